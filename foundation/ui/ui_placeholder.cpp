@@ -1,0 +1,1 @@
+// Placeholder until the first GUI-side foundation file lands.

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <string>
+
+// The full file name of the running executable (stands in for the module file
+// name of the process); empty when it cannot be read.
+std::string KeyloomModuleFileName();

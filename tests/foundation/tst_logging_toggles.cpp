@@ -1,0 +1,106 @@
+#include "foundation/logging_toggles.h"
+
+#include <QtTest>
+
+class TestLoggingToggles : public QObject
+{
+    Q_OBJECT
+
+private:
+    static const char *const kVariables[];
+
+    static void clearAll()
+    {
+        for (const char *const *v = kVariables; *v != nullptr; ++v)
+            qunsetenv(*v);
+    }
+
+private slots:
+    void init() { clearAll(); }
+    void cleanupTestCase() { clearAll(); }
+
+    void defaults()
+    {
+        QCOMPARE(level2b_production_enabled(), true);
+        QCOMPARE(level2b_semantic_scoring_enabled(), false);
+        QCOMPARE(level2b_shadow_snapshot_enabled(), false);
+        QCOMPARE(level2b_shadow_log_enabled(), false);
+        QCOMPARE(level2b_intent_reconciliation_enabled(), false);
+        QCOMPARE(level4_fallback_enabled(), true);
+        QCOMPARE(fair_scoring_enabled(), true);
+        QCOMPARE(keyloomSecurityFileDiagEnabled(), false);
+    }
+
+    void overrides_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("fairScoring"); // default on
+        QTest::addColumn<bool>("intent");      // default off
+
+        QTest::newRow("OFF any case") << QByteArray("OFF") << false << false;
+        QTest::newRow("oFf") << QByteArray("oFf") << false << false;
+        QTest::newRow("0") << QByteArray("0") << false << false;
+        QTest::newRow("False") << QByteArray("False") << false << false;
+        QTest::newRow("no") << QByteArray("no") << false << false;
+        QTest::newRow("Yes") << QByteArray("Yes") << true << true;
+        QTest::newRow("1") << QByteArray("1") << true << true;
+        QTest::newRow("TRUE") << QByteArray("TRUE") << true << true;
+        QTest::newRow("on") << QByteArray("on") << true << true;
+        QTest::newRow("2 keeps default") << QByteArray("2") << true << false;
+        QTest::newRow("leading space keeps default") << QByteArray(" off") << true << false;
+        QTest::newRow("trailing space keeps default") << QByteArray("on ") << true << false;
+        QTest::newRow("empty keeps default") << QByteArray("") << true << false;
+    }
+
+    void overrides()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(bool, fairScoring);
+        QFETCH(bool, intent);
+        qputenv("KL_FAIR_SCORING", value);
+        qputenv("KL_LEVEL2B_INTENT", value);
+        QCOMPARE(fair_scoring_enabled(), fairScoring);
+        QCOMPARE(level2b_intent_reconciliation_enabled(), intent);
+    }
+
+    void everyFlagReadsItsOwnVariableOnEveryCall()
+    {
+        struct Flag
+        {
+            const char *variable;
+            bool (*read)();
+            bool fallback;
+        };
+        const Flag flags[] = {
+            {"KL_LEVEL2B_PRODUCTION", level2b_production_enabled, true},
+            {"KL_LEVEL2B_SEMANTIC_SCORING", level2b_semantic_scoring_enabled, false},
+            {"KL_LEVEL2B_SNAPSHOT", level2b_shadow_snapshot_enabled, false},
+            {"KL_LEVEL2B_LOG", level2b_shadow_log_enabled, false},
+            {"KL_LEVEL2B_INTENT", level2b_intent_reconciliation_enabled, false},
+            {"KL_LEVEL4_FALLBACK", level4_fallback_enabled, true},
+            {"KL_FAIR_SCORING", fair_scoring_enabled, true},
+            {"KL_SECURITY_FILE_DIAG", keyloomSecurityFileDiagEnabled, false},
+        };
+        for (const Flag &f : flags) {
+            qputenv(f.variable, f.fallback ? "off" : "on");
+            QCOMPARE(f.read(), !f.fallback);
+            qunsetenv(f.variable);
+            QCOMPARE(f.read(), f.fallback);
+        }
+    }
+
+    void categoryLoggingIsOff()
+    {
+        for (int c = 0; c <= 5; ++c)
+            QVERIFY(!keyloomLogCategoryEnabled(static_cast<KeyloomLogCategory>(c)));
+    }
+};
+
+const char *const TestLoggingToggles::kVariables[] = {
+    "KL_LEVEL2B_PRODUCTION", "KL_LEVEL2B_SEMANTIC_SCORING", "KL_LEVEL2B_SNAPSHOT", "KL_LEVEL2B_LOG",
+    "KL_LEVEL2B_INTENT",     "KL_LEVEL4_FALLBACK",          "KL_FAIR_SCORING",     "KL_SECURITY_FILE_DIAG",
+    nullptr,
+};
+
+QTEST_GUILESS_MAIN(TestLoggingToggles)
+#include "tst_logging_toggles.moc"
