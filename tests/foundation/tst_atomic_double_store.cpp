@@ -230,8 +230,8 @@ private slots:
             "extra=cleanup_after_primary_move_fail ",
             "rv=0 gle=5 prev=- curr=-\r\n",
         };
-        for (const char *piece : expected)
-            QVERIFY2(log.contains(piece), piece);
+        for (const char *fragment : expected)
+            QVERIFY2(log.contains(fragment), fragment);
         QCOMPARE(log.count("event=attempt_begin"), 2);
         QCOMPARE(read_all(path("b.bin")), QByteArray("y")); // the failed pair changed nothing
         QCOMPARE(leftover_tmp_files(m_root), QStringList());
