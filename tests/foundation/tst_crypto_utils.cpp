@@ -251,7 +251,8 @@ private slots:
         QVERIFY(CryptoUtils::dpapiProtectUtf8Payload(payload.toStdString(), &envelope));
         QVERIFY(envelope.startsWith(kMagic));
         QVERIFY(envelope.size() > 5);
-        QVERIFY(!envelope.contains(payload));
+        if (payload.size() >= 5) // a shorter one may turn up among random bytes by chance
+            QVERIFY(!envelope.contains(payload));
         std::string back = "stale";
         QVERIFY(CryptoUtils::dpapiUnprotectToUtf8(envelope, &back));
         QCOMPARE(QByteArray::fromStdString(back), payload);
