@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QVariantMap>
+
+// One final alignment row as the result screens receive it. The first five
+// keys are always present; the eight display keys come from the row's
+// resolved display record and readers must accept a map without them.
+using AlignmentRowMap = QVariantMap;
+
+inline constexpr char kRowMapReferenceWord[] = "reference_word";          // QString, not trimmed
+inline constexpr char kRowMapTypedWord[] = "typed_word";                  // QString
+inline constexpr char kRowMapErrorType[] = "error_type";                  // QString, the row's etype
+inline constexpr char kRowMapRefIndex[] = "ref_index";                    // int, -1 for a blank reference
+inline constexpr char kRowMapRefWordCount[] = "ref_word_count";           // int, 0 for a blank reference
+inline constexpr char kRowMapPenaltyTier[] = "penalty_tier";              // QString
+inline constexpr char kRowMapDisplayKind[] = "display_kind";              // QString
+inline constexpr char kRowMapVisibility[] = "visibility";                 // QString
+inline constexpr char kRowMapHindiPenaltyLabel[] = "hindi_penalty_label"; // QString
+inline constexpr char kRowMapEnglishCategoryLabel[] = "english_category_label";       // QString
+inline constexpr char kRowMapParagraphLayout[] = "paragraph_layout";                  // QString
+inline constexpr char kRowMapShowInHindiErrorTable[] = "show_in_hindi_error_table";   // bool
+inline constexpr char kRowMapShowInEnglishErrorList[] = "show_in_english_error_list"; // bool
