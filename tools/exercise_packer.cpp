@@ -87,7 +87,7 @@ bool readSource(const QString &path, const QString &languageKey, Exercise *out)
     return true;
 }
 
-bool pack(const QString &outDir, const QList<Source> &sources, QTextStream &report)
+bool pack(const QString &outDir, const QList<Source> &sources, QString *summary)
 {
     QJsonArray manifestEntries;
     for (const Source &source : sources) {
@@ -122,7 +122,7 @@ bool pack(const QString &outDir, const QList<Source> &sources, QTextStream &repo
             entry.insert(QStringLiteral("filename"), relativeName);
             manifestEntries.append(entry);
         }
-        report << source.languageKey << ' ' << names.size() << ' ';
+        *summary += QStringLiteral("%1 %2, ").arg(source.languageKey).arg(names.size());
     }
 
     // The manifest comes last: the build treats it as the sign of a complete folder.
@@ -132,7 +132,7 @@ bool pack(const QString &outDir, const QList<Source> &sources, QTextStream &repo
     if (!writeAtomically(QDir(outDir).filePath(QStringLiteral("manifest.json")),
                          QJsonDocument(manifest).toJson(QJsonDocument::Indented)))
         return false;
-    report << "written to " << QDir(outDir).absolutePath() << '\n';
+    *summary += QStringLiteral("written to %1").arg(QDir(outDir).absolutePath());
     return true;
 }
 
@@ -161,11 +161,11 @@ int main(int argc, char *argv[])
         sources.append({key, arg.mid(equals + 1)});
     }
 
-    out << "exercise_packer: ";
-    if (!pack(args.first(), sources, out)) {
-        out << '\n';
+    QString summary;
+    if (!pack(args.first(), sources, &summary)) {
         err << "exercise_packer: " << g_error << '\n';
         return 1;
     }
+    out << "exercise_packer: " << summary << '\n';
     return 0;
 }

@@ -84,15 +84,12 @@ private:
     QString m_program;
     QString m_user;
 
-    // Program exercises with the given ids and bodies "body of <id>".
+    // English program exercises with the given ids and bodies "body of <id>".
     void makeProgramExercises(const QStringList &ids)
     {
         writeBytes(m_program + "/manifest.json", manifestOf(ids));
         for (const QString &id : ids)
-            writeBytes(QStringLiteral("%1/%2/%3.dat")
-                           .arg(m_program,
-                                exerciseLanguageFolderName(id.startsWith("hi_") ? "hindi" : "english"), id),
-                       encryptedPayload(payload(id, "body of " + id)));
+            writeBytes(m_program + "/english/" + id + ".dat", encryptedPayload(payload(id, "body of " + id)));
     }
 
 private slots:
