@@ -29,10 +29,10 @@ FORMS = [
     ("ख़", "[+k"),
     ("द्", "n~"),
     ("क्य", "D;"),
-    # Reph with anusvara, and ी with anusvara, take their single code points.
-    ("वर्षों", "o\"kks±"),
-    ("ईंट", "b±V"),
-    ("नहीं", "ugÈ"),
+    # Reph with anusvara, and ी with anusvara, are written with the plain keys a typist presses.
+    ("वर्षों", "o\"kksZa"),
+    ("ईंट", "bZaV"),
+    ("नहीं", "ugha"),
     # Rakar: own code points, ª after round-bottomed letters, z after the full letter.
     ("प्रति क्रम श्रम राष्ट्र भ्रम ग्राम", "çfr Øe Je jk\"Vª Hkze xzke"),
     ("निर्मित कार्रवाई", "fufeZr dkjZokbZ"),
@@ -52,7 +52,7 @@ class ConverterTest(unittest.TestCase):
     def test_alternative_forms_are_read(self):
         # Forms the table marks as read-only alternatives.
         self.assertEqual(converter.kruti_to_unicode(TABLE, "/keZ Dk èk"), "धर्म क ध")
-        self.assertEqual(converter.kruti_to_unicode(TABLE, "o\"kksZa"), "वर्षों")
+        self.assertEqual(converter.kruti_to_unicode(TABLE, "o\"kks± ugÈ b±V"), "वर्षों नहीं ईंट")
 
     def test_unknown_characters_are_refused(self):
         for text in ("ॐ", "தமிழ்", "a"):
