@@ -1,5 +1,7 @@
 #include "engine/typing_engine_core.h"
 
+#include "engine/interned_word_pairs.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -186,6 +188,286 @@ std::string joinWords(const std::vector<std::string> &words, int from, int to)
     return joined;
 }
 
+// The normalised word lists as the gate functions read them on their own.
+class NormalisedWords
+{
+public:
+    NormalisedWords(const std::vector<std::string> &ref, const std::vector<std::string> &typed)
+        : m_ref(ref), m_typed(typed)
+    {
+    }
+    int refCount() const { return static_cast<int>(m_ref.size()); }
+    int typedCount() const { return static_cast<int>(m_typed.size()); }
+    std::size_t refLength(int a) const { return ref(a).size(); }
+    std::size_t typedLength(int b) const { return typed(b).size(); }
+    bool equal(int a, int b) const { return ref(a) == typed(b); }
+    bool refWithoutFirstByteIs(int a, int b) const
+    {
+        return ref(a).compare(1, std::string::npos, typed(b)) == 0;
+    }
+    bool distanceIsOne(int a, int b) const
+    {
+        return TypingEngineCore::_char_diff_impl_cached(ref(a), typed(b)) == 1;
+    }
+    bool fuzzy(int a, int b) const { return TypingEngineCore::_is_fuzzy_match_cached(ref(a), typed(b)); }
+
+private:
+    const std::string &ref(int a) const { return m_ref[static_cast<std::size_t>(a)]; }
+    const std::string &typed(int b) const { return m_typed[static_cast<std::size_t>(b)]; }
+
+    const std::vector<std::string> &m_ref;
+    const std::vector<std::string> &m_typed;
+};
+
+// The diagonal gate, written once for the gate functions (over
+// NormalisedWords) and for the DP fill (over InternedWordPairs). Cells (i, j)
+// are 1-based; the words are read at 0-based positions i - 1 and j - 1. The
+// tests run in the same order either way, so the word-pair caches are asked
+// about the same pairs.
+template <typename Words> class DiagonalGate
+{
+public:
+    explicit DiagonalGate(Words &words) : m_words(words) {}
+
+    bool droppedPrefixSkewMatch(int i, int j) const
+    {
+        const std::size_t r = m_words.refLength(i - 1);
+        const std::size_t t = m_words.typedLength(j - 1);
+        // T equal to R without its first byte is always at distance 1, so the
+        // distance adds nothing to the comparison.
+        return r >= 2 && t > 0 && t + 1 == r && m_words.refWithoutFirstByteIs(i - 1, j - 1);
+    }
+
+    bool shortWordRescueMatch(int i, int j) const
+    {
+        if (std::abs(i - j) > kShortWordRescueMaxOffset)
+            return false;
+        const std::size_t r = m_words.refLength(i - 1);
+        const std::size_t t = m_words.typedLength(j - 1);
+        if (r >= 2 && t == 0)
+            return false;
+        if (std::min(r, t) > kShortWordBytes)
+            return false;
+        // Words whose lengths differ by two or more are never at distance 1.
+        if (std::max(r, t) - std::min(r, t) > 1)
+            return false;
+        return m_words.distanceIsOne(i - 1, j - 1);
+    }
+
+    bool tripleWindowOk(int a, int b) const
+    {
+        int exact = 0;
+        bool hasLongWord = false;
+        for (int t = 0; t < 3; ++t) {
+            if (m_words.refLength(a + t) >= kTripleLongWordBytes)
+                hasLongWord = true;
+            if (m_words.equal(a + t, b + t))
+                ++exact;
+            else if (!m_words.fuzzy(a + t, b + t))
+                return false;
+        }
+        return exact >= 2 && hasLongWord;
+    }
+
+    bool partOfTripleMatch(int i, int j) const
+    {
+        const int nr = m_words.refCount();
+        const int nt = m_words.typedCount();
+        if (!m_words.equal(i - 1, j - 1) && !m_words.fuzzy(i - 1, j - 1))
+            return false;
+        if (i + 1 < nr && j + 1 < nt && tripleWindowOk(i - 1, j - 1))
+            return true;
+        if (i >= 2 && j >= 2 && i < nr && j < nt && tripleWindowOk(i - 2, j - 2))
+            return true;
+        return i >= 3 && j >= 3 && tripleWindowOk(i - 3, j - 3);
+    }
+
+    bool resyncTrigger(int i, int j) const
+    {
+        if (i < 3 || j < 3)
+            return false;
+        for (int back = 3; back >= 1; --back) {
+            if (!m_words.equal(i - back, j - back))
+                return false;
+        }
+        return partOfTripleMatch(i, j);
+    }
+
+    bool allowed(int i, int j, int baseline) const
+    {
+        const int d = std::abs(i - j);
+        if (i > 0 && j > 0 && d <= kRescueMaxOffset) {
+            if (droppedPrefixSkewMatch(i, j) || shortWordRescueMatch(i, j))
+                return true;
+        }
+        const int excess = d - baseline;
+        if (excess <= kGateFreeExcess)
+            return true;
+        if (excess > kGateMaxExcess)
+            return false;
+        return partOfTripleMatch(i, j);
+    }
+
+private:
+    Words &m_words;
+};
+
+// Whether words[from, to) joined without separator equal text, whose length
+// the caller has already matched.
+bool isConcatenation(const std::vector<std::string> &words, int from, int to, const std::string &text)
+{
+    std::size_t offset = 0;
+    for (int q = from; q < to; ++q) {
+        const std::string &word = words[static_cast<std::size_t>(q)];
+        if (text.compare(offset, word.size(), word) != 0)
+            return false;
+        offset += word.size();
+    }
+    return true;
+}
+
+// Fills the three matrices of the DP, row by row and within a row column by
+// column, each cell written once. Words are compared by their interned ids
+// and the word-pair measures come from the per-fill memo.
+void fillWordDp(TypingEngineCore::WordDpCache &dp, const TypingEngineCore &engine)
+{
+    using WordDpOp = TypingEngineCore::WordDpOp;
+    const std::vector<std::string> &refRaw = dp.ref_words_raw;
+    const std::vector<std::string> &typedRaw = dp.typed_words_raw;
+    const int n = static_cast<int>(refRaw.size());
+    const int m = static_cast<int>(typedRaw.size());
+    const std::size_t columns = static_cast<std::size_t>(m) + 1;
+    const std::size_t cells = (static_cast<std::size_t>(n) + 1) * columns;
+
+    InternedWordPairs words(refRaw, typedRaw, engine.ref_words, engine.typed_words);
+    DiagonalGate<InternedWordPairs> gate(words);
+    std::vector<double> omissionCost;
+    omissionCost.reserve(refRaw.size());
+    for (const std::string &r : refRaw)
+        omissionCost.push_back(engine._omission_step_cost(r));
+    std::vector<double> additionCost;
+    additionCost.reserve(typedRaw.size());
+    for (const std::string &t : typedRaw)
+        additionCost.push_back(engine._addition_step_cost(t));
+
+    std::vector<double> &cost = dp.cost;
+    std::vector<WordDpOp> &ops = dp.ops;
+    std::vector<std::int32_t> &baselines = dp.skew_baseline;
+    cost.clear();
+    ops.clear();
+    baselines.clear();
+    cost.reserve(cells);
+    ops.reserve(cells);
+    baselines.reserve(cells);
+
+    cost.push_back(0.0);
+    ops.push_back(WordDpOp::None);
+    baselines.push_back(0);
+    for (int j = 1; j <= m; ++j) {
+        cost.push_back(cost.back() + additionCost[static_cast<std::size_t>(j - 1)]);
+        ops.push_back(WordDpOp::Addition);
+        baselines.push_back(baselines.back());
+    }
+
+    for (int i = 1; i <= n; ++i) {
+        const std::size_t row = static_cast<std::size_t>(i) * columns;
+        const std::size_t above = row - columns;
+        const std::string &r = refRaw[static_cast<std::size_t>(i - 1)];
+        const double omissionStep = omissionCost[static_cast<std::size_t>(i - 1)];
+        const bool inTail = n - i <= kTailRuleWords;
+
+        cost.push_back(cost[above] + omissionStep);
+        ops.push_back(WordDpOp::Omission);
+        baselines.push_back(baselines[above]);
+
+        for (int j = 1; j <= m; ++j) {
+            const std::size_t up = above + static_cast<std::size_t>(j);
+            const std::size_t diag = up - 1;
+            const std::size_t left = row + static_cast<std::size_t>(j) - 1;
+            const std::string &t = typedRaw[static_cast<std::size_t>(j - 1)];
+            const bool allowed = gate.allowed(i, j, baselines[diag]);
+            const bool exact = words.rawEqual(i - 1, j - 1);
+            const bool tailRule = allowed && inTail && exact;
+
+            double best = kInfinity;
+            WordDpOp op = WordDpOp::None;
+            if (allowed) {
+                double candidate = cost[diag];
+                if (exact) {
+                    op = WordDpOp::Correct;
+                } else {
+                    const double capped = std::min(static_cast<double>(r.size()) + kStepOverhead,
+                                                   static_cast<double>(words.rawDistance(i - 1, j - 1)));
+                    candidate += capped + kSubstitutionPenalty;
+                    op = WordDpOp::Substitution;
+                }
+                if (std::isfinite(candidate))
+                    best = candidate;
+                else
+                    op = WordDpOp::None;
+            }
+
+            const double omission = omissionStep + cost[up];
+            if (!allowed) {
+                best = omission;
+                op = WordDpOp::Omission;
+            } else if (omission < best && !tailRule) {
+                best = omission;
+                op = WordDpOp::Omission;
+            }
+
+            const double addition = additionCost[static_cast<std::size_t>(j - 1)] + cost[left];
+            if (addition < best && !tailRule) {
+                best = addition;
+                op = WordDpOp::Addition;
+            }
+
+            if (allowed && i >= 2) {
+                const int maxK = std::min(i, kMaxMergeWords);
+                std::size_t joinedLength = r.size();
+                for (int k = 2; k <= maxK; ++k) {
+                    joinedLength += refRaw[static_cast<std::size_t>(i - k)].size();
+                    if (joinedLength > t.size())
+                        break; // longer concatenations only grow
+                    if (joinedLength != t.size() || !isConcatenation(refRaw, i - k, i, t))
+                        continue;
+                    const double merge = kMergeCostPerByte * static_cast<double>(t.size()) +
+                                         cost[diag - static_cast<std::size_t>(k - 1) * columns];
+                    if (merge < best) {
+                        best = merge;
+                        op = mergeOp(k);
+                    }
+                }
+            }
+
+            cost.push_back(best);
+            ops.push_back(op);
+
+            std::int32_t baseline = 0;
+            switch (op) {
+            case WordDpOp::Correct:
+                baseline = gate.resyncTrigger(i, j) ? std::abs(i - j) : baselines[diag];
+                break;
+            case WordDpOp::Substitution:
+                baseline = baselines[diag];
+                break;
+            case WordDpOp::Omission:
+                baseline = baselines[up];
+                break;
+            case WordDpOp::Addition:
+                baseline = baselines[left];
+                break;
+            case WordDpOp::None:
+                break;
+            default:
+                baseline = baselines[diag - static_cast<std::size_t>(mergeWordCount(op) - 1) * columns];
+                break;
+            }
+            baselines.push_back(baseline);
+        }
+    }
+}
+
 } // namespace
 
 std::string TypingEngineCore::WordDpCache::op_text(int i, int j) const
@@ -251,87 +533,38 @@ double TypingEngineCore::_addition_step_cost(const std::string &word) const
 
 bool TypingEngineCore::_is_dropped_prefix_skew_match(int i, int j) const
 {
-    const std::string &r = ref_words[static_cast<std::size_t>(i - 1)];
-    const std::string &t = typed_words[static_cast<std::size_t>(j - 1)];
-    // T equal to R without its first byte is always at distance 1, so the
-    // distance adds nothing to the comparison.
-    return r.size() >= 2 && !t.empty() && t.size() + 1 == r.size() && r.compare(1, std::string::npos, t) == 0;
+    NormalisedWords words(ref_words, typed_words);
+    return DiagonalGate<NormalisedWords>(words).droppedPrefixSkewMatch(i, j);
 }
 
 bool TypingEngineCore::_is_short_word_rescue_match(int i, int j) const
 {
-    if (std::abs(i - j) > kShortWordRescueMaxOffset)
-        return false;
-    const std::string &r = ref_words[static_cast<std::size_t>(i - 1)];
-    const std::string &t = typed_words[static_cast<std::size_t>(j - 1)];
-    if (r.size() >= 2 && t.empty())
-        return false;
-    if (std::min(r.size(), t.size()) > kShortWordBytes)
-        return false;
-    // Words whose lengths differ by two or more are never at distance 1.
-    const std::size_t longer = std::max(r.size(), t.size());
-    const std::size_t shorter = std::min(r.size(), t.size());
-    if (longer - shorter > 1)
-        return false;
-    return _char_diff_impl_cached(r, t) == 1;
+    NormalisedWords words(ref_words, typed_words);
+    return DiagonalGate<NormalisedWords>(words).shortWordRescueMatch(i, j);
 }
 
 bool TypingEngineCore::_triple_window_ok(int a, int b) const
 {
-    int exact = 0;
-    bool hasLongWord = false;
-    for (int t = 0; t < 3; ++t) {
-        const std::string &r = ref_words[static_cast<std::size_t>(a + t)];
-        const std::string &w = typed_words[static_cast<std::size_t>(b + t)];
-        if (r.size() >= kTripleLongWordBytes)
-            hasLongWord = true;
-        if (r == w)
-            ++exact;
-        else if (!_is_fuzzy_match_cached(r, w))
-            return false;
-    }
-    return exact >= 2 && hasLongWord;
+    NormalisedWords words(ref_words, typed_words);
+    return DiagonalGate<NormalisedWords>(words).tripleWindowOk(a, b);
 }
 
 bool TypingEngineCore::_is_part_of_triple_match(int i, int j) const
 {
-    const int nr = static_cast<int>(ref_words.size());
-    const int nt = static_cast<int>(typed_words.size());
-    const std::string &r = ref_words[static_cast<std::size_t>(i - 1)];
-    const std::string &t = typed_words[static_cast<std::size_t>(j - 1)];
-    if (r != t && !_is_fuzzy_match_cached(r, t))
-        return false;
-    if (i + 1 < nr && j + 1 < nt && _triple_window_ok(i - 1, j - 1))
-        return true;
-    if (i >= 2 && j >= 2 && i < nr && j < nt && _triple_window_ok(i - 2, j - 2))
-        return true;
-    return i >= 3 && j >= 3 && _triple_window_ok(i - 3, j - 3);
+    NormalisedWords words(ref_words, typed_words);
+    return DiagonalGate<NormalisedWords>(words).partOfTripleMatch(i, j);
 }
 
 bool TypingEngineCore::_skew_baseline_resync_trigger(int i, int j) const
 {
-    if (i < 3 || j < 3)
-        return false;
-    for (int back = 3; back >= 1; --back) {
-        if (ref_words[static_cast<std::size_t>(i - back)] != typed_words[static_cast<std::size_t>(j - back)])
-            return false;
-    }
-    return _is_part_of_triple_match(i, j);
+    NormalisedWords words(ref_words, typed_words);
+    return DiagonalGate<NormalisedWords>(words).resyncTrigger(i, j);
 }
 
 bool TypingEngineCore::_diagonal_allowed(int i, int j, int baseline) const
 {
-    const int d = std::abs(i - j);
-    if (i > 0 && j > 0 && d <= kRescueMaxOffset) {
-        if (_is_dropped_prefix_skew_match(i, j) || _is_short_word_rescue_match(i, j))
-            return true;
-    }
-    const int excess = d - baseline;
-    if (excess <= kGateFreeExcess)
-        return true;
-    if (excess > kGateMaxExcess)
-        return false;
-    return _is_part_of_triple_match(i, j);
+    NormalisedWords words(ref_words, typed_words);
+    return DiagonalGate<NormalisedWords>(words).allowed(i, j, baseline);
 }
 
 int TypingEngineCore::skew_baseline_at(int row, int col) const
@@ -365,120 +598,7 @@ const TypingEngineCore::WordDpCache &TypingEngineCore::word_dp()
     for (const std::string &w : dp.typed_words_raw)
         typed_words.push_back(_norm_word(w));
 
-    const int n = static_cast<int>(dp.ref_words_raw.size());
-    const int m = static_cast<int>(dp.typed_words_raw.size());
-    const std::size_t cells = static_cast<std::size_t>(n + 1) * static_cast<std::size_t>(m + 1);
-    dp.cost.assign(cells, kInfinity);
-    dp.ops.assign(cells, WordDpOp::None);
-    dp.skew_baseline.assign(cells, 0);
-
-    dp.cost[dp.cell(0, 0)] = 0.0;
-    for (int i = 1; i <= n; ++i) {
-        dp.cost[dp.cell(i, 0)] = dp.cost[dp.cell(i - 1, 0)] + _omission_step_cost(dp.ref_words_raw[i - 1]);
-        dp.ops[dp.cell(i, 0)] = WordDpOp::Omission;
-        dp.skew_baseline[dp.cell(i, 0)] = dp.skew_baseline[dp.cell(i - 1, 0)];
-    }
-    for (int j = 1; j <= m; ++j) {
-        dp.cost[dp.cell(0, j)] = dp.cost[dp.cell(0, j - 1)] + _addition_step_cost(dp.typed_words_raw[j - 1]);
-        dp.ops[dp.cell(0, j)] = WordDpOp::Addition;
-        dp.skew_baseline[dp.cell(0, j)] = dp.skew_baseline[dp.cell(0, j - 1)];
-    }
-
-    for (int i = 1; i <= n; ++i) {
-        const std::string &r = dp.ref_words_raw[static_cast<std::size_t>(i - 1)];
-        const bool inTail = n - i <= kTailRuleWords;
-        for (int j = 1; j <= m; ++j) {
-            const std::string &t = dp.typed_words_raw[static_cast<std::size_t>(j - 1)];
-            const std::size_t here = dp.cell(i, j);
-            const std::size_t diag = dp.cell(i - 1, j - 1);
-            const bool allowed = _diagonal_allowed(i, j, dp.skew_baseline[diag]);
-            const bool exact = r == t;
-            const bool tailRule = allowed && inTail && exact;
-
-            double best = kInfinity;
-            WordDpOp op = WordDpOp::None;
-            if (allowed) {
-                double candidate = dp.cost[diag];
-                if (exact) {
-                    op = WordDpOp::Correct;
-                } else {
-                    const double capped = std::min(static_cast<double>(r.size()) + kStepOverhead,
-                                                   static_cast<double>(_char_diff_impl_cached(r, t)));
-                    candidate += capped + kSubstitutionPenalty;
-                    op = WordDpOp::Substitution;
-                }
-                if (std::isfinite(candidate))
-                    best = candidate;
-                else
-                    op = WordDpOp::None;
-            }
-
-            const double omission = _omission_step_cost(r) + dp.cost[dp.cell(i - 1, j)];
-            if (!allowed) {
-                best = omission;
-                op = WordDpOp::Omission;
-            } else if (omission < best && !tailRule) {
-                best = omission;
-                op = WordDpOp::Omission;
-            }
-
-            const double addition = _addition_step_cost(t) + dp.cost[dp.cell(i, j - 1)];
-            if (addition < best && !tailRule) {
-                best = addition;
-                op = WordDpOp::Addition;
-            }
-
-            if (allowed && i >= 2) {
-                const int maxK = std::min(i, kMaxMergeWords);
-                std::size_t joinedLength = r.size();
-                for (int k = 2; k <= maxK; ++k) {
-                    joinedLength += dp.ref_words_raw[static_cast<std::size_t>(i - k)].size();
-                    if (joinedLength > t.size())
-                        break; // longer concatenations only grow
-                    if (joinedLength != t.size())
-                        continue;
-                    std::string joined;
-                    joined.reserve(joinedLength);
-                    for (int q = i - k; q < i; ++q)
-                        joined += dp.ref_words_raw[static_cast<std::size_t>(q)];
-                    if (joined != t)
-                        continue;
-                    const double merge =
-                        kMergeCostPerByte * static_cast<double>(t.size()) + dp.cost[dp.cell(i - k, j - 1)];
-                    if (merge < best) {
-                        best = merge;
-                        op = mergeOp(k);
-                    }
-                }
-            }
-
-            dp.cost[here] = best;
-            dp.ops[here] = op;
-
-            std::int32_t baseline = 0;
-            switch (op) {
-            case WordDpOp::Correct:
-                baseline = _skew_baseline_resync_trigger(i, j) ? std::abs(i - j) : dp.skew_baseline[diag];
-                break;
-            case WordDpOp::Substitution:
-                baseline = dp.skew_baseline[diag];
-                break;
-            case WordDpOp::Omission:
-                baseline = dp.skew_baseline[dp.cell(i - 1, j)];
-                break;
-            case WordDpOp::Addition:
-                baseline = dp.skew_baseline[dp.cell(i, j - 1)];
-                break;
-            case WordDpOp::None:
-                break;
-            default:
-                baseline = dp.skew_baseline[dp.cell(i - mergeWordCount(op), j - 1)];
-                break;
-            }
-            dp.skew_baseline[here] = baseline;
-        }
-    }
-
+    fillWordDp(dp, *this);
     dp_cache = std::move(dp);
     return *dp_cache;
 }
