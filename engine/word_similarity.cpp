@@ -58,22 +58,68 @@ PairCache<bool> &fuzzyCache()
     return cache;
 }
 
+// Words up to this many bytes keep their DP rows on the stack.
+constexpr std::size_t kStackRowBytes = 64;
+
+// Two rows of L(b)+1 integers, on the stack for short words.
+class RowPair
+{
+public:
+    explicit RowPair(std::size_t length)
+    {
+        if (length > kStackRowBytes + 1)
+            m_heap.resize(2 * length);
+        m_previous = m_heap.empty() ? m_stack.data() : m_heap.data();
+        m_current = m_previous + length;
+    }
+    RowPair(const RowPair &) = delete;
+    RowPair &operator=(const RowPair &) = delete;
+    int *previous() const { return m_previous; }
+    int *current() const { return m_current; }
+    void swap() { std::swap(m_previous, m_current); }
+
+private:
+    std::array<int, 2 * (kStackRowBytes + 1)> m_stack;
+    std::vector<int> m_heap;
+    int *m_previous;
+    int *m_current;
+};
+
 int levenshteinBytes(const std::string &a, const std::string &b)
 {
-    const std::size_t lb = b.size();
-    std::vector<int> previous(lb + 1);
-    std::vector<int> current(lb + 1);
+    // A common prefix or suffix never changes the distance: strip both.
+    std::size_t begin = 0;
+    std::size_t endA = a.size();
+    std::size_t endB = b.size();
+    while (begin < endA && begin < endB && a[begin] == b[begin])
+        ++begin;
+    while (endA > begin && endB > begin && a[endA - 1] == b[endB - 1]) {
+        --endA;
+        --endB;
+    }
+    const char *pa = a.data() + begin;
+    const char *pb = b.data() + begin;
+    const std::size_t la = endA - begin;
+    const std::size_t lb = endB - begin;
+    if (la == 0 || lb == 0)
+        return static_cast<int>(la + lb);
+
+    RowPair rows(lb + 1);
+    int *previous = rows.previous();
     for (std::size_t j = 0; j <= lb; ++j)
         previous[j] = static_cast<int>(j);
-    for (std::size_t i = 1; i <= a.size(); ++i) {
+    for (std::size_t i = 1; i <= la; ++i) {
+        int *current = rows.current();
+        previous = rows.previous();
         current[0] = static_cast<int>(i);
+        const char ca = pa[i - 1];
         for (std::size_t j = 1; j <= lb; ++j) {
-            const int substitution = previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
-            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, substitution});
+            const int substitution = previous[j - 1] + (ca == pb[j - 1] ? 0 : 1);
+            current[j] = std::min(std::min(previous[j], current[j - 1]) + 1, substitution);
         }
-        std::swap(previous, current);
+        rows.swap();
     }
-    return previous[lb];
+    return rows.previous()[lb];
 }
 
 // Longest common run of a[alo, ahi) and b[blo, bhi); among runs of the same
@@ -83,12 +129,16 @@ MatchBlock longestMatch(const std::string &a, int alo, int ahi, const std::strin
 {
     MatchBlock best{alo, blo, 0};
     const int width = bhi - blo;
-    std::vector<int> previous(static_cast<std::size_t>(width) + 1, 0);
-    std::vector<int> current(static_cast<std::size_t>(width) + 1, 0);
+    RowPair rows(static_cast<std::size_t>(width) + 1);
+    std::fill(rows.previous(), rows.previous() + width + 1, 0);
+    rows.current()[0] = 0;
     for (int i = alo; i < ahi; ++i) {
+        const int *previous = rows.previous();
+        int *current = rows.current();
+        const char ca = a[static_cast<std::size_t>(i)];
         for (int j = blo; j < bhi; ++j) {
             const std::size_t col = static_cast<std::size_t>(j - blo) + 1;
-            if (a[static_cast<std::size_t>(i)] == b[static_cast<std::size_t>(j)]) {
+            if (ca == b[static_cast<std::size_t>(j)]) {
                 const int run = previous[col - 1] + 1;
                 current[col] = run;
                 if (run > best.size)
@@ -97,7 +147,7 @@ MatchBlock longestMatch(const std::string &a, int alo, int ahi, const std::strin
                 current[col] = 0;
             }
         }
-        std::swap(previous, current);
+        rows.swap();
     }
     return best;
 }
