@@ -350,49 +350,70 @@ void fillWordDp(TypingEngineCore::WordDpCache &dp, const TypingEngineCore &engin
     for (const std::string &t : typedRaw)
         additionCost.push_back(engine._addition_step_cost(t));
 
-    std::vector<double> &cost = dp.cost;
-    std::vector<WordDpOp> &ops = dp.ops;
-    std::vector<std::int32_t> &baselines = dp.skew_baseline;
-    cost.clear();
-    ops.clear();
-    baselines.clear();
-    cost.reserve(cells);
-    ops.reserve(cells);
-    baselines.reserve(cells);
+    // Rows are appended one at a time (zeroed while hot in the cache, then
+    // filled through pointers): every page of the matrices is touched once.
+    dp.cost.clear();
+    dp.ops.clear();
+    dp.skew_baseline.clear();
+    dp.cost.reserve(cells);
+    dp.ops.reserve(cells);
+    dp.skew_baseline.reserve(cells);
+    const auto appendRow = [&dp, columns] {
+        dp.cost.resize(dp.cost.size() + columns);
+        dp.ops.resize(dp.ops.size() + columns);
+        dp.skew_baseline.resize(dp.skew_baseline.size() + columns);
+    };
+    const auto costRow = [&dp, columns](int i) {
+        return dp.cost.data() + static_cast<std::size_t>(i) * columns;
+    };
+    const auto opRow = [&dp, columns](int i) {
+        return dp.ops.data() + static_cast<std::size_t>(i) * columns;
+    };
+    const auto baselineRow = [&dp, columns](int i) {
+        return dp.skew_baseline.data() + static_cast<std::size_t>(i) * columns;
+    };
 
-    cost.push_back(0.0);
-    ops.push_back(WordDpOp::None);
-    baselines.push_back(0);
-    for (int j = 1; j <= m; ++j) {
-        cost.push_back(cost.back() + additionCost[static_cast<std::size_t>(j - 1)]);
-        ops.push_back(WordDpOp::Addition);
-        baselines.push_back(baselines.back());
+    appendRow();
+    {
+        double *cost = costRow(0);
+        WordDpOp *op = opRow(0);
+        std::int32_t *baseline = baselineRow(0);
+        cost[0] = 0.0;
+        op[0] = WordDpOp::None;
+        baseline[0] = 0;
+        for (int j = 1; j <= m; ++j) {
+            cost[j] = cost[j - 1] + additionCost[static_cast<std::size_t>(j - 1)];
+            op[j] = WordDpOp::Addition;
+            baseline[j] = baseline[j - 1];
+        }
     }
 
     for (int i = 1; i <= n; ++i) {
-        const std::size_t row = static_cast<std::size_t>(i) * columns;
-        const std::size_t above = row - columns;
+        appendRow();
+        double *cost = costRow(i);
+        WordDpOp *ops = opRow(i);
+        std::int32_t *baselines = baselineRow(i);
+        const double *costAbove = costRow(i - 1);
+        const std::int32_t *baselinesAbove = baselineRow(i - 1);
         const std::string &r = refRaw[static_cast<std::size_t>(i - 1)];
         const double omissionStep = omissionCost[static_cast<std::size_t>(i - 1)];
         const bool inTail = n - i <= kTailRuleWords;
 
-        cost.push_back(cost[above] + omissionStep);
-        ops.push_back(WordDpOp::Omission);
-        baselines.push_back(baselines[above]);
+        cost[0] = costAbove[0] + omissionStep;
+        ops[0] = WordDpOp::Omission;
+        baselines[0] = baselinesAbove[0];
 
         for (int j = 1; j <= m; ++j) {
-            const std::size_t up = above + static_cast<std::size_t>(j);
-            const std::size_t diag = up - 1;
-            const std::size_t left = row + static_cast<std::size_t>(j) - 1;
             const std::string &t = typedRaw[static_cast<std::size_t>(j - 1)];
-            const bool allowed = gate.allowed(i, j, baselines[diag]);
+            const std::int32_t diagBaseline = baselinesAbove[j - 1];
+            const bool allowed = gate.allowed(i, j, diagBaseline);
             const bool exact = words.rawEqual(i - 1, j - 1);
             const bool tailRule = allowed && inTail && exact;
 
             double best = kInfinity;
             WordDpOp op = WordDpOp::None;
             if (allowed) {
-                double candidate = cost[diag];
+                double candidate = costAbove[j - 1];
                 if (exact) {
                     op = WordDpOp::Correct;
                 } else {
@@ -407,7 +428,7 @@ void fillWordDp(TypingEngineCore::WordDpCache &dp, const TypingEngineCore &engin
                     op = WordDpOp::None;
             }
 
-            const double omission = omissionStep + cost[up];
+            const double omission = omissionStep + costAbove[j];
             if (!allowed) {
                 best = omission;
                 op = WordDpOp::Omission;
@@ -416,7 +437,7 @@ void fillWordDp(TypingEngineCore::WordDpCache &dp, const TypingEngineCore &engin
                 op = WordDpOp::Omission;
             }
 
-            const double addition = additionCost[static_cast<std::size_t>(j - 1)] + cost[left];
+            const double addition = additionCost[static_cast<std::size_t>(j - 1)] + cost[j - 1];
             if (addition < best && !tailRule) {
                 best = addition;
                 op = WordDpOp::Addition;
@@ -431,8 +452,8 @@ void fillWordDp(TypingEngineCore::WordDpCache &dp, const TypingEngineCore &engin
                         break; // longer concatenations only grow
                     if (joinedLength != t.size() || !isConcatenation(refRaw, i - k, i, t))
                         continue;
-                    const double merge = kMergeCostPerByte * static_cast<double>(t.size()) +
-                                         cost[diag - static_cast<std::size_t>(k - 1) * columns];
+                    const double merge =
+                        kMergeCostPerByte * static_cast<double>(t.size()) + costRow(i - k)[j - 1];
                     if (merge < best) {
                         best = merge;
                         op = mergeOp(k);
@@ -440,30 +461,30 @@ void fillWordDp(TypingEngineCore::WordDpCache &dp, const TypingEngineCore &engin
                 }
             }
 
-            cost.push_back(best);
-            ops.push_back(op);
+            cost[j] = best;
+            ops[j] = op;
 
             std::int32_t baseline = 0;
             switch (op) {
             case WordDpOp::Correct:
-                baseline = gate.resyncTrigger(i, j) ? std::abs(i - j) : baselines[diag];
+                baseline = gate.resyncTrigger(i, j) ? std::abs(i - j) : diagBaseline;
                 break;
             case WordDpOp::Substitution:
-                baseline = baselines[diag];
+                baseline = diagBaseline;
                 break;
             case WordDpOp::Omission:
-                baseline = baselines[up];
+                baseline = baselinesAbove[j];
                 break;
             case WordDpOp::Addition:
-                baseline = baselines[left];
+                baseline = baselines[j - 1];
                 break;
             case WordDpOp::None:
                 break;
             default:
-                baseline = baselines[diag - static_cast<std::size_t>(mergeWordCount(op) - 1) * columns];
+                baseline = baselineRow(i - mergeWordCount(op))[j - 1];
                 break;
             }
-            baselines.push_back(baseline);
+            baselines[j] = baseline;
         }
     }
 }
