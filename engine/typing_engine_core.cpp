@@ -23,8 +23,9 @@ constexpr std::size_t kShortWordBytes = 3;
 constexpr int kGateFreeExcess = 3;
 constexpr int kGateMaxExcess = 50;
 constexpr std::size_t kTripleLongWordBytes = 4;
+constexpr int kBaselineRows = kMaxMergeWords + 1; // rows of skew baselines the fill keeps
 
-// Cost, op code and baseline: 13 bytes a cell.
+// Cost and op code: 9 bytes a cell.
 static_assert(sizeof(TypingEngineCore::WordDpOp) == 1, "one byte per cell op");
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
@@ -354,14 +355,11 @@ void fillWordDp(TypingEngineCore::WordDpCache &dp, const TypingEngineCore &engin
     // filled through pointers): every page of the matrices is touched once.
     dp.cost.clear();
     dp.ops.clear();
-    dp.skew_baseline.clear();
     dp.cost.reserve(cells);
     dp.ops.reserve(cells);
-    dp.skew_baseline.reserve(cells);
     const auto appendRow = [&dp, columns] {
         dp.cost.resize(dp.cost.size() + columns);
         dp.ops.resize(dp.ops.size() + columns);
-        dp.skew_baseline.resize(dp.skew_baseline.size() + columns);
     };
     const auto costRow = [&dp, columns](int i) {
         return dp.cost.data() + static_cast<std::size_t>(i) * columns;
@@ -369,8 +367,10 @@ void fillWordDp(TypingEngineCore::WordDpCache &dp, const TypingEngineCore &engin
     const auto opRow = [&dp, columns](int i) {
         return dp.ops.data() + static_cast<std::size_t>(i) * columns;
     };
-    const auto baselineRow = [&dp, columns](int i) {
-        return dp.skew_baseline.data() + static_cast<std::size_t>(i) * columns;
+    // A cell reads the baselines of at most kMaxMergeWords rows above it.
+    std::vector<std::int32_t> baselineRows(static_cast<std::size_t>(kBaselineRows) * columns, 0);
+    const auto baselineRow = [&baselineRows, columns](int i) {
+        return baselineRows.data() + static_cast<std::size_t>(i % kBaselineRows) * columns;
     };
 
     appendRow();
@@ -592,7 +592,38 @@ int TypingEngineCore::skew_baseline_at(int row, int col) const
 {
     if (!dp_cache || row < 0 || col < 0 || row >= dp_cache->rows() || col >= dp_cache->columns())
         return 0;
-    return dp_cache->skew_baseline[dp_cache->cell(row, col)];
+    // A cell's baseline is the one its op carries from the cell it steps
+    // from, reset to the offset by a resync: follow the ops back to the
+    // nearest resync, or to cell (0, 0) with baseline 0.
+    int i = row;
+    int j = col;
+    while (true) {
+        const WordDpOp op = dp_cache->op_at(i, j);
+        switch (op) {
+        case WordDpOp::None:
+            return 0;
+        case WordDpOp::Correct:
+            if (_skew_baseline_resync_trigger(i, j))
+                return std::abs(i - j);
+            --i;
+            --j;
+            break;
+        case WordDpOp::Substitution:
+            --i;
+            --j;
+            break;
+        case WordDpOp::Omission:
+            --i;
+            break;
+        case WordDpOp::Addition:
+            --j;
+            break;
+        default:
+            i -= mergeWordCount(op);
+            --j;
+            break;
+        }
+    }
 }
 
 const TypingEngineCore::WordDpCache &TypingEngineCore::word_dp()

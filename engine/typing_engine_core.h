@@ -35,13 +35,13 @@ public:
     };
 
     // The DP of one input: (n+1) x (m+1) cells, n raw reference words and m
-    // committed typed words, stored row-major; a cell costs 13 bytes (cost,
-    // op code, skew baseline).
+    // committed typed words, stored row-major; a cell costs 9 bytes (cost, op
+    // code). The skew baselines are not stored: each follows from the ops
+    // (skew_baseline_at).
     struct WordDpCache
     {
         std::vector<double> cost;
         std::vector<WordDpOp> ops;
-        std::vector<std::int32_t> skew_baseline;
         std::vector<std::string> ref_words_raw;
         std::vector<std::string> typed_words_raw;
         std::optional<std::string> pending_word;
