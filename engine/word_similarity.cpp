@@ -4,8 +4,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -18,11 +22,13 @@ struct MatchBlock
     std::int32_t size = 0;
 };
 
-// Ordered: (a, b) and (b, a) are different keys.
+// Ordered: (a, b) and (b, a) are different keys. A key views its two words:
+// a key being looked up views the caller's words, a stored key its own copy
+// in the cache's byte store.
 struct PairKey
 {
-    std::string first;
-    std::string second;
+    std::string_view first;
+    std::string_view second;
 
     bool operator==(const PairKey &other) const { return first == other.first && second == other.second; }
 };
@@ -31,19 +37,79 @@ struct PairKeyHash
 {
     std::size_t operator()(const PairKey &key) const
     {
-        const std::uint64_t h1 = std::hash<std::string>{}(key.first);
-        const std::uint64_t h2 = std::hash<std::string>{}(key.second);
+        const std::uint64_t h1 = std::hash<std::string_view>{}(key.first);
+        const std::uint64_t h2 = std::hash<std::string_view>{}(key.second);
         return static_cast<std::size_t>(h1 ^ (h2 + 0x9e3779b97f4a7c15ULL + (h1 << 6) + (h1 >> 2)));
     }
+};
+
+// The bytes of the stored keys, packed in blocks that are never moved or
+// freed while the process lives, like the caches themselves: one small
+// allocation per thousand or so keys instead of up to two per key.
+class KeyBytes
+{
+public:
+    std::string_view store(std::string_view word)
+    {
+        if (word.size() > m_free) {
+            const std::size_t size = std::max(kBlockBytes, word.size());
+            m_blocks.push_back(std::make_unique<char[]>(size));
+            m_next = m_blocks.back().get();
+            m_free = size;
+        }
+        if (!word.empty())
+            std::memcpy(m_next, word.data(), word.size());
+        const std::string_view stored(m_next, word.size());
+        m_next += word.size();
+        m_free -= word.size();
+        return stored;
+    }
+
+private:
+    static constexpr std::size_t kBlockBytes = 16 * 1024;
+
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    char *m_next = nullptr;
+    std::size_t m_free = 0;
 };
 
 // The caches live for the whole process so that a pair met again, in a later
 // cell or a later evaluation of the same passage, costs nothing. The mutex
 // keeps two evaluations in one process (tests, benchmarks) from corrupting them.
-template <typename Value> struct PairCache
+template <typename Value> class PairCache
 {
-    std::mutex mutex;
-    std::unordered_map<PairKey, Value, PairKeyHash> map;
+public:
+    std::optional<Value> find(const std::string &a, const std::string &b)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto found = m_map.find(PairKey{a, b});
+        if (found == m_map.end())
+            return std::nullopt;
+        return found->second;
+    }
+
+    // Values are computed outside the lock; a second thread computing the
+    // same pair finds the first one's entry, which holds the same value.
+    void insert(const std::string &a, const std::string &b, Value value)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_map.find(PairKey{a, b}) != m_map.end())
+            return;
+        const std::string_view first = m_bytes.store(a);
+        const std::string_view second = m_bytes.store(b);
+        m_map.emplace(PairKey{first, second}, value);
+    }
+
+    std::size_t size()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_map.size();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::unordered_map<PairKey, Value, PairKeyHash> m_map;
+    KeyBytes m_bytes;
 };
 
 PairCache<int> &distanceCache()
@@ -221,18 +287,10 @@ int TypingEngineCore::_char_diff_impl_cached(const std::string &a, const std::st
     if (a == b)
         return 0;
     PairCache<int> &cache = distanceCache();
-    PairKey key{a, b};
-    {
-        std::lock_guard<std::mutex> lock(cache.mutex);
-        const auto found = cache.map.find(key);
-        if (found != cache.map.end())
-            return found->second;
-    }
-    // Computed outside the lock; a second thread computing the same pair
-    // stores the same value.
+    if (const std::optional<int> known = cache.find(a, b))
+        return *known;
     const int distance = levenshteinBytes(a, b);
-    std::lock_guard<std::mutex> lock(cache.mutex);
-    cache.map.emplace(std::move(key), distance);
+    cache.insert(a, b, distance);
     return distance;
 }
 
@@ -245,29 +303,19 @@ bool TypingEngineCore::_is_fuzzy_match_cached(const std::string &a, const std::s
     if (cannotFuzzyMatch(a, b))
         return false;
     PairCache<bool> &cache = fuzzyCache();
-    PairKey key{a, b};
-    {
-        std::lock_guard<std::mutex> lock(cache.mutex);
-        const auto found = cache.map.find(key);
-        if (found != cache.map.end())
-            return found->second;
-    }
+    if (const std::optional<bool> known = cache.find(a, b))
+        return *known;
     const bool match = computeFuzzyMatch(a, b);
-    std::lock_guard<std::mutex> lock(cache.mutex);
-    cache.map.emplace(std::move(key), match);
+    cache.insert(a, b, match);
     return match;
 }
 
 std::size_t word_similarity_distance_cache_size()
 {
-    PairCache<int> &cache = distanceCache();
-    std::lock_guard<std::mutex> lock(cache.mutex);
-    return cache.map.size();
+    return distanceCache().size();
 }
 
 std::size_t word_similarity_fuzzy_cache_size()
 {
-    PairCache<bool> &cache = fuzzyCache();
-    std::lock_guard<std::mutex> lock(cache.mutex);
-    return cache.map.size();
+    return fuzzyCache().size();
 }
