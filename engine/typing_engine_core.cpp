@@ -357,9 +357,10 @@ void fillWordDp(TypingEngineCore::WordDpCache &dp, const TypingEngineCore &engin
     dp.ops.clear();
     dp.cost.reserve(cells);
     dp.ops.reserve(cells);
-    const auto appendRow = [&dp, columns] {
+    const std::vector<WordDpOp> blankOps(columns, WordDpOp::None); // copied in one block per row
+    const auto appendRow = [&dp, &blankOps, columns] {
         dp.cost.resize(dp.cost.size() + columns);
-        dp.ops.resize(dp.ops.size() + columns);
+        dp.ops.insert(dp.ops.end(), blankOps.begin(), blankOps.end());
     };
     const auto costRow = [&dp, columns](int i) {
         return dp.cost.data() + static_cast<std::size_t>(i) * columns;

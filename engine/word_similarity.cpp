@@ -24,23 +24,33 @@ struct MatchBlock
 
 // Ordered: (a, b) and (b, a) are different keys. A key views its two words:
 // a key being looked up views the caller's words, a stored key its own copy
-// in the cache's byte store.
+// in the cache's byte store. The hash is computed once, with the key.
 struct PairKey
 {
+    PairKey(std::string_view a, std::string_view b) : first(a), second(b)
+    {
+        const std::uint64_t h1 = std::hash<std::string_view>{}(first);
+        const std::uint64_t h2 = std::hash<std::string_view>{}(second);
+        hash = static_cast<std::size_t>(h1 ^ (h2 + 0x9e3779b97f4a7c15ULL + (h1 << 6) + (h1 >> 2)));
+    }
+    PairKey(std::string_view a, std::string_view b, std::size_t knownHash)
+        : first(a), second(b), hash(knownHash)
+    {
+    }
+
+    bool operator==(const PairKey &other) const
+    {
+        return hash == other.hash && first == other.first && second == other.second;
+    }
+
     std::string_view first;
     std::string_view second;
-
-    bool operator==(const PairKey &other) const { return first == other.first && second == other.second; }
+    std::size_t hash;
 };
 
 struct PairKeyHash
 {
-    std::size_t operator()(const PairKey &key) const
-    {
-        const std::uint64_t h1 = std::hash<std::string_view>{}(key.first);
-        const std::uint64_t h2 = std::hash<std::string_view>{}(key.second);
-        return static_cast<std::size_t>(h1 ^ (h2 + 0x9e3779b97f4a7c15ULL + (h1 << 6) + (h1 >> 2)));
-    }
+    std::size_t operator()(const PairKey &key) const noexcept { return key.hash; }
 };
 
 // The bytes of the stored keys, packed in blocks that are never moved or
@@ -81,8 +91,9 @@ template <typename Value> class PairCache
 public:
     std::optional<Value> find(const std::string &a, const std::string &b)
     {
+        const PairKey key(a, b);
         std::lock_guard<std::mutex> lock(m_mutex);
-        const auto found = m_map.find(PairKey{a, b});
+        const auto found = m_map.find(key);
         if (found == m_map.end())
             return std::nullopt;
         return found->second;
@@ -92,12 +103,13 @@ public:
     // same pair finds the first one's entry, which holds the same value.
     void insert(const std::string &a, const std::string &b, Value value)
     {
+        const PairKey key(a, b);
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_map.find(PairKey{a, b}) != m_map.end())
+        if (m_map.find(key) != m_map.end())
             return;
         const std::string_view first = m_bytes.store(a);
         const std::string_view second = m_bytes.store(b);
-        m_map.emplace(PairKey{first, second}, value);
+        m_map.emplace(PairKey(first, second, key.hash), value);
     }
 
     std::size_t size()
@@ -151,6 +163,46 @@ private:
     int *m_current;
 };
 
+constexpr std::size_t kBitWordBytes = 64;
+
+// Levenshtein distance of a pattern of 1 to 64 bytes and a text, one 64-bit
+// column of the DP per text byte (Myers' bit-vector algorithm in Hyyroe's
+// form): bit i of vp / vn says the DP value rises / falls from row i to row
+// i + 1 of the current column.
+int bitParallelDistance(const char *pattern, std::size_t patternLength, const char *text,
+                        std::size_t textLength)
+{
+    // Positions of each byte in the pattern; only the bytes of the two words
+    // are read, so only they are cleared.
+    std::uint64_t positions[256];
+    for (std::size_t j = 0; j < textLength; ++j)
+        positions[static_cast<unsigned char>(text[j])] = 0;
+    for (std::size_t i = 0; i < patternLength; ++i)
+        positions[static_cast<unsigned char>(pattern[i])] = 0;
+    for (std::size_t i = 0; i < patternLength; ++i)
+        positions[static_cast<unsigned char>(pattern[i])] |= std::uint64_t{1} << i;
+
+    const std::uint64_t last = std::uint64_t{1} << (patternLength - 1);
+    std::uint64_t vp = ~std::uint64_t{0};
+    std::uint64_t vn = 0;
+    int distance = static_cast<int>(patternLength);
+    for (std::size_t j = 0; j < textLength; ++j) {
+        const std::uint64_t match = positions[static_cast<unsigned char>(text[j])];
+        const std::uint64_t d0 = (((match & vp) + vp) ^ vp) | match | vn;
+        std::uint64_t hp = vn | ~(d0 | vp);
+        std::uint64_t hn = d0 & vp;
+        if (hp & last)
+            ++distance;
+        else if (hn & last)
+            --distance;
+        hp = (hp << 1) | 1;
+        hn <<= 1;
+        vp = hn | ~(d0 | hp);
+        vn = hp & d0;
+    }
+    return distance;
+}
+
 int levenshteinBytes(const std::string &a, const std::string &b)
 {
     // A common prefix or suffix never changes the distance: strip both.
@@ -169,6 +221,10 @@ int levenshteinBytes(const std::string &a, const std::string &b)
     const std::size_t lb = endB - begin;
     if (la == 0 || lb == 0)
         return static_cast<int>(la + lb);
+    if (la <= kBitWordBytes)
+        return bitParallelDistance(pa, la, pb, lb);
+    if (lb <= kBitWordBytes)
+        return bitParallelDistance(pb, lb, pa, la);
 
     RowPair rows(lb + 1);
     int *previous = rows.previous();
