@@ -364,6 +364,21 @@ ResultMetricsHash dict_to_variant_hash(const ResultDict &dict)
 QList<QVariant> alignment_to_variant_list(const AlignmentRows &rows,
                                           const std::vector<ResolvedRowDisplay> &displays)
 {
+    // Every row map shares these key strings instead of building its own.
+    const QString referenceKey = QLatin1String(kRowMapReferenceWord);
+    const QString typedKey = QLatin1String(kRowMapTypedWord);
+    const QString errorTypeKey = QLatin1String(kRowMapErrorType);
+    const QString refIndexKey = QLatin1String(kRowMapRefIndex);
+    const QString refWordCountKey = QLatin1String(kRowMapRefWordCount);
+    const QString penaltyTierKey = QLatin1String(kRowMapPenaltyTier);
+    const QString displayKindKey = QLatin1String(kRowMapDisplayKind);
+    const QString visibilityKey = QLatin1String(kRowMapVisibility);
+    const QString hindiPenaltyLabelKey = QLatin1String(kRowMapHindiPenaltyLabel);
+    const QString englishCategoryLabelKey = QLatin1String(kRowMapEnglishCategoryLabel);
+    const QString paragraphLayoutKey = QLatin1String(kRowMapParagraphLayout);
+    const QString showInHindiErrorTableKey = QLatin1String(kRowMapShowInHindiErrorTable);
+    const QString showInEnglishErrorListKey = QLatin1String(kRowMapShowInEnglishErrorList);
+
     QList<QVariant> list;
     list.reserve(static_cast<int>(rows.size()));
     int wordPosition = 0;
@@ -373,23 +388,23 @@ QList<QVariant> alignment_to_variant_list(const AlignmentRows &rows,
         const int wordCount = blank ? 0 : typing_words_split(reference).size();
 
         AlignmentRowMap map;
-        map.insert(kRowMapReferenceWord, reference);
-        map.insert(kRowMapTypedWord, QString::fromStdString(std::get<1>(rows[i])));
-        map.insert(kRowMapErrorType, QString::fromStdString(std::get<2>(rows[i])));
-        map.insert(kRowMapRefIndex, blank ? -1 : wordPosition);
-        map.insert(kRowMapRefWordCount, wordCount);
+        map.insert(referenceKey, reference);
+        map.insert(typedKey, QString::fromStdString(std::get<1>(rows[i])));
+        map.insert(errorTypeKey, QString::fromStdString(std::get<2>(rows[i])));
+        map.insert(refIndexKey, blank ? -1 : wordPosition);
+        map.insert(refWordCountKey, wordCount);
         wordPosition += wordCount;
 
         if (i < displays.size()) {
             const ResolvedRowDisplay &d = displays[i];
-            map.insert(kRowMapPenaltyTier, d.penalty_tier);
-            map.insert(kRowMapDisplayKind, d.display_kind);
-            map.insert(kRowMapVisibility, d.visibility);
-            map.insert(kRowMapHindiPenaltyLabel, d.hindi_penalty_label);
-            map.insert(kRowMapEnglishCategoryLabel, d.english_category_label);
-            map.insert(kRowMapParagraphLayout, d.paragraph_layout);
-            map.insert(kRowMapShowInHindiErrorTable, d.show_in_hindi_error_table);
-            map.insert(kRowMapShowInEnglishErrorList, d.show_in_english_error_list);
+            map.insert(penaltyTierKey, d.penalty_tier);
+            map.insert(displayKindKey, d.display_kind);
+            map.insert(visibilityKey, d.visibility);
+            map.insert(hindiPenaltyLabelKey, d.hindi_penalty_label);
+            map.insert(englishCategoryLabelKey, d.english_category_label);
+            map.insert(paragraphLayoutKey, d.paragraph_layout);
+            map.insert(showInHindiErrorTableKey, d.show_in_hindi_error_table);
+            map.insert(showInEnglishErrorListKey, d.show_in_english_error_list);
         }
         list.append(map);
     }
