@@ -8,6 +8,11 @@ double scoring_round2(double value)
     return std::round(value * 100.0) / 100.0;
 }
 
+double scoring_minutes_at_least_hundredth(double minutes)
+{
+    return minutes >= 0.01 ? minutes : 0.01;
+}
+
 double dict_get_or_zero(const ResultDict &dict, const std::string &key)
 {
     const auto it = dict.find(key);
@@ -40,7 +45,7 @@ ResultDict build_method4_result_dict(const ResultDict &dict, double minutes)
     const double total = dict_get_or_zero(dict, "Total_Keystrokes");
     const double full = dict_get_or_zero(dict, "full_error_keystrokes");
     const double half = dict_get_or_zero(dict, "half_error_keystrokes");
-    const double m = std::max(minutes, 0.01);
+    const double m = scoring_minutes_at_least_hundredth(minutes);
 
     const double fullMistakes = full / 5.0;
     const double halfMistakes = half / 2.5;

@@ -7,6 +7,10 @@
 // Figures are written rounded to two decimals, halves away from zero.
 double scoring_round2(double value);
 
+// Minutes as the scoring methods use them: at least 0.01, and 0.01 for a
+// value that is not a number.
+double scoring_minutes_at_least_hundredth(double minutes);
+
 // The key's value, 0 when the key is absent.
 double dict_get_or_zero(const ResultDict &dict, const std::string &key);
 
