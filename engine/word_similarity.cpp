@@ -2,6 +2,7 @@
 #include "engine/typing_engine_core.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -118,19 +119,44 @@ void matching_blocks_recursive(const std::string &a, int alo, int ahi, const std
     }
 }
 
+constexpr double kFuzzyMatchRatio = 0.7;
+
+bool ratioReaches(std::size_t matched, std::size_t total)
+{
+    return 2.0 * static_cast<double>(matched) / static_cast<double>(total) >= kFuzzyMatchRatio;
+}
+
+// Upper bounds on the matched bytes: no more than the shorter word, no more
+// than the bytes the two words share as multisets. A pair that fails either
+// bound cannot match, so it is refused without the decomposition and without
+// a cache entry: the verdict is the same, the cache stays small.
+bool cannotFuzzyMatch(const std::string &a, const std::string &b)
+{
+    const std::size_t total = a.size() + b.size();
+    if (!ratioReaches(std::min(a.size(), b.size()), total))
+        return true;
+    std::array<std::uint32_t, 256> counts{};
+    std::size_t shared = 0;
+    for (char c : a)
+        ++counts[static_cast<unsigned char>(c)];
+    for (char c : b) {
+        std::uint32_t &count = counts[static_cast<unsigned char>(c)];
+        if (count > 0) {
+            --count;
+            ++shared;
+        }
+    }
+    return !ratioReaches(shared, total);
+}
+
 bool computeFuzzyMatch(const std::string &a, const std::string &b)
 {
-    const double total = static_cast<double>(a.size() + b.size());
-    // The matched bytes cannot exceed the shorter word: a cheap refusal that
-    // gives the same verdict as the full decomposition.
-    if (2.0 * static_cast<double>(std::min(a.size(), b.size())) / total < 0.7)
-        return false;
     std::vector<MatchBlock> blocks;
     matching_blocks_recursive(a, 0, static_cast<int>(a.size()), b, 0, static_cast<int>(b.size()), blocks);
     std::int64_t matched = 0;
     for (const MatchBlock &block : blocks)
         matched += block.size;
-    return 2.0 * static_cast<double>(matched) / total >= 0.7;
+    return ratioReaches(static_cast<std::size_t>(matched), a.size() + b.size());
 }
 
 } // namespace
@@ -165,6 +191,8 @@ bool TypingEngineCore::_is_fuzzy_match_cached(const std::string &a, const std::s
     if (a == b)
         return true;
     if (std::min(a.size(), b.size()) <= 2)
+        return false;
+    if (cannotFuzzyMatch(a, b))
         return false;
     PairCache<bool> &cache = fuzzyCache();
     PairKey key{a, b};
