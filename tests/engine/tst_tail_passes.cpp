@@ -3,16 +3,13 @@
 #include "engine/tail_reconciliation.h"
 
 #include "interpreter_test_rows.h"
+#include "stderr_capture.h"
 
-#include <QTemporaryFile>
 #include <QtTest>
-
-#include <cstdio>
-#include <unistd.h>
 
 namespace {
 
-// Five correct rows give the tail rules an anchor below their last tokens.
+// Four correct rows give the tail rules an anchor below their last tokens.
 AlignmentRows lead()
 {
     return {ok("zero"), ok("the"), ok("cat"), ok("sat")};
@@ -22,23 +19,6 @@ AlignmentRows operator+(AlignmentRows a, const AlignmentRows &b)
 {
     a.insert(a.end(), b.begin(), b.end());
     return a;
-}
-
-// Runs fn with standard error sent to a temporary file; returns what was written.
-template <typename Fn> QByteArray captureStderr(Fn fn)
-{
-    QTemporaryFile file;
-    if (!file.open())
-        return QByteArray("cannot open capture file");
-    std::fflush(stderr);
-    const int saved = dup(fileno(stderr));
-    dup2(file.handle(), fileno(stderr));
-    fn();
-    std::fflush(stderr);
-    dup2(saved, fileno(stderr));
-    close(saved);
-    file.seek(0);
-    return file.readAll();
 }
 
 } // namespace
@@ -219,7 +199,9 @@ private slots:
     {
         AlignmentRows rows = {ok("a"), R("", "", "substitution_error"), ok("b"), unreached("c")};
         OwnedRows owned;
-        const QByteArray written = captureStderr([&] { reconcile_local_tail_add_omit_pairs(rows, &owned); });
+        StderrCapture capture;
+        reconcile_local_tail_add_omit_pairs(rows, &owned);
+        const QByteArray written = capture.take();
         QCOMPARE(written, QByteArray("[TailReconcileGuard] ghost row detected at row=1\n"));
         QVERIFY(owned.empty());
     }
