@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The part of the reference that the typist can have reached: the words a
+// tracker followed plus a lookahead of four, from the start of the passage.
+struct PreDpReferenceWindow
+{
+    std::string text;                   // the window's reference text
+    bool covers_whole_reference = true; // when true the whole reference is used and text is ignored
+    std::int32_t window_word_count = 0;
+    std::int32_t tracker_index = -1; // reference words reached; -1 when the reference has no words
+};
+
+struct TypingRefProgress
+{
+    std::int32_t reached_count = 0;
+    std::int32_t last_reached_index = -1;
+    bool valid = false;
+};
+
+PreDpReferenceWindow build_pre_dp_reference_window(const std::string &reference, const std::string &typed);
+PreDpReferenceWindow build_tracker_cropped_reference_window(const std::string &reference,
+                                                            const std::string &typed);
+TypingRefProgress resolve_typing_ref_progress(const std::string &reference, const std::string &typed);
+
+// Number of reference texts indexed so far in this process (each distinct
+// reference is indexed once).
+std::size_t pre_dp_reference_index_count();
