@@ -1,11 +1,13 @@
 #pragma once
 
 #include "engine/alignment_row.h"
+#include "engine/result_dict.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class LiveSession;
@@ -89,6 +91,19 @@ public:
     std::vector<std::string> split_words(const std::string &text) const;
 
     void _clear_eval_caches();
+
+    // Detailed rows: every row gets its etype, adjacent rows that show one
+    // missing or extra space are joined, rows after the last typed word are
+    // "unreached". Computed once per engine.
+    AlignmentRows get_detailed_alignment();
+    // Error counters of the given rows (the detailed rows when none are given),
+    // without logical mistake groups.
+    ErrorDict calculate_errors(const std::optional<AlignmentRows> &rows = std::nullopt);
+    // Plain evaluation path: every non-correct row charged on its own.
+    std::pair<ResultDict, AlignmentRows> compute_result_and_alignment();
+    ResultDict calculate_result();
+    ResultDict _build_result_dict(const ErrorDict &errors) const;
+    std::string get_highlighted_result_html();
 
     // Word similarity measures, cached for the whole process.
     int char_diff(const std::string &a, const std::string &b) const;

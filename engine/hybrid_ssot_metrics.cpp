@@ -1,0 +1,93 @@
+#include "engine/hybrid_ssot_metrics.h"
+
+#include "engine/alignment_display_utils.h"
+#include "engine/resolved_display.h"
+#include "engine/scoring_metrics.h"
+#include "engine/typing_engine_ui.h"
+#include "engine/typing_text_sanitize.h"
+#include "engine/typing_token_utils.h"
+
+HybridSsotMetrics extract_hybrid_ssot(const QList<QVariant> &rows, const QString &typedText)
+{
+    HybridSsotMetrics m;
+    m.typed_characters = typedText.size();
+    for (const QVariant &row : rows) {
+        QString referenceWord;
+        QString typedWord;
+        QString errorType;
+        if (!extract_detailed_alignment_row(row, &referenceWord, &typedWord, &errorType))
+            continue;
+        ResolvedRowDisplay display;
+        if (!read_resolved_row_fields(row, &display))
+            continue;
+        if (display.visibility != QLatin1String("Show") && display.penalty_tier != QLatin1String("Correct"))
+            continue;
+        const QString reference = referenceWord.trimmed();
+        const QString typed = typedWord.trimmed();
+        if (reference.isEmpty() && typed.isEmpty())
+            continue;
+
+        ++m.counted_rows;
+        if (display.penalty_tier == QLatin1String("Full"))
+            ++m.full;
+        else if (display.penalty_tier == QLatin1String("Half"))
+            ++m.half;
+
+        if (reference.isEmpty())
+            ++m.added;
+        else if (typed.isEmpty())
+            ++m.omitted;
+        else if (reference == typed)
+            ++m.equal_pairs;
+        else
+            ++m.differing_pairs;
+    }
+    m.typed_rows = m.differing_pairs + m.equal_pairs + m.added;
+    return m;
+}
+
+Method1ResultView build_method1_result_view(const HybridSsotMetrics &metrics, double elapsedSeconds)
+{
+    double minutes = elapsedSeconds / 60.0;
+    if (!(minutes >= 0.01))
+        minutes = 0.01;
+    const double full = metrics.full;
+    const double half = metrics.half;
+    const double total = metrics.typed_characters;
+    const double grossErrors = full + 0.5 * half;
+    const double netStrokes = total - 5.0 * grossErrors;
+
+    Method1ResultView v;
+    v.full_mistakes = full;
+    v.half_mistakes = half;
+    v.gross_errors = scoring_round2(grossErrors);
+    v.error_strokes = scoring_round2(5.0 * grossErrors);
+    v.total_strokes = total;
+    v.net_strokes = scoring_round2(netStrokes);
+    v.gross_speed_wpm = scoring_round2(total / 5.0 / minutes);
+    v.net_speed_wpm = scoring_round2(netStrokes / 5.0 / minutes);
+    v.accuracy = total > 0 ? scoring_round2(netStrokes / total * 100.0) : 0.0;
+    v.error_percentage = total > 0 ? scoring_round2(5.0 * grossErrors / total * 100.0) : 0.0;
+    v.net_strokes_per_hour = scoring_round2(netStrokes * (60.0 / minutes));
+    return v;
+}
+
+Method1ResultView evaluate_method1_ssc_session(const QString &reference, const QString &typed,
+                                               double elapsedSeconds, const QString &language)
+{
+    const TypingTextPolicy policy = typing_text_policy_for_language(language);
+    const QStringList typedWords = typing_words_split(typing_text_canonicalize(typed, policy));
+    if (typedWords.isEmpty())
+        return {};
+    const QStringList referenceWords = typing_words_split(typing_text_canonicalize(reference, policy));
+    const QString joinedTyped = typing_join_words(typedWords);
+
+    double minutes = elapsedSeconds / 60.0;
+    if (!(minutes >= 0.01))
+        minutes = 0.01;
+    const TypingEvaluationResult result = TypingEngineUI::evaluate(
+        typing_join_words(referenceWords).toStdString(), joinedTyped.toStdString(), minutes);
+    if (result.metrics.isEmpty())
+        return {};
+    return build_method1_result_view(extract_hybrid_ssot(result.rows, joinedTyped), elapsedSeconds);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "engine/alignment_row.h"
+#include "engine/logical_mistake_group.h"
+#include "engine/resolved_display.h"
+#include "engine/result_dict.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <string>
+#include <vector>
+
+// Every figure of one evaluation: the 48 entries of the result dictionary and
+// "canonical_last_typed_row".
+using ResultMetricsHash = QHash<QString, QVariant>;
+
+struct TypingEvaluationResult
+{
+    ResultMetricsHash metrics;
+    QList<QVariant> rows; // one AlignmentRowMap per final row, in row order
+    int canonical_last_typed_row = -1;
+};
+
+// The engine's entry after a test: reference and typed text (canonical, words
+// joined by single spaces, UTF-8) and the minutes give the result hash, the
+// row maps and the last typed row.
+class TypingEngineUI
+{
+public:
+    TypingEngineUI() = delete;
+
+    static TypingEvaluationResult evaluate(const std::string &reference, const std::string &typed,
+                                           double minutes);
+    static AlignmentRows presentation_cleanup_for_groups(const AlignmentRows &rows,
+                                                         const LogicalMistakeGroups &groups);
+};
+
+// Rewrites the rows of logical mistake groups for presentation; the input is
+// not changed.
+AlignmentRows presentation_cleanup_alignment(const AlignmentRows &rows, const LogicalMistakeGroups &groups);
+// Empties the typed word of a non-correct row and marks it "skipped_by_jump";
+// an index outside the list changes nothing.
+void mark_row_skipped_by_jump(AlignmentRows &rows, int index);
+std::string group_row_signature_key(const AlignmentRow &row);
+// Moves the row indices and anchors of the groups from the rows before the
+// clean-up to the rows after it; rows that changed leave their group.
+LogicalMistakeGroups remap_groups_to_alignment_rows(const AlignmentRows &oldRows,
+                                                    const AlignmentRows &newRows,
+                                                    const LogicalMistakeGroups &groups);
+ResultMetricsHash dict_to_variant_hash(const ResultDict &dict);
+QList<QVariant> alignment_to_variant_list(const AlignmentRows &rows,
+                                          const std::vector<ResolvedRowDisplay> &displays);

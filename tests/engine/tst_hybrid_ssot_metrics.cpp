@@ -1,0 +1,128 @@
+#include "engine/alignment_row_map.h"
+#include "engine/hybrid_ssot_metrics.h"
+#include "engine/resolved_display.h"
+
+#include <QtTest>
+
+namespace {
+
+QVariantMap rowMap(const QString &reference, const QString &typed, const QString &etype)
+{
+    const ResolvedRowDisplay d = resolve_display_from_presentation_row(
+        reference.toStdString(), typed.toStdString(), etype.toStdString());
+    return {{kRowMapReferenceWord, reference},
+            {kRowMapTypedWord, typed},
+            {kRowMapErrorType, etype},
+            {kRowMapPenaltyTier, d.penalty_tier},
+            {kRowMapVisibility, d.visibility}};
+}
+
+} // namespace
+
+class TestHybridSsotMetrics : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void countsRows()
+    {
+        QVariantMap correctSkipped = rowMap("z", "z", "correct");
+        correctSkipped.insert(kRowMapVisibility, "SkippedByJump"); // passes: tier "Correct"
+        const QList<QVariant> rows{
+            rowMap("The", "The", "correct"),
+            rowMap("quick", "quikc", "substitution_error"), // charged half: counted half
+            rowMap("cat", "dog", "substitution_error"),     // full, differing
+            rowMap("fox", "", "omission_error"),            // full, omitted
+            rowMap("", "big", "addition_error"),            // full, added
+            rowMap("jump", "", "skipped_by_jump"),          // not shown: nowhere
+            rowMap("over", "", "unreached"),                // not shown: nowhere
+            rowMap("  ", " ", "substitution_error"),        // blank cells: not counted
+            correctSkipped,
+            QVariantMap{{kRowMapReferenceWord, "no display"}},
+            QVariant(QString("junk")),
+        };
+        const HybridSsotMetrics m = extract_hybrid_ssot(rows, QString::fromUtf8("कमल ab"));
+        QCOMPARE(m.typed_characters, 6); // UTF-16 units, not bytes
+        QCOMPARE(m.counted_rows, 6);
+        QCOMPARE(m.full, 3);
+        QCOMPARE(m.half, 1);
+        QCOMPARE(m.equal_pairs, 2);
+        QCOMPARE(m.differing_pairs, 2);
+        QCOMPARE(m.omitted, 1);
+        QCOMPARE(m.added, 1);
+        QCOMPARE(m.typed_rows, 5);
+    }
+
+    void emptyRows()
+    {
+        const HybridSsotMetrics m = extract_hybrid_ssot({}, "abcdefghij");
+        QCOMPARE(m.typed_characters, 10);
+        QCOMPARE(m.counted_rows + m.full + m.half + m.typed_rows, 0);
+        const Method1ResultView v = build_method1_result_view(m, 60);
+        QCOMPARE(v.net_strokes, 10.0);
+        QCOMPARE(v.accuracy, 100.0);
+        QCOMPARE(v.error_percentage, 0.0);
+    }
+
+    void method1_data()
+    {
+        QTest::addColumn<int>("full");
+        QTest::addColumn<int>("half");
+        QTest::addColumn<int>("typed");
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QList<double>>("figures");
+        // full, half, gross errors, error strokes, total, net strokes, gross wpm, net wpm, accuracy, error %,
+        // net/hour
+        QTest::newRow("hand checked")
+            << 2 << 1 << 40 << 60.0 << QList<double>{2, 1, 2.5, 12.5, 40, 27.5, 8, 5.5, 68.75, 31.25, 1650};
+        QTest::newRow("errors exceed typed")
+            << 12 << 0 << 50 << 60.0 << QList<double>{12, 0, 12, 60, 50, -10, 10, -2, -20, 120, -600};
+        QTest::newRow("zero seconds")
+            << 0 << 0 << 7 << 0.0 << QList<double>{0, 0, 0, 0, 7, 7, 140, 140, 100, 0, 42000};
+        QTest::newRow("nothing typed")
+            << 1 << 0 << 0 << 60.0 << QList<double>{1, 0, 1, 5, 0, -5, 0, -1, 0, 0, -300};
+    }
+
+    void method1()
+    {
+        QFETCH(int, full);
+        QFETCH(int, half);
+        QFETCH(int, typed);
+        QFETCH(double, seconds);
+        QFETCH(QList<double>, figures);
+        HybridSsotMetrics m;
+        m.full = full;
+        m.half = half;
+        m.typed_characters = typed;
+        const Method1ResultView v = build_method1_result_view(m, seconds);
+        const QList<double> actual{v.full_mistakes,    v.half_mistakes,       v.gross_errors,
+                                   v.error_strokes,    v.total_strokes,       v.net_strokes,
+                                   v.gross_speed_wpm,  v.net_speed_wpm,       v.accuracy,
+                                   v.error_percentage, v.net_strokes_per_hour};
+        QCOMPARE(actual, figures);
+    }
+
+    void wholeChain()
+    {
+        // Nothing but blanks and invisible characters: zeros without an evaluation.
+        Method1ResultView v =
+            evaluate_method1_ssc_session("the cat", QString::fromUtf8("  \u200b \t"), 60, "english");
+        QCOMPARE(v.total_strokes, 0.0);
+        QCOMPARE(v.gross_speed_wpm, 0.0);
+
+        v = evaluate_method1_ssc_session("The quick fox", "The  quikc\tfox", 60, "english");
+        QCOMPARE(v.total_strokes, 13.0); // "The quikc fox"
+        QCOMPARE(v.half_mistakes, 1.0);  // quick/quikc, charged and shown as half
+        QCOMPARE(v.full_mistakes, 0.0);
+        QCOMPARE(v.net_strokes, 10.5);
+
+        // Devanagari keeps its joiners under the Hindi policy and counts UTF-16 units.
+        v = evaluate_method1_ssc_session(QString::fromUtf8("कमल नयन"), QString::fromUtf8("कमल नयन"), 60,
+                                         " Hindi ");
+        QCOMPARE(v.total_strokes, 7.0);
+        QCOMPARE(v.accuracy, 100.0);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestHybridSsotMetrics)
+#include "tst_hybrid_ssot_metrics.moc"

@@ -1,0 +1,314 @@
+#include "engine/alignment_row_map.h"
+#include "engine/scoring_policy.h"
+#include "engine/typing_engine_ui.h"
+
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+LogicalMistakeGroup makeGroup(int type, std::vector<std::int32_t> rows, int anchor1 = -1, int anchor2 = -1,
+                              int anchor3 = -1)
+{
+    LogicalMistakeGroup group;
+    group.type = type;
+    group.rows = std::move(rows);
+    group.weight = 1.0;
+    group.anchor1 = anchor1;
+    group.anchor2 = anchor2;
+    group.anchor3 = anchor3;
+    return group;
+}
+
+QString describe(const AlignmentRows &rows)
+{
+    QStringList parts;
+    for (const auto &[reference, typed, etype] : rows)
+        parts << QString::fromStdString(reference + "/" + typed + "/" + etype);
+    return parts.join(QLatin1String(" | "));
+}
+
+double metric(const TypingEvaluationResult &result, const char *key)
+{
+    return result.metrics.value(QLatin1String(key)).toDouble();
+}
+
+void verifyAllFinite(const TypingEvaluationResult &result)
+{
+    for (auto it = result.metrics.cbegin(); it != result.metrics.cend(); ++it)
+        QVERIFY2(std::isfinite(it.value().toDouble()), qPrintable(it.key()));
+}
+
+} // namespace
+
+class TestTypingEngineUi : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { qunsetenv("KL_FAIR_SCORING"); }
+    void cleanupTestCase() { qunsetenv("KL_FAIR_SCORING"); }
+
+    void evaluateFigures_data()
+    {
+        QTest::addColumn<QByteArray>("reference");
+        QTest::addColumn<QByteArray>("typed");
+        QTest::addColumn<double>("minutes");
+        QTest::addColumn<double>("full");
+        QTest::addColumn<double>("half");
+        QTest::addColumn<double>("netWpm");
+        QTest::addColumn<int>("lastTypedRow");
+        QTest::addColumn<int>("rowCount");
+
+        // Typed texts come as the main window prepares them: single spaces, no
+        // trailing space, so the last word is still being typed.
+        QTest::newRow("exact copy") << QByteArray("the cat sat on the mat")
+                                    << QByteArray("the cat sat on the mat") << 1.0 << 0.0 << 0.0 << 4.4 << 5
+                                    << 6;
+        QTest::newRow("capitalisation")
+            << QByteArray("The cat sat") << QByteArray("the cat sat") << 1.0 << 0.0 << 2.5 << 1.7 << 2 << 3;
+        QTest::newRow("typo") << QByteArray("the lazy dog") << QByteArray("the lazzy dog") << 0.5 << 0.0
+                              << 2.5 << 4.2 << 2 << 3;
+        QTest::newRow("omission") << QByteArray("the cat sat on the mat") << QByteArray("the cat on the mat")
+                                  << 1.0 << 5.0 << 0.0 << 2.6 << 5 << 6;
+        QTest::newRow("addition") << QByteArray("the cat sat on the mat")
+                                  << QByteArray("the cat sat big on the mat") << 1.0 << 5.0 << 0.0 << 4.2 << 6
+                                  << 7;
+        QTest::newRow("merged pair") << QByteArray("I went to day with him")
+                                     << QByteArray("I went today with him") << 1.0 << 0.0 << 2.5 << 3.7 << 4
+                                     << 5;
+        QTest::newRow("unfinished last word")
+            << QByteArray("the cat sat on the mat") << QByteArray("the cat sat on th") << 1.0 << 0.0 << 2.5
+            << 2.9 << 4 << 6;
+        // 9 + 1 + 9 + 1 + 15 = 35 bytes: a Devanagari letter or sign counts 3.
+        QTest::newRow("devanagari") << QByteArray("कमल नयन सुंदर") << QByteArray("कमल नयण सुंदर") << 1.0 << 0.0
+                                    << 2.5 << 6.5 << 2 << 3;
+        QTest::newRow("empty typed") << QByteArray("the cat sat on the mat") << QByteArray() << 1.0 << 0.0
+                                     << 0.0 << 0.0 << -1 << 4;
+        // Minutes of 0 are taken as 0.01, as the evaluation worker does.
+        QTest::newRow("minutes 0") << QByteArray("the cat") << QByteArray("the cat") << 0.0 << 0.0 << 0.0
+                                   << 140.0 << 1 << 2;
+    }
+
+    void evaluateFigures()
+    {
+        QFETCH(QByteArray, reference);
+        QFETCH(QByteArray, typed);
+        QFETCH(double, minutes);
+        QFETCH(double, full);
+        QFETCH(double, half);
+        QFETCH(double, netWpm);
+        QFETCH(int, lastTypedRow);
+        QFETCH(int, rowCount);
+
+        const TypingEvaluationResult result =
+            TypingEngineUI::evaluate(reference.toStdString(), typed.toStdString(), minutes);
+        QCOMPARE(result.metrics.size(), 49);
+        verifyAllFinite(result);
+        QCOMPARE(metric(result, "full_error_keystrokes"), full);
+        QCOMPARE(metric(result, "half_error_keystrokes"), half);
+        QCOMPARE(metric(result, "Total_Keystrokes"), double(typed.size()));
+        QCOMPARE(metric(result, "method3_total_strokes"), double(typed.size()));
+        QCOMPARE(metric(result, "Net_WPM"), netWpm);
+        QCOMPARE(result.canonical_last_typed_row, lastTypedRow);
+        QCOMPARE(result.metrics.value("canonical_last_typed_row").toInt(), lastTypedRow);
+        QCOMPARE(result.metrics.value("canonical_last_typed_row").type(), QVariant::Int);
+        QCOMPARE(result.rows.size(), rowCount);
+        for (const QVariant &row : result.rows)
+            QCOMPARE(row.toMap().size(), 13);
+    }
+
+    void badMinutesNeverGiveInfinity_data()
+    {
+        QTest::addColumn<double>("minutes");
+        QTest::newRow("zero") << 0.0;
+        QTest::newRow("negative") << -2.0;
+        QTest::newRow("tiny") << 0.0001;
+        QTest::newRow("nan") << std::nan("");
+        QTest::newRow("infinite") << HUGE_VAL;
+    }
+
+    void badMinutesNeverGiveInfinity()
+    {
+        QFETCH(double, minutes);
+        for (const char *fair : {"0", "1"}) {
+            qputenv("KL_FAIR_SCORING", fair);
+            const TypingEvaluationResult result =
+                TypingEngineUI::evaluate("the quick fox", "the quikc fox", minutes);
+            verifyAllFinite(result);
+            // 13 bytes in 0.01 minutes.
+            QCOMPARE(metric(result, "Gross_WPM"), 260.0);
+            QCOMPARE(metric(result, "method4_test_duration_minutes"), 0.01);
+        }
+    }
+
+    // Until the mistake interpreter and Level-2B exist, their stages pass the
+    // rows through, and the fair path scores exactly as the plain path. This
+    // test changes when the interpreter stage lands.
+    void fairPathMatchesPlainPathWhileStagesPassThrough()
+    {
+        const std::string reference = "The quick brown fox jumps over the lazy dog and runs far away";
+        const std::string typed = "the quikc brown fox jumpsover the lazy dgo and and runs away";
+        qputenv("KL_FAIR_SCORING", "off");
+        const TypingEvaluationResult plain = TypingEngineUI::evaluate(reference, typed, 1.0);
+        qputenv("KL_FAIR_SCORING", "on");
+        const TypingEvaluationResult fair = TypingEngineUI::evaluate(reference, typed, 1.0);
+        QCOMPARE(fair.metrics, plain.metrics);
+        QCOMPARE(fair.rows, plain.rows);
+        QCOMPARE(fair.canonical_last_typed_row, plain.canonical_last_typed_row);
+    }
+
+    void rowMaps()
+    {
+        const TypingEvaluationResult result = TypingEngineUI::evaluate(
+            "I went to day with him at noon", "I went today with big him at noon", 1.0);
+        QStringList seen;
+        for (const QVariant &row : result.rows) {
+            const QVariantMap map = row.toMap();
+            seen << QString("%1/%2/%3/%4/%5")
+                        .arg(map.value(kRowMapReferenceWord).toString(),
+                             map.value(kRowMapTypedWord).toString(), map.value(kRowMapErrorType).toString())
+                        .arg(map.value(kRowMapRefIndex).toInt())
+                        .arg(map.value(kRowMapRefWordCount).toInt());
+        }
+        QCOMPARE(seen.join(" | "),
+                 QString("I/I/correct/0/1 | went/went/correct/1/1 | to day/today/spacing_error/2/2 | "
+                         "with/with/correct/4/1 | /big/addition_error/-1/0 | him/him/correct/5/1 | "
+                         "at/at/correct/6/1 | noon/noon/correct/7/1"));
+        const QVariantMap addition = result.rows.at(4).toMap();
+        QCOMPARE(addition.value(kRowMapDisplayKind).toString(), QString("Addition"));
+        QCOMPARE(addition.value(kRowMapShowInHindiErrorTable).toBool(), true);
+    }
+
+    void retryCleanupChargesOneHalfError()
+    {
+        const AlignmentRows rows{{"the", "the", "correct"},
+                                 {"quick", "", "omission_error"},
+                                 {"", "quikc", "addition_error"},
+                                 {"fox", "fox", "correct"}};
+        const LogicalMistakeGroups groups{makeGroup(6, {1, 2}, -1, 1, 2)};
+        const AlignmentRows cleaned = presentation_cleanup_alignment(rows, groups);
+        QCOMPARE(describe(cleaned), QString("the/the/correct | quick/quikc/spelling_error | /"
+                                            "/skipped_by_jump | fox/fox/correct"));
+        const LogicalMistakeGroups remapped = remap_groups_to_alignment_rows(rows, cleaned, groups);
+        QVERIFY(remapped.at(0).rows.empty()); // both rows changed and left the group
+        QCOMPARE(remapped.at(0).anchor2, -1);
+        const ErrorDict errors = ScoringPolicy::compute_errors(cleaned, remapped);
+        QCOMPARE(errors.at("half_error_keystrokes"), 2.5);
+        QCOMPARE(errors.at("full_error_keystrokes"), 0.0);
+    }
+
+    void cleanupByGroupType_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("expected");
+        // Rows: 0 a/a correct | 1 /x addition | 2 b/ omission | 3 c/d substitution | 4 e/ omission | 5 f/g
+        // substitution
+        QTest::newRow("shift pairs addition with omission")
+            << 1
+            << "a/a/correct | //skipped_by_jump | b/x/spelling_error | c/d/spelling_error | "
+               "e//omission_error | "
+               "f/g/substitution_error";
+        QTest::newRow("shift without pairing")
+            << 2
+            << "a/a/correct | x/x/correct | b/b/correct | c/d/spelling_error | e/e/correct | "
+               "f/g/substitution_error";
+        QTest::newRow("structural leaves typed-only rows")
+            << 3
+            << "a/a/correct | /x/addition_error | b/b/correct | c/d/spelling_error | e/e/correct | "
+               "f/g/substitution_error";
+        QTest::newRow("dropped letter") << 5
+                                        << "a/a/correct | //skipped_by_jump | b/x/spelling_error | "
+                                           "c//skipped_by_jump | e//omission_error | f/g/substitution_error";
+        QTest::newRow("jumped tail") << 10
+                                     << "a/a/correct | //skipped_by_jump | b/x/spelling_error | "
+                                        "c//unreached | e//unreached | f//unreached";
+        QTest::newRow("matched tail")
+            << 11
+            << "a/a/correct | //skipped_by_jump | b/b/correct | c//skipped_by_jump | "
+               "e//unreached | f//unreached";
+    }
+
+    void cleanupByGroupType()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, expected);
+        const AlignmentRows rows{{"a", "a", "correct"},       {"", "x", "addition_error"},
+                                 {"b", "", "omission_error"}, {"c", "d", "substitution_error"},
+                                 {"e", "", "omission_error"}, {"f", "g", "substitution_error"}};
+        LogicalMistakeGroup group;
+        switch (type) {
+        case 1:
+            group = makeGroup(1, {3, 2, 1});
+            break;
+        case 2: // two omissions against one addition: no pairing, every listed row resolved alone
+        case 3:
+            group = makeGroup(type, {3, 2, 1, 4, 0});
+            break;
+        case 5:
+            group = makeGroup(5, {1, 2, 3}, -1, 2, 1);
+            break;
+        case 10:
+            group = makeGroup(10, {0, 1, 2}, 0, 2, 1);
+            break;
+        case 11:
+            group = makeGroup(11, {0, 1, 3}, 2, 2, 3);
+            break;
+        }
+        QCOMPARE(describe(presentation_cleanup_alignment(rows, {group})), expected);
+    }
+
+    void cleanupChecksIndexRanges()
+    {
+        const AlignmentRows rows{
+            {"a", "a", "correct"}, {"b", "", "omission_error"}, {"", "c", "addition_error"}};
+        // Listed rows and anchors beyond the list are ignored rather than written.
+        const LogicalMistakeGroups groups{
+            makeGroup(5, {1, 2, 7, -4}, -1, 1, 2), makeGroup(10, {2, 9}, 12, 1, 2),
+            makeGroup(11, {-1, 40}, 30, 30, 40), makeGroup(1, {-2, 50, 2}), makeGroup(6, {1, 2}, -1, 1, 99)};
+        const AlignmentRows cleaned = presentation_cleanup_alignment(rows, groups);
+        QCOMPARE(cleaned.size(), rows.size());
+        QCOMPARE(std::get<2>(cleaned[0]), std::string("correct"));
+
+        AlignmentRows direct = rows;
+        mark_row_skipped_by_jump(direct, -1);
+        mark_row_skipped_by_jump(direct, 3);
+        QCOMPARE(direct, rows);
+        mark_row_skipped_by_jump(direct, 0); // a correct row is never skipped
+        QCOMPARE(direct, rows);
+        mark_row_skipped_by_jump(direct, 1);
+        QCOMPARE(std::get<2>(direct[1]), std::string("skipped_by_jump"));
+    }
+
+    void remapSignatures()
+    {
+        const AlignmentRow same{"a", "b", "substitution_error"};
+        const AlignmentRows oldRows{same, same, same, {"x", "", "omission_error"}};
+        const AlignmentRows newRows{{"z", "z", "correct"}, same, same};
+        LogicalMistakeGroup group = makeGroup(4, {3, 2, 1, 0, 8}, 0, 2, 3);
+        group.weight = 0.5;
+        group.level = 2;
+        group.tail = true;
+        const LogicalMistakeGroups remapped = remap_groups_to_alignment_rows(oldRows, newRows, {group});
+        QCOMPARE(remapped.at(0).rows, (std::vector<std::int32_t>{1, 2}));
+        QCOMPARE(remapped.at(0).anchor1, 1);
+        QCOMPARE(remapped.at(0).anchor2, 1); // the third identical row maps to the first position again
+        QCOMPARE(remapped.at(0).anchor3, -1);
+        QCOMPARE(remapped.at(0).weight, 0.5);
+        QCOMPARE(remapped.at(0).level, 2);
+        QVERIFY(remapped.at(0).tail);
+        QCOMPARE(group_row_signature_key(same), std::string("a\nb\nsubstitution_error"));
+    }
+
+    void variantHash()
+    {
+        const ResultMetricsHash hash = dict_to_variant_hash({{"Net_WPM", 12.5}, {"x", 0.0}});
+        QCOMPARE(hash.size(), 2);
+        QCOMPARE(hash.value("Net_WPM").type(), QVariant::Double);
+        QCOMPARE(hash.value("Net_WPM").toDouble(), 12.5);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestTypingEngineUi)
+#include "tst_typing_engine_ui.moc"

@@ -1,0 +1,117 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestKeyloomEval : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QString writeFile(const QString &name, const QByteArray &content)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return QString();
+        file.write(content);
+        return path;
+    }
+
+    static int run(const QStringList &args, QByteArray *out, QByteArray *err = nullptr)
+    {
+        QProcess process;
+        process.start(QStringLiteral(KEYLOOM_EVAL_PATH), args);
+        if (!process.waitForFinished(30000))
+            return -1;
+        *out = process.readAllStandardOutput();
+        if (err != nullptr)
+            *err = process.readAllStandardError();
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void printsValidJson()
+    {
+        // Prepared as in the program: a tab becomes a space, runs of blanks
+        // shrink to one, the final line break is dropped.
+        const QString reference = writeFile("ref.txt", "The quick brown fox\tjumps over the lazy dog.\r\n");
+        const QString typed = writeFile("typed.txt", "The  quikc brown fox jumps ovr\n");
+        QByteArray out;
+        QCOMPARE(run({reference, typed, "0.5"}, &out), 0);
+
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(out, &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        const QJsonObject root = doc.object();
+        QCOMPARE(root.keys(), (QStringList{"canonical_last_typed_row", "metrics", "rows"}));
+
+        const QJsonObject metrics = root.value("metrics").toObject();
+        QCOMPARE(metrics.size(), 49);
+        for (auto it = metrics.begin(); it != metrics.end(); ++it)
+            QVERIFY2(it.value().isDouble(), qPrintable(it.key()));
+        QCOMPARE(metrics.value("Total_Keystrokes").toDouble(), 29.0); // "The quikc brown fox jumps ovr"
+        QCOMPARE(metrics.value("half_error_keystrokes").toDouble(), 5.0);
+
+        const QJsonArray rows = root.value("rows").toArray();
+        QCOMPARE(rows.size(), 9); // six typed rows and three unreached
+        for (const QJsonValue &row : rows)
+            QCOMPARE(row.toObject().size(), 13);
+        QCOMPARE(rows.at(0).toObject().value("reference_word").toString(), QString("The"));
+        QCOMPARE(rows.at(5).toObject().value("typed_word").toString(), QString("ovr"));
+        QCOMPARE(root.value("canonical_last_typed_row").toInt(), 5);
+        QCOMPARE(metrics.value("canonical_last_typed_row").toInt(), 5);
+    }
+
+    void hindiLanguage()
+    {
+        const QString reference = writeFile("ref_hi.txt", "कमल नयन सुंदर");
+        const QString typed = writeFile("typed_hi.txt", "कमल नयण");
+        QByteArray out;
+        QCOMPARE(run({"--language", "hindi", reference, typed, "1"}, &out), 0);
+        const QJsonObject root = QJsonDocument::fromJson(out).object();
+        QCOMPARE(root.value("metrics").toObject().value("Total_Keystrokes").toDouble(), 19.0);
+        QCOMPARE(root.value("rows").toArray().at(1).toObject().value("display_kind").toString(),
+                 QString("Spelling"));
+    }
+
+    void badInput_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing file") << QStringList{"/nonexistent/ref.txt", "@typed", "1"} << "cannot read";
+        QTest::newRow("minutes not a number") << QStringList{"@ref", "@typed", "abc"} << "bad minutes";
+        QTest::newRow("minutes 0") << QStringList{"@ref", "@typed", "0"} << "bad minutes";
+        QTest::newRow("minutes negative") << QStringList{"@ref", "@typed", "-1"} << "bad minutes";
+        QTest::newRow("minutes nan") << QStringList{"@ref", "@typed", "nan"} << "bad minutes";
+        QTest::newRow("too few arguments") << QStringList{"@ref", "@typed"} << "expected three arguments";
+        QTest::newRow("unknown language")
+            << QStringList{"@ref", "@typed", "1", "--language", "tamil"} << "unknown language";
+        QTest::newRow("language without value")
+            << QStringList{"@ref", "@typed", "1", "--language"} << "needs a value";
+    }
+
+    void badInput()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, message);
+        const QString reference = writeFile("ok_ref.txt", "a b c");
+        const QString typed = writeFile("ok_typed.txt", "a b");
+        args.replaceInStrings("@ref", reference);
+        args.replaceInStrings("@typed", typed);
+        QByteArray out;
+        QByteArray err;
+        QCOMPARE(run(args, &out, &err), 2);
+        QVERIFY(out.isEmpty());
+        QVERIFY2(err.contains(message.toUtf8()), err.constData());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestKeyloomEval)
+#include "tst_keyloom_eval.moc"

@@ -1,0 +1,100 @@
+// Evaluates a typed text against a reference passage as the program does
+// after a test and prints the result as one JSON object:
+//   keyloom_eval REFERENCE_FILE TYPED_FILE MINUTES [--language english|hindi]
+// Exit code 0 on success, 2 on a bad argument or an unreadable file.
+#include "engine/typing_engine_ui.h"
+#include "engine/typing_text_sanitize.h"
+#include "engine/typing_token_utils.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+
+#include <cmath>
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+const int kExitBadInput = 2;
+
+const char kUsage[] = "usage: keyloom_eval REFERENCE_FILE TYPED_FILE MINUTES [--language english|hindi]\n";
+
+int fail(const QString &message)
+{
+    std::fprintf(stderr, "keyloom_eval: %s\n%s", message.toLocal8Bit().constData(), kUsage);
+    return kExitBadInput;
+}
+
+bool read_utf8_file(const QString &path, QString *text, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    *text = QString::fromUtf8(file.readAll());
+    return true;
+}
+
+// The form the main window hands to the evaluation: canonical text whose
+// words are joined by single spaces.
+std::string prepare_for_evaluation(const QString &text, TypingTextPolicy policy)
+{
+    return typing_join_words(typing_words_split(typing_text_canonicalize(text, policy)))
+        .toUtf8()
+        .toStdString();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments().mid(1);
+
+    QString language = QStringLiteral("english");
+    const int languageAt = args.indexOf(QStringLiteral("--language"));
+    if (languageAt >= 0) {
+        if (languageAt + 1 >= args.size())
+            return fail(QStringLiteral("--language needs a value"));
+        language = args.at(languageAt + 1).trimmed().toLower();
+        if (language != QLatin1String("english") && language != QLatin1String("hindi"))
+            return fail(QStringLiteral("unknown language \"%1\"").arg(args.at(languageAt + 1)));
+        args.erase(args.begin() + languageAt, args.begin() + languageAt + 2);
+    }
+    if (args.size() != 3)
+        return fail(QStringLiteral("expected three arguments"));
+
+    bool ok = false;
+    const double minutes = args.at(2).toDouble(&ok);
+    if (!ok || !std::isfinite(minutes) || minutes <= 0)
+        return fail(QStringLiteral("bad minutes value \"%1\": a positive number is needed").arg(args.at(2)));
+
+    QString reference;
+    QString typed;
+    QString error;
+    if (!read_utf8_file(args.at(0), &reference, &error) || !read_utf8_file(args.at(1), &typed, &error))
+        return fail(error);
+
+    const TypingTextPolicy policy = typing_text_policy_for_language(language);
+    TypingEvaluationResult result;
+    try {
+        result = TypingEngineUI::evaluate(prepare_for_evaluation(reference, policy),
+                                          prepare_for_evaluation(typed, policy), minutes);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "keyloom_eval: evaluation failed: %s\n", e.what());
+        return 1;
+    }
+
+    QJsonObject out;
+    out.insert(QStringLiteral("metrics"), QJsonObject::fromVariantHash(result.metrics));
+    out.insert(QStringLiteral("rows"), QJsonArray::fromVariantList(result.rows));
+    out.insert(QStringLiteral("canonical_last_typed_row"), result.canonical_last_typed_row);
+    const QByteArray json = QJsonDocument(out).toJson(QJsonDocument::Indented);
+    std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
+    return 0;
+}
