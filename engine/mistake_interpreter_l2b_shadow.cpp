@@ -747,18 +747,18 @@ std::int32_t lookup_or(const std::unordered_map<std::int32_t, std::int32_t> &map
 }
 
 // An exploded weak substitution holds a reference word and a typed word that
-// belong to different moments of the typing; moving the row whole by either
-// half would put the other column out of order, so such rows stay put.
-std::unordered_set<std::int32_t> exploded_rows_of(const SemanticZone &zone)
+// belong to different moments of the typing: moving the row whole by either
+// half, or moving other rows across it, puts one of the two columns out of
+// order. Such rows keep their place and split the zone's list into segments
+// that are reordered each on its own. Ascending row indices.
+std::vector<std::int32_t> exploded_rows_of(const SemanticZone &zone)
 {
-    std::unordered_map<std::int32_t, int> halves;
-    for (const ZoneRow &zr : zone.rows)
-        ++halves[zr.row_index];
-    std::unordered_set<std::int32_t> exploded;
-    for (const auto &entry : halves) {
-        if (entry.second > 1)
-            exploded.insert(entry.first);
+    std::vector<std::int32_t> exploded;
+    for (std::size_t i = 0; i + 1 < zone.rows.size(); ++i) {
+        if (zone.rows[i].row_index == zone.rows[i + 1].row_index)
+            exploded.push_back(zone.rows[i].row_index);
     }
+    exploded.erase(std::unique(exploded.begin(), exploded.end()), exploded.end());
     return exploded;
 }
 
@@ -873,9 +873,10 @@ void reorder_l2b_zone_rows_chronologically(AlignmentRows *rows, const AlignmentR
 
     for (std::size_t z = 0; z < pipeline.projection_zones.size(); ++z) {
         const SemanticProjectionZone &zone = pipeline.projection_zones[z];
-        const std::unordered_set<std::int32_t> exploded = exploded_rows_of(pipeline.dry_run.zones[z]);
+        const std::vector<std::int32_t> exploded = exploded_rows_of(pipeline.dry_run.zones[z]);
         auto takes_part = [&](std::int32_t row_index) {
-            return row_in_range(*rows, row_index) && exploded.count(row_index) == 0;
+            return row_in_range(*rows, row_index) &&
+                   !std::binary_search(exploded.begin(), exploded.end(), row_index);
         };
 
         std::vector<ZoneEvalRow> entries;
@@ -895,7 +896,16 @@ void reorder_l2b_zone_rows_chronologically(AlignmentRows *rows, const AlignmentR
             if (takes_part(row))
                 entries.push_back(make_entry(row, -1));
         }
-        reorder_zone_eval_rows_chronologically(rows, std::move(entries), mapped);
+
+        // Segment k holds the entries after the k-th exploded row of the zone.
+        std::vector<std::vector<ZoneEvalRow>> segments(exploded.size() + 1);
+        for (ZoneEvalRow &entry : entries) {
+            const auto segment =
+                std::lower_bound(exploded.begin(), exploded.end(), entry.row_index) - exploded.begin();
+            segments[static_cast<std::size_t>(segment)].push_back(std::move(entry));
+        }
+        for (std::vector<ZoneEvalRow> &segment : segments)
+            reorder_zone_eval_rows_chronologically(rows, std::move(segment), mapped);
     }
 }
 
