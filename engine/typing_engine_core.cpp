@@ -22,6 +22,9 @@ constexpr int kGateFreeExcess = 3;
 constexpr int kGateMaxExcess = 50;
 constexpr std::size_t kTripleLongWordBytes = 4;
 
+// Cost, op code and baseline: 13 bytes a cell.
+static_assert(sizeof(TypingEngineCore::WordDpOp) == 1, "one byte per cell op");
+
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 // Highest raw reference index consumed by each engine's last backtrack. It

@@ -8,13 +8,13 @@
 // is asked only when every earlier rule left the decision open.
 struct DeploymentProbes
 {
-    std::function<bool()> forcedPortable;        // KEYLOOM_PORTABLE is true
-    std::function<bool()> forcedInstalled;       // KEYLOOM_INSTALLED is true
-    std::function<bool()> programFolderUnknown;  // no program folder
-    std::function<bool()> portableMarker;        // "portable.mode" beside the program
-    std::function<bool()> installedMarker;       // "installed.mode" beside the program
-    std::function<bool()> registryInstalled;     // the installation flag is set
-    std::function<bool()> folderLooksInstalled;  // the program folder is an installation folder
+    std::function<bool()> forcedPortable;       // KEYLOOM_PORTABLE is true
+    std::function<bool()> forcedInstalled;      // KEYLOOM_INSTALLED is true
+    std::function<bool()> programFolderUnknown; // no program folder
+    std::function<bool()> portableMarker;       // "portable.mode" beside the program
+    std::function<bool()> installedMarker;      // "installed.mode" beside the program
+    std::function<bool()> registryInstalled;    // the installation flag is set
+    std::function<bool()> folderLooksInstalled; // the program folder is an installation folder
 };
 
 // True = portable.

@@ -29,9 +29,15 @@ const char kUserProfileVariable[] = "HOME";
 // product folder becomes relative, as the per-user folder does.
 const wchar_t kFixedPublicDocumentsDir[] = L"";
 
-std::wstring from_utf8(const std::string &text) { return QString::fromStdString(text).toStdWString(); }
+std::wstring from_utf8(const std::string &text)
+{
+    return QString::fromStdString(text).toStdWString();
+}
 
-std::string to_native(const std::wstring &path) { return KeyloomWideToUtf8Win32(path); }
+std::string to_native(const std::wstring &path)
+{
+    return KeyloomWideToUtf8Win32(path);
+}
 
 std::wstring environment_path(const char *name)
 {
@@ -172,7 +178,10 @@ bool folder_looks_installed(const std::wstring &folder)
 
 } // namespace keyloom_path_rules
 
-bool KeyloomIsPortableDeploymentWin32() { return portable_deployment_cached(); }
+bool KeyloomIsPortableDeploymentWin32()
+{
+    return portable_deployment_cached();
+}
 
 std::wstring KeyloomPortableSessionRootDirWin32()
 {

@@ -48,16 +48,43 @@ bool flag(const char *name, bool fallback)
 
 } // namespace
 
-bool level2b_production_enabled() { return flag("KL_LEVEL2B_PRODUCTION", true); }
-bool level2b_semantic_scoring_enabled() { return flag("KL_LEVEL2B_SEMANTIC_SCORING", false); }
-bool level2b_shadow_snapshot_enabled() { return flag("KL_LEVEL2B_SNAPSHOT", false); }
-bool level2b_shadow_log_enabled() { return flag("KL_LEVEL2B_LOG", false); }
-bool level2b_intent_reconciliation_enabled() { return flag("KL_LEVEL2B_INTENT", false); }
-bool level4_fallback_enabled() { return flag("KL_LEVEL4_FALLBACK", true); }
-bool fair_scoring_enabled() { return flag("KL_FAIR_SCORING", true); }
-bool keyloomSecurityFileDiagEnabled() { return flag("KL_SECURITY_FILE_DIAG", false); }
+bool level2b_production_enabled()
+{
+    return flag("KL_LEVEL2B_PRODUCTION", true);
+}
+bool level2b_semantic_scoring_enabled()
+{
+    return flag("KL_LEVEL2B_SEMANTIC_SCORING", false);
+}
+bool level2b_shadow_snapshot_enabled()
+{
+    return flag("KL_LEVEL2B_SNAPSHOT", false);
+}
+bool level2b_shadow_log_enabled()
+{
+    return flag("KL_LEVEL2B_LOG", false);
+}
+bool level2b_intent_reconciliation_enabled()
+{
+    return flag("KL_LEVEL2B_INTENT", false);
+}
+bool level4_fallback_enabled()
+{
+    return flag("KL_LEVEL4_FALLBACK", true);
+}
+bool fair_scoring_enabled()
+{
+    return flag("KL_FAIR_SCORING", true);
+}
+bool keyloomSecurityFileDiagEnabled()
+{
+    return flag("KL_SECURITY_FILE_DIAG", false);
+}
 
-bool keyloomLogCategoryEnabled(KeyloomLogCategory) { return false; }
+bool keyloomLogCategoryEnabled(KeyloomLogCategory)
+{
+    return false;
+}
 void keyloomEmitLog(KeyloomLogCategory, const char *) {}
 void keyloomEmitLog(KeyloomLogCategory, const std::string &) {}
 void keyloomEmitLog(KeyloomLogCategory, const QString &) {}

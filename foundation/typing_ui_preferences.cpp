@@ -67,12 +67,17 @@ bool compute_portable(const QString &programFolder)
     probes.forcedInstalled = [] { return forcing_variable_is_true("KEYLOOM_INSTALLED"); };
     probes.programFolderUnknown = [&] { return programFolder.isEmpty(); };
     // A folder of the marker's name counts too (QFileInfo::exists).
-    probes.portableMarker = [&] { return QFileInfo::exists(programFolder + QStringLiteral("/portable.mode")); };
-    probes.installedMarker = [&] { return QFileInfo::exists(programFolder + QStringLiteral("/installed.mode")); };
+    probes.portableMarker = [&] {
+        return QFileInfo::exists(programFolder + QStringLiteral("/portable.mode"));
+    };
+    probes.installedMarker = [&] {
+        return QFileInfo::exists(programFolder + QStringLiteral("/installed.mode"));
+    };
     probes.registryInstalled = [] { return registry_reports_installed_deployment(); };
     probes.folderLooksInstalled = [&] {
         const QString lowered = lowered_with_slashes(programFolder);
-        return path_looks_like_windows_program_files(lowered) || path_looks_like_installed_windows_layout(lowered);
+        return path_looks_like_windows_program_files(lowered) ||
+               path_looks_like_installed_windows_layout(lowered);
     };
     return keyloom_decide_portable(probes);
 }
@@ -101,4 +106,7 @@ bool keyloom_is_portable_deployment()
     return kPortable;
 }
 
-bool keyloom_is_installed_deployment() { return !keyloom_is_portable_deployment(); }
+bool keyloom_is_installed_deployment()
+{
+    return !keyloom_is_portable_deployment();
+}

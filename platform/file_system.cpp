@@ -11,7 +11,9 @@ KeyloomCreateFolderResult KeyloomCreateFolder(const std::string &path)
     if (::mkdir(path.c_str(), 0700) == 0)
         return KeyloomCreateFolderResult::Created;
     if (errno == EEXIST) {
-        struct stat st {};
+        struct stat st
+        {
+        };
         if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
             return KeyloomCreateFolderResult::AlreadyExists;
     }
@@ -20,7 +22,9 @@ KeyloomCreateFolderResult KeyloomCreateFolder(const std::string &path)
 
 bool KeyloomPathIsNonFolder(const std::string &path)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
@@ -38,7 +42,9 @@ void erase_contents(int dirFd, dev_t device)
         const std::string name = entry->d_name;
         if (name == "." || name == "..")
             continue;
-        struct stat st {};
+        struct stat st
+        {
+        };
         if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         if (S_ISDIR(st.st_mode)) {
@@ -68,7 +74,9 @@ void KeyloomEraseFolderTree(const std::string &path)
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return;
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::fstat(fd, &st) != 0) {
         ::close(fd);
         return;

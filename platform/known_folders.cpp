@@ -48,6 +48,12 @@ std::string KeyloomUserProfileDir()
     return {};
 }
 
-std::string KeyloomKnownFolderLocalAppData() { return known_folder("XDG_DATA_HOME", "/.local/share"); }
+std::string KeyloomKnownFolderLocalAppData()
+{
+    return known_folder("XDG_DATA_HOME", "/.local/share");
+}
 
-std::string KeyloomKnownFolderPublicDocuments() { return known_folder("XDG_STATE_HOME", "/.local/state"); }
+std::string KeyloomKnownFolderPublicDocuments()
+{
+    return known_folder("XDG_STATE_HOME", "/.local/state");
+}

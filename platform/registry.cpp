@@ -39,8 +39,9 @@ KeyloomRegistryValue KeyloomRegistryRead(KeyloomRegistryHive hive, const QString
     if (!stored.isValid())
         return {};
     // A value with a comma is read back as a list; rejoin it as the text it was.
-    const QString text = stored.type() == QVariant::StringList ? stored.toStringList().join(QStringLiteral(", "))
-                                                               : stored.toString();
+    const QString text = stored.type() == QVariant::StringList
+                             ? stored.toStringList().join(QStringLiteral(", "))
+                             : stored.toString();
     return KeyloomRegistryParseValue(text);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -71,6 +72,14 @@ private slots:
         QTest::newRow("typed prefix then space")
             << QByteArray("we go to get her") << QByteArray("we go to ge ")
             << QStringList{"we|we|correct", "go|go|correct", "to|to|correct", "get|ge|substitution",
+                           "her||omission"};
+        QTest::newRow("punctuated prefix then space")
+            << QByteArray("we go to get her") << QByteArray("we go to Ge, ")
+            << QStringList{"we|we|correct", "go|go|correct", "to|to|correct", "get|Ge,|substitution",
+                           "her||omission"};
+        QTest::newRow("whole word then space is committed")
+            << QByteArray("we go to get her") << QByteArray("we go to get ")
+            << QStringList{"we|we|correct", "go|go|correct", "to|to|correct", "get|get|correct",
                            "her||omission"};
         QTest::newRow("prefix of last word is committed")
             << QByteArray("we go home") << QByteArray("we go ho ")
@@ -253,6 +262,26 @@ private slots:
         QVERIFY(!engine.dp_cache);
         QVERIFY(engine.dp_key);
         QCOMPARE(rowsText(engine.get_alignment()), rows);
+    }
+
+    // Two engines in one process share the word-pair caches and the frontier
+    // map; running them at once must give the results of running them alone.
+    void concurrentEnginesAgree()
+    {
+        const std::string reference = "we go to get her home and then we see the market today";
+        const std::string typed = "we go to gether hme and than we se the markte to";
+        const QStringList expected = alignmentOf(reference, typed);
+        QStringList results[4];
+        std::vector<std::thread> threads;
+        for (QStringList &result : results)
+            threads.emplace_back([&] {
+                for (int k = 0; k < 50; ++k)
+                    result = alignmentOf(reference, typed);
+            });
+        for (std::thread &t : threads)
+            t.join();
+        for (const QStringList &result : results)
+            QCOMPARE(result, expected);
     }
 
     void stepCosts()

@@ -97,9 +97,9 @@ private slots:
 };
 
 const char *const TestLoggingToggles::kVariables[] = {
-    "KL_LEVEL2B_PRODUCTION", "KL_LEVEL2B_SEMANTIC_SCORING", "KL_LEVEL2B_SNAPSHOT", "KL_LEVEL2B_LOG",
-    "KL_LEVEL2B_INTENT",     "KL_LEVEL4_FALLBACK",          "KL_FAIR_SCORING",     "KL_SECURITY_FILE_DIAG",
-    nullptr,
+    "KL_LEVEL2B_PRODUCTION", "KL_LEVEL2B_SEMANTIC_SCORING", "KL_LEVEL2B_SNAPSHOT",
+    "KL_LEVEL2B_LOG",        "KL_LEVEL2B_INTENT",           "KL_LEVEL4_FALLBACK",
+    "KL_FAIR_SCORING",       "KL_SECURITY_FILE_DIAG",       nullptr,
 };
 
 QTEST_GUILESS_MAIN(TestLoggingToggles)

@@ -1,0 +1,113 @@
+#include "platform/file_system.h"
+#include "platform/registry.h"
+
+#include <QtTest>
+
+#include <sys/stat.h>
+
+class TestPlatformLayers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void createFolderNeedsAFolderAtTheEnd()
+    {
+        QTemporaryDir tmp;
+        const std::string dir = (tmp.path() + "/d").toStdString();
+        QCOMPARE(KeyloomCreateFolder(dir), KeyloomCreateFolderResult::Created);
+        QCOMPARE(KeyloomCreateFolder(dir), KeyloomCreateFolderResult::AlreadyExists);
+        QFile file(tmp.path() + "/f");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QCOMPARE(KeyloomCreateFolder(file.fileName().toStdString()), KeyloomCreateFolderResult::Failed);
+        QVERIFY(KeyloomPathIsNonFolder(file.fileName().toStdString()));
+        QVERIFY(!KeyloomPathIsNonFolder(dir));
+    }
+
+    void eraseRemovesReadOnlyEntriesButNeverFollowsLinks()
+    {
+        QTemporaryDir tmp;
+        const QString root = tmp.path() + "/root";
+        const QString outside = tmp.path() + "/outside";
+        QVERIFY(QDir().mkpath(root + "/sub/deeper"));
+        QVERIFY(QDir().mkpath(outside));
+        writeFile(outside + "/keep.txt");
+        writeFile(root + "/sub/deeper/ro.txt");
+        writeFile(root + "/top.txt");
+        QVERIFY(::chmod(QFile::encodeName(root + "/sub/deeper/ro.txt").constData(), 0400) == 0);
+        QVERIFY(::chmod(QFile::encodeName(root + "/sub/deeper").constData(), 0500) == 0);
+        QVERIFY(QFile::link(outside, root + "/sub/link-to-dir"));
+        QVERIFY(QFile::link(outside + "/keep.txt", root + "/link-to-file"));
+
+        KeyloomEraseFolderTree(root.toStdString());
+
+        QVERIFY(!QFileInfo::exists(root));
+        QVERIFY(QFileInfo::exists(outside + "/keep.txt"));
+    }
+
+    void eraseOfALinkedRootErasesNothing()
+    {
+        QTemporaryDir tmp;
+        const QString target = tmp.path() + "/target";
+        QVERIFY(QDir().mkpath(target));
+        writeFile(target + "/keep.txt");
+        QVERIFY(QFile::link(target, tmp.path() + "/root"));
+        KeyloomEraseFolderTree((tmp.path() + "/root").toStdString());
+        QVERIFY(QFileInfo::exists(target + "/keep.txt"));
+    }
+
+    void registryValueForms_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("isDword");
+        QTest::addColumn<uint>("dword");
+        QTest::newRow("dword 1") << "dword:00000001" << true << 1u;
+        QTest::newRow("dword hex") << "dword:0000001f" << true << 31u;
+        QTest::newRow("text 1") << "1" << false << 0u;
+        QTest::newRow("short dword is text") << "dword:1" << false << 0u;
+        QTest::newRow("bad hex is text") << "dword:0000000g" << false << 0u;
+    }
+
+    void registryValueForms()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, isDword);
+        QFETCH(uint, dword);
+        const KeyloomRegistryValue v = KeyloomRegistryParseValue(stored);
+        QVERIFY(v.exists);
+        QCOMPARE(v.isDword, isDword);
+        QCOMPARE(v.dword, dword);
+        QCOMPARE(KeyloomRegistryValueAsVariant(v).type(), isDword ? QVariant::UInt : QVariant::String);
+    }
+
+    void registryReadsTheUserHiveFile()
+    {
+        QTemporaryDir tmp;
+        qputenv("XDG_CONFIG_HOME", tmp.path().toUtf8());
+        QVERIFY(QDir().mkpath(tmp.path() + "/Keyloom"));
+        QFile ini(tmp.path() + "/Keyloom/registry.ini");
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Software\\Keyloom\\Install]\ninstalled=dword:00000001\nname=some, text\n");
+        ini.close();
+        const QString key = QStringLiteral("Software\\Keyloom\\Install");
+        const KeyloomRegistryValue installed =
+            KeyloomRegistryRead(KeyloomRegistryHive::CurrentUser, key, QStringLiteral("installed"));
+        QVERIFY(installed.exists && installed.isDword && installed.dword == 1);
+        QCOMPARE(KeyloomRegistryRead(KeyloomRegistryHive::CurrentUser, key, QStringLiteral("name")).text,
+                 QStringLiteral("some, text"));
+        QVERIFY(
+            !KeyloomRegistryRead(KeyloomRegistryHive::CurrentUser, key, QStringLiteral("missing")).exists);
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+
+private:
+    static void writeFile(const QString &path)
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPlatformLayers)
+#include "tst_platform_layers.moc"
