@@ -186,11 +186,14 @@ void run_alignment_shift_pass(InterpreterWorkingState &state)
         std::vector<std::string> references;
         std::vector<std::string> typed;
         bool any_shift_error = false;
+        bool any_omission_or_addition = false;
         for (std::int32_t r = z + 1; r < a; ++r) {
             const AlignmentRow &gap_row = row_at(state.rows, r);
             if (row_etype(gap_row) == "unreached")
                 break;
             collect_compact_words(gap_row, references, typed);
+            if (etype_is(row_etype(gap_row), "omission") || etype_is(row_etype(gap_row), "addition"))
+                any_omission_or_addition = true;
             if (is_spacing_ghost(gap_row))
                 etype_at(state.rows, r) = "correct";
             else if (row_is_alignment_shift_error(row_etype(gap_row), row_reference(gap_row),
@@ -198,7 +201,11 @@ void run_alignment_shift_pass(InterpreterWorkingState &state)
                 any_shift_error = true;
         }
 
-        if (any_shift_error && references == typed) {
+        // Compact forms drop spaces, so a gap of spacing rows alone always
+        // reads the same on both sides: a missing or extra space is a real
+        // (half) error, not a slip of the alignment. Only a gap where the
+        // alignment left a word out or put one in can be a shift.
+        if (any_shift_error && any_omission_or_addition && references == typed) {
             std::vector<std::int32_t> members;
             for (std::int32_t r = z + 1; r < a; ++r) {
                 if (is_owned(state.owned, r))

@@ -18,7 +18,9 @@ void run_semantic_ghost_pass(InterpreterWorkingState &state);
 // the same on both sides.
 void run_spacing_equivalence_pass(InterpreterWorkingState &state);
 
-// Type 1: a stretch between two equal rows where the alignment slipped.
+// Type 1: a stretch between two equal rows where the alignment slipped: it
+// holds an omission or an addition, and its reference and typed words read
+// the same once compacted.
 void run_alignment_shift_pass(InterpreterWorkingState &state);
 
 // Type 5: an omission and an addition side by side, the typed word missing
@@ -26,7 +28,10 @@ void run_alignment_shift_pass(InterpreterWorkingState &state);
 void run_dropped_first_char_pass(InterpreterWorkingState &state);
 
 // Type 4, weight 0.5: an omission and an addition side by side that differ by
-// two swapped neighbouring letters.
+// two swapped neighbouring letters. Type 4 groups (this pass, the join/split
+// pass and the fallback) claim their pair so that no later pass regroups it;
+// the scoring policy still charges their two rows one by one, so the weight
+// only records how the pair was recognised.
 void run_adjacent_transposition_pass(InterpreterWorkingState &state);
 
 // Type 4, weight 0.5: an omission and an addition side by side that read the

@@ -140,6 +140,17 @@ private slots:
             << QStringList{"1 w=0 rows=[1,2] anchors=(-1,-1,-1) L0"}
             << QStringList{"a|a|correct", "in||omission_error", "|in|addition_error", " x|x|correct",
                            "b|b|correct"};
+        // Compact forms drop spaces: a missing space alone is no alignment slip.
+        QTest::newRow("missing space between equal rows")
+            << AlignmentRows{ok("I"), R("to day", "today", "spacing_error"), ok("with")} << QStringList()
+            << QStringList();
+        QTest::newRow("extra space between equal rows")
+            << AlignmentRows{ok("I"), R("today", "to day", "spacing_error"), ok("with")} << QStringList()
+            << QStringList();
+        QTest::newRow("missing space beside a shifted word")
+            << AlignmentRows{ok("I"), omit("in"), add("in"), R("to day", "today", "spacing_error"),
+                             ok("with")}
+            << QStringList{"1 w=0 rows=[1,2,3] anchors=(-1,-1,-1) L0"} << QStringList();
         QTest::newRow("gap scan stops at unreached")
             << AlignmentRows{ok("a"), omit("in"), unreached("x"), add("in"), ok("b")} << QStringList()
             << QStringList();
