@@ -3,6 +3,7 @@
 #include "engine/interpreter_detection_passes.h"
 #include "engine/interpreter_word_tests.h"
 #include "engine/interpreter_working_state.h"
+#include "engine/l2b_semantic_scoring.h"
 #include "engine/mistake_interpreter_l2b_shadow.h"
 #include "engine/tail_realignment.h"
 #include "engine/tail_reconciliation.h"
@@ -18,31 +19,60 @@ namespace {
 constexpr std::int32_t kEquivalentRetryType = 2;
 constexpr std::int32_t kRetryType = 6;
 
+bool is_free_retry(const l2b_shadow::AcceptedRetryMapping &mapping)
+{
+    if (mapping.score >= 1.0)
+        return true;
+    return interpreter_words::semantic_equivalent(mapping.reference_word, mapping.typed_word) &&
+           interpreter_words::has_internal_whitespace(mapping.reference_word) ==
+               interpreter_words::has_internal_whitespace(mapping.typed_word);
+}
+
+LogicalMistakeGroup make_retry_group(const l2b_shadow::AcceptedRetryMapping &mapping,
+                                     std::vector<std::int32_t> rows)
+{
+    if (is_free_retry(mapping))
+        return make_interpreter_group(kEquivalentRetryType, std::move(rows), 0.0, false);
+    return make_interpreter_group(kRetryType, std::move(rows), 1.0, false, -1, mapping.omit_row,
+                                  mapping.add_row);
+}
+
 // Level-2B stage: every accepted retry mapping whose two rows are still free
-// becomes a retry group.
+// becomes a retry group of (omission row, addition row).
+//
+// Level-2B splits a weak substitution into an omission half and an addition
+// half on the same row. Two such rows whose words the typist swapped give two
+// mappings crosswise over the same two rows. A group of both rows for the
+// first mapping would leave the second mapping's pair uncharged (the other
+// word's misspelling would cost nothing), so such a pair of mappings makes two
+// groups instead, each listing only its own omission row: every row belongs
+// to one group and each pair is charged, or freed, on its own.
 void run_level2b_stage(InterpreterWorkingState &state, bool production, bool intent)
 {
-    if (production) {
-        const l2b_shadow::ProjectionSummary summary =
-            l2b_shadow::build_projection_summary(state.rows, state.owned, state.groups);
-        for (const l2b_shadow::AcceptedRetryMapping &mapping : summary.accepted) {
-            if (state.owned.count(mapping.omit_row) != 0 || state.owned.count(mapping.add_row) != 0)
-                continue;
-            const bool equivalent =
-                interpreter_words::semantic_equivalent(mapping.reference_word, mapping.typed_word) &&
-                interpreter_words::has_internal_whitespace(mapping.reference_word) ==
-                    interpreter_words::has_internal_whitespace(mapping.typed_word);
-            LogicalMistakeGroup group;
-            if (mapping.score >= 1.0 || equivalent)
-                group = make_interpreter_group(kEquivalentRetryType, {mapping.omit_row, mapping.add_row}, 0.0,
-                                               false);
-            else
-                group = make_interpreter_group(kRetryType, {mapping.omit_row, mapping.add_row}, 1.0, false,
-                                               -1, mapping.omit_row, mapping.add_row);
-            append_group(state.groups, state.owned, std::move(group));
+    if (!production) {
+        if (intent)
+            l2b_shadow::analyze(state.rows, state.owned, state.groups);
+        return;
+    }
+    const std::vector<l2b_shadow::AcceptedRetryMapping> mappings =
+        l2b_shadow::build_projection_summary(state.rows, state.owned, state.groups).accepted;
+    for (std::size_t m = 0; m < mappings.size(); ++m) {
+        const l2b_shadow::AcceptedRetryMapping &mapping = mappings[m];
+        if (state.owned.count(mapping.omit_row) != 0 || state.owned.count(mapping.add_row) != 0)
+            continue;
+        const l2b_shadow::AcceptedRetryMapping *crosswise = nullptr;
+        for (std::size_t later = m + 1; later < mappings.size() && crosswise == nullptr; ++later) {
+            if (mapping.omit_row != mapping.add_row && mappings[later].omit_row == mapping.add_row &&
+                mappings[later].add_row == mapping.omit_row)
+                crosswise = &mappings[later];
         }
-    } else if (intent) {
-        l2b_shadow::analyze(state.rows, state.owned, state.groups);
+        if (crosswise == nullptr) {
+            append_group(state.groups, state.owned,
+                         make_retry_group(mapping, {mapping.omit_row, mapping.add_row}));
+            continue;
+        }
+        append_group(state.groups, state.owned, make_retry_group(mapping, {mapping.omit_row}));
+        append_group(state.groups, state.owned, make_retry_group(*crosswise, {crosswise->omit_row}));
     }
 }
 
@@ -114,6 +144,7 @@ MistakeInterpreter::Analysis MistakeInterpreter::analyze_with_alignment(const Al
     Analysis analysis;
     analysis.groups = finalize_ownership_commit(std::move(state.groups));
     analysis.rows = std::move(state.rows);
+    l2b_scoring::emit_debug_if_enabled(analysis.rows, analysis.groups);
     return analysis;
 }
 

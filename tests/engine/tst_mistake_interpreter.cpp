@@ -72,6 +72,38 @@ private slots:
         QCOMPARE(describeGroups(MistakeInterpreter::analyze(rows)), QStringList{group});
     }
 
+    // Two weak substitutions whose words the typist swapped: Level-2B binds
+    // them crosswise, and each binding gets a group of its own omission row,
+    // so that a misspelt one is still charged.
+    void crosswiseRetries_data()
+    {
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<QByteArray>("second");
+        QTest::addColumn<QStringList>("groups");
+        QTest::newRow("clean swap") << QByteArray("charlie") << QByteArray("bravo")
+                                    << QStringList{"2 w=0 rows=[1] anchors=(-1,-1,-1) L25",
+                                                   "2 w=0 rows=[2] anchors=(-1,-1,-1) L25"};
+        QTest::newRow("swap and misspelling")
+            << QByteArray("charlee") << QByteArray("bravo")
+            << QStringList{"2 w=0 rows=[1] anchors=(-1,-1,-1) L25", "6 w=1 rows=[2] anchors=(-1,2,1) L25"};
+        QTest::newRow("both misspelt")
+            << QByteArray("charlee") << QByteArray("bravx")
+            << QStringList{"6 w=1 rows=[1] anchors=(-1,1,2) L25", "6 w=1 rows=[2] anchors=(-1,2,1) L25"};
+    }
+
+    void crosswiseRetries()
+    {
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, second);
+        QFETCH(QStringList, groups);
+        const AlignmentRows rows = {ok("alpha"), R("bravo", first.toStdString(), "substitution_error"),
+                                    R("charlie", second.toStdString(), "substitution_error"), ok("delta"),
+                                    ok("echo")};
+        const MistakeInterpreter::Analysis analysis = MistakeInterpreter::analyze_with_alignment(rows);
+        QCOMPARE(describeGroups(analysis.groups), groups);
+        QCOMPARE(describeRows(analysis.rows), describeRows(rows));
+    }
+
     void level2bFlags_data()
     {
         QTest::addColumn<QByteArray>("production");
