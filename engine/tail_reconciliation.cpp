@@ -64,6 +64,51 @@ struct TailAddition
     bool used = false;
 };
 
+// Pairs each omission row, in ascending order, with a nearby addition row
+// after the last one used (pairs never cross): the same word first, else the
+// closest resemblance.
+std::vector<std::pair<std::int32_t, std::int32_t>> pair_tail_rows(const AlignmentRows &rows,
+                                                                  const std::vector<std::int32_t> &omissions,
+                                                                  std::vector<TailAddition> &additions)
+{
+    std::vector<std::pair<std::int32_t, std::int32_t>> pairs;
+    std::size_t first_free = 0;
+    for (const std::int32_t o : omissions) {
+        const std::string &reference = row_reference(row_at(rows, o));
+        auto is_candidate = [&](const TailAddition &candidate) {
+            return !candidate.used && std::abs(candidate.row - o) <= kPairWindow;
+        };
+        std::int32_t chosen = -1;
+        for (std::size_t c = first_free; c < additions.size() && chosen < 0; ++c) {
+            const std::string &typed = row_typed(row_at(rows, additions[c].row));
+            if (is_candidate(additions[c]) && semantic_equivalent(typed, reference) &&
+                has_internal_whitespace(typed) == has_internal_whitespace(reference))
+                chosen = static_cast<std::int32_t>(c);
+        }
+        if (chosen < 0) {
+            double best_score = -1.0;
+            for (std::size_t c = first_free; c < additions.size(); ++c) {
+                if (!is_candidate(additions[c]))
+                    continue;
+                const std::string &typed = row_typed(row_at(rows, additions[c].row));
+                const double score = tail_bind_fuzzy_score(reference, typed);
+                if (!is_strict_incomplete_prefix(typed, reference) && score < kMinimumFuzzyScore)
+                    continue;
+                if (score > best_score) {
+                    best_score = score;
+                    chosen = static_cast<std::int32_t>(c);
+                }
+            }
+        }
+        if (chosen < 0)
+            continue;
+        additions[static_cast<std::size_t>(chosen)].used = true;
+        first_free = static_cast<std::size_t>(chosen) + 1;
+        pairs.emplace_back(o, additions[static_cast<std::size_t>(chosen)].row);
+    }
+    return pairs;
+}
+
 } // namespace
 
 std::vector<TailTypedToken> collect_typed_tail_tokens(const AlignmentRows &rows, std::int32_t from)
@@ -116,63 +161,23 @@ void reconcile_local_tail_add_omit_pairs(AlignmentRows &rows, OwnedRows *owned)
                  etype_is(row_etype(row), "addition"))
             additions.push_back({i, false});
     }
+    if (omissions.empty() || additions.empty())
+        return;
 
-    std::vector<std::pair<std::int32_t, std::int32_t>> pairs;
-    if (!omissions.empty() && !additions.empty()) {
-        std::int32_t last_used = -1;
-        for (const std::int32_t o : omissions) {
-            const std::string &reference = row_reference(row_at(rows, o));
-            std::int32_t chosen = -1;
-            // Exact match first: the same word, spaced the same way.
-            for (std::size_t c = static_cast<std::size_t>(last_used + 1); c < additions.size(); ++c) {
-                const TailAddition &candidate = additions[c];
-                if (candidate.used || std::abs(candidate.row - o) > kPairWindow)
-                    continue;
-                const std::string &typed = row_typed(row_at(rows, candidate.row));
-                if (semantic_equivalent(typed, reference) &&
-                    has_internal_whitespace(typed) == has_internal_whitespace(reference)) {
-                    chosen = static_cast<std::int32_t>(c);
-                    break;
-                }
-            }
-            // Otherwise the closest resemblance, the first of equal scores.
-            if (chosen < 0) {
-                double best_score = -1.0;
-                for (std::size_t c = static_cast<std::size_t>(last_used + 1); c < additions.size(); ++c) {
-                    const TailAddition &candidate = additions[c];
-                    if (candidate.used || std::abs(candidate.row - o) > kPairWindow)
-                        continue;
-                    const std::string &typed = row_typed(row_at(rows, candidate.row));
-                    const double score = tail_bind_fuzzy_score(reference, typed);
-                    if (!is_strict_incomplete_prefix(typed, reference) && score < kMinimumFuzzyScore)
-                        continue;
-                    if (score > best_score) {
-                        best_score = score;
-                        chosen = static_cast<std::int32_t>(c);
-                    }
-                }
-            }
-            if (chosen < 0)
-                continue;
-            additions[static_cast<std::size_t>(chosen)].used = true;
-            last_used = chosen; // pairs never cross
-            pairs.emplace_back(o, additions[static_cast<std::size_t>(chosen)].row);
-        }
+    const std::vector<std::pair<std::int32_t, std::int32_t>> pairs =
+        pair_tail_rows(rows, omissions, additions);
+    if (pairs.empty())
+        return;
+    for (const auto &pair : pairs) {
+        AlignmentRow &omission_row = rows[static_cast<std::size_t>(pair.first)];
+        AlignmentRow &addition_row = rows[static_cast<std::size_t>(pair.second)];
+        std::get<1>(omission_row) = row_typed(addition_row);
+        std::get<2>(omission_row) = reconciled_etype(row_reference(omission_row), row_typed(omission_row));
+        std::get<2>(addition_row) = "skipped_by_jump";
+        owned->insert(pair.first);
+        owned->insert(pair.second);
     }
-
-    if (!pairs.empty()) {
-        for (const auto &pair : pairs) {
-            AlignmentRow &omission_row = rows[static_cast<std::size_t>(pair.first)];
-            AlignmentRow &addition_row = rows[static_cast<std::size_t>(pair.second)];
-            std::get<1>(omission_row) = row_typed(addition_row);
-            std::get<2>(omission_row) =
-                reconciled_etype(row_reference(omission_row), row_typed(omission_row));
-            std::get<2>(addition_row) = "skipped_by_jump";
-            owned->insert(pair.first);
-            owned->insert(pair.second);
-        }
-        owned->insert(b);
-    }
+    owned->insert(b);
 
     for (std::int32_t i = lo; i <= b; ++i) {
         const AlignmentRow &row = row_at(rows, i);

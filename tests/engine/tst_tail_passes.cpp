@@ -195,15 +195,22 @@ private slots:
         QCOMPARE(std::get<2>(untouched[0]), std::string("omission_error"));
     }
 
+    // Once it has paired rows, the reconciliation reports rows of its window
+    // that hold no word at all.
     void ghostRowDiagnostic()
     {
-        AlignmentRows rows = {ok("a"), R("", "", "substitution_error"), ok("b"), unreached("c")};
+        AlignmentRows rows = {ok("a"), omit("their"), R("", "", "substitution_error"), add("thier"),
+                              unreached("c")};
         OwnedRows owned;
         StderrCapture capture;
         reconcile_local_tail_add_omit_pairs(rows, &owned);
-        const QByteArray written = capture.take();
-        QCOMPARE(written, QByteArray("[TailReconcileGuard] ghost row detected at row=1\n"));
-        QVERIFY(owned.empty());
+        QCOMPARE(capture.take(), QByteArray("[TailReconcileGuard] ghost row detected at row=2\n"));
+        QCOMPARE(std::get<2>(rows[1]), std::string("substitution_error"));
+
+        AlignmentRows unpaired = {ok("a"), omit("their"), R("", "", "substitution_error"), ok("b")};
+        StderrCapture quiet;
+        reconcile_local_tail_add_omit_pairs(unpaired, &owned);
+        QCOMPARE(quiet.take(), QByteArray());
     }
 
     void tailRules_data()
