@@ -1,0 +1,209 @@
+// Time and memory of one evaluation (TypingEngineUI::evaluate) on passages of
+// the size of a ten-minute exam. Two measurements:
+//  - cold: the first evaluation of each case in a fresh child process, as
+//    after the program starts (the process-wide word-pair caches are empty);
+//    peak resident memory of that child;
+//  - warm: Google Benchmark repeats each case in one process, so the caches
+//    are filled; the counter peak_heap_KiB is the heap growth during one call.
+#include "bench_texts.h"
+
+#include "engine/typing_engine_ui.h"
+#include "engine/word_similarity.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <malloc.h>
+#include <new>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::atomic<long long> g_heap_bytes{0};
+std::atomic<long long> g_heap_peak{0};
+
+void note_allocation(void *p)
+{
+    if (p == nullptr)
+        return;
+    const long long now = g_heap_bytes.fetch_add(static_cast<long long>(malloc_usable_size(p))) +
+                          static_cast<long long>(malloc_usable_size(p));
+    long long peak = g_heap_peak.load();
+    while (now > peak && !g_heap_peak.compare_exchange_weak(peak, now)) {
+    }
+}
+
+struct NamedCase
+{
+    const char *name;
+    std::function<BenchCase()> make;
+};
+
+const std::vector<NamedCase> &bench_cases()
+{
+    static const std::vector<NamedCase> cases = {
+        {"english_700_ref_600_typed", [] { return make_typed_case(BenchScript::English, 700, 600, 7); }},
+        {"english_1400_ref_1200_typed", [] { return make_typed_case(BenchScript::English, 1400, 1200, 7); }},
+        {"devanagari_700_ref_600_typed",
+         [] { return make_typed_case(BenchScript::Devanagari, 700, 600, 7); }},
+        {"devanagari_1400_ref_1200_typed",
+         [] { return make_typed_case(BenchScript::Devanagari, 1400, 1200, 7); }},
+        {"garbage_700_ref_600_typed", [] { return make_garbage_case(700, 600, 7); }},
+        {"empty_typed_700_ref",
+         [] {
+             return BenchCase{make_typed_case(BenchScript::English, 700, 0, 7).reference, {}};
+         }},
+    };
+    return cases;
+}
+
+const double kMinutes = 10.0;
+
+// One evaluation in a forked child; returns milliseconds and the child's peak
+// resident memory in KiB.
+bool run_cold(const NamedCase &benchCase, double *millis, long *maxRssKiB)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return false;
+    const pid_t pid = fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0) {
+        close(fds[0]);
+        const BenchCase input = benchCase.make();
+        const auto start = std::chrono::steady_clock::now();
+        const TypingEvaluationResult result =
+            TypingEngineUI::evaluate(input.reference, input.typed, kMinutes);
+        const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+        const double value = result.metrics.isEmpty() ? -1.0 : elapsed.count();
+        const ssize_t written = write(fds[1], &value, sizeof value);
+        _exit(written == static_cast<ssize_t>(sizeof value) ? 0 : 1);
+    }
+    close(fds[1]);
+    double value = -1;
+    const ssize_t got = read(fds[0], &value, sizeof value);
+    close(fds[0]);
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || got != static_cast<ssize_t>(sizeof value) || value < 0)
+        return false;
+    *millis = value;
+    *maxRssKiB = usage.ru_maxrss;
+    return true;
+}
+
+void print_cold_table()
+{
+    std::printf("Cold evaluations (fresh process each, %g minutes, median of 5), %u logical cores\n",
+                kMinutes, std::thread::hardware_concurrency());
+    std::printf("%-34s %10s %10s %12s\n", "case", "typed B", "ms", "max RSS KiB");
+    std::vector<double> medians;
+    for (const NamedCase &benchCase : bench_cases()) {
+        std::vector<double> times;
+        long rss = 0;
+        for (int run = 0; run < 5; ++run) {
+            double millis = 0;
+            long runRss = 0;
+            if (!run_cold(benchCase, &millis, &runRss)) {
+                std::printf("%-34s failed\n", benchCase.name);
+                break;
+            }
+            times.push_back(millis);
+            rss = std::max(rss, runRss);
+        }
+        std::sort(times.begin(), times.end());
+        const double median = times.empty() ? 0.0 : times[times.size() / 2];
+        medians.push_back(median);
+        std::printf("%-34s %10zu %10.2f %12ld\n", benchCase.name, benchCase.make().typed.size(), median, rss);
+    }
+    if (medians.size() >= 4 && medians[0] > 0 && medians[2] > 0)
+        std::printf("ratio 1200/600 words: english %.2f, devanagari %.2f\n\n", medians[1] / medians[0],
+                    medians[3] / medians[2]);
+}
+
+// The word-pair caches live for the process: an evaluation of a passage seen
+// before adds nothing, a new passage adds its new word pairs.
+void print_cache_growth()
+{
+    const auto entries = [] {
+        return word_similarity_distance_cache_size() + word_similarity_fuzzy_cache_size();
+    };
+    const std::size_t before = entries();
+    const BenchCase fresh = make_typed_case(BenchScript::English, 700, 600, 101);
+    TypingEngineUI::evaluate(fresh.reference, fresh.typed, kMinutes);
+    const std::size_t afterFresh = entries();
+    for (int i = 0; i < 10; ++i)
+        TypingEngineUI::evaluate(fresh.reference, fresh.typed, kMinutes);
+    const std::size_t afterRepeats = entries();
+    for (unsigned seed = 200; seed < 210; ++seed) {
+        const BenchCase other = make_typed_case(BenchScript::English, 700, 600, seed);
+        TypingEngineUI::evaluate(other.reference, other.typed, kMinutes);
+    }
+    std::printf(
+        "\nword-pair cache entries: %zu; +%zu for a new passage; +%zu for 10 repeats of it; +%zu for 10 "
+        "further new passages\n",
+        before, afterFresh - before, afterRepeats - afterFresh, entries() - afterRepeats);
+}
+
+void bm_evaluate(benchmark::State &state, const NamedCase *benchCase)
+{
+    const BenchCase input = benchCase->make();
+    long long heapPeak = 0;
+    for (auto _ : state) {
+        const long long before = g_heap_bytes.load();
+        g_heap_peak.store(before);
+        TypingEvaluationResult result = TypingEngineUI::evaluate(input.reference, input.typed, kMinutes);
+        benchmark::DoNotOptimize(result);
+        heapPeak = std::max(heapPeak, g_heap_peak.load() - before);
+    }
+    state.counters["peak_heap_KiB"] = static_cast<double>(heapPeak) / 1024.0;
+    state.counters["typed_bytes"] = static_cast<double>(input.typed.size());
+}
+
+} // namespace
+
+void *operator new(std::size_t size)
+{
+    void *p = std::malloc(size == 0 ? 1 : size);
+    if (p == nullptr)
+        throw std::bad_alloc();
+    note_allocation(p);
+    return p;
+}
+
+void operator delete(void *p) noexcept
+{
+    if (p == nullptr)
+        return;
+    g_heap_bytes.fetch_sub(static_cast<long long>(malloc_usable_size(p)));
+    std::free(p);
+}
+
+void operator delete(void *p, std::size_t) noexcept
+{
+    operator delete(p);
+}
+
+int main(int argc, char **argv)
+{
+    print_cold_table();
+    for (const NamedCase &benchCase : bench_cases())
+        benchmark::RegisterBenchmark(benchCase.name, bm_evaluate, &benchCase)->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    print_cache_growth();
+    return 0;
+}
