@@ -5,10 +5,16 @@
 #include "platform/registry.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QSet>
+#include <QSettings>
 #include <QVariant>
+
+#include <limits>
 
 namespace {
 
@@ -109,4 +115,283 @@ bool keyloom_is_portable_deployment()
 bool keyloom_is_installed_deployment()
 {
     return !keyloom_is_portable_deployment();
+}
+
+namespace {
+
+const char kOrg[] = "Keyloom";
+const char kApp[] = "UiPreferences";
+
+const QString kKeySchemaVersion = QStringLiteral("ui/schema_version");
+const QString kGroupExamPlayCounts = QStringLiteral("exam_play_counts");
+const QString kKeyTimePreset = QStringLiteral("time/preset");
+const QString kKeyTimeCustomSeconds = QStringLiteral("time/custom_seconds");
+const QString kKeyBackspaceMode = QStringLiteral("backspace/mode");
+const QString kKeyHighlightMode = QStringLiteral("highlight/mode");
+const QString kKeyAutoScroll = QStringLiteral("scroll/auto_enabled");
+const QString kKeyShowScrollbar = QStringLiteral("scroll/show_enabled");
+const QString kKeyApplyWordLimit = QStringLiteral("word_limit/apply_enabled");
+const QString kKeyWordLimitMax = QStringLiteral("word_limit/max_words");
+const QString kKeyFontSize = QStringLiteral("font/point_size");
+const QString kKeyExerciseId = QStringLiteral("exercise/last_id");
+const QString kKeyAltKeysEnabled = QStringLiteral("hindi/alt_keys_enabled");
+const QString kKeyExamSettingsMode = QStringLiteral("settings_panel/exam_mode_enabled");
+
+constexpr int kSchemaWritten = 4;
+constexpr int kSchemaLegacy = 1;
+constexpr int kMaxExerciseIdLength = 256;
+
+bool schema_is_usable(int version)
+{
+    return version == kSchemaLegacy || version == kSchemaWritten;
+}
+
+void log_prefs_startup(const QString &stage, const QString &detail)
+{
+    if (detail.isEmpty())
+        qWarning().noquote() << QStringLiteral("[STARTUP_TRACE] stage=%1").arg(stage);
+    else
+        qWarning().noquote() << QStringLiteral("[STARTUP_TRACE] stage=%1 %2").arg(stage, detail);
+}
+
+QString validated_time_preset(const QString &preset)
+{
+    if (preset == QLatin1String("custom") || preset == QLatin1String("1_minute"))
+        return preset;
+    const QString suffix = QStringLiteral("_minutes");
+    if (preset.endsWith(suffix, Qt::CaseSensitive)) {
+        bool ok = false;
+        const int minutes = preset.left(preset.size() - suffix.size()).toInt(&ok, 10);
+        if (ok && minutes >= 2 && minutes <= 15)
+            return preset;
+    }
+    return QStringLiteral("1_minute");
+}
+
+QString validated_backspace_mode(const QString &mode)
+{
+    static const QSet<QString> kValid{QStringLiteral("full"), QStringLiteral("one_word"),
+                                      QStringLiteral("deactivate")};
+    return kValid.contains(mode) ? mode : QStringLiteral("one_word");
+}
+
+QString validated_highlight_mode(const QString &mode)
+{
+    static const QSet<QString> kValid{QStringLiteral("word"), QStringLiteral("word_error"),
+                                      QStringLiteral("letter"), QStringLiteral("none")};
+    return kValid.contains(mode) ? mode : QStringLiteral("none");
+}
+
+qint32 within_or(qint32 value, qint32 low, qint32 high, qint32 fallback)
+{
+    return value >= low && value <= high ? value : fallback;
+}
+
+QString normalized_exercise_id(const QString &id)
+{
+    const QString trimmed = id.trimmed();
+    return trimmed.size() > kMaxExerciseIdLength ? QString() : trimmed;
+}
+
+TypingUiPreferences normalize_preferences(TypingUiPreferences prefs)
+{
+    prefs.time_preset = validated_time_preset(prefs.time_preset);
+    prefs.time_custom_seconds = within_or(prefs.time_custom_seconds, 1, 99999, 60);
+    prefs.backspace_mode = validated_backspace_mode(prefs.backspace_mode);
+    prefs.highlight_mode = validated_highlight_mode(prefs.highlight_mode);
+    prefs.font_size = within_or(prefs.font_size, 12, 32, 18);
+    prefs.word_limit_max = within_or(prefs.word_limit_max, 50, 2000, 500);
+    prefs.exercise_id = normalized_exercise_id(prefs.exercise_id);
+    return prefs;
+}
+
+QString settings_ini_path()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QLatin1String(kOrg), QLatin1String(kApp))
+        .fileName();
+}
+
+QString trimmed_title(const QString &examTitle)
+{
+    return examTitle.trimmed();
+}
+
+} // namespace
+
+TypingUiPreferences typing_ui_preferences_defaults()
+{
+    return TypingUiPreferences();
+}
+
+bool typing_ui_preferences_is_valid(const TypingUiPreferences &prefs)
+{
+    const TypingUiPreferences normal = normalize_preferences(prefs);
+    return normal.time_preset == prefs.time_preset &&
+           normal.time_custom_seconds == prefs.time_custom_seconds &&
+           normal.backspace_mode == prefs.backspace_mode && normal.highlight_mode == prefs.highlight_mode &&
+           normal.font_size == prefs.font_size && normal.word_limit_max == prefs.word_limit_max &&
+           normal.exercise_id == prefs.exercise_id;
+}
+
+TypingUiPreferences typing_ui_preferences_load()
+{
+    const QString exitStage = QStringLiteral("typing_ui_preferences_load_exit");
+    log_prefs_startup(QStringLiteral("typing_ui_preferences_load_begin"), QString());
+    TypingUiPreferences prefs = typing_ui_preferences_defaults();
+    if (keyloom_is_portable_deployment()) {
+        log_prefs_startup(exitStage, QStringLiteral("reason=portable_defaults"));
+        return prefs;
+    }
+    if (!typing_ui_preferences_has_saved_data()) {
+        log_prefs_startup(exitStage, QStringLiteral("reason=first_launch_no_saved_file defaults_only"));
+        return prefs;
+    }
+
+    const QString path = settings_ini_path();
+    log_prefs_startup(QStringLiteral("typing_ui_preferences_load_open_ini"),
+                      QStringLiteral("path=%1").arg(path));
+    QSettings settings(path, QSettings::IniFormat);
+    const int schema = settings.value(kKeySchemaVersion).toInt();
+    if (!schema_is_usable(schema)) {
+        log_prefs_startup(exitStage, QStringLiteral("reason=unsupported_schema schema=%1").arg(schema));
+        return prefs;
+    }
+
+    const TypingUiPreferences defaults = typing_ui_preferences_defaults();
+    prefs.time_preset = validated_time_preset(settings.value(kKeyTimePreset).toString());
+    prefs.time_custom_seconds =
+        within_or(settings.value(kKeyTimeCustomSeconds, defaults.time_custom_seconds).toInt(), 1, 99999, 60);
+    prefs.backspace_mode = validated_backspace_mode(settings.value(kKeyBackspaceMode).toString());
+    prefs.highlight_mode = validated_highlight_mode(settings.value(kKeyHighlightMode).toString());
+    prefs.auto_scroll = settings.value(kKeyAutoScroll, defaults.auto_scroll).toBool();
+    prefs.apply_word_limit = settings.value(kKeyApplyWordLimit, defaults.apply_word_limit).toBool();
+    prefs.font_size = within_or(settings.value(kKeyFontSize, defaults.font_size).toInt(), 12, 32, 18);
+    if (schema == kSchemaWritten) {
+        prefs.show_scrollbar = settings.value(kKeyShowScrollbar, defaults.show_scrollbar).toBool();
+        prefs.word_limit_max =
+            within_or(settings.value(kKeyWordLimitMax, defaults.word_limit_max).toInt(), 50, 2000, 500);
+        prefs.exercise_id = settings.value(kKeyExerciseId).toString().trimmed();
+        prefs.alt_keys_enabled = settings.value(kKeyAltKeysEnabled, defaults.alt_keys_enabled).toBool();
+        prefs.exam_settings_mode = settings.value(kKeyExamSettingsMode, defaults.exam_settings_mode).toBool();
+    }
+    prefs = normalize_preferences(prefs);
+    log_prefs_startup(exitStage, QStringLiteral("reason=installed_ini_loaded preset=%1 font=%2")
+                                     .arg(prefs.time_preset)
+                                     .arg(prefs.font_size));
+    return prefs;
+}
+
+void typing_ui_preferences_save(const TypingUiPreferences &prefs)
+{
+    if (keyloom_is_portable_deployment())
+        return;
+    const TypingUiPreferences normal = normalize_preferences(prefs);
+    QSettings settings(settings_ini_path(), QSettings::IniFormat);
+    settings.setValue(kKeySchemaVersion, kSchemaWritten);
+    settings.setValue(kKeyTimePreset, normal.time_preset);
+    settings.setValue(kKeyTimeCustomSeconds, normal.time_custom_seconds);
+    settings.setValue(kKeyBackspaceMode, normal.backspace_mode);
+    settings.setValue(kKeyHighlightMode, normal.highlight_mode);
+    settings.setValue(kKeyAutoScroll, normal.auto_scroll);
+    settings.setValue(kKeyShowScrollbar, normal.show_scrollbar);
+    settings.setValue(kKeyApplyWordLimit, normal.apply_word_limit);
+    settings.setValue(kKeyWordLimitMax, normal.word_limit_max);
+    settings.setValue(kKeyFontSize, normal.font_size);
+    settings.setValue(kKeyExerciseId, normal.exercise_id);
+    settings.setValue(kKeyAltKeysEnabled, normal.alt_keys_enabled);
+    settings.setValue(kKeyExamSettingsMode, normal.exam_settings_mode);
+    settings.sync();
+}
+
+bool typing_ui_preferences_has_saved_data()
+{
+    if (keyloom_is_portable_deployment())
+        return false;
+    const QString stage = QStringLiteral("typing_ui_preferences_has_saved_data");
+    const QString path = settings_ini_path();
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
+        log_prefs_startup(stage, QStringLiteral("exists=0"));
+        return false;
+    }
+    QSettings settings(path, QSettings::IniFormat);
+    if (!settings.contains(kKeySchemaVersion)) {
+        log_prefs_startup(stage, QStringLiteral("exists=1 schema_key=0 path=%1").arg(path));
+        return false;
+    }
+    const int schema = settings.value(kKeySchemaVersion).toInt();
+    const bool usable = schema_is_usable(schema);
+    log_prefs_startup(
+        stage, QStringLiteral("exists=1 schema=%1 ok=%2 path=%3").arg(schema).arg(usable ? 1 : 0).arg(path));
+    return usable;
+}
+
+bool typing_ui_preferences_reset_persisted_store()
+{
+    if (keyloom_is_portable_deployment())
+        return true;
+    const QString path = settings_ini_path();
+    if (path.isEmpty())
+        return true;
+
+    const QString stage = QStringLiteral("typing_ui_preferences_reset_store");
+    bool iniGone = true;
+    if (QFileInfo::exists(path)) {
+        const QString backup = path + QStringLiteral(".corrupt.bak");
+        if (QFileInfo::exists(backup))
+            QFile::remove(backup);
+        if (QFile::rename(path, backup)) {
+            log_prefs_startup(stage, QStringLiteral("renamed_to=%1").arg(backup));
+        } else {
+            iniGone = QFile::remove(path);
+            log_prefs_startup(stage, QStringLiteral("removed=%1").arg(iniGone ? 1 : 0));
+        }
+    }
+
+    bool lockGone = true;
+    const QString lock = QFileInfo(path).absoluteDir().filePath(QStringLiteral("UiPreferences.ini.lock"));
+    if (QFileInfo::exists(lock))
+        lockGone = QFile::remove(lock);
+    // The caller applies the defaults and would otherwise believe a store
+    // that still holds the rejected file was cleared.
+    return iniGone && lockGone;
+}
+
+QString typing_ui_preferences_settings_path()
+{
+    return settings_ini_path();
+}
+
+int typing_ui_exam_play_count(const QString &examTitle)
+{
+    const QString title = trimmed_title(examTitle);
+    if (keyloom_is_portable_deployment() || title.isEmpty())
+        return 0;
+    QSettings settings(settings_ini_path(), QSettings::IniFormat);
+    settings.beginGroup(kGroupExamPlayCounts);
+    const int count = settings.value(title, 0).toInt();
+    return count < 0 ? 0 : count;
+}
+
+void typing_ui_increment_exam_play_count(const QString &examTitle)
+{
+    const QString title = trimmed_title(examTitle);
+    if (keyloom_is_portable_deployment() || title.isEmpty())
+        return;
+    QSettings settings(settings_ini_path(), QSettings::IniFormat);
+    // A file written by a newer version keeps its schema number: stamping 4
+    // over it would make that version read its own file as an older one.
+    bool numeric = false;
+    const int stored = settings.value(kKeySchemaVersion).toInt(&numeric);
+    if (!numeric || stored <= kSchemaWritten)
+        settings.setValue(kKeySchemaVersion, kSchemaWritten);
+    settings.beginGroup(kGroupExamPlayCounts);
+    const int count = settings.value(title, 0).toInt();
+    int next = count;
+    if (count < 0)
+        next = 1;
+    else if (count < std::numeric_limits<qint32>::max())
+        next = count + 1;
+    settings.setValue(title, next);
+    settings.endGroup();
+    settings.sync();
 }

@@ -83,6 +83,10 @@ int main(int argc, char *argv[])
     const TypingTextPolicy policy = typing_text_policy_for_language(language);
     TypingEvaluationResult result;
     try {
+        // The reference is a passage body: loading an exercise turns its line
+        // breaks into spaces. The typed text is taken as the typing pane holds
+        // it, where canonicalisation drops a line break.
+        reference.replace(QLatin1Char('\n'), QLatin1Char(' '));
         result = TypingEngineUI::evaluate(prepare_for_evaluation(reference, policy),
                                           prepare_for_evaluation(typed, policy), minutes);
     } catch (const std::exception &e) {

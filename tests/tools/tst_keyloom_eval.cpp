@@ -69,6 +69,19 @@ private slots:
         QCOMPARE(metrics.value("canonical_last_typed_row").toInt(), 5);
     }
 
+    void referenceLineBreaksSeparateWords()
+    {
+        // A passage's line breaks part its words, as when an exercise is loaded.
+        const QString reference = writeFile("ref_lines.txt", "The quick brown\nfox jumps\r\nover it");
+        const QString typed = writeFile("typed_lines.txt", "The quick brown fox jumps over it");
+        QByteArray out;
+        QCOMPARE(run({reference, typed, "1"}, &out), 0);
+        const QJsonArray rows = QJsonDocument::fromJson(out).object().value("rows").toArray();
+        QCOMPARE(rows.size(), 7);
+        QCOMPARE(rows.at(3).toObject().value("reference_word").toString(), QString("fox"));
+        QCOMPARE(rows.at(5).toObject().value("reference_word").toString(), QString("over"));
+    }
+
     void hindiLanguage()
     {
         const QString reference = writeFile("ref_hi.txt", "कमल नयन सुंदर");

@@ -1,1 +1,0 @@
-// Placeholder until the first GUI-side foundation file lands.

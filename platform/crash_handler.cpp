@@ -1,0 +1,181 @@
+#include "platform/crash_handler.h"
+
+#include "platform/process_info.h"
+#include "platform/signal_safe_text.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <execinfo.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS};
+constexpr int kMaxFrames = 64;
+constexpr size_t kAltStackSize = 64 * 1024;
+
+std::atomic<KeyloomCrashFilter> g_filter{nullptr};
+std::atomic<long> g_utc_offset_seconds{0};
+
+const char *signal_name(int sig)
+{
+    switch (sig) {
+    case SIGSEGV:
+        return "SIGSEGV";
+    case SIGBUS:
+        return "SIGBUS";
+    case SIGFPE:
+        return "SIGFPE";
+    case SIGILL:
+        return "SIGILL";
+    case SIGABRT:
+        return "SIGABRT";
+    case SIGSYS:
+        return "SIGSYS";
+    default:
+        return "?";
+    }
+}
+
+void on_fatal_signal(int sig, siginfo_t *info, void *)
+{
+    const int savedErrno = errno;
+    KeyloomCrashInfo crash;
+    crash.signalNumber = sig;
+    if (info != nullptr) {
+        crash.signalCode = info->si_code;
+        crash.address = info->si_addr;
+    }
+    crash.threadId = KeyloomCurrentThreadId();
+    if (KeyloomCrashFilter filter = g_filter.load())
+        filter(crash);
+    errno = savedErrno;
+    // The handler was reset to the default action on entry; the signal stays
+    // blocked until we return and then ends the process, also when it came
+    // from raise() or kill() rather than from a faulting instruction.
+    ::raise(sig);
+}
+
+void copy_file_to(const char *path, int fd)
+{
+    const int in = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0 || !KeyloomSignalSafeWrite(fd, buffer, static_cast<size_t>(n)))
+            break;
+    }
+    ::close(in);
+}
+
+} // namespace
+
+void KeyloomSetUnhandledCrashFilter(KeyloomCrashFilter filter)
+{
+    g_filter.store(filter);
+
+    // The first backtrace() loads the unwinder, which allocates: do it now,
+    // never for the first time inside a handler.
+    void *probe[1];
+    (void)::backtrace(probe, 1);
+
+    const time_t now = ::time(nullptr);
+    tm local{};
+    if (::localtime_r(&now, &local) != nullptr)
+        g_utc_offset_seconds.store(local.tm_gmtoff);
+
+    // Kept for the life of the process, like the handlers.
+    if (void *stack = std::malloc(kAltStackSize)) {
+        stack_t alt{};
+        alt.ss_sp = stack;
+        alt.ss_size = kAltStackSize;
+        ::sigaltstack(&alt, nullptr);
+    }
+
+    struct sigaction action
+    {
+    };
+    action.sa_sigaction = on_fatal_signal;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    for (int sig : kFatalSignals)
+        ::sigaction(sig, &action, nullptr);
+}
+
+bool KeyloomWriteCrashRecord(int fd, const KeyloomCrashInfo &info)
+{
+    char header[512];
+    KeyloomSignalSafeText line(header, sizeof header);
+    line.text("Keyloom crash record\n")
+        .text("signal=")
+        .decimal(static_cast<unsigned>(info.signalNumber))
+        .text(" (")
+        .text(signal_name(info.signalNumber))
+        .text(") code=");
+    if (info.signalCode < 0)
+        line.text("-").decimal(static_cast<unsigned long long>(-static_cast<long long>(info.signalCode)));
+    else
+        line.decimal(static_cast<unsigned long long>(info.signalCode));
+    line.text("\naddress=0x")
+        .hex(reinterpret_cast<unsigned long long>(info.address), static_cast<int>(sizeof(void *) * 2))
+        .text("\npid=")
+        .decimal(KeyloomCurrentProcessId())
+        .text(" tid=")
+        .decimal(info.threadId)
+        .text("\n\nbacktrace:\n");
+    if (!KeyloomSignalSafeWrite(fd, line.data(), line.size()))
+        return false;
+
+    void *frames[kMaxFrames];
+    const int count = ::backtrace(frames, kMaxFrames);
+    ::backtrace_symbols_fd(frames, count, fd);
+
+    const char kMapsTitle[] = "\nmemory map:\n";
+    KeyloomSignalSafeWrite(fd, kMapsTitle, sizeof kMapsTitle - 1);
+    copy_file_to("/proc/self/maps", fd);
+    return true;
+}
+
+KeyloomCivilTime KeyloomCrashLocalTime()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return KeyloomCivilFromUnixSeconds(static_cast<long long>(now.tv_sec) + g_utc_offset_seconds.load());
+}
+
+KeyloomCivilTime KeyloomCivilFromUnixSeconds(long long seconds)
+{
+    // Days-to-civil after Howard Hinnant's algorithm.
+    long long days = seconds / 86400;
+    long long rest = seconds % 86400;
+    if (rest < 0) {
+        rest += 86400;
+        --days;
+    }
+    days += 719468;
+    const long long era = (days >= 0 ? days : days - 146096) / 146097;
+    const long long dayOfEra = days - era * 146097;
+    const long long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const long long mp = (5 * dayOfYear + 2) / 153;
+    const long long day = dayOfYear - (153 * mp + 2) / 5 + 1;
+    const long long month = mp < 10 ? mp + 3 : mp - 9;
+    const long long year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+
+    KeyloomCivilTime t;
+    t.year = static_cast<unsigned>(year);
+    t.month = static_cast<unsigned>(month);
+    t.day = static_cast<unsigned>(day);
+    t.hour = static_cast<unsigned>(rest / 3600);
+    t.minute = static_cast<unsigned>(rest % 3600 / 60);
+    t.second = static_cast<unsigned>(rest % 60);
+    return t;
+}

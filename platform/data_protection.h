@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <string>
+
+// Stand-in for the Windows Data Protection API in its current-user scope.
+//
+// Data are sealed with AES-256-GCM under a random 32-byte key that belongs
+// to the user: <per-user data>/Keyloom/protect/user.key (folder 0700, file
+// 0600, made once and never replaced). It lies outside the portable session
+// folder, so purging a portable copy never loses it. The caller's entropy and
+// the machine id are bound as additional data, so a blob opens only for the
+// same user (key), on the same machine, with the same entropy.
+//
+// Blob: IV (12 bytes) | cipher text | tag (16 bytes).
+
+// Seals plain for the current user. Creates the key on first use. On false
+// the blob is empty.
+bool KeyloomProtectForCurrentUser(const QByteArray &plain, const QByteArray &entropy, QByteArray *blob);
+
+// Opens a blob of KeyloomProtectForCurrentUser. Never creates the key: with
+// no key there is nothing it could open. On false the output is empty.
+bool KeyloomUnprotectForCurrentUser(const QByteArray &blob, const QByteArray &entropy, QByteArray *plain);
+
+// The key file's path; empty when no per-user data folder can be found.
+std::string KeyloomDataProtectionKeyPath();
+
+// The sealing itself, apart from the key file, so that a blob from another
+// machine can be shown to fail.
+namespace keyloom_data_protection {
+
+constexpr int kKeySize = 32;
+constexpr int kIvSize = 12;
+constexpr int kTagSize = 16;
+
+// The contents of /etc/machine-id (else /var/lib/dbus/machine-id), trimmed;
+// empty when neither can be read.
+QByteArray machineId();
+
+bool seal(const unsigned char *key, const QByteArray &machineId, const QByteArray &entropy,
+          const QByteArray &plain, QByteArray *blob);
+bool open(const unsigned char *key, const QByteArray &machineId, const QByteArray &entropy,
+          const QByteArray &blob, QByteArray *plain);
+
+} // namespace keyloom_data_protection
