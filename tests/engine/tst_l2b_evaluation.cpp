@@ -109,7 +109,12 @@ private slots:
             StderrCapture capture;
             const TypingEvaluationResult diagnosed =
                 TypingEngineUI::evaluate(reference.toStdString(), typed.toStdString(), 1.0);
-            capture.take();
+            const QByteArray written = capture.take();
+            // With both flags on the comparison really ran and wrote its lines.
+            if (qstrcmp(semantic, "on") == 0 && qstrcmp(log, "on") == 0)
+                QVERIFY(written.contains("[L2B] scoring_comparison production_total="));
+            else
+                QVERIFY(written.isEmpty());
             QCOMPARE(diagnosed.metrics, quiet.metrics);
             QCOMPARE(diagnosed.rows, quiet.rows);
             QCOMPARE(diagnosed.canonical_last_typed_row, quiet.canonical_last_typed_row);
