@@ -1,8 +1,9 @@
 #include "engine/fair_path_stages.h"
 
-// Stand-in until the mistake interpreter exists: the rows stay as aligned and
-// no logical mistake groups are made.
+#include "engine/mistake_interpreter.h"
+
 InterpretedAlignment fair_stage_interpret_mistakes(const AlignmentRows &detailedRows)
 {
-    return InterpretedAlignment{detailedRows, {}};
+    MistakeInterpreter::Analysis analysis = MistakeInterpreter::analyze_with_alignment(detailedRows);
+    return InterpretedAlignment{std::move(analysis.rows), std::move(analysis.groups)};
 }

@@ -1,10 +1,10 @@
 #include "engine/fair_path_stages.h"
 
-// Stand-ins until the Level-2B reconciliation exists: no group is filtered
-// and no zone is reordered.
+#include "engine/mistake_interpreter_l2b_shadow.h"
+
 LogicalMistakeGroups fair_stage_filter_prior_level2_groups(const LogicalMistakeGroups &groups)
 {
-    return groups;
+    return l2b_shadow::filter_prior_l2_groups(groups);
 }
 
 void fair_stage_reorder_level2b_zone_rows(AlignmentRows *cleanedRows, const AlignmentRows &interpretedRows,
@@ -12,9 +12,6 @@ void fair_stage_reorder_level2b_zone_rows(AlignmentRows *cleanedRows, const Alig
                                           const std::unordered_set<std::int32_t> &groupedRows,
                                           const LogicalMistakeGroups &filteredGroups)
 {
-    (void)cleanedRows;
-    (void)interpretedRows;
-    (void)typedWords;
-    (void)groupedRows;
-    (void)filteredGroups;
+    l2b_shadow::reorder_l2b_zone_rows_chronologically(cleanedRows, interpretedRows, typedWords, groupedRows,
+                                                      filteredGroups);
 }

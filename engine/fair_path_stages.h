@@ -11,9 +11,8 @@
 // The stages of the fair-scoring path of the evaluation that belong to the
 // mistake interpreter and to the Level-2B reconciliation. The evaluation
 // calls them in this order; each lives in its own source file so that the
-// stage's owner replaces one body. Until the interpreter and Level-2B exist
-// every stage passes its input through unchanged, and the fair path then
-// scores exactly as the plain path.
+// stage's owner replaces one body. Until the interpreter exists its stage
+// passes the rows through without groups.
 
 struct InterpretedAlignment
 {
@@ -25,13 +24,12 @@ struct InterpretedAlignment
 // (MistakeInterpreter::analyze_with_alignment). Pass-through: no groups.
 InterpretedAlignment fair_stage_interpret_mistakes(const AlignmentRows &detailedRows);
 
-// Level-2B: drops the earlier structural groups that a Level-2B zone
-// supersedes (l2b_shadow::filter_prior_l2_groups). Pass-through: unchanged.
+// Level-2B: the groups of level 1, made by the passes that ran before
+// Level-2B (l2b_shadow::filter_prior_l2_groups).
 LogicalMistakeGroups fair_stage_filter_prior_level2_groups(const LogicalMistakeGroups &groups);
 
 // Level-2B: puts the rows of each zone back into typing order, rewriting
 // cleanedRows in place (l2b_shadow::reorder_l2b_zone_rows_chronologically).
-// Pass-through: rows unchanged.
 void fair_stage_reorder_level2b_zone_rows(AlignmentRows *cleanedRows, const AlignmentRows &interpretedRows,
                                           const std::vector<std::string> &typedWords,
                                           const std::unordered_set<std::int32_t> &groupedRows,

@@ -31,7 +31,10 @@ Method2ScoringSnapshot calculate_method2_scores(const AlignmentRows &rows, doubl
         const AlignmentRow &row = rows[r];
         const QString type = normalize_alignment_error_type(QString::fromStdString(std::get<2>(row)));
         const double refWords = word_count(std::get<0>(row));
-        const double typedWords = word_count(std::get<1>(row));
+        // A row skipped by a jump may still show the typed word that was moved
+        // onto the reference word it belongs to; that word counts there only.
+        const double typedWords =
+            type == QLatin1String("skipped_by_jump") ? 0.0 : word_count(std::get<1>(row));
         const bool correct = type == QLatin1String("correct");
 
         if (type == QLatin1String("addition")) {

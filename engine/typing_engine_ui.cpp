@@ -283,7 +283,11 @@ AlignmentRows presentation_cleanup_alignment(const AlignmentRows &input, const L
             }
             break;
         case 6:
-            if (group.anchor2 >= 0 && group.anchor3 >= 0 && anchors_pair_ok(rows, group)) {
+            // A retry of two swapped words lists only its omission row: the
+            // typed word stays on the row where it was typed, since moving it
+            // would blank the other word's row.
+            if (group.anchor2 >= 0 && group.anchor3 >= 0 && anchors_pair_ok(rows, group) &&
+                std::find(group.rows.begin(), group.rows.end(), group.anchor3) != group.rows.end()) {
                 take_anchor3_word(rows, group);
                 if (group.anchor3 != group.anchor2)
                     mark_row_skipped_by_jump(rows, group.anchor3);
@@ -307,30 +311,55 @@ std::string group_row_signature_key(const AlignmentRow &row)
     return std::get<0>(row) + '\n' + std::get<1>(row) + '\n' + std::get<2>(row);
 }
 
-LogicalMistakeGroups remap_groups_to_alignment_rows(const AlignmentRows &oldRows,
-                                                    const AlignmentRows &newRows,
-                                                    const LogicalMistakeGroups &groups)
+namespace {
+
+// Maps every row of `from` to a row of `to` with the same signature: the k-th
+// row with a signature goes to the k-th row with it, the rest to the first;
+// -1 when `to` has no such row.
+std::vector<std::int32_t> map_rows_by_signature(const AlignmentRows &from, const AlignmentRows &to)
 {
     std::unordered_map<std::string, std::vector<std::int32_t>> positions;
-    for (size_t i = 0; i < newRows.size(); ++i)
-        positions[group_row_signature_key(newRows[i])].push_back(static_cast<std::int32_t>(i));
+    for (size_t i = 0; i < to.size(); ++i)
+        positions[group_row_signature_key(to[i])].push_back(static_cast<std::int32_t>(i));
 
     std::unordered_map<std::string, size_t> used;
-    std::vector<std::int32_t> mapping(oldRows.size(), -1);
-    for (size_t i = 0; i < oldRows.size(); ++i) {
-        const std::string key = group_row_signature_key(oldRows[i]);
+    std::vector<std::int32_t> mapping(from.size(), -1);
+    for (size_t i = 0; i < from.size(); ++i) {
+        const std::string key = group_row_signature_key(from[i]);
         const auto found = positions.find(key);
         if (found == positions.end())
             continue;
         size_t &next = used[key];
         mapping[i] = next < found->second.size() ? found->second[next++] : found->second.front();
     }
+    return mapping;
+}
 
-    const auto mapped = [&](std::int32_t index) -> std::int32_t {
-        if (index < 0 || static_cast<size_t>(index) >= mapping.size())
-            return -1;
-        return mapping[static_cast<size_t>(index)];
-    };
+std::int32_t mapped_index(const std::vector<std::int32_t> &mapping, std::int32_t index)
+{
+    if (index < 0 || static_cast<size_t>(index) >= mapping.size())
+        return -1;
+    return mapping[static_cast<size_t>(index)];
+}
+
+} // namespace
+
+LogicalMistakeGroups remap_groups_to_alignment_rows(const AlignmentRows &oldRows,
+                                                    const AlignmentRows &newRows,
+                                                    const LogicalMistakeGroups &groups,
+                                                    const AlignmentRows *cleanedRows)
+{
+    const std::vector<std::int32_t> mapping = map_rows_by_signature(oldRows, newRows);
+    const auto mapped = [&](std::int32_t index) { return mapped_index(mapping, index); };
+
+    // The clean-up hands a tail group's pair to its anchor2 row (the reference
+    // word where the typist really stopped takes the last typed word). That
+    // row leaves the group like any rewritten row, but the anchor must follow
+    // it: the tail of the test begins after it, and it is charged by its own
+    // words, once, so the group no longer charges the pair itself.
+    std::vector<std::int32_t> cleanedMapping;
+    if (cleanedRows != nullptr && cleanedRows->size() == oldRows.size())
+        cleanedMapping = map_rows_by_signature(*cleanedRows, newRows);
 
     LogicalMistakeGroups remapped = groups;
     for (LogicalMistakeGroup &group : remapped) {
@@ -343,12 +372,20 @@ LogicalMistakeGroups remap_groups_to_alignment_rows(const AlignmentRows &oldRows
         std::sort(rows.begin(), rows.end());
         rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
         group.rows = std::move(rows);
+        const std::int32_t oldAnchor2 = group.anchor2;
         if (group.anchor1 >= 0)
             group.anchor1 = mapped(group.anchor1);
         if (group.anchor2 >= 0)
             group.anchor2 = mapped(group.anchor2);
         if (group.anchor3 >= 0)
             group.anchor3 = mapped(group.anchor3);
+        if (group.type == 10 && oldAnchor2 >= 0 && group.anchor2 < 0 && !cleanedMapping.empty()) {
+            const std::int32_t rewritten = mapped_index(cleanedMapping, oldAnchor2);
+            if (rewritten >= 0) {
+                group.anchor2 = rewritten;
+                group.anchor3 = -1;
+            }
+        }
     }
     return remapped;
 }
@@ -436,6 +473,7 @@ TypingEvaluationResult TypingEngineUI::evaluate(const std::string &reference, co
         const AlignmentRows detailed = engine.get_detailed_alignment();
         const InterpretedAlignment interpreted = fair_stage_interpret_mistakes(detailed);
         AlignmentRows cleaned = presentation_cleanup_alignment(interpreted.rows, interpreted.groups);
+        const AlignmentRows cleanedBeforeReorder = cleaned;
 
         // A jumped tail without its anchor row leaves the Level-2B step out.
         std::unordered_set<std::int32_t> unanchoredTailRows;
@@ -453,7 +491,8 @@ TypingEvaluationResult TypingEngineUI::evaluate(const std::string &reference, co
                                                  groupedRows, filtered);
         }
 
-        finalGroups = remap_groups_to_alignment_rows(interpreted.rows, cleaned, interpreted.groups);
+        finalGroups = remap_groups_to_alignment_rows(interpreted.rows, cleaned, interpreted.groups,
+                                                     &cleanedBeforeReorder);
         dict = build_result_dict_from_errors(ScoringPolicy::compute_errors(cleaned, finalGroups), typed,
                                              minutes);
         finalRows = std::move(cleaned);

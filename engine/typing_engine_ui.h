@@ -46,10 +46,14 @@ AlignmentRows presentation_cleanup_alignment(const AlignmentRows &rows, const Lo
 void mark_row_skipped_by_jump(AlignmentRows &rows, int index);
 std::string group_row_signature_key(const AlignmentRow &row);
 // Moves the row indices and anchors of the groups from the rows before the
-// clean-up to the rows after it; rows that changed leave their group.
+// clean-up to the rows after it; rows that changed leave their group. Given
+// the rows as the clean-up left them (before any reorder), the anchor2 of a
+// tail group (type 10) whose row the clean-up rewrote follows that row, and
+// the group's anchor3 is dropped, since the row now carries the group's pair.
 LogicalMistakeGroups remap_groups_to_alignment_rows(const AlignmentRows &oldRows,
                                                     const AlignmentRows &newRows,
-                                                    const LogicalMistakeGroups &groups);
+                                                    const LogicalMistakeGroups &groups,
+                                                    const AlignmentRows *cleanedRows = nullptr);
 ResultMetricsHash dict_to_variant_hash(const ResultDict &dict);
 QList<QVariant> alignment_to_variant_list(const AlignmentRows &rows,
                                           const std::vector<ResolvedRowDisplay> &displays);

@@ -43,6 +43,22 @@ private slots:
         QCOMPARE(s.marks, 3.0);
     }
 
+    // The tail reconciliation copies a retyped word onto the reference word it
+    // belongs to and leaves it on the skipped row: it counts once.
+    void method2MovedWordCountsOnce()
+    {
+        const AlignmentRows rows{{"the", "the", "correct"},       {"", "fox", "skipped_by_jump"},
+                                 {"brown", "brown", "correct"},   {"fox", "fox", "correct"},
+                                 {"over", "", "skipped_by_jump"}, // a skipped reference word is still missed
+                                 {"the", "the", "correct"}};
+        const Method2ScoringSnapshot s = calculate_method2_scores(rows, 1.0);
+        QCOMPARE(s.right_words, 4.0);
+        QCOMPARE(s.wrong_words, 0.0);
+        QCOMPARE(s.total_typed_words, 4.0);
+        QCOMPARE(s.missed_words, 1.0);
+        QCOMPARE(s.total_paragraph_words, 5.0);
+    }
+
     void method2NothingTyped()
     {
         const AlignmentRows rows{{"a", "", "unreached"}, {"b", "", "omission_error"}};

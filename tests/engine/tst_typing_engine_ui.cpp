@@ -143,10 +143,12 @@ private slots:
         }
     }
 
-    // Until the mistake interpreter and Level-2B exist, their stages pass the
-    // rows through, and the fair path scores exactly as the plain path. This
-    // test changes when the interpreter stage lands.
-    void fairPathMatchesPlainPathWhileStagesPassThrough()
+    // The fair path interprets the rows that the plain path charges one by
+    // one. Here the typist doubled "and", left out "far" and typed "away"
+    // one word late: the plain path charges the omission of "far" and the
+    // extra "away" as two full errors; the fair path's tail reconciliation
+    // moves "away" onto "far" (one substitution) and skips the extra row.
+    void fairPathInterpretsWhatThePlainPathChargesRowByRow()
     {
         const std::string reference = "The quick brown fox jumps over the lazy dog and runs far away";
         const std::string typed = "the quikc brown fox jumpsover the lazy dgo and and runs away";
@@ -154,9 +156,30 @@ private slots:
         const TypingEvaluationResult plain = TypingEngineUI::evaluate(reference, typed, 1.0);
         qputenv("KL_FAIR_SCORING", "on");
         const TypingEvaluationResult fair = TypingEngineUI::evaluate(reference, typed, 1.0);
-        QCOMPARE(fair.metrics, plain.metrics);
-        QCOMPARE(fair.rows, plain.rows);
-        QCOMPARE(fair.canonical_last_typed_row, plain.canonical_last_typed_row);
+
+        // Both: The/the, quick/quikc, jumps over/jumpsover and dog/dgo are
+        // half errors; runs/and and away/runs are full substitutions.
+        QCOMPARE(metric(plain, "half_error_keystrokes"), 10.0);
+        QCOMPARE(metric(fair, "half_error_keystrokes"), 10.0);
+        QCOMPARE(metric(plain, "full_error_keystrokes"), 20.0);
+        QCOMPARE(metric(plain, "omission_errors"), 1.0);
+        QCOMPARE(metric(plain, "addition_errors"), 1.0);
+        QCOMPARE(metric(fair, "full_error_keystrokes"), 15.0);
+        QCOMPARE(metric(fair, "omission_errors"), 0.0);
+        QCOMPARE(metric(fair, "addition_errors"), 0.0);
+        QCOMPARE(metric(fair, "substitution_errors"), 3.0);
+        QCOMPARE(metric(fair, "Net_WPM"), 7.0); // (60 - 25) / 5
+        QCOMPARE(metric(plain, "Net_WPM"), 6.0);
+
+        QCOMPARE(fair.rows.size(), plain.rows.size());
+        const QVariantMap far = fair.rows.at(10).toMap();
+        QCOMPARE(far.value(kRowMapReferenceWord).toString(), QString("far"));
+        QCOMPARE(far.value(kRowMapTypedWord).toString(), QString("away"));
+        QCOMPARE(far.value(kRowMapErrorType).toString(), QString("substitution_error"));
+        QCOMPARE(fair.rows.at(12).toMap().value(kRowMapVisibility).toString(), QString("SkippedByJump"));
+        // Twelve words were typed; the moved "away" counts once.
+        QCOMPARE(metric(fair, "method2_total_typed_words"), 12.0);
+        QCOMPARE(metric(plain, "method2_total_typed_words"), 12.0);
     }
 
     void rowMaps()
@@ -299,6 +322,65 @@ private slots:
         QCOMPARE(remapped.at(0).level, 2);
         QVERIFY(remapped.at(0).tail);
         QCOMPARE(group_row_signature_key(same), std::string("a\nb\nsubstitution_error"));
+    }
+
+    // The clean-up hands a jumped tail's pair to its anchor2 row; the anchor
+    // follows that row so the tail starts after it and the row is charged
+    // once, by its own words.
+    void remapFollowsTheRewrittenTailAnchor()
+    {
+        const AlignmentRows rows{
+            {"the", "the", "correct"}, {"exam", "exam", "correct"}, {"is", "easi", "substitution_error"},
+            {"very", "", "unreached"}, {"easy", "", "unreached"},   {"for", "", "unreached"}};
+        LogicalMistakeGroup group = makeGroup(10, {1, 2}, 1, 4, 2);
+        group.tail = true;
+        const LogicalMistakeGroups groups{group};
+        const AlignmentRows cleaned = presentation_cleanup_alignment(rows, groups);
+        QCOMPARE(describe(cleaned), QString("the/the/correct | exam/exam/correct | is//skipped_by_jump | "
+                                            "very//unreached | easy/easi/spelling_error | for//unreached"));
+
+        // Without the cleaned rows the anchors are lost and the tail mark
+        // swallows the rewritten row.
+        const LogicalMistakeGroups lost = remap_groups_to_alignment_rows(rows, cleaned, groups);
+        QCOMPARE(lost.at(0).anchor2, -1);
+        QCOMPARE(ScoringPolicy::compute_errors(cleaned, lost).at("half_error_keystrokes"), 0.0);
+
+        const LogicalMistakeGroups remapped = remap_groups_to_alignment_rows(rows, cleaned, groups, &cleaned);
+        QCOMPARE(remapped.at(0).rows, (std::vector<std::int32_t>{1}));
+        QCOMPARE(remapped.at(0).anchor1, 1);
+        QCOMPARE(remapped.at(0).anchor2, 4);
+        QCOMPARE(remapped.at(0).anchor3, -1);
+        const ErrorDict errors = ScoringPolicy::compute_errors(cleaned, remapped);
+        QCOMPARE(errors.at("half_error_keystrokes"), 2.5);
+        QCOMPARE(errors.at("spelling_errors"), 1.0);
+        QCOMPARE(errors.at("full_error_keystrokes"), 0.0);
+
+        // Other group types keep the signature-only mapping.
+        LogicalMistakeGroup retry = makeGroup(6, {2, 4}, -1, 4, 2);
+        const LogicalMistakeGroups retryRemapped =
+            remap_groups_to_alignment_rows(rows, cleaned, {retry}, &cleaned);
+        QCOMPARE(retryRemapped.at(0).anchor2, -1);
+        QCOMPARE(retryRemapped.at(0).anchor3, -1);
+    }
+
+    // A retry of two swapped words lists only its omission row; the clean-up
+    // leaves both rows as typed and the group charges its pair.
+    void crosswiseRetryKeepsTheTypedWords()
+    {
+        const AlignmentRows rows{{"alpha", "alpha", "correct"},
+                                 {"bravo", "charlee", "substitution_error"},
+                                 {"charlie", "bravo", "substitution_error"},
+                                 {"delta", "delta", "correct"}};
+        LogicalMistakeGroup free = makeGroup(2, {1});
+        free.weight = 0.0;
+        const LogicalMistakeGroups groups{free, makeGroup(6, {2}, -1, 2, 1)};
+        const AlignmentRows cleaned = presentation_cleanup_alignment(rows, groups);
+        QCOMPARE(cleaned, rows);
+        const ErrorDict errors = ScoringPolicy::compute_errors(
+            cleaned, remap_groups_to_alignment_rows(rows, cleaned, groups, &cleaned));
+        QCOMPARE(errors.at("half_error_keystrokes"), 2.5);
+        QCOMPARE(errors.at("spelling_errors"), 1.0);
+        QCOMPARE(errors.at("full_error_keystrokes"), 0.0);
     }
 
     void variantHash()

@@ -94,6 +94,38 @@ private slots:
                  QString("Spelling"));
     }
 
+    // Fair scoring is the default: the swapped words cost only the
+    // misspelling (one half error); with it switched off every differing row
+    // is charged on its own (two substitutions).
+    void fairPathByDefault_data()
+    {
+        QTest::addColumn<QByteArray>("fairScoring");
+        QTest::addColumn<double>("full");
+        QTest::addColumn<double>("half");
+        QTest::newRow("default") << QByteArray() << 0.0 << 2.5;
+        QTest::newRow("fair scoring off") << QByteArray("0") << 10.0 << 0.0;
+    }
+
+    void fairPathByDefault()
+    {
+        QFETCH(QByteArray, fairScoring);
+        QFETCH(double, full);
+        QFETCH(double, half);
+        const QString reference = writeFile("swap_ref.txt", "alpha bravo charlie delta echo foxtrot");
+        const QString typed = writeFile("swap_typed.txt", "alpha charlee bravo delta echo foxtrot");
+        if (fairScoring.isEmpty())
+            qunsetenv("KL_FAIR_SCORING");
+        else
+            qputenv("KL_FAIR_SCORING", fairScoring);
+        QByteArray out;
+        const int code = run({reference, typed, "1"}, &out);
+        qunsetenv("KL_FAIR_SCORING");
+        QCOMPARE(code, 0);
+        const QJsonObject metrics = QJsonDocument::fromJson(out).object().value("metrics").toObject();
+        QCOMPARE(metrics.value("full_error_keystrokes").toDouble(), full);
+        QCOMPARE(metrics.value("half_error_keystrokes").toDouble(), half);
+    }
+
     void badInput_data()
     {
         QTest::addColumn<QStringList>("args");

@@ -1,0 +1,191 @@
+// End-to-end scenarios of the fair evaluation path: each one states the final
+// rows, the logical mistake groups the interpreter makes of the detailed rows,
+// and the figures, all worked out by hand from the scoring rules. Minutes are
+// 1, so Net_WPM is (typed bytes - error keystrokes) / 5.
+
+#include "engine/alignment_row_map.h"
+#include "engine/mistake_interpreter.h"
+#include "engine/pre_dp_window_manager.h"
+#include "engine/typing_engine_core.h"
+#include "engine/typing_engine_ui.h"
+
+#include "interpreter_test_rows.h"
+
+#include <QtTest>
+
+namespace {
+
+const char *const kFlagVariables[] = {
+    "KL_FAIR_SCORING",    "KL_LEVEL2B_PRODUCTION",       "KL_LEVEL2B_INTENT",
+    "KL_LEVEL4_FALLBACK", "KL_LEVEL2B_SEMANTIC_SCORING", "KL_LEVEL2B_LOG"};
+
+QStringList finalRows(const TypingEvaluationResult &result)
+{
+    QStringList out;
+    for (const QVariant &row : result.rows) {
+        const QVariantMap map = row.toMap();
+        out << QStringLiteral("%1|%2|%3")
+                   .arg(map.value(kRowMapReferenceWord).toString(), map.value(kRowMapTypedWord).toString(),
+                        map.value(kRowMapErrorType).toString());
+    }
+    return out;
+}
+
+// The groups the interpreter makes of the rows the pipeline aligns.
+QStringList interpreterGroups(const std::string &reference, const std::string &typed)
+{
+    const PreDpReferenceWindow window = build_pre_dp_reference_window(reference, typed);
+    TypingEngineCore engine(window.covers_whole_reference ? reference : window.text, typed, 1.0);
+    return describeGroups(MistakeInterpreter::analyze(engine.get_detailed_alignment()));
+}
+
+// full, half, spacing, capitalization, spelling, substitution, omission,
+// addition, typed bytes, Net_WPM, accuracy, method 2 typed and right words,
+// method 3 mistakes, last typed row.
+using Figures = QList<double>;
+
+const char *const kFigureKeys[] = {"full_error_keystrokes",   "half_error_keystrokes",
+                                   "spacing_errors",          "capitalization_errors",
+                                   "spelling_errors",         "substitution_errors",
+                                   "omission_errors",         "addition_errors",
+                                   "Total_Keystrokes",        "Net_WPM",
+                                   "Accuracy_Percentage",     "method2_total_typed_words",
+                                   "method2_right_words",     "method3_total_mistakes",
+                                   "canonical_last_typed_row"};
+
+} // namespace
+
+class TestEvaluateScenarios : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        for (const char *variable : kFlagVariables)
+            qunsetenv(variable);
+    }
+    void cleanupTestCase() { init(); }
+
+    void scenario_data()
+    {
+        QTest::addColumn<QByteArray>("reference");
+        QTest::addColumn<QByteArray>("typed");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("groups");
+        QTest::addColumn<Figures>("figures");
+
+        QTest::newRow("exact copy") << QByteArray("the cat sat on the mat")
+                                    << QByteArray("the cat sat on the mat")
+                                    << QStringList{"the|the|correct", "cat|cat|correct", "sat|sat|correct",
+                                                   "on|on|correct",   "the|the|correct", "mat|mat|correct"}
+                                    << QStringList()
+                                    << Figures{0, 0, 0, 0, 0, 0, 0, 0, 22, 4.4, 100, 6, 6, 0, 5};
+
+        // The/the: a real capitalisation difference, no label ghost: one half error.
+        QTest::newRow("capitalisation")
+            << QByteArray("The exam starts at ten") << QByteArray("the exam starts at ten")
+            << QStringList{"The|the|capitalization_error", "exam|exam|correct", "starts|starts|correct",
+                           "at|at|correct", "ten|ten|correct"}
+            << QStringList() << Figures{0, 2.5, 0, 1, 0, 0, 0, 0, 22, 3.9, 88.64, 5, 4, 1, 4};
+
+        // quikc is two byte edits from quick, so the row says substitution;
+        // the pair classifier sees one swap of neighbours: a half spelling error.
+        QTest::newRow("transposition typo")
+            << QByteArray("the quick brown fox jumps") << QByteArray("the quikc brown fox jumps")
+            << QStringList{"the|the|correct", "quick|quikc|substitution_error", "brown|brown|correct",
+                           "fox|fox|correct", "jumps|jumps|correct"}
+            << QStringList() << Figures{0, 2.5, 0, 0, 1, 0, 0, 0, 25, 4.5, 90, 5, 4, 1, 4};
+
+        // The last word stops inside "mat": a type 9 group, charged once by
+        // its pair (mat/ma, one byte short: spelling).
+        QTest::newRow("unfinished last word")
+            << QByteArray("the cat sat on the mat") << QByteArray("the cat sat on the ma")
+            << QStringList{"the|the|correct", "cat|cat|correct", "sat|sat|correct",
+                           "on|on|correct",   "the|the|correct", "mat|ma|spelling_error"}
+            << QStringList{"9 w=0.5 rows=[5] anchors=(-1,-1,-1) tail L4"}
+            << Figures{0, 2.5, 0, 0, 1, 0, 0, 0, 21, 3.7, 88.1, 6, 5, 1, 5};
+
+        // "lazy the" for "the lazy dog": the last typed word belongs to the
+        // omitted "the" (tail match, free); the clean-up completes that row
+        // and skips the row the word was aligned to.
+        QTest::newRow("adjacent swap near the end")
+            << QByteArray("the quick brown fox jumps over the lazy dog")
+            << QByteArray("the quick brown fox jumps over lazy the")
+            << QStringList{"the|the|correct", "quick|quick|correct", "brown|brown|correct",
+                           "fox|fox|correct", "jumps|jumps|correct", "over|over|correct",
+                           "the|the|correct", "lazy|lazy|correct",   "dog||skipped_by_jump"}
+            << QStringList{"11 w=0 rows=[6,7,8] anchors=(6,6,8) tail L4"}
+            << Figures{0, 0, 0, 0, 0, 0, 0, 0, 39, 7.8, 100, 8, 8, 0, 7};
+
+        // Two weak substitutions bound crosswise by Level-2B: bravo typed one
+        // word late is free, charlie/charlee is one half spelling error.
+        QTest::newRow("swap with a misspelling")
+            << QByteArray("alpha bravo charlie delta echo foxtrot")
+            << QByteArray("alpha charlee bravo delta echo foxtrot")
+            << QStringList{"alpha|alpha|correct",
+                           "bravo|charlee|substitution_error",
+                           "charlie|bravo|substitution_error",
+                           "delta|delta|correct",
+                           "echo|echo|correct",
+                           "foxtrot|foxtrot|correct"}
+            << QStringList{"2 w=0 rows=[1] anchors=(-1,-1,-1) L25", "6 w=1 rows=[2] anchors=(-1,2,1) L25"}
+            << Figures{0, 2.5, 0, 0, 1, 0, 0, 0, 38, 7.1, 93.42, 6, 4, 2, 5};
+
+        // The typist jumped from "exam" to an unfinished "easy": the realigned
+        // tail moves easi onto easy (one byte edit: spelling) and skips "is".
+        QTest::newRow("skipping ahead at the end")
+            << QByteArray("the exam is very easy for") << QByteArray("the exam easi")
+            << QStringList{"the|the|correct", "exam|exam|correct",        "is||skipped_by_jump",
+                           "very||unreached", "easy|easi|spelling_error", "for||unreached"}
+            << QStringList{"10 w=1 rows=[1,2] anchors=(1,4,2) tail L4"}
+            << Figures{0, 2.5, 0, 0, 1, 0, 0, 0, 13, 2.1, 80.77, 3, 2, 1, 4};
+
+        // A missing space is a half spacing error, not an alignment shift.
+        QTest::newRow("missing space")
+            << QByteArray("I went to day with him") << QByteArray("I went today with him")
+            << QStringList{"I|I|correct", "went|went|correct", "to day|today|spacing_error",
+                           "with|with|correct", "him|him|correct"}
+            << QStringList() << Figures{0, 2.5, 1, 0, 0, 0, 0, 0, 21, 3.7, 88.1, 5, 4, 1, 4};
+
+        // Devanagari, 137 bytes: श/स and ष/स differ in one byte (spelling);
+        // है for हैं lacks the three bytes of the anusvara, an unfinished
+        // last word (type 9) whose pair is a substitution: one full error.
+        QTest::newRow("hindi")
+            << QByteArray("भारत एक विशाल देश है और यहाँ अनेक भाषाएँ बोली जाती हैं")
+            << QByteArray("भारत एक विशाल देस है और यहाँ अनेक भासाएँ बोली जाती है")
+            << QStringList{"भारत|भारत|correct",    "एक|एक|correct",     "विशाल|विशाल|correct",
+                           "देश|देस|spelling_error", "है|है|correct",       "और|और|correct",
+                           "यहाँ|यहाँ|correct",      "अनेक|अनेक|correct",   "भाषाएँ|भासाएँ|spelling_error",
+                           "बोली|बोली|correct",    "जाती|जाती|correct", "हैं|है|substitution_error"}
+            << QStringList{"9 w=0.5 rows=[11] anchors=(-1,-1,-1) tail L4"}
+            << Figures{5, 5, 0, 0, 2, 1, 0, 0, 137, 25.4, 92.7, 12, 9, 3, 11};
+    }
+
+    void scenario()
+    {
+        QFETCH(QByteArray, reference);
+        QFETCH(QByteArray, typed);
+        QFETCH(QStringList, rows);
+        QFETCH(QStringList, groups);
+        QFETCH(Figures, figures);
+
+        const TypingEvaluationResult result =
+            TypingEngineUI::evaluate(reference.toStdString(), typed.toStdString(), 1.0);
+        QCOMPARE(finalRows(result), rows);
+        QCOMPARE(interpreterGroups(reference.toStdString(), typed.toStdString()), groups);
+        QCOMPARE(result.metrics.size(), 49);
+        QCOMPARE(figures.size(), int(sizeof(kFigureKeys) / sizeof(kFigureKeys[0])));
+        for (int i = 0; i < figures.size(); ++i)
+            QVERIFY2(qFuzzyCompare(1.0 + result.metrics.value(QLatin1String(kFigureKeys[i])).toDouble(),
+                                   1.0 + figures[i]),
+                     qPrintable(QStringLiteral("%1: %2, expected %3")
+                                    .arg(kFigureKeys[i])
+                                    .arg(result.metrics.value(QLatin1String(kFigureKeys[i])).toDouble())
+                                    .arg(figures[i])));
+        QCOMPARE(result.canonical_last_typed_row, int(figures.last()));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestEvaluateScenarios)
+#include "tst_evaluate_scenarios.moc"
