@@ -408,32 +408,44 @@ void fillWordDp(TypingEngineCore::WordDpCache &dp, const TypingEngineCore &engin
             const std::string &t = typedRaw[static_cast<std::size_t>(j - 1)];
             const std::int32_t diagBaseline = baselinesAbove[j - 1];
             const bool allowed = gate.allowed(i, j, diagBaseline);
+            if (!allowed) {
+                // Most cells: no diagonal and no merge, so the omission unless
+                // the addition is strictly cheaper.
+                const double omission = omissionStep + costAbove[j];
+                const double addition = additionCost[static_cast<std::size_t>(j - 1)] + cost[j - 1];
+                if (addition < omission) {
+                    cost[j] = addition;
+                    ops[j] = WordDpOp::Addition;
+                    baselines[j] = baselines[j - 1];
+                } else {
+                    cost[j] = omission;
+                    ops[j] = WordDpOp::Omission;
+                    baselines[j] = baselinesAbove[j];
+                }
+                continue;
+            }
             const bool exact = words.rawEqual(i - 1, j - 1);
-            const bool tailRule = allowed && inTail && exact;
+            const bool tailRule = inTail && exact;
 
+            // The diagonal first; on equal cost the earlier candidate stays.
             double best = kInfinity;
             WordDpOp op = WordDpOp::None;
-            if (allowed) {
-                double candidate = costAbove[j - 1];
-                if (exact) {
-                    op = WordDpOp::Correct;
-                } else {
-                    const double capped = std::min(static_cast<double>(r.size()) + kStepOverhead,
-                                                   static_cast<double>(words.rawDistance(i - 1, j - 1)));
-                    candidate += capped + kSubstitutionPenalty;
-                    op = WordDpOp::Substitution;
-                }
-                if (std::isfinite(candidate))
-                    best = candidate;
-                else
-                    op = WordDpOp::None;
+            double candidate = costAbove[j - 1];
+            if (exact) {
+                op = WordDpOp::Correct;
+            } else {
+                const double capped = std::min(static_cast<double>(r.size()) + kStepOverhead,
+                                               static_cast<double>(words.rawDistance(i - 1, j - 1)));
+                candidate += capped + kSubstitutionPenalty;
+                op = WordDpOp::Substitution;
             }
+            if (std::isfinite(candidate))
+                best = candidate;
+            else
+                op = WordDpOp::None;
 
             const double omission = omissionStep + costAbove[j];
-            if (!allowed) {
-                best = omission;
-                op = WordDpOp::Omission;
-            } else if (omission < best && !tailRule) {
+            if (omission < best && !tailRule) {
                 best = omission;
                 op = WordDpOp::Omission;
             }
@@ -444,7 +456,7 @@ void fillWordDp(TypingEngineCore::WordDpCache &dp, const TypingEngineCore &engin
                 op = WordDpOp::Addition;
             }
 
-            if (allowed && i >= 2) {
+            if (i >= 2) {
                 const int maxK = std::min(i, kMaxMergeWords);
                 std::size_t joinedLength = r.size();
                 for (int k = 2; k <= maxK; ++k) {

@@ -307,12 +307,17 @@ bool cannotFuzzyMatch(const std::string &a, const std::string &b)
     const std::size_t total = a.size() + b.size();
     if (!ratioReaches(std::min(a.size(), b.size()), total))
         return true;
-    std::array<std::uint32_t, 256> counts{};
+    // Only the counts of bytes in the two words are read, so only they are cleared.
+    std::size_t counts[256];
+    for (char c : a)
+        counts[static_cast<unsigned char>(c)] = 0;
+    for (char c : b)
+        counts[static_cast<unsigned char>(c)] = 0;
     std::size_t shared = 0;
     for (char c : a)
         ++counts[static_cast<unsigned char>(c)];
     for (char c : b) {
-        std::uint32_t &count = counts[static_cast<unsigned char>(c)];
+        std::size_t &count = counts[static_cast<unsigned char>(c)];
         if (count > 0) {
             --count;
             ++shared;
