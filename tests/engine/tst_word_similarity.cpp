@@ -3,7 +3,29 @@
 
 #include <QtTest>
 
+#include <algorithm>
+#include <random>
 #include <thread>
+#include <vector>
+
+namespace {
+
+// The edit distance by its definition: the full (L(a)+1) x (L(b)+1) table.
+int fullTableDistance(const std::string &a, const std::string &b)
+{
+    std::vector<std::vector<int>> d(a.size() + 1, std::vector<int>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i)
+        d[i][0] = static_cast<int>(i);
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        d[0][j] = static_cast<int>(j);
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        for (std::size_t j = 1; j <= b.size(); ++j)
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1])});
+    }
+    return d[a.size()][b.size()];
+}
+
+} // namespace
 
 class TestWordSimilarity : public QObject
 {
@@ -36,6 +58,32 @@ private slots:
         QCOMPARE(TypingEngineCore::_char_diff_impl_cached(a.toStdString(), b.toStdString()), distance);
         const TypingEngineCore engine("", "", 1.0);
         QCOMPARE(engine.char_diff(a.toStdString(), b.toStdString()), distance);
+    }
+
+    // Words of up to 64 bytes take a bit-vector path, longer ones a row DP;
+    // both must give the definition's distance, also for bytes above 0x7F and
+    // words that share a prefix or a suffix.
+    void distanceAgreesWithTheFullTable()
+    {
+        std::mt19937 random(2024);
+        const auto randomWord = [&random](std::size_t length, int letters) {
+            std::string word;
+            for (std::size_t k = 0; k < length; ++k)
+                word.push_back(
+                    static_cast<char>((random() % 2 ? 0xA4 : 'a') + static_cast<int>(random() % letters)));
+            return word;
+        };
+        const std::size_t lengths[] = {0, 1, 2, 7, 31, 63, 64, 65, 66, 100, 140};
+        for (int round = 0; round < 3000; ++round) {
+            const int letters = 1 + round % 5;
+            const std::string stem = randomWord(lengths[random() % 11], letters);
+            const std::string a =
+                randomWord(random() % 3, letters) + stem + randomWord(random() % 4, letters);
+            const std::string b =
+                round % 2 ? randomWord(lengths[random() % 11], letters)
+                          : randomWord(random() % 4, letters) + stem + randomWord(random() % 3, letters);
+            QCOMPARE(TypingEngineCore::_char_diff_impl_cached(a, b), fullTableDistance(a, b));
+        }
     }
 
     void fuzzy_data()
