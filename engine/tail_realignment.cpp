@@ -1,6 +1,7 @@
 #include "engine/tail_realignment.h"
 
 #include "engine/interpreter_word_tests.h"
+#include "engine/tail_group_guard.h"
 
 #include <cmath>
 #include <unordered_set>
@@ -241,6 +242,11 @@ void detect_multi_omission_tail_realign(const AlignmentRows &rows, LogicalMistak
     std::vector<std::int32_t> members;
     for (std::int32_t i = k; i <= b; ++i)
         members.push_back(i);
-    append_group_unless_conflict(
-        groups, owned, make_interpreter_group(kRealignedTailType, std::move(members), 1.0, true, k, e, b));
+    LogicalMistakeGroup group =
+        make_interpreter_group(kRealignedTailType, std::move(members), 1.0, true, k, e, b);
+    // Moving the last word must not erase another typed word (one on the
+    // meant row, or typed after it): the typist did not stop there.
+    if (tail_group_erases_typed_word(rows, group))
+        return;
+    append_group_unless_conflict(groups, owned, std::move(group));
 }

@@ -1,6 +1,7 @@
 #include "engine/tail_reconciliation.h"
 
 #include "engine/interpreter_word_tests.h"
+#include "engine/tail_group_guard.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -241,9 +242,13 @@ void apply_tail_jump_rule(const AlignmentRows &rows, LogicalMistakeGroups &group
     std::vector<std::int32_t> members;
     for (std::int32_t i = std::min(best_start, b); i <= std::max(best_start, b); ++i)
         members.push_back(i);
-    append_group_unless_conflict(
-        groups, owned,
-        make_interpreter_group(kTailJumpType, std::move(members), 1.0, true, best_start, best_end, b));
+    LogicalMistakeGroup group =
+        make_interpreter_group(kTailJumpType, std::move(members), 1.0, true, best_start, best_end, b);
+    // The first anchor takes the word before the last one; any other typed
+    // word the jump would clear means the typist did not jump.
+    if (tail_group_erases_typed_word(rows, group, tokens[tokens.size() - 2].row))
+        return;
+    append_group_unless_conflict(groups, owned, std::move(group));
 }
 
 void apply_tail_match_rule(const AlignmentRows &rows, LogicalMistakeGroups &groups, OwnedRows &owned)
@@ -275,8 +280,12 @@ void apply_tail_match_rule(const AlignmentRows &rows, LogicalMistakeGroups &grou
     std::vector<std::int32_t> members;
     for (std::int32_t i = j; i <= b; ++i)
         members.push_back(i);
-    append_group_unless_conflict(
-        groups, owned, make_interpreter_group(kTailMatchType, std::move(members), 0.0, true, j, j, b));
+    LogicalMistakeGroup group =
+        make_interpreter_group(kTailMatchType, std::move(members), 0.0, true, j, j, b);
+    // Only a smear of untyped rows is free: rows holding other typed words are not.
+    if (tail_group_erases_typed_word(rows, group))
+        return;
+    append_group_unless_conflict(groups, owned, std::move(group));
 }
 
 void apply_unfinished_last_word_rule(const AlignmentRows &rows, LogicalMistakeGroups &groups,

@@ -141,6 +141,47 @@ private slots:
             << QStringList{"10 w=1 rows=[1,2] anchors=(1,4,2) tail L4"}
             << Figures{0, 2.5, 0, 0, 1, 0, 0, 0, 13, 2.1, 80.77, 3, 2, 1, 4};
 
+        // Skipping the word before the last one is a jump to the end (type
+        // 10): the landing pair fox/fox is correct and the skipped word free.
+        QTest::newRow("word skipped before the last")
+            << QByteArray("the quick brown fox") << QByteArray("the quick fox")
+            << QStringList{"the|the|correct", "quick|quick|correct", "brown||skipped_by_jump",
+                           "fox|fox|correct"}
+            << QStringList{"10 w=1 rows=[1,2] anchors=(1,3,2) tail L4"}
+            << Figures{0, 0, 0, 0, 0, 0, 0, 0, 13, 2.6, 100, 3, 3, 0, 3};
+
+        // The same skip inside the passage is no tail: a full omission.
+        QTest::newRow("word skipped mid-passage")
+            << QByteArray("the quick brown fox jumps over the lazy dog")
+            << QByteArray("the quick fox jumps over the lazy dog")
+            << QStringList{"the|the|correct", "quick|quick|correct", "brown||omission_error",
+                           "fox|fox|correct", "jumps|jumps|correct", "over|over|correct",
+                           "the|the|correct", "lazy|lazy|correct",   "dog|dog|correct"}
+            << QStringList() << Figures{5, 0, 0, 0, 0, 0, 1, 0, 37, 6.4, 86.49, 8, 8, 1, 8};
+
+        // Swapped words at the end that no rule can pair: moving fox onto the
+        // "fox" row would erase the "quick" typed there, so no tail group is
+        // made and every row keeps its typed word and its charge: omission,
+        // brwon (one swap of neighbours: spelling), substitution, addition.
+        QTest::newRow("swap with a misspelling at the end")
+            << QByteArray("the quick brown fox") << QByteArray("the brwon quick fox")
+            << QStringList{"the|the|correct", "quick||omission_error", "brown|brwon|substitution_error",
+                           "fox|quick|substitution_error", "|fox|addition_error"}
+            << QStringList() << Figures{15, 2.5, 0, 0, 1, 1, 1, 1, 19, 0.3, 7.89, 4, 1, 4, 4};
+
+        // The same one word before the end of a longer passage: the last word
+        // matches the "cat" row, which holds the typed "and", so no free tail
+        // match either.
+        QTest::newRow("swap one word before the end")
+            << QByteArray("the quick brown fox jumps over the lazy dog and the cat")
+            << QByteArray("the quick brown fox jumps over the lazy dog the and cat")
+            << QStringList{"the|the|correct",     "quick|quick|correct", "brown|brown|correct",
+                           "fox|fox|correct",     "jumps|jumps|correct", "over|over|correct",
+                           "the|the|correct",     "lazy|lazy|correct",   "dog|dog|correct",
+                           "and||omission_error", "the|the|correct",     "cat|and|substitution_error",
+                           "|cat|addition_error"}
+            << QStringList() << Figures{15, 0, 0, 0, 0, 1, 1, 1, 55, 8, 72.73, 12, 10, 3, 12};
+
         // A missing space is a half spacing error, not an alignment shift.
         QTest::newRow("missing space")
             << QByteArray("I went to day with him") << QByteArray("I went today with him")

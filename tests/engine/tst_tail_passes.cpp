@@ -93,6 +93,16 @@ private slots:
             << AlignmentRows{ok("exam"), R("is", "easi", "substitution_error"), unreached("very"),
                              unreached("easy")}
             << QList<int>() << QStringList{"10 w=1 rows=[0,1] anchors=(0,3,1) tail L0"};
+        // Moving the last word would erase another typed word: "quick" typed
+        // on the meant row, or "and" typed after it.
+        QTest::newRow("meant row typed with another word")
+            << AlignmentRows{ok("the"), omit("quick"), R("brown", "brwon", "substitution_error"),
+                             R("fox", "quick", "substitution_error"), add("fox")}
+            << QList<int>() << QStringList();
+        QTest::newRow("a word typed after the meant row")
+            << AlignmentRows{ok("light"), omit("for"), omit("river"), R("today", "and", "substitution_error"),
+                             R("the", "for", "substitution_error")}
+            << QList<int>() << QStringList();
     }
 
     void realignment()
@@ -255,6 +265,23 @@ private slots:
             << AlignmentRows{ok("one"), omit("bravo"), R("delta", "bravo", "substitution_error")}
             << QStringList();
         QTest::newRow("finished last word") << lead() + AlignmentRows{ok("hall")} << QStringList();
+        // A jump or a match clears the stretch behind the last word: only when
+        // it holds no other typed word ("yy" added, "and" typed on the matched row).
+        QTest::newRow("jump over an added word") << AlignmentRows{ok("zero"),
+                                                                  ok("one"),
+                                                                  omit("two"),
+                                                                  add("yy"),
+                                                                  R("three", "two", "substitution_error"),
+                                                                  R("four", "fi", "substitution_error"),
+                                                                  unreached("five")}
+                                                 << QStringList();
+        QTest::newRow("match onto a row typed with another word")
+            << lead() +
+                   AlignmentRows{omit("and"), ok("then"), R("dog", "and", "substitution_error"), add("dog")}
+            << QStringList();
+        QTest::newRow("match onto a correct row")
+            << lead() + AlignmentRows{ok("mat"), omit("on"), ok("mat")}
+            << QStringList{"11 w=0 rows=[4,5,6] anchors=(4,4,6) tail L0"};
     }
 
     void tailRules()

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "engine/alignment_row.h"
+#include "engine/logical_mistake_group.h"
+
+#include <cstdint>
+
+// The presentation clean-up of a tail group (types 10 and 11) moves the last
+// typed word onto the reference row it belongs to and clears the stretch the
+// alignment smeared behind it. True when it would also overwrite or clear a
+// typed word that it does not move: the group then misreads the typing and
+// that word would vanish from the result. `moved_too` names a row whose word
+// the group places on its first anchor (the jump's word before the last), -1
+// for none.
+bool tail_group_erases_typed_word(const AlignmentRows &rows, const LogicalMistakeGroup &group,
+                                  std::int32_t moved_too = -1);
