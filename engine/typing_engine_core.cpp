@@ -327,9 +327,9 @@ bool isConcatenation(const std::vector<std::string> &words, int from, int to, co
     return true;
 }
 
-// Fills the three matrices of the DP, row by row and within a row column by
-// column, each cell written once. Words are compared by their interned ids
-// and the word-pair measures come from the per-fill memo.
+// Fills the cost and op matrices of the DP, row by row and within a row
+// column by column, each cell written once. Words are compared by their
+// interned ids and the word-pair measures come from the per-fill memo.
 void fillWordDp(TypingEngineCore::WordDpCache &dp, const TypingEngineCore &engine)
 {
     using WordDpOp = TypingEngineCore::WordDpOp;
