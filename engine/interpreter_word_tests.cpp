@@ -1,4 +1,5 @@
 #include "engine/interpreter_word_tests.h"
+#include "engine/utf8_text.h"
 
 #include "engine/interpreter_working_state.h"
 
@@ -72,15 +73,6 @@ std::size_t zero_width_length_at(const std::string &text, std::size_t pos, std::
     return 0;
 }
 
-std::string lower_ascii(std::string text)
-{
-    for (char &c : text) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
 } // namespace
 
 std::string normalize_semantic_compact(const std::string &word)
@@ -138,7 +130,7 @@ bool is_ascii_case_only_difference(const std::string &a, const std::string &b)
 {
     if (a.empty() || a.size() != b.size() || a == b)
         return false;
-    return lower_ascii(a) == lower_ascii(b);
+    return engine_text::ascii_lower(a) == engine_text::ascii_lower(b);
 }
 
 bool is_dropped_first_char_match(const std::string &a, const std::string &b)
@@ -157,26 +149,6 @@ bool is_strict_incomplete_prefix(const std::string &a, const std::string &b)
     if (ca.empty() || cb.empty() || cb.size() <= ca.size())
         return false;
     return cb.compare(0, ca.size(), ca) == 0;
-}
-
-std::vector<std::string> utf8_codepoints(const std::string &word)
-{
-    std::vector<std::string> out;
-    std::size_t pos = 0;
-    while (pos < word.size()) {
-        const unsigned char lead = static_cast<unsigned char>(word[pos]);
-        std::size_t length = 1;
-        if ((lead & 0xE0) == 0xC0)
-            length = 2;
-        else if ((lead & 0xF0) == 0xE0)
-            length = 3;
-        else if ((lead & 0xF8) == 0xF0)
-            length = 4;
-        length = std::min(length, word.size() - pos);
-        out.push_back(word.substr(pos, length));
-        pos += length;
-    }
-    return out;
 }
 
 bool is_adjacent_transposition(const std::string &a, const std::string &b)

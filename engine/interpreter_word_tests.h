@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/alignment_row.h"
+#include "engine/utf8_text.h"
 
 #include <cstdint>
 #include <string>
@@ -29,7 +30,7 @@ bool is_dropped_first_char_match(const std::string &a, const std::string &b);
 // a is an unfinished b (on compact forms).
 bool is_strict_incomplete_prefix(const std::string &a, const std::string &b);
 
-std::vector<std::string> utf8_codepoints(const std::string &word);
+using engine_text::utf8_codepoints;
 
 // One swap of neighbouring code points of a's compact form gives b's.
 bool is_adjacent_transposition(const std::string &a, const std::string &b);

@@ -1,29 +1,8 @@
 #include "engine/kruti_visual_equivalence.h"
 
+#include "engine/utf8_text.h"
+
 namespace {
-
-std::string to_lower_ascii(const std::string &text)
-{
-    std::string out = text;
-    for (char &c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
-size_t lead_byte_length(unsigned char byte)
-{
-    if (byte < 0x80)
-        return 1;
-    if ((byte & 0xE0) == 0xC0)
-        return 2;
-    if ((byte & 0xF0) == 0xE0)
-        return 3;
-    if ((byte & 0xF8) == 0xF0)
-        return 4;
-    return 1;
-}
 
 bool has_devanagari_code_point(const std::string &token)
 {
@@ -35,7 +14,7 @@ bool has_devanagari_code_point(const std::string &token)
             if (next == 0xA4 || next == 0xA5)
                 return true;
         }
-        i += lead_byte_length(lead);
+        i += engine_text::utf8_sequence_length(lead);
     }
     return false;
 }
@@ -69,7 +48,7 @@ bool is_english_title_case_only_difference(const std::string &a, const std::stri
 {
     if (a.empty() || a.size() != b.size() || a == b)
         return false;
-    if (to_lower_ascii(a) != to_lower_ascii(b))
+    if (engine_text::ascii_lower(a) != engine_text::ascii_lower(b))
         return false;
     if (is_kruti_encoded_token(a) || is_kruti_encoded_token(b))
         return false;

@@ -1,4 +1,5 @@
 #include "engine/scoring_policy.h"
+#include "engine/utf8_text.h"
 
 #include "engine/kruti_visual_equivalence.h"
 
@@ -40,16 +41,6 @@ bool is_compact_stripped_punct(char c)
     }
 }
 
-std::string to_lower_ascii(const std::string &text)
-{
-    std::string out = text;
-    for (char &c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
 std::string normalize_semantic_compact(const std::string &word)
 {
     std::string out;
@@ -60,26 +51,6 @@ std::string normalize_semantic_compact(const std::string &word)
         out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
     }
     return out;
-}
-
-std::vector<std::string> utf8_codepoints(const std::string &text)
-{
-    std::vector<std::string> pieces;
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        size_t len = 1;
-        if ((lead & 0xE0) == 0xC0)
-            len = 2;
-        else if ((lead & 0xF0) == 0xE0)
-            len = 3;
-        else if ((lead & 0xF8) == 0xF0)
-            len = 4;
-        len = std::min(len, text.size() - i);
-        pieces.push_back(text.substr(i, len));
-        i += len;
-    }
-    return pieces;
 }
 
 int byte_levenshtein(const std::string &a, const std::string &b)
@@ -106,7 +77,7 @@ bool contains(const std::string &text, const char *part)
 
 ErrorTag error_tag_from_etype_local(const std::string &etype)
 {
-    std::string e = to_lower_ascii(etype);
+    std::string e = engine_text::ascii_lower(etype);
     std::replace(e.begin(), e.end(), '-', '_');
     if (e == "correct")
         return ErrorTag::Correct;
@@ -133,8 +104,8 @@ ErrorTag error_tag_from_etype_local(const std::string &etype)
 
 bool is_adjacent_transposition(const std::string &referenceCompact, const std::string &typedCompact)
 {
-    const std::vector<std::string> ref = utf8_codepoints(referenceCompact);
-    const std::vector<std::string> typed = utf8_codepoints(typedCompact);
+    const std::vector<std::string> ref = engine_text::utf8_codepoints(referenceCompact);
+    const std::vector<std::string> typed = engine_text::utf8_codepoints(typedCompact);
     if (ref.size() != typed.size() || ref.size() < 2)
         return false;
     for (size_t i = 1; i < ref.size(); ++i) {
@@ -156,7 +127,7 @@ ErrorTag classify_reconciled_error_tag(const std::string &reference, const std::
     const std::string refCompact = normalize_semantic_compact(reference);
     const std::string typedCompact = normalize_semantic_compact(typed);
     if (refCompact == typedCompact) {
-        if (to_lower_ascii(reference) == to_lower_ascii(typed) ||
+        if (engine_text::ascii_lower(reference) == engine_text::ascii_lower(typed) ||
             is_english_title_case_only_difference(reference, typed))
             return ErrorTag::Capitalization;
         const auto hasWhitespace = [](const std::string &w) {

@@ -2,20 +2,11 @@
 #include "engine/scoring_metrics.h"
 #include "engine/scoring_policy.h"
 #include "engine/typing_engine_core.h"
+#include "engine/utf8_text.h"
 
 namespace {
 
 using ErrorTag = ScoringPolicy::ErrorTag;
-
-std::string to_lower_ascii(const std::string &text)
-{
-    std::string out = text;
-    for (char &c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
 
 std::string pair_etype(const std::string &reference, const std::string &typed)
 {
@@ -58,11 +49,11 @@ std::string single_row_etype(const AlignmentRow &row)
     if (type == "correct") {
         if (reference == typed)
             return "correct";
-        return to_lower_ascii(reference) == to_lower_ascii(typed) ? "capitalization_error"
-                                                                  : "substitution_error";
+        return engine_text::ascii_lower(reference) == engine_text::ascii_lower(typed) ? "capitalization_error"
+                                                                                      : "substitution_error";
     }
     if (type == "substitution") {
-        if (to_lower_ascii(reference) == to_lower_ascii(typed))
+        if (engine_text::ascii_lower(reference) == engine_text::ascii_lower(typed))
             return "capitalization_error";
         return TypingEngineCore::_char_diff_impl_cached(reference, typed) == 1 ? "spelling_error"
                                                                                : "substitution_error";

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// Byte-level text helpers shared by the engine's word tests. Only the ASCII
+// letters are folded: every word form of the engine compares other bytes as
+// they are.
+namespace engine_text {
+
+std::string ascii_lower(std::string text);
+
+// Length of the UTF-8 sequence a lead byte starts; 1 for ASCII and for a
+// stray continuation or invalid byte, so a walk over damaged text moves on.
+std::size_t utf8_sequence_length(unsigned char lead);
+
+// The code points of a UTF-8 string, each as its bytes; a sequence cut short
+// by the end of the text is kept as it is.
+std::vector<std::string> utf8_codepoints(const std::string &text);
+
+} // namespace engine_text
