@@ -149,6 +149,52 @@ void take_anchor3_word(AlignmentRows &rows, const LogicalMistakeGroup &group)
     retag(target);
 }
 
+// Type 6: the skipped reference word takes the word the typist typed for it
+// later, and the row that word was typed on is emptied. No typed word may
+// vanish on the way:
+// - a retry of two swapped words lists only its omission row: the typed word
+//   stays on the row where it was typed, since moving it would blank the
+//   other word's row;
+// - a row already correct takes nothing, so the typed word stays too (unless
+//   its row only marks a word that the tail reconciliation moved elsewhere);
+// - the skipped word's row may hold a typed word of its own (a weak
+//   substitution split in two halves, only one of them bound): that word is
+//   extra typing and takes the place of the moved word instead of being
+//   overwritten; when the moved word has already been placed on another row,
+//   nothing moves.
+void cleanup_retry_pair(AlignmentRows &rows, const LogicalMistakeGroup &group)
+{
+    if (group.anchor2 < 0 || group.anchor3 < 0 || !anchors_pair_ok(rows, group) ||
+        std::find(group.rows.begin(), group.rows.end(), group.anchor3) == group.rows.end())
+        return;
+    if (group.anchor3 == group.anchor2) {
+        take_anchor3_word(rows, group);
+        return;
+    }
+    AlignmentRow &target = rows[static_cast<size_t>(group.anchor2)];
+    AlignmentRow &source = rows[static_cast<size_t>(group.anchor3)];
+    const bool movedAlready = etype_of(source) == "skipped_by_jump";
+    if (tag_of(target) == ErrorTag::Correct) {
+        if (movedAlready)
+            mark_row_skipped_by_jump(rows, group.anchor3);
+        return;
+    }
+    const std::string displaced = typed_of(target);
+    if (displaced.empty() || (movedAlready && displaced == typed_of(source))) {
+        take_anchor3_word(rows, group);
+        mark_row_skipped_by_jump(rows, group.anchor3);
+        return;
+    }
+    if (movedAlready)
+        return;
+    take_anchor3_word(rows, group);
+    typed_of(source) = displaced;
+    if (ref_of(source).empty())
+        etype_of(source) = ScoringPolicy::error_tag_to_etype(ErrorTag::Addition);
+    else
+        retag(source);
+}
+
 void complete_anchor1_row(AlignmentRows &rows, int anchor1)
 {
     if (!in_range(anchor1, rows))
@@ -283,15 +329,7 @@ AlignmentRows presentation_cleanup_alignment(const AlignmentRows &input, const L
             }
             break;
         case 6:
-            // A retry of two swapped words lists only its omission row: the
-            // typed word stays on the row where it was typed, since moving it
-            // would blank the other word's row.
-            if (group.anchor2 >= 0 && group.anchor3 >= 0 && anchors_pair_ok(rows, group) &&
-                std::find(group.rows.begin(), group.rows.end(), group.anchor3) != group.rows.end()) {
-                take_anchor3_word(rows, group);
-                if (group.anchor3 != group.anchor2)
-                    mark_row_skipped_by_jump(rows, group.anchor3);
-            }
+            cleanup_retry_pair(rows, group);
             break;
         case 10:
             cleanup_jumped_tail(rows, group);

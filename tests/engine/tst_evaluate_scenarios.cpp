@@ -132,6 +132,19 @@ private slots:
             << QStringList{"2 w=0 rows=[1] anchors=(-1,-1,-1) L25", "6 w=1 rows=[2] anchors=(-1,2,1) L25"}
             << Figures{0, 2.5, 0, 0, 1, 0, 0, 0, 38, 7.1, 93.42, 6, 4, 2, 5};
 
+        // "fro over over" for "for over": Level-2B splits the weak for/over
+        // row and binds for to fro; the over typed on that row is extra
+        // typing and takes the row fro leaves, so no typed word vanishes:
+        // one half spelling error and one full addition.
+        QTest::newRow("retry over a split row")
+            << QByteArray("the quick brown for over paper is good")
+            << QByteArray("the quick brown fro over over paper is good")
+            << QStringList{"the|the|correct",      "quick|quick|correct",    "brown|brown|correct",
+                           "|over|addition_error", "for|fro|spelling_error", "over|over|correct",
+                           "paper|paper|correct",  "is|is|correct",          "good|good|correct"}
+            << QStringList{"6 w=1 rows=[4,3] anchors=(-1,4,3) L25"}
+            << Figures{5, 2.5, 0, 0, 1, 0, 0, 1, 43, 7.1, 82.56, 9, 7, 2, 8};
+
         // The typist jumped from "exam" to an unfinished "easy": the realigned
         // tail moves easi onto easy (one byte edit: spelling) and skips "is".
         QTest::newRow("skipping ahead at the end")

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+Q_DECLARE_METATYPE(AlignmentRows)
+
 namespace {
 
 LogicalMistakeGroup makeGroup(int type, std::vector<std::int32_t> rows, int anchor1 = -1, int anchor2 = -1,
@@ -381,6 +383,81 @@ private slots:
         QCOMPARE(errors.at("half_error_keystrokes"), 2.5);
         QCOMPARE(errors.at("spelling_errors"), 1.0);
         QCOMPARE(errors.at("full_error_keystrokes"), 0.0);
+    }
+
+    // A retry moves the retyped word onto the skipped word's row and empties
+    // the row it was typed on; no other typed word may vanish on the way.
+    void retryCleanupKeepsEveryTypedWord_data()
+    {
+        QTest::addColumn<AlignmentRows>("rows");
+        QTest::addColumn<int>("omissionRow");
+        QTest::addColumn<int>("additionRow");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<double>("full");
+        QTest::addColumn<double>("half");
+
+        // "fro over over" for "for over": the split weak substitution for/over
+        // binds for to fro; its own over is extra typing and takes fro's row.
+        QTest::newRow("split row keeps its typed word")
+            << AlignmentRows{{"brown", "brown", "correct"},
+                             {"", "fro", "addition_error"},
+                             {"for", "over", "substitution_error"},
+                             {"over", "over", "correct"}}
+            << 2 << 1
+            << "brown/brown/correct | /over/addition_error | for/fro/spelling_error | over/over/correct"
+            << 5.0 << 2.5;
+        // "f eel" for "feel build": feel binds eel, the f stays with build.
+        QTest::newRow("both rows split")
+            << AlignmentRows{{"or", "or", "correct"},
+                             {"feel", "f", "substitution_error"},
+                             {"build", "eel", "substitution_error"},
+                             {"just", "just", "correct"}}
+            << 1 << 2
+            << "or/or/correct | feel/eel/spelling_error | build/f/substitution_error | just/just/correct"
+            << 5.0 << 2.5;
+        // The skipped word's row was completed by a later pass: nothing moves.
+        QTest::newRow("target already correct")
+            << AlignmentRows{{"brown", "brown", "correct"},
+                             {"", "fro", "addition_error"},
+                             {"for", "for", "correct"},
+                             {"over", "over", "correct"}}
+            << 2 << 1 << "brown/brown/correct | /fro/addition_error | for/for/correct | over/over/correct"
+            << 0.0 << 2.5;
+        // The tail reconciliation already put fro on another row.
+        QTest::newRow("word moved elsewhere")
+            << AlignmentRows{{"brown", "brown", "correct"},
+                             {"", "fro", "skipped_by_jump"},
+                             {"for", "over", "substitution_error"},
+                             {"over", "over", "correct"}}
+            << 2 << 1
+            << "brown/brown/correct | /fro/skipped_by_jump | for/over/substitution_error | over/over/correct"
+            << 0.0 << 2.5;
+        QTest::newRow("word moved onto the skipped word's row")
+            << AlignmentRows{{"brown", "brown", "correct"},
+                             {"", "fro", "skipped_by_jump"},
+                             {"for", "fro", "substitution_error"},
+                             {"over", "over", "correct"}}
+            << 2 << 1
+            << "brown/brown/correct | //skipped_by_jump | for/fro/spelling_error | over/over/correct" << 0.0
+            << 2.5;
+    }
+
+    void retryCleanupKeepsEveryTypedWord()
+    {
+        QFETCH(AlignmentRows, rows);
+        QFETCH(int, omissionRow);
+        QFETCH(int, additionRow);
+        QFETCH(QString, expected);
+        QFETCH(double, full);
+        QFETCH(double, half);
+        const LogicalMistakeGroups groups{
+            makeGroup(6, {omissionRow, additionRow}, -1, omissionRow, additionRow)};
+        const AlignmentRows cleaned = presentation_cleanup_alignment(rows, groups);
+        QCOMPARE(describe(cleaned), expected);
+        const ErrorDict errors = ScoringPolicy::compute_errors(
+            cleaned, remap_groups_to_alignment_rows(rows, cleaned, groups, &cleaned));
+        QCOMPARE(errors.at("full_error_keystrokes"), full);
+        QCOMPARE(errors.at("half_error_keystrokes"), half);
     }
 
     void variantHash()
