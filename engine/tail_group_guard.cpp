@@ -3,6 +3,7 @@
 #include "engine/scoring_policy.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -97,7 +98,57 @@ std::vector<std::int32_t> moved_typed_rows(const AlignmentRows &rows, const Logi
     return moved;
 }
 
+// The clean-up empties or overwrites row `i`; correct rows are never emptied.
+bool clears_row(const AlignmentRows &rows, const LogicalMistakeGroup &group, std::int32_t i)
+{
+    // A jump's second anchor takes the last typed word in place of its own.
+    if (group.type == 10 && i == group.anchor2 && in_range(rows, i) && has_typed(rows, group.anchor3) &&
+        !std::get<0>(rows[static_cast<std::size_t>(i)]).empty())
+        return true;
+    if (!in_range(rows, i) || is_correct(rows[static_cast<std::size_t>(i)]))
+        return false;
+    const bool listed = std::find(group.rows.begin(), group.rows.end(), i) != group.rows.end();
+    if (group.type == 10) {
+        if (group.anchor2 >= 0)
+            return i > group.anchor2 ||
+                   (listed && i != group.anchor1 && i != group.anchor2 &&
+                    (i == group.anchor3 || std::get<0>(rows[static_cast<std::size_t>(i)]).empty()));
+        return listed && i != group.anchor1 && std::get<0>(rows[static_cast<std::size_t>(i)]).empty();
+    }
+    return listed && i != group.anchor1;
+}
+
 } // namespace
+
+bool tail_group_copies_typed_word(const AlignmentRows &rows, const LogicalMistakeGroup &group,
+                                  std::int32_t moved_too)
+{
+    if (group.type != 10 && group.type != 11)
+        return false;
+    // (target row, row its word comes from)
+    std::vector<std::pair<std::int32_t, std::int32_t>> placed;
+    if (group.type == 10) {
+        // The word before the last leaves its row for the first anchor only
+        // when it spells that anchor's reference word.
+        if (completes(rows, group.anchor1) && has_typed(rows, moved_too) &&
+            std::get<1>(rows[static_cast<std::size_t>(moved_too)]) !=
+                std::get<0>(rows[static_cast<std::size_t>(group.anchor1)]))
+            placed.emplace_back(group.anchor1, moved_too);
+        if (in_range(rows, group.anchor2) && has_typed(rows, group.anchor3) &&
+            !std::get<0>(rows[static_cast<std::size_t>(group.anchor2)]).empty() &&
+            !is_correct(rows[static_cast<std::size_t>(group.anchor2)]))
+            placed.emplace_back(group.anchor2, group.anchor3);
+    } else if (completes(rows, group.anchor1) && !group.rows.empty()) {
+        // (A match beyond the last typed row lists no rows: the typist's stop
+        // is shown there, a case of its own.)
+        placed.emplace_back(group.anchor1, group.anchor3);
+    }
+    for (const auto &[target, source] : placed) {
+        if (source != target && has_typed(rows, source) && !clears_row(rows, group, source))
+            return true;
+    }
+    return false;
+}
 
 bool tail_group_erases_typed_word(const AlignmentRows &rows, const LogicalMistakeGroup &group,
                                   std::int32_t moved_too)

@@ -246,7 +246,9 @@ void apply_tail_jump_rule(const AlignmentRows &rows, LogicalMistakeGroups &group
         make_interpreter_group(kTailJumpType, std::move(members), 1.0, true, best_start, best_end, b);
     // The first anchor takes the word before the last one; any other typed
     // word the jump would clear means the typist did not jump.
-    if (tail_group_erases_typed_word(rows, group, tokens[tokens.size() - 2].row))
+    const std::int32_t before_last = tokens[tokens.size() - 2].row;
+    if (tail_group_erases_typed_word(rows, group, before_last) ||
+        tail_group_copies_typed_word(rows, group, before_last))
         return;
     append_group_unless_conflict(groups, owned, std::move(group));
 }
@@ -282,8 +284,9 @@ void apply_tail_match_rule(const AlignmentRows &rows, LogicalMistakeGroups &grou
         members.push_back(i);
     LogicalMistakeGroup group =
         make_interpreter_group(kTailMatchType, std::move(members), 0.0, true, j, j, b);
-    // Only a smear of untyped rows is free: rows holding other typed words are not.
-    if (tail_group_erases_typed_word(rows, group))
+    // Only a smear of untyped rows is free: rows holding other typed words are
+    // not, and a last word that stays on its own row fills no earlier omission.
+    if (tail_group_erases_typed_word(rows, group) || tail_group_copies_typed_word(rows, group))
         return;
     append_group_unless_conflict(groups, owned, std::move(group));
 }

@@ -206,9 +206,34 @@ void complete_anchor1_row(AlignmentRows &rows, int anchor1)
     retag(row);
 }
 
+// The typed word nearest below `row` among the group's rows, -1 for none.
+int typed_row_below(const AlignmentRows &rows, const LogicalMistakeGroup &group, int row)
+{
+    int found = -1;
+    for (const std::int32_t index : group.rows) {
+        if (index < row && index > found && in_range(index, rows) &&
+            !std::get<1>(rows[static_cast<size_t>(index)]).empty())
+            found = index;
+    }
+    return found;
+}
+
 void cleanup_jumped_tail(AlignmentRows &rows, const LogicalMistakeGroup &group)
 {
+    // The first anchor takes the word typed before the last one: that word
+    // leaves the row the alignment put it on, even a correct one (a later
+    // copy of the same word), or it would show twice.
+    const bool completes = in_range(group.anchor1, rows) &&
+                           tag_of(rows[static_cast<size_t>(group.anchor1)]) != ErrorTag::Correct &&
+                           !ref_of(rows[static_cast<size_t>(group.anchor1)]).empty();
+    const int movedBeforeLast = completes ? typed_row_below(rows, group, group.anchor3) : -1;
     complete_anchor1_row(rows, group.anchor1);
+    if (movedBeforeLast >= 0 && movedBeforeLast != group.anchor1 && movedBeforeLast != group.anchor2 &&
+        typed_of(rows[static_cast<size_t>(movedBeforeLast)]) ==
+            typed_of(rows[static_cast<size_t>(group.anchor1)])) {
+        typed_of(rows[static_cast<size_t>(movedBeforeLast)]).clear();
+        etype_of(rows[static_cast<size_t>(movedBeforeLast)]) = "skipped_by_jump";
+    }
 
     int rememberedAnchor3 = -1;
     if (group.anchor2 >= 0 && group.anchor3 >= 0 && anchors_pair_ok(rows, group)) {

@@ -172,6 +172,32 @@ private slots:
                            "the|the|correct", "lazy|lazy|correct",   "dog|dog|correct"}
             << QStringList() << Figures{5, 0, 0, 0, 0, 0, 1, 0, 37, 6.4, 86.49, 8, 8, 1, 8};
 
+        // The last word also stands earlier in the passage, where it was
+        // skipped: it is typed on its own row, so the earlier copy is no
+        // tail the typist stopped at; that omission is charged and nothing
+        // fills it.
+        QTest::newRow("repeated last word skipped earlier")
+            << QByteArray("सरकार जाती लाभ भारत के छात्र के") << QByteArray("सरकार जाती लाभ भारत छात्र के")
+            << QStringList{"सरकार|सरकार|correct", "जाती|जाती|correct", "लाभ|लाभ|correct", "भारत|भारत|correct",
+                           "के||omission_error",   "छात्र|छात्र|correct", "के|के|correct"}
+            << QStringList() << Figures{5, 0, 0, 0, 0, 0, 1, 0, 74, 13.8, 93.24, 6, 6, 1, 6};
+
+        // The typist stopped inside "water"; the alignment put "not" on its
+        // later copy. The jump takes "not" back to the first copy, which the
+        // later one then leaves: each typed word shows once.
+        QTest::newRow("stop after a repeated word")
+            << QByteArray("we make large not water here not typing") << QByteArray("we make large not wa")
+            << QStringList{"we|we|correct",
+                           "make|make|correct",
+                           "large|large|correct",
+                           "not|not|correct",
+                           "water|wa|substitution_error",
+                           "here||unreached",
+                           "not||unreached",
+                           "typing||unreached"}
+            << QStringList{"10 w=1 rows=[3,4,5,6,7] anchors=(3,4,7) tail L4"}
+            << Figures{5, 0, 0, 0, 0, 1, 0, 0, 20, 3, 75, 5, 4, 1, 4};
+
         // Swapped words at the end that no rule can pair: moving fox onto the
         // "fox" row would erase the "quick" typed there, so no tail group is
         // made and every row keeps its typed word and its charge: omission,
