@@ -145,6 +145,22 @@ private slots:
             << QStringList{"6 w=1 rows=[4,3] anchors=(-1,4,3) L25"}
             << Figures{5, 2.5, 0, 0, 1, 0, 0, 1, 43, 7.1, 82.56, 9, 7, 2, 8};
 
+        // "lie" typed after the merged "meantyou" lands on the "you" row,
+        // which holds a reference word of its own: a free retry would fill
+        // the skipped "lie" row while "lie" stays on the "you" row, showing
+        // it twice and leaving that substitution free. No such retry is
+        // made: the omission and both substitutions are charged.
+        QTest::newRow("retry onto a row with its own word")
+            << QByteArray("also lie meant you in all lay") << QByteArray("also meantyou lie in all lay")
+            << QStringList{"also|also|correct",
+                           "lie||omission_error",
+                           "meant|meantyou|substitution_error",
+                           "you|lie|substitution_error",
+                           "in|in|correct",
+                           "all|all|correct",
+                           "lay|lay|correct"}
+            << QStringList() << Figures{15, 0, 0, 0, 0, 2, 1, 0, 28, 2.6, 46.43, 6, 4, 3, 6};
+
         // The typist jumped from "exam" to an unfinished "easy": the realigned
         // tail moves easi onto easy (one byte edit: spelling) and skips "is".
         QTest::newRow("skipping ahead at the end")
