@@ -278,6 +278,11 @@ void apply_tail_match_rule(const AlignmentRows &rows, LogicalMistakeGroups &grou
         return;
     if (j == b && !etype_is(row_etype(row_at(rows, b)), "omission"))
         return;
+    // The last word already lies on a row of its own word (correct, or with a
+    // spacing or case slip): the earlier copy was skipped mid-passage, and
+    // moving the word there would hide both mistakes.
+    if (j < b && semantic_equivalent(row_reference(row_at(rows, b)), typed))
+        return;
 
     std::vector<std::int32_t> members;
     for (std::int32_t i = j; i <= b; ++i)

@@ -198,6 +198,15 @@ private slots:
                            "के||omission_error",   "छात्र|छात्र|correct", "के|के|correct"}
             << QStringList() << Figures{5, 0, 0, 0, 0, 0, 1, 0, 74, 13.8, 93.24, 6, 6, 1, 6};
 
+        // The last word, split by a space, lies on its own row; the earlier
+        // "seen" was skipped. Moving "see n" there would drop the typed split
+        // and free the omission: both are charged.
+        QTest::newRow("split last word skipped earlier")
+            << QByteArray("they have seen it now seen") << QByteArray("they have it now see n")
+            << QStringList{"they|they|correct", "have|have|correct", "seen||omission_error",
+                           "it|it|correct",     "now|now|correct",   "seen|see n|spacing_error"}
+            << QStringList() << Figures{5, 2.5, 1, 0, 0, 0, 1, 0, 22, 2.9, 65.91, 6, 4, 2, 5};
+
         // The typist stopped inside "water"; the alignment put "not" on its
         // later copy. The jump takes "not" back to the first copy, which the
         // later one then leaves: each typed word shows once.

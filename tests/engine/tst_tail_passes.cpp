@@ -279,9 +279,10 @@ private slots:
             << lead() +
                    AlignmentRows{omit("and"), ok("then"), R("dog", "and", "substitution_error"), add("dog")}
             << QStringList();
+        // The last word lies on its own row, typed right: the skipped "on"
+        // before it is an omission, not a smear behind a stop.
         QTest::newRow("match onto a correct row")
-            << lead() + AlignmentRows{ok("mat"), omit("on"), ok("mat")}
-            << QStringList{"11 w=0 rows=[4,5,6] anchors=(4,4,6) tail L0"};
+            << lead() + AlignmentRows{ok("mat"), omit("on"), ok("mat")} << QStringList();
     }
 
     void tailRules()
