@@ -278,11 +278,17 @@ void apply_tail_match_rule(const AlignmentRows &rows, LogicalMistakeGroups &grou
         return;
     if (j == b && !etype_is(row_etype(row_at(rows, b)), "omission"))
         return;
-    // The last word already lies on a row of its own word (correct, or with a
-    // spacing or case slip): the earlier copy was skipped mid-passage, and
-    // moving the word there would hide both mistakes.
-    if (j < b && semantic_equivalent(row_reference(row_at(rows, b)), typed))
-        return;
+    // The last word lies on a row of its own word, typed right or with words
+    // typed right before it: the earlier copy was skipped mid-passage, no
+    // smear behind a stop. (A split or case slip after a run of omissions is
+    // the smear, and moves.)
+    if (j < b && semantic_equivalent(row_reference(row_at(rows, b)), typed)) {
+        bool typed_between = row_is_correct_anchor(rows, b);
+        for (std::int32_t i = j + 1; i < b && !typed_between; ++i)
+            typed_between = row_is_correct_anchor(rows, i);
+        if (typed_between)
+            return;
+    }
 
     std::vector<std::int32_t> members;
     for (std::int32_t i = j; i <= b; ++i)

@@ -2,6 +2,7 @@
 
 #include "engine/alignment_row_map.h"
 #include "engine/fair_path_stages.h"
+#include "engine/interpreter_word_tests.h"
 #include "engine/pre_dp_window_manager.h"
 #include "engine/scoring_method2.h"
 #include "engine/scoring_method3_dsssb.h"
@@ -262,6 +263,18 @@ void cleanup_jumped_tail(AlignmentRows &rows, const LogicalMistakeGroup &group)
 void cleanup_matched_tail(AlignmentRows &rows, const LogicalMistakeGroup &group)
 {
     complete_anchor1_row(rows, group.anchor1);
+    // The matched row shows the last word as typed (a split or a case slip
+    // stays charged), not merely its own reference word.
+    const bool listsLast = std::find(group.rows.begin(), group.rows.end(), group.anchor3) != group.rows.end();
+    if (listsLast && group.anchor3 != group.anchor1 && in_range(group.anchor1, rows) &&
+        in_range(group.anchor3, rows) &&
+        tag_of(rows[static_cast<size_t>(group.anchor3)]) != ErrorTag::Correct &&
+        interpreter_words::semantic_equivalent(ref_of(rows[static_cast<size_t>(group.anchor1)]),
+                                               typed_of(rows[static_cast<size_t>(group.anchor3)]))) {
+        typed_of(rows[static_cast<size_t>(group.anchor1)]) =
+            typed_of(rows[static_cast<size_t>(group.anchor3)]);
+        retag(rows[static_cast<size_t>(group.anchor1)]);
+    }
     for (const std::int32_t index : group.rows) {
         if (index != group.anchor1)
             mark_row_skipped_by_jump(rows, index);

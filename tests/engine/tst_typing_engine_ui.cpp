@@ -284,6 +284,29 @@ private slots:
         QCOMPARE(describe(presentation_cleanup_alignment(rows, {group})), expected);
     }
 
+    // A tail group moves typed words: none may be lost or shown twice.
+    void cleanupMovesTailWordsOnce()
+    {
+        // The last word, split by a space, moves onto the matched row as typed.
+        const AlignmentRows split{{"a", "a", "correct"},
+                                  {"seen", "", "omission_error"},
+                                  {"it", "", "omission_error"},
+                                  {"seen", "see n", "spacing_error"}};
+        QCOMPARE(
+            describe(presentation_cleanup_alignment(split, {makeGroup(11, {1, 2, 3}, 1, 1, 3)})),
+            QString("a/a/correct | seen/see n/spacing_error | it//skipped_by_jump | seen//skipped_by_jump"));
+        // The word before the last leaves its later, correct copy for the
+        // jump's first anchor.
+        const AlignmentRows jumped{{"a", "a", "correct"},
+                                   {"not", "", "omission_error"},
+                                   {"water", "", "omission_error"},
+                                   {"not", "not", "correct"},
+                                   {"typing", "wa", "substitution_error"}};
+        QCOMPARE(describe(presentation_cleanup_alignment(jumped, {makeGroup(10, {1, 2, 3, 4}, 1, 2, 4)})),
+                 QString("a/a/correct | not/not/correct | water/wa/substitution_error | not//unreached | "
+                         "typing//unreached"));
+    }
+
     void cleanupChecksIndexRanges()
     {
         const AlignmentRows rows{
