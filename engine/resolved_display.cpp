@@ -38,7 +38,9 @@ QString penalty_tier_from_etype_norm(const QString &et)
                : QStringLiteral("Full");
 }
 
-QString display_kind_from_etype_norm(const QString &et)
+// The exact etype spellings that both the display kind and the English
+// category accept, as display kinds; empty for any other etype.
+QString kind_from_exact_etype_norm(const QString &et)
 {
     if (equals_any(et, {"e", "s", "spell", "spelling"}))
         return QStringLiteral("Spelling");
@@ -52,6 +54,14 @@ QString display_kind_from_etype_norm(const QString &et)
         return QStringLiteral("Substitution");
     if (equals_any(et, {"p", "sp", "space", "spacing"}))
         return QStringLiteral("Spacing");
+    return QString();
+}
+
+QString display_kind_from_etype_norm(const QString &et)
+{
+    const QString exact = kind_from_exact_etype_norm(et);
+    if (!exact.isEmpty())
+        return exact;
     if (et == QLatin1String("correct"))
         return QStringLiteral("Correct");
     if (et.contains(QLatin1String("omit")))
@@ -99,18 +109,12 @@ QString english_category_from_error_tag(ErrorTag tag)
 
 QString english_category_from_etype_norm(const QString &et)
 {
-    if (equals_any(et, {"e", "s", "spell", "spelling"}))
-        return QStringLiteral("Spelling Error");
-    if (equals_any(et, {"c", "cap", "capitalization"}))
-        return QStringLiteral("Capitalization Error");
-    if (equals_any(et, {"o", "omit", "omission"}))
-        return QStringLiteral("Omission");
-    if (equals_any(et, {"a", "add", "addition"}))
-        return QStringLiteral("Addition");
-    if (equals_any(et, {"sub", "substitute", "substitution"}))
-        return QStringLiteral("Substitution");
-    if (equals_any(et, {"p", "sp", "space", "spacing"}))
-        return QStringLiteral("Spacing Error");
+    const QString exact = kind_from_exact_etype_norm(et);
+    if (!exact.isEmpty()) {
+        // The three half-error kinds read as errors in the English list.
+        const bool halfKind = equals_any(exact, {"Spelling", "Capitalization", "Spacing"});
+        return halfKind ? exact + QStringLiteral(" Error") : exact;
+    }
     if (et == QLatin1String("correct"))
         return QStringLiteral("Correct");
     if (et == QLatin1String("unreached"))
