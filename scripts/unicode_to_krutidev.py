@@ -3,9 +3,11 @@
 
 Keyloom stores Hindi exercises in Kruti Dev (the text a typist produces on the
 Remington layout). Every mapping comes from resources/fonts/kruti_dev_encoding.tsv,
-the table the font builder reads too; this script adds only the reordering that
+the table the font builder reads too; this script adds the reordering that
 separates Unicode's logical order from Kruti Dev's visual order (the short i
-matra before its cluster, the reph after its syllable).
+matra before its cluster, the reph after its syllable) and the few places where
+a syllable, not a single row, decides the keys (रु and रू, a word-final halant,
+reph with anusvara).
 
   unicode_to_krutidev.py [FILE...]                 Unicode -> Kruti Dev, to stdout
   unicode_to_krutidev.py --reverse [FILE...]       Kruti Dev -> Unicode, to stdout
