@@ -129,7 +129,8 @@ OnlineProfileDialog::OnlineProfileDialog(QWidget *parent) : QDialog(parent)
     cancelButton->setObjectName(QStringLiteral("onlineProfileCancelBtn"));
     cancelButton->setCursor(Qt::PointingHandCursor);
     cancelButton->setAutoDefault(false);
-    auto *saveButton = new QPushButton(QStringLiteral("Save & Continue"), body);
+    // "&&" shows one ampersand; a single one would make a mnemonic of the C.
+    auto *saveButton = new QPushButton(QStringLiteral("Save && Continue"), body);
     saveButton->setObjectName(QStringLiteral("onlineProfileSaveBtn"));
     saveButton->setCursor(Qt::PointingHandCursor);
     saveButton->setDefault(true);

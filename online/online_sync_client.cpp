@@ -41,7 +41,7 @@ QString extractBearerToken(const QJsonObject &root)
 
 QString identityText(const QJsonObject &object, const QStringList &keys)
 {
-    return firstPresentValue(object, keys).toVariant().toString().trimmed();
+    return firstPresentValue(object, keys).toString().trimmed();
 }
 
 } // namespace

@@ -7,8 +7,14 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+class QJsonObject;
 class QNetworkAccessManager;
 class QNetworkReply;
+
+// Keeps the name and roll number that a student sync reply returns in
+// profile.json (and the name as the dashboard name); writes nothing unless
+// the profile then has both a name and a roll number.
+void persistStudentIdentityFromSyncResponse(const QJsonObject &response);
 
 // Carries one request chain to the online service: the student sync with
 // its bearer token, the exercise list or start check, the result upload and

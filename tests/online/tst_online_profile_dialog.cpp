@@ -67,7 +67,7 @@ private slots:
         QCOMPARE(fields[1]->placeholderText(), QStringLiteral("Mobile number (optional)"));
         auto *save = dialog.findChild<QPushButton *>(QStringLiteral("onlineProfileSaveBtn"));
         QVERIFY(save != nullptr);
-        QCOMPARE(save->text(), QStringLiteral("Save & Continue"));
+        QCOMPARE(save->text(), QStringLiteral("Save && Continue")); // shown as "Save & Continue"
         QVERIFY(!save->isEnabled());
 
         dialog.show();
