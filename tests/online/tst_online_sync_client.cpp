@@ -491,6 +491,45 @@ private slots:
         QVERIFY(m_server->requests().isEmpty());
     }
 
+    void backgroundSyncFailureIsReportedAsFalse()
+    {
+        m_server->enqueueReply("POST", kSync, json("", 500));
+        QCOMPARE(run([](OnlineSyncClient *c) { c->runBackgroundProfileSync(); }).only(),
+                 QStringLiteral("backgroundProfileSyncFinished:false"));
+    }
+
+    // The machine's identity disappears while the chain runs: the 401
+    // recovery cannot register again and reports the bare identity error.
+    void unauthorizedWithoutIdentity()
+    {
+        auto identityGone = std::make_shared<bool>(false);
+        OnlineMachineIdentitySource source;
+        source.machineUniqueId = [identityGone] { return *identityGone ? QByteArray() : QByteArray("abc"); };
+        source.volumeSerialHex = [] { return QString(); };
+        source.hostName = [] { return QString(); };
+        onlineSetMachineIdentitySource(source);
+        connect(m_server.get(), &TestHttpsServer::requestReceived, this,
+                [identityGone](const TestHttpRequest &r) {
+                    if (r.method == "POST" && r.path == kUpload)
+                        *identityGone = true;
+                });
+        m_server->enqueueReply("POST", kSync, tokenReply("t1"));
+        m_server->enqueueReply("POST", kUpload, unauthorized(false));
+        QCOMPARE(run([](OnlineSyncClient *c) { c->startResultSync({}, QStringLiteral("SSC CGL")); }).only(),
+                 QStringLiteral(
+                     "rankingSyncFailed:auth failed: unable to derive HWID, roll number, or student name"));
+        QCOMPARE(paths(), (QList<QByteArray>{"POST " + kSync, "POST " + kUpload}));
+        QCOMPARE(onlineProfileLoadAuthToken(), QString());
+
+        // With a saved token the ranking needs no identity until its 401.
+        QVERIFY(onlineProfileSaveAuthToken(QStringLiteral("tok-SECRET-old")));
+        m_server->clearRequests();
+        m_server->enqueueReply("GET", kRanking, unauthorized(true));
+        QCOMPARE(run([](OnlineSyncClient *c) { c->fetchDailyRanking(QStringLiteral("SSC CGL")); }).only(),
+                 QStringLiteral("rankingSyncFailed:unable to derive HWID, roll number, or student name"));
+        QCOMPARE(paths(), QList<QByteArray>{"GET " + kRanking});
+    }
+
     void dailyRanking_data()
     {
         QTest::addColumn<TestHttpReply>("reply");
