@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/runtime_profile.h"
-#include "engine/live_session.h"
+#include "engine/alignment/live_session.h"
 #include "foundation/exercise_catalog.h"
 #include "foundation/typing_ui_preferences.h"
 

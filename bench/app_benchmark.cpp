@@ -11,9 +11,9 @@
 #include "app/program_startup.h"
 #include "app/runtime_profile.h"
 #include "app/startup_splash.h"
-#include "engine/hindi_font_family.h"
-#include "engine/typing_text_sanitize.h"
-#include "engine/typing_token_utils.h"
+#include "engine/display/hindi_font_family.h"
+#include "engine/text/typing_text_sanitize.h"
+#include "engine/text/typing_token_utils.h"
 #include "foundation/exercise_catalog.h"
 #include "foundation/ui/keyloom_fonts.h"
 
