@@ -149,6 +149,19 @@ private slots:
         qunsetenv("XDG_CONFIG_HOME");
     }
 
+    void registryFifoReadsAsNoValue()
+    {
+        QTemporaryDir tmp;
+        qputenv("XDG_CONFIG_HOME", tmp.path().toUtf8());
+        QVERIFY(QDir().mkpath(tmp.path() + "/Keyloom"));
+        // Reading a FIFO would wait for a writer for ever.
+        QCOMPARE(::mkfifo(QFile::encodeName(tmp.path() + "/Keyloom/registry.ini").constData(), 0600), 0);
+        const KeyloomRegistryValue value = KeyloomRegistryRead(
+            KeyloomRegistryHive::CurrentUser, QStringLiteral("Software\\Keyloom\\Install"), "installed");
+        QVERIFY(!value.exists);
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+
 private:
     static void writeFile(const QString &path)
     {
