@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 #include <atomic>
 #include <csignal>
@@ -27,6 +28,17 @@ const char kFifoChildArgument[] = "--fifo-trace-child";
 // Set on a thread that is to stay inside the trace writer: the writer syncs
 // every line under its lock, and this thread's sync never returns.
 thread_local bool t_fsync_blocks = false;
+
+// Runs until the stack is gone; the frames cannot be folded into a loop.
+__attribute__((noinline)) void overflow_stack(unsigned depth)
+{
+    char frame[4096];
+    std::memset(frame, static_cast<int>(depth & 0xFF), sizeof frame);
+    asm volatile("" : : "r"(frame) : "memory");
+    if (depth != ~0u) // never false before the stack runs out
+        overflow_stack(depth + 1);
+    asm volatile("" : : "r"(frame) : "memory");
+}
 
 // The child arms the handlers (twice), traces the start-up line and then dies
 // the way its argument says.
@@ -52,6 +64,16 @@ thread_local bool t_fsync_blocks = false;
         while (!started)
             std::this_thread::yield();
         ::usleep(300 * 1000);
+    }
+    if (std::strcmp(kind, "thread-overflow") == 0) {
+        // The evaluation's way: a worker thread started after the handlers were armed.
+        std::thread worker([] { overflow_stack(0); });
+        worker.join();
+    }
+    if (std::strcmp(kind, "qthread-overflow") == 0) {
+        QThread *worker = QThread::create([] { overflow_stack(0); });
+        worker->start();
+        worker->wait();
     }
     if (std::strcmp(kind, "abort") == 0)
         std::abort();
@@ -335,6 +357,8 @@ private slots:
         QTest::newRow("segfault, diagnostics off") << "segv" << false << int(SIGSEGV);
         QTest::newRow("abort, diagnostics on") << "abort" << true << int(SIGABRT);
         QTest::newRow("crash while the log is locked") << "locked" << false << int(SIGSEGV);
+        QTest::newRow("stack overflow on a worker thread") << "thread-overflow" << false << int(SIGSEGV);
+        QTest::newRow("stack overflow on a QThread") << "qthread-overflow" << true << int(SIGSEGV);
     }
 
     void crashLeavesRecord()
