@@ -82,22 +82,28 @@ struct MessageBoxCatcher
     }
 };
 
-QTextCharFormat format_at(QTextEdit *pane, int position)
+// The highlight as the reference pane paints it over the passage: the last
+// extra selection that covers the position and sets the property wins.
+QTextCharFormat highlight_at(QTextEdit *pane, int position, QTextFormat::Property property)
 {
-    QTextCursor cursor(pane->document());
-    cursor.setPosition(position + 1);
-    return cursor.charFormat();
+    QTextCharFormat found;
+    for (const QTextEdit::ExtraSelection &selection : pane->extraSelections()) {
+        if (selection.cursor.selectionStart() <= position && position < selection.cursor.selectionEnd() &&
+            selection.format.hasProperty(property))
+            found = selection.format;
+    }
+    return found;
 }
 
 QString foreground_at(QTextEdit *pane, int position)
 {
-    const QTextCharFormat f = format_at(pane, position);
+    const QTextCharFormat f = highlight_at(pane, position, QTextFormat::ForegroundBrush);
     return f.hasProperty(QTextFormat::ForegroundBrush) ? f.foreground().color().name() : QString();
 }
 
 bool yellow_at(QTextEdit *pane, int position)
 {
-    const QTextCharFormat f = format_at(pane, position);
+    const QTextCharFormat f = highlight_at(pane, position, QTextFormat::BackgroundBrush);
     return f.hasProperty(QTextFormat::BackgroundBrush) &&
            f.background().color() == QColor(QStringLiteral("#FFFF00"));
 }
@@ -580,7 +586,7 @@ private slots:
         for (int i = 0; i < 3; ++i)
             QTest::keyClick(typing, Qt::Key_Backspace);
         w->runPendingHighlightRefresh();
-        QCOMPARE(foreground_at(reference, spans[0].first), QStringLiteral("#000000"));
+        QCOMPARE(foreground_at(reference, spans[0].first), QString());
         QVERIFY(yellow_at(reference, spans[0].first));
         QVERIFY(!yellow_at(reference, spans[1].first));
 
@@ -606,6 +612,7 @@ private slots:
         typeText(*w, QStringLiteral("abc"));
         w->runPendingHighlightRefresh();
         QVERIFY(yellow_at(reference, 3));
+        QCOMPARE(foreground_at(reference, 3), QStringLiteral("#000000"));
         QVERIFY(!yellow_at(reference, 0));
         // The letter never moves past the last reference character.
         typeText(*w, QString(length + 10, QLatin1Char('x')));
