@@ -6,6 +6,7 @@
 #include "engine/typing_text_sanitize.h"
 #include "engine/typing_token_utils.h"
 #include "foundation/exercise_catalog.h"
+#include "foundation/typing_ui_preferences.h"
 #include "foundation/ui/pill_toggle_switch.h"
 #include "learning/kruti_alt_code_helpers.h"
 
@@ -42,6 +43,7 @@ public:
     static QString userExercisesRoot(const MainWindow &w) { return w.user_exercises_root(); }
     static void setRemaining(MainWindow &w, int seconds) { w.remaining_seconds = seconds; }
     static void setOnlineModule(MainWindow &w, bool on) { w.online_live_module_active = on; }
+    static void savePreferences(MainWindow &w) { w.save_typing_ui_preferences(); }
 };
 
 namespace {
@@ -185,6 +187,30 @@ private slots:
         auto hindi = makeWindow(QStringLiteral(" HINDI "));
         QCOMPARE(hindi->language(), QStringLiteral("hindi"));
         QVERIFY(child<QWidget>(*hindi, "altKeysRow")->isVisible());
+    }
+
+    void damagedPreferencesAreMovedAsideNotOverwritten()
+    {
+        const QString path = typing_ui_preferences_settings_path();
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        const QByteArray garbage("\x00\x01[ui\nschema_version=\xff\xfe font_size=\x80\n");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(garbage);
+        }
+        auto w = makeWindow(QStringLiteral("english"));
+        QCOMPARE(child<QLabel>(*w, "referenceFontSizeLabel")->text(), QStringLiteral("18"));
+        QCOMPARE(child<QLabel>(*w, "timer_label")->text(), QStringLiteral("Time: 01:00"));
+        QVERIFY(!w->referenceText().isEmpty());
+        MainWindowTestAccess::savePreferences(*w); // as closing the window does
+        w.reset();
+        QFile kept(path + QStringLiteral(".corrupt.bak"));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), garbage);
+        kept.close();
+        QFile::remove(kept.fileName());
+        QFile::remove(path);
     }
 
     void narrowLayoutSwitch()
