@@ -15,6 +15,7 @@
 #include "engine/text/typing_text_sanitize.h"
 #include "engine/text/typing_token_utils.h"
 #include "foundation/exercise_catalog.h"
+#include "foundation/keyloom_paths_win32.h"
 #include "foundation/ui/keyloom_fonts.h"
 
 #include <benchmark/benchmark.h>
@@ -23,6 +24,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QProcess>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -71,17 +73,33 @@ double percentile(std::vector<double> values, double p)
 // The child: the program's start-up steps, timed from the parent's spawn.
 int startup_child(int argc, char **argv, long long spawnNs)
 {
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none"); // as the program does
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    std::vector<std::pair<const char *, long long>> steps;
+    auto step = [&steps](const char *name) { steps.emplace_back(name, monotonic_ns()); };
+    step("main");
     QApplication app(argc, argv);
+    step("application");
+    if (qEnvironmentVariableIsSet("KEYLOOM_BENCH_FONTDB")) {
+        QFontDatabase database;
+        database.families();
+        step("font_database");
+    }
     auto splash = std::make_unique<StartupSplash>();
+    step("splash_built");
     splash->showCentered();
+    step("splash_shown");
     keyloom_load_embedded_fonts_once();
     set_hindi_font_family_provider(&app_font_hindi);
+    step("fonts");
     QString sheet;
     if (read_application_style_sheet(QCoreApplication::applicationDirPath(), &sheet))
         app.setStyleSheet(sheet);
+    step("style_sheet");
     MainWindow window(QStringLiteral("english"), runtime_profile_for_processors(QThread::idealThreadCount()));
+    step("window_built");
     window.showMaximized();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     splash->finishAndHandoff(&window);
@@ -92,6 +110,10 @@ int startup_child(int argc, char **argv, long long spawnNs)
         return 1;
     const long long readyNs = monotonic_ns();
     std::printf("%.3f %.3f %ld\n", (shownNs - spawnNs) / 1e6, (readyNs - spawnNs) / 1e6, resident_kib());
+    if (qEnvironmentVariableIsSet("KEYLOOM_BENCH_STEPS")) {
+        for (const auto &entry : steps)
+            std::fprintf(stderr, "%s %.1f\n", entry.first, (entry.second - spawnNs) / 1e6);
+    }
     std::fflush(stdout);
     return 0;
 }
@@ -108,6 +130,8 @@ void report_startup(const QString &program)
             std::fprintf(stderr, "start-up run %d failed\n", run);
             continue;
         }
+        if (qEnvironmentVariableIsSet("KEYLOOM_BENCH_STEPS"))
+            std::fputs(child.readAllStandardError().constData(), stderr);
         const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
         if (parts.size() != 3)
             continue;
@@ -162,6 +186,8 @@ KeystrokeFixture make_fixture(const QString &language, const QString &userDir)
     const QString passage = passage_of(language, 700);
     const std::optional<QString> id =
         catalog.appendUserExercise(userDir, language, QStringLiteral("Benchmark 700 words"), passage);
+    if (!id)
+        qFatal("cannot add the benchmark passage: %s", qPrintable(catalog.lastError));
     KeystrokeFixture fixture;
     fixture.window =
         std::make_unique<MainWindow>(language, runtime_profile_for_processors(QThread::idealThreadCount()));
@@ -172,8 +198,7 @@ KeystrokeFixture make_fixture(const QString &language, const QString &userDir)
         qFatal("the window did not finish its start-up");
     auto *selector = w.findChild<QComboBox *>(QStringLiteral("exerciseSelector"));
     selector->setCurrentIndex(selector->findData(id.value_or(QString())));
-    if (!QTest::qWaitFor(
-            [&] { return w.exerciseId() == id.value_or(QString()) && !w.referenceText().isEmpty(); }, 5000))
+    if (!QTest::qWaitFor([&] { return w.exerciseTitle() == QLatin1String("Benchmark 700 words"); }, 5000))
         qFatal("the benchmark passage did not load");
     for (QRadioButton *radio : w.findChildren<QRadioButton *>()) {
         if (radio->text() == QLatin1String("Word+Error"))
@@ -198,19 +223,24 @@ void BM_Keystroke(benchmark::State &state, const char *language)
     KeystrokeFixture fixture = make_fixture(QString::fromLatin1(language), g_userDir);
     const QString keys = QStringLiteral("abcd ");
     std::vector<double> samples;
+    std::vector<double> inputSamples;
     int i = 0;
     for (auto _ : state) {
         const QChar key = keys.at(i++ % keys.size());
         const auto start = std::chrono::steady_clock::now();
         QTest::keyClicks(fixture.pane, QString(key));
+        const auto typed = std::chrono::steady_clock::now();
         fixture.window->runPendingHighlightRefresh();
         const auto end = std::chrono::steady_clock::now();
+        inputSamples.push_back(std::chrono::duration<double>(typed - start).count() * 1e6);
         const double seconds = std::chrono::duration<double>(end - start).count();
         samples.push_back(seconds * 1e6);
         state.SetIterationTime(seconds);
     }
     state.counters["p50_us"] = percentile(samples, 0.5);
     state.counters["p99_us"] = percentile(samples, 0.99);
+    state.counters["input_p50_us"] = percentile(inputSamples, 0.5);
+    state.counters["reference_words"] = typing_words_split(fixture.window->referenceText()).size();
     state.counters["reference_chars"] = fixture.window->referenceText().size();
     state.counters["typed_chars"] = fixture.window->typedText().size();
 }
@@ -233,11 +263,23 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
-    report_startup(QString::fromLocal8Bit(argv[0]));
+    // "--skip-startup" leaves out the start-up runs (for profiling the keystrokes).
+    bool skipStartup = false;
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--skip-startup") == 0) {
+            skipStartup = true;
+            for (int j = i; j + 1 < argc; ++j)
+                argv[j] = argv[j + 1];
+            --argc;
+            break;
+        }
+    }
+    if (!skipStartup)
+        report_startup(QString::fromLocal8Bit(argv[0]));
 
     QApplication app(argc, argv);
     keyloom_load_embedded_fonts_once();
-    g_userDir = home.filePath(QStringLiteral("user_exercises"));
+    g_userDir = QString::fromStdString(KeyloomWideToUtf8Win32(KeyloomLocalDataFileWin32(L"user_exercises")));
     benchmark::RegisterBenchmark("keystroke/english_600_of_700", BM_Keystroke, "english")
         ->UseManualTime()
         ->Iterations(500)
