@@ -245,6 +245,12 @@ QDialog *create_result_dashboard(QWidget *parent, const ResultDashboardInput &in
                        "}QTabBar::tab:selected { background: %1; border-color: %1; color: #FFFFFF; "
                        "font-weight: bold; }")
             .arg(kResultDashboardMatteGray, kResultDashboardMatteGrayHover));
+    // The tab bar sizes its tabs from its own font: give it the selected
+    // tab's bold 11 pt, so that no tab text is cut off.
+    QFont tabFont = tabs->tabBar()->font();
+    tabFont.setPointSize(11);
+    tabFont.setBold(true);
+    tabs->tabBar()->setFont(tabFont);
     tabs->tabBar()->setExpanding(true);
     tabs->tabBar()->setUsesScrollButtons(true);
     tabs->tabBar()->setElideMode(Qt::ElideNone);
