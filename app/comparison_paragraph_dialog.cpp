@@ -226,8 +226,13 @@ QString build_comparison_invisible_run_px(const QFont &font, int px)
 
 QString make_comparison_omission_placeholder_html(const QString &word, const QFont &font)
 {
+    // In a Hindi pane the text runs in the Kruti Dev font, where "[-]" would
+    // read as Devanagari letters: the mark is drawn in an ordinary font.
+    const bool krutiText = font.family() == app_font_hindi();
     const int wordPx = std::max(12, QFontMetrics(font).horizontalAdvance(word));
-    QFont bold(font);
+    QFont bold = krutiText ? QFont(QStringLiteral("Arial")) : QFont(font);
+    if (krutiText)
+        bold.setPointSize(font.pointSize());
     bold.setWeight(75);
     const int bracketPx = QFontMetrics(bold).horizontalAdvance(QStringLiteral("[-]"));
     const int rest = wordPx - bracketPx;
@@ -247,9 +252,11 @@ QString make_comparison_omission_placeholder_html(const QString &word, const QFo
                               .arg(left)
                               .arg(right);
     const QString run = QStringLiteral("<span style='color:%1; font-weight:normal;'>%2</span>");
+    const QString mark =
+        krutiText ? comparison_paragraph_ascii_bracket_span(QStringLiteral("[-]")) : QStringLiteral("[-]");
     return QStringLiteral("<span style='background-color:%1;'>").arg(kOmissionBg) +
            run.arg(kOmissionBg, build_comparison_invisible_run_px(font, left)) +
-           QStringLiteral("<span style='color:#721c24; font-weight:bold;'>[-]</span>") +
+           QStringLiteral("<span style='color:#721c24; font-weight:bold;'>%1</span>").arg(mark) +
            run.arg(kOmissionBg, build_comparison_invisible_run_px(font, right)) + QStringLiteral("</span>");
 }
 
@@ -293,7 +300,8 @@ ComparisonParagraphs build_comparison_paragraphs(const QList<QVariant> &rows, bo
             out.reference += kRefErrSpan.arg(refText);
             out.typed += kTypedErrSpan.arg(typedText);
         } else if (!typedEmpty) {
-            out.reference += QStringLiteral("[-]");
+            out.reference += hindi ? comparison_paragraph_ascii_bracket_span(QStringLiteral("[-]"))
+                                   : QStringLiteral("[-]");
             out.typed += kTypedErrSpan.arg(typedText);
         } else {
             out.reference += kRefErrSpan.arg(refText);

@@ -4,6 +4,7 @@
 #include "result_test_rows.h"
 
 #include "app/calculation_guide_html.h"
+#include "app/comparison_paragraph_dialog.h"
 #include "app/error_breakdown_html.h"
 #include "app/result_dashboard.h"
 #include "app/result_formatting.h"
@@ -26,6 +27,7 @@ private slots:
     void englishParagraph();
     void hindiParagraphWrapsWordsInTheKrutiFont();
     void englishErrorTable();
+    void comparisonParagraphs();
     void breakdownRules();
     void granularTable();
     void dsssbGuideThreshold_data();
@@ -147,6 +149,35 @@ void TestResultTextBuilders::englishErrorTable()
     QVERIFY(html.contains(QRegularExpression(">2</td><td[^>]*>extra</td><td[^>]*></td>")));
     QVERIFY(html.contains(QRegularExpression(
         ">3</td><td[^>]*>jumsp</td><td[^>]*>jumps</td><td[^>]*><span[^>]*>Spelling Error")));
+}
+
+void TestResultTextBuilders::comparisonParagraphs()
+{
+    const QList<QVariant> rows = {correct_row("The"),         omission_row("a"),     addition_row("extra"),
+                                  spelling_row("fox", "fxo"), unreached_row("over"), unreached_row("late")};
+    const QFont english = comparison_paragraph_font(false);
+    const ComparisonParagraphs e = build_comparison_paragraphs(rows, false, english);
+    // Typing stopped at "fxo": the unreached row ends the paragraphs there.
+    QVERIFY(
+        e.reference.startsWith("The <span style='background-color:#d4edda; color:#155724;'>a</span> [-] "));
+    QVERIFY(e.reference.endsWith("<span style='background-color:#d4edda; color:#155724;'>fox</span>"));
+    QVERIFY(e.typed.contains("font-weight:bold;'>extra</span>"));
+    QVERIFY(e.typed.contains("<span style='color:#721c24; font-weight:bold;'>[-]</span>"));
+    QVERIFY(!e.typed.contains("late"));
+
+    // Hindi: the words in the Kruti Dev font, the "[-]" marks in an ordinary one.
+    const ComparisonParagraphs h = build_comparison_paragraphs(rows, true, comparison_paragraph_font(true));
+    const QString mark = comparison_paragraph_ascii_bracket_span("[-]");
+    QVERIFY(h.reference.contains(mark));
+    QVERIFY(h.typed.contains("font-weight:bold;'>" + mark + "</span>"));
+    QVERIFY(h.typed.contains(
+        QStringLiteral("<font face=\"%1\">fxo</font>").arg(app_font_hindi().toHtmlEscaped())));
+
+    // A short omitted word still leaves a gap of at least 12 px.
+    QCOMPARE(build_comparison_invisible_run_px(english, 0), QString());
+    const QString run = build_comparison_invisible_run_px(english, 40);
+    QVERIFY(QFontMetrics(english).horizontalAdvance(run) <= 40);
+    QVERIFY(QFontMetrics(english).horizontalAdvance(run + "i") > 40);
 }
 
 void TestResultTextBuilders::breakdownRules()
