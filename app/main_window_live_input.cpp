@@ -1,0 +1,410 @@
+// Every edit of the typing pane: canonical form in place, the live session,
+// the word count, the backspace rule and the reference highlight.
+#include "app/main_window.h"
+
+#include "app/typing_pane_text_edit.h"
+#include "app/typing_test_timer_controller.h"
+#include "engine/typing_text_sanitize.h"
+#include "engine/typing_token_utils.h"
+#include "foundation/ui/keyloom_fonts.h"
+
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
+
+namespace {
+
+const QColor kCurrentBackground(QStringLiteral("#FFFF00"));
+const QColor kRightWord(QStringLiteral("#00AA00"));
+const QColor kWrongWord(QStringLiteral("#FF0000"));
+
+bool is_typing_whitespace(QChar ch)
+{
+    const ushort u = ch.unicode();
+    return (u >= 0x09 && u <= 0x0D) || u == 0x20 || u == 0x85 || u == 0xA0 || ch.isSpace();
+}
+
+// Runs of non-whitespace characters, in one pass without allocation.
+int count_typed_words_lightweight(const QString &text)
+{
+    int words = 0;
+    bool inWord = false;
+    for (const QChar ch : text) {
+        if (is_typing_whitespace(ch)) {
+            inWord = false;
+        } else if (!inWord) {
+            inWord = true;
+            ++words;
+        }
+    }
+    return words;
+}
+
+QTextCharFormat reference_document_plain_format(const QTextDocument *document)
+{
+    QTextCharFormat format;
+    format.setFont(document->defaultFont());
+    format.setBackground(Qt::transparent);
+    format.setForeground(Qt::black);
+    return format;
+}
+
+void apply_ref_char_format(QTextDocument *document, int length, int start, int end,
+                           const QTextCharFormat &format, bool merge)
+{
+    if (start < 0 || start >= length || start >= end)
+        return;
+    QTextCursor cursor(document);
+    cursor.setPosition(start);
+    cursor.setPosition(qMin(end, length), QTextCursor::KeepAnchor);
+    if (merge)
+        cursor.mergeCharFormat(format);
+    else
+        cursor.setCharFormat(format);
+}
+
+QTextCharFormat background_format(const QColor &color)
+{
+    QTextCharFormat format;
+    format.setBackground(color);
+    return format;
+}
+
+QTextCharFormat text_colour_format(const QColor &color)
+{
+    QTextCharFormat format;
+    format.setForeground(color);
+    return format;
+}
+
+} // namespace
+
+void MainWindow::invalidate_typing_ui_generation()
+{
+    ++typing_ui_generation;
+    if (highlight_refresh_timer)
+        highlight_refresh_timer->stop();
+    highlight_full_rebuild_pending = true;
+    highlight_span_start = -1;
+    highlight_span_end = -1;
+}
+
+void MainWindow::on_typing_text_changed()
+{
+    const TypingTextPolicy policy = typing_text_policy_for_language(session_language);
+    QString text = typing_pane->toPlainText();
+    const QString canonical = typing_text_canonicalize(text, policy);
+    if (canonical != text) {
+        const int position = typing_pane->textCursor().position();
+        const int newPosition = typing_text_canonicalize_cursor(text, position, policy);
+        {
+            const QSignalBlocker blocker(typing_pane);
+            typing_pane->setPlainText(canonical);
+            QTextCursor cursor = typing_pane->textCursor();
+            cursor.setPosition(qMin(newPosition, canonical.size()));
+            typing_pane->setTextCursor(cursor);
+        }
+        text = canonical;
+    }
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (typing_text_ends_with_whitespace(text))
+        live_session.update(text.toStdString());
+    if (testRunning() && typing_pane->isEnabled())
+        pause_button->setEnabled(true);
+    update_live_word_count_from(text);
+    schedule_highlight_refresh();
+}
+
+bool MainWindow::apply_backspace_rule(QKeyEvent *event)
+{
+    if (backspace_mode == QLatin1String("deactivate"))
+        return true;
+    if (testRunning() && typing_pane->isEnabled())
+        live_session.register_backspace();
+    if (backspace_mode != QLatin1String("one_word"))
+        return false;
+    QTextCursor cursor = typing_pane->textCursor();
+    if (cursor.hasSelection()) {
+        typing_snap_cursor_to_end();
+        return true;
+    }
+    const int position = cursor.position();
+    if (position <= 0)
+        return true;
+    const QChar before = typing_pane->document()->characterAt(position - 1);
+    // A paragraph separator stands for a line break, which is whitespace too.
+    if (is_typing_whitespace(before) || before == QChar::ParagraphSeparator)
+        return true;
+    Q_UNUSED(event);
+    return false;
+}
+
+bool MainWindow::eventFilter(QObject *obj, QEvent *event)
+{
+    if (obj == typing_pane && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Backspace && apply_backspace_rule(key))
+            return true;
+    }
+    return QMainWindow::eventFilter(obj, event);
+}
+
+void MainWindow::update_live_word_count_from(const QString &text)
+{
+    if (word_count_label)
+        word_count_label->setText(QStringLiteral("Words Typed: %1").arg(count_typed_words_lightweight(text)));
+}
+
+void MainWindow::update_live_word_count()
+{
+    if (!typing_pane)
+        return;
+    QString text = typing_pane->toPlainText();
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    update_live_word_count_from(text);
+}
+
+void MainWindow::apply_word_count_badge_stylesheet()
+{
+    if (!word_count_label)
+        return;
+    QFont font(QStringLiteral("Arial"), 12);
+    font.setBold(true);
+    word_count_label->setFont(font);
+    QString family = app_font_english();
+    if (family.isEmpty())
+        family = QStringLiteral("Arial");
+    family.replace(QLatin1String("\\"), QLatin1String("\\\\"));
+    family.replace(QLatin1String("\""), QLatin1String("\\\""));
+    word_count_label->setStyleSheet(
+        QStringLiteral(
+            "background-color: #E1F5FE; border: 2px solid #01579B; border-radius: 10px; color: #01579B; "
+            "font-family: \"Arial\", \"%1\", sans-serif; font-size: 16px; font-weight: bold; "
+            "padding: 5px 15px; min-width: 180px;")
+            .arg(family));
+}
+
+QString MainWindow::highlight_mode_name() const
+{
+    if (highlight_word_error_radio && highlight_word_error_radio->isChecked())
+        return QStringLiteral("Word+Error");
+    if (highlight_letter_radio && highlight_letter_radio->isChecked())
+        return QStringLiteral("Letter");
+    if (highlight_none_radio && highlight_none_radio->isChecked())
+        return QStringLiteral("No Highlight");
+    return QStringLiteral("Word");
+}
+
+void MainWindow::schedule_highlight_refresh()
+{
+    if (!reference_pane || !typing_pane || !highlight_refresh_timer)
+        return;
+    pending_highlight_reference_text = reference_pane->toPlainText();
+    pending_highlight_typed_text = typing_pane->toPlainText();
+    pending_highlight_typed_text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    pending_highlight_generation = typing_ui_generation;
+    highlight_refresh_timer->start(qBound(25, runtime_profile.highlight_refresh_ms, 33));
+}
+
+void MainWindow::on_highlight_refresh_timer()
+{
+    if (pending_highlight_generation != typing_ui_generation)
+        return; // the typing state moved on since the snapshot
+    update_reference_highlight_from(pending_highlight_reference_text, pending_highlight_typed_text);
+}
+
+void MainWindow::flush_typing_metrics_now()
+{
+    if (highlight_refresh_timer)
+        highlight_refresh_timer->stop();
+    if (!reference_pane || !typing_pane)
+        return;
+    pending_highlight_reference_text = reference_pane->toPlainText();
+    pending_highlight_typed_text = typing_pane->toPlainText();
+    pending_highlight_typed_text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    pending_highlight_generation = typing_ui_generation;
+    update_live_word_count_from(pending_highlight_typed_text);
+    highlight_full_rebuild_pending = true;
+    if (pending_highlight_generation == typing_ui_generation)
+        update_reference_highlight_from(pending_highlight_reference_text, pending_highlight_typed_text);
+}
+
+void MainWindow::update_reference_highlight()
+{
+    if (!reference_pane || !typing_pane)
+        return;
+    QString typed = typing_pane->toPlainText();
+    typed.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    update_reference_highlight_from(reference_pane->toPlainText(), typed);
+}
+
+void MainWindow::update_reference_highlight_from(const QString &reference, const QString &typedIn)
+{
+    if (!reference_pane || !typing_pane)
+        return;
+    QString typed = typedIn;
+    typed.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const int length = reference.size();
+    QScrollBar *vertical = reference_pane->verticalScrollBar();
+    QScrollBar *horizontal = reference_pane->horizontalScrollBar();
+    const int savedVertical = vertical->value();
+    const int savedHorizontal = horizontal->value();
+
+    QTextDocument *document = reference_pane->document();
+    const QVector<TypingWordSpan> spans = typing_word_spans(reference);
+    const int current = typing_live_highlight_word_index(typed);
+    const QString mode = highlight_mode_name();
+    auto hasSpan = [&spans](int i) { return i >= 0 && i < spans.size() && spans[i].first < spans[i].second; };
+    const QTextCharFormat plain = reference_document_plain_format(document);
+    auto setPlain = [&](int start, int end) {
+        apply_ref_char_format(document, length, start, end, plain, false);
+    };
+    auto markWordResult = [&](int i, const QStringList &refWords, const QStringList &typedWords) {
+        if (!hasSpan(i) || i >= refWords.size())
+            return;
+        const bool right = i < typedWords.size() && typedWords[i] == refWords[i];
+        apply_ref_char_format(document, length, spans[i].first, spans[i].second,
+                              text_colour_format(right ? kRightWord : kWrongWord), true);
+    };
+
+    QTextCursor editBlock(document);
+    editBlock.beginEditBlock();
+    if (mode == QLatin1String("No Highlight")) {
+        if (length > 0) {
+            setPlain(0, length);
+            highlight_span_start = highlight_span_end = -1;
+        }
+    } else if (length > 0) {
+        const int letter = qMin(typed.size(), length - 1);
+        bool fullRebuild = highlight_full_rebuild_pending;
+        if (!fullRebuild && mode == QLatin1String("Letter")) {
+            if (letter < 0) {
+                fullRebuild = true;
+            } else {
+                setPlain(highlight_span_start, highlight_span_end);
+                QTextCharFormat format = background_format(kCurrentBackground);
+                format.setForeground(Qt::black);
+                apply_ref_char_format(document, length, letter, letter + 1, format, true);
+                highlight_span_start = letter;
+                highlight_span_end = letter + 1;
+            }
+        } else if (!fullRebuild && mode == QLatin1String("Word")) {
+            if (hasSpan(current)) {
+                setPlain(highlight_span_start, highlight_span_end);
+                apply_ref_char_format(document, length, spans[current].first, spans[current].second,
+                                      background_format(kCurrentBackground), true);
+                highlight_span_start = spans[current].first;
+                highlight_span_end = spans[current].second;
+            } else {
+                fullRebuild = true;
+            }
+        } else if (!fullRebuild) { // Word+Error, incremental
+            const QStringList refWords = typing_words_split(reference);
+            const QStringList typedWords = typing_words_split(typed);
+            int committed = highlight_committed_words;
+            const int upto = qMax(current, 0);
+            if (current < committed) {
+                for (int i = upto; i < committed; ++i) {
+                    if (hasSpan(i))
+                        setPlain(spans[i].first, spans[i].second);
+                }
+                committed = upto;
+            }
+            setPlain(highlight_span_start, highlight_span_end);
+            for (int i = committed; i < upto; ++i)
+                markWordResult(i, refWords, typedWords);
+            highlight_committed_words = upto;
+            if (current < 0 || current >= spans.size()) {
+                highlight_span_start = highlight_span_end = -1;
+            } else if (hasSpan(current)) {
+                apply_ref_char_format(document, length, spans[current].first, spans[current].second,
+                                      background_format(kCurrentBackground), true);
+                highlight_span_start = spans[current].first;
+                highlight_span_end = spans[current].second;
+            }
+            highlight_full_rebuild_pending = false;
+        }
+
+        if (fullRebuild) {
+            setPlain(0, length);
+            highlight_span_start = highlight_span_end = -1;
+            if (mode == QLatin1String("Word")) {
+                if (current >= 0 && hasSpan(current)) {
+                    apply_ref_char_format(document, length, spans[current].first, spans[current].second,
+                                          background_format(kCurrentBackground), true);
+                    highlight_span_start = spans[current].first;
+                    highlight_span_end = spans[current].second;
+                }
+            } else if (mode == QLatin1String("Letter")) {
+                if (letter >= 0) {
+                    QTextCharFormat format = background_format(kCurrentBackground);
+                    format.setForeground(Qt::black);
+                    apply_ref_char_format(document, length, letter, letter + 1, format, true);
+                    highlight_span_start = letter;
+                    highlight_span_end = letter + 1;
+                }
+            } else { // Word+Error
+                const QStringList refWords = typing_words_split(reference);
+                const QStringList typedWords = typing_words_split(typed);
+                for (int i = 0; i < current; ++i)
+                    markWordResult(i, refWords, typedWords);
+                highlight_committed_words = qMax(current, 0);
+                if (hasSpan(current)) {
+                    apply_ref_char_format(document, length, spans[current].first, spans[current].second,
+                                          background_format(kCurrentBackground), true);
+                    highlight_span_start = spans[current].first;
+                    highlight_span_end = spans[current].second;
+                }
+            }
+            highlight_full_rebuild_pending = false;
+        }
+    }
+    editBlock.endEditBlock();
+
+    // Scroll: follow the student with Auto Scroll, otherwise keep the
+    // reference text where the student's eyes are.
+    const int generation = typing_ui_generation;
+    QPointer<MainWindow> self(this);
+    if (auto_scroll_check && auto_scroll_check->isChecked() && length > 0) {
+        int index = qMin(length - 1, typed.size());
+        if ((mode == QLatin1String("Word") || mode == QLatin1String("Word+Error")) && hasSpan(current))
+            index = spans[current].first;
+        index = qMax(0, index);
+        typing_pane->setFocus(Qt::OtherFocusReason);
+        QTimer::singleShot(0, this, [self, generation, index] {
+            if (!self || self->typing_ui_generation != generation)
+                return;
+            TypingPaneTextEdit *pane = self->reference_pane;
+            QTextCursor cursor = pane->textCursor();
+            cursor.setPosition(qMin(index, pane->document()->characterCount() - 1));
+            pane->setTextCursor(cursor);
+            pane->ensureCursorVisible();
+            const int lineSpacing = QFontMetrics(pane->font()).lineSpacing();
+            const QRect caret = pane->cursorRect();
+            if (pane->viewport()->height() - caret.bottom() < lineSpacing / 2) {
+                QScrollBar *bar = pane->verticalScrollBar();
+                bar->setValue(qMin(bar->maximum(), bar->value() + lineSpacing));
+            }
+        });
+        return;
+    }
+    vertical->setValue(qBound(0, savedVertical, vertical->maximum()));
+    horizontal->setValue(qBound(0, savedHorizontal, horizontal->maximum()));
+    QTimer::singleShot(0, this, [self, generation, savedVertical, savedHorizontal] {
+        if (!self || self->typing_ui_generation != generation)
+            return;
+        QScrollBar *v = self->reference_pane->verticalScrollBar();
+        QScrollBar *h = self->reference_pane->horizontalScrollBar();
+        v->setValue(qBound(0, savedVertical, v->maximum()));
+        h->setValue(qBound(0, savedHorizontal, h->maximum()));
+    });
+}
