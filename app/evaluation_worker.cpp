@@ -29,6 +29,11 @@ EvaluationWorker::EvaluationWorker(QString reference, QString typed, double minu
 {
 }
 
+EvaluationWorker::~EvaluationWorker()
+{
+    wait();
+}
+
 void EvaluationWorker::setEvaluatorForTesting(Evaluator evaluator)
 {
     QMutexLocker lock(&evaluator_mutex());

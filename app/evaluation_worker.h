@@ -20,6 +20,10 @@ public:
 
     // The evaluation the worker runs; replaceable so that tests can make it
     // throw or wait. The default is the engine's TypingEngineUI::evaluate.
+    // A window closed during an evaluation waits for it; its late result is
+    // then dropped with the window.
+    ~EvaluationWorker() override;
+
     using Evaluator = std::function<void(const std::string &reference, const std::string &typed,
                                          double minutes, QVariantHash *result, QVariantList *rows)>;
     static void setEvaluatorForTesting(Evaluator evaluator);

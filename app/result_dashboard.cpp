@@ -296,6 +296,9 @@ QDialog *create_result_dashboard(QWidget *parent, const ResultDashboardInput &in
 int run_result_dashboard(QWidget *parent, const ResultDashboardInput &input)
 {
     QScopedPointer<QDialog> dialog(create_result_dashboard(parent, input));
+    // Modal before it is shown: exec() on a window already on screen would
+    // leave it modeless.
+    dialog->setWindowModality(Qt::ApplicationModal);
     dialog->showMaximized();
     dialog->raise();
     dialog->activateWindow();
