@@ -514,7 +514,7 @@ private slots:
         QVERIFY(!w->testRunning());
         QVERIFY(!countdown->isActive());
         QVERIFY(!typing->isEnabled());
-        QVERIFY(timeSelector->isEnabled());
+        QVERIFY(!timeSelector->isEnabled()); // the evaluation is running
         QCOMPARE(w->elapsedSeconds(), 300);
         QVERIFY(w->liveSession().end_time.has_value());
 
