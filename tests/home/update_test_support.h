@@ -57,9 +57,11 @@ inline QStringList messagesWith(const QString &text)
     return found;
 }
 
-// Points every data folder of the program into folder.
+// Points every data folder of the program into folder, as an installed
+// copy (a portable one would share the folder beside the test binaries).
 inline void useHome(const QString &folder)
 {
+    qputenv("KEYLOOM_INSTALLED", "1");
     qputenv("HOME", QFile::encodeName(folder));
     qputenv("XDG_DATA_HOME", QFile::encodeName(folder + QStringLiteral("/data")));
     qputenv("XDG_STATE_HOME", QFile::encodeName(folder + QStringLiteral("/state")));
