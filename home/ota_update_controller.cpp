@@ -337,6 +337,8 @@ void OtaUpdateController::renderPendingExtractProgress(bool force)
     if (!progressDialog || progressRenderBusy || !pendingExtractDirty)
         return;
     progressRenderBusy = true;
+    // This rendering supersedes one the timer was waiting to make.
+    extractFlushTimer->stop();
     bool forced = force;
     for (int pass = 0;; ++pass) {
         if (pass == kMaxRenderPasses || !progressDialog) {
