@@ -234,9 +234,8 @@ QString OtaZipExtractWorker::run(const QString &zipPath, const QString &destDir)
                 if (fd < 0)
                     return QStringLiteral("Cannot write file (permission / path limit):\n%1\n%2")
                         .arg(native(target), QString::fromLocal8Bit(std::strerror(errno)));
-                const qint64 entryCap =
-                    qMin<qint64>(qint64(qMin<zip_uint64_t>(stat.size, zip_uint64_t(m_limits.maxEntryBytes))),
-                                 m_limits.maxEntryBytes);
+                // Never more than the directory claimed (checked against the caps above).
+                const qint64 entryCap = qint64(stat.size);
                 qint64 entryWritten = 0;
                 QString streamError;
                 for (;;) {

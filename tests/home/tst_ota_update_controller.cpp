@@ -1,5 +1,6 @@
 #include "home/ota_update_controller.h"
 #include "home/ota_update_staging.h"
+#include "home/startup_update_decision.h"
 #include "home/update_endpoints.h"
 #include "tests/home/update_dialog_answerer.h"
 #include "tests/home/update_test_support.h"
@@ -7,6 +8,7 @@
 
 #include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -119,7 +121,11 @@ private slots:
             TestHttpReply reply;
             reply.contentType = "application/octet-stream";
             reply.delayMs = m_delayMs;
-            if (request.path == "/updates/update.zip") {
+            if (request.path == "/api/v1/check-update") {
+                reply.contentType = "application/json";
+                reply.body = "{\"latest_version\":\"5.60\",\"download_url\":\"https://downloads.example/\","
+                             "\"show_soft_update_popup\":true}";
+            } else if (request.path == "/updates/update.zip") {
                 reply.status = m_archiveStatus;
                 reply.body = m_archiveStatus == 200 ? m_archive : QByteArray("not here");
             } else if (request.path == "/updates/update.zip.sig" && m_serveSignature) {
@@ -347,6 +353,40 @@ private slots:
         QCOMPARE(answerer.texts, QStringList({"Invalid download URL."}));
         QCOMPARE(m_server->requests().size(), before);
         QVERIFY(controller.stagingFolder().isEmpty());
+    }
+
+    // The whole road: the service offers an update, the student takes it, and
+    // the signed archive ends unpacked in the staging folder for the installer.
+    void offeredUpdateIsDownloadedVerifiedAndExtracted()
+    {
+        QVERIFY(prepare({update_test::file("Keyloom/Keyloom", "new program"),
+                         update_test::file("Keyloom/MentraUpdater", "installer")},
+                        m_key));
+        qputenv("KL_API_BASE_URL", m_server->url("/api/v1").toString().toUtf8());
+        update_test_seams::setUpdateArchiveUrl(archiveUrl());
+        update_test::MessageBoxAnswerer answerer;
+        QWidget window;
+        UpdateSidebarWidgets sidebar{new QLabel("Version 5.55", &window), new QLabel(&window),
+                                     new QPushButton("UPDATE NOW", &window)};
+        window.show();
+        QTimer clicker;
+        connect(&clicker, &QTimer::timeout, [&] {
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (widget->objectName() == "softUpdateDialog" && widget->isVisible()) {
+                    clicker.stop();
+                    widget->findChild<QPushButton *>("softUpdatePrimary")->click();
+                }
+        });
+        clicker.start(10);
+        startStartupUpdateCheck(&window, sidebar);
+        QTRY_VERIFY_WITH_TIMEOUT(window.findChild<OtaUpdateController *>() != nullptr, 10000);
+        auto *controller = window.findChild<OtaUpdateController *>();
+        QTRY_VERIFY_WITH_TIMEOUT(!controller->isUpdateRunning(), 20000);
+        QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join("|")));
+        QCOMPARE(readAll(controller->stagingFolder() + "/extract/Keyloom/Keyloom"),
+                 QByteArray("new program"));
+        QCOMPARE(sidebar.newVersionLabel->text(), QStringLiteral("New Version: 5.60"));
+        update_test_seams::setUpdateArchiveUrl(QString());
     }
 
     void extractionProgressIsThrottled()
