@@ -38,7 +38,8 @@ const char *kModeRadioQss =
     "stop:0 #333333, stop:0.45 #333333, stop:0.55 #FFFFFF, stop:1 #FFFFFF); }";
 
 const char *kShowKeyboardQss =
-    "QCheckBox#learningShowKeyboardCheck { font-family: Tahoma; font-size: 12px; font-weight: bold; "
+    "QCheckBox#learningShowKeyboardCheck { font-family: Tahoma, \"DejaVu Sans Condensed\"; font-size: 12px; "
+    "font-weight: bold; "
     "color: #1F2937; spacing: 6px; }"
     "QCheckBox#learningShowKeyboardCheck::indicator { width: 18px; height: 18px; }"
     "QCheckBox#learningShowKeyboardCheck::indicator:unchecked { border: 2px solid #4B5563; "

@@ -19,6 +19,21 @@ constexpr int kMaxDigits = 4;
 
 QPointer<KeyloomAltCodeComposer> g_installedComposer;
 
+bool isLockOrModifierKey(int key)
+{
+    switch (key) {
+    case Qt::Key_NumLock:
+    case Qt::Key_CapsLock:
+    case Qt::Key_ScrollLock:
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool altHeld(const QKeyEvent *key)
 {
     return key->modifiers().testFlag(Qt::AltModifier);
@@ -126,8 +141,10 @@ bool KeyloomAltCodeComposer::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
 
-    // Any other key while a code is pending interrupts it; the key goes on as usual.
-    if (type == QEvent::KeyPress && (!m_digits.isEmpty() || m_overflow)) {
+    // Any other key while a code is pending interrupts it; the key goes on as
+    // usual. Lock and modifier keys do not: some tools toggle Num Lock around
+    // each keypad key they send.
+    if (type == QEvent::KeyPress && (!m_digits.isEmpty() || m_overflow) && !isLockOrModifierKey(key->key())) {
         m_digits.clear();
         m_overflow = false;
     }

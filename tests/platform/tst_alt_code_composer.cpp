@@ -161,6 +161,18 @@ private slots:
         QCOMPARE(window->typed, QStringLiteral("\u00C5"));
     }
 
+    void numLockBetweenDigitsDoesNotInterrupt()
+    {
+        press(Qt::Key_Alt, Qt::AltModifier);
+        for (const char *digit : {"0", "1", "9", "7"}) {
+            press(Qt::Key_NumLock, Qt::AltModifier);
+            release(Qt::Key_NumLock, Qt::AltModifier);
+            press(Qt::Key_0 + (digit[0] - '0'), Qt::AltModifier | Qt::KeypadModifier, digit);
+        }
+        release(Qt::Key_Alt, Qt::NoModifier);
+        QCOMPARE(window->typed, QStringLiteral("\u00C5"));
+    }
+
     void plainKeysAndTopRowDigitsAreLeftAlone()
     {
         press(Qt::Key_1, Qt::NoModifier, "1");
