@@ -1,10 +1,11 @@
 // Shows the strict learning panel part-way through a lesson, for looking at
 // it on a real display:
 //   learning_panel_preview english|hindi LESSON [--until shift|alt|N] [--wrong C]
-//                          [--keyboard] [--grab FILE.png]
+//                          [--keyboard] [--mode speed|accuracy] [--list] [--grab FILE.png]
 // The lesson is typed right up to the first character that needs Shift (or
 // an Alt code, or N characters); --wrong then presses one wrong key, and
-// --grab saves the window at once, while the red flash still shows.
+// --grab saves the window at once, while the red flash still shows. --list
+// stays on the lesson list with the lesson selected.
 #include "learning/strict_learning_panel.h"
 #include "tests/learning/learning_panel_driver.h"
 
@@ -59,6 +60,15 @@ int main(int argc, char **argv)
     panel.resize(1366, 740);
     panel.showForLanguage(hindi ? StrictLearningPanel::Hindi : StrictLearningPanel::English);
     LearningPanelDriver d{&panel};
+    const QString mode = option("--mode");
+    if (mode == QLatin1String("speed"))
+        d.mode(QStringLiteral("Speed Goal"))->setChecked(true);
+    else if (mode == QLatin1String("accuracy"))
+        d.mode(QStringLiteral("Accuracy Goal"))->setChecked(true);
+    if (args.contains(QLatin1String("--list"))) {
+        d.list()->setCurrentRow(lesson);
+        return app.exec();
+    }
     d.start(lesson);
     if (args.contains(QLatin1String("--keyboard")))
         panel.findChild<QCheckBox *>(QStringLiteral("learningShowKeyboardCheck"))->setChecked(true);

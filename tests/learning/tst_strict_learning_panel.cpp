@@ -285,6 +285,19 @@ private slots:
         QVERIFY(keyboard->expectedChar().isNull());
     }
 
+    void hindiLessonsStartWithTheKeyboardOffButTheFirst()
+    {
+        panel->showForLanguage(StrictLearningPanel::Hindi);
+        auto *show = panel->findChild<QCheckBox *>(QStringLiteral("learningShowKeyboardCheck"));
+        // Lesson 2's only marker is ":" (रू), which the converter does not write yet; from lesson 3 on
+        // every lesson holds a marker or an Alt-code character.
+        for (int row : {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}) {
+            d.start(row);
+            QVERIFY2(show->isChecked() == (row == 0), qPrintable(QString::number(row + 1)));
+            panel->returnToExerciseListIfNeeded();
+        }
+    }
+
     void hindiLessonsShowTheAltCodeHint()
     {
         panel->showForLanguage(StrictLearningPanel::Hindi);
