@@ -2,7 +2,7 @@
 
 #include "app/result_dashboard_helpers.h"
 #include "app/result_paragraph.h"
-#include "engine/alignment_display_utils.h"
+#include "engine/records/alignment_display_utils.h"
 #include "foundation/ui/keyloom_fonts.h"
 
 #include <QAbstractTextDocumentLayout>

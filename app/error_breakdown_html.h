@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/resolved_display.h"
+#include "engine/display/resolved_display.h"
 
 #include <QHash>
 #include <QList>

@@ -6,8 +6,8 @@
 #include "app/result_method_sheets.h"
 #include "app/result_paragraph.h"
 #include "app/test_finish.h"
-#include "engine/alignment_display_utils.h"
-#include "engine/hindi_detailed_error_table.h"
+#include "engine/records/alignment_display_utils.h"
+#include "engine/display/hindi_detailed_error_table.h"
 #include "foundation/ui/keyloom_fonts.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "app/result_method_views.h"
 
-#include "engine/scoring_metrics.h"
+#include "engine/scoring/scoring_metrics.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "app/result_dashboard.h"
 #include "app/result_method_views.h"
-#include "engine/typing_text_sanitize.h"
-#include "engine/typing_token_utils.h"
+#include "engine/text/typing_text_sanitize.h"
+#include "engine/text/typing_token_utils.h"
 #include "home/typing_session_store.h"
 
 #include <QtConcurrent/QtConcurrentRun>

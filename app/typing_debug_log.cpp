@@ -1,7 +1,7 @@
 #include "app/typing_debug_log.h"
 
-#include "engine/alignment_display_utils.h"
-#include "engine/resolved_display.h"
+#include "engine/records/alignment_display_utils.h"
+#include "engine/display/resolved_display.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "learning/kruti_alt_code_helpers.h"
 
-#include "engine/typing_token_utils.h"
+#include "engine/text/typing_token_utils.h"
 #include "foundation/ui/keyloom_fonts.h"
 
 #include <QHash>

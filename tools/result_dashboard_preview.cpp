@@ -5,8 +5,8 @@
 // skipped word, an extra word and a case slip in every ten words.
 #include "app/result_dashboard.h"
 #include "engine/typing_engine_ui.h"
-#include "engine/typing_text_sanitize.h"
-#include "engine/typing_token_utils.h"
+#include "engine/text/typing_text_sanitize.h"
+#include "engine/text/typing_token_utils.h"
 #include "foundation/ui/keyloom_fonts.h"
 
 #include <QApplication>

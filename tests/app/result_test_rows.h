@@ -1,7 +1,7 @@
 #pragma once
 
 // Result rows for the result-screen tests, written as the engine's row maps.
-#include "engine/alignment_row_map.h"
+#include "engine/records/alignment_row_map.h"
 
 #include <QList>
 #include <QString>

@@ -11,7 +11,7 @@
 #include "app/typing_debug_log.h"
 #include "app/typing_pane_text_edit.h"
 #include "engine/hybrid_ssot_metrics.h"
-#include "engine/typing_token_utils.h"
+#include "engine/text/typing_token_utils.h"
 #include "home/typing_session_store.h"
 
 #include <QtTest>
