@@ -38,6 +38,7 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -47,6 +48,16 @@ long long monotonic_ns()
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+// Processor time of this process so far (user and system), which the load
+// of other programs on the machine does not inflate as it does wall time.
+double cpu_ms()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 long resident_kib()
@@ -106,10 +117,12 @@ int startup_child(int argc, char **argv, long long spawnNs)
     if (!QTest::qWaitForWindowExposed(&window, 5000))
         return 1;
     const long long shownNs = monotonic_ns();
+    const double shownCpuMs = cpu_ms();
     if (!QTest::qWaitFor([&] { return window.startupReady(); }, 5000))
         return 1;
     const long long readyNs = monotonic_ns();
-    std::printf("%.3f %.3f %ld\n", (shownNs - spawnNs) / 1e6, (readyNs - spawnNs) / 1e6, resident_kib());
+    std::printf("%.3f %.3f %ld %.3f\n", (shownNs - spawnNs) / 1e6, (readyNs - spawnNs) / 1e6, resident_kib(),
+                shownCpuMs);
     if (qEnvironmentVariableIsSet("KEYLOOM_BENCH_STEPS")) {
         for (const auto &entry : steps)
             std::fprintf(stderr, "%s %.1f\n", entry.first, (entry.second - spawnNs) / 1e6);
@@ -120,7 +133,7 @@ int startup_child(int argc, char **argv, long long spawnNs)
 
 void report_startup(const QString &program)
 {
-    std::vector<double> shown, ready, rss;
+    std::vector<double> shown, ready, rss, cpu;
     constexpr int kRuns = 15;
     for (int run = 0; run < kRuns; ++run) {
         QProcess child;
@@ -133,8 +146,9 @@ void report_startup(const QString &program)
         if (qEnvironmentVariableIsSet("KEYLOOM_BENCH_STEPS"))
             std::fputs(child.readAllStandardError().constData(), stderr);
         const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
-        if (parts.size() != 3)
+        if (parts.size() != 4)
             continue;
+        cpu.push_back(parts[3].toDouble());
         shown.push_back(parts[0].toDouble());
         ready.push_back(parts[1].toDouble());
         rss.push_back(parts[2].toDouble() / 1024.0);
@@ -143,6 +157,8 @@ void report_startup(const QString &program)
                 "median %.1f ms p99 %.1f ms; resident memory median %.1f MiB max %.1f MiB\n",
                 shown.size(), percentile(shown, 0.5), percentile(shown, 0.99), percentile(ready, 0.5),
                 percentile(ready, 0.99), percentile(rss, 0.5), percentile(rss, 1.0));
+    std::printf("processor time of the start-up to the window shown: median %.1f ms p99 %.1f ms\n",
+                percentile(cpu, 0.5), percentile(cpu, 0.99));
 }
 
 // A passage of exactly `words` words from the shipped exercises of a language.
