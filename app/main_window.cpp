@@ -268,7 +268,7 @@ void MainWindow::build_layout()
     exercise_selector->setAccessibleName(QStringLiteral("Exercise"));
     exercise_selector->setAccessibleDescription(QStringLiteral("Select typing exercise"));
     exercise_selector->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    exercise_selector->setMinimumContentsLength(18);
+    exercise_selector->setMinimumContentsLength(26);
     connect(exercise_selector, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &MainWindow::on_exercise_changed);
     prev_button = new QPushButton(QStringLiteral("Previous"), midRow);

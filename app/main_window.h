@@ -7,9 +7,12 @@
 
 #include <QMainWindow>
 #include <QList>
+#include <QPair>
 #include <QString>
+#include <QTextEdit>
 #include <QVariant>
 #include <QVariantHash>
+#include <QVector>
 
 class PillToggleSwitch;
 class QAbstractButton;
@@ -199,6 +202,7 @@ private:
     void update_reference_highlight_from(const QString &reference, const QString &typed);
     void invalidate_typing_ui_generation();
     bool apply_backspace_rule(QKeyEvent *event);
+    void publish_reference_highlight(const QVector<QPair<int, int>> &spans, int length, bool letterMode);
     QString highlight_mode_name() const;
 
     // State.
@@ -247,6 +251,12 @@ private:
     int highlight_span_start = -1;
     int highlight_span_end = -1;
     int highlight_committed_words = 0;
+    // Per reference word: 0 plain, 1 typed right, 2 typed wrong ("Word+Error").
+    QVector<qint8> highlight_word_marks;
+    // The painted form of the marks, kept in step with them word by word.
+    QList<QTextEdit::ExtraSelection> highlight_mark_selections;
+    QVector<int> highlight_mark_words;
+    bool highlight_mark_cache_valid = false;
 
     // Timers and controllers.
     QTimer *countdown_timer = nullptr;

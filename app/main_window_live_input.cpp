@@ -19,6 +19,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
 
 namespace {
@@ -49,27 +50,18 @@ int count_typed_words_lightweight(const QString &text)
     return words;
 }
 
-QTextCharFormat reference_document_plain_format(const QTextDocument *document)
+// The highlight is laid over the passage as extra selections: they are
+// drawn at paint time, so a repaint never lays out the passage again (a
+// character-format change would reshape the whole paragraph on every key).
+QTextEdit::ExtraSelection reference_selection(QTextDocument *document, int length, int start, int end,
+                                              const QTextCharFormat &format)
 {
-    QTextCharFormat format;
-    format.setFont(document->defaultFont());
-    format.setBackground(Qt::transparent);
-    format.setForeground(Qt::black);
-    return format;
-}
-
-void apply_ref_char_format(QTextDocument *document, int length, int start, int end,
-                           const QTextCharFormat &format, bool merge)
-{
-    if (start < 0 || start >= length || start >= end)
-        return;
-    QTextCursor cursor(document);
-    cursor.setPosition(start);
-    cursor.setPosition(qMin(end, length), QTextCursor::KeepAnchor);
-    if (merge)
-        cursor.mergeCharFormat(format);
-    else
-        cursor.setCharFormat(format);
+    QTextEdit::ExtraSelection selection;
+    selection.cursor = QTextCursor(document);
+    selection.cursor.setPosition(start);
+    selection.cursor.setPosition(qMin(end, length), QTextCursor::KeepAnchor);
+    selection.format = format;
+    return selection;
 }
 
 QTextCharFormat background_format(const QColor &color)
@@ -247,6 +239,49 @@ void MainWindow::update_reference_highlight()
     update_reference_highlight_from(reference_pane->toPlainText(), typed);
 }
 
+void MainWindow::publish_reference_highlight(const QVector<QPair<int, int>> &spans, int length,
+                                             bool letterMode)
+{
+    QTextDocument *document = reference_pane->document();
+    const QTextCharFormat right = text_colour_format(kRightWord);
+    const QTextCharFormat wrong = text_colour_format(kWrongWord);
+    // An open edit block keeps the new cursors from measuring their x
+    // positions in the layout, which would cost more than the repaint.
+    QTextCursor block(document);
+    block.beginEditBlock();
+    if (!highlight_mark_cache_valid) {
+        highlight_mark_selections.clear();
+        highlight_mark_words.clear();
+        highlight_mark_cache_valid = true;
+    }
+    // Marks change only at the end of the typed words: words taken back are
+    // dropped from the end, newly finished words appended.
+    while (!highlight_mark_words.isEmpty() && (highlight_mark_words.last() >= highlight_word_marks.size() ||
+                                               highlight_word_marks[highlight_mark_words.last()] == 0)) {
+        highlight_mark_words.removeLast();
+        highlight_mark_selections.removeLast();
+    }
+    const int marked = qMin(highlight_word_marks.size(), spans.size());
+    for (int i = highlight_mark_words.isEmpty() ? 0 : highlight_mark_words.last() + 1; i < marked; ++i) {
+        if (highlight_word_marks[i] == 0 || spans[i].first >= length || spans[i].first >= spans[i].second)
+            continue;
+        highlight_mark_selections.append(reference_selection(
+            document, length, spans[i].first, spans[i].second, highlight_word_marks[i] == 1 ? right : wrong));
+        highlight_mark_words.append(i);
+    }
+    QList<QTextEdit::ExtraSelection> selections = highlight_mark_selections;
+    if (highlight_span_start >= 0 && highlight_span_start < length &&
+        highlight_span_start < highlight_span_end) {
+        QTextCharFormat current = background_format(kCurrentBackground);
+        if (letterMode)
+            current.setForeground(Qt::black);
+        selections.append(
+            reference_selection(document, length, highlight_span_start, highlight_span_end, current));
+    }
+    block.endEditBlock();
+    reference_pane->setExtraSelections(selections);
+}
+
 void MainWindow::update_reference_highlight_from(const QString &reference, const QString &typedIn)
 {
     if (!reference_pane || !typing_pane)
@@ -259,116 +294,94 @@ void MainWindow::update_reference_highlight_from(const QString &reference, const
     const int savedVertical = vertical->value();
     const int savedHorizontal = horizontal->value();
 
-    QTextDocument *document = reference_pane->document();
     const QVector<TypingWordSpan> spans = typing_word_spans(reference);
     const int current = typing_live_highlight_word_index(typed);
     const QString mode = highlight_mode_name();
     auto hasSpan = [&spans](int i) { return i >= 0 && i < spans.size() && spans[i].first < spans[i].second; };
-    const QTextCharFormat plain = reference_document_plain_format(document);
-    auto setPlain = [&](int start, int end) {
-        apply_ref_char_format(document, length, start, end, plain, false);
+    auto setSpan = [this](int start, int end) {
+        highlight_span_start = start;
+        highlight_span_end = end;
     };
-    auto markWordResult = [&](int i, const QStringList &refWords, const QStringList &typedWords) {
-        if (!hasSpan(i) || i >= refWords.size())
+    if (highlight_word_marks.size() != spans.size()) {
+        highlight_word_marks.fill(0, spans.size());
+        highlight_mark_cache_valid = false;
+    }
+
+    // The typed words, by their places in the typed text. Both texts are in
+    // canonical form, where these spans split exactly as the word split does.
+    QVector<TypingWordSpan> typedSpans;
+    auto markWordResult = [&](int i) {
+        if (!hasSpan(i))
             return;
-        const bool right = i < typedWords.size() && typedWords[i] == refWords[i];
-        apply_ref_char_format(document, length, spans[i].first, spans[i].second,
-                              text_colour_format(right ? kRightWord : kWrongWord), true);
+        if (typedSpans.isEmpty() && !typed.isEmpty())
+            typedSpans = typing_word_spans(typed);
+        const QStringRef refWord = reference.midRef(spans[i].first, spans[i].second - spans[i].first);
+        const bool right =
+            i < typedSpans.size() &&
+            typed.midRef(typedSpans[i].first, typedSpans[i].second - typedSpans[i].first) == refWord;
+        highlight_word_marks[i] = right ? 1 : 2;
+    };
+    auto clearMarks = [this] {
+        highlight_word_marks.fill(0);
+        highlight_mark_cache_valid = false;
     };
 
-    QTextCursor editBlock(document);
-    editBlock.beginEditBlock();
     if (mode == QLatin1String("No Highlight")) {
         if (length > 0) {
-            setPlain(0, length);
-            highlight_span_start = highlight_span_end = -1;
+            clearMarks();
+            setSpan(-1, -1);
         }
     } else if (length > 0) {
         const int letter = qMin(typed.size(), length - 1);
         bool fullRebuild = highlight_full_rebuild_pending;
         if (!fullRebuild && mode == QLatin1String("Letter")) {
-            if (letter < 0) {
+            if (letter < 0)
                 fullRebuild = true;
-            } else {
-                setPlain(highlight_span_start, highlight_span_end);
-                QTextCharFormat format = background_format(kCurrentBackground);
-                format.setForeground(Qt::black);
-                apply_ref_char_format(document, length, letter, letter + 1, format, true);
-                highlight_span_start = letter;
-                highlight_span_end = letter + 1;
-            }
+            else
+                setSpan(letter, letter + 1);
         } else if (!fullRebuild && mode == QLatin1String("Word")) {
-            if (hasSpan(current)) {
-                setPlain(highlight_span_start, highlight_span_end);
-                apply_ref_char_format(document, length, spans[current].first, spans[current].second,
-                                      background_format(kCurrentBackground), true);
-                highlight_span_start = spans[current].first;
-                highlight_span_end = spans[current].second;
-            } else {
+            if (hasSpan(current))
+                setSpan(spans[current].first, spans[current].second);
+            else
                 fullRebuild = true;
-            }
-        } else if (!fullRebuild) { // Word+Error, incremental
-            const QStringList refWords = typing_words_split(reference);
-            const QStringList typedWords = typing_words_split(typed);
+        } else if (!fullRebuild) { // Word+Error, incremental: only the words that changed
             int committed = highlight_committed_words;
             const int upto = qMax(current, 0);
             if (current < committed) {
-                for (int i = upto; i < committed; ++i) {
-                    if (hasSpan(i))
-                        setPlain(spans[i].first, spans[i].second);
-                }
+                for (int i = upto; i < committed && i < highlight_word_marks.size(); ++i)
+                    highlight_word_marks[i] = 0;
                 committed = upto;
             }
-            setPlain(highlight_span_start, highlight_span_end);
+            setSpan(-1, -1);
             for (int i = committed; i < upto; ++i)
-                markWordResult(i, refWords, typedWords);
+                markWordResult(i);
             highlight_committed_words = upto;
-            if (current < 0 || current >= spans.size()) {
-                highlight_span_start = highlight_span_end = -1;
-            } else if (hasSpan(current)) {
-                apply_ref_char_format(document, length, spans[current].first, spans[current].second,
-                                      background_format(kCurrentBackground), true);
-                highlight_span_start = spans[current].first;
-                highlight_span_end = spans[current].second;
-            }
+            if (hasSpan(current))
+                setSpan(spans[current].first, spans[current].second);
             highlight_full_rebuild_pending = false;
         }
 
         if (fullRebuild) {
-            setPlain(0, length);
-            highlight_span_start = highlight_span_end = -1;
+            clearMarks();
+            setSpan(-1, -1);
             if (mode == QLatin1String("Word")) {
-                if (current >= 0 && hasSpan(current)) {
-                    apply_ref_char_format(document, length, spans[current].first, spans[current].second,
-                                          background_format(kCurrentBackground), true);
-                    highlight_span_start = spans[current].first;
-                    highlight_span_end = spans[current].second;
-                }
+                if (hasSpan(current))
+                    setSpan(spans[current].first, spans[current].second);
             } else if (mode == QLatin1String("Letter")) {
-                if (letter >= 0) {
-                    QTextCharFormat format = background_format(kCurrentBackground);
-                    format.setForeground(Qt::black);
-                    apply_ref_char_format(document, length, letter, letter + 1, format, true);
-                    highlight_span_start = letter;
-                    highlight_span_end = letter + 1;
-                }
+                if (letter >= 0)
+                    setSpan(letter, letter + 1);
             } else { // Word+Error
-                const QStringList refWords = typing_words_split(reference);
-                const QStringList typedWords = typing_words_split(typed);
                 for (int i = 0; i < current; ++i)
-                    markWordResult(i, refWords, typedWords);
+                    markWordResult(i);
                 highlight_committed_words = qMax(current, 0);
-                if (hasSpan(current)) {
-                    apply_ref_char_format(document, length, spans[current].first, spans[current].second,
-                                          background_format(kCurrentBackground), true);
-                    highlight_span_start = spans[current].first;
-                    highlight_span_end = spans[current].second;
-                }
+                if (hasSpan(current))
+                    setSpan(spans[current].first, spans[current].second);
             }
             highlight_full_rebuild_pending = false;
         }
     }
-    editBlock.endEditBlock();
+    if (length > 0 || !reference_pane->extraSelections().isEmpty())
+        publish_reference_highlight(spans, length, mode == QLatin1String("Letter"));
 
     // Scroll: follow the student with Auto Scroll, otherwise keep the
     // reference text where the student's eyes are.

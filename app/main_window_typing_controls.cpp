@@ -11,6 +11,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -423,6 +424,10 @@ void MainWindow::load_typing_ui_preferences()
             apply_typing_ui_preferences_to_widgets(typing_ui_preferences_defaults());
         }
     } else {
+        // A preferences file that cannot be read is moved aside (".corrupt.bak")
+        // rather than left for the next save to overwrite.
+        if (!keyloom_is_portable_deployment() && QFileInfo::exists(typing_ui_preferences_settings_path()))
+            typing_ui_preferences_reset_persisted_store();
         apply_typing_ui_preferences_to_widgets(typing_ui_preferences_defaults());
     }
 }

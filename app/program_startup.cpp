@@ -76,6 +76,11 @@ int keyloom_run_program(int argc, char **argv)
     keyloomApplyConsoleWindowPolicy();
     qInstallMessageHandler(audit_message_handler);
 
+    // The program draws with the raster engine only; without this the X11
+    // platform sets up OpenGL for the first window, which costs several
+    // hundred milliseconds with a software renderer.
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     auto app = std::make_unique<QApplication>(argc, argv);

@@ -170,6 +170,11 @@ void apply_main_typing_pane_text_layout(QTextEdit *edit)
 QFont make_typing_area_font(const QString &family, int pointSize, bool hindi)
 {
     QFont font(family, pointSize);
+    if (!hindi) {
+        // Latin passages need no shaping; skipping it keeps a keystroke in a
+        // long paragraph cheap (ligatures and kerning are not used).
+        font.setStyleStrategy(QFont::PreferNoShaping);
+    }
     if (hindi) {
         font.setWeight(QFont::Normal);
         font.setHintingPreference(QFont::PreferFullHinting);

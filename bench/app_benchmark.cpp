@@ -15,6 +15,7 @@
 #include "engine/typing_text_sanitize.h"
 #include "engine/typing_token_utils.h"
 #include "foundation/exercise_catalog.h"
+#include "foundation/keyloom_paths_win32.h"
 #include "foundation/ui/keyloom_fonts.h"
 
 #include <benchmark/benchmark.h>
@@ -23,6 +24,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QProcess>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -36,6 +38,7 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -45,6 +48,16 @@ long long monotonic_ns()
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+// Processor time of this process so far (user and system), which the load
+// of other programs on the machine does not inflate as it does wall time.
+double cpu_ms()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 long resident_kib()
@@ -71,34 +84,56 @@ double percentile(std::vector<double> values, double p)
 // The child: the program's start-up steps, timed from the parent's spawn.
 int startup_child(int argc, char **argv, long long spawnNs)
 {
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none"); // as the program does
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    std::vector<std::pair<const char *, long long>> steps;
+    auto step = [&steps](const char *name) { steps.emplace_back(name, monotonic_ns()); };
+    step("main");
     QApplication app(argc, argv);
+    step("application");
+    if (qEnvironmentVariableIsSet("KEYLOOM_BENCH_FONTDB")) {
+        QFontDatabase database;
+        database.families();
+        step("font_database");
+    }
     auto splash = std::make_unique<StartupSplash>();
+    step("splash_built");
     splash->showCentered();
+    step("splash_shown");
     keyloom_load_embedded_fonts_once();
     set_hindi_font_family_provider(&app_font_hindi);
+    step("fonts");
     QString sheet;
     if (read_application_style_sheet(QCoreApplication::applicationDirPath(), &sheet))
         app.setStyleSheet(sheet);
+    step("style_sheet");
     MainWindow window(QStringLiteral("english"), runtime_profile_for_processors(QThread::idealThreadCount()));
+    step("window_built");
     window.showMaximized();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     splash->finishAndHandoff(&window);
     if (!QTest::qWaitForWindowExposed(&window, 5000))
         return 1;
     const long long shownNs = monotonic_ns();
+    const double shownCpuMs = cpu_ms();
     if (!QTest::qWaitFor([&] { return window.startupReady(); }, 5000))
         return 1;
     const long long readyNs = monotonic_ns();
-    std::printf("%.3f %.3f %ld\n", (shownNs - spawnNs) / 1e6, (readyNs - spawnNs) / 1e6, resident_kib());
+    std::printf("%.3f %.3f %ld %.3f\n", (shownNs - spawnNs) / 1e6, (readyNs - spawnNs) / 1e6, resident_kib(),
+                shownCpuMs);
+    if (qEnvironmentVariableIsSet("KEYLOOM_BENCH_STEPS")) {
+        for (const auto &entry : steps)
+            std::fprintf(stderr, "%s %.1f\n", entry.first, (entry.second - spawnNs) / 1e6);
+    }
     std::fflush(stdout);
     return 0;
 }
 
 void report_startup(const QString &program)
 {
-    std::vector<double> shown, ready, rss;
+    std::vector<double> shown, ready, rss, cpu;
     constexpr int kRuns = 15;
     for (int run = 0; run < kRuns; ++run) {
         QProcess child;
@@ -108,9 +143,12 @@ void report_startup(const QString &program)
             std::fprintf(stderr, "start-up run %d failed\n", run);
             continue;
         }
+        if (qEnvironmentVariableIsSet("KEYLOOM_BENCH_STEPS"))
+            std::fputs(child.readAllStandardError().constData(), stderr);
         const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
-        if (parts.size() != 3)
+        if (parts.size() != 4)
             continue;
+        cpu.push_back(parts[3].toDouble());
         shown.push_back(parts[0].toDouble());
         ready.push_back(parts[1].toDouble());
         rss.push_back(parts[2].toDouble() / 1024.0);
@@ -119,6 +157,8 @@ void report_startup(const QString &program)
                 "median %.1f ms p99 %.1f ms; resident memory median %.1f MiB max %.1f MiB\n",
                 shown.size(), percentile(shown, 0.5), percentile(shown, 0.99), percentile(ready, 0.5),
                 percentile(ready, 0.99), percentile(rss, 0.5), percentile(rss, 1.0));
+    std::printf("processor time of the start-up to the window shown: median %.1f ms p99 %.1f ms\n",
+                percentile(cpu, 0.5), percentile(cpu, 0.99));
 }
 
 // A passage of exactly `words` words from the shipped exercises of a language.
@@ -162,6 +202,8 @@ KeystrokeFixture make_fixture(const QString &language, const QString &userDir)
     const QString passage = passage_of(language, 700);
     const std::optional<QString> id =
         catalog.appendUserExercise(userDir, language, QStringLiteral("Benchmark 700 words"), passage);
+    if (!id)
+        qFatal("cannot add the benchmark passage: %s", qPrintable(catalog.lastError));
     KeystrokeFixture fixture;
     fixture.window =
         std::make_unique<MainWindow>(language, runtime_profile_for_processors(QThread::idealThreadCount()));
@@ -172,8 +214,7 @@ KeystrokeFixture make_fixture(const QString &language, const QString &userDir)
         qFatal("the window did not finish its start-up");
     auto *selector = w.findChild<QComboBox *>(QStringLiteral("exerciseSelector"));
     selector->setCurrentIndex(selector->findData(id.value_or(QString())));
-    if (!QTest::qWaitFor(
-            [&] { return w.exerciseId() == id.value_or(QString()) && !w.referenceText().isEmpty(); }, 5000))
+    if (!QTest::qWaitFor([&] { return w.exerciseTitle() == QLatin1String("Benchmark 700 words"); }, 5000))
         qFatal("the benchmark passage did not load");
     for (QRadioButton *radio : w.findChildren<QRadioButton *>()) {
         if (radio->text() == QLatin1String("Word+Error"))
@@ -198,19 +239,24 @@ void BM_Keystroke(benchmark::State &state, const char *language)
     KeystrokeFixture fixture = make_fixture(QString::fromLatin1(language), g_userDir);
     const QString keys = QStringLiteral("abcd ");
     std::vector<double> samples;
+    std::vector<double> inputSamples;
     int i = 0;
     for (auto _ : state) {
         const QChar key = keys.at(i++ % keys.size());
         const auto start = std::chrono::steady_clock::now();
         QTest::keyClicks(fixture.pane, QString(key));
+        const auto typed = std::chrono::steady_clock::now();
         fixture.window->runPendingHighlightRefresh();
         const auto end = std::chrono::steady_clock::now();
+        inputSamples.push_back(std::chrono::duration<double>(typed - start).count() * 1e6);
         const double seconds = std::chrono::duration<double>(end - start).count();
         samples.push_back(seconds * 1e6);
         state.SetIterationTime(seconds);
     }
     state.counters["p50_us"] = percentile(samples, 0.5);
     state.counters["p99_us"] = percentile(samples, 0.99);
+    state.counters["input_p50_us"] = percentile(inputSamples, 0.5);
+    state.counters["reference_words"] = typing_words_split(fixture.window->referenceText()).size();
     state.counters["reference_chars"] = fixture.window->referenceText().size();
     state.counters["typed_chars"] = fixture.window->typedText().size();
 }
@@ -233,11 +279,23 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
-    report_startup(QString::fromLocal8Bit(argv[0]));
+    // "--skip-startup" leaves out the start-up runs (for profiling the keystrokes).
+    bool skipStartup = false;
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--skip-startup") == 0) {
+            skipStartup = true;
+            for (int j = i; j + 1 < argc; ++j)
+                argv[j] = argv[j + 1];
+            --argc;
+            break;
+        }
+    }
+    if (!skipStartup)
+        report_startup(QString::fromLocal8Bit(argv[0]));
 
     QApplication app(argc, argv);
     keyloom_load_embedded_fonts_once();
-    g_userDir = home.filePath(QStringLiteral("user_exercises"));
+    g_userDir = QString::fromStdString(KeyloomWideToUtf8Win32(KeyloomLocalDataFileWin32(L"user_exercises")));
     benchmark::RegisterBenchmark("keystroke/english_600_of_700", BM_Keystroke, "english")
         ->UseManualTime()
         ->Iterations(500)

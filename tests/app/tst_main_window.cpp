@@ -6,6 +6,7 @@
 #include "engine/typing_text_sanitize.h"
 #include "engine/typing_token_utils.h"
 #include "foundation/exercise_catalog.h"
+#include "foundation/typing_ui_preferences.h"
 #include "foundation/ui/pill_toggle_switch.h"
 #include "learning/kruti_alt_code_helpers.h"
 
@@ -42,6 +43,7 @@ public:
     static QString userExercisesRoot(const MainWindow &w) { return w.user_exercises_root(); }
     static void setRemaining(MainWindow &w, int seconds) { w.remaining_seconds = seconds; }
     static void setOnlineModule(MainWindow &w, bool on) { w.online_live_module_active = on; }
+    static void savePreferences(MainWindow &w) { w.save_typing_ui_preferences(); }
 };
 
 namespace {
@@ -82,22 +84,28 @@ struct MessageBoxCatcher
     }
 };
 
-QTextCharFormat format_at(QTextEdit *pane, int position)
+// The highlight as the reference pane paints it over the passage: the last
+// extra selection that covers the position and sets the property wins.
+QTextCharFormat highlight_at(QTextEdit *pane, int position, QTextFormat::Property property)
 {
-    QTextCursor cursor(pane->document());
-    cursor.setPosition(position + 1);
-    return cursor.charFormat();
+    QTextCharFormat found;
+    for (const QTextEdit::ExtraSelection &selection : pane->extraSelections()) {
+        if (selection.cursor.selectionStart() <= position && position < selection.cursor.selectionEnd() &&
+            selection.format.hasProperty(property))
+            found = selection.format;
+    }
+    return found;
 }
 
 QString foreground_at(QTextEdit *pane, int position)
 {
-    const QTextCharFormat f = format_at(pane, position);
+    const QTextCharFormat f = highlight_at(pane, position, QTextFormat::ForegroundBrush);
     return f.hasProperty(QTextFormat::ForegroundBrush) ? f.foreground().color().name() : QString();
 }
 
 bool yellow_at(QTextEdit *pane, int position)
 {
-    const QTextCharFormat f = format_at(pane, position);
+    const QTextCharFormat f = highlight_at(pane, position, QTextFormat::BackgroundBrush);
     return f.hasProperty(QTextFormat::BackgroundBrush) &&
            f.background().color() == QColor(QStringLiteral("#FFFF00"));
 }
@@ -179,6 +187,30 @@ private slots:
         auto hindi = makeWindow(QStringLiteral(" HINDI "));
         QCOMPARE(hindi->language(), QStringLiteral("hindi"));
         QVERIFY(child<QWidget>(*hindi, "altKeysRow")->isVisible());
+    }
+
+    void damagedPreferencesAreMovedAsideNotOverwritten()
+    {
+        const QString path = typing_ui_preferences_settings_path();
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        const QByteArray garbage("\x00\x01[ui\nschema_version=\xff\xfe font_size=\x80\n");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(garbage);
+        }
+        auto w = makeWindow(QStringLiteral("english"));
+        QCOMPARE(child<QLabel>(*w, "referenceFontSizeLabel")->text(), QStringLiteral("18"));
+        QCOMPARE(child<QLabel>(*w, "timer_label")->text(), QStringLiteral("Time: 01:00"));
+        QVERIFY(!w->referenceText().isEmpty());
+        MainWindowTestAccess::savePreferences(*w); // as closing the window does
+        w.reset();
+        QFile kept(path + QStringLiteral(".corrupt.bak"));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), garbage);
+        kept.close();
+        QFile::remove(kept.fileName());
+        QFile::remove(path);
     }
 
     void narrowLayoutSwitch()
@@ -580,7 +612,7 @@ private slots:
         for (int i = 0; i < 3; ++i)
             QTest::keyClick(typing, Qt::Key_Backspace);
         w->runPendingHighlightRefresh();
-        QCOMPARE(foreground_at(reference, spans[0].first), QStringLiteral("#000000"));
+        QCOMPARE(foreground_at(reference, spans[0].first), QString());
         QVERIFY(yellow_at(reference, spans[0].first));
         QVERIFY(!yellow_at(reference, spans[1].first));
 
@@ -606,6 +638,7 @@ private slots:
         typeText(*w, QStringLiteral("abc"));
         w->runPendingHighlightRefresh();
         QVERIFY(yellow_at(reference, 3));
+        QCOMPARE(foreground_at(reference, 3), QStringLiteral("#000000"));
         QVERIFY(!yellow_at(reference, 0));
         // The letter never moves past the last reference character.
         typeText(*w, QString(length + 10, QLatin1Char('x')));
