@@ -12,9 +12,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
@@ -36,6 +38,73 @@ QWidget *make_placeholder_page(const QString &objectName, QWidget *parent)
     auto *page = new QWidget(parent);
     page->setObjectName(objectName);
     return page;
+}
+
+QLabel *makeTypingProfileDashLabel(const QString &text, const QString &objectName, const QFont &font,
+                                   Qt::Alignment alignment, bool wordWrap, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(objectName);
+    if (!font.family().isEmpty() || font.pointSize() > 0)
+        label->setFont(font);
+    if (alignment != Qt::Alignment())
+        label->setAlignment(alignment);
+    label->setWordWrap(wordWrap);
+    return label;
+}
+
+// The student's picture: icons/profile.png beside the program, else the
+// embedded one; null when neither loads.
+QPixmap loadTypingProfilePixmap(int size)
+{
+    QString path = MainWindow::resource_path(QStringLiteral("icons/profile.png"));
+    if (!QFileInfo::exists(path))
+        path = QStringLiteral(":/icons/profile.png");
+    QPixmap pixmap(path);
+    if (pixmap.isNull())
+        return pixmap;
+    return pixmap.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+QFrame *buildTypingOnlineLiveProfilePanel(QWidget *parent, QLabel **nameLabel, QLabel **rankLabel)
+{
+    auto *panel = new QFrame(parent);
+    panel->setObjectName(QStringLiteral("typingOnlineLiveProfilePanel"));
+    panel->setFrameShape(QFrame::NoFrame);
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(8, 4, 8, 8);
+    layout->setSpacing(8);
+    QFont titleFont(QStringLiteral("Tahoma"), 9);
+    titleFont.setBold(true);
+    layout->addWidget(makeTypingProfileDashLabel(QStringLiteral("User Profile"),
+                                                 QStringLiteral("sidebarSectionTitle"), titleFont,
+                                                 Qt::Alignment(), false, panel));
+    auto *avatarRow = new QHBoxLayout();
+    auto *avatar = new QLabel(panel);
+    avatar->setFixedSize(100, 100);
+    avatar->setAlignment(Qt::AlignCenter);
+    const QPixmap picture = loadTypingProfilePixmap(100);
+    if (!picture.isNull()) {
+        avatar->setObjectName(QStringLiteral("sidebarAvatar"));
+        avatar->setPixmap(picture);
+    } else {
+        avatar->setObjectName(QStringLiteral("sidebarAvatarMissing"));
+        avatar->setText(QStringLiteral("Photo"));
+        avatar->setToolTip(QStringLiteral("Expected: icons/profile.png"));
+    }
+    avatarRow->addWidget(avatar, 0, Qt::AlignCenter);
+    layout->addLayout(avatarRow);
+    QFont nameFont(QStringLiteral("Tahoma"), 10);
+    nameFont.setBold(true);
+    *nameLabel = makeTypingProfileDashLabel(QStringLiteral("Name: Student (Guest)"),
+                                            QStringLiteral("sidebarStudentName"), nameFont, Qt::AlignCenter,
+                                            false, panel);
+    *rankLabel =
+        makeTypingProfileDashLabel(QStringLiteral("Roll No: Unassigned"), QStringLiteral("sidebarRankLine"),
+                                   nameFont, Qt::AlignCenter, true, panel);
+    layout->addWidget(*nameLabel);
+    layout->addWidget(*rankLabel);
+    return panel;
 }
 
 } // namespace
@@ -374,6 +443,11 @@ void MainWindow::build_layout()
     main_work_splitter->setChildrenCollapsible(false);
     main_work_splitter->setStretchFactor(0, 1);
     main_work_splitter->setStretchFactor(1, 0);
+
+    // Built hidden and outside any layout: the online live-test module places it.
+    online_profile_panel =
+        buildTypingOnlineLiveProfilePanel(typing_page, &sidebar_student_name, &sidebar_rank_line);
+    online_profile_panel->hide();
 
     go_exam_button = new QPushButton(QStringLiteral("Go Exam Mode"), typing_page);
     go_exam_button->hide();

@@ -20,6 +20,7 @@ class QBoxLayout;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QFrame;
 class QGroupBox;
 class QHBoxLayout;
 class QLabel;
@@ -307,6 +308,9 @@ private:
     QScrollArea *settings_panel = nullptr;
     QPushButton *fullscreen_toggle_button = nullptr;
     QPushButton *printout_mode_btn = nullptr;
+    QFrame *online_profile_panel = nullptr;
+    QLabel *sidebar_student_name = nullptr;
+    QLabel *sidebar_rank_line = nullptr;
     QPushButton *go_exam_button = nullptr;
     QPushButton *exit_exam_button = nullptr;
 

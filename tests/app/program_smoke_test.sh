@@ -3,8 +3,8 @@
 #   program_smoke_test.sh <Keyloom> <x11_close_window>
 # A window titled "Vantrel" appears; a second start exits 0 within 5 s and
 # leaves one window; closing the window ends the program with code 0 and
-# leaves no crash record. Everything the program writes goes to a temporary
-# home folder.
+# leaves no crash record; after an instance is killed the next start shows its
+# window. Everything the program writes goes to a temporary home folder.
 set -euo pipefail
 program=${1:?program}
 closer=${2:?close helper}
@@ -75,3 +75,30 @@ if find "$scratch" -path '*forensic_dumps*' -type f | grep -q .; then
     fail "a crash record was written"
 fi
 echo "no crash record"
+
+# An instance that dies without cleaning up leaves its segment and socket
+# behind; the next start still becomes the first instance.
+wait_for_window() {
+    for _ in $(seq 100); do
+        [ "$(windows)" -ge 1 ] && return 0
+        kill -0 "$pid" 2>/dev/null || fail "the program ended before showing a window"
+        sleep 0.1
+    done
+    fail "no window appeared"
+}
+"$program" & pid=$!
+wait_for_window
+kill -KILL "$pid"
+wait "$pid" 2>/dev/null || true
+pid=""
+sleep 0.3
+"$program" & pid=$!
+wait_for_window
+echo "a start after a killed instance shows its window"
+"$closer" Vantrel >/dev/null || fail "could not ask the window to close"
+set +e
+wait "$pid"
+code=$?
+set -e
+pid=""
+[ "$code" -eq 0 ] || fail "closing the window ended the program with $code"

@@ -182,6 +182,10 @@ private slots:
         QVERIFY(!w->referenceText().isEmpty());
         QCOMPARE(w->exerciseTitle(), child<QComboBox>(*w, "exerciseSelector")->currentText());
         QVERIFY(child<TypingPaneTextEdit>(*w, "typingInputPane")->hasFocus());
+        // The online profile panel waits hidden, with the shipped picture.
+        QVERIFY(!child<QWidget>(*w, "typingOnlineLiveProfilePanel")->isVisible());
+        QVERIFY(!child<QLabel>(*w, "sidebarAvatar")->pixmap(Qt::ReturnByValue).isNull());
+        QCOMPARE(child<QLabel>(*w, "sidebarStudentName")->text(), QStringLiteral("Name: Student (Guest)"));
         // The Alt-key row shows for Hindi sessions only.
         QVERIFY(!child<QWidget>(*w, "altKeysRow")->isVisible());
         auto hindi = makeWindow(QStringLiteral(" HINDI "));
