@@ -210,6 +210,10 @@ QDialog *create_result_dashboard(QWidget *parent, const ResultDashboardInput &in
     view->setObjectName(QStringLiteral("ResultParagraphView"));
     view->setReadOnly(true);
     view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // The paragraph wraps to the view's width; no sideways scrolling, even
+    // for a run of letters longer than a line.
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     view->setStyleSheet(
         QStringLiteral("QTextEdit { border: %1; border-radius: %2; background-color: %3; color: "
                        "#2C3E50; padding: 5px; }")

@@ -28,7 +28,10 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -128,9 +131,13 @@ void BM_DashboardOnly(benchmark::State &state, BenchScript script)
 void BM_HistoryAppend(benchmark::State &state)
 {
     const QDate today = QDateTime::currentDateTimeUtc().date();
-    for (int i = 0; i < 300; ++i)
-        TypingSessionStore::appendSession(i, today.addDays(-i / 3), 600, 30, 95, "English", "offline");
-    qint64 at = 1000000;
+    static bool filled = false;
+    if (!filled) {
+        for (int i = 0; i < 300; ++i)
+            TypingSessionStore::appendSession(i, today.addDays(-i / 3), 600, 30, 95, "English", "offline");
+        filled = true;
+    }
+    static qint64 at = 1000000;
     for (auto _ : state) {
         if (!TypingSessionStore::appendSession(++at, today, 600, 32.5, 96.4, QStringLiteral("English"),
                                                QStringLiteral("offline")))
@@ -138,21 +145,52 @@ void BM_HistoryAppend(benchmark::State &state)
     }
 }
 
+// The run at the 99th percentile of single runs.
+double p99(const std::vector<double> &runs)
+{
+    std::vector<double> sorted = runs;
+    std::sort(sorted.begin(), sorted.end());
+    const size_t at = static_cast<size_t>(std::ceil(0.99 * sorted.size()));
+    return sorted[std::min(sorted.size(), std::max<size_t>(at, 1)) - 1];
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(BM_FinishToDashboard, english_700_ref_600_typed, BenchScript::English)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(30)
+    ->ComputeStatistics("p99", p99)
+    ->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(BM_FinishToDashboard, devanagari_700_ref_600_typed, BenchScript::Devanagari)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(30)
+    ->ComputeStatistics("p99", p99)
+    ->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(BM_DashboardOnly, english_700_ref_600_typed, BenchScript::English)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(30)
+    ->ComputeStatistics("p99", p99)
+    ->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(BM_DashboardOnly, devanagari_700_ref_600_typed, BenchScript::Devanagari)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_HistoryAppend)->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(30)
+    ->ComputeStatistics("p99", p99)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_HistoryAppend)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(200)
+    ->ComputeStatistics("p99", p99)
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char **argv)
 {

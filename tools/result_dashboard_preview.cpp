@@ -4,6 +4,7 @@
 // Without --typed the reference itself is "typed"; --mistakes makes a typo, a
 // skipped word, an extra word and a case slip in every ten words.
 #include "app/result_dashboard.h"
+#include "engine/hindi_font_family.h"
 #include "engine/typing_engine_ui.h"
 #include "engine/text/typing_text_sanitize.h"
 #include "engine/text/typing_token_utils.h"
@@ -63,6 +64,9 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     keyloom_load_embedded_fonts_once();
+    // As the program does at start: the engine's Hindi tables name the
+    // registered Kruti Dev family.
+    set_hindi_font_family_provider(&app_font_hindi);
     QStringList all = QApplication::arguments().mid(1);
     const auto option = [&all](const QString &name, const QString &fallback) {
         const int at = all.indexOf(name);

@@ -12,6 +12,7 @@
 #include "app/typing_pane_text_edit.h"
 #include "engine/hybrid_ssot_metrics.h"
 #include "engine/text/typing_token_utils.h"
+#include "engine/typing_engine_ui.h"
 #include "home/typing_session_store.h"
 
 #include <QtTest>
@@ -200,17 +201,31 @@ void TestFinishTestEndToEnd::finishAndCompare(const QString &language)
             dsssbSheet = sheet_text(tabs->widget(2));
         },
         &seen);
+    // The worker's evaluation runs as in the program; what it hands back is
+    // kept for the comparison below.
+    QMutex mutex;
+    QVariantHash result;
+    QVariantList rows;
+    double minutes = 0;
+    EvaluationWorker::setEvaluatorForTesting([&](const std::string &ref, const std::string &typedUtf8,
+                                                 double m, QVariantHash *out, QVariantList *outRows) {
+        const TypingEvaluationResult r = TypingEngineUI::evaluate(ref, typedUtf8, m);
+        *out = r.metrics;
+        *outRows = r.rows;
+        QMutexLocker lock(&mutex);
+        result = r.metrics;
+        rows = r.rows;
+        minutes = m;
+    });
     child<QPushButton>(*w, "submitButton")->click();
-    auto *worker = w->findChild<EvaluationWorker *>();
-    QVERIFY(worker);
-    QSignalSpy evaluated(worker, &EvaluationWorker::finished_signal);
+    QVERIFY(w->findChild<EvaluationWorker *>());
     QTRY_VERIFY_WITH_TIMEOUT(seen, 30000);
-    QCOMPARE(evaluated.count(), 1);
+    EvaluationWorker::setEvaluatorForTesting({});
+    QMutexLocker lock(&mutex);
+    QCOMPARE(minutes, 0.75);
 
     // The same reference, typed text and minutes through keyloom_eval.
     const Evaluated expected = run_keyloom_eval(reference, typed, 45.0 / 60.0, language);
-    const QVariantHash result = evaluated.at(0).at(0).value<QVariantHash>();
-    const QVariantList rows = evaluated.at(0).at(1).value<QVariantList>();
     QCOMPARE(result.size(), expected.metrics.size());
     for (auto it = expected.metrics.constBegin(); it != expected.metrics.constEnd(); ++it)
         QVERIFY2(qFuzzyCompare(1.0 + result.value(it.key()).toDouble(), 1.0 + it.value().toDouble()),

@@ -6,6 +6,7 @@
 #include "app/calculation_guides.h"
 #include "app/comparison_paragraph_dialog.h"
 #include "app/result_dashboard.h"
+#include "app/result_dashboard_helpers.h"
 #include "app/result_formatting.h"
 #include "app/result_method_views.h"
 #include "engine/typing_engine_ui.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -83,6 +85,7 @@ private slots:
     void comparisonPanesMatchAndScrollTogether();
     void practiceWithoutMistakesSaysPerfect();
     void titleBarFollowsTheWindowState();
+    void subDialogsFitTheScreen();
 };
 
 void TestResultDashboard::opensOnTheExamsTab()
@@ -312,6 +315,20 @@ void TestResultDashboard::titleBarFollowsTheWindowState()
     QSignalSpy rejected(dashboard.data(), &QDialog::rejected);
     dashboard->findChild<QPushButton *>("resultDashboardCloseButton")->click();
     QCOMPARE(rejected.count(), 1);
+}
+
+void TestResultDashboard::subDialogsFitTheScreen()
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QScopedPointer<QDialog> guide(create_calculation_guide_dialog(nullptr, 1, "<p>x</p>"));
+    // Larger than the screen: the screen less 32 pixels, centred.
+    resize_and_center_dialog(guide.data(), QSize(area.width() + 500, area.height() + 500), nullptr);
+    QCOMPARE(guide->size(), QSize(area.width() - 32, area.height() - 32));
+    QCOMPARE(guide->maximumSize(), area.size());
+    QVERIFY(qAbs(guide->frameGeometry().center().x() - area.center().x()) <= 1);
+    // Smaller: as wanted.
+    resize_and_center_dialog(guide.data(), QSize(300, 250), nullptr);
+    QCOMPARE(guide->size(), QSize(300, 250));
 }
 
 QTEST_MAIN(TestResultDashboard)
