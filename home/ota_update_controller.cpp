@@ -466,8 +466,11 @@ void OtaUpdateController::failAndCleanup(const QString &message)
             extractWorker->requestCancel();
         if (extractThread != nullptr) {
             extractThread->quit();
-            extractThread->wait(kFailWaitMs);
-            extractThread->deleteLater();
+            // A thread still busy with a large entry is deleted once it ends, never while it runs.
+            if (extractThread->wait(kFailWaitMs))
+                extractThread->deleteLater();
+            else
+                connect(extractThread, &QThread::finished, extractThread, &QObject::deleteLater);
         }
         extractThread = nullptr;
         extractWorker = nullptr;

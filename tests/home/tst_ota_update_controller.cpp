@@ -290,6 +290,31 @@ private slots:
         QVERIFY(stagingFolders().isEmpty());
     }
 
+    void cancelDuringTheExtraction()
+    {
+        const QString zip = path("publish/update.zip");
+        QVERIFY(update_test::makeEmptyEntriesZip(zip, 20000));
+        QVERIFY(sign(zip, m_key));
+        update_test::MessageBoxAnswerer answerer;
+        OtaUpdateController controller(nullptr);
+        QSignalSpy handOff(&controller, &OtaUpdateController::readyForHandOff);
+        bool clicked = false;
+        connect(&controller, &OtaUpdateController::progressRendered, [&](int value, int, const QString &) {
+            auto *dialog = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+            if (clicked || value >= 20000 || dialog == nullptr)
+                return;
+            clicked = true;
+            dialog->findChild<QPushButton *>()->click();
+        });
+        controller.startUpdate(archiveUrl(), nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(!controller.isUpdateRunning(), 30000);
+        QVERIFY(clicked);
+        QVERIFY(handOff.isEmpty());
+        QCOMPARE(answerer.texts,
+                 QStringList({"Could not extract update package:\nUpdate extraction canceled."}));
+        QVERIFY(stagingFolders().isEmpty());
+    }
+
     void inactivityTimeOut()
     {
         QVERIFY(prepare({update_test::file("Keyloom", "program")}, m_key));

@@ -316,6 +316,21 @@ private slots:
                                       QStringLiteral("/extract/big.bin"));
     }
 
+    void noSigningKeyNoUpdate()
+    {
+        const QString zip = m_folder + "/update.zip";
+        QVERIFY(update_test::makeZip(zip, {file("Keyloom", "program")}));
+        OtaZipExtractWorker worker;
+        worker.requireSignature(QByteArray(), QByteArray(64, 'x')); // a build without the publisher's key
+        const Outcome outcome = runWorker(worker, zip, m_folder + "/extract");
+        QVERIFY(!outcome.ok);
+        QCOMPARE(outcome.message,
+                 QStringLiteral("Update package signature check failed:\nNo update signing key is "
+                                "built into this program, so the update cannot be verified."));
+        QVERIFY(outcome.currents.isEmpty());
+        QVERIFY(treeOf(m_folder + "/extract").isEmpty());
+    }
+
     void badArchives_data()
     {
         QTest::addColumn<QByteArray>("bytes");
