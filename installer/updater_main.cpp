@@ -76,7 +76,19 @@ int runUpdater(int argc, char **argv, UpdaterUi &ui, const InvokingUser &user)
 
     PipelineResult result;
     std::thread pipeline([&] {
-        result = RunUpdatePipeline(sourceDir, targetDir, mainExeName, user);
+        try {
+            result = RunUpdatePipeline(sourceDir, targetDir, mainExeName, user);
+        } catch (const std::exception &e) {
+            LogLine("FatalException", e.what());
+            result.ok = false;
+            result.code = kExitFatal;
+            result.message = fatalMessage(true);
+        } catch (...) {
+            LogLine("FatalException", "unknown");
+            result.ok = false;
+            result.code = kExitFatal;
+            result.message = fatalMessage(false);
+        }
         ui.pipelineFinished();
     });
 
