@@ -131,6 +131,14 @@ void TestInstallerProgram::unsafeTargetsAreRefused()
         QVERIFY(!log().contains(QStringLiteral("[KillProcessesByName]")));
     }
     QVERIFY(QDir(root.filePath(QStringLiteral("empty"))).isEmpty());
+
+    // An update folder inside the installation would be copied into itself.
+    const QString install = root.filePath(QStringLiteral("install"));
+    QVERIFY(copyStandin(install + QStringLiteral("/update/Keyloom"), "new"));
+    const auto before = snapshotTree(install);
+    QCOMPARE(run({install + QStringLiteral("/update"), install, QStringLiteral("Keyloom")}), 9);
+    QVERIFY(log().contains(QStringLiteral("The update folder and the installation folder overlap.")));
+    QCOMPARE(snapshotTree(install), before);
 }
 
 void TestInstallerProgram::updateIsInstalledAndProgramStarted()
