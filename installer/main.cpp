@@ -3,7 +3,11 @@
 #include "installer/updater_window.h"
 
 #include <QApplication>
+#include <cerrno>
 #include <cstdlib>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -18,11 +22,35 @@ bool displayAvailable()
     return false;
 }
 
+// The toolkit ends the process when it cannot reach the display (for example a
+// display variable kept without its authority), so a short-lived child tries first;
+// the update then runs without a window instead of not at all.
+bool displayReachable(char *programName)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore); // the toolkit aborts when it fails
+        int argc = 1;
+        char *argv[] = {programName, nullptr};
+        QApplication probe(argc, argv);
+        ::_exit(0);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (logOnlyMode() || !displayAvailable()) {
+    if (logOnlyMode() || !displayAvailable() || !displayReachable(argv[0])) {
         HeadlessUi ui;
         return UpdaterMain(argc, argv, ui);
     }

@@ -2,6 +2,7 @@
 
 #include "installer/installer_log.h"
 #include "installer/installer_platform.h"
+#include "installer/process_stop.h"
 #include "installer/relaunch.h"
 #include "installer/update_pipeline.h"
 
@@ -67,7 +68,14 @@ int runUpdater(int argc, char **argv, UpdaterUi &ui, const InvokingUser &user)
                          targetNotFoundMessage(targetDir));
     }
     // Everything under the target is stopped and overwritten: only a real installation qualifies.
-    const std::string unsafe = unsafeTargetReason(targetDir, mainExeName);
+    std::string unsafe = unsafeTargetReason(targetDir, mainExeName);
+    if (unsafe.empty()) {
+        // A payload inside the installation, or the other way round, would copy into itself.
+        const std::string source = canonicalPath(sourceDir);
+        const std::string target = canonicalPath(targetDir);
+        if (PathIsUnderDirectory(source, target) || PathIsUnderDirectory(target, source))
+            unsafe = "The update folder and the installation folder overlap.";
+    }
     if (!unsafe.empty()) {
         ui.closeSplash();
         return earlyExit(ui, 901, 9, "reason=unsafe_target path=[" + targetDir + "] returnCode=9",
@@ -76,7 +84,19 @@ int runUpdater(int argc, char **argv, UpdaterUi &ui, const InvokingUser &user)
 
     PipelineResult result;
     std::thread pipeline([&] {
-        result = RunUpdatePipeline(sourceDir, targetDir, mainExeName, user);
+        try {
+            result = RunUpdatePipeline(sourceDir, targetDir, mainExeName, user);
+        } catch (const std::exception &e) {
+            LogLine("FatalException", e.what());
+            result.ok = false;
+            result.code = kExitFatal;
+            result.message = fatalMessage(true);
+        } catch (...) {
+            LogLine("FatalException", "unknown");
+            result.ok = false;
+            result.code = kExitFatal;
+            result.message = fatalMessage(false);
+        }
         ui.pipelineFinished();
     });
 

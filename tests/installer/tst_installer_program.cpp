@@ -25,6 +25,8 @@ private slots:
     void failedCopyLeavesInstallationByteForByte();
     void unstartableProgramGivesEight();
     void relaunchDropsToTheInvokingUser();
+    void windowedRunShowsSplashAndSucceeds();
+    void unreachableDisplayRunsWithoutWindow();
 
 private:
     int run(const QStringList &arguments, const QProcessEnvironment &extra = {});
@@ -52,8 +54,12 @@ int TestInstallerProgram::run(const QStringList &arguments, const QProcessEnviro
     env.insert(QStringLiteral("MENTRA_UPDATER_TIME_SCALE"), QStringLiteral("0.01"));
     env.remove(QStringLiteral("PKEXEC_UID"));
     env.remove(QStringLiteral("SUDO_UID"));
-    for (const QString &key : extra.keys())
-        env.insert(key, extra.value(key));
+    for (const QString &key : extra.keys()) {
+        if (extra.value(key).isEmpty())
+            env.remove(key);
+        else
+            env.insert(key, extra.value(key));
+    }
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(MENTRA_UPDATER_BINARY), arguments);
     if (!process.waitForFinished(60000))
@@ -125,6 +131,14 @@ void TestInstallerProgram::unsafeTargetsAreRefused()
         QVERIFY(!log().contains(QStringLiteral("[KillProcessesByName]")));
     }
     QVERIFY(QDir(root.filePath(QStringLiteral("empty"))).isEmpty());
+
+    // An update folder inside the installation would be copied into itself.
+    const QString install = root.filePath(QStringLiteral("install"));
+    QVERIFY(copyStandin(install + QStringLiteral("/update/Keyloom"), "new"));
+    const auto before = snapshotTree(install);
+    QCOMPARE(run({install + QStringLiteral("/update"), install, QStringLiteral("Keyloom")}), 9);
+    QVERIFY(log().contains(QStringLiteral("The update folder and the installation folder overlap.")));
+    QCOMPARE(snapshotTree(install), before);
 }
 
 void TestInstallerProgram::updateIsInstalledAndProgramStarted()
@@ -218,6 +232,38 @@ void TestInstallerProgram::relaunchDropsToTheInvokingUser()
     QVERIFY(waitFor([&] { return readFile(record).endsWith('\n'); }));
     QCOMPARE(QString::fromUtf8(readFile(record)).section(QLatin1Char(' '), 0, 1),
              QStringLiteral("uid=%1 cwd=%2").arg(nobody->pw_uid).arg(install));
+}
+
+void TestInstallerProgram::windowedRunShowsSplashAndSucceeds()
+{
+    QTemporaryDir root;
+    makeInstallation(root.path());
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("MENTRA_UPDATER_LOG_ONLY"), QStringLiteral("0"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QCOMPARE(run({root.filePath(QStringLiteral("extract")), root.filePath(QStringLiteral("install")),
+                  QStringLiteral("Keyloom")},
+                 env),
+             0);
+    QVERIFY(log().contains(QStringLiteral("[Splash] shown")));
+    QVERIFY(log().contains(QStringLiteral("[Restart] success via CreateProcessW")));
+    QVERIFY(log().contains(QStringLiteral("[Exit] returnCode=0 success")));
+}
+
+void TestInstallerProgram::unreachableDisplayRunsWithoutWindow()
+{
+    QTemporaryDir root;
+    makeInstallation(root.path());
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("MENTRA_UPDATER_LOG_ONLY"), QString());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QString());
+    env.insert(QStringLiteral("WAYLAND_DISPLAY"), QString());
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":97"));
+    QCOMPARE(run({root.filePath(QStringLiteral("extract")), root.filePath(QStringLiteral("install")),
+                  QStringLiteral("Keyloom")},
+                 env),
+             0);
+    QVERIFY(log().contains(QStringLiteral("[Splash] create_failed_continuing_headless")));
 }
 
 QTEST_GUILESS_MAIN(TestInstallerProgram)
