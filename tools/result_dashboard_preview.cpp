@@ -4,7 +4,7 @@
 // Without --typed the reference itself is "typed"; --mistakes makes a typo, a
 // skipped word, an extra word and a case slip in every ten words.
 #include "app/result_dashboard.h"
-#include "engine/hindi_font_family.h"
+#include "engine/display/hindi_font_family.h"
 #include "engine/typing_engine_ui.h"
 #include "engine/text/typing_text_sanitize.h"
 #include "engine/text/typing_token_utils.h"
