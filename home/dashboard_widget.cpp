@@ -276,8 +276,11 @@ QWidget *DashboardWidget::buildTypingTestsPage(QWidget *parent)
     scroll->setObjectName(QStringLiteral("dashGridScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Scroll bars as needed rather than always off: on a narrow or short
+    // window the fourth column and the last row would otherwise be cut off
+    // out of reach.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     paintPageBackground(scroll->viewport());
     auto *host = new QWidget();
     host->setObjectName(QStringLiteral("dashGridHost"));
