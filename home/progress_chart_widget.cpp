@@ -39,7 +39,9 @@ bool progressChartLabelsDay(int i, int n)
     if (i == 0 || i == n - 1 || n <= 11)
         return true;
     const int step = n / 6;
-    return step > 0 && i % step == 0;
+    // A step label closer than half a step to the last day's label would
+    // print over it (365 days: day 360 beside day 364).
+    return step > 0 && i % step == 0 && (n - 1 - i) * 2 >= step;
 }
 
 ProgressChartWidget::ProgressChartWidget(QWidget *parent) : QWidget(parent)

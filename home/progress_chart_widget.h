@@ -13,7 +13,8 @@
 double progressChartYMax(double bestNetWpm);
 
 // Whether day i of n gets a date label: every day up to 11 days, else the
-// first, every (n / 6)-th and the last.
+// first, every (n / 6)-th and the last, but no step label within half a
+// step of the last one.
 bool progressChartLabelsDay(int i, int n);
 
 // The day's average speed and accuracy as two smooth curves, a tool tip per day.

@@ -101,6 +101,12 @@ void TestMyProgressPage::dateLabelsOfThirtyDays()
     for (int i = 0; i < 11; ++i)
         QVERIFY(progressChartLabelsDay(i, 11));
     QVERIFY(!progressChartLabelsDay(1, 12));
+    // A year: every 60th day, but day 360 would print over the last day's label.
+    QList<int> year;
+    for (int i = 0; i < 365; ++i)
+        if (progressChartLabelsDay(i, 365))
+            year.append(i);
+    QCOMPARE(year, QList<int>({0, 60, 120, 180, 240, 300, 364}));
 }
 
 void TestMyProgressPage::rangeEndsToday()
