@@ -6,8 +6,8 @@
 #include "app/result_method_sheets.h"
 #include "app/result_paragraph.h"
 #include "app/test_finish.h"
-#include "engine/records/alignment_display_utils.h"
 #include "engine/display/hindi_detailed_error_table.h"
+#include "engine/records/alignment_display_utils.h"
 #include "foundation/ui/keyloom_fonts.h"
 
 #include <QDialog>
@@ -22,6 +22,8 @@
 #include <QVBoxLayout>
 
 #include "app/result_formatting.h"
+#include "learning/mistake_words.h"
+#include "learning/practice_mistakes_dialog.h"
 
 namespace {
 
@@ -30,14 +32,6 @@ PracticeMistakesFlow &practice_flow()
     static PracticeMistakesFlow flow;
     return flow;
 }
-
-// One reading of a row for the practice list.
-struct AlignmentPair
-{
-    QString reference;
-    QString typed;
-    QString errorType; // normalised
-};
 
 QPushButton *make_action_button(const QString &text, const QString &objectName)
 {
@@ -55,9 +49,11 @@ QPushButton *make_action_button(const QString &text, const QString &objectName)
     return button;
 }
 
-void run_practice_hand_off(QWidget *parent, const QList<QVariant> &rows)
+void run_practice_hand_off(QWidget *parent, const QList<QVariant> &rows, const QString &language)
 {
-    const QStringList words = collect_practice_mistake_words(rows);
+    MistakeWords mistakes = mistakeWordsFromRows(rows);
+    mistakes.language = language;
+    const QStringList &words = mistakes.words;
     if (words.isEmpty()) {
         QMessageBox::information(parent, QStringLiteral("Perfect!"),
                                  QStringLiteral("No specific mistakes to practice. Great job!"),
@@ -66,6 +62,8 @@ void run_practice_hand_off(QWidget *parent, const QList<QVariant> &rows)
     }
     if (practice_flow())
         practice_flow()(parent, words);
+    else
+        openPracticeMistakesFlow(parent, mistakes);
 }
 
 } // namespace
@@ -123,31 +121,7 @@ int choose_result_method_tab(const QStringList &tabTexts, const QString &preferr
 
 QStringList collect_practice_mistake_words(const QList<QVariant> &rows)
 {
-    QList<AlignmentPair> pairs;
-    for (const QVariant &row : rows) {
-        AlignmentPair pair;
-        QString type;
-        if (!extract_detailed_alignment_row(row, &pair.reference, &pair.typed, &type))
-            continue;
-        pair.errorType = normalize_alignment_error_type(type);
-        pairs.append(pair);
-    }
-    static const QStringList kSkipped = {QStringLiteral("correct"),
-                                         QStringLiteral("omission error"),
-                                         QStringLiteral("omission_error"),
-                                         QStringLiteral("omission"),
-                                         QStringLiteral("o"),
-                                         QStringLiteral("omit"),
-                                         QStringLiteral("unreached")};
-    QStringList words;
-    for (const AlignmentPair &pair : pairs) {
-        if (kSkipped.contains(pair.errorType.trimmed().toLower()))
-            continue;
-        const QString word = pair.reference.trimmed();
-        if (!word.isEmpty() && !words.contains(word))
-            words.append(word);
-    }
-    return words;
+    return mistakeWordsFromRows(rows).words;
 }
 
 QDialog *create_result_dashboard(QWidget *parent, const ResultDashboardInput &input)
@@ -234,8 +208,9 @@ QDialog *create_result_dashboard(QWidget *parent, const ResultDashboardInput &in
                      });
     QObject::connect(comparison, &QPushButton::clicked, dialog,
                      [dialog, hindi, rows] { show_comparison_paragraph_dialog(dialog, hindi, rows); });
-    QObject::connect(practice, &QPushButton::clicked, dialog,
-                     [dialog, rows] { run_practice_hand_off(dialog, rows); });
+    QObject::connect(
+        practice, &QPushButton::clicked, dialog,
+        [dialog, rows, language = input.sessionLanguage] { run_practice_hand_off(dialog, rows, language); });
 
     auto *tabs = new QTabWidget;
     tabs->setObjectName(QStringLiteral("ResultMethodTabs"));

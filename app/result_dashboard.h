@@ -50,8 +50,8 @@ int choose_result_method_tab(const QStringList &tabTexts, const QString &preferr
 // correct, omitted and unreached rows give none.
 QStringList collect_practice_mistake_words(const QList<QVariant> &rows);
 
-// The practice drills of the mistake words; installed by the program once the
-// drills exist. Without one, "Practice Mistakes" only reports empty lists.
+// Replaces the practice drills that "Practice Mistakes" opens (tests put a
+// recorder here); an empty flow restores the drills.
 using PracticeMistakesFlow = std::function<void(QWidget *parent, const QStringList &words)>;
 void set_result_practice_mistakes_flow(PracticeMistakesFlow flow);
 

@@ -2,18 +2,27 @@
 // mistakes through key events, finished, evaluated on the worker thread and
 // shown on the result dashboard; the figures match keyloom_eval's, one
 // history row and one debug-log entry are written. Also: nothing typed, and
-// an evaluation that throws.
+// an evaluation that throws; and two tests whose mistakes lead to both drills
+// and whose day the My Progress page charts.
 #include "app/evaluation_worker.h"
 #include "app/main_window.h"
 #include "app/result_formatting.h"
 #include "app/result_method_views.h"
 #include "app/runtime_profile.h"
+#include "app/test_finish.h"
 #include "app/typing_debug_log.h"
 #include "app/typing_pane_text_edit.h"
 #include "engine/hybrid_ssot_metrics.h"
 #include "engine/text/typing_token_utils.h"
 #include "engine/typing_engine_ui.h"
+#include "home/my_progress_page.h"
+#include "home/progress_chart_widget.h"
 #include "home/typing_session_store.h"
+#include "learning/line_by_line_drill_widget.h"
+#include "learning/mistake_words.h"
+#include "learning/practice_drill_dialog.h"
+#include "learning/practice_mistakes_dialog.h"
+#include "learning/word_by_word_drill_widget.h"
 
 #include <QtTest>
 
@@ -121,6 +130,48 @@ QString sheet_text(QWidget *page)
     return texts.join(QLatin1Char('\n'));
 }
 
+// Answers modal windows in order: each step looks at the modal that is up and
+// returns true once it has handled it. Its own timer, so that it also answers
+// windows that open inside another handler's nested loop.
+void answer_modals(QList<std::function<bool(QWidget *)>> steps)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    auto remaining = std::make_shared<QList<std::function<bool(QWidget *)>>>(std::move(steps));
+    QObject::connect(timer, &QTimer::timeout, [timer, remaining] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || remaining->isEmpty())
+            return;
+        if (remaining->first()(modal))
+            remaining->removeFirst();
+        if (remaining->isEmpty()) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+}
+
+// Runs the drill's clock out from its own event, so that the "Time's Up!" box
+// it opens can be answered.
+void run_clock_out(PracticeDrillDialog *drill)
+{
+    QTimer::singleShot(0, drill, [drill] {
+        while (drill->property("timeRemaining").toInt() > 0)
+            QMetaObject::invokeMethod(drill, "updateClock");
+    });
+}
+
+bool answer_times_up(QWidget *modal, int *finished)
+{
+    auto *box = qobject_cast<QMessageBox *>(modal);
+    if (!box || box->windowTitle() != QLatin1String("Time's Up!"))
+        return false;
+    ++*finished;
+    box->button(QMessageBox::Ok)->click();
+    return true;
+}
+
 int history_sessions_today()
 {
     const QDate today = QDateTime::currentDateTimeUtc().date();
@@ -161,6 +212,7 @@ private slots:
     void hindiKrutiDevTestEndToEnd() { finishAndCompare(QStringLiteral("hindi")); }
     void nothingTypedDoesNothing();
     void evaluationThatThrowsShowsScoringError();
+    void twoTestsDrillsAndProgress();
 };
 
 void TestFinishTestEndToEnd::initTestCase()
@@ -316,6 +368,103 @@ void TestFinishTestEndToEnd::evaluationThatThrowsShowsScoringError()
         &dashboard);
     child<QPushButton>(*w, "submitButton")->click();
     QTRY_VERIFY_WITH_TIMEOUT(dashboard, 30000);
+}
+
+// Two finished tests on one day: the mistakes of each lead from the dashboard
+// to a drill that runs to its end (the word wheel, then the line ticker), and
+// the My Progress page then charts one day with the means of both tests.
+void TestFinishTestEndToEnd::twoTestsDrillsAndProgress()
+{
+    const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+    QTemporaryDir history;
+    qputenv("XDG_DATA_HOME", history.path().toUtf8());
+    auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", savedData); });
+
+    auto w = makeWindow(QStringLiteral("english"));
+    QList<TypingSessionHistoryRow> expected;
+    int drillsFinished = 0;
+    for (const bool wheel : {true, false}) {
+        w->on_dashboard_start_typing_test_requested(QStringLiteral("SSC"), QStringLiteral("SSC CGL"));
+        QTRY_VERIFY(!w->referenceText().isEmpty());
+        QTRY_VERIFY(w->typedText().isEmpty());
+        const QStringList words = typing_words_split(w->referenceText());
+        // The second test: twelve words, the last one misspelt.
+        const QString typed = wheel ? typed_with_mistakes(words)
+                                    : words.mid(0, 12).join(QLatin1Char(' ')) + QStringLiteral("x ");
+        typeText(*w, typed);
+        for (int i = 0; i < 45; ++i)
+            w->advanceCountdownOneSecond();
+
+        QStringList drilledWords;
+        answer_modals({[&](QWidget *modal) {
+            if (modal->objectName() != QLatin1String("TypingTestResultDashboard"))
+                return false;
+            // The choice, then the drill, then its end, answered
+            // while the practice button's flow runs.
+            answer_modals(
+                {[&](QWidget *m) {
+                     auto *choice = qobject_cast<PracticeMistakesDialog *>(m);
+                     if (!choice)
+                         return false;
+                     choice->findChildren<QPushButton *>("DrillStyleCard").at(wheel ? 1 : 0)->click();
+                     choice->findChild<QPushButton *>("PrimaryAction")->click();
+                     return true;
+                 },
+                 [&](QWidget *m) {
+                     auto *drill = qobject_cast<PracticeDrillDialog *>(m);
+                     if (!drill)
+                         return false;
+                     if (auto *wheelDrill = qobject_cast<WordByWordDrillWidget *>(drill->drill())) {
+                         drilledWords << wheelDrill->wordList().first();
+                         QTest::keyClicks(wheelDrill, wheelDrill->wordList().first());
+                         QTest::keyClick(wheelDrill, Qt::Key_Space);
+                         if (!wheelDrill->isAnimating())
+                             drilledWords << QStringLiteral("(no advance)");
+                     } else if (auto *line = qobject_cast<LineByLineDrillWidget *>(drill->drill())) {
+                         drilledWords << line->text().section(QLatin1Char(' '), 0, 0);
+                         QTest::keyClicks(line, line->text().left(3));
+                         if (line->position() != 3)
+                             drilledWords << QStringLiteral("(no progress)");
+                     }
+                     run_clock_out(drill);
+                     return true;
+                 },
+                 [&](QWidget *m) { return answer_times_up(m, &drillsFinished); },
+                 [&](QWidget *m) {
+                     if (m->objectName() != QLatin1String("TypingTestResultDashboard"))
+                         return false;
+                     qobject_cast<QDialog *>(m)->reject();
+                     return true;
+                 }});
+            modal->findChild<QPushButton *>(QStringLiteral("PracticeMistakesBtn"))->click();
+            return true;
+        }});
+        child<QPushButton>(*w, "submitButton")->click();
+        auto *worker = w->findChild<EvaluationWorker *>();
+        QVERIFY(worker);
+        QSignalSpy evaluated(worker, &EvaluationWorker::finished_signal);
+        QTRY_COMPARE_WITH_TIMEOUT(drillsFinished, wheel ? 1 : 2, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 10000);
+        QTRY_VERIFY(w->typedText().isEmpty());
+        QCOMPARE(evaluated.count(), 1);
+        QCOMPARE(drilledWords.size(), 1);
+        const QList<QVariant> rows = evaluated.at(0).at(1).value<QVariantList>();
+        QVERIFY(!mistakeWordsFromRows(rows).words.isEmpty());
+        expected << build_typing_session_history_row(QDateTime::currentDateTimeUtc(), rows, 45,
+                                                     QStringLiteral("english"), typed, false);
+    }
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+
+    MyProgressPage page;
+    QSignalSpy applied(&page, &MyProgressPage::historyApplied);
+    QVERIFY(applied.wait(5000));
+    const auto &days = page.chartWidget()->points();
+    QCOMPARE(days.size(), 1);
+    QCOMPARE(days.at(0).sessionCount, 2);
+    QVERIFY(qFuzzyCompare(days.at(0).avgNetWpm, (expected.at(0).netWpm + expected.at(1).netWpm) / 2));
+    QVERIFY(
+        qFuzzyCompare(days.at(0).avgAccuracy, (expected.at(0).accuracyPct + expected.at(1).accuracyPct) / 2));
+    QVERIFY(expected.at(0).netWpm != expected.at(1).netWpm);
 }
 
 QTEST_MAIN(TestFinishTestEndToEnd)

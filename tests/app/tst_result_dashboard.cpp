@@ -10,6 +10,7 @@
 #include "app/result_formatting.h"
 #include "app/result_method_views.h"
 #include "engine/typing_engine_ui.h"
+#include "learning/practice_mistakes_dialog.h"
 
 #include <QtTest>
 
@@ -297,6 +298,16 @@ void TestResultDashboard::practiceWithoutMistakesSaysPerfect()
     withMistakes->findChild<QPushButton *>("PracticeMistakesBtn")->click();
     set_result_practice_mistakes_flow({});
     QCOMPARE(handed, QStringList({"quick", "fox"}));
+
+    // Without a recorder the button opens the drills' choice dialog.
+    bool choiceSeen = false;
+    bool isChoice = false;
+    handle_next_modal(
+        withMistakes.data(), [&](QWidget *w) { isChoice = qobject_cast<PracticeMistakesDialog *>(w); },
+        &choiceSeen);
+    withMistakes->findChild<QPushButton *>("PracticeMistakesBtn")->click();
+    QVERIFY(choiceSeen);
+    QVERIFY(isChoice);
 }
 
 void TestResultDashboard::titleBarFollowsTheWindowState()

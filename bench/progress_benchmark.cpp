@@ -1,0 +1,158 @@
+// The My Progress page on a full year of history: 365 days with 20 finished
+// tests each (7300 rows). Three figures:
+//  - the store's aggregate query for the 365-day range (thread-pool side);
+//  - painting the chart with 365 days (GUI side);
+//  - the student's wait: from the "365 Days" click to the chart painted with
+//    the new data (query on the pool, hand-back through the watcher, paint).
+// Run build/bin/keyloom_progress_bench by hand; offscreen unless a display is set.
+#include "home/my_progress_page.h"
+#include "home/progress_chart_widget.h"
+#include "home/typing_session_store.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace {
+
+constexpr int kDays = 365;
+constexpr int kSessionsPerDay = 20;
+
+QString databasePath(const QTemporaryDir &home)
+{
+    return home.path() + QStringLiteral("/Keyloom/progress/typing_sessions.sqlite");
+}
+
+// One append through the store makes the schema; the rest go in one transaction.
+bool fillHistory(const QTemporaryDir &home)
+{
+    const QDate today = QDateTime::currentDateTimeUtc().date();
+    if (!TypingSessionStore::appendSession(0, today, 60, 30, 95, QStringLiteral("English"),
+                                           QStringLiteral("offline")))
+        return false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_fill"));
+        db.setDatabaseName(databasePath(home));
+        if (!db.open())
+            return false;
+        db.transaction();
+        QSqlQuery insert(db);
+        insert.prepare(
+            QStringLiteral("INSERT INTO typing_session (taken_at_utc, taken_date_utc, duration_sec, "
+                           "language, mode, net_wpm, accuracy_pct) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+        for (int d = 0; d < kDays; ++d) {
+            const QDate date = today.addDays(-d);
+            for (int s = (d == 0 ? 1 : 0); s < kSessionsPerDay; ++s) {
+                insert.addBindValue(QDateTime(date, QTime(8, s), Qt::UTC).toSecsSinceEpoch());
+                insert.addBindValue(date.toString(Qt::ISODate));
+                insert.addBindValue(600.0);
+                insert.addBindValue(s % 2 ? QStringLiteral("Hindi") : QStringLiteral("English"));
+                insert.addBindValue(QStringLiteral("offline"));
+                insert.addBindValue(20.0 + (d * 7 + s) % 30);
+                insert.addBindValue(85.0 + (d + s) % 15);
+                if (!insert.exec())
+                    return false;
+            }
+        }
+        db.commit();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_fill"));
+    return true;
+}
+
+double p99(const std::vector<double> &values)
+{
+    std::vector<double> sorted = values;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted[std::min(sorted.size() - 1, size_t(sorted.size() * 0.99))];
+}
+
+void BM_LoadDailyAggregates365(benchmark::State &state)
+{
+    const QDate today = QDateTime::currentDateTimeUtc().date();
+    int days = 0;
+    for (auto _ : state) {
+        const auto result = TypingSessionStore::loadDailyAggregates(today.addDays(-(kDays - 1)), today);
+        days = result.size();
+        benchmark::DoNotOptimize(days);
+    }
+    state.counters["days"] = days;
+}
+
+void BM_PaintChart365(benchmark::State &state)
+{
+    const QDate today = QDateTime::currentDateTimeUtc().date();
+    ProgressChartWidget chart;
+    chart.resize(1300, 560);
+    chart.setDailyPoints(TypingSessionStore::loadDailyAggregates(today.addDays(-(kDays - 1)), today));
+    chart.show();
+    QApplication::processEvents();
+    for (auto _ : state)
+        chart.repaint();
+    state.counters["days"] = chart.points().size();
+}
+
+void BM_ClickToPaintedChart365(benchmark::State &state)
+{
+    MyProgressPage page;
+    page.resize(1340, 640);
+    page.show();
+    QSignalSpy applied(&page, &MyProgressPage::historyApplied);
+    applied.wait(5000);
+    QPushButton *year = nullptr;
+    for (QPushButton *button : page.rangeButtons())
+        if (button->text() == QLatin1String("365 Days"))
+            year = button;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        year->click();
+        applied.wait(5000);
+        page.chartWidget()->repaint();
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+    state.counters["days"] = page.chartWidget()->points().size();
+}
+
+void addStatistics(benchmark::internal::Benchmark *b)
+{
+    b->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(100)
+        ->ReportAggregatesOnly(true)
+        ->ComputeStatistics("p99", p99);
+}
+
+} // namespace
+
+BENCHMARK(BM_LoadDailyAggregates365)->Apply(addStatistics);
+BENCHMARK(BM_PaintChart365)->Apply(addStatistics);
+BENCHMARK(BM_ClickToPaintedChart365)->UseManualTime()->Apply(addStatistics);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    QApplication app(argc, argv);
+    if (!fillHistory(home)) {
+        fprintf(stderr, "could not fill the history database\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

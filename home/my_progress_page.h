@@ -1,0 +1,63 @@
+#pragma once
+
+#include "home/typing_session_store.h"
+
+#include <QDate>
+#include <QPair>
+#include <QVector>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class ProgressChartWidget;
+class QPushButton;
+struct OnlineStudentProfile;
+
+// The range of a "days" filter ending on today: exactly that many calendar days.
+QPair<QDate, QDate> progressRangeEndingOn(const QDate &today, int days);
+
+// Whether the student's profile is incomplete: no name, the guest name, or no
+// mobile number. The dashboard profile comes first, the online profile file
+// (when it loads) fills what it leaves empty. The mobile is asked for only
+// when the name does not already decide.
+bool progressProfilePromptNeeded(const std::function<QString()> &dashboardName,
+                                 const std::function<QString()> &dashboardMobile,
+                                 const std::function<bool(OnlineStudentProfile *)> &loadProfileFile);
+
+// The My Progress tab: a range of 7 to 365 days and the chart of its days,
+// read from the history on the thread pool; only the newest load applies.
+class MyProgressPage : public QWidget
+{
+    Q_OBJECT
+public:
+    using HistoryLoader = std::function<QVector<TypingDailyAggregate>(const QDate &from, const QDate &to)>;
+
+    explicit MyProgressPage(QWidget *parent = nullptr);
+
+    void onPageActivated();
+    void applyFilter(int days);
+    void setFilterButtonActive(int days);
+    bool needsProfilePrompt() const;
+
+    ProgressChartWidget *chartWidget() const { return chart; }
+    int selectedDays() const { return currentDays; }
+    const std::vector<QPushButton *> &rangeButtons() const { return filterButtons; }
+
+    // Where loads read from; the history store unless a test puts another.
+    static void setHistoryLoader(HistoryLoader loader);
+
+signals:
+    // After a load was handed to the chart (a dropped, outrun load emits nothing).
+    void historyApplied();
+
+public slots:
+    void onFilterClicked(int days);
+
+private:
+    ProgressChartWidget *chart = nullptr;
+    int currentDays = 30;
+    int loadGeneration = 0;
+    std::vector<QPushButton *> filterButtons;
+    std::vector<int> filterDays;
+};

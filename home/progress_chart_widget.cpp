@@ -1,0 +1,244 @@
+#include "home/progress_chart_widget.h"
+
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QColor kGridGray(QStringLiteral("#D0D5DD"));
+const QColor kAxisText(QStringLiteral("#4B5563"));
+const QColor kWpmBlue(QStringLiteral("#2E86C1"));
+const QColor kAccGreen(QStringLiteral("#198754"));
+
+constexpr int kLeft = 48;
+constexpr int kTop = 24;
+constexpr double kHitRadius = 10.0;
+
+QFont sizedFont(const QFont &base, int points)
+{
+    QFont font = base;
+    font.setPointSize(points);
+    return font;
+}
+
+} // namespace
+
+double progressChartYMax(double bestNetWpm)
+{
+    const double m = std::max(0.0, bestNetWpm);
+    return std::max(40.0, 10.0 * std::ceil(m / 10.0) + 10.0);
+}
+
+bool progressChartLabelsDay(int i, int n)
+{
+    if (i == 0 || i == n - 1 || n <= 11)
+        return true;
+    const int step = n / 6;
+    // A step label closer than half a step to the last day's label would
+    // print over it (365 days: day 360 beside day 364).
+    return step > 0 && i % step == 0 && (n - 1 - i) * 2 >= step;
+}
+
+ProgressChartWidget::ProgressChartWidget(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("progressChart"));
+    setMouseTracking(true);
+    setMinimumHeight(260);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setStyleSheet(
+        QStringLiteral("background-color: #FFFFFF; border: 1px solid #E5E7EB; border-radius: 8px;"));
+}
+
+void ProgressChartWidget::setDailyPoints(const QVector<TypingDailyAggregate> &points)
+{
+    dailyPoints = points;
+    hoverIndex = -1;
+    rebuildGeometry();
+    update();
+}
+
+QRect ProgressChartWidget::plotRect() const
+{
+    return QRect(kLeft, kTop, std::max(1, width() - 96), std::max(1, height() - 60));
+}
+
+QPainterPath ProgressChartWidget::splineThrough(const QVector<QPointF> &p)
+{
+    QPainterPath path;
+    const int n = p.size();
+    if (n == 0)
+        return path;
+    path.moveTo(p.first());
+    if (n == 1)
+        return path;
+    if (n == 2) {
+        path.lineTo(p.at(1));
+        return path;
+    }
+    for (int i = 0; i <= n - 2; ++i) {
+        const QPointF a = p.at(std::max(i - 1, 0));
+        const QPointF b = p.at(i);
+        const QPointF c = p.at(i + 1);
+        const QPointF d = p.at(std::min(i + 2, n - 1));
+        path.cubicTo(b + (c - a) / 6.0, c - (d - b) / 6.0, c);
+    }
+    return path;
+}
+
+void ProgressChartWidget::rebuildGeometry()
+{
+    plotPoints.clear();
+    yMin = 0;
+    yMax = 80;
+    if (dailyPoints.isEmpty())
+        return;
+    double best = 0;
+    for (const TypingDailyAggregate &day : dailyPoints)
+        best = std::max(best, day.avgNetWpm);
+    yMax = progressChartYMax(best);
+
+    const int n = dailyPoints.size();
+    const double w = std::max(1, width() - 96);
+    const double h = std::max(1, height() - 60);
+    plotPoints.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const TypingDailyAggregate &day = dailyPoints.at(i);
+        const double x = n == 1 ? kLeft + w / 2.0 : kLeft + w * (double(i) / double(n - 1));
+        const double wpmY = kTop + h - std::clamp(day.avgNetWpm / yMax, 0.0, 1.0) * h;
+        const double accY = kTop + h - std::clamp(day.avgAccuracy / 100.0, 0.0, 1.0) * h;
+        plotPoints.append({day, QPointF(x, wpmY), QPointF(x, accY)});
+    }
+}
+
+int ProgressChartWidget::hitTestIndex(const QPoint &pos) const
+{
+    int best = -1;
+    double bestDistance = kHitRadius;
+    for (int i = 0; i < plotPoints.size(); ++i) {
+        const PlotPoint &point = plotPoints.at(i);
+        const double distance = std::min(std::hypot(pos.x() - point.wpmPos.x(), pos.y() - point.wpmPos.y()),
+                                         std::hypot(pos.x() - point.accPos.x(), pos.y() - point.accPos.y()));
+        // "<=" lets the later of two equally near days win.
+        if (distance <= bestDistance) {
+            bestDistance = distance;
+            best = i;
+        }
+    }
+    return best;
+}
+
+QString ProgressChartWidget::toolTipFor(const TypingDailyAggregate &day)
+{
+    return QStringLiteral("Date: %1\nSpeed: %2 WPM\nAccuracy: %3%")
+        .arg(day.date.toString(Qt::ISODate))
+        .arg(day.avgNetWpm, 0, 'f', 1)
+        .arg(day.avgAccuracy, 0, 'f', 1);
+}
+
+void ProgressChartWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    const int index = hitTestIndex(event->localPos().toPoint());
+    if (index != hoverIndex) {
+        hoverIndex = index;
+        update();
+    }
+    if (index >= 0)
+        QToolTip::showText(event->globalPos(), toolTipFor(plotPoints.at(index).day), this);
+    else
+        QToolTip::hideText();
+    QWidget::mouseMoveEvent(event);
+}
+
+void ProgressChartWidget::leaveEvent(QEvent *event)
+{
+    hoverIndex = -1;
+    QToolTip::hideText();
+    update();
+    QWidget::leaveEvent(event);
+}
+
+void ProgressChartWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    rebuildGeometry();
+}
+
+void ProgressChartWidget::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect(), QColor(QStringLiteral("#FFFFFF")));
+
+    const QRect plot = plotRect();
+    const int w = plot.width();
+    const int h = plot.height();
+    const QPen gridPen(kGridGray, 1);
+    painter.setPen(gridPen);
+    painter.setFont(sizedFont(font(), 8));
+    for (int k = 0; k <= 4; ++k) {
+        const double f = k / 4.0;
+        const double y = kTop + h - f * h;
+        painter.drawLine(QPointF(kLeft, y), QPointF(kLeft + w, y));
+        painter.setPen(kAxisText);
+        painter.drawText(QRectF(0, y - 8, 42, 16), Qt::AlignRight | Qt::AlignVCenter,
+                         QString::number(qRound(yMin + (yMax - yMin) * f)));
+        painter.drawText(QRectF(kLeft + w + 6, y - 8, 40, 16), Qt::AlignLeft | Qt::AlignVCenter,
+                         QStringLiteral("%1%").arg(qRound(f * 100)));
+        painter.setPen(gridPen);
+    }
+    painter.setPen(QPen(QColor(QStringLiteral("#9CA3AF")), 1.2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(plot);
+
+    if (plotPoints.isEmpty()) {
+        painter.setPen(kAxisText);
+        painter.setFont(sizedFont(font(), 11));
+        painter.drawText(plot, Qt::AlignCenter,
+                         QStringLiteral("No typing sessions yet.\nComplete a test to see your progress."));
+        return;
+    }
+
+    QVector<QPointF> speed;
+    QVector<QPointF> accuracy;
+    speed.reserve(plotPoints.size());
+    accuracy.reserve(plotPoints.size());
+    for (const PlotPoint &point : plotPoints) {
+        speed.append(point.wpmPos);
+        accuracy.append(point.accPos);
+    }
+    painter.setPen(QPen(kWpmBlue, 2.4));
+    painter.drawPath(splineThrough(speed));
+    painter.setPen(QPen(kAccGreen, 2.4));
+    painter.drawPath(splineThrough(accuracy));
+
+    const int n = plotPoints.size();
+    painter.setFont(sizedFont(font(), 8));
+    for (int i = 0; i < n; ++i) {
+        const PlotPoint &point = plotPoints.at(i);
+        const double radius = (i == hoverIndex ? 10.0 : 7.0) / 2.0;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kWpmBlue);
+        painter.drawEllipse(point.wpmPos, radius, radius);
+        painter.setBrush(kAccGreen);
+        painter.drawEllipse(point.accPos, radius, radius);
+        if (progressChartLabelsDay(i, n)) {
+            painter.setPen(kAxisText);
+            painter.drawText(QRectF(point.wpmPos.x() - 28, kTop + h + 6, 56, 20),
+                             Qt::AlignHCenter | Qt::AlignTop,
+                             QLocale::c().toString(point.day.date, QStringLiteral("dd MMM")));
+        }
+    }
+
+    painter.setPen(kAxisText);
+    painter.setBrush(kWpmBlue);
+    painter.drawEllipse(QRectF(52, 6, 8, 8));
+    painter.drawText(QPointF(64, 14), QStringLiteral("Net WPM"));
+    painter.setBrush(kAccGreen);
+    painter.drawEllipse(QRectF(144, 6, 8, 8));
+    painter.drawText(QPointF(156, 14), QStringLiteral("Accuracy %"));
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "home/typing_session_store.h"
+
+#include <QPainterPath>
+#include <QPointF>
+#include <QRect>
+#include <QVector>
+#include <QWidget>
+
+// Top of the speed axis for the best day's speed: a multiple of 10 with at
+// least 10 units of room above it, never below 40.
+double progressChartYMax(double bestNetWpm);
+
+// Whether day i of n gets a date label: every day up to 11 days, else the
+// first, every (n / 6)-th and the last, but no step label within half a
+// step of the last one.
+bool progressChartLabelsDay(int i, int n);
+
+// The day's average speed and accuracy as two smooth curves, a tool tip per day.
+class ProgressChartWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    struct PlotPoint
+    {
+        TypingDailyAggregate day;
+        QPointF wpmPos;
+        QPointF accPos;
+    };
+
+    explicit ProgressChartWidget(QWidget *parent = nullptr);
+
+    void setDailyPoints(const QVector<TypingDailyAggregate> &points);
+    QRect plotRect() const;
+    static QPainterPath splineThrough(const QVector<QPointF> &points);
+    int hitTestIndex(const QPoint &pos) const;
+    void rebuildGeometry();
+
+    const QVector<TypingDailyAggregate> &points() const { return dailyPoints; }
+    const QVector<PlotPoint> &plot() const { return plotPoints; }
+    double axisMax() const { return yMax; }
+    int highlighted() const { return hoverIndex; }
+    // The tool tip text of one day.
+    static QString toolTipFor(const TypingDailyAggregate &day);
+
+protected:
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QVector<TypingDailyAggregate> dailyPoints;
+    QVector<PlotPoint> plotPoints;
+    double yMin = 0;
+    double yMax = 80;
+    int hoverIndex = -1;
+};

@@ -1,0 +1,86 @@
+// Shows the My Progress page over a made-up history in a temporary folder,
+// for looking at it on a real display:
+//   progress_page_preview DAYS [RANGE]
+// DAYS days ending today get 20 tests each; RANGE (default the smallest range
+// that holds them) is clicked; the pointer then rests on the middle day so
+// that its tool tip shows.
+#include "home/my_progress_page.h"
+#include "home/progress_chart_widget.h"
+#include "home/typing_session_store.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDateTime>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cmath>
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    QApplication app(argc, argv);
+    const int days = app.arguments().value(1, "7").toInt();
+    int range = app.arguments().value(2).toInt();
+    if (range <= 0)
+        range = days <= 7 ? 7 : days <= 30 ? 30 : days <= 60 ? 60 : days <= 90 ? 90 : days <= 180 ? 180 : 365;
+
+    // The store's own append makes the schema; the rest go in one transaction.
+    const QDate today = QDateTime::currentDateTimeUtc().date();
+    if (days > 0 && !TypingSessionStore::appendSession(0, today.addYears(-20), 60, 0, 0,
+                                                       QStringLiteral("English"), QStringLiteral("offline")))
+        return 1;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("preview_fill"));
+        db.setDatabaseName(home.path() + QStringLiteral("/Keyloom/progress/typing_sessions.sqlite"));
+        if (days > 0 && db.open()) {
+            db.transaction();
+            QSqlQuery insert(db);
+            insert.prepare(
+                QStringLiteral("INSERT INTO typing_session (taken_at_utc, taken_date_utc, duration_sec, "
+                               "language, mode, net_wpm, accuracy_pct) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+            for (int d = 0; d < days; ++d) {
+                const QDate date = today.addDays(-d);
+                // A slow climb with some day-to-day wobble.
+                const double wpm = 22 + 18.0 * (days - d) / std::max(1, days) + 4 * std::sin(d * 0.9);
+                const double accuracy = 86 + 10.0 * (days - d) / std::max(1, days) + 2 * std::cos(d * 1.3);
+                for (int s = 0; s < 20; ++s) {
+                    insert.addBindValue(QDateTime(date, QTime(9, s), Qt::UTC).toSecsSinceEpoch());
+                    insert.addBindValue(date.toString(Qt::ISODate));
+                    insert.addBindValue(600.0);
+                    insert.addBindValue(QStringLiteral("English"));
+                    insert.addBindValue(QStringLiteral("offline"));
+                    insert.addBindValue(wpm + (s % 5) - 2);
+                    insert.addBindValue(std::min(100.0, accuracy + (s % 3) - 1));
+                    insert.exec();
+                }
+            }
+            db.commit();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("preview_fill"));
+
+    MyProgressPage page;
+    page.setStyleSheet(QStringLiteral("QWidget#dashContentLeft { background-color: #f4f6fa; }"));
+    page.resize(1300, 640);
+    page.show();
+    for (QPushButton *button : page.rangeButtons())
+        if (button->text() == QStringLiteral("%1 Days").arg(range))
+            button->click();
+    QObject::connect(&page, &MyProgressPage::historyApplied, &page, [&page] {
+        QTimer::singleShot(800, &page, [&page] {
+            const auto &plot = page.chartWidget()->plot();
+            if (plot.isEmpty())
+                return;
+            const QPointF point = plot.at(plot.size() / 2).wpmPos;
+            QCursor::setPos(page.chartWidget()->mapToGlobal(point.toPoint() + QPoint(1, 1)));
+        });
+    });
+    return app.exec();
+}

@@ -1,0 +1,311 @@
+// The My Progress page and its chart: axis, labels, ranges, geometry, hover,
+// the profile prompt, the newest-load rule and the real history end to end.
+#include "home/my_progress_page.h"
+#include "home/progress_chart_widget.h"
+#include "home/typing_session_store.h"
+#include "online/online_student_profile.h"
+
+#include <QDateTime>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QThreadPool>
+#include <QtTest>
+
+namespace {
+
+TypingDailyAggregate day(const QDate &date, double wpm, double accuracy, int sessions = 1)
+{
+    TypingDailyAggregate a;
+    a.date = date;
+    a.avgNetWpm = wpm;
+    a.avgAccuracy = accuracy;
+    a.sessionCount = sessions;
+    return a;
+}
+
+QPushButton *rangeButton(MyProgressPage &page, const QString &label)
+{
+    for (QPushButton *button : page.rangeButtons())
+        if (button->text() == label)
+            return button;
+    return nullptr;
+}
+
+bool waitForIdlePool()
+{
+    return QThreadPool::globalInstance()->waitForDone(5000);
+}
+
+} // namespace
+
+class TestMyProgressPage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void speedAxisTop_data();
+    void speedAxisTop();
+    void dateLabelsOfThirtyDays();
+    void rangeEndsToday();
+    void geometryOfNoneOneAndTwoDays();
+    void hoverFindsTheNearestDay();
+    void profilePrompt_data();
+    void profilePrompt();
+    void onlyTheNewestLoadApplies();
+    void pageChartsTheRealHistory();
+    void damagedHistoryShowsTheEmptyState();
+
+private:
+    QTemporaryDir m_home;
+};
+
+void TestMyProgressPage::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    qputenv("XDG_DATA_HOME", m_home.path().toUtf8());
+}
+
+void TestMyProgressPage::cleanup()
+{
+    QVERIFY(waitForIdlePool());
+    MyProgressPage::setHistoryLoader({});
+    QDir(m_home.path() + "/Keyloom").removeRecursively();
+}
+
+void TestMyProgressPage::speedAxisTop_data()
+{
+    QTest::addColumn<double>("best");
+    QTest::addColumn<double>("top");
+    QTest::newRow("43.2") << 43.2 << 60.0;
+    QTest::newRow("20") << 20.0 << 40.0;
+    QTest::newRow("50 exactly") << 50.0 << 60.0;
+    QTest::newRow("negative") << -5.0 << 40.0;
+    QTest::newRow("fast") << 101.0 << 120.0;
+}
+
+void TestMyProgressPage::speedAxisTop()
+{
+    QFETCH(double, best);
+    QFETCH(double, top);
+    QCOMPARE(progressChartYMax(best), top);
+}
+
+void TestMyProgressPage::dateLabelsOfThirtyDays()
+{
+    QList<int> labelled;
+    for (int i = 0; i < 30; ++i)
+        if (progressChartLabelsDay(i, 30))
+            labelled.append(i);
+    QCOMPARE(labelled, QList<int>({0, 5, 10, 15, 20, 25, 29}));
+    for (int i = 0; i < 11; ++i)
+        QVERIFY(progressChartLabelsDay(i, 11));
+    QVERIFY(!progressChartLabelsDay(1, 12));
+    // A year: every 60th day, but day 360 would print over the last day's label.
+    QList<int> year;
+    for (int i = 0; i < 365; ++i)
+        if (progressChartLabelsDay(i, 365))
+            year.append(i);
+    QCOMPARE(year, QList<int>({0, 60, 120, 180, 240, 300, 364}));
+}
+
+void TestMyProgressPage::rangeEndsToday()
+{
+    const auto week = progressRangeEndingOn(QDate(2026, 3, 10), 7);
+    QCOMPARE(week.first, QDate(2026, 3, 4));
+    QCOMPARE(week.second, QDate(2026, 3, 10));
+    const auto year = progressRangeEndingOn(QDate(2026, 3, 10), 365);
+    QCOMPARE(year.first.daysTo(year.second), 364);
+}
+
+void TestMyProgressPage::geometryOfNoneOneAndTwoDays()
+{
+    ProgressChartWidget chart;
+    chart.resize(696, 360); // plot 48,24 600x300
+    QCOMPARE(chart.plotRect(), QRect(48, 24, 600, 300));
+    chart.setDailyPoints({});
+    QVERIFY(chart.plot().isEmpty());
+    QCOMPARE(chart.axisMax(), 80.0);
+
+    chart.setDailyPoints({day(QDate(2026, 3, 1), 30, 150)});
+    QCOMPARE(chart.plot().size(), 1);
+    QCOMPARE(chart.plot().at(0).wpmPos, QPointF(348, 24 + 300 - 300 * 30.0 / 40.0));
+    QCOMPARE(chart.plot().at(0).accPos, QPointF(348, 24)); // above 100 % sits on the top edge
+
+    chart.setDailyPoints({day(QDate(2026, 3, 1), 43.2, 50), day(QDate(2026, 3, 9), 10, -3)});
+    QCOMPARE(chart.axisMax(), 60.0);
+    QCOMPARE(chart.plot().at(0).wpmPos.x(), 48.0);
+    QCOMPARE(chart.plot().at(1).wpmPos.x(), 648.0);
+    QCOMPARE(chart.plot().at(1).accPos.y(), 324.0); // below 0 % sits on the bottom edge
+
+    const QPainterPath straight = ProgressChartWidget::splineThrough({QPointF(0, 0), QPointF(10, 5)});
+    QCOMPARE(straight.elementCount(), 2);
+    QCOMPARE(ProgressChartWidget::splineThrough({QPointF(1, 1)}).elementCount(), 1);
+    const QPainterPath curve =
+        ProgressChartWidget::splineThrough({QPointF(0, 0), QPointF(10, 10), QPointF(20, 0)});
+    QCOMPARE(curve.elementCount(), 1 + 2 * 3);
+    QCOMPARE(curve.currentPosition(), QPointF(20, 0));
+    QCOMPARE(QPointF(curve.elementAt(1)), QPointF(10.0 / 6, 10.0 / 6)); // B + (C - A) / 6 with A = B
+}
+
+void TestMyProgressPage::hoverFindsTheNearestDay()
+{
+    ProgressChartWidget chart;
+    chart.resize(696, 360);
+    chart.setDailyPoints({day(QDate(2026, 3, 1), 20, 80), day(QDate(2026, 3, 2), 30.24, 97.04)});
+    const QPointF speed = chart.plot().at(1).wpmPos;
+    QCOMPARE(chart.hitTestIndex(speed.toPoint() + QPoint(3, 4)), 1);
+    QCOMPARE(chart.hitTestIndex(QPoint(348, 200)), -1);
+    QCOMPARE(chart.hitTestIndex(chart.plot().at(0).accPos.toPoint()), 0);
+
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    QTest::mouseMove(&chart, speed.toPoint());
+    QTRY_COMPARE(chart.highlighted(), 1);
+    QCOMPARE(ProgressChartWidget::toolTipFor(chart.plot().at(1).day),
+             QStringLiteral("Date: 2026-03-02\nSpeed: 30.2 WPM\nAccuracy: 97.0%"));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&chart, &leave);
+    QCOMPARE(chart.highlighted(), -1);
+}
+
+void TestMyProgressPage::profilePrompt_data()
+{
+    QTest::addColumn<QString>("dashboardName");
+    QTest::addColumn<QString>("dashboardMobile");
+    QTest::addColumn<bool>("fileLoads");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("fileMobile");
+    QTest::addColumn<bool>("prompt");
+
+    QTest::newRow("guest name in lower case, mobile stored") << "student (guest)"
+                                                             << "9876543210" << false << ""
+                                                             << "" << true;
+    QTest::newRow("name, no mobile, no profile file") << "Asha"
+                                                      << "" << false << ""
+                                                      << "" << true;
+    QTest::newRow("name and mobile") << " Asha "
+                                     << "9876543210" << false << ""
+                                     << "" << false;
+    QTest::newRow("no name anywhere") << "  "
+                                      << "9876543210" << false << ""
+                                      << "" << true;
+    QTest::newRow("name and mobile from the profile file") << ""
+                                                           << "" << true << "ASHA"
+                                                           << "9876543210" << false;
+    QTest::newRow("file name, file without mobile") << ""
+                                                    << "" << true << "ASHA"
+                                                    << " " << true;
+    QTest::newRow("dashboard name, file mobile") << "Asha"
+                                                 << "" << true << "OTHER"
+                                                 << "9876543210" << false;
+}
+
+void TestMyProgressPage::profilePrompt()
+{
+    QFETCH(QString, dashboardName);
+    QFETCH(QString, dashboardMobile);
+    QFETCH(bool, fileLoads);
+    QFETCH(QString, fileName);
+    QFETCH(QString, fileMobile);
+    QFETCH(bool, prompt);
+    bool mobileAsked = false;
+    const bool answer = progressProfilePromptNeeded([&] { return dashboardName; },
+                                                    [&] {
+                                                        mobileAsked = true;
+                                                        return dashboardMobile;
+                                                    },
+                                                    [&](OnlineStudentProfile *out) {
+                                                        if (!fileLoads)
+                                                            return false;
+                                                        out->name = fileName;
+                                                        out->mobile = fileMobile;
+                                                        return true;
+                                                    });
+    QCOMPARE(answer, prompt);
+    if (dashboardName.trimmed().compare("student (guest)", Qt::CaseInsensitive) == 0)
+        QVERIFY(!mobileAsked); // the name already decided
+}
+
+void TestMyProgressPage::onlyTheNewestLoadApplies()
+{
+    QSemaphore releaseWeek;
+    const QDate today = QDateTime::currentDateTimeUtc().date();
+    MyProgressPage::setHistoryLoader([&releaseWeek, today](const QDate &from, const QDate &to) {
+        const int span = int(from.daysTo(to)) + 1;
+        if (span == 7)
+            releaseWeek.acquire(); // the week's load finishes last
+        return QVector<TypingDailyAggregate>{day(to, span, 90)};
+    });
+    MyProgressPage page;
+    QSignalSpy applied(&page, &MyProgressPage::historyApplied);
+    QVERIFY(applied.wait(5000)); // the first 30-day load
+    QCOMPARE(page.chartWidget()->points().at(0).avgNetWpm, 30.0);
+
+    rangeButton(page, "7 Days")->click();
+    rangeButton(page, "90 Days")->click();
+    QCOMPARE(page.selectedDays(), 90);
+    QVERIFY(applied.wait(5000));
+    QCOMPARE(page.chartWidget()->points().at(0).avgNetWpm, 90.0);
+    QCOMPARE(page.chartWidget()->points().at(0).date, today);
+
+    releaseWeek.release();
+    QVERIFY(waitForIdlePool());
+    QTest::qWait(50);
+    QCOMPARE(applied.count(), 2);
+    QCOMPARE(page.chartWidget()->points().at(0).avgNetWpm, 90.0);
+    QVERIFY(rangeButton(page, "90 Days")->styleSheet().contains("#33383D"));
+    QVERIFY(rangeButton(page, "7 Days")->styleSheet().contains("#E5E7EB"));
+}
+
+void TestMyProgressPage::pageChartsTheRealHistory()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDate today = now.date();
+    QVERIFY(TypingSessionStore::appendSession(now.toSecsSinceEpoch() - 60, today, 300, 31.5, 94, "English",
+                                              "offline"));
+    QVERIFY(
+        TypingSessionStore::appendSession(now.toSecsSinceEpoch(), today, 600, 40.5, 98, "Hindi", "offline"));
+    // A wrong clock: a day far ahead and one far back stay off the chart.
+    QVERIFY(TypingSessionStore::appendSession(0, today.addYears(3), 60, 99, 99, "English", "offline"));
+    QVERIFY(TypingSessionStore::appendSession(0, today.addYears(-3), 60, 99, 99, "English", "offline"));
+
+    MyProgressPage page;
+    QSignalSpy applied(&page, &MyProgressPage::historyApplied);
+    page.resize(1000, 600);
+    page.show();
+    QVERIFY(applied.wait(5000));
+    const auto &points = page.chartWidget()->points();
+    QCOMPARE(points.size(), 1);
+    QCOMPARE(points.at(0).date, today);
+    QCOMPARE(points.at(0).sessionCount, 2);
+    QCOMPARE(points.at(0).avgNetWpm, 36.0);
+    QCOMPARE(points.at(0).avgAccuracy, 96.0);
+    QCOMPARE(page.chartWidget()->axisMax(), 50.0);
+
+    page.onPageActivated();
+    QVERIFY(applied.wait(5000));
+    QCOMPARE(page.chartWidget()->points().size(), 1);
+}
+
+void TestMyProgressPage::damagedHistoryShowsTheEmptyState()
+{
+    const QString folder = m_home.path() + "/Keyloom/progress";
+    QVERIFY(QDir().mkpath(folder));
+    QFile file(folder + "/typing_sessions.sqlite");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, '\x5a'));
+    file.close();
+
+    MyProgressPage page;
+    QSignalSpy applied(&page, &MyProgressPage::historyApplied);
+    QVERIFY(applied.wait(5000));
+    QVERIFY(page.chartWidget()->points().isEmpty());
+    QCOMPARE(page.chartWidget()->axisMax(), 80.0);
+    QFile again(folder + "/typing_sessions.sqlite");
+    QVERIFY(again.open(QIODevice::ReadOnly));
+    QCOMPARE(again.readAll(), QByteArray(4096, '\x5a'));
+}
+
+QTEST_MAIN(TestMyProgressPage)
+#include "tst_my_progress_page.moc"

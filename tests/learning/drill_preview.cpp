@@ -1,0 +1,40 @@
+// Shows a practice drill part-way through, for looking at it on a real display:
+//   drill_preview line|word english|hindi
+// English words are typed a little way in; Hindi words are Kruti Dev text.
+#include "learning/practice_drill_dialog.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const bool wheel = args.value(1) == QLatin1String("word");
+    const bool hindi = args.value(2) == QLatin1String("hindi");
+    MistakeWords words;
+    if (hindi) {
+        // कार्य परिवार भारत सरकार विकास in Kruti Dev
+        words.words = QStringList{"dk;Z", "ifjokj", "Hkkjr", "ljdkj", "fodkl"};
+        words.language = QStringLiteral("hindi");
+    } else {
+        words.words = QStringList{"government", "examination", "typing_test", "accuracy", "Keyboard"};
+        words.language = QStringLiteral("english");
+    }
+    PracticeDrillDialog dialog(words, wheel ? WordByWord : LineByLine, 2, nullptr);
+    dialog.show();
+    QTimer::singleShot(500, &dialog, [&dialog, wheel, words] {
+        QWidget *drill = dialog.drill();
+        const QString first = words.words.first();
+        if (wheel) {
+            QTest::keyClicks(drill, first);
+            QTest::keyClick(drill, Qt::Key_Space);
+            QTimer::singleShot(600, drill,
+                               [drill, words] { QTest::keyClicks(drill, words.words.at(1).left(3)); });
+        } else {
+            QTest::keyClicks(drill, first + QLatin1Char(' ') + words.words.at(1).left(4));
+        }
+    });
+    return app.exec();
+}

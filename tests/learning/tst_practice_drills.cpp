@@ -1,0 +1,406 @@
+// The practice drills: the mistake words from result rows, the choice dialog
+// and flow, the timed drill window and both drills, driven by real key events.
+#include "learning/line_by_line_drill_widget.h"
+#include "learning/mistake_words.h"
+#include "learning/practice_drill_dialog.h"
+#include "learning/practice_mistakes_dialog.h"
+#include "learning/word_by_word_drill_widget.h"
+#include "modal_answerer.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVariantAnimation>
+#include <QtTest>
+
+namespace {
+
+QVariant row(const QString &reference, const QString &typed, const QString &type)
+{
+    return QVariantList{reference, typed, type};
+}
+
+// A stand-in for the drill dialog: only its "timeRemaining" property matters.
+struct DrillHost
+{
+    QWidget widget;
+    explicit DrillHost(int seconds = 60) { widget.setProperty("timeRemaining", seconds); }
+};
+
+void typeText(QWidget *w, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c == QLatin1Char(' '))
+            QTest::keyClick(w, Qt::Key_Space);
+        else
+            QTest::keyClicks(w, QString(c));
+    }
+}
+
+void finishAdvance(WordByWordDrillWidget *drill)
+{
+    QVariantAnimation *animation = nullptr;
+    for (QVariantAnimation *candidate : drill->findChildren<QVariantAnimation *>())
+        if (candidate->state() == QAbstractAnimation::Running)
+            animation = candidate;
+    QVERIFY(animation);
+    QCOMPARE(animation->duration(), 340);
+    QCOMPARE(animation->easingCurve().type(), QEasingCurve::OutCubic);
+    animation->setCurrentTime(animation->duration());
+    QVERIFY(!drill->isAnimating());
+}
+
+QString tickerText(LineByLineDrillWidget *drill)
+{
+    return drill->tickerView()->document()->toPlainText();
+}
+
+} // namespace
+
+class TestPracticeDrills : public QObject
+{
+    Q_OBJECT
+private slots:
+    void mistakeWordsFromRows_data();
+    void mistakeWordsFromRows();
+    void emptyWordsShowOnlyThePerfectBox();
+    void choiceDialogPagesAndChips();
+    void flowRunsTheLastChosenDrill();
+    void closingTheChoiceRunsNoDrill();
+    void drillDialogClockAndTimeUp();
+    void drillDialogLengthsAndShapes();
+    void lineDrillText();
+    void lineDrillWindowAndKeys();
+    void lineDrillWrapsAndStopsAtTimeZero();
+    void wordDrillSpaceAndUnderscore();
+    void wordDrillAdvanceAndWrap();
+    void wordDrillIgnoresKeysAtTimeZero();
+    void wordDrillFontForScale();
+};
+
+void TestPracticeDrills::mistakeWordsFromRows_data()
+{
+    QTest::addColumn<QVariantList>("rows");
+    QTest::addColumn<QStringList>("words");
+
+    QTest::newRow("only correct, omitted and unreached rows")
+        << QVariantList{row("a", "a", "correct"),      row("b", "", "Omission-Error"),
+                        row("c", "", "omission"),      row("d", "", "O"),
+                        row("e", "", "omit"),          row("f", "", " Unreached "),
+                        row("g", "", "omission error")}
+        << QStringList{};
+    QTest::newRow("reference word, never the typed one; empty type counts")
+        << QVariantList{row("quick", "quikc", "spelling_error"), row("fox", "fix", "")}
+        << QStringList{"quick", "fox"};
+    QTest::newRow("trimmed, first-seen order, repeats dropped, case kept")
+        << QVariantList{row("  Brown ", "brwn", "spelling"), row("lazy", "lasy", "spelling"),
+                        row("Brown", "brow", "substitution"), row("brown", "browm", "spelling")}
+        << QStringList{"Brown", "lazy", "brown"};
+    QTest::newRow("unreadable and empty reference rows are skipped")
+        << QVariantList{QVariant(42), QVariantList{"x", "y"}, row("   ", "extra", "addition_error"),
+                        row("dog", "dgo", "transposition")}
+        << QStringList{"dog"};
+    QTest::newRow("Hindi words, Kruti Dev and Unicode")
+        << QVariantList{row("dk;Z", "dk;", "spelling"), row(QString::fromUtf8("कार्य"), "", "substitution"),
+                        row("dk;Z", "dkZ", "spelling")}
+        << QStringList{"dk;Z", QString::fromUtf8("कार्य")};
+}
+
+void TestPracticeDrills::mistakeWordsFromRows()
+{
+    QFETCH(QVariantList, rows);
+    QFETCH(QStringList, words);
+    QCOMPARE(::mistakeWordsFromRows(rows).words, words);
+}
+
+void TestPracticeDrills::emptyWordsShowOnlyThePerfectBox()
+{
+    QString title;
+    QString text;
+    ModalAnswerer answerer({[&](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        QVERIFY(box);
+        title = box->windowTitle();
+        text = box->text();
+        QCOMPARE(box->buttons().size(), 1);
+        box->button(QMessageBox::Ok)->click();
+    }});
+    openPracticeMistakesFlow(nullptr, MistakeWords{});
+    QCOMPARE(answerer.answered, 1);
+    QCOMPARE(title, QStringLiteral("Perfect!"));
+    QCOMPARE(text, QStringLiteral("No specific mistakes to practice. Great job!"));
+}
+
+void TestPracticeDrills::choiceDialogPagesAndChips()
+{
+    PracticeMistakesDialog dialog;
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Practice Mistakes"));
+    QCOMPARE(dialog.size(), QSize(520, 460));
+    QCOMPARE(dialog.pageStack()->currentIndex(), 0);
+    QCOMPARE(dialog.mode(), LineByLine);
+    QCOMPARE(dialog.minutes(), 1);
+
+    const auto cards = dialog.findChildren<QPushButton *>("DrillStyleCard");
+    QCOMPARE(cards.size(), 2);
+    cards.at(1)->click();
+    QCOMPARE(dialog.pageStack()->currentIndex(), 1);
+    QCOMPARE(dialog.mode(), WordByWord);
+
+    auto checked = [&] {
+        QList<bool> flags;
+        for (QPushButton *chip : dialog.chips())
+            flags.append(chip->isChecked());
+        return flags;
+    };
+    QCOMPARE(checked(), QList<bool>({true, false, false}));
+    dialog.chips().at(0)->click(); // the checked chip stays checked
+    QCOMPARE(checked(), QList<bool>({true, false, false}));
+    dialog.chips().at(2)->click();
+    QCOMPARE(checked(), QList<bool>({false, false, true}));
+    QCOMPARE(dialog.minutes(), 5);
+    dialog.selectDuration(3); // off the map: the first chip, the value kept
+    QCOMPARE(checked(), QList<bool>({true, false, false}));
+    QCOMPARE(dialog.minutes(), 3);
+
+    dialog.findChild<QPushButton *>("SecondaryAction")->click();
+    QCOMPARE(dialog.pageStack()->currentIndex(), 0);
+    QCOMPARE(dialog.mode(), WordByWord);
+    QCOMPARE(dialog.minutes(), 3);
+}
+
+void TestPracticeDrills::flowRunsTheLastChosenDrill()
+{
+    QString drillTitle;
+    QSize drillSize;
+    ModalAnswerer answerer({[](QWidget *w) {
+                                auto *choice = qobject_cast<PracticeMistakesDialog *>(w);
+                                QVERIFY(choice);
+                                const auto cards = choice->findChildren<QPushButton *>("DrillStyleCard");
+                                cards.at(1)->click();
+                                choice->findChild<QPushButton *>("SecondaryAction")->click();
+                                cards.at(0)->click();
+                                choice->findChild<QPushButton *>("PrimaryAction")->click();
+                            },
+                            [&](QWidget *w) {
+                                auto *drill = qobject_cast<PracticeDrillDialog *>(w);
+                                QVERIFY(drill);
+                                drillTitle = drill->windowTitle();
+                                drillSize = drill->size();
+                                QCOMPARE(drill->property("timeRemaining").toInt(), 60);
+                                QVERIFY(qobject_cast<LineByLineDrillWidget *>(drill->drill()));
+                                drill->reject();
+                            }});
+    openPracticeMistakesFlow(nullptr, MistakeWords{{"quick", "fox"}, {}});
+    QCOMPARE(answerer.answered, 2);
+    QCOMPARE(drillTitle, QStringLiteral("Line-by-Line Accuracy Drill"));
+    QCOMPARE(drillSize, QSize(900, 300));
+}
+
+void TestPracticeDrills::closingTheChoiceRunsNoDrill()
+{
+    ModalAnswerer answerer({[](QWidget *w) { QTest::keyClick(w, Qt::Key_Escape); },
+                            [](QWidget *w) { QFAIL(qPrintable(w->windowTitle())); }});
+    openPracticeMistakesFlow(nullptr, MistakeWords{{"quick"}, {}});
+    QTest::qWait(50);
+    QCOMPARE(answerer.answered, 1);
+}
+
+void TestPracticeDrills::drillDialogClockAndTimeUp()
+{
+    PracticeDrillDialog dialog(MistakeWords{{"word"}, {}}, LineByLine, 1, nullptr);
+    auto *label = dialog.findChild<QLabel *>("DrillTimerLabel");
+    QCOMPARE(label->text(), QString::fromUtf8("⏱ Time Left: 1:00"));
+    QVERIFY(dialog.clock()->isActive());
+    QCOMPARE(dialog.clock()->interval(), 1000);
+
+    QMetaObject::invokeMethod(&dialog, "updateClock");
+    QCOMPARE(label->text(), QString::fromUtf8("⏱ Time Left: 00:59"));
+    for (int tick = 2; tick < 60; ++tick)
+        QMetaObject::invokeMethod(&dialog, "updateClock");
+    QCOMPARE(dialog.property("timeRemaining").toInt(), 1);
+
+    QString boxTitle;
+    QString boxText;
+    QString labelAtTimeUp;
+    ModalAnswerer answerer({[&](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        QVERIFY(box);
+        boxTitle = box->windowTitle();
+        boxText = box->text();
+        labelAtTimeUp = label->text();
+        QVERIFY(!dialog.clock()->isActive());
+        box->button(QMessageBox::Ok)->click();
+    }});
+    QMetaObject::invokeMethod(&dialog, "updateClock");
+    QCOMPARE(answerer.answered, 1);
+    QCOMPARE(labelAtTimeUp, QString::fromUtf8("⏱ Time Left: 00:00"));
+    QCOMPARE(boxTitle, QStringLiteral("Time's Up!"));
+    QCOMPARE(boxText, QStringLiteral("Great practice session! Your accuracy is improving."));
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+}
+
+void TestPracticeDrills::drillDialogLengthsAndShapes()
+{
+    PracticeDrillDialog five(MistakeWords{{"w"}, {}}, WordByWord, 5, nullptr);
+    QCOMPARE(five.windowTitle(), QStringLiteral("Word-by-Word Wheel Drill"));
+    QCOMPARE(five.size(), QSize(900, 540));
+    QCOMPARE(five.property("timeRemaining").toInt(), 300);
+    QVERIFY(qobject_cast<WordByWordDrillWidget *>(five.drill()));
+    QCOMPARE(five.drill()->parent(), &five);
+    QCOMPARE(five.focusProxy(), five.drill());
+    QVERIFY(five.findChild<QLabel *>("DrillHint"));
+    QMetaObject::invokeMethod(&five, "updateClock");
+    QCOMPARE(five.findChild<QLabel *>("DrillTimerLabel")->text(), QString::fromUtf8("⏱ Time Left: 04:59"));
+
+    PracticeDrillDialog none(MistakeWords{{"w"}, {}}, LineByLine, 0, nullptr);
+    QCOMPARE(none.property("timeRemaining").toInt(), 60);
+    QCOMPARE(none.findChild<QLabel *>("DrillTimerLabel")->text(), QString::fromUtf8("⏱ Time Left: 1:00"));
+    PracticeDrillDialog odd(MistakeWords{{"w"}, {}}, DrillMode(7), 2, nullptr);
+    QCOMPARE(odd.windowTitle(), QStringLiteral("Line-by-Line Accuracy Drill"));
+    QCOMPARE(odd.size(), QSize(900, 300));
+    // The line drill carries its own hint; the dialog adds none.
+    QCOMPARE(odd.findChildren<QLabel *>("DrillHint").size(), 1);
+}
+
+void TestPracticeDrills::lineDrillText()
+{
+    DrillHost host;
+    LineByLineDrillWidget drill({"  ab ", "", "c", "ab"}, &host.widget);
+    QCOMPARE(drill.text(), QStringLiteral("ab c ab ").repeated(200));
+    LineByLineDrillWidget empty({" ", ""}, &host.widget);
+    QCOMPARE(empty.text(), QStringLiteral("typo ").repeated(200));
+    QCOMPARE(drill.tickerView()->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(drill.focusPolicy(), Qt::StrongFocus);
+}
+
+void TestPracticeDrills::lineDrillWindowAndKeys()
+{
+    DrillHost host;
+    LineByLineDrillWidget drill({"alpha", "beta", "gamma"}, &host.widget);
+    const QString text = drill.text();
+    QCOMPARE(tickerText(&drill), text.left(25));
+    QCOMPARE(drill.tickerView()->caretPosition(), 0);
+
+    typeText(&drill, text.left(13));
+    QCOMPARE(drill.position(), 13);
+    QCOMPARE(tickerText(&drill), text.mid(1, 12 + 1 + 24));
+    QCOMPARE(drill.tickerView()->caretPosition(), 12);
+
+    // Wrong keys, Backspace, Shift and arrows change nothing; only a wrong
+    // character flashes the border.
+    const QString shown = tickerText(&drill);
+    for (const Qt::Key key : {Qt::Key_Backspace, Qt::Key_Shift, Qt::Key_Left})
+        QTest::keyClick(&drill, key);
+    QVERIFY(!drill.tickerView()->styleSheet().contains("F38BA8"));
+    QTest::keyClicks(&drill, "z");
+    QVERIFY(drill.tickerView()->styleSheet().contains("#F38BA8"));
+    QCOMPARE(drill.position(), 13);
+    QCOMPARE(tickerText(&drill), shown);
+    QTRY_VERIFY_WITH_TIMEOUT(!drill.tickerView()->styleSheet().contains("F38BA8"), 1000);
+}
+
+void TestPracticeDrills::lineDrillWrapsAndStopsAtTimeZero()
+{
+    DrillHost host;
+    LineByLineDrillWidget drill({"ab"}, &host.widget);
+    typeText(&drill, drill.text());
+    QCOMPARE(drill.position(), 0);
+    typeText(&drill, "a");
+    QCOMPARE(drill.position(), 1);
+
+    host.widget.setProperty("timeRemaining", 0);
+    QVERIFY(!drill.sessionActive());
+    typeText(&drill, "bz");
+    QCOMPARE(drill.position(), 1);
+    QVERIFY(!drill.tickerView()->styleSheet().contains("F38BA8"));
+
+    LineByLineDrillWidget orphan({"ab"}, nullptr);
+    QVERIFY(!orphan.sessionActive());
+}
+
+void TestPracticeDrills::wordDrillSpaceAndUnderscore()
+{
+    DrillHost host;
+    WordByWordDrillWidget drill({"a_b c", "next"}, &host.widget);
+    QTest::keyClick(&drill, Qt::Key_Space); // a letter is due: nothing, no flash
+    QCOMPARE(drill.typedCharacters(), 0);
+    QVERIFY(!drill.styleSheet().contains("F38BA8"));
+    QTest::keyClicks(&drill, "a");
+    QTest::keyClick(&drill, Qt::Key_Space); // types the underscore
+    QTest::keyClicks(&drill, "b");
+    QTest::keyClicks(&drill, " "); // the blank inside the entry
+    QCOMPARE(drill.typedCharacters(), 4);
+    QTest::keyClicks(&drill, "c");
+    QVERIFY(drill.isWordComplete());
+
+    QTest::keyClicks(&drill, "n"); // only the space bar after a finished word
+    QVERIFY(drill.styleSheet().contains("#F38BA8"));
+    QVERIFY(drill.isWordComplete());
+    QCOMPARE(drill.activeIndex(), 0);
+
+    DrillHost other;
+    WordByWordDrillWidget underscore({"x_y"}, &other.widget);
+    QTest::keyClicks(&underscore, "x_");
+    QCOMPARE(underscore.typedCharacters(), 2);
+}
+
+void TestPracticeDrills::wordDrillAdvanceAndWrap()
+{
+    DrillHost host;
+    WordByWordDrillWidget drill({" go ", "", "up"}, &host.widget);
+    QCOMPARE(drill.wordList().size(), 2 * 400);
+    QCOMPARE(drill.wordList().mid(0, 3), QStringList({"go", "up", "go"}));
+
+    QTest::keyClicks(&drill, "go");
+    QTest::keyClick(&drill, Qt::Key_Space);
+    QVERIFY(drill.isAnimating());
+    QTest::keyClick(&drill, Qt::Key_Space); // no skip while the wheel turns
+    QTest::keyClicks(&drill, "u");
+    QCOMPARE(drill.typedCharacters(), 2);
+    finishAdvance(&drill);
+    QCOMPARE(drill.activeIndex(), 1);
+    QCOMPARE(drill.wheelPosition(), 1.0);
+    QCOMPARE(drill.typedCharacters(), 0);
+
+    for (int i = 1; i < drill.wordList().size(); ++i) {
+        QTest::keyClicks(&drill, drill.wordList().at(drill.activeIndex()));
+        QTest::keyClick(&drill, Qt::Key_Space);
+        finishAdvance(&drill);
+    }
+    QCOMPARE(drill.activeIndex(), 0);
+    QCOMPARE(drill.wheelPosition(), 0.0);
+
+    WordByWordDrillWidget typo(QStringList{}, &host.widget);
+    QCOMPARE(typo.wordList().size(), 400);
+    QCOMPARE(typo.wordList().count(QStringLiteral("typo")), 400);
+}
+
+void TestPracticeDrills::wordDrillIgnoresKeysAtTimeZero()
+{
+    DrillHost host(0);
+    WordByWordDrillWidget drill({"go"}, &host.widget);
+    QTest::keyClicks(&drill, "gz");
+    QTest::keyClick(&drill, Qt::Key_Space);
+    QCOMPARE(drill.typedCharacters(), 0);
+    QVERIFY(!drill.styleSheet().contains("F38BA8"));
+    QVERIFY(!drill.isAnimating());
+}
+
+void TestPracticeDrills::wordDrillFontForScale()
+{
+    WordByWordDrillWidget drill({"w"}, nullptr);
+    const QList<QPair<float, int>> table = {{1.5f, 46},   {1.0f, 46}, {0.821f, 40}, {0.643f, 35},
+                                            {0.286f, 24}, {0.0f, 16}, {-1.0f, 16}};
+    for (const auto &entry : table)
+        QCOMPARE(drill.fontForScale(entry.first).pointSize(), entry.second);
+    const QFont font = drill.fontForScale(1.0f);
+    QCOMPARE(font.family(), QStringLiteral("Consolas"));
+    QVERIFY(font.families().contains(QStringLiteral("DejaVu Sans Mono")));
+    QCOMPARE(font.styleHint(), QFont::Monospace);
+    QCOMPARE(font.letterSpacing(), 2.0);
+    QCOMPARE(font.letterSpacingType(), QFont::AbsoluteSpacing);
+}
+
+QTEST_MAIN(TestPracticeDrills)
+#include "tst_practice_drills.moc"
