@@ -184,9 +184,12 @@ private slots:
         QCOMPARE(w->exerciseTitle(), child<QComboBox>(*w, "exerciseSelector")->currentText());
         QVERIFY(child<TypingPaneTextEdit>(*w, "typingInputPane")->hasFocus());
         // The online profile panel waits hidden, with the shipped picture.
-        QVERIFY(!child<QWidget>(*w, "typingOnlineLiveProfilePanel")->isVisible());
-        QVERIFY(!child<QLabel>(*w, "sidebarAvatar")->pixmap(Qt::ReturnByValue).isNull());
-        QCOMPARE(child<QLabel>(*w, "sidebarStudentName")->text(), QStringLiteral("Name: Student (Guest)"));
+        // The home screen's sidebar carries labels of the same names, so look inside the panel.
+        auto *profilePanel = child<QWidget>(*w, "typingOnlineLiveProfilePanel");
+        QVERIFY(!profilePanel->isVisible());
+        QVERIFY(!child<QLabel>(*profilePanel, "sidebarAvatar")->pixmap(Qt::ReturnByValue).isNull());
+        QCOMPARE(child<QLabel>(*profilePanel, "sidebarStudentName")->text(),
+                 QStringLiteral("Name: Student (Guest)"));
         // The Alt-key row shows for Hindi sessions only.
         QVERIFY(!child<QWidget>(*w, "altKeysRow")->isVisible());
         auto hindi = makeWindow(QStringLiteral(" HINDI "));
