@@ -129,8 +129,17 @@ void run_semantic_ghost_pass(InterpreterWorkingState &state)
         const AlignmentRow &row = row_at(state.rows, i);
         if (row_reference(row).empty() || row_typed(row).empty())
             continue;
+        // A ghost is a row the alignment labelled a mistake although the
+        // typist typed the word as it stands: equal words, or words that
+        // differ only in characters nobody sees. A difference of punctuation,
+        // case or spacing is visible and stays with the policy: "rainfall,"
+        // typed "rainfall" is a half mistake, and in Kruti Dev ",d" typed "d"
+        // misses the letter the comma key types.
         const bool equal_spacing = etype_is(row_etype(row), "spacing") && row_is_equal(row);
-        if (equal_spacing || row_is_semantic_label_ghost(row_etype(row), row_reference(row), row_typed(row)))
+        const bool label_ghost =
+            row_is_semantic_label_ghost(row_etype(row), row_reference(row), row_typed(row)) &&
+            differs_only_invisibly(row_reference(row), row_typed(row));
+        if (equal_spacing || label_ghost)
             append_group(state.groups, state.owned, make_interpreter_group(kGhostType, {i}, 0.0, false));
     }
 }
@@ -242,6 +251,42 @@ void run_dropped_first_char_pass(InterpreterWorkingState &state)
                                                             {pair.omission_row, pair.addition_row}, 0.5,
                                                             false, -1, pair.omission_row, pair.addition_row));
     });
+}
+
+void run_word_transposition_pass(InterpreterWorkingState &state)
+{
+    const std::int32_t n = state.row_count();
+    const auto free = [&](std::int32_t i) { return !is_owned(state.owned, i); };
+    for (std::int32_t i = 0; i + 1 < n; ++i) {
+        const AlignmentRow &first = row_at(state.rows, i);
+        const AlignmentRow &second = row_at(state.rows, i + 1);
+        // Crossed: "far"/"more" then "more"/"far".
+        if (free(i) && free(i + 1) && !row_reference(first).empty() && !row_reference(second).empty() &&
+            row_reference(first) != row_reference(second) && row_typed(first) == row_reference(second) &&
+            row_typed(second) == row_reference(first)) {
+            append_group(state.groups, state.owned,
+                         make_interpreter_group(kWordTranspositionGroupType, {i, i + 1}, 0.5, false));
+            ++i;
+            continue;
+        }
+        if (i + 2 >= n || !free(i) || !free(i + 2) || !row_is_correct_anchor(state.rows, i + 1))
+            continue;
+        const AlignmentRow &third = row_at(state.rows, i + 2);
+        const bool omittedThenTyped = etype_is(row_etype(first), "omission") && row_typed(first).empty() &&
+                                      etype_is(row_etype(third), "addition") &&
+                                      row_reference(third).empty() &&
+                                      row_typed(third) == row_reference(first);
+        const bool typedThenOmitted = etype_is(row_etype(first), "addition") &&
+                                      row_reference(first).empty() &&
+                                      etype_is(row_etype(third), "omission") && row_typed(third).empty() &&
+                                      row_typed(first) == row_reference(third);
+        if ((omittedThenTyped || typedThenOmitted) && row_reference(second) != row_typed(first) &&
+            row_reference(second) != row_typed(third)) {
+            append_group(state.groups, state.owned,
+                         make_interpreter_group(kWordTranspositionGroupType, {i, i + 2}, 0.5, false));
+            i += 2;
+        }
+    }
 }
 
 void run_adjacent_transposition_pass(InterpreterWorkingState &state)

@@ -27,6 +27,12 @@ void run_alignment_shift_pass(InterpreterWorkingState &state);
 // the reference word's first character.
 void run_dropped_first_char_pass(InterpreterWorkingState &state);
 
+// Two neighbouring words typed in swapped order ("more far" for "far more"),
+// each exactly: two crossed substitution rows, or a word left out and typed
+// right after its neighbour (omission, correct, addition, or the mirror).
+// One half mistake (a word transposition group); the words stay where typed.
+void run_word_transposition_pass(InterpreterWorkingState &state);
+
 // Type 4, weight 0.5: an omission and an addition side by side that differ by
 // two swapped neighbouring letters. Type 4 groups (this pass, the join/split
 // pass and the fallback) claim their pair so that no later pass regroups it;

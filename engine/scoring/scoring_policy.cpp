@@ -366,6 +366,12 @@ ErrorDict ScoringPolicy::compute_errors(const AlignmentRows &rows, const Logical
             continue;
         if (!(group.weight > 0))
             continue;
+        if (group.type == kWordTranspositionGroupType) {
+            // Charged like a swap of two letters inside a word.
+            dict.at(kHalfErrorKeystrokes) += 2.5;
+            dict.at("spelling_errors") += 1;
+            continue;
+        }
         std::string reference;
         std::string typed;
         if (find_group_pair(rows, group, &reference, &typed))

@@ -209,24 +209,19 @@ const std::vector<Kind> &kinds()
 // The share of positions the fair path must judge right, per kind, in
 // percent: what the fair path achieves, never below the plain path.
 const std::map<std::string, double> kMarks = {
-    {"omission", 98.79},      {"substitution", 99.29}, {"addition", 98.1},      {"repetition", 87.38},
-    {"transposition", 0},     {"spacing", 99.76},      {"capitalisation", 100}, {"edge punctuation", 0},
-    {"kruti edge letter", 0}, {"spelling", 100},
+    {"omission", 98.79},        {"substitution", 99.29}, {"addition", 98.1},      {"repetition", 87.38},
+    {"transposition", 97.58},   {"spacing", 99.76},      {"capitalisation", 100}, {"edge punctuation", 100},
+    {"kruti edge letter", 100}, {"spelling", 100},
 };
 
 // Transcripts the fair path still judges wrong, with why; a case that starts
 // passing fails here until it leaves the list.
 const std::map<std::string, const char *> kOpenCases = {
-    {"comma missing", "edge punctuation freed by a weight-0 group"},
-    {"comma changed", "edge punctuation freed by a weight-0 group"},
-    {"full stop missing", "edge punctuation freed by a weight-0 group"},
-    {"swapped words", "a transposition of two words is not one mistake yet"},
+    {"swap before the last word", "the tail match moves the last typed word onto the row before it"},
     {"second-to-last omitted", "the tail jump takes the skip for the end of typing"},
     {"word added, stopped early", "the alignment charges the tail after an added word several times"},
     {"hyphen typed as space", "the alignment splits the hyphenated word into two substitutions"},
     {"space inside a word", "the alignment spreads the split word over its neighbours"},
-    {"kruti letter , dropped at the start", "Kruti Dev letter bytes taken for punctuation"},
-    {"kruti letter , dropped at the end", "Kruti Dev letter bytes taken for punctuation"},
     {"kruti swapped words", "a transposition of two words is not one mistake yet"},
     {"kruti second-to-last omitted", "the tail jump takes the skip for the end of typing"},
     {"unicode danda missing", "the alignment charges a word whose danda is missing as a substitution"},

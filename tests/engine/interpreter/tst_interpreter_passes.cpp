@@ -13,6 +13,7 @@ namespace {
 void runStructural(InterpreterWorkingState &state)
 {
     mark_rows_after_long_omission_runs(state);
+    run_word_transposition_pass(state);
     run_semantic_ghost_pass(state);
     run_spacing_equivalence_pass(state);
     run_alignment_shift_pass(state);
@@ -119,8 +120,28 @@ private slots:
         QTest::newRow("real capitalization")
             << AlignmentRows{ok("a"), R("The", "the", "capitalization_error"), ok("b")} << QStringList()
             << QStringList();
+        // Two words typed in swapped order, in each form the alignment gives
+        // them, are one transposition; a swap with a misspelling is not.
+        QTest::newRow("crossed words")
+            << AlignmentRows{ok("a"), R("far", "more", "substitution_error"),
+                             R("more", "far", "substitution_error"), ok("b")}
+            << QStringList{"7 w=0.5 rows=[1,2] anchors=(-1,-1,-1) L0"} << QStringList();
+        QTest::newRow("word typed after its neighbour")
+            << AlignmentRows{ok("a"), omit("two"), ok("decades,"), add("two"), ok("b")}
+            << QStringList{"7 w=0.5 rows=[1,3] anchors=(-1,-1,-1) L0"} << QStringList();
+        QTest::newRow("word typed before its neighbour")
+            << AlignmentRows{ok("a"), add("two"), ok("decades,"), omit("two"), ok("b")}
+            << QStringList{"7 w=0.5 rows=[1,3] anchors=(-1,-1,-1) L0"} << QStringList();
+        QTest::newRow("crossed words, one misspelt")
+            << AlignmentRows{ok("a"), R("far", "mroe", "substitution_error"),
+                             R("more", "far", "substitution_error"), ok("b")}
+            << QStringList() << QStringList();
+        // A missing full stop is visible: the row stays for the policy to charge.
+        QTest::newRow("punctuation is no ghost")
+            << AlignmentRows{ok("a"), R("end.", "end", "spelling_error"), ok("b")} << QStringList()
+            << QStringList();
         QTest::newRow("spelling ghost")
-            << AlignmentRows{ok("a"), R("end.", "end", "spelling_error"), ok("b")}
+            << AlignmentRows{ok("a"), R("en\xE2\x80\x8B" "d", "end", "spelling_error"), ok("b")}
             << QStringList{"13 w=0 rows=[1] anchors=(-1,-1,-1) L0"} << QStringList();
         // The ghost pass runs first and claims the equal spacing row inside the gap.
         QTest::newRow("equal spacing row beside a gap")
