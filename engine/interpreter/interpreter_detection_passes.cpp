@@ -123,6 +123,50 @@ void mark_rows_after_long_omission_runs(InterpreterWorkingState &state)
     }
 }
 
+void run_local_realignment_pass(InterpreterWorkingState &state)
+{
+    const auto is_pair = [](const AlignmentRow &row) {
+        return !row_reference(row).empty() && !row_typed(row).empty() &&
+               row_reference(row) != row_typed(row) && !etype_is(row_etype(row), "omission") &&
+               !etype_is(row_etype(row), "addition") && row_etype(row) != "unreached";
+    };
+    const auto is_extra = [](const AlignmentRow &row) {
+        return row_reference(row).empty() && !row_typed(row).empty() && etype_is(row_etype(row), "addition");
+    };
+    const auto is_missing = [](const AlignmentRow &row) {
+        return !row_reference(row).empty() && row_typed(row).empty() && etype_is(row_etype(row), "omission");
+    };
+    const auto set = [&](std::int32_t i, std::string reference, std::string typed, const char *etype) {
+        state.rows[static_cast<std::size_t>(i)] = AlignmentRow{std::move(reference), std::move(typed), etype};
+    };
+    for (std::int32_t i = 0; i + 1 < state.row_count(); ++i) {
+        if (is_owned(state.owned, i) || is_owned(state.owned, i + 1))
+            continue;
+        const AlignmentRow first = row_at(state.rows, i);
+        const AlignmentRow second = row_at(state.rows, i + 1);
+        if (is_extra(first) && is_pair(second) && row_typed(first) == row_reference(second)) {
+            // Typed "A B" for "A": A is correct, B is extra.
+            set(i, row_reference(second), row_typed(first), "correct");
+            set(i + 1, std::string(), row_typed(second), "addition_error");
+        } else if (is_pair(first) && is_extra(second) && row_typed(second) == row_reference(first)) {
+            // Typed "B A" for "A": B is extra, A is correct.
+            set(i, std::string(), row_typed(first), "addition_error");
+            set(i + 1, row_reference(first), row_typed(second), "correct");
+        } else if (is_missing(first) && is_pair(second) && row_typed(second) == row_reference(first)) {
+            // Typed "A" for "A B": A is correct, B is missing.
+            set(i, row_reference(first), row_typed(second), "correct");
+            set(i + 1, row_reference(second), std::string(), "omission_error");
+        } else if (is_pair(first) && is_missing(second) && row_typed(first) == row_reference(second)) {
+            // Typed "B" for "A B": A is missing, B is correct.
+            set(i, row_reference(first), std::string(), "omission_error");
+            set(i + 1, row_reference(second), row_typed(first), "correct");
+        } else {
+            continue;
+        }
+        ++i;
+    }
+}
+
 void run_semantic_ghost_pass(InterpreterWorkingState &state)
 {
     for (std::int32_t i = 0; i < state.row_count(); ++i) {
@@ -269,7 +313,9 @@ void run_word_transposition_pass(InterpreterWorkingState &state)
             ++i;
             continue;
         }
-        if (i + 2 >= n || !free(i) || !free(i + 2) || !row_is_correct_anchor(state.rows, i + 1))
+        // The neighbour in between may be misspelt: it keeps its own charge.
+        if (i + 2 >= n || !free(i) || !free(i + 2) || row_reference(second).empty() ||
+            row_typed(second).empty())
             continue;
         const AlignmentRow &third = row_at(state.rows, i + 2);
         const bool omittedThenTyped = etype_is(row_etype(first), "omission") && row_typed(first).empty() &&

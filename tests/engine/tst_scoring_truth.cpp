@@ -209,8 +209,8 @@ const std::vector<Kind> &kinds()
 // The share of positions the fair path must judge right, per kind, in
 // percent: what the fair path achieves, never below the plain path.
 const std::map<std::string, double> kMarks = {
-    {"omission", 98.79},        {"substitution", 99.29}, {"addition", 98.1},      {"repetition", 87.38},
-    {"transposition", 97.58},   {"spacing", 99.76},      {"capitalisation", 100}, {"edge punctuation", 100},
+    {"omission", 98.79},        {"substitution", 99.52}, {"addition", 99.52},     {"repetition", 99.05},
+    {"transposition", 98.79},   {"spacing", 99.76},      {"capitalisation", 100}, {"edge punctuation", 100},
     {"kruti edge letter", 100}, {"spelling", 100},
 };
 
@@ -218,11 +218,11 @@ const std::map<std::string, double> kMarks = {
 // passing fails here until it leaves the list.
 const std::map<std::string, const char *> kOpenCases = {
     {"swap before the last word", "the tail match moves the last typed word onto the row before it"},
+    {"doubled word and a later omission", "a free Level-2B retry hides the doubled word"},
     {"second-to-last omitted", "the tail jump takes the skip for the end of typing"},
     {"word added, stopped early", "the alignment charges the tail after an added word several times"},
     {"hyphen typed as space", "the alignment splits the hyphenated word into two substitutions"},
     {"space inside a word", "the alignment spreads the split word over its neighbours"},
-    {"kruti swapped words", "a transposition of two words is not one mistake yet"},
     {"kruti second-to-last omitted", "the tail jump takes the skip for the end of typing"},
     {"unicode danda missing", "the alignment charges a word whose danda is missing as a substitution"},
 };
@@ -273,6 +273,8 @@ private slots:
             int plain = 0;
         };
         std::map<std::string, Tally> tallies;
+        // KL_TRUTH_VERBOSE=1 lists every position the fair path judges wrong.
+        const bool verbose = qEnvironmentVariableIsSet("KL_TRUTH_VERBOSE");
         for (const SweepPassage &passage : kSweepPassages) {
             const std::vector<std::string> words = split(passage.text);
             const std::string reference = join(words);
@@ -285,8 +287,12 @@ private slots:
                     const std::string typed = join(typedWords);
                     Tally &tally = tallies[kind.name];
                     ++tally.cases;
-                    if (evaluate(reference, typed, true) == expected)
+                    const Charge fair = evaluate(reference, typed, true);
+                    if (fair == expected)
                         ++tally.fair;
+                    else if (verbose)
+                        qInfo("%s at %zu: fair %d/%d, expected %d/%d: %s", kind.name, i, fair.full, fair.half,
+                              expected.full, expected.half, typed.c_str());
                     if (evaluate(reference, typed, false) == expected)
                         ++tally.plain;
                 }

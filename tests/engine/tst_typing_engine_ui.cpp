@@ -146,10 +146,11 @@ private slots:
     }
 
     // The fair path interprets the rows that the plain path charges one by
-    // one. Here the typist doubled "and", left out "far" and typed "away"
-    // one word late: the plain path charges the omission of "far" and the
-    // extra "away" as two full errors; the fair path's tail reconciliation
-    // moves "away" onto "far" (one substitution) and skips the extra row.
+    // one. Here the typist doubled "and" and left out "far": the plain path
+    // charges three full errors (runs/and, away/runs, the extra away). The
+    // fair path re-pairs "away" with its own word; what it charges for the
+    // doubled "and" is still short of the examiner's count (the corpus of
+    // tst_scoring_truth keeps that transcript open).
     void fairPathInterpretsWhatThePlainPathChargesRowByRow()
     {
         const std::string reference = "The quick brown fox jumps over the lazy dog and runs far away";
@@ -166,20 +167,18 @@ private slots:
         QCOMPARE(metric(plain, "full_error_keystrokes"), 20.0);
         QCOMPARE(metric(plain, "omission_errors"), 1.0);
         QCOMPARE(metric(plain, "addition_errors"), 1.0);
-        QCOMPARE(metric(fair, "full_error_keystrokes"), 15.0);
-        QCOMPARE(metric(fair, "omission_errors"), 0.0);
-        QCOMPARE(metric(fair, "addition_errors"), 0.0);
-        QCOMPARE(metric(fair, "substitution_errors"), 3.0);
-        QCOMPARE(metric(fair, "Net_WPM"), 7.0); // (60 - 25) / 5
+        QCOMPARE(metric(fair, "full_error_keystrokes"), 5.0);
+        QCOMPARE(metric(fair, "omission_errors"), 1.0);
+        QCOMPARE(metric(fair, "Net_WPM"), 9.0); // (60 - 15) / 5
         QCOMPARE(metric(plain, "Net_WPM"), 6.0);
 
         QCOMPARE(fair.rows.size(), plain.rows.size());
         const QVariantMap far = fair.rows.at(10).toMap();
         QCOMPARE(far.value(kRowMapReferenceWord).toString(), QString("far"));
-        QCOMPARE(far.value(kRowMapTypedWord).toString(), QString("away"));
-        QCOMPARE(far.value(kRowMapErrorType).toString(), QString("substitution_error"));
-        QCOMPARE(fair.rows.at(12).toMap().value(kRowMapVisibility).toString(), QString("SkippedByJump"));
-        // Twelve words were typed; the moved "away" counts once.
+        QCOMPARE(far.value(kRowMapErrorType).toString(), QString("omission_error"));
+        const QVariantMap away = fair.rows.at(12).toMap();
+        QCOMPARE(away.value(kRowMapTypedWord).toString(), QString("away"));
+        QCOMPARE(away.value(kRowMapErrorType).toString(), QString("correct"));
         QCOMPARE(metric(fair, "method2_total_typed_words"), 12.0);
         QCOMPARE(metric(plain, "method2_total_typed_words"), 12.0);
     }

@@ -59,6 +59,8 @@ inline const ExaminerCase kExaminerCorpus[] = {
      "Every candidte must carry an admit card.", 0, 1},
     {"omission and capital slip", "Public servants must act with honesty and care in every case.",
      "Public servants must act with Honesty and care every case.", 1, 1},
+    {"doubled word and a later omission", "The quick brown fox jumps over the lazy dog and runs far away",
+     "the quikc brown fox jumpsover the lazy dgo and and runs away", 2, 4},
     // Hindi in Kruti Dev: , ; ' " ? . ) : are letters here.
     {"kruti word omitted", "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA",
      "Hkkjr dk lafo/kku fo'o lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA", 1, 0},
