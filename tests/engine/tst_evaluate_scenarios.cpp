@@ -162,22 +162,24 @@ private slots:
             << QStringList() << Figures{15, 0, 0, 0, 0, 2, 1, 0, 28, 2.6, 46.43, 6, 4, 3, 6};
 
         // The typist jumped from "exam" to an unfinished "easy": the realigned
-        // tail moves easi onto easy (one byte edit: spelling) and skips "is".
+        // tail moves easi onto easy (one byte edit: spelling); "is" and
+        // "very", skipped before the last typed word, are omissions.
         QTest::newRow("skipping ahead at the end")
             << QByteArray("the exam is very easy for") << QByteArray("the exam easi")
             << QStringList{"the|the|correct", "exam|exam|correct",        "is||skipped_by_jump",
                            "very||unreached", "easy|easi|spelling_error", "for||unreached"}
             << QStringList{"10 w=1 rows=[1,2] anchors=(1,4,2) tail L4"}
-            << Figures{0, 2.5, 0, 0, 1, 0, 0, 0, 13, 2.1, 80.77, 3, 2, 1, 4};
+            << Figures{10, 2.5, 0, 0, 1, 0, 2, 0, 13, 0.1, 3.85, 3, 2, 1, 4};
 
         // Skipping the word before the last one is a jump to the end (type
-        // 10): the landing pair fox/fox is correct and the skipped word free.
+        // 10): the landing pair fox/fox is correct and the skipped word, like
+        // a word skipped anywhere, a full omission.
         QTest::newRow("word skipped before the last")
             << QByteArray("the quick brown fox") << QByteArray("the quick fox")
             << QStringList{"the|the|correct", "quick|quick|correct", "brown||skipped_by_jump",
                            "fox|fox|correct"}
             << QStringList{"10 w=1 rows=[1,2] anchors=(1,3,2) tail L4"}
-            << Figures{0, 0, 0, 0, 0, 0, 0, 0, 13, 2.6, 100, 3, 3, 0, 3};
+            << Figures{5, 0, 0, 0, 0, 0, 1, 0, 13, 1.6, 61.54, 3, 3, 0, 3};
 
         // The same skip inside the passage is no tail: a full omission.
         QTest::newRow("word skipped mid-passage")

@@ -209,7 +209,7 @@ const std::vector<Kind> &kinds()
 // The share of positions the fair path must judge right, per kind, in
 // percent: what the fair path achieves, never below the plain path.
 const std::map<std::string, double> kMarks = {
-    {"omission", 98.79},        {"substitution", 99.52}, {"addition", 99.52},     {"repetition", 99.05},
+    {"omission", 100},          {"substitution", 99.52}, {"addition", 99.52},     {"repetition", 99.05},
     {"transposition", 98.79},   {"spacing", 99.76},      {"capitalisation", 100}, {"edge punctuation", 100},
     {"kruti edge letter", 100}, {"spelling", 100},
 };
@@ -219,11 +219,9 @@ const std::map<std::string, double> kMarks = {
 const std::map<std::string, const char *> kOpenCases = {
     {"swap before the last word", "the tail match moves the last typed word onto the row before it"},
     {"doubled word and a later omission", "a free Level-2B retry hides the doubled word"},
-    {"second-to-last omitted", "the tail jump takes the skip for the end of typing"},
     {"word added, stopped early", "the alignment charges the tail after an added word several times"},
     {"hyphen typed as space", "the alignment splits the hyphenated word into two substitutions"},
     {"space inside a word", "the alignment spreads the split word over its neighbours"},
-    {"kruti second-to-last omitted", "the tail jump takes the skip for the end of typing"},
     {"unicode danda missing", "the alignment charges a word whose danda is missing as a substitution"},
 };
 

@@ -377,7 +377,9 @@ private slots:
         const ErrorDict errors = ScoringPolicy::compute_errors(cleaned, remapped);
         QCOMPARE(errors.at("half_error_keystrokes"), 2.5);
         QCOMPARE(errors.at("spelling_errors"), 1.0);
-        QCOMPARE(errors.at("full_error_keystrokes"), 0.0);
+        // "is" and "very", skipped before the last typed word, are omissions.
+        QCOMPARE(errors.at("full_error_keystrokes"), 10.0);
+        QCOMPARE(errors.at("omission_errors"), 2.0);
 
         // Other group types keep the signature-only mapping.
         LogicalMistakeGroup retry = makeGroup(6, {2, 4}, -1, 4, 2);
