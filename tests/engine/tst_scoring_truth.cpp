@@ -26,13 +26,27 @@ struct Charge
     bool operator==(const Charge &other) const { return full == other.full && half == other.half; }
 };
 
-Charge evaluate(const std::string &reference, const std::string &typed, bool fair)
+Charge evaluate(const std::string &reference, const std::string &typed, bool fair, Charge *shown = nullptr)
 {
     qputenv("KL_FAIR_SCORING", fair ? "on" : "off");
     const TypingEvaluationResult result = TypingEngineUI::evaluate(reference, typed, 1.0);
     Charge charge;
     charge.full = qRound(result.metrics.value(QStringLiteral("full_error_keystrokes")).toDouble() / 5.0);
     charge.half = qRound(result.metrics.value(QStringLiteral("half_error_keystrokes")).toDouble() / 2.5);
+    if (shown != nullptr) {
+        // What the rows show: the shown rows by their tier.
+        *shown = Charge{};
+        for (const QVariant &row : result.rows) {
+            const QVariantMap map = row.toMap();
+            if (map.value(QStringLiteral("visibility")).toString() != QLatin1String("Show"))
+                continue;
+            const QString tier = map.value(QStringLiteral("penalty_tier")).toString();
+            if (tier == QLatin1String("Full"))
+                ++shown->full;
+            else if (tier == QLatin1String("Half"))
+                ++shown->half;
+        }
+    }
     return charge;
 }
 
@@ -214,6 +228,10 @@ const std::map<std::string, double> kMarks = {
     {"kruti edge letter", 100}, {"spelling", 100},
 };
 
+// The share of positions, for every kind, where the shown rows add up to
+// what is charged (each mistake shown once, with its charged tier).
+const double kRowsAgreeMark = 99.0;
+
 // Transcripts the fair path still judges wrong, with why; a case that starts
 // passing fails here until it leaves the list.
 const std::map<std::string, const char *> kOpenCases = {
@@ -269,6 +287,7 @@ private slots:
             int cases = 0;
             int fair = 0;
             int plain = 0;
+            int rowsAgree = 0;
         };
         std::map<std::string, Tally> tallies;
         // KL_TRUTH_VERBOSE=1 lists every position the fair path judges wrong.
@@ -285,7 +304,10 @@ private slots:
                     const std::string typed = join(typedWords);
                     Tally &tally = tallies[kind.name];
                     ++tally.cases;
-                    const Charge fair = evaluate(reference, typed, true);
+                    Charge shown;
+                    const Charge fair = evaluate(reference, typed, true, &shown);
+                    if (shown == fair)
+                        ++tally.rowsAgree;
                     if (fair == expected)
                         ++tally.fair;
                     else if (verbose)
@@ -300,13 +322,22 @@ private slots:
         for (const auto &[name, tally] : tallies) {
             const double fair = 100.0 * tally.fair / tally.cases;
             const double plain = 100.0 * tally.plain / tally.cases;
-            qInfo("%-18s %5d positions  fair %6.2f %%  plain %6.2f %%", name.c_str(), tally.cases, fair,
-                  plain);
+            qInfo("%-18s %5d positions  fair %6.2f %%  plain %6.2f %%  fair rows agree with the charge %6.2f "
+                  "%%",
+                  name.c_str(), tally.cases, fair, plain, 100.0 * tally.rowsAgree / tally.cases);
             if (std::round(fair * 100.0) / 100.0 < kMarks.at(name))
                 failures << QStringLiteral("%1: %2 % < %3 %")
                                 .arg(QString::fromStdString(name))
                                 .arg(fair)
                                 .arg(kMarks.at(name));
+        }
+        for (const auto &[name, tally] : tallies) {
+            const double agree = 100.0 * tally.rowsAgree / tally.cases;
+            if (agree < kRowsAgreeMark)
+                failures << QStringLiteral("%1: rows agree in %2 % < %3 %")
+                                .arg(QString::fromStdString(name))
+                                .arg(agree)
+                                .arg(kRowsAgreeMark);
         }
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1String("; "))));
     }
