@@ -297,6 +297,22 @@ void run_dropped_first_char_pass(InterpreterWorkingState &state)
     });
 }
 
+// "next week." typed "week next.": the words swapped, the phrase's closing
+// mark stayed at its end. True when `moved` is `word` plus a closing mark
+// that `neighbour` (the passage word) ends with and `typedNeighbour` lacks.
+bool swapped_with_closing_mark(const std::string &word, const std::string &moved,
+                               const std::string &neighbour, const std::string &typedNeighbour)
+{
+    if (moved.size() <= word.size() || moved.compare(0, word.size(), word) != 0)
+        return false;
+    const std::string mark = moved.substr(word.size());
+    if (mark.find_first_not_of(".?!") != std::string::npos)
+        return false;
+    return neighbour.size() > mark.size() &&
+           neighbour.compare(neighbour.size() - mark.size(), mark.size(), mark) == 0 &&
+           neighbour.compare(0, neighbour.size() - mark.size(), typedNeighbour) == 0;
+}
+
 void run_word_transposition_pass(InterpreterWorkingState &state)
 {
     const std::int32_t n = state.row_count();
@@ -326,6 +342,17 @@ void run_word_transposition_pass(InterpreterWorkingState &state)
                                       row_reference(first).empty() &&
                                       etype_is(row_etype(third), "omission") && row_typed(third).empty() &&
                                       row_typed(first) == row_reference(third);
+        // The swap moved the closing mark with the last word: one mistake,
+        // the neighbour's row included.
+        if (etype_is(row_etype(first), "omission") && row_typed(first).empty() &&
+            etype_is(row_etype(third), "addition") && row_reference(third).empty() && free(i + 1) &&
+            swapped_with_closing_mark(row_reference(first), row_typed(third), row_reference(second),
+                                      row_typed(second))) {
+            append_group(state.groups, state.owned,
+                         make_interpreter_group(kWordTranspositionGroupType, {i, i + 1, i + 2}, 0.5, false));
+            i += 2;
+            continue;
+        }
         if ((omittedThenTyped || typedThenOmitted) && row_reference(second) != row_typed(first) &&
             row_reference(second) != row_typed(third)) {
             append_group(state.groups, state.owned,

@@ -235,7 +235,6 @@ const double kRowsAgreeMark = 99.0;
 // Transcripts the fair path still judges wrong, with why; a case that starts
 // passing fails here until it leaves the list.
 const std::map<std::string, const char *> kOpenCases = {
-    {"swap before the last word", "the tail match moves the last typed word onto the row before it"},
     {"doubled word and a later omission", "a free Level-2B retry hides the doubled word"},
     {"word added, stopped early", "the alignment charges the tail after an added word several times"},
     {"hyphen typed as space", "the alignment splits the hyphenated word into two substitutions"},

@@ -152,6 +152,9 @@ private slots:
         QTest::newRow("word typed before its neighbour")
             << AlignmentRows{ok("a"), add("two"), ok("decades,"), omit("two"), ok("b")}
             << QStringList{"7 w=0.5 rows=[1,3] anchors=(-1,-1,-1) L0"} << QStringList();
+        QTest::newRow("swap that kept the closing mark at the end")
+            << AlignmentRows{ok("again"), omit("next"), R("week.", "week", "spelling_error"), add("next.")}
+            << QStringList{"7 w=0.5 rows=[1,2,3] anchors=(-1,-1,-1) L0"} << QStringList();
         QTest::newRow("crossed words, one misspelt")
             << AlignmentRows{ok("a"), R("far", "mroe", "substitution_error"),
                              R("more", "far", "substitution_error"), ok("b")}
