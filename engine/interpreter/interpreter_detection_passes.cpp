@@ -139,31 +139,59 @@ void run_local_realignment_pass(InterpreterWorkingState &state)
     const auto set = [&](std::int32_t i, std::string reference, std::string typed, const char *etype) {
         state.rows[static_cast<std::size_t>(i)] = AlignmentRow{std::move(reference), std::move(typed), etype};
     };
-    for (std::int32_t i = 0; i + 1 < state.row_count(); ++i) {
-        if (is_owned(state.owned, i) || is_owned(state.owned, i + 1))
-            continue;
-        const AlignmentRow first = row_at(state.rows, i);
-        const AlignmentRow second = row_at(state.rows, i + 1);
-        if (is_extra(first) && is_pair(second) && row_typed(first) == row_reference(second)) {
-            // Typed "A B" for "A": A is correct, B is extra.
-            set(i, row_reference(second), row_typed(first), "correct");
-            set(i + 1, std::string(), row_typed(second), "addition_error");
-        } else if (is_pair(first) && is_extra(second) && row_typed(second) == row_reference(first)) {
-            // Typed "B A" for "A": B is extra, A is correct.
-            set(i, std::string(), row_typed(first), "addition_error");
-            set(i + 1, row_reference(first), row_typed(second), "correct");
-        } else if (is_missing(first) && is_pair(second) && row_typed(second) == row_reference(first)) {
-            // Typed "A" for "A B": A is correct, B is missing.
-            set(i, row_reference(first), row_typed(second), "correct");
-            set(i + 1, row_reference(second), std::string(), "omission_error");
-        } else if (is_pair(first) && is_missing(second) && row_typed(first) == row_reference(second)) {
-            // Typed "B" for "A B": A is missing, B is correct.
-            set(i, row_reference(first), std::string(), "omission_error");
-            set(i + 1, row_reference(second), row_typed(first), "correct");
-        } else {
-            continue;
+    // One re-pairing can open the next ("and and runs away": "away" first,
+    // then "runs"); a few rounds settle every case the patterns know.
+    for (int round = 0; round < 4; ++round) {
+        bool changed = false;
+        for (std::int32_t i = 0; i + 1 < state.row_count(); ++i) {
+            if (is_owned(state.owned, i) || is_owned(state.owned, i + 1))
+                continue;
+            const AlignmentRow first = row_at(state.rows, i);
+            const AlignmentRow second = row_at(state.rows, i + 1);
+            if (is_extra(first) && is_pair(second) && row_typed(first) == row_reference(second)) {
+                // Typed "A B" for "A": A is correct, B is extra.
+                set(i, row_reference(second), row_typed(first), "correct");
+                set(i + 1, std::string(), row_typed(second), "addition_error");
+            } else if (is_pair(first) && is_extra(second) && row_typed(second) == row_reference(first)) {
+                // Typed "B A" for "A": B is extra, A is correct.
+                set(i, std::string(), row_typed(first), "addition_error");
+                set(i + 1, row_reference(first), row_typed(second), "correct");
+            } else if (is_missing(first) && is_pair(second) && row_typed(second) == row_reference(first)) {
+                // Typed "A" for "A B": A is correct, B is missing.
+                set(i, row_reference(first), row_typed(second), "correct");
+                set(i + 1, row_reference(second), std::string(), "omission_error");
+            } else if (is_pair(first) && is_missing(second) && row_typed(first) == row_reference(second)) {
+                // Typed "B" for "A B": A is missing, B is correct.
+                set(i, row_reference(first), std::string(), "omission_error");
+                set(i + 1, row_reference(second), row_typed(first), "correct");
+            } else if (is_pair(first) && is_missing(second)) {
+                // Typed "B A" for "A C": B is extra, A is correct, C is missing
+                // ("and and runs away" for "and runs far away"). Up to three
+                // missing words may lie between.
+                std::int32_t extra = i + 1;
+                while (extra < state.row_count() && extra - i <= 3 && !is_owned(state.owned, extra) &&
+                       is_missing(row_at(state.rows, extra)))
+                    ++extra;
+                if (extra >= state.row_count() || extra - i > 3 || is_owned(state.owned, extra) ||
+                    !is_extra(row_at(state.rows, extra)) ||
+                    row_typed(row_at(state.rows, extra)) != row_reference(first))
+                    continue;
+                const std::string typedFirst = row_typed(first);
+                for (std::int32_t r = extra; r > i + 1; --r)
+                    state.rows[static_cast<std::size_t>(r)] = row_at(state.rows, r - 1);
+                set(i + 1, row_reference(first), row_reference(first), "correct");
+                set(i, std::string(), typedFirst, "addition_error");
+                i = extra;
+                changed = true;
+                continue;
+            } else {
+                continue;
+            }
+            changed = true;
+            ++i;
         }
-        ++i;
+        if (!changed)
+            break;
     }
 }
 

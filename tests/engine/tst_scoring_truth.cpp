@@ -223,19 +223,18 @@ const std::vector<Kind> &kinds()
 // The share of positions the fair path must judge right, per kind, in
 // percent: what the fair path achieves, never below the plain path.
 const std::map<std::string, double> kMarks = {
-    {"omission", 100},          {"substitution", 99.52}, {"addition", 99.52},     {"repetition", 99.05},
-    {"transposition", 98.79},   {"spacing", 99.76},      {"capitalisation", 100}, {"edge punctuation", 100},
+    {"omission", 100},          {"substitution", 99.52}, {"addition", 100},       {"repetition", 100},
+    {"transposition", 99.28},   {"spacing", 99.76},      {"capitalisation", 100}, {"edge punctuation", 100},
     {"kruti edge letter", 100}, {"spelling", 100},
 };
 
 // The share of positions, for every kind, where the shown rows add up to
 // what is charged (each mistake shown once, with its charged tier).
-const double kRowsAgreeMark = 99.0;
+const double kRowsAgreeMark = 100.0;
 
 // Transcripts the fair path still judges wrong, with why; a case that starts
 // passing fails here until it leaves the list.
 const std::map<std::string, const char *> kOpenCases = {
-    {"doubled word and a later omission", "a free Level-2B retry hides the doubled word"},
     {"word added, stopped early", "the alignment charges the tail after an added word several times"},
     {"hyphen typed as space", "the alignment splits the hyphenated word into two substitutions"},
     {"space inside a word", "the alignment spreads the split word over its neighbours"},

@@ -147,10 +147,9 @@ private slots:
 
     // The fair path interprets the rows that the plain path charges one by
     // one. Here the typist doubled "and" and left out "far": the plain path
-    // charges three full errors (runs/and, away/runs, the extra away). The
-    // fair path re-pairs "away" with its own word; what it charges for the
-    // doubled "and" is still short of the examiner's count (the corpus of
-    // tst_scoring_truth keeps that transcript open).
+    // charges four full errors (runs/and, far, away/runs, the extra away);
+    // the fair path re-pairs "away" and then "runs" with their own words and
+    // charges the extra "and" and the missing "far".
     void fairPathInterpretsWhatThePlainPathChargesRowByRow()
     {
         const std::string reference = "The quick brown fox jumps over the lazy dog and runs far away";
@@ -167,13 +166,16 @@ private slots:
         QCOMPARE(metric(plain, "full_error_keystrokes"), 20.0);
         QCOMPARE(metric(plain, "omission_errors"), 1.0);
         QCOMPARE(metric(plain, "addition_errors"), 1.0);
-        QCOMPARE(metric(fair, "full_error_keystrokes"), 5.0);
+        QCOMPARE(metric(fair, "full_error_keystrokes"), 10.0);
         QCOMPARE(metric(fair, "omission_errors"), 1.0);
-        QCOMPARE(metric(fair, "Net_WPM"), 9.0); // (60 - 15) / 5
+        QCOMPARE(metric(fair, "addition_errors"), 1.0);
+        QCOMPARE(metric(fair, "Net_WPM"), 8.0); // (60 - 20) / 5
         QCOMPARE(metric(plain, "Net_WPM"), 6.0);
 
         QCOMPARE(fair.rows.size(), plain.rows.size());
-        const QVariantMap far = fair.rows.at(10).toMap();
+        QCOMPARE(fair.rows.at(9).toMap().value(kRowMapTypedWord).toString(), QString("and"));
+        QCOMPARE(fair.rows.at(9).toMap().value(kRowMapErrorType).toString(), QString("addition_error"));
+        const QVariantMap far = fair.rows.at(11).toMap();
         QCOMPARE(far.value(kRowMapReferenceWord).toString(), QString("far"));
         QCOMPARE(far.value(kRowMapErrorType).toString(), QString("omission_error"));
         const QVariantMap away = fair.rows.at(12).toMap();
