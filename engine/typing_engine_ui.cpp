@@ -1,5 +1,6 @@
 #include "engine/typing_engine_ui.h"
 
+#include "engine/alignment/alignment_limits.h"
 #include "engine/alignment/pre_dp_window_manager.h"
 #include "engine/alignment/typing_engine_core.h"
 #include "engine/fair_path_stages.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -533,6 +535,9 @@ AlignmentRows TypingEngineUI::presentation_cleanup_for_groups(const AlignmentRow
 TypingEvaluationResult TypingEngineUI::evaluate(const std::string &reference, const std::string &typed,
                                                 double givenMinutes)
 {
+    const std::string refusal = alignment_input_refusal(reference, typed);
+    if (!refusal.empty())
+        throw std::length_error(refusal);
     const double minutes = evaluation_minutes(givenMinutes);
     const PreDpReferenceWindow window = build_pre_dp_reference_window(reference, typed);
     const std::string &referenceUsed = window.covers_whole_reference ? reference : window.text;

@@ -26,7 +26,9 @@ struct TypingEvaluationResult
 
 // The engine's entry after a test: reference and typed text (canonical, words
 // joined by single spaces, UTF-8) and the minutes give the result hash, the
-// row maps and the last typed row.
+// row maps and the last typed row. Texts that alignment_input_refusal refuses
+// (too long to align within the engine's bounds) throw std::length_error with
+// its sentence before any work; callers ask it first to show the reason.
 class TypingEngineUI
 {
 public:

@@ -2,6 +2,7 @@
 // after a test and prints the result as one JSON object:
 //   keyloom_eval REFERENCE_FILE TYPED_FILE MINUTES [--language english|hindi]
 // Exit code 0 on success, 2 on a bad argument or an unreadable file.
+#include "engine/alignment/alignment_limits.h"
 #include "engine/text/evaluation_text.h"
 #include "engine/typing_engine_ui.h"
 
@@ -35,7 +36,14 @@ bool read_utf8_file(const QString &path, QString *text, QString *error)
         *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
         return false;
     }
-    *text = QString::fromUtf8(file.readAll());
+    const QByteArray bytes = file.readAll();
+    // A NUL byte would end the text early without a word: refuse the file.
+    const int nul = bytes.indexOf('\0');
+    if (nul >= 0) {
+        *error = QStringLiteral("%1 holds a NUL byte at offset %2: not a text file").arg(path).arg(nul);
+        return false;
+    }
+    *text = QString::fromUtf8(bytes);
     return true;
 }
 
@@ -73,9 +81,14 @@ int main(int argc, char *argv[])
     const TypingTextPolicy policy = typing_text_policy_for_language(language);
     TypingEvaluationResult result;
     try {
-        result = TypingEngineUI::evaluate(
-            prepare_text_for_evaluation_utf8(reference, policy, EvaluationTextRole::Passage),
-            prepare_text_for_evaluation_utf8(typed, policy, EvaluationTextRole::Typed), minutes);
+        const std::string preparedReference =
+            prepare_text_for_evaluation_utf8(reference, policy, EvaluationTextRole::Passage);
+        const std::string preparedTyped =
+            prepare_text_for_evaluation_utf8(typed, policy, EvaluationTextRole::Typed);
+        const std::string refusal = alignment_input_refusal(preparedReference, preparedTyped);
+        if (!refusal.empty())
+            return fail(QString::fromStdString(refusal));
+        result = TypingEngineUI::evaluate(preparedReference, preparedTyped, minutes);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "keyloom_eval: evaluation failed: %s\n", e.what());
         return 1;

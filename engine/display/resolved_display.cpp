@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <algorithm>
+
 namespace {
 
 using ErrorTag = ScoringPolicy::ErrorTag;
@@ -249,12 +251,42 @@ ResolvedRowDisplay resolve_display_from_presentation_row(const std::string &refe
 std::vector<ResolvedRowDisplay> build_resolved_display_from_alignment(const AlignmentRows &rows,
                                                                       const LogicalMistakeGroups &groups)
 {
-    Q_UNUSED(groups)
+    std::int64_t lastTypedRow = -1;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (!std::get<1>(rows[i]).empty())
+            lastTypedRow = static_cast<std::int64_t>(i);
+    }
     std::vector<ResolvedRowDisplay> records;
     records.reserve(rows.size());
-    for (const AlignmentRow &row : rows)
-        records.push_back(
-            resolve_display_from_presentation_row(std::get<0>(row), std::get<1>(row), std::get<2>(row)));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const AlignmentRow &row = rows[i];
+        // A passage word skipped before the last typed word is charged as an
+        // omission, so it shows as one.
+        const ErrorTag tag = ScoringPolicy::get_tag_from_etype(std::get<2>(row));
+        const bool skipped = (tag == ErrorTag::SkippedByJump || tag == ErrorTag::Unreached) &&
+                             !std::get<0>(row).empty() && static_cast<std::int64_t>(i) <= lastTypedRow;
+        records.push_back(resolve_display_from_presentation_row(
+            std::get<0>(row), std::get<1>(row), skipped ? "omission_error" : std::get<2>(row)));
+    }
+    // A word transposition is one half mistake: its first row shows it, the
+    // others show no charge of their own.
+    for (const LogicalMistakeGroup &group : groups) {
+        if (group.type != kWordTranspositionGroupType || group.rows.empty())
+            continue;
+        const std::int32_t first = *std::min_element(group.rows.begin(), group.rows.end());
+        for (const std::int32_t index : group.rows) {
+            if (index < 0 || static_cast<std::size_t>(index) >= records.size())
+                continue;
+            ResolvedRowDisplay &record = records[static_cast<std::size_t>(index)];
+            const bool shown = index == first;
+            record.penalty_tier = shown ? QStringLiteral("Half") : QStringLiteral("Correct");
+            record.hindi_penalty_label = shown ? QStringLiteral("Half Error") : QStringLiteral("Correct");
+            if (!shown) {
+                record.show_in_hindi_error_table = false;
+                record.show_in_english_error_list = false;
+            }
+        }
+    }
     return records;
 }
 

@@ -123,14 +123,95 @@ void mark_rows_after_long_omission_runs(InterpreterWorkingState &state)
     }
 }
 
+void run_local_realignment_pass(InterpreterWorkingState &state)
+{
+    const auto is_pair = [](const AlignmentRow &row) {
+        return !row_reference(row).empty() && !row_typed(row).empty() &&
+               row_reference(row) != row_typed(row) && !etype_is(row_etype(row), "omission") &&
+               !etype_is(row_etype(row), "addition") && row_etype(row) != "unreached";
+    };
+    const auto is_extra = [](const AlignmentRow &row) {
+        return row_reference(row).empty() && !row_typed(row).empty() && etype_is(row_etype(row), "addition");
+    };
+    const auto is_missing = [](const AlignmentRow &row) {
+        return !row_reference(row).empty() && row_typed(row).empty() && etype_is(row_etype(row), "omission");
+    };
+    const auto set = [&](std::int32_t i, std::string reference, std::string typed, const char *etype) {
+        state.rows[static_cast<std::size_t>(i)] = AlignmentRow{std::move(reference), std::move(typed), etype};
+    };
+    // One re-pairing can open the next ("and and runs away": "away" first,
+    // then "runs"); a few rounds settle every case the patterns know.
+    for (int round = 0; round < 4; ++round) {
+        bool changed = false;
+        for (std::int32_t i = 0; i + 1 < state.row_count(); ++i) {
+            if (is_owned(state.owned, i) || is_owned(state.owned, i + 1))
+                continue;
+            const AlignmentRow first = row_at(state.rows, i);
+            const AlignmentRow second = row_at(state.rows, i + 1);
+            if (is_extra(first) && is_pair(second) && row_typed(first) == row_reference(second)) {
+                // Typed "A B" for "A": A is correct, B is extra.
+                set(i, row_reference(second), row_typed(first), "correct");
+                set(i + 1, std::string(), row_typed(second), "addition_error");
+            } else if (is_pair(first) && is_extra(second) && row_typed(second) == row_reference(first)) {
+                // Typed "B A" for "A": B is extra, A is correct.
+                set(i, std::string(), row_typed(first), "addition_error");
+                set(i + 1, row_reference(first), row_typed(second), "correct");
+            } else if (is_missing(first) && is_pair(second) && row_typed(second) == row_reference(first)) {
+                // Typed "A" for "A B": A is correct, B is missing.
+                set(i, row_reference(first), row_typed(second), "correct");
+                set(i + 1, row_reference(second), std::string(), "omission_error");
+            } else if (is_pair(first) && is_missing(second) && row_typed(first) == row_reference(second)) {
+                // Typed "B" for "A B": A is missing, B is correct.
+                set(i, row_reference(first), std::string(), "omission_error");
+                set(i + 1, row_reference(second), row_typed(first), "correct");
+            } else if (is_pair(first) && is_missing(second)) {
+                // Typed "B A" for "A C": B is extra, A is correct, C is missing
+                // ("and and runs away" for "and runs far away"). Up to three
+                // missing words may lie between.
+                std::int32_t extra = i + 1;
+                while (extra < state.row_count() && extra - i <= 3 && !is_owned(state.owned, extra) &&
+                       is_missing(row_at(state.rows, extra)))
+                    ++extra;
+                if (extra >= state.row_count() || extra - i > 3 || is_owned(state.owned, extra) ||
+                    !is_extra(row_at(state.rows, extra)) ||
+                    row_typed(row_at(state.rows, extra)) != row_reference(first))
+                    continue;
+                const std::string typedFirst = row_typed(first);
+                for (std::int32_t r = extra; r > i + 1; --r)
+                    state.rows[static_cast<std::size_t>(r)] = row_at(state.rows, r - 1);
+                set(i + 1, row_reference(first), row_reference(first), "correct");
+                set(i, std::string(), typedFirst, "addition_error");
+                i = extra;
+                changed = true;
+                continue;
+            } else {
+                continue;
+            }
+            changed = true;
+            ++i;
+        }
+        if (!changed)
+            break;
+    }
+}
+
 void run_semantic_ghost_pass(InterpreterWorkingState &state)
 {
     for (std::int32_t i = 0; i < state.row_count(); ++i) {
         const AlignmentRow &row = row_at(state.rows, i);
         if (row_reference(row).empty() || row_typed(row).empty())
             continue;
+        // A ghost is a row the alignment labelled a mistake although the
+        // typist typed the word as it stands: equal words, or words that
+        // differ only in characters nobody sees. A difference of punctuation,
+        // case or spacing is visible and stays with the policy: "rainfall,"
+        // typed "rainfall" is a half mistake, and in Kruti Dev ",d" typed "d"
+        // misses the letter the comma key types.
         const bool equal_spacing = etype_is(row_etype(row), "spacing") && row_is_equal(row);
-        if (equal_spacing || row_is_semantic_label_ghost(row_etype(row), row_reference(row), row_typed(row)))
+        const bool label_ghost =
+            row_is_semantic_label_ghost(row_etype(row), row_reference(row), row_typed(row)) &&
+            differs_only_invisibly(row_reference(row), row_typed(row));
+        if (equal_spacing || label_ghost)
             append_group(state.groups, state.owned, make_interpreter_group(kGhostType, {i}, 0.0, false));
     }
 }
@@ -242,6 +323,71 @@ void run_dropped_first_char_pass(InterpreterWorkingState &state)
                                                             {pair.omission_row, pair.addition_row}, 0.5,
                                                             false, -1, pair.omission_row, pair.addition_row));
     });
+}
+
+// "next week." typed "week next.": the words swapped, the phrase's closing
+// mark stayed at its end. True when `moved` is `word` plus a closing mark
+// that `neighbour` (the passage word) ends with and `typedNeighbour` lacks.
+bool swapped_with_closing_mark(const std::string &word, const std::string &moved,
+                               const std::string &neighbour, const std::string &typedNeighbour)
+{
+    if (moved.size() <= word.size() || moved.compare(0, word.size(), word) != 0)
+        return false;
+    const std::string mark = moved.substr(word.size());
+    if (mark.find_first_not_of(".?!") != std::string::npos)
+        return false;
+    return neighbour.size() > mark.size() &&
+           neighbour.compare(neighbour.size() - mark.size(), mark.size(), mark) == 0 &&
+           neighbour.compare(0, neighbour.size() - mark.size(), typedNeighbour) == 0;
+}
+
+void run_word_transposition_pass(InterpreterWorkingState &state)
+{
+    const std::int32_t n = state.row_count();
+    const auto free = [&](std::int32_t i) { return !is_owned(state.owned, i); };
+    for (std::int32_t i = 0; i + 1 < n; ++i) {
+        const AlignmentRow &first = row_at(state.rows, i);
+        const AlignmentRow &second = row_at(state.rows, i + 1);
+        // Crossed: "far"/"more" then "more"/"far".
+        if (free(i) && free(i + 1) && !row_reference(first).empty() && !row_reference(second).empty() &&
+            row_reference(first) != row_reference(second) && row_typed(first) == row_reference(second) &&
+            row_typed(second) == row_reference(first)) {
+            append_group(state.groups, state.owned,
+                         make_interpreter_group(kWordTranspositionGroupType, {i, i + 1}, 0.5, false));
+            ++i;
+            continue;
+        }
+        // The neighbour in between may be misspelt: it keeps its own charge.
+        if (i + 2 >= n || !free(i) || !free(i + 2) || row_reference(second).empty() ||
+            row_typed(second).empty())
+            continue;
+        const AlignmentRow &third = row_at(state.rows, i + 2);
+        const bool omittedThenTyped = etype_is(row_etype(first), "omission") && row_typed(first).empty() &&
+                                      etype_is(row_etype(third), "addition") &&
+                                      row_reference(third).empty() &&
+                                      row_typed(third) == row_reference(first);
+        const bool typedThenOmitted = etype_is(row_etype(first), "addition") &&
+                                      row_reference(first).empty() &&
+                                      etype_is(row_etype(third), "omission") && row_typed(third).empty() &&
+                                      row_typed(first) == row_reference(third);
+        // The swap moved the closing mark with the last word: one mistake,
+        // the neighbour's row included.
+        if (etype_is(row_etype(first), "omission") && row_typed(first).empty() &&
+            etype_is(row_etype(third), "addition") && row_reference(third).empty() && free(i + 1) &&
+            swapped_with_closing_mark(row_reference(first), row_typed(third), row_reference(second),
+                                      row_typed(second))) {
+            append_group(state.groups, state.owned,
+                         make_interpreter_group(kWordTranspositionGroupType, {i, i + 1, i + 2}, 0.5, false));
+            i += 2;
+            continue;
+        }
+        if ((omittedThenTyped || typedThenOmitted) && row_reference(second) != row_typed(first) &&
+            row_reference(second) != row_typed(third)) {
+            append_group(state.groups, state.owned,
+                         make_interpreter_group(kWordTranspositionGroupType, {i, i + 2}, 0.5, false));
+            i += 2;
+        }
+    }
 }
 
 void run_adjacent_transposition_pass(InterpreterWorkingState &state)

@@ -12,6 +12,15 @@ namespace interpreter_passes {
 void mark_rows_after_long_omission_runs(InterpreterWorkingState &state);
 
 // Type 13: a label ghost, or a spacing row between equal words.
+// The alignment can pay for one extra or one missing word with a second
+// mistake beside it: "the foundation foundation" aligned as an added "the"
+// and "the" typed "foundation". Where a differing pair's reference word was
+// typed, exactly, on the extra row beside it (or its typed word is the
+// reference word of the missing row beside it), re-pairs the two rows so
+// that word is correct and only the extra or missing word remains. Typing
+// order and passage order are kept; no group is made.
+void run_local_realignment_pass(InterpreterWorkingState &state);
+
 void run_semantic_ghost_pass(InterpreterWorkingState &state);
 
 // Type 3: a spacing row after a long omission run whose neighbourhood reads
@@ -26,6 +35,13 @@ void run_alignment_shift_pass(InterpreterWorkingState &state);
 // Type 5: an omission and an addition side by side, the typed word missing
 // the reference word's first character.
 void run_dropped_first_char_pass(InterpreterWorkingState &state);
+
+// Two neighbouring words typed in swapped order ("more far" for "far more"),
+// the moved word exactly: two crossed substitution rows, or a word left out
+// and typed right after its neighbour (omission, typed pair, addition, or the
+// mirror; a misspelt neighbour keeps its own charge).
+// One half mistake (a word transposition group); the words stay where typed.
+void run_word_transposition_pass(InterpreterWorkingState &state);
 
 // Type 4, weight 0.5: an omission and an addition side by side that differ by
 // two swapped neighbouring letters. Type 4 groups (this pass, the join/split

@@ -183,6 +183,26 @@ int levenshtein_distance_compact(const std::string &a, const std::string &b)
     return previous[b.size()];
 }
 
+bool differs_only_invisibly(const std::string &a, const std::string &b)
+{
+    const auto visible = [](const std::string &word) {
+        std::string out;
+        out.reserve(word.size());
+        std::size_t pos = 0;
+        while (pos < word.size()) {
+            const std::size_t zw = zero_width_length_at(word, pos, word.size());
+            if (zw != 0) {
+                pos += zw;
+                continue;
+            }
+            out.push_back(word[pos]);
+            ++pos;
+        }
+        return out;
+    };
+    return visible(a) == visible(b);
+}
+
 bool etype_is(const std::string &etype, const char *word)
 {
     return etype.find(word) != std::string::npos;

@@ -40,6 +40,11 @@ int levenshtein_distance_compact(const std::string &a, const std::string &b);
 
 bool etype_is(const std::string &etype, const char *word);
 
+// True when the words are the same once zero-width characters are dropped:
+// the typist cannot see, and the examiner does not charge, such a difference.
+// Punctuation, case and spaces are visible and stay.
+bool differs_only_invisibly(const std::string &a, const std::string &b);
+
 bool row_is_semantic_label_ghost(const std::string &etype, const std::string &reference,
                                  const std::string &typed);
 

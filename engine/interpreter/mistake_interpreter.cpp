@@ -128,6 +128,8 @@ MistakeInterpreter::Analysis MistakeInterpreter::analyze_with_alignment(const Al
     mark_rows_after_long_omission_runs(state);
 
     std::size_t stage_start = state.groups.size();
+    run_local_realignment_pass(state);
+    run_word_transposition_pass(state);
     run_semantic_ghost_pass(state);
     run_spacing_equivalence_pass(state);
     run_alignment_shift_pass(state);

@@ -155,6 +155,9 @@ void reconcile_local_tail_add_omit_pairs(AlignmentRows &rows, OwnedRows *owned)
     std::vector<std::int32_t> omissions;
     std::vector<TailAddition> additions;
     for (std::int32_t i = lo; i <= b; ++i) {
+        // A row a group already reads (a word transposition) keeps its words.
+        if (owned->count(i) != 0)
+            continue;
         const AlignmentRow &row = row_at(rows, i);
         if (!row_reference(row).empty() && row_typed(row).empty() && etype_is(row_etype(row), "omission"))
             omissions.push_back(i);

@@ -366,6 +366,12 @@ ErrorDict ScoringPolicy::compute_errors(const AlignmentRows &rows, const Logical
             continue;
         if (!(group.weight > 0))
             continue;
+        if (group.type == kWordTranspositionGroupType) {
+            // Charged like a swap of two letters inside a word.
+            dict.at(kHalfErrorKeystrokes) += 2.5;
+            dict.at("spelling_errors") += 1;
+            continue;
+        }
         std::string reference;
         std::string typed;
         if (find_group_pair(rows, group, &reference, &typed))
@@ -379,9 +385,18 @@ ErrorDict ScoringPolicy::compute_errors(const AlignmentRows &rows, const Logical
             continue;
         const AlignmentRow &row = rows[r];
         switch (get_tag_from_etype(etype_of(row))) {
-        case ErrorTag::Correct:
-        case ErrorTag::Unreached:
         case ErrorTag::SkippedByJump:
+        case ErrorTag::Unreached:
+            // A passage word jumped over before the last typed word was
+            // skipped by the typist: an omission like any other. Words after
+            // it were never reached. (A skipped row without a passage word
+            // held a typed word moved elsewhere.)
+            if (!ref_of(row).empty() && static_cast<int>(r) <= lastTypedRow) {
+                dict.at(kFullErrorKeystrokes) += 5;
+                dict.at("omission_errors") += 1;
+            }
+            break;
+        case ErrorTag::Correct:
         case ErrorTag::NotTyped:
             break;
         case ErrorTag::Spacing:

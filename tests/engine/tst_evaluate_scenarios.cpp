@@ -162,22 +162,24 @@ private slots:
             << QStringList() << Figures{15, 0, 0, 0, 0, 2, 1, 0, 28, 2.6, 46.43, 6, 4, 3, 6};
 
         // The typist jumped from "exam" to an unfinished "easy": the realigned
-        // tail moves easi onto easy (one byte edit: spelling) and skips "is".
+        // tail moves easi onto easy (one byte edit: spelling); "is" and
+        // "very", skipped before the last typed word, are omissions.
         QTest::newRow("skipping ahead at the end")
             << QByteArray("the exam is very easy for") << QByteArray("the exam easi")
             << QStringList{"the|the|correct", "exam|exam|correct",        "is||skipped_by_jump",
                            "very||unreached", "easy|easi|spelling_error", "for||unreached"}
             << QStringList{"10 w=1 rows=[1,2] anchors=(1,4,2) tail L4"}
-            << Figures{0, 2.5, 0, 0, 1, 0, 0, 0, 13, 2.1, 80.77, 3, 2, 1, 4};
+            << Figures{10, 2.5, 0, 0, 1, 0, 2, 0, 13, 0.1, 3.85, 3, 2, 1, 4};
 
         // Skipping the word before the last one is a jump to the end (type
-        // 10): the landing pair fox/fox is correct and the skipped word free.
+        // 10): the landing pair fox/fox is correct and the skipped word, like
+        // a word skipped anywhere, a full omission.
         QTest::newRow("word skipped before the last")
             << QByteArray("the quick brown fox") << QByteArray("the quick fox")
             << QStringList{"the|the|correct", "quick|quick|correct", "brown||skipped_by_jump",
                            "fox|fox|correct"}
             << QStringList{"10 w=1 rows=[1,2] anchors=(1,3,2) tail L4"}
-            << Figures{0, 0, 0, 0, 0, 0, 0, 0, 13, 2.6, 100, 3, 3, 0, 3};
+            << Figures{5, 0, 0, 0, 0, 0, 1, 0, 13, 1.6, 61.54, 3, 3, 0, 3};
 
         // The same skip inside the passage is no tail: a full omission.
         QTest::newRow("word skipped mid-passage")
@@ -223,28 +225,29 @@ private slots:
             << QStringList{"10 w=1 rows=[3,4,5,6,7] anchors=(3,4,7) tail L4"}
             << Figures{5, 0, 0, 0, 0, 1, 0, 0, 20, 3, 75, 5, 4, 1, 4};
 
-        // Swapped words at the end that no rule can pair: moving fox onto the
-        // "fox" row would erase the "quick" typed there, so no tail group is
-        // made and every row keeps its typed word and its charge: omission,
-        // brwon (one swap of neighbours: spelling), substitution, addition.
+        // Swapped words at the end, one misspelt: "fox" is typed where it
+        // belongs, "quick" typed after its neighbour is one transposition (a
+        // half), and brwon (one swap of letters) a half spelling error. Every
+        // typed word shows once, where it was typed.
         QTest::newRow("swap with a misspelling at the end")
             << QByteArray("the quick brown fox") << QByteArray("the brwon quick fox")
             << QStringList{"the|the|correct", "quick||omission_error", "brown|brwon|substitution_error",
-                           "fox|quick|substitution_error", "|fox|addition_error"}
-            << QStringList() << Figures{15, 2.5, 0, 0, 1, 1, 1, 1, 19, 0.3, 7.89, 4, 1, 4, 4};
+                           "|quick|addition_error", "fox|fox|correct"}
+            << QStringList{"7 w=0.5 rows=[1,3] anchors=(-1,-1,-1) L1"}
+            << Figures{0, 5, 0, 0, 2, 0, 0, 0, 19, 2.8, 73.68, 4, 2, 3, 4};
 
-        // The same one word before the end of a longer passage: the last word
-        // matches the "cat" row, which holds the typed "and", so no free tail
-        // match either.
+        // The same swap one word before the end of a longer passage: one
+        // transposition, the last word on its own row.
         QTest::newRow("swap one word before the end")
             << QByteArray("the quick brown fox jumps over the lazy dog and the cat")
             << QByteArray("the quick brown fox jumps over the lazy dog the and cat")
             << QStringList{"the|the|correct",     "quick|quick|correct", "brown|brown|correct",
                            "fox|fox|correct",     "jumps|jumps|correct", "over|over|correct",
                            "the|the|correct",     "lazy|lazy|correct",   "dog|dog|correct",
-                           "and||omission_error", "the|the|correct",     "cat|and|substitution_error",
-                           "|cat|addition_error"}
-            << QStringList() << Figures{15, 0, 0, 0, 0, 1, 1, 1, 55, 8, 72.73, 12, 10, 3, 12};
+                           "and||omission_error", "the|the|correct",     "|and|addition_error",
+                           "cat|cat|correct"}
+            << QStringList{"7 w=0.5 rows=[9,11] anchors=(-1,-1,-1) L1"}
+            << Figures{0, 2.5, 0, 0, 1, 0, 0, 0, 55, 10.5, 95.45, 12, 11, 2, 12};
 
         // A missing space is a half spacing error, not an alignment shift.
         QTest::newRow("missing space")

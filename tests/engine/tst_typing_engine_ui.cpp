@@ -146,10 +146,10 @@ private slots:
     }
 
     // The fair path interprets the rows that the plain path charges one by
-    // one. Here the typist doubled "and", left out "far" and typed "away"
-    // one word late: the plain path charges the omission of "far" and the
-    // extra "away" as two full errors; the fair path's tail reconciliation
-    // moves "away" onto "far" (one substitution) and skips the extra row.
+    // one. Here the typist doubled "and" and left out "far": the plain path
+    // charges four full errors (runs/and, far, away/runs, the extra away);
+    // the fair path re-pairs "away" and then "runs" with their own words and
+    // charges the extra "and" and the missing "far".
     void fairPathInterpretsWhatThePlainPathChargesRowByRow()
     {
         const std::string reference = "The quick brown fox jumps over the lazy dog and runs far away";
@@ -166,20 +166,21 @@ private slots:
         QCOMPARE(metric(plain, "full_error_keystrokes"), 20.0);
         QCOMPARE(metric(plain, "omission_errors"), 1.0);
         QCOMPARE(metric(plain, "addition_errors"), 1.0);
-        QCOMPARE(metric(fair, "full_error_keystrokes"), 15.0);
-        QCOMPARE(metric(fair, "omission_errors"), 0.0);
-        QCOMPARE(metric(fair, "addition_errors"), 0.0);
-        QCOMPARE(metric(fair, "substitution_errors"), 3.0);
-        QCOMPARE(metric(fair, "Net_WPM"), 7.0); // (60 - 25) / 5
+        QCOMPARE(metric(fair, "full_error_keystrokes"), 10.0);
+        QCOMPARE(metric(fair, "omission_errors"), 1.0);
+        QCOMPARE(metric(fair, "addition_errors"), 1.0);
+        QCOMPARE(metric(fair, "Net_WPM"), 8.0); // (60 - 20) / 5
         QCOMPARE(metric(plain, "Net_WPM"), 6.0);
 
         QCOMPARE(fair.rows.size(), plain.rows.size());
-        const QVariantMap far = fair.rows.at(10).toMap();
+        QCOMPARE(fair.rows.at(9).toMap().value(kRowMapTypedWord).toString(), QString("and"));
+        QCOMPARE(fair.rows.at(9).toMap().value(kRowMapErrorType).toString(), QString("addition_error"));
+        const QVariantMap far = fair.rows.at(11).toMap();
         QCOMPARE(far.value(kRowMapReferenceWord).toString(), QString("far"));
-        QCOMPARE(far.value(kRowMapTypedWord).toString(), QString("away"));
-        QCOMPARE(far.value(kRowMapErrorType).toString(), QString("substitution_error"));
-        QCOMPARE(fair.rows.at(12).toMap().value(kRowMapVisibility).toString(), QString("SkippedByJump"));
-        // Twelve words were typed; the moved "away" counts once.
+        QCOMPARE(far.value(kRowMapErrorType).toString(), QString("omission_error"));
+        const QVariantMap away = fair.rows.at(12).toMap();
+        QCOMPARE(away.value(kRowMapTypedWord).toString(), QString("away"));
+        QCOMPARE(away.value(kRowMapErrorType).toString(), QString("correct"));
         QCOMPARE(metric(fair, "method2_total_typed_words"), 12.0);
         QCOMPARE(metric(plain, "method2_total_typed_words"), 12.0);
     }
@@ -378,7 +379,9 @@ private slots:
         const ErrorDict errors = ScoringPolicy::compute_errors(cleaned, remapped);
         QCOMPARE(errors.at("half_error_keystrokes"), 2.5);
         QCOMPARE(errors.at("spelling_errors"), 1.0);
-        QCOMPARE(errors.at("full_error_keystrokes"), 0.0);
+        // "is" and "very", skipped before the last typed word, are omissions.
+        QCOMPARE(errors.at("full_error_keystrokes"), 10.0);
+        QCOMPARE(errors.at("omission_errors"), 2.0);
 
         // Other group types keep the signature-only mapping.
         LogicalMistakeGroup retry = makeGroup(6, {2, 4}, -1, 4, 2);

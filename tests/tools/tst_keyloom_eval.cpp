@@ -156,6 +156,40 @@ private slots:
         QVERIFY(out.isEmpty());
         QVERIFY2(err.contains(message.toUtf8()), err.constData());
     }
+
+    // Input the engine cannot take is refused with its reason before any
+    // work: a NUL byte (it would end the text silently), a text too long to
+    // align within the engine's bounds, a word held down for minutes.
+    void refusedInput_data()
+    {
+        QTest::addColumn<QByteArray>("reference");
+        QTest::addColumn<QByteArray>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("NUL in the typed text")
+            << QByteArray("a b c") << QByteArray("a b\0 c d", 8) << "holds a NUL byte at offset 3";
+        QTest::newRow("NUL in the passage") << QByteArray("a\0b c", 5) << QByteArray("a b") << "NUL byte";
+        QByteArray words;
+        for (int i = 0; i < 8000; ++i)
+            words += "word" + QByteArray::number(i) + ' ';
+        QTest::newRow("8,000 words against themselves") << words << words << "too long to evaluate together";
+        QTest::newRow("a word of 20,000 letters")
+            << QByteArray("a ") + QByteArray(20000, 'k') << QByteArray("a ") + QByteArray(20000, 'k')
+            << "words longer than 4096 bytes";
+    }
+
+    void refusedInput()
+    {
+        QFETCH(QByteArray, reference);
+        QFETCH(QByteArray, typed);
+        QFETCH(QString, message);
+        QByteArray out;
+        QByteArray err;
+        QCOMPARE(run({writeFile("refused_ref.txt", reference), writeFile("refused_typed.txt", typed), "1"},
+                     &out, &err),
+                 2);
+        QVERIFY(out.isEmpty());
+        QVERIFY2(err.contains(message.toUtf8()), err.constData());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestKeyloomEval)

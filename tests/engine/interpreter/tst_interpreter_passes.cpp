@@ -13,6 +13,8 @@ namespace {
 void runStructural(InterpreterWorkingState &state)
 {
     mark_rows_after_long_omission_runs(state);
+    run_local_realignment_pass(state);
+    run_word_transposition_pass(state);
     run_semantic_ghost_pass(state);
     run_spacing_equivalence_pass(state);
     run_alignment_shift_pass(state);
@@ -119,8 +121,54 @@ private slots:
         QTest::newRow("real capitalization")
             << AlignmentRows{ok("a"), R("The", "the", "capitalization_error"), ok("b")} << QStringList()
             << QStringList();
+        // One extra or missing word that the alignment paid for with a second
+        // mistake beside it is re-paired: only the extra or missing word stays.
+        QTest::newRow("doubled word")
+            << AlignmentRows{ok("is"), add("the"), R("the", "foundation", "substitution_error"),
+                             ok("foundation")}
+            << QStringList()
+            << QStringList{"is|is|correct", "the|the|correct", "|foundation|addition_error",
+                           "foundation|foundation|correct"};
+        QTest::newRow("extra word before a typed word")
+            << AlignmentRows{ok("a"), R("fox", "new", "substitution_error"), add("fox"), ok("b")}
+            << QStringList()
+            << QStringList{"a|a|correct", "|new|addition_error", "fox|fox|correct", "b|b|correct"};
+        QTest::newRow("missing word after a typed word")
+            << AlignmentRows{ok("a"), omit("steady"), R("pace.", "steady", "substitution_error")}
+            << QStringList() << QStringList{"a|a|correct", "steady|steady|correct", "pace.||omission_error"};
+        QTest::newRow("missing word before a typed word")
+            << AlignmentRows{ok("a"), R("steady", "pace.", "substitution_error"), omit("pace."), ok("b")}
+            << QStringList()
+            << QStringList{"a|a|correct", "steady||omission_error", "pace.|pace.|correct", "b|b|correct"};
+        // Two words typed in swapped order, in each form the alignment gives
+        // them, are one transposition; a swap with a misspelling is not.
+        QTest::newRow("crossed words")
+            << AlignmentRows{ok("a"), R("far", "more", "substitution_error"),
+                             R("more", "far", "substitution_error"), ok("b")}
+            << QStringList{"7 w=0.5 rows=[1,2] anchors=(-1,-1,-1) L0"} << QStringList();
+        QTest::newRow("word typed after its neighbour")
+            << AlignmentRows{ok("a"), omit("two"), ok("decades,"), add("two"), ok("b")}
+            << QStringList{"7 w=0.5 rows=[1,3] anchors=(-1,-1,-1) L0"} << QStringList();
+        QTest::newRow("word typed before its neighbour")
+            << AlignmentRows{ok("a"), add("two"), ok("decades,"), omit("two"), ok("b")}
+            << QStringList{"7 w=0.5 rows=[1,3] anchors=(-1,-1,-1) L0"} << QStringList();
+        QTest::newRow("swap that kept the closing mark at the end")
+            << AlignmentRows{ok("again"), omit("next"), R("week.", "week", "spelling_error"), add("next.")}
+            << QStringList{"7 w=0.5 rows=[1,2,3] anchors=(-1,-1,-1) L0"} << QStringList();
+        QTest::newRow("crossed words, one misspelt")
+            << AlignmentRows{ok("a"), R("far", "mroe", "substitution_error"),
+                             R("more", "far", "substitution_error"), ok("b")}
+            << QStringList() << QStringList();
+        // A missing full stop is visible: the row stays for the policy to charge.
+        QTest::newRow("punctuation is no ghost")
+            << AlignmentRows{ok("a"), R("end.", "end", "spelling_error"), ok("b")} << QStringList()
+            << QStringList();
         QTest::newRow("spelling ghost")
-            << AlignmentRows{ok("a"), R("end.", "end", "spelling_error"), ok("b")}
+            << AlignmentRows{ok("a"),
+                             R("en\xE2\x80\x8B"
+                               "d",
+                               "end", "spelling_error"),
+                             ok("b")}
             << QStringList{"13 w=0 rows=[1] anchors=(-1,-1,-1) L0"} << QStringList();
         // The ghost pass runs first and claims the equal spacing row inside the gap.
         QTest::newRow("equal spacing row beside a gap")

@@ -80,9 +80,10 @@ private slots:
         QTest::addColumn<QByteArray>("first");
         QTest::addColumn<QByteArray>("second");
         QTest::addColumn<QStringList>("groups");
+        // Two words typed exactly in swapped order are one transposition,
+        // found before Level-2B, not two free retries.
         QTest::newRow("clean swap") << QByteArray("charlie") << QByteArray("bravo")
-                                    << QStringList{"2 w=0 rows=[1] anchors=(-1,-1,-1) L25",
-                                                   "2 w=0 rows=[2] anchors=(-1,-1,-1) L25"};
+                                    << QStringList{"7 w=0.5 rows=[1,2] anchors=(-1,-1,-1) L1"};
         QTest::newRow("swap and misspelling")
             << QByteArray("charlee") << QByteArray("bravo")
             << QStringList{"2 w=0 rows=[1] anchors=(-1,-1,-1) L25", "6 w=1 rows=[2] anchors=(-1,2,1) L25"};

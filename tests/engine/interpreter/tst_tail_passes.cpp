@@ -189,15 +189,15 @@ private slots:
         QCOMPARE(got, owned);
     }
 
-    void reconciliationIgnoresEarlierGroups()
+    void reconciliationLeavesGroupedRows()
     {
-        // Rows that an earlier group lists are paired like any other; the
-        // owned set only grows.
+        // Rows that an earlier group reads keep their words: moving one would
+        // change what the group charges.
         AlignmentRows rows = {ok("a"), omit("their"), ok("b"), add("thier")};
         OwnedRows owned = {1, 3};
         reconcile_local_tail_add_omit_pairs(rows, &owned);
-        QCOMPARE(std::get<2>(rows[1]), std::string("substitution_error"));
-        QCOMPARE(std::get<2>(rows[3]), std::string("skipped_by_jump"));
+        QCOMPARE(std::get<2>(rows[1]), std::string("omission_error"));
+        QCOMPARE(std::get<2>(rows[3]), std::string("addition_error"));
         QCOMPARE(int(owned.size()), 2);
 
         AlignmentRows untouched = {omit("their"), add("thier")};

@@ -1,0 +1,64 @@
+#include "engine/alignment/alignment_limits.h"
+
+#include "engine/alignment/pre_dp_window_manager.h"
+
+#include <algorithm>
+
+namespace {
+
+struct WordStats
+{
+    std::uint64_t count = 0;
+    std::size_t longest = 0;
+};
+
+// Words as the alignment splits them: runs of bytes between ASCII whitespace.
+WordStats word_stats(const std::string &text)
+{
+    WordStats stats;
+    std::size_t length = 0;
+    for (const char c : text) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
+            if (length > 0)
+                ++stats.count;
+            length = 0;
+            continue;
+        }
+        ++length;
+        stats.longest = std::max(stats.longest, length);
+    }
+    if (length > 0)
+        ++stats.count;
+    return stats;
+}
+
+} // namespace
+
+std::string alignment_input_refusal(const std::string &reference, const std::string &typed)
+{
+    const WordStats typedStats = word_stats(typed);
+    if (typedStats.longest > kMaxAlignedWordBytes)
+        return "The typed text holds a word of " + std::to_string(typedStats.longest) +
+               " bytes; words longer than " + std::to_string(kMaxAlignedWordBytes) +
+               " bytes cannot be evaluated.";
+    if (typedStats.count > kMaxAlignedWords)
+        return "The typed text is too long to evaluate: " + std::to_string(typedStats.count) +
+               " words (at most " + std::to_string(kMaxAlignedWords) + ").";
+    const WordStats wholeReference = word_stats(reference);
+    if (wholeReference.longest > kMaxAlignedWordBytes)
+        return "The passage holds a word of " + std::to_string(wholeReference.longest) +
+               " bytes; words longer than " + std::to_string(kMaxAlignedWordBytes) +
+               " bytes cannot be evaluated.";
+    // The window is cheap next to the table, and what it keeps is what is aligned.
+    const PreDpReferenceWindow window = build_pre_dp_reference_window(reference, typed);
+    const WordStats used = window.covers_whole_reference ? wholeReference : word_stats(window.text);
+    if (used.count > kMaxAlignedWords)
+        return "The passage is too long to evaluate: " + std::to_string(used.count) + " words (at most " +
+               std::to_string(kMaxAlignedWords) + ").";
+    const std::uint64_t cells = (used.count + 1) * (typedStats.count + 1);
+    if (cells > kMaxAlignmentCells)
+        return "The texts are too long to evaluate together: " + std::to_string(used.count) +
+               " passage words against " + std::to_string(typedStats.count) + " typed words (at most " +
+               std::to_string(kMaxAlignmentCells) + " word pairs).";
+    return std::string();
+}

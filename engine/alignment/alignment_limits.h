@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The alignment's table holds one cell of 9 bytes for every pair of a passage
+// word (after the pre-alignment window) and a typed word, and every distance
+// between two words costs the product of their lengths. These bounds keep an
+// evaluation within about 400 MB and a few seconds: about 6,000 words on each
+// side (far beyond an hour of typing at exam speeds) and words of 4,096 bytes
+// (a key held down for minutes). More than 12,000 words on either side (the
+// passage after the window; an exercise holds a few thousand, an hour of
+// typing at 200 words a minute is 12,000) are refused as well: the window
+// and every stage after the table walk the rows again and again.
+inline constexpr std::uint64_t kMaxAlignmentCells = 36000000;
+inline constexpr std::uint64_t kMaxAlignedWords = 12000;
+inline constexpr std::size_t kMaxAlignedWordBytes = 4096;
+
+// Why the texts cannot be evaluated, as a sentence for the user, or an empty
+// text when they can. Cheap: it counts words, it aligns nothing.
+std::string alignment_input_refusal(const std::string &reference, const std::string &typed);

@@ -1,0 +1,89 @@
+#pragma once
+
+// Transcripts marked by hand from the examiner's classes, the counts written
+// before the engine was run on them: a full mistake for an omitted,
+// substituted, added or repeated word; a half mistake for spacing,
+// capitalisation, punctuation and transposed words; spelling as the scoring
+// policy grades it (one letter wrong, missing, extra or two letters swapped:
+// a half). Words after the last typed word are not charged.
+struct ExaminerCase
+{
+    const char *name;
+    const char *reference;
+    const char *typed;
+    int full;
+    int half;
+};
+
+inline const ExaminerCase kExaminerCorpus[] = {
+    // English
+    {"comma missing", "The monsoon brought heavy rainfall, and the rivers rose quickly.",
+     "The monsoon brought heavy rainfall and the rivers rose quickly.", 0, 1},
+    {"comma changed", "The monsoon brought heavy rainfall, and the rivers rose quickly.",
+     "The monsoon brought heavy rainfall; and the rivers rose quickly.", 0, 1},
+    {"full stop missing", "The hearing was adjourned. The court will sit again tomorrow.",
+     "The hearing was adjourned The court will sit again tomorrow.", 0, 1},
+    {"swapped words", "The new rules give far more power to the states.",
+     "The new rules give more far power to the states.", 0, 1},
+    {"swap before the last word", "The committee will meet again next week.",
+     "The committee will meet again week next.", 0, 1},
+    {"doubled word", "The report was described as complete by the officer.",
+     "The report was described described as complete by the officer.", 1, 0},
+    {"doubled first word", "Every candidate must carry an admit card.",
+     "Every Every candidate must carry an admit card.", 1, 0},
+    {"second-to-last omitted", "The vehicle moved at a steady pace.", "The vehicle moved at a pace.", 1, 0},
+    {"first word omitted", "Every candidate must carry an admit card.", "candidate must carry an admit card.",
+     1, 0},
+    {"middle word omitted", "Public servants must act with honesty and care in every case.",
+     "Public servants must act with honesty care in every case.", 1, 0},
+    {"two words omitted", "Every candidate must carry an admit card.", "Every candidate carry admit card.", 2,
+     0},
+    {"word substituted", "Public servants must act with honesty and care in every case.",
+     "Public servants must act with honesty and speed in every case.", 1, 0},
+    {"word added, stopped early",
+     "Candidates may not enter the hall with a mobile phone. The invigilator will collect all such devices.",
+     "Candidates may not enter the hall with a new mobile phone.", 1, 0},
+    {"word added at the end", "The committee will meet again next week.",
+     "The committee will meet again next week. again", 1, 0},
+    {"stopped early, no mistake", "The committee will meet again next week.", "The committee will meet", 0,
+     0},
+    {"hyphen typed as space", "They built an all-weather road to the village.",
+     "They built an all weather road to the village.", 0, 1},
+    {"capital slip", "The monsoon brought heavy rainfall, and the rivers rose quickly.",
+     "The monsoon brought heavy rainfall, and The rivers rose quickly.", 0, 1},
+    {"space missing", "The monsoon brought heavy rainfall, and the rivers rose quickly.",
+     "The monsoon brought heavy rainfall, and therivers rose quickly.", 0, 1},
+    {"space inside a word", "The monsoon brought heavy rainfall, and the rivers rose quickly.",
+     "The monsoon brought heavy rainfall, and the riv ers rose quickly.", 0, 1},
+    {"letter dropped", "Every candidate must carry an admit card.",
+     "Every candidte must carry an admit card.", 0, 1},
+    {"omission and capital slip", "Public servants must act with honesty and care in every case.",
+     "Public servants must act with Honesty and care every case.", 1, 1},
+    {"doubled word and a later omission", "The quick brown fox jumps over the lazy dog and runs far away",
+     "the quikc brown fox jumpsover the lazy dgo and and runs away", 2, 4},
+    // Hindi in Kruti Dev: , ; ' " ? . ) : are letters here.
+    {"kruti word omitted", "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA",
+     "Hkkjr dk lafo/kku fo'o lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA", 1, 0},
+    {"kruti letter , dropped at the start",
+     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA",
+     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls d gSA", 0, 1},
+    {"kruti letter , dropped at the end", "lHkh ds fy, ;g fu;e ,d leku gSA", "lHkh ds fy ;g fu;e ,d leku gSA",
+     0, 1},
+    {"kruti letter ' dropped", "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA",
+     "Hkkjr dk lafo/kku foo ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA", 0, 1},
+    {"kruti swapped words", "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA",
+     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ,d ls gSA", 0, 1},
+    {"kruti doubled word", "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA",
+     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa esa ls ,d gSA", 1, 0},
+    {"kruti second-to-last omitted", "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA",
+     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls gSA", 1, 0},
+    {"kruti word substituted", "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA",
+     "Hkkjr dk lafo/kku fo'o ds dqN foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA", 1, 0},
+    {"kruti space missing", "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA",
+     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esals ,d gSA", 0, 1},
+    // Hindi in Unicode
+    {"unicode word omitted", "भारत का संविधान विश्व के सबसे विस्तृत लिखित संविधानों में से एक है।",
+     "भारत का संविधान विश्व सबसे विस्तृत लिखित संविधानों में से एक है।", 1, 0},
+    {"unicode danda missing", "भारत का संविधान विश्व के सबसे विस्तृत लिखित संविधानों में से एक है। यह एक अच्छा संविधान है।",
+     "भारत का संविधान विश्व के सबसे विस्तृत लिखित संविधानों में से एक है यह एक अच्छा संविधान है।", 0, 1},
+};
