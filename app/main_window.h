@@ -1,0 +1,333 @@
+#pragma once
+
+#include "app/runtime_profile.h"
+#include "engine/alignment/live_session.h"
+#include "foundation/exercise_catalog.h"
+#include "foundation/typing_ui_preferences.h"
+
+#include <QMainWindow>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QTextEdit>
+#include <QVariant>
+#include <QVariantHash>
+#include <QVector>
+
+class PillToggleSwitch;
+class QAbstractButton;
+class QBoxLayout;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+class QSpinBox;
+class QSplitter;
+class QStackedWidget;
+class QTimer;
+class QVBoxLayout;
+class TypingPaneTextEdit;
+class TypingTestTimerController;
+
+// The program's only top-level window: a stack of three pages (home screen,
+// typing page, exam details page) around the typing page built here. Its
+// source is split by concern: construction and layout (main_window.cpp),
+// panes and fonts (main_window_panes.cpp), exercises
+// (main_window_exercises.cpp), timing (main_window_timing.cpp), live input
+// and highlight (main_window_live_input.cpp) and the typing controls
+// (main_window_typing_controls.cpp).
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    MainWindow(const QString &language, const RuntimeProfile &profile, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // A path under the program folder.
+    static QString resource_path(const QString &relative);
+
+    // The result screens' texts (main_window_finish.cpp).
+    static QString build_result_paragraph_html(const QList<QVariant> &rows, const QString &session_language,
+                                               int unused = 0);
+    static QString html_get_error_breakdown_rules_html(double full, double half, double total,
+                                                       const QString &mistakes_table);
+    static QString html_get_hindi_error_breakdown_rules_html(double full, double half, double total,
+                                                             const QString &mistakes_table);
+
+    // The typing page's state, as the finishing of a test and the tests read it.
+    QString language() const { return session_language; }
+    QString exerciseId() const { return current_exercise_id; }
+    QString exerciseTitle() const { return current_exercise_title; }
+    QString examTitle() const { return current_exam_title; }
+    QString referenceText() const; // the text on show in the reference pane
+    QString typedText() const;     // the typing pane's text
+    int elapsedSeconds() const;    // countdown seconds used by the running or finished test
+    int remainingSeconds() const { return remaining_seconds; }
+    int testDurationSeconds() const { return test_duration_seconds; }
+    bool testRunning() const;
+    bool testPaused() const { return test_paused; }
+    bool startupReady() const { return startup_interactive_ready; }
+    const LiveSession &liveSession() const { return live_session; }
+    const RuntimeProfile &runtimeProfile() const { return runtime_profile; }
+    QStackedWidget *pageStack() const { return page_stack; }
+    QWidget *typingPage() const { return typing_page; }
+
+    // Seam for tests and benchmarks: one tick of the countdown, as if a
+    // second had passed.
+    void advanceCountdownOneSecond() { on_timer_tick(); }
+    // Seam for tests and benchmarks: the pending highlight repaint now.
+    void runPendingHighlightRefresh() { on_highlight_refresh_timer(); }
+
+signals:
+    // The typing page is about to finish a test (time up or Submit).
+    void testFinishing();
+
+protected:
+    bool eventFilter(QObject *obj, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+public slots:
+    // The end of a test: the countdown reached zero or the student pressed
+    // Submit. The evaluation hand-off hangs off here.
+    void finish_test();
+    void reset_test();
+    void toggle_pause();
+    void display_current_exercise();
+    void on_dashboard_start_typing_test_requested(QString targetResultMethodTab,
+                                                  QString examTitle = QString());
+    // The evaluation's result, back on the GUI thread (main_window_finish.cpp).
+    void on_evaluation_finished(const QVariantHash &result, const QVariantList &detailed, double elapsed_seconds);
+
+private slots:
+    void on_time_selector_changed(QString text);
+    void on_exercise_changed(int index);
+    void prev_exercise();
+    void next_exercise();
+    void open_add_exercise_dialog();
+    void on_timer_tick();
+    void on_typing_text_changed();
+    void on_highlight_refresh_timer();
+    void update_live_word_count();
+    void enter_exam_mode();
+    void exit_exam_mode();
+    void toggle_printout_mode();
+    void toggle_typed_text_visibility();
+    void apply_typing_text_alignment();
+    void on_settings_panel_toggle_clicked();
+    void on_font_size_decrease_clicked();
+    void on_font_size_increase_clicked();
+    void on_fullscreen_toggle_clicked();
+    void on_setting_panel_nav_clicked();
+
+private:
+    friend class MainWindowTestAccess;
+
+    // Construction and page shell (main_window.cpp).
+    void build_layout();
+    void integrate_dashboard_layer();
+    void run_phased_startup();
+    void complete_startup_after_first_exercise_load();
+    void rebalance_main_splitter_sizes();
+    void apply_sidebar_column_width_constraints();
+    void sync_settings_panel_accessibility();
+    void show_typing_page();
+
+    // Typing controls (main_window_typing_controls.cpp).
+    QScrollArea *build_settings_panel();
+    QGroupBox *build_backspace_options_group(QWidget *parent);
+    QGroupBox *build_highlight_options_group(QWidget *parent);
+    QGroupBox *build_scrollbar_options_group(QWidget *parent);
+    QGroupBox *build_word_limit_group(QWidget *parent);
+    QWidget *build_mode_selection_group(QWidget *parent);
+    void wire_typing_ui_preference_save_handlers();
+    void load_typing_ui_preferences();
+    void save_typing_ui_preferences();
+    TypingUiPreferences collect_typing_ui_preferences_from_widgets() const;
+    bool apply_typing_ui_preferences_to_widgets(const TypingUiPreferences &prefs);
+    QString current_highlight_mode_key() const;
+    void set_highlight_mode_from_key(const QString &key);
+    void set_backspace_mode(const QString &key);
+    void apply_scrollbar_visibility();
+    void apply_duration_seconds(int seconds);
+    void sync_duration_from_time_selector();
+
+    // Panes and fonts (main_window_panes.cpp).
+    void update_fonts();
+    void change_font_size(int delta);
+    void refresh_typing_input_surface_stylesheet(const QString &color = QStringLiteral("#FFFFFF"));
+    void apply_typing_input_text_visibility(bool hidden);
+    void update_alt_keys_panel_visibility();
+    void on_alt_keys_toggle_changed(bool checked);
+    void typing_snap_cursor_to_end();
+    void prepare_input_focus();
+
+    // Exercises (main_window_exercises.cpp).
+    QString bundled_exercises_root() const;
+    QString user_exercises_root() const;
+    bool ensure_exercise_catalog_loaded();
+    void refresh_exercise_selector();
+    void restore_exercise_selection_by_id(const QString &id);
+    void schedule_async_exercise_body_load();
+    void run_exercise_body_load(quint64 generation);
+    void apply_async_exercise_load_result(const QString &text, const QString &error);
+    void refresh_exercise_reference_display();
+    QString reference_text_for_display() const;
+    void update_fullscreen_exercise_caption();
+
+    // Timing (main_window_timing.cpp).
+    void refresh_timer_display();
+    void set_scoring_in_progress(bool busy);
+    void clear_and_reset_ui();
+    void set_pause_button_ready(bool enabled);
+
+    // Finishing a test and the result dashboard (main_window_finish.cpp).
+    void start_evaluation_worker();
+    void show_result_popup(const QVariantHash &result, const QVariantList &detailed, double test_duration,
+                           double elapsed, const QVariantHash &meta);
+
+    // Live input and highlight (main_window_live_input.cpp).
+    void update_live_word_count_from(const QString &text);
+    void apply_word_count_badge_stylesheet();
+    void schedule_highlight_refresh();
+    void flush_typing_metrics_now();
+    void update_reference_highlight();
+    void update_reference_highlight_from(const QString &reference, const QString &typed);
+    void invalidate_typing_ui_generation();
+    bool apply_backspace_rule(QKeyEvent *event);
+    void publish_reference_highlight(const QVector<QPair<int, int>> &spans, int length, bool letterMode);
+    QString highlight_mode_name() const;
+
+    // State.
+    QString session_language = QStringLiteral("english");
+    QString current_exam_title;
+    ExerciseCatalog exercise_catalog;
+    QString current_exercise_id;
+    QString current_exercise_title = QStringLiteral("Unknown Exercise");
+    int current_exercise_index = 0;
+    QString current_exercise_text;
+    quint64 exercise_load_generation = 0;
+    bool reference_display_refreshing = false;
+    int pane_font_size = 18;
+    QString backspace_mode = QStringLiteral("full");
+    LiveSession live_session;
+    int test_duration_seconds = 60;
+    int remaining_seconds = 60;
+    bool test_paused = false;
+    RuntimeProfile runtime_profile;
+    QString pending_exercise_id;
+    TypingUiPreferences offline_preferences_snapshot = typing_ui_preferences_defaults();
+    bool offline_snapshot_valid = false;
+    bool online_live_module_active = false;
+    bool online_live_start_pending = false;
+    bool fullscreen_mode_active = false;
+    bool settings_panel_user_shown = false;
+    bool suppress_preference_save = false;
+    bool startup_interactive_ready = false;
+    bool first_show_handled = false;
+    bool exam_mode_enabled = true;
+    QString preferred_result_method_tab_ = QStringLiteral("SSC");
+    bool typed_text_hidden = false;
+    bool printout_mode_active = false;
+    bool exam_mode_active = false;
+
+    // The typing state an evaluation was started from; a result that comes
+    // back after Reset or another exercise belongs to nothing on show.
+    int evaluation_ui_generation = -1;
+
+    // Live highlight state.
+    int typing_ui_generation = 0;
+    int pending_highlight_generation = 0;
+    QString pending_highlight_reference_text;
+    QString pending_highlight_typed_text;
+    bool highlight_full_rebuild_pending = true;
+    int highlight_span_start = -1;
+    int highlight_span_end = -1;
+    int highlight_committed_words = 0;
+    // Per reference word: 0 plain, 1 typed right, 2 typed wrong ("Word+Error").
+    QVector<qint8> highlight_word_marks;
+    // The painted form of the marks, kept in step with them word by word.
+    QList<QTextEdit::ExtraSelection> highlight_mark_selections;
+    QVector<int> highlight_mark_words;
+    bool highlight_mark_cache_valid = false;
+
+    // Timers and controllers.
+    QTimer *countdown_timer = nullptr;
+    QTimer *highlight_refresh_timer = nullptr;
+    TypingTestTimerController *timer_controller = nullptr;
+
+    // Pages.
+    QStackedWidget *page_stack = nullptr;
+    QWidget *dashboard = nullptr;
+    QWidget *typing_page = nullptr;
+    QWidget *exam_details = nullptr;
+
+    // Typing page widgets.
+    QVBoxLayout *root_layout = nullptr;
+    QWidget *fullscreen_top_bar = nullptr;
+    QLabel *fullscreen_exercise_label = nullptr;
+    QSplitter *main_work_splitter = nullptr;
+    QWidget *left_work_area = nullptr;
+    QWidget *typing_action_column = nullptr;
+    QPushButton *setting_panel_nav_button = nullptr;
+    QRadioButton *align_justified_radio = nullptr;
+    QRadioButton *align_left_radio = nullptr;
+    QButtonGroup *alignment_button_group = nullptr;
+    QWidget *removed_settings_spacer = nullptr;
+    QPushButton *toggle_typed_text_button = nullptr;
+    QPushButton *settings_panel_toggle = nullptr;
+    QPushButton *btn_font_minus = nullptr;
+    QPushButton *btn_font_plus = nullptr;
+    QLabel *font_size_label = nullptr;
+    QPushButton *add_exercise_button = nullptr;
+    QVBoxLayout *center_column_layout = nullptr;
+    QLabel *time_label = nullptr;
+    QComboBox *time_selector = nullptr;
+    QComboBox *exercise_selector = nullptr;
+    QPushButton *prev_button = nullptr;
+    QPushButton *next_button = nullptr;
+    QLabel *timer_label = nullptr;
+    TypingPaneTextEdit *reference_pane = nullptr;
+    QWidget *word_count_bar = nullptr;
+    QLabel *word_count_label = nullptr;
+    TypingPaneTextEdit *typing_pane = nullptr;
+    QPushButton *reset_button = nullptr;
+    QPushButton *pause_button = nullptr;
+    QPushButton *submit_button = nullptr;
+    QWidget *right_side_panel = nullptr;
+    QWidget *mode_selection_panel = nullptr;
+    QLabel *mode_selection_title = nullptr;
+    QScrollArea *settings_panel = nullptr;
+    QPushButton *fullscreen_toggle_button = nullptr;
+    QPushButton *printout_mode_btn = nullptr;
+    QPushButton *go_exam_button = nullptr;
+    QPushButton *exit_exam_button = nullptr;
+
+    // Typing controls.
+    QGroupBox *backspace_options_group = nullptr;
+    QGroupBox *highlight_options_group = nullptr;
+    QGroupBox *scrollbar_options_group = nullptr;
+    QGroupBox *word_limit_group = nullptr;
+    QRadioButton *backspace_full_radio = nullptr;
+    QRadioButton *backspace_one_word_radio = nullptr;
+    QRadioButton *backspace_deactivate_radio = nullptr;
+    QButtonGroup *backspace_button_group = nullptr;
+    QRadioButton *highlight_word_radio = nullptr;
+    QRadioButton *highlight_word_error_radio = nullptr;
+    QRadioButton *highlight_letter_radio = nullptr;
+    QRadioButton *highlight_none_radio = nullptr;
+    QButtonGroup *highlight_button_group = nullptr;
+    QCheckBox *show_scrollbar_check = nullptr;
+    QCheckBox *auto_scroll_check = nullptr;
+    QCheckBox *apply_word_limit_check = nullptr;
+    QSpinBox *max_words_spin = nullptr;
+    QWidget *alt_keys_row = nullptr;
+    PillToggleSwitch *alt_keys_switch = nullptr;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// The program's start-up and shut-down, as main runs them.
+
+// The process-wide Qt message handler: a fatal message ends the process at
+// once; every other message is dropped.
+void audit_message_handler(QtMsgType type, const QMessageLogContext &context, const QString &message);
+
+// The style sheet text to apply, read from "styles.qss" in the folder, with
+// "url(icons/down_arrow.png)" pointed at the arrow picture there when it
+// exists. False when the sheet is missing or cannot be read: no sheet is set.
+bool read_application_style_sheet(const QString &programFolder, QString *sheet);
+
+// The whole start-up, the event loop and the shut-down; the exit code.
+int keyloom_run_program(int argc, char **argv);

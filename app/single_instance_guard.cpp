@@ -1,0 +1,120 @@
+#include "app/single_instance_guard.h"
+
+#include <QCoreApplication>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPointer>
+#include <QSharedMemory>
+#include <QWidget>
+#include <QWindow>
+
+#include <unistd.h>
+
+namespace {
+
+QString with_user_id(const char *name)
+{
+    return QStringLiteral("%1.%2").arg(QString::fromLatin1(name)).arg(static_cast<qulonglong>(::getuid()));
+}
+
+// Attaching and detaching at once drops a segment whose holder is gone (a
+// crashed instance); a live holder keeps it.
+void release_orphaned_segment(QSharedMemory *segment)
+{
+    if (segment->attach(QSharedMemory::ReadWrite))
+        segment->detach();
+}
+
+void bring_to_front(QWidget *window)
+{
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->showNormal();
+    else if (!window->isVisible())
+        window->showMaximized();
+    window->raise();
+    window->activateWindow();
+    if (QWindow *handle = window->windowHandle())
+        handle->requestActivate();
+}
+
+} // namespace
+
+QString single_instance_shared_key()
+{
+    return with_user_id(kSingleInstanceSharedKey);
+}
+
+QString single_instance_server_name()
+{
+    return with_user_id(kSingleInstanceServerName);
+}
+
+bool notifyRunningInstanceToRaise()
+{
+    QLocalSocket socket;
+    socket.connectToServer(single_instance_server_name(), QIODevice::ReadWrite);
+    if (!socket.waitForConnected(750))
+        return false;
+    const qint64 length = qstrlen(kSingleInstanceRaiseMessage);
+    if (socket.write(kSingleInstanceRaiseMessage, length) != length)
+        return false;
+    socket.flush();
+    socket.waitForBytesWritten(750);
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState)
+        socket.waitForDisconnected(500);
+    return true;
+}
+
+SingleInstanceGuard acquire_single_instance()
+{
+    SingleInstanceGuard guard;
+    guard.segment = new QSharedMemory(single_instance_shared_key());
+    release_orphaned_segment(guard.segment);
+    bool created = guard.segment->create(1, QSharedMemory::ReadWrite);
+    if (!created && guard.segment->error() == QSharedMemory::AlreadyExists) {
+        release_orphaned_segment(guard.segment);
+        created = guard.segment->create(1, QSharedMemory::ReadWrite);
+    }
+    if (!created) {
+        notifyRunningInstanceToRaise();
+        return guard;
+    }
+    guard.firstInstance = true;
+    const QString name = single_instance_server_name();
+    QLocalServer::removeServer(name);
+    auto *server = new QLocalServer(QCoreApplication::instance());
+    // Only this user may connect.
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (server->listen(name)) {
+        guard.server = server;
+    } else {
+        delete server;
+    }
+    return guard;
+}
+
+void connect_single_instance_raise_handler(QLocalServer *server, QWidget *window)
+{
+    if (!server)
+        return;
+    QPointer<QWidget> target(window);
+    auto serve = [server, target] {
+        while (server->hasPendingConnections()) {
+            QLocalSocket *socket = server->nextPendingConnection();
+            if (!socket)
+                break;
+            if (socket->bytesAvailable() <= 0)
+                socket->waitForReadyRead(200);
+            socket->readAll();
+            socket->disconnectFromServer();
+            socket->deleteLater();
+            bring_to_front(target);
+        }
+    };
+    // Requests that arrived before this wait in the queue and are served
+    // with the next one.
+    QObject::connect(server, &QLocalServer::newConnection, server, serve);
+}

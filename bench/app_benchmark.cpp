@@ -1,0 +1,295 @@
+// The desktop program's two costs a student feels:
+//  - start-up: from the start of a fresh process to the main window shown
+//    (and to the first exercise on the page), with the resident memory then;
+//    each run is a child process doing the program's start-up steps;
+//  - one keystroke in the typing pane with 600 words typed against a
+//    700-word passage (canonical form, word count, live session and the
+//    highlight repaint), English and Hindi (Kruti Dev), Word+Error mode.
+// Run under a display (xvfb-run) for figures of the real window system;
+// without one it uses the offscreen platform.
+#include "app/main_window.h"
+#include "app/program_startup.h"
+#include "app/runtime_profile.h"
+#include "app/startup_splash.h"
+#include "engine/display/hindi_font_family.h"
+#include "engine/text/typing_text_sanitize.h"
+#include "engine/text/typing_token_utils.h"
+#include "foundation/exercise_catalog.h"
+#include "foundation/keyloom_paths_win32.h"
+#include "foundation/ui/keyloom_fonts.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QProcess>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QThread>
+#include <QWindow>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+namespace {
+
+long long monotonic_ns()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+long resident_kib()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t index = std::min(values.size() - 1, static_cast<size_t>(p * (values.size() - 1) + 0.5));
+    return values[index];
+}
+
+// The child: the program's start-up steps, timed from the parent's spawn.
+int startup_child(int argc, char **argv, long long spawnNs)
+{
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none"); // as the program does
+    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    std::vector<std::pair<const char *, long long>> steps;
+    auto step = [&steps](const char *name) { steps.emplace_back(name, monotonic_ns()); };
+    step("main");
+    QApplication app(argc, argv);
+    step("application");
+    if (qEnvironmentVariableIsSet("KEYLOOM_BENCH_FONTDB")) {
+        QFontDatabase database;
+        database.families();
+        step("font_database");
+    }
+    auto splash = std::make_unique<StartupSplash>();
+    step("splash_built");
+    splash->showCentered();
+    step("splash_shown");
+    keyloom_load_embedded_fonts_once();
+    set_hindi_font_family_provider(&app_font_hindi);
+    step("fonts");
+    QString sheet;
+    if (read_application_style_sheet(QCoreApplication::applicationDirPath(), &sheet))
+        app.setStyleSheet(sheet);
+    step("style_sheet");
+    MainWindow window(QStringLiteral("english"), runtime_profile_for_processors(QThread::idealThreadCount()));
+    step("window_built");
+    window.showMaximized();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    splash->finishAndHandoff(&window);
+    if (!QTest::qWaitForWindowExposed(&window, 5000))
+        return 1;
+    const long long shownNs = monotonic_ns();
+    if (!QTest::qWaitFor([&] { return window.startupReady(); }, 5000))
+        return 1;
+    const long long readyNs = monotonic_ns();
+    std::printf("%.3f %.3f %ld\n", (shownNs - spawnNs) / 1e6, (readyNs - spawnNs) / 1e6, resident_kib());
+    if (qEnvironmentVariableIsSet("KEYLOOM_BENCH_STEPS")) {
+        for (const auto &entry : steps)
+            std::fprintf(stderr, "%s %.1f\n", entry.first, (entry.second - spawnNs) / 1e6);
+    }
+    std::fflush(stdout);
+    return 0;
+}
+
+void report_startup(const QString &program)
+{
+    std::vector<double> shown, ready, rss;
+    constexpr int kRuns = 15;
+    for (int run = 0; run < kRuns; ++run) {
+        QProcess child;
+        const long long spawn = monotonic_ns();
+        child.start(program, {QStringLiteral("--startup-child"), QString::number(spawn)});
+        if (!child.waitForFinished(20000) || child.exitCode() != 0) {
+            std::fprintf(stderr, "start-up run %d failed\n", run);
+            continue;
+        }
+        if (qEnvironmentVariableIsSet("KEYLOOM_BENCH_STEPS"))
+            std::fputs(child.readAllStandardError().constData(), stderr);
+        const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
+        if (parts.size() != 3)
+            continue;
+        shown.push_back(parts[0].toDouble());
+        ready.push_back(parts[1].toDouble());
+        rss.push_back(parts[2].toDouble() / 1024.0);
+    }
+    std::printf("start-up over %zu runs: window shown median %.1f ms p99 %.1f ms; first exercise on the page "
+                "median %.1f ms p99 %.1f ms; resident memory median %.1f MiB max %.1f MiB\n",
+                shown.size(), percentile(shown, 0.5), percentile(shown, 0.99), percentile(ready, 0.5),
+                percentile(ready, 0.99), percentile(rss, 0.5), percentile(rss, 1.0));
+}
+
+// A passage of exactly `words` words from the shipped exercises of a language.
+QString passage_of(const QString &language, int words)
+{
+    ExerciseCatalog catalog;
+    catalog.load(MainWindow::resource_path(QStringLiteral("exercises")), QString());
+    const TypingTextPolicy policy = typing_text_policy_for_language(language);
+    QStringList all;
+    while (all.size() < words) {
+        for (const ExerciseMeta &meta : catalog.entriesForLanguage(language)) {
+            const std::optional<QString> body = catalog.loadContent(meta.id);
+            if (body)
+                all += typing_words_split(typing_text_canonicalize(*body, policy));
+        }
+    }
+    return typing_join_words(all.mid(0, words));
+}
+
+// The typed text: the first words of the passage with a slip every 25 words.
+QString typed_from(const QString &passage, int words)
+{
+    QStringList list = typing_words_split(passage).mid(0, words);
+    for (int i = 7; i < list.size(); i += 25)
+        list[i] = list[i].mid(1) + list[i].left(1);
+    return typing_join_words(list) + QLatin1Char(' ');
+}
+
+struct KeystrokeFixture
+{
+    std::unique_ptr<MainWindow> window;
+    QTextEdit *pane = nullptr;
+};
+
+KeystrokeFixture make_fixture(const QString &language, const QString &userDir)
+{
+    // The 700-word passage becomes a student's own exercise, so that the
+    // window loads it the way it loads any exercise.
+    ExerciseCatalog catalog;
+    catalog.load(MainWindow::resource_path(QStringLiteral("exercises")), userDir);
+    const QString passage = passage_of(language, 700);
+    const std::optional<QString> id =
+        catalog.appendUserExercise(userDir, language, QStringLiteral("Benchmark 700 words"), passage);
+    if (!id)
+        qFatal("cannot add the benchmark passage: %s", qPrintable(catalog.lastError));
+    KeystrokeFixture fixture;
+    fixture.window =
+        std::make_unique<MainWindow>(language, runtime_profile_for_processors(QThread::idealThreadCount()));
+    MainWindow &w = *fixture.window;
+    w.resize(1366, 768);
+    w.show();
+    if (!QTest::qWaitFor([&] { return w.startupReady(); }, 5000))
+        qFatal("the window did not finish its start-up");
+    auto *selector = w.findChild<QComboBox *>(QStringLiteral("exerciseSelector"));
+    selector->setCurrentIndex(selector->findData(id.value_or(QString())));
+    if (!QTest::qWaitFor([&] { return w.exerciseTitle() == QLatin1String("Benchmark 700 words"); }, 5000))
+        qFatal("the benchmark passage did not load");
+    for (QRadioButton *radio : w.findChildren<QRadioButton *>()) {
+        if (radio->text() == QLatin1String("Word+Error"))
+            radio->click();
+        if (radio->text() == QLatin1String("Full"))
+            radio->click();
+    }
+    fixture.pane = w.findChild<QTextEdit *>(QStringLiteral("typingInputPane"));
+    fixture.pane->setFocus();
+    fixture.pane->setPlainText(typed_from(w.referenceText(), 600));
+    QTextCursor cursor = fixture.pane->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    fixture.pane->setTextCursor(cursor);
+    w.runPendingHighlightRefresh();
+    return fixture;
+}
+
+QString g_userDir;
+
+void BM_Keystroke(benchmark::State &state, const char *language)
+{
+    KeystrokeFixture fixture = make_fixture(QString::fromLatin1(language), g_userDir);
+    const QString keys = QStringLiteral("abcd ");
+    std::vector<double> samples;
+    std::vector<double> inputSamples;
+    int i = 0;
+    for (auto _ : state) {
+        const QChar key = keys.at(i++ % keys.size());
+        const auto start = std::chrono::steady_clock::now();
+        QTest::keyClicks(fixture.pane, QString(key));
+        const auto typed = std::chrono::steady_clock::now();
+        fixture.window->runPendingHighlightRefresh();
+        const auto end = std::chrono::steady_clock::now();
+        inputSamples.push_back(std::chrono::duration<double>(typed - start).count() * 1e6);
+        const double seconds = std::chrono::duration<double>(end - start).count();
+        samples.push_back(seconds * 1e6);
+        state.SetIterationTime(seconds);
+    }
+    state.counters["p50_us"] = percentile(samples, 0.5);
+    state.counters["p99_us"] = percentile(samples, 0.99);
+    state.counters["input_p50_us"] = percentile(inputSamples, 0.5);
+    state.counters["reference_words"] = typing_words_split(fixture.window->referenceText()).size();
+    state.counters["reference_chars"] = fixture.window->referenceText().size();
+    state.counters["typed_chars"] = fixture.window->typedText().size();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc >= 3 && qstrcmp(argv[1], "--startup-child") == 0)
+        return startup_child(argc, argv, std::atoll(argv[2]));
+
+    QTemporaryDir home;
+    for (const char *name :
+         {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
+        const QString dir = home.filePath(QString::fromLatin1(name));
+        QDir().mkpath(dir);
+        qputenv(name, dir.toUtf8());
+    }
+    qputenv("KEYLOOM_INSTALLED", "1");
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    // "--skip-startup" leaves out the start-up runs (for profiling the keystrokes).
+    bool skipStartup = false;
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--skip-startup") == 0) {
+            skipStartup = true;
+            for (int j = i; j + 1 < argc; ++j)
+                argv[j] = argv[j + 1];
+            --argc;
+            break;
+        }
+    }
+    if (!skipStartup)
+        report_startup(QString::fromLocal8Bit(argv[0]));
+
+    QApplication app(argc, argv);
+    keyloom_load_embedded_fonts_once();
+    g_userDir = QString::fromStdString(KeyloomWideToUtf8Win32(KeyloomLocalDataFileWin32(L"user_exercises")));
+    benchmark::RegisterBenchmark("keystroke/english_600_of_700", BM_Keystroke, "english")
+        ->UseManualTime()
+        ->Iterations(500)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("keystroke/hindi_kruti_600_of_700", BM_Keystroke, "hindi")
+        ->UseManualTime()
+        ->Iterations(500)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

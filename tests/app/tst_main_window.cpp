@@ -1,0 +1,734 @@
+// The real main window, headless: page shell, panes, exercise loading,
+// timing and live input, driven by key events as a student would.
+#include "app/main_window.h"
+#include "app/runtime_profile.h"
+#include "app/typing_pane_text_edit.h"
+#include "engine/text/typing_text_sanitize.h"
+#include "engine/text/typing_token_utils.h"
+#include "foundation/exercise_catalog.h"
+#include "foundation/typing_ui_preferences.h"
+#include "foundation/ui/pill_toggle_switch.h"
+#include "learning/kruti_alt_code_helpers.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+// Reaches the window's inner state where no widget shows it.
+class MainWindowTestAccess
+{
+public:
+    static void setExerciseId(MainWindow &w, const QString &id) { w.current_exercise_id = id; }
+    static QString exerciseText(const MainWindow &w) { return w.current_exercise_text; }
+    static int generation(const MainWindow &w) { return w.typing_ui_generation; }
+    static QString userExercisesRoot(const MainWindow &w) { return w.user_exercises_root(); }
+    static void setRemaining(MainWindow &w, int seconds) { w.remaining_seconds = seconds; }
+    static void setOnlineModule(MainWindow &w, bool on) { w.online_live_module_active = on; }
+    static void savePreferences(MainWindow &w) { w.save_typing_ui_preferences(); }
+};
+
+namespace {
+
+QStringList g_messages;
+
+void capture_messages(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    g_messages.append(message);
+}
+
+template <typename T> T *child(QWidget &w, const char *name)
+{
+    T *found = w.findChild<T *>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("no child %s", name);
+    return found;
+}
+
+// The text of the next message box, which is closed as soon as it opens.
+struct MessageBoxCatcher
+{
+    QString title;
+    QString text;
+    void arm()
+    {
+        QTimer::singleShot(0, [this] { poll(); });
+    }
+    void poll()
+    {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            title = box->windowTitle();
+            text = box->text();
+            box->done(0);
+            return;
+        }
+        QTimer::singleShot(5, [this] { poll(); });
+    }
+};
+
+// The highlight as the reference pane paints it over the passage: the last
+// extra selection that covers the position and sets the property wins.
+QTextCharFormat highlight_at(QTextEdit *pane, int position, QTextFormat::Property property)
+{
+    QTextCharFormat found;
+    for (const QTextEdit::ExtraSelection &selection : pane->extraSelections()) {
+        if (selection.cursor.selectionStart() <= position && position < selection.cursor.selectionEnd() &&
+            selection.format.hasProperty(property))
+            found = selection.format;
+    }
+    return found;
+}
+
+QString foreground_at(QTextEdit *pane, int position)
+{
+    const QTextCharFormat f = highlight_at(pane, position, QTextFormat::ForegroundBrush);
+    return f.hasProperty(QTextFormat::ForegroundBrush) ? f.foreground().color().name() : QString();
+}
+
+bool yellow_at(QTextEdit *pane, int position)
+{
+    const QTextCharFormat f = highlight_at(pane, position, QTextFormat::BackgroundBrush);
+    return f.hasProperty(QTextFormat::BackgroundBrush) &&
+           f.background().color() == QColor(QStringLiteral("#FFFF00"));
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+
+    std::unique_ptr<MainWindow> makeWindow(const QString &language)
+    {
+        auto w = std::make_unique<MainWindow>(language, runtime_profile_for_processors(4));
+        w->resize(1366, 768);
+        w->show();
+        if (!QTest::qWaitFor([&] { return w->startupReady(); }, 5000))
+            qFatal("the window did not finish its start-up");
+        return w;
+    }
+
+    void selectHighlight(MainWindow &w, const char *name)
+    {
+        const QString caption = QString::fromLatin1(name);
+        for (QRadioButton *radio : w.findChildren<QRadioButton *>()) {
+            if (radio->text() == caption) {
+                radio->click();
+                return;
+            }
+        }
+        qFatal("no highlight radio %s", name);
+    }
+
+    void selectBackspace(MainWindow &w, const char *name) { selectHighlight(w, name); }
+
+    void typeText(MainWindow &w, const QString &text)
+    {
+        auto *pane = child<TypingPaneTextEdit>(w, "typingInputPane");
+        pane->setFocus();
+        QTest::keyClicks(pane, text);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        for (const char *name :
+             {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
+            const QString dir = m_home.filePath(QString::fromLatin1(name));
+            QVERIFY(QDir().mkpath(dir));
+            qputenv(name, dir.toUtf8());
+        }
+        qunsetenv("KEYLOOM_PORTABLE");
+        qputenv("KEYLOOM_INSTALLED", "1");
+        QVERIFY2(QFile::exists(MainWindow::resource_path(QStringLiteral("exercises/manifest.json"))),
+                 "the built exercises lie beside the test");
+    }
+
+    void pageShellAndTitle()
+    {
+        auto w = makeWindow(QStringLiteral("english"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Vantrel"));
+        QStackedWidget *stack = w->pageStack();
+        QCOMPARE(stack->count(), 3);
+        QCOMPARE(stack->widget(0)->objectName(), QStringLiteral("homeScreenPage"));
+        QCOMPARE(stack->widget(1), w->typingPage());
+        QCOMPARE(stack->widget(2)->objectName(), QStringLiteral("examDetailsPage"));
+        // Until the home screen exists the window opens on the typing page.
+        QCOMPARE(stack->currentIndex(), 1);
+        QCOMPARE(w->minimumSize(), QSize(520, 420));
+        QCOMPARE(child<QLabel>(*w, "timer_label")->text(), QStringLiteral("Time: 01:00"));
+        QVERIFY(!child<QPushButton>(*w, "pauseButton")->isEnabled());
+        QVERIFY(!w->referenceText().isEmpty());
+        QCOMPARE(w->exerciseTitle(), child<QComboBox>(*w, "exerciseSelector")->currentText());
+        QVERIFY(child<TypingPaneTextEdit>(*w, "typingInputPane")->hasFocus());
+        // The Alt-key row shows for Hindi sessions only.
+        QVERIFY(!child<QWidget>(*w, "altKeysRow")->isVisible());
+        auto hindi = makeWindow(QStringLiteral(" HINDI "));
+        QCOMPARE(hindi->language(), QStringLiteral("hindi"));
+        QVERIFY(child<QWidget>(*hindi, "altKeysRow")->isVisible());
+    }
+
+    void damagedPreferencesAreMovedAsideNotOverwritten()
+    {
+        const QString path = typing_ui_preferences_settings_path();
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        const QByteArray garbage("\x00\x01[ui\nschema_version=\xff\xfe font_size=\x80\n");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(garbage);
+        }
+        auto w = makeWindow(QStringLiteral("english"));
+        QCOMPARE(child<QLabel>(*w, "referenceFontSizeLabel")->text(), QStringLiteral("18"));
+        QCOMPARE(child<QLabel>(*w, "timer_label")->text(), QStringLiteral("Time: 01:00"));
+        QVERIFY(!w->referenceText().isEmpty());
+        MainWindowTestAccess::savePreferences(*w); // as closing the window does
+        w.reset();
+        QFile kept(path + QStringLiteral(".corrupt.bak"));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), garbage);
+        kept.close();
+        QFile::remove(kept.fileName());
+        QFile::remove(path);
+    }
+
+    void narrowLayoutSwitch()
+    {
+        auto w = makeWindow(QStringLiteral("english"));
+        auto *panel = child<QWidget>(*w, "rightSidePanel");
+        auto *toggle = child<QPushButton>(*w, "settingsPanelToggle");
+        // Two sidebar buttons wide (148 to 176 pixels, by the captions in this font) and 8 more.
+        QVERIFY(panel->width() >= 156 && panel->width() <= 184);
+        QCOMPARE(panel->minimumWidth(), panel->width());
+
+        w->resize(900, 600);
+        QTest::qWait(20);
+        QVERIFY(panel->isVisible());
+        QVERIFY(!toggle->isVisible());
+
+        w->resize(899, 600);
+        QTRY_VERIFY(!panel->isVisible());
+        QVERIFY(toggle->isVisible());
+        QCOMPARE(toggle->text(), QStringLiteral("Show Settings"));
+        toggle->click();
+        QVERIFY(panel->isVisible());
+        QCOMPARE(toggle->text(), QStringLiteral("Hide Settings"));
+        // The user's choice holds while the window stays narrow...
+        w->resize(880, 600);
+        QTest::qWait(20);
+        QVERIFY(panel->isVisible());
+        // ...and is forgotten once it is wide again.
+        w->resize(900, 600);
+        QTest::qWait(20);
+        QVERIFY(!toggle->isVisible());
+        w->resize(899, 600);
+        QTRY_VERIFY(!panel->isVisible());
+
+        w->resize(1000 + 16 + 12, 700);
+        QTest::qWait(20);
+        auto *splitter = child<QSplitter>(*w, "mainWorkSplitter");
+        QCOMPARE(splitter->sizes().last(), panel->minimumWidth());
+        QCOMPARE(splitter->sizes().first() + splitter->sizes().last() + splitter->handleWidth(),
+                 splitter->width());
+    }
+
+    void panesRefusePasteDropAndCopy()
+    {
+        auto w = makeWindow(QStringLiteral("english"));
+        auto *typing = child<TypingPaneTextEdit>(*w, "typingInputPane");
+        auto *reference = child<TypingPaneTextEdit>(*w, "referenceTextPane");
+        typeText(*w, QStringLiteral("ab"));
+        QApplication::clipboard()->setText(QStringLiteral("pasted words"));
+        QTest::keyClick(typing, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(typing, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(typing, Qt::Key_Insert, Qt::ShiftModifier);
+        QCOMPARE(typing->toPlainText(), QStringLiteral("ab"));
+
+        QMimeData mime;
+        mime.setText(QStringLiteral("dropped"));
+        QVERIFY(!typing->canPaste() || typing->toPlainText() == QStringLiteral("ab"));
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(typing->viewport(), &enter);
+        QVERIFY(!enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(typing->viewport(), &drop);
+        QCOMPARE(typing->toPlainText(), QStringLiteral("ab"));
+
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5));
+        QApplication::sendEvent(typing, &menu);
+        QVERIFY(!menu.isAccepted());
+        QVERIFY(QApplication::activePopupWidget() == nullptr);
+
+        // A click inside the typed text leaves the caret at the end.
+        QTest::mouseClick(typing->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 10));
+        QCOMPARE(typing->textCursor().position(), 2);
+        QTest::mouseDClick(typing->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 10));
+        QVERIFY(!typing->textCursor().hasSelection());
+
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        reference->selectAll();
+        QTest::keyClick(reference, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(reference, Qt::Key_Insert, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
+    }
+
+    void fontSizeLimits()
+    {
+        auto w = makeWindow(QStringLiteral("english"));
+        auto *plus = child<QPushButton>(*w, "referenceFontPlusButton");
+        auto *minus = child<QPushButton>(*w, "referenceFontMinusButton");
+        auto *label = child<QLabel>(*w, "referenceFontSizeLabel");
+        QCOMPARE(label->text(), QStringLiteral("18"));
+        for (int i = 0; i < 20; ++i)
+            plus->click();
+        QCOMPARE(label->text(), QStringLiteral("32"));
+        for (int i = 0; i < 30; ++i)
+            minus->click();
+        QCOMPARE(label->text(), QStringLiteral("12"));
+        QCOMPARE(child<TypingPaneTextEdit>(*w, "referenceTextPane")->font().pointSize(), 12);
+    }
+
+    void threeSelectionsInOneTurnLoadOnce()
+    {
+        auto w = makeWindow(QStringLiteral("english"));
+        auto *selector = child<QComboBox>(*w, "exerciseSelector");
+        QVERIFY(selector->count() >= 4);
+        qputenv("KL_EXERCISE_LOAD_PERF", "1");
+        g_messages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(capture_messages);
+        selector->setCurrentIndex(1);
+        selector->setCurrentIndex(2);
+        selector->setCurrentIndex(3);
+        QTest::qWait(50);
+        qInstallMessageHandler(previous);
+        qunsetenv("KL_EXERCISE_LOAD_PERF");
+        // The window's own timing lines (the catalog adds one of its own with its cache state).
+        QStringList loads;
+        for (const QString &line : g_messages.filter(QStringLiteral("stage=loadContent"))) {
+            if (!line.contains(QStringLiteral("cache=")))
+                loads.append(line);
+        }
+        QVERIFY2(loads.size() == 1, qPrintable(loads.join(QLatin1Char('|'))));
+        QCOMPARE(g_messages.filter(QStringLiteral("stage=setPlainText")).size(), 1);
+        const QString id = selector->itemData(3).toString();
+        QVERIFY2(loads.first().endsWith(QStringLiteral("id=") + id), qPrintable(loads.first()));
+        QCOMPARE(w->exerciseId(), id);
+        QCOMPARE(w->exerciseTitle(), selector->itemText(3));
+
+        ExerciseCatalog catalog;
+        QVERIFY(catalog.load(MainWindow::resource_path(QStringLiteral("exercises")), QString()));
+        const QString body = catalog.loadContent(id).value();
+        QString canonical = typing_text_canonicalize(body, TypingTextPolicy::Default);
+        QCOMPARE(w->referenceText(), typing_join_words(typing_words_split(canonical)));
+        QCOMPARE(QString::fromStdString(w->liveSession().reference_text), w->referenceText());
+
+        // Previous and Next move one row.
+        child<QPushButton>(*w, "midRowPrevExercise")->click();
+        QTRY_COMPARE(w->exerciseId(), selector->itemData(2).toString());
+        QTRY_COMPARE(w->exerciseTitle(), selector->itemText(2));
+        child<QPushButton>(*w, "midRowNextExercise")->click();
+        QTRY_COMPARE(w->exerciseTitle(), selector->itemText(3));
+    }
+
+    void staleIdFallsBackToTheFirstExercise()
+    {
+        auto w = makeWindow(QStringLiteral("english"));
+        auto *selector = child<QComboBox>(*w, "exerciseSelector");
+        MainWindowTestAccess::setExerciseId(*w, QStringLiteral("en_gone_999"));
+        w->display_current_exercise();
+        QTRY_COMPARE(w->exerciseId(), selector->itemData(0).toString());
+        QCOMPARE(w->exerciseTitle(), selector->itemText(0));
+
+        // In the online module the same id is an error the student is told.
+        MainWindowTestAccess::setOnlineModule(*w, true);
+        MainWindowTestAccess::setExerciseId(*w, QStringLiteral("en_gone_999"));
+        MessageBoxCatcher catcher;
+        catcher.arm();
+        w->display_current_exercise();
+        QTRY_COMPARE(catcher.title, QStringLiteral("Exercise Load Error"));
+        QCOMPARE(catcher.text, QStringLiteral("Online exercise is not available locally: en_gone_999"));
+        QVERIFY(w->referenceText().isEmpty());
+    }
+
+    void undecryptableExerciseIsReportedAndNothingIsOverwritten()
+    {
+        // A user exercise whose file is damaged.
+        QTemporaryDir scratch;
+        auto probe = makeWindow(QStringLiteral("english"));
+        const QString userDir = MainWindowTestAccess::userExercisesRoot(*probe);
+        QVERIFY2(userDir.startsWith(m_home.path()), qPrintable(userDir));
+        probe.reset();
+        ExerciseCatalog catalog;
+        QVERIFY(catalog.load(MainWindow::resource_path(QStringLiteral("exercises")), userDir));
+        const std::optional<QString> id =
+            catalog.appendUserExercise(userDir, QStringLiteral("english"), QStringLiteral("Damaged one"),
+                                       QStringLiteral("Some words here."));
+        QVERIFY(id.has_value());
+        const QString dat = catalog.datPathForExerciseId(*id).value();
+        QFile file(dat);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        bytes[bytes.size() - 3] = char(bytes[bytes.size() - 3] ^ 0x5A);
+        file.seek(0);
+        file.write(bytes);
+        file.close();
+
+        auto w = makeWindow(QStringLiteral("english"));
+        auto *selector = child<QComboBox>(*w, "exerciseSelector");
+        const int row = selector->findData(*id);
+        QVERIFY(row >= 0);
+        MessageBoxCatcher catcher;
+        catcher.arm();
+        selector->setCurrentIndex(row);
+        QTRY_COMPARE(catcher.title, QStringLiteral("Exercise Load Error"));
+        QVERIFY2(catcher.text.startsWith(QStringLiteral("Could not decrypt exercise")),
+                 qPrintable(catcher.text));
+        QVERIFY(w->referenceText().isEmpty());
+        QFile again(dat);
+        QVERIFY(again.open(QIODevice::ReadOnly));
+        QCOMPARE(again.readAll(), bytes);
+        // The page stays usable: another exercise loads.
+        selector->setCurrentIndex(0);
+        QTRY_VERIFY(!w->referenceText().isEmpty());
+        QFile::remove(dat);
+        QFile::remove(QDir(userDir).filePath(QStringLiteral("manifest.json")));
+    }
+
+    void wordLimitCutsTheReference()
+    {
+        auto w = makeWindow(QStringLiteral("english"));
+        auto *spin = child<QWidget>(*w, "leftSidebarWordLimit")->findChild<QSpinBox *>();
+        auto *check = child<QWidget>(*w, "leftSidebarWordLimit")->findChild<QCheckBox *>();
+        const QStringList full = typing_words_split(w->referenceText());
+        QVERIFY(full.size() > 50);
+        spin->setValue(50);
+        check->setChecked(true);
+        QTRY_COMPARE(typing_words_split(w->referenceText()).size(), 50);
+        QCOMPARE(w->referenceText(), typing_join_words(full.mid(0, 50)));
+        check->setChecked(false);
+        QTRY_COMPARE(w->referenceText(), typing_join_words(full));
+        QVERIFY(!w->referenceText().contains(QLatin1Char('\n')));
+    }
+
+    void hindiAltCodeWordsFollowTheSwitch()
+    {
+        auto w = makeWindow(QStringLiteral("hindi"));
+        auto *selector = child<QComboBox>(*w, "exerciseSelector");
+        auto *altSwitch = child<PillToggleSwitch>(*w, "altKeysSwitch");
+        QVERIFY(!altSwitch->isChecked());
+        // Find an exercise with words that need Alt codes.
+        int found = -1;
+        QString fullText;
+        for (int row = 0; row < selector->count() && found < 0; ++row) {
+            selector->setCurrentIndex(row);
+            QTRY_COMPARE(w->exerciseId(), selector->itemData(row).toString());
+            QTest::qWait(10);
+            const QString text = MainWindowTestAccess::exerciseText(*w);
+            for (const QString &word : typing_words_split(text)) {
+                if (hindi_word_contains_alt_code(word)) {
+                    found = row;
+                    fullText = text;
+                    break;
+                }
+            }
+        }
+        QVERIFY2(found >= 0, "a shipped Hindi exercise holds an Alt-code word");
+        QCOMPARE(w->referenceText(), hindi_filter_alt_key_words(fullText));
+        QCOMPARE(QString::fromStdString(w->liveSession().reference_text), w->referenceText());
+        for (const QString &word : typing_words_split(w->referenceText()))
+            QVERIFY(!hindi_word_contains_alt_code(word));
+        altSwitch->click();
+        QTRY_COMPARE(w->referenceText(), fullText);
+        QCOMPARE(QString::fromStdString(w->liveSession().reference_text), fullText);
+    }
+
+    void countdownStartsOnFirstKeyPausesAndFinishes()
+    {
+        auto w = makeWindow(QStringLiteral("english"));
+        auto *label = child<QLabel>(*w, "timer_label");
+        auto *pause = child<QPushButton>(*w, "pauseButton");
+        auto *typing = child<TypingPaneTextEdit>(*w, "typingInputPane");
+        auto *timeSelector = child<QComboBox>(*w, "timeSelector");
+        QVERIFY(!w->testRunning());
+        QCOMPARE(label->text(), QStringLiteral("Time: 01:00"));
+        timeSelector->setCurrentIndex(4);
+        QCOMPARE(label->text(), QStringLiteral("Time: 05:00"));
+        QCOMPARE(w->testDurationSeconds(), 300);
+
+        typeText(*w, QStringLiteral("T"));
+        QVERIFY(w->testRunning());
+        QVERIFY(!timeSelector->isEnabled());
+        QVERIFY(!pause->isEnabled()); // usable from the second edit on
+        typeText(*w, QStringLiteral("h"));
+        QVERIFY(pause->isEnabled());
+        w->advanceCountdownOneSecond();
+        QCOMPARE(label->text(), QStringLiteral("Time: 04:59"));
+        QCOMPARE(w->elapsedSeconds(), 1);
+
+        auto *countdown = w->findChild<QTimer *>(QStringLiteral("countdownTimer"));
+        QVERIFY(countdown->isActive());
+        pause->click();
+        QVERIFY(w->testPaused());
+        QCOMPARE(pause->text(), QStringLiteral("Resume"));
+        QVERIFY(!countdown->isActive());
+        QVERIFY(typing->isReadOnly());
+        QTest::keyClicks(typing, QStringLiteral("xyz"));
+        QCOMPARE(w->typedText(), QStringLiteral("Th"));
+        pause->click();
+        QVERIFY(countdown->isActive());
+        QCOMPARE(label->text(), QStringLiteral("Time: 04:59"));
+
+        // Deleting back to an empty pane does not stop the test.
+        QTest::keyClick(typing, Qt::Key_Backspace);
+        QTest::keyClick(typing, Qt::Key_Backspace);
+        QVERIFY(w->typedText().isEmpty());
+        QVERIFY(w->testRunning());
+
+        typeText(*w, QStringLiteral("The "));
+        QSignalSpy finishing(w.get(), &MainWindow::testFinishing);
+        MainWindowTestAccess::setRemaining(*w, 1);
+        w->advanceCountdownOneSecond();
+        QCOMPARE(label->text(), QStringLiteral("Time: 00:00"));
+        QCOMPARE(finishing.count(), 1);
+        QVERIFY(!w->testRunning());
+        QVERIFY(!countdown->isActive());
+        QVERIFY(!typing->isEnabled());
+        QVERIFY(!timeSelector->isEnabled()); // the evaluation is running
+        QCOMPARE(w->elapsedSeconds(), 300);
+        QVERIFY(w->liveSession().end_time.has_value());
+
+        // Reset brings the page back to ready with the selected duration.
+        child<QPushButton>(*w, "resetButton")->click();
+        QVERIFY(typing->isEnabled());
+        QVERIFY(w->typedText().isEmpty());
+        QCOMPARE(label->text(), QStringLiteral("Time: 05:00"));
+        QVERIFY(!w->testRunning());
+    }
+
+    void submitWithNothingTypedChangesNothing()
+    {
+        auto w = makeWindow(QStringLiteral("english"));
+        auto *typing = child<TypingPaneTextEdit>(*w, "typingInputPane");
+        typeText(*w, QStringLiteral("   "));
+        child<QPushButton>(*w, "submitButton")->click();
+        QVERIFY(typing->isEnabled());
+        QVERIFY(!w->testRunning());
+    }
+
+    void canonicalisationKeepsTheCaret()
+    {
+        auto w = makeWindow(QStringLiteral("english"));
+        auto *typing = child<TypingPaneTextEdit>(*w, "typingInputPane");
+        typeText(*w, QStringLiteral("abcd"));
+        QTest::keyClick(typing, Qt::Key_Left);
+        QTest::keyClick(typing, Qt::Key_Left);
+        QTest::keyClicks(typing, QString(QChar(0x00A0)));
+        QCOMPARE(w->typedText(), QStringLiteral("ab cd"));
+        QCOMPARE(typing->textCursor().position(), 3);
+        QTest::keyClick(typing, Qt::Key_Tab);
+        QCOMPARE(w->typedText(), QStringLiteral("ab  cd"));
+        QCOMPARE(typing->textCursor().position(), 4);
+    }
+
+    void backspaceModes_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("counted");
+        QTest::newRow("one word, after a space") << "One Word"
+                                                 << "ab "
+                                                 << "ab " << 1;
+        QTest::newRow("one word, inside a word") << "One Word"
+                                                 << "ab cd"
+                                                 << "ab c" << 1;
+        QTest::newRow("deactivate") << "Deactivate"
+                                    << "ab cd"
+                                    << "ab cd" << 0;
+        QTest::newRow("full, across a space") << "Full"
+                                              << "ab "
+                                              << "ab" << 1;
+    }
+
+    void backspaceModes()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, typed);
+        QFETCH(QString, after);
+        QFETCH(int, counted);
+        auto w = makeWindow(QStringLiteral("english"));
+        selectBackspace(*w, mode.toLatin1().constData());
+        typeText(*w, typed);
+        auto *typing = child<TypingPaneTextEdit>(*w, "typingInputPane");
+        QTest::keyClick(typing, Qt::Key_Backspace);
+        QCOMPARE(w->typedText(), after);
+        QCOMPARE(int(w->liveSession().backspace_count), counted);
+        // The caret at the start refuses too in "one word".
+        if (mode == QLatin1String("Deactivate")) {
+            QTest::keyClick(typing, Qt::Key_Left);
+            QTest::keyClick(typing, Qt::Key_Delete);
+            QCOMPARE(w->typedText(), QStringLiteral("ab c"));
+        }
+    }
+
+    void wordErrorHighlightFollowsTheTyping()
+    {
+        auto w = makeWindow(QStringLiteral("english"));
+        selectHighlight(*w, "Full");
+        selectHighlight(*w, "Word+Error");
+        auto *reference = child<TypingPaneTextEdit>(*w, "referenceTextPane");
+        const QVector<TypingWordSpan> spans = typing_word_spans(w->referenceText());
+        const QStringList words = typing_words_split(w->referenceText());
+        QVERIFY(yellow_at(reference, spans[0].first));
+
+        typeText(*w, QStringLiteral("Xq "));
+        w->runPendingHighlightRefresh();
+        QCOMPARE(foreground_at(reference, spans[0].first), QStringLiteral("#ff0000"));
+        QVERIFY(yellow_at(reference, spans[1].first));
+        QVERIFY(!yellow_at(reference, spans[0].first));
+
+        auto *typing = child<TypingPaneTextEdit>(*w, "typingInputPane");
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(typing, Qt::Key_Backspace);
+        w->runPendingHighlightRefresh();
+        QCOMPARE(foreground_at(reference, spans[0].first), QString());
+        QVERIFY(yellow_at(reference, spans[0].first));
+        QVERIFY(!yellow_at(reference, spans[1].first));
+
+        typeText(*w, words[0] + QLatin1Char(' '));
+        w->runPendingHighlightRefresh();
+        QCOMPARE(foreground_at(reference, spans[0].first), QStringLiteral("#00aa00"));
+        // A slip in capital letters alone counts as wrong.
+        typeText(*w, words[1].toUpper() == words[1] ? words[1].toLower() : words[1].toUpper());
+        typeText(*w, QStringLiteral(" "));
+        w->runPendingHighlightRefresh();
+        QCOMPARE(foreground_at(reference, spans[1].first), QStringLiteral("#ff0000"));
+        QVERIFY(yellow_at(reference, spans[2].first));
+        QCOMPARE(QString::fromStdString(w->liveSession().typed_text), w->typedText());
+    }
+
+    void letterAndWordAndNoHighlight()
+    {
+        auto w = makeWindow(QStringLiteral("english"));
+        auto *reference = child<TypingPaneTextEdit>(*w, "referenceTextPane");
+        const int length = w->referenceText().size();
+        selectHighlight(*w, "Letter");
+        QVERIFY(yellow_at(reference, 0));
+        typeText(*w, QStringLiteral("abc"));
+        w->runPendingHighlightRefresh();
+        QVERIFY(yellow_at(reference, 3));
+        QCOMPARE(foreground_at(reference, 3), QStringLiteral("#000000"));
+        QVERIFY(!yellow_at(reference, 0));
+        // The letter never moves past the last reference character.
+        typeText(*w, QString(length + 10, QLatin1Char('x')));
+        w->runPendingHighlightRefresh();
+        QVERIFY(yellow_at(reference, length - 1));
+
+        selectHighlight(*w, "No Highlight");
+        QVERIFY(!yellow_at(reference, length - 1));
+        QVERIFY(!yellow_at(reference, 0));
+    }
+
+    void staleRepaintIsDroppedAfterReset()
+    {
+        auto w = makeWindow(QStringLiteral("english"));
+        selectHighlight(*w, "Word");
+        auto *reference = child<TypingPaneTextEdit>(*w, "referenceTextPane");
+        const QVector<TypingWordSpan> spans = typing_word_spans(w->referenceText());
+        typeText(*w, QStringLiteral("one two "));
+        const int before = MainWindowTestAccess::generation(*w);
+        child<QPushButton>(*w, "resetButton")->click();
+        QVERIFY(MainWindowTestAccess::generation(*w) > before);
+        QVERIFY(yellow_at(reference, spans[0].first));
+        w->runPendingHighlightRefresh(); // the snapshot taken before Reset
+        QVERIFY(yellow_at(reference, spans[0].first));
+        QVERIFY(!yellow_at(reference, spans[2].first));
+        QTest::qWait(60);
+        QVERIFY(!yellow_at(reference, spans[2].first));
+    }
+
+    void typingAWholeEnglishPassageKeepsTheSessionInStep()
+    {
+        auto w = makeWindow(QStringLiteral("english"));
+        selectHighlight(*w, "Word+Error");
+        const QStringList words = typing_words_split(w->referenceText());
+        const QString passage = typing_join_words(words.mid(0, 40)) + QLatin1Char(' ');
+        typeText(*w, passage);
+        QCOMPARE(w->typedText(), passage);
+        QCOMPARE(QString::fromStdString(w->liveSession().typed_text), passage);
+        w->runPendingHighlightRefresh();
+        auto *reference = child<TypingPaneTextEdit>(*w, "referenceTextPane");
+        const QVector<TypingWordSpan> spans = typing_word_spans(w->referenceText());
+        for (int i = 0; i < 40; ++i)
+            QCOMPARE(foreground_at(reference, spans[i].first), QStringLiteral("#00aa00"));
+        QVERIFY(yellow_at(reference, spans[40].first));
+    }
+
+    void typingKrutiDevText()
+    {
+        auto w = makeWindow(QStringLiteral("hindi"));
+        selectHighlight(*w, "Word+Error");
+        auto *typing = child<TypingPaneTextEdit>(*w, "typingInputPane");
+        QVERIFY(typing->font().family() != QStringLiteral("Segoe UI"));
+        const QStringList words = typing_words_split(w->referenceText());
+        QVERIFY(words.size() > 10);
+        const QString typed = typing_join_words(words.mid(0, 10)) + QLatin1Char(' ');
+        typeText(*w, typed);
+        QVERIFY(w->testRunning());
+        QCOMPARE(w->typedText(), typed);
+        QCOMPARE(QString::fromStdString(w->liveSession().typed_text), typed);
+        w->runPendingHighlightRefresh();
+        auto *reference = child<TypingPaneTextEdit>(*w, "referenceTextPane");
+        const QVector<TypingWordSpan> spans = typing_word_spans(w->referenceText());
+        for (int i = 0; i < 10; ++i)
+            QCOMPARE(foreground_at(reference, spans[i].first), QStringLiteral("#00aa00"));
+        QCOMPARE(child<QLabel>(*w, "wordCountLabel")->text(), QStringLiteral("Words Typed: 10"));
+    }
+
+    void printoutModeAndHiddenText()
+    {
+        auto w = makeWindow(QStringLiteral("english"));
+        auto *printout = child<QPushButton>(*w, "printoutModeButton");
+        auto *hide = child<QPushButton>(*w, "toggleTypedTextButton");
+        auto *typing = child<TypingPaneTextEdit>(*w, "typingInputPane");
+        hide->click();
+        QCOMPARE(hide->text(), QStringLiteral("Show Text"));
+        QVERIFY(typing->styleSheet().contains(QStringLiteral("transparent")));
+        typeText(*w, QStringLiteral("ab"));
+        child<QPushButton>(*w, "pauseButton")->click();
+        QVERIFY(typing->styleSheet().contains(QStringLiteral("transparent")));
+        child<QPushButton>(*w, "pauseButton")->click();
+        printout->click();
+        QVERIFY(!child<TypingPaneTextEdit>(*w, "referenceTextPane")->isVisible());
+        QVERIFY(child<QLabel>(*w, "wordCountLabel")->isVisible());
+        QCOMPARE(child<QLabel>(*w, "wordCountLabel")->text(), QStringLiteral("Words Typed: 1"));
+        printout->click();
+        QVERIFY(child<TypingPaneTextEdit>(*w, "referenceTextPane")->isVisible());
+        QVERIFY(!child<QLabel>(*w, "wordCountLabel")->isVisible());
+        QCOMPARE(hide->text(), QStringLiteral("Hide Text"));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_main_window.moc"

@@ -1,0 +1,226 @@
+// Start-up pieces that need no running program: the runtime profile, the
+// language option, the style sheet, the splash and the single-instance names.
+#include "app/program_startup.h"
+#include "app/runtime_profile.h"
+#include "app/single_instance_guard.h"
+#include "app/startup_splash.h"
+#include "app/typing_test_timer_controller.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimer>
+#include <QtTest>
+
+#include <unistd.h>
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+    static void writeFile(const QString &path, const QByteArray &bytes)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+private slots:
+    void runtimeProfile_data()
+    {
+        QTest::addColumn<int>("processors");
+        QTest::addColumn<int>("cores");
+        QTest::addColumn<bool>("lowOverhead");
+        QTest::addColumn<int>("poolMax");
+        QTest::addColumn<int>("delay");
+        QTest::newRow("unknown") << -1 << 1 << true << 2 << 33;
+        QTest::newRow("zero") << 0 << 1 << true << 2 << 33;
+        QTest::newRow("one") << 1 << 1 << true << 2 << 33;
+        QTest::newRow("two") << 2 << 2 << true << 2 << 33;
+        QTest::newRow("three") << 3 << 3 << false << 2 << 30;
+        QTest::newRow("four") << 4 << 4 << false << 3 << 28;
+        QTest::newRow("eight") << 8 << 8 << false << 7 << 28;
+    }
+
+    void runtimeProfile()
+    {
+        QFETCH(int, processors);
+        const RuntimeProfile profile = runtime_profile_for_processors(processors);
+        QTEST(profile.cores, "cores");
+        QTEST(profile.low_overhead, "lowOverhead");
+        QTEST(profile.pool_max, "poolMax");
+        QTEST(profile.highlight_refresh_ms, "delay");
+        QCOMPARE(profile.refresh_interval_ms, profile.highlight_refresh_ms);
+    }
+
+    void languageOption_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("none") << QStringList{"Keyloom"} << "english";
+        QTest::newRow("hindi") << QStringList{"Keyloom", "--language", "hindi"} << "hindi";
+        QTest::newRow("capitals and blanks") << QStringList{"Keyloom", "--language", "  HINDI "} << "hindi";
+        QTest::newRow("equals sign") << QStringList{"Keyloom", "--language=hindi"} << "english";
+        QTest::newRow("last argument") << QStringList{"Keyloom", "--language"} << "english";
+        QTest::newRow("unknown then hindi")
+            << QStringList{"Keyloom", "--language", "marathi", "--language", "hindi"} << "hindi";
+        QTest::newRow("first accepted wins")
+            << QStringList{"Keyloom", "--language", "english", "--language", "hindi"} << "english";
+        QTest::newRow("program name is not scanned") << QStringList{"--language", "hindi"} << "english";
+        QTest::newRow("value skipped as option")
+            << QStringList{"Keyloom", "--language", "--language", "hindi"} << "english";
+    }
+
+    void languageOption()
+    {
+        QFETCH(QStringList, args);
+        QTEST(language_from_arguments(args), "language");
+    }
+
+    void styleSheetArrowRewrite()
+    {
+        QTemporaryDir dir;
+        const QByteArray sheet =
+            "A { image: url(icons/down_arrow.png); }\nB { image: url(icons/down_arrow.png); }\n"
+            "C { image: url(icons/DOWN_arrow.png); }";
+        writeFile(dir.filePath("styles.qss"), sheet);
+        QString text;
+        QVERIFY(read_application_style_sheet(dir.path(), &text));
+        QCOMPARE(text, QString::fromUtf8(sheet)); // no arrow picture: untouched
+
+        writeFile(dir.filePath("icons/down_arrow.png"), "png");
+        QVERIFY(read_application_style_sheet(dir.path(), &text));
+        const QString arrow =
+            QStringLiteral("url(\"%1/icons/down_arrow.png\")").arg(QDir(dir.path()).absolutePath());
+        QCOMPARE(text.count(arrow), 2);
+        QVERIFY(text.contains(QStringLiteral("url(icons/DOWN_arrow.png)")));
+
+        QTemporaryDir empty;
+        text = QStringLiteral("unchanged");
+        QVERIFY(!read_application_style_sheet(empty.path(), &text));
+        QCOMPARE(text, QStringLiteral("unchanged"));
+        // A sheet that cannot be read is treated as missing.
+        QVERIFY(QDir().mkpath(empty.filePath("styles.qss")));
+        QVERIFY(!read_application_style_sheet(empty.path(), &text));
+    }
+
+    void splashProgressAndHandoff()
+    {
+        StartupSplash splash;
+        QCOMPARE(splash.size(), QSize(800, 447));
+        QCOMPARE(splash.image().size(), QSize(800, 447));
+        auto *bar = splash.findChild<QProgressBar *>(QStringLiteral("StartupSplashProgress"));
+        QVERIFY(bar);
+        QCOMPARE(bar->geometry(), QRect(207, 315, 384, 11));
+        splash.showCentered();
+        splash.setProgress(150);
+        QCOMPARE(splash.progress(), 100);
+        splash.setProgress(-5);
+        QCOMPARE(splash.progress(), 0);
+
+        QWidget target;
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        splash.finishAndHandoff(&target);
+        QVERIFY(splash.isFinished());
+        QVERIFY(!splash.isVisible());
+        QVERIFY(target.isVisible());
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        QCOMPARE(splash.progress(), 100);
+        splash.setProgress(20);
+        QCOMPARE(splash.progress(), 100);
+        // A second hand-off only brings the target forward.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        target.hide();
+        splash.finishAndHandoff(&target);
+        QVERIFY(target.isVisible());
+        QVERIFY(QApplication::overrideCursor() != nullptr);
+        QApplication::restoreOverrideCursor();
+    }
+
+    void splashStretchesTheShippedPicture()
+    {
+        // The picture beside the program, whatever its size, fills the splash.
+        StartupSplash splash;
+        const QImage image = splash.image().toImage();
+        QCOMPARE(image.size(), QSize(800, 447));
+    }
+
+    void singleInstanceNamesCarryTheUser()
+    {
+        const QString uid = QString::number(::getuid());
+        QCOMPARE(single_instance_shared_key(), QStringLiteral("Vantrel.SingleInstance.SharedMem.v1.") + uid);
+        QCOMPARE(single_instance_server_name(),
+                 QStringLiteral("Vantrel.SingleInstance.LocalServer.v1.") + uid);
+    }
+
+    void raiseRequestsReachTheWindow()
+    {
+        // A server under a name of the test's own, so that a running program is not disturbed.
+        QLocalServer server;
+        server.setSocketOptions(QLocalServer::UserAccessOption);
+        const QString name = QStringLiteral("keyloom-test-%1").arg(QCoreApplication::applicationPid());
+        QLocalServer::removeServer(name);
+        QVERIFY(server.listen(name));
+        QWidget window;
+        // Two requests queued before the handler exists are served together.
+        QLocalSocket first;
+        QLocalSocket second;
+        for (QLocalSocket *socket : {&first, &second}) {
+            socket->connectToServer(name);
+            QVERIFY(socket->waitForConnected(750));
+            socket->write("RAISE\n");
+            socket->flush();
+        }
+        QTRY_VERIFY(server.hasPendingConnections());
+        connect_single_instance_raise_handler(&server, &window);
+        QVERIFY(!window.isVisible());
+        QLocalSocket third;
+        third.connectToServer(name);
+        QVERIFY(third.waitForConnected(750));
+        QTRY_VERIFY(window.isVisible());
+        QTRY_VERIFY(!server.hasPendingConnections());
+        // A minimized window comes back to normal size.
+        window.showMinimized();
+        QLocalSocket fourth;
+        fourth.connectToServer(name);
+        QVERIFY(fourth.waitForConnected(750));
+        fourth.write("RAISE\n");
+        QTRY_VERIFY(!window.isMinimized());
+    }
+
+    void timerControllerStartsOnFirstInputOnly()
+    {
+        QTextEdit edit;
+        QTimer timer;
+        QComboBox selector;
+        TypingTestTimerController controller(&edit, &timer, &selector, 1000);
+        QSignalSpy started(&controller, &TypingTestTimerController::test_started);
+        QSignalSpy reset(&controller, &TypingTestTimerController::test_reset);
+        edit.clear();
+        QCOMPARE(started.count(), 0);
+        controller.reset();
+        QCOMPARE(reset.count(), 0); // nothing was running
+        edit.setPlainText(QStringLiteral("a"));
+        QCOMPARE(started.count(), 1);
+        QVERIFY(timer.isActive());
+        QVERIFY(!selector.isEnabled());
+        edit.setPlainText(QStringLiteral("ab"));
+        QCOMPARE(started.count(), 1);
+        controller.reset();
+        QCOMPARE(reset.count(), 1);
+        QVERIFY(!timer.isActive());
+        QVERIFY(selector.isEnabled());
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
