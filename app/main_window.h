@@ -1,14 +1,17 @@
 #pragma once
 
 #include "app/runtime_profile.h"
-#include "engine/live_session.h"
+#include "engine/alignment/live_session.h"
 #include "foundation/exercise_catalog.h"
 #include "foundation/typing_ui_preferences.h"
 
 #include <QMainWindow>
+#include <QList>
 #include <QPair>
 #include <QString>
 #include <QTextEdit>
+#include <QVariant>
+#include <QVariantHash>
 #include <QVector>
 
 class PillToggleSwitch;
@@ -49,6 +52,14 @@ public:
 
     // A path under the program folder.
     static QString resource_path(const QString &relative);
+
+    // The result screens' texts (main_window_finish.cpp).
+    static QString build_result_paragraph_html(const QList<QVariant> &rows, const QString &session_language,
+                                               int unused = 0);
+    static QString html_get_error_breakdown_rules_html(double full, double half, double total,
+                                                       const QString &mistakes_table);
+    static QString html_get_hindi_error_breakdown_rules_html(double full, double half, double total,
+                                                             const QString &mistakes_table);
 
     // The typing page's state, as the finishing of a test and the tests read it.
     QString language() const { return session_language; }
@@ -93,6 +104,8 @@ public slots:
     void display_current_exercise();
     void on_dashboard_start_typing_test_requested(QString targetResultMethodTab,
                                                   QString examTitle = QString());
+    // The evaluation's result, back on the GUI thread (main_window_finish.cpp).
+    void on_evaluation_finished(const QVariantHash &result, const QVariantList &detailed, double elapsed_seconds);
 
 private slots:
     void on_time_selector_changed(QString text);
@@ -176,6 +189,11 @@ private:
     void clear_and_reset_ui();
     void set_pause_button_ready(bool enabled);
 
+    // Finishing a test and the result dashboard (main_window_finish.cpp).
+    void start_evaluation_worker();
+    void show_result_popup(const QVariantHash &result, const QVariantList &detailed, double test_duration,
+                           double elapsed, const QVariantHash &meta);
+
     // Live input and highlight (main_window_live_input.cpp).
     void update_live_word_count_from(const QString &text);
     void apply_word_count_badge_stylesheet();
@@ -220,6 +238,10 @@ private:
     bool typed_text_hidden = false;
     bool printout_mode_active = false;
     bool exam_mode_active = false;
+
+    // The typing state an evaluation was started from; a result that comes
+    // back after Reset or another exercise belongs to nothing on show.
+    int evaluation_ui_generation = -1;
 
     // Live highlight state.
     int typing_ui_generation = 0;

@@ -4,8 +4,8 @@
 
 #include "app/typing_pane_text_edit.h"
 #include "app/typing_test_timer_controller.h"
-#include "engine/typing_text_sanitize.h"
-#include "engine/typing_token_utils.h"
+#include "engine/text/typing_text_sanitize.h"
+#include "engine/text/typing_token_utils.h"
 #include "foundation/ui/keyloom_fonts.h"
 
 #include <QCheckBox>

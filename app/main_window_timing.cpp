@@ -4,8 +4,8 @@
 
 #include "app/typing_pane_text_edit.h"
 #include "app/typing_test_timer_controller.h"
-#include "engine/typing_text_sanitize.h"
-#include "engine/typing_token_utils.h"
+#include "engine/text/typing_text_sanitize.h"
+#include "engine/text/typing_token_utils.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -136,10 +136,7 @@ void MainWindow::finish_test()
         typing_pane->setEnabled(true);
         return;
     }
-    // The evaluation hand-off starts here: the reference and the typed words,
-    // rejoined with single spaces, and the minutes of the countdown used
-    // (elapsedSeconds()) go to the evaluation worker. Until it is part of
-    // the program the finished test waits on this page for Reset.
+    start_evaluation_worker();
 }
 
 void MainWindow::set_scoring_in_progress(bool busy)

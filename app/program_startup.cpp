@@ -5,7 +5,7 @@
 #include "app/single_instance_guard.h"
 #include "app/startup_splash.h"
 #include "app/startup_trace.h"
-#include "engine/hindi_font_family.h"
+#include "engine/display/hindi_font_family.h"
 #include "foundation/forensic_ota_trace.h"
 #include "foundation/keyloom_paths_win32.h"
 #include "foundation/logging_toggles.h"

@@ -7,8 +7,8 @@
 //    are filled; the counter peak_heap_KiB is the heap growth during one call.
 #include "bench_texts.h"
 
+#include "engine/alignment/word_similarity.h"
 #include "engine/typing_engine_ui.h"
-#include "engine/word_similarity.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #include "engine/fair_path_stages.h"
 
-#include "engine/mistake_interpreter.h"
+#include "engine/interpreter/mistake_interpreter.h"
 
 InterpretedAlignment fair_stage_interpret_mistakes(const AlignmentRows &detailedRows)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/alignment_row.h"
-#include "engine/logical_mistake_group.h"
+#include "engine/records/alignment_row.h"
+#include "engine/records/logical_mistake_group.h"
 
 #include <cstdint>
 #include <string>
@@ -9,10 +9,9 @@
 #include <vector>
 
 // The stages of the fair-scoring path of the evaluation that belong to the
-// mistake interpreter and to the Level-2B reconciliation. The evaluation
-// calls them in this order; each lives in its own source file so that the
-// stage's owner replaces one body. Until the interpreter exists its stage
-// passes the rows through without groups.
+// mistake interpreter and to the Level-2B reconciliation, as the pipeline
+// (typing_engine_ui.cpp) calls them, in this order. Each forwards to the
+// interpreter/ folder, so the pipeline reads as its list of stages.
 
 struct InterpretedAlignment
 {
@@ -21,7 +20,8 @@ struct InterpretedAlignment
 };
 
 // Mistake interpretation: groups the detailed rows into logical mistakes
-// (MistakeInterpreter::analyze_with_alignment). Pass-through: no groups.
+// (MistakeInterpreter::analyze_with_alignment), returning the rows the
+// interpreter's clean-ups rewrote and the groups it made.
 InterpretedAlignment fair_stage_interpret_mistakes(const AlignmentRows &detailedRows);
 
 // Level-2B: the groups of level 1, made by the passes that ran before

@@ -1,11 +1,10 @@
 #include "engine/hybrid_ssot_metrics.h"
 
-#include "engine/alignment_display_utils.h"
-#include "engine/resolved_display.h"
-#include "engine/scoring_metrics.h"
+#include "engine/display/resolved_display.h"
+#include "engine/records/alignment_display_utils.h"
+#include "engine/scoring/scoring_metrics.h"
+#include "engine/text/evaluation_text.h"
 #include "engine/typing_engine_ui.h"
-#include "engine/typing_text_sanitize.h"
-#include "engine/typing_token_utils.h"
 
 HybridSsotMetrics extract_hybrid_ssot(const QList<QVariant> &rows, const QString &typedText)
 {
@@ -48,9 +47,7 @@ HybridSsotMetrics extract_hybrid_ssot(const QList<QVariant> &rows, const QString
 
 Method1ResultView build_method1_result_view(const HybridSsotMetrics &metrics, double elapsedSeconds)
 {
-    double minutes = elapsedSeconds / 60.0;
-    if (!(minutes >= 0.01))
-        minutes = 0.01;
+    const double minutes = scoring_minutes_at_least_hundredth(elapsedSeconds / 60.0);
     const double full = metrics.full;
     const double half = metrics.half;
     const double total = metrics.typed_characters;
@@ -76,17 +73,13 @@ Method1ResultView evaluate_method1_ssc_session(const QString &reference, const Q
                                                double elapsedSeconds, const QString &language)
 {
     const TypingTextPolicy policy = typing_text_policy_for_language(language);
-    const QStringList typedWords = typing_words_split(typing_text_canonicalize(typed, policy));
-    if (typedWords.isEmpty())
+    const QString joinedTyped = prepare_text_for_evaluation(typed, policy, EvaluationTextRole::Typed);
+    if (joinedTyped.isEmpty())
         return {};
-    const QStringList referenceWords = typing_words_split(typing_text_canonicalize(reference, policy));
-    const QString joinedTyped = typing_join_words(typedWords);
-
-    double minutes = elapsedSeconds / 60.0;
-    if (!(minutes >= 0.01))
-        minutes = 0.01;
+    const double minutes = scoring_minutes_at_least_hundredth(elapsedSeconds / 60.0);
     const TypingEvaluationResult result = TypingEngineUI::evaluate(
-        typing_join_words(referenceWords).toStdString(), joinedTyped.toStdString(), minutes);
+        prepare_text_for_evaluation_utf8(reference, policy, EvaluationTextRole::Passage),
+        joinedTyped.toUtf8().toStdString(), minutes);
     if (result.metrics.isEmpty())
         return {};
     return build_method1_result_view(extract_hybrid_ssot(result.rows, joinedTyped), elapsedSeconds);

@@ -1,15 +1,15 @@
 #include "engine/typing_engine_ui.h"
 
-#include "engine/alignment_row_map.h"
+#include "engine/alignment/pre_dp_window_manager.h"
+#include "engine/alignment/typing_engine_core.h"
 #include "engine/fair_path_stages.h"
-#include "engine/interpreter_word_tests.h"
-#include "engine/pre_dp_window_manager.h"
-#include "engine/scoring_method2.h"
-#include "engine/scoring_method3_dsssb.h"
-#include "engine/scoring_metrics.h"
-#include "engine/scoring_policy.h"
-#include "engine/typing_engine_core.h"
-#include "engine/typing_token_utils.h"
+#include "engine/interpreter/interpreter_word_tests.h"
+#include "engine/records/alignment_row_map.h"
+#include "engine/scoring/scoring_method2.h"
+#include "engine/scoring/scoring_method3_dsssb.h"
+#include "engine/scoring/scoring_metrics.h"
+#include "engine/scoring/scoring_policy.h"
+#include "engine/text/typing_token_utils.h"
 #include "foundation/logging_toggles.h"
 
 #include <QDebug>
@@ -323,11 +323,11 @@ void log_pre_dp_window(const std::string &reference, const std::string &typed,
     qDebug() << "[PRE-DP CROP] reference_for_dp full text:" << QString::fromStdString(referenceUsed);
 }
 
-// Minutes as the evaluation worker passes them: at least 0.01. Minutes of 0,
-// a negative or a non-finite value would otherwise give infinite or NaN speeds.
+// Minutes as the evaluation worker passes them, at least the scoring floor;
+// an infinite value takes the floor too.
 double evaluation_minutes(double minutes)
 {
-    return std::isfinite(minutes) && minutes >= 0.01 ? minutes : 0.01;
+    return std::isfinite(minutes) && minutes >= kMinimumScoringMinutes ? minutes : kMinimumScoringMinutes;
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/alignment_row.h"
-#include "engine/logical_mistake_group.h"
-#include "engine/resolved_display.h"
-#include "engine/result_dict.h"
+#include "engine/display/resolved_display.h"
+#include "engine/records/alignment_row.h"
+#include "engine/records/logical_mistake_group.h"
+#include "engine/records/result_dict.h"
 
 #include <QHash>
 #include <QList>

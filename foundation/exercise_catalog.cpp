@@ -14,6 +14,12 @@
 #include <QSaveFile>
 #include <QtGlobal>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QString kManifestName = QStringLiteral("manifest.json");
@@ -64,14 +70,37 @@ std::optional<QList<ExerciseMeta>> readManifestEntries(const QString &manifestPa
     return result;
 }
 
-std::optional<QString> decryptExerciseFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    file.close();
+enum class AssetRead { Read, NotAnAsset, Unreadable };
 
+// The bytes of an exercise file. Only a regular file no larger than the
+// largest valid exercise file is read: a device would feed bytes without end
+// and a FIFO would wait for a writer, on the GUI thread. The open itself does
+// not wait (O_NONBLOCK), whatever stands at the path.
+AssetRead readExerciseAsset(const QString &path, QByteArray *bytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == EACCES || errno == EPERM || errno == EIO ? AssetRead::Unreadable
+                                                                 : AssetRead::NotAnAsset;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return AssetRead::Unreadable;
+    }
+    struct stat st
+    {
+    };
+    const qint64 limit = static_cast<qint64>(ExerciseContentCrypto::kMaxFileSize);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > limit)
+        return AssetRead::NotAnAsset;
+    *bytes = file.read(limit + 1);
+    if (bytes->size() > limit)
+        return AssetRead::NotAnAsset; // grew while being read
+    return file.error() == QFileDevice::NoError ? AssetRead::Read : AssetRead::Unreadable;
+}
+
+std::optional<QString> decryptExerciseBytes(const QByteArray &bytes)
+{
     std::string payload;
     if (!ExerciseContentCrypto::unprotectToUtf8(bytes, &payload))
         return std::nullopt;
@@ -84,6 +113,24 @@ std::optional<QString> decryptExerciseFile(const QString &path)
     if (!object.contains(QStringLiteral("content")))
         return std::nullopt;
     return object.value(QStringLiteral("content")).toString();
+}
+
+std::optional<QString> decryptExerciseFile(const QString &path)
+{
+    QByteArray bytes;
+    if (readExerciseAsset(path, &bytes) != AssetRead::Read)
+        return std::nullopt;
+    return decryptExerciseBytes(bytes);
+}
+
+// A relative file name, and so an id it was made from, names a file inside
+// its manifest's folder: "..", once cleaned away, must not climb above it.
+bool staysInsideItsFolder(const QString &filename)
+{
+    if (QDir::isAbsolutePath(filename))
+        return true;
+    const QString clean = QDir::cleanPath(filename);
+    return clean != QLatin1String("..") && !clean.startsWith(QLatin1String("../"));
 }
 
 // Replaces the file in one rename, so that a crash or a full disk leaves
@@ -246,12 +293,16 @@ std::optional<QString> ExerciseCatalog::loadContent(const QString &id)
         return std::nullopt;
     }
     const QString path = resolveDatPath(*meta);
-    if (!QFileInfo::exists(path)) {
+    QByteArray bytes;
+    const AssetRead read =
+        staysInsideItsFolder(meta->filename) ? readExerciseAsset(path, &bytes) : AssetRead::NotAnAsset;
+    if (read == AssetRead::NotAnAsset) {
         lastError = QStringLiteral("Missing exercise asset: %1").arg(path);
         qWarning().noquote() << QStringLiteral("[ExerciseCatalog] missing dat path=%1 id=%2").arg(path, id);
         return std::nullopt;
     }
-    const std::optional<QString> body = decryptExerciseFile(path);
+    const std::optional<QString> body =
+        read == AssetRead::Read ? decryptExerciseBytes(bytes) : std::optional<QString>();
     if (!body) {
         lastError = QStringLiteral("Could not decrypt exercise: %1").arg(id);
         qWarning().noquote()
@@ -311,6 +362,13 @@ std::optional<QString> ExerciseCatalog::appendUserExercise(const QString &userEx
                             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &name : existing)
         highest = qMax(highest, stableIdNumber(name.chopped(4), prefix));
+    // One past the largest number would wrap around to an id already taken
+    // and overwrite that exercise's file.
+    if (highest == std::numeric_limits<int>::max()) {
+        lastError = QStringLiteral("No exercise id is left after %1.")
+                        .arg(exerciseMakeStableId(languageKey, highest));
+        return std::nullopt;
+    }
     const QString id = exerciseMakeStableId(languageKey, highest + 1);
 
     const QString relativeName = QStringLiteral("%1/%2.dat").arg(languageFolder, id);

@@ -20,6 +20,10 @@ public:
     // Largest text the 24-bit length field can describe.
     static constexpr std::size_t kMaxTextSize = 0xFFFFFF;
 
+    // Largest file a valid text can give: magic and version, the IV length
+    // and the longest IV it can name, the length field, the text, the tag.
+    static constexpr std::size_t kMaxFileSize = 5 + 1 + 1 + 255 + 3 + kMaxTextSize + 16;
+
     // Encrypts the text under the exercise-content key. An empty text, or one
     // longer than kMaxTextSize, is refused and the output left untouched.
     static bool protectUtf8Payload(const std::string &utf8Text, QByteArray *outFile);

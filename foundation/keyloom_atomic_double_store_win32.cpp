@@ -69,7 +69,7 @@ bool write_one_tmp(const std::wstring &tmpPath, const unsigned char *data, std::
 {
     const std::uint64_t begin = KeyloomSystemTimeMicros();
     std::uint64_t start = begin;
-    const int fd = KeyloomCreateFileForWriting(KeyloomWideToUtf8Win32(tmpPath));
+    const int fd = KeyloomCreateFreshFileForWriting(KeyloomWideToUtf8Win32(tmpPath));
     forensicOtaLogWin32Io("CreateFileW", tmpPath.c_str(), nullptr, fd >= 0 ? 1 : 0, error_of(fd >= 0),
                           micros_since(start), slot);
     if (fd < 0) {

@@ -1,7 +1,8 @@
 #include "foundation/ssl_trust.h"
 
+#include "platform/program_folder.h"
+
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -15,9 +16,15 @@ namespace {
 
 const char kBundleName[] = "bundled_cacert.pem";
 
+// The program folder comes from the executable itself: before the
+// application object exists Qt answers an empty folder, which would make the
+// working folder's files trusted.
 QStringList bundle_candidates()
 {
-    const QDir programFolder(QCoreApplication::applicationDirPath());
+    const QString folder = QString::fromStdString(KeyloomProgramFolder());
+    if (folder.isEmpty())
+        return {};
+    const QDir programFolder(folder);
     return {programFolder.filePath(QStringLiteral("ssl/") + QLatin1String(kBundleName)),
             programFolder.filePath(QLatin1String(kBundleName))};
 }

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QMutex>
 #include <QSet>
 #include <QSettings>
@@ -216,6 +217,37 @@ QString trimmed_title(const QString &examTitle)
     return examTitle.trimmed();
 }
 
+// Longest wait for the INI's lock before a write is given up.
+constexpr int kLockWaitMs = 2000;
+
+// QSettings takes "<ini>.lock" before it writes and waits for it without end
+// when it cannot be had (a folder of that name never goes away). The lock is
+// tried here first, for a bounded time, and let go again before QSettings
+// takes it: held here, it would make QSettings wait on this very process.
+bool settings_lock_can_be_taken(const QString &iniPath)
+{
+    QDir().mkpath(QFileInfo(iniPath).absolutePath()); // as QSettings would, for a first write
+    QLockFile lock(iniPath + QStringLiteral(".lock"));
+    if (!lock.tryLock(kLockWaitMs))
+        return false;
+    lock.unlock();
+    return true;
+}
+
+// The outcome of one write, with a trace line when it failed.
+bool report_write(const QString &stage, const QString &path, bool lockTaken, QSettings::Status status)
+{
+    if (!lockTaken) {
+        log_prefs_startup(stage, QStringLiteral("result=failed reason=lock_unavailable path=%1").arg(path));
+        return false;
+    }
+    if (status != QSettings::NoError) {
+        log_prefs_startup(stage, QStringLiteral("result=failed reason=write_error path=%1").arg(path));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 TypingUiPreferences typing_ui_preferences_defaults()
@@ -281,12 +313,16 @@ TypingUiPreferences typing_ui_preferences_load()
     return prefs;
 }
 
-void typing_ui_preferences_save(const TypingUiPreferences &prefs)
+bool typing_ui_preferences_save(const TypingUiPreferences &prefs)
 {
     if (keyloom_is_portable_deployment())
-        return;
+        return true;
+    const QString stage = QStringLiteral("typing_ui_preferences_save");
+    const QString path = settings_ini_path();
+    if (!settings_lock_can_be_taken(path))
+        return report_write(stage, path, false, QSettings::NoError);
     const TypingUiPreferences normal = normalize_preferences(prefs);
-    QSettings settings(settings_ini_path(), QSettings::IniFormat);
+    QSettings settings(path, QSettings::IniFormat);
     settings.setValue(kKeySchemaVersion, kSchemaWritten);
     settings.setValue(kKeyTimePreset, normal.time_preset);
     settings.setValue(kKeyTimeCustomSeconds, normal.time_custom_seconds);
@@ -301,6 +337,7 @@ void typing_ui_preferences_save(const TypingUiPreferences &prefs)
     settings.setValue(kKeyAltKeysEnabled, normal.alt_keys_enabled);
     settings.setValue(kKeyExamSettingsMode, normal.exam_settings_mode);
     settings.sync();
+    return report_write(stage, path, true, settings.status());
 }
 
 bool typing_ui_preferences_has_saved_data()
@@ -372,12 +409,16 @@ int typing_ui_exam_play_count(const QString &examTitle)
     return count < 0 ? 0 : count;
 }
 
-void typing_ui_increment_exam_play_count(const QString &examTitle)
+bool typing_ui_increment_exam_play_count(const QString &examTitle)
 {
     const QString title = trimmed_title(examTitle);
     if (keyloom_is_portable_deployment() || title.isEmpty())
-        return;
-    QSettings settings(settings_ini_path(), QSettings::IniFormat);
+        return true;
+    const QString stage = QStringLiteral("typing_ui_increment_exam_play_count");
+    const QString path = settings_ini_path();
+    if (!settings_lock_can_be_taken(path))
+        return report_write(stage, path, false, QSettings::NoError);
+    QSettings settings(path, QSettings::IniFormat);
     // A file written by a newer version keeps its schema number: stamping 4
     // over it would make that version read its own file as an older one.
     bool numeric = false;
@@ -394,4 +435,5 @@ void typing_ui_increment_exam_play_count(const QString &examTitle)
     settings.setValue(title, next);
     settings.endGroup();
     settings.sync();
+    return report_write(stage, path, true, settings.status());
 }

@@ -35,7 +35,11 @@ bool typing_ui_preferences_is_valid(const TypingUiPreferences &prefs);
 
 // The saved record, validated and normalised, or the defaults.
 TypingUiPreferences typing_ui_preferences_load();
-void typing_ui_preferences_save(const TypingUiPreferences &prefs);
+
+// Writes the normalised record (an installed copy only). False, with a trace
+// line, when the file could not be written, also when its lock could not be
+// taken within a bounded wait; a portable copy, which writes nothing, gives true.
+bool typing_ui_preferences_save(const TypingUiPreferences &prefs);
 bool typing_ui_preferences_has_saved_data();
 
 // Moves the INI aside (to "<ini>.corrupt.bak") and removes its lock file.
@@ -47,4 +51,5 @@ bool typing_ui_preferences_reset_persisted_store();
 QString typing_ui_preferences_settings_path();
 
 int typing_ui_exam_play_count(const QString &examTitle);
-void typing_ui_increment_exam_play_count(const QString &examTitle);
+// Adds one play (an installed copy only); false as for the save.
+bool typing_ui_increment_exam_play_count(const QString &examTitle);

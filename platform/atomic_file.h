@@ -11,6 +11,19 @@
 // Creates or truncates a file for writing (mode 0600); -1 on failure.
 int KeyloomCreateFileForWriting(const std::string &path);
 
+// Creates a new file for writing (mode 0600) where no link is followed: a
+// file or link left at the name is removed first, and the new file is made
+// with O_EXCL | O_NOFOLLOW, so that nothing planted there is written through.
+// The file's folder and every folder above it must pass
+// KeyloomFolderChainIsTrusted; else access is denied. -1 on failure.
+int KeyloomCreateFreshFileForWriting(const std::string &path);
+
+// True when the folder and every folder above it belong to this user or to
+// root and no other user can change their entries: no group or other write
+// bit, except on a sticky folder above the folder itself (such as /tmp).
+// False (last error access denied, or the lookup's error) otherwise.
+bool KeyloomFolderChainIsTrusted(const std::string &folder);
+
 // One write call; *written receives the bytes written (possibly 0).
 bool KeyloomWriteFile(int fd, const void *data, std::uint32_t size, std::uint32_t *written);
 

@@ -8,8 +8,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <dlfcn.h>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <new>
+#include <pthread.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -60,6 +64,92 @@ void on_fatal_signal(int sig, siginfo_t *info, void *)
     ::raise(sig);
 }
 
+// --- alternate signal stacks ------------------------------------------------
+//
+// A stack overflow can be recorded only on a stack of its own, and the kernel
+// keeps the alternate stack per thread. Every thread that the program starts
+// goes through pthread_create below, which gives it one before its own code
+// runs; the thread that arms the handlers gets one there.
+
+size_t alt_stack_size()
+{
+    const long minimum = ::sysconf(_SC_SIGSTKSZ);
+    return minimum > static_cast<long>(kAltStackSize) ? static_cast<size_t>(minimum) : kAltStackSize;
+}
+
+// The calling thread's alternate stack, with a guard page below it, freed
+// when the thread ends (also through pthread_exit).
+class ThreadAltStack
+{
+public:
+    ThreadAltStack() = default;
+    ThreadAltStack(const ThreadAltStack &) = delete;
+    ThreadAltStack &operator=(const ThreadAltStack &) = delete;
+
+    ~ThreadAltStack()
+    {
+        if (m_mapping == nullptr)
+            return;
+        stack_t off{};
+        off.ss_flags = SS_DISABLE;
+        ::sigaltstack(&off, nullptr);
+        ::munmap(m_mapping, m_mappingSize);
+    }
+
+    void arm()
+    {
+        if (m_mapping != nullptr)
+            return;
+        stack_t current{};
+        if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0)
+            return; // one set up by someone else stays
+        const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+        const size_t size = (alt_stack_size() + page - 1) / page * page;
+        void *mapping = ::mmap(nullptr, size + page, PROT_READ | PROT_WRITE,
+                               MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+        if (mapping == MAP_FAILED)
+            return;
+        ::mprotect(mapping, page, PROT_NONE); // an overflow inside the handler faults, not corrupts
+        stack_t alt{};
+        alt.ss_sp = static_cast<char *>(mapping) + page;
+        alt.ss_size = size;
+        if (::sigaltstack(&alt, nullptr) != 0) {
+            ::munmap(mapping, size + page);
+            return;
+        }
+        m_mapping = mapping;
+        m_mappingSize = size + page;
+    }
+
+private:
+    void *m_mapping = nullptr;
+    size_t m_mappingSize = 0;
+};
+
+thread_local ThreadAltStack t_alt_stack;
+
+struct ThreadStart
+{
+    void *(*routine)(void *);
+    void *argument;
+};
+
+void *start_with_alt_stack(void *raw)
+{
+    const ThreadStart start = *static_cast<ThreadStart *>(raw);
+    delete static_cast<ThreadStart *>(raw);
+    KeyloomArmCrashStackForCurrentThread();
+    return start.routine(start.argument);
+}
+
+using PthreadCreate = int (*)(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *);
+
+PthreadCreate system_pthread_create()
+{
+    static const auto kCreate = reinterpret_cast<PthreadCreate>(::dlsym(RTLD_NEXT, "pthread_create"));
+    return kCreate;
+}
+
 void copy_file_to(const char *path, int fd)
 {
     const int in = ::open(path, O_RDONLY | O_CLOEXEC);
@@ -92,13 +182,7 @@ void KeyloomSetUnhandledCrashFilter(KeyloomCrashFilter filter)
     if (::localtime_r(&now, &local) != nullptr)
         g_utc_offset_seconds.store(local.tm_gmtoff);
 
-    // Kept for the life of the process, like the handlers.
-    if (void *stack = std::malloc(kAltStackSize)) {
-        stack_t alt{};
-        alt.ss_sp = stack;
-        alt.ss_size = kAltStackSize;
-        ::sigaltstack(&alt, nullptr);
-    }
+    KeyloomArmCrashStackForCurrentThread();
 
     struct sigaction action
     {
@@ -108,6 +192,29 @@ void KeyloomSetUnhandledCrashFilter(KeyloomCrashFilter filter)
     sigemptyset(&action.sa_mask);
     for (int sig : kFatalSignals)
         ::sigaction(sig, &action, nullptr);
+}
+
+void KeyloomArmCrashStackForCurrentThread()
+{
+    t_alt_stack.arm();
+}
+
+// Stands in for the C library's pthread_create for the whole program (Qt's
+// threads and the thread pool's included): the new thread first gets its
+// alternate signal stack, then runs its own start routine.
+extern "C" int pthread_create(pthread_t *thread, const pthread_attr_t *attr, void *(*routine)(void *),
+                              void *argument)
+{
+    const PthreadCreate create = system_pthread_create();
+    if (create == nullptr)
+        return EAGAIN;
+    auto *start = new (std::nothrow) ThreadStart{routine, argument};
+    if (start == nullptr)
+        return create(thread, attr, routine, argument);
+    const int result = create(thread, attr, start_with_alt_stack, start);
+    if (result != 0)
+        delete start;
+    return result;
 }
 
 bool KeyloomWriteCrashRecord(int fd, const KeyloomCrashInfo &info)

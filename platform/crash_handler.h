@@ -17,10 +17,18 @@ using KeyloomCrashFilter = void (*)(const KeyloomCrashInfo &info);
 
 // Arms the filter for SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT and SIGSYS
 // (uncaught C++ exceptions, pure virtual calls and run-time checks end in
-// abort). The calling thread gets an alternate signal stack so that a stack
-// overflow is recorded too. After the filter returns the signal takes its
-// default action, which ends the process. Call once, from one thread.
+// abort). Every thread has an alternate signal stack, so that a stack
+// overflow on any of them is recorded too: the calling thread gets one here,
+// and every thread the program starts gets its own before its code runs (this
+// layer wraps pthread_create for the whole program). After the filter returns
+// the signal takes its default action, which ends the process. Call once,
+// from one thread.
 void KeyloomSetUnhandledCrashFilter(KeyloomCrashFilter filter);
+
+// Gives the calling thread an alternate signal stack, freed when the thread
+// ends; does nothing when it has one. Threads started through pthread_create
+// need no call.
+void KeyloomArmCrashStackForCurrentThread();
 
 // Writes the crash record (signal, code, faulting address, process and thread,
 // backtrace, memory map) to fd; false when the header could not be written.

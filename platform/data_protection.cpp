@@ -119,6 +119,12 @@ int open_key_folder(bool mayCreate)
         ::close(fd);
         return -1;
     }
+    // Ours but open to others (made by hand, or by a lax umask): private
+    // again before the key in it is used.
+    if ((st.st_mode & 07777) != 0700 && ::fchmod(fd, 0700) != 0) {
+        ::close(fd);
+        return -1;
+    }
     return fd;
 }
 
@@ -126,7 +132,9 @@ int open_key_folder(bool mayCreate)
 bool read_key_file(int folderFd, UserKey *key, bool *missing)
 {
     *missing = false;
-    const FileDescriptor fd(::openat(folderFd, kKeyFile, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    // O_NONBLOCK: a FIFO in the key's place must not hold the open for ever;
+    // it is refused below like anything that is not a regular file.
+    const FileDescriptor fd(::openat(folderFd, kKeyFile, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) {
         *missing = (errno == ENOENT);
         return false;
@@ -136,6 +144,8 @@ bool read_key_file(int folderFd, UserKey *key, bool *missing)
     };
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
         st.st_size != kKeySize)
+        return false;
+    if ((st.st_mode & 07777) != 0600 && ::fchmod(fd.get(), 0600) != 0)
         return false;
     return read_exactly(fd.get(), key->bytes, kKeySize);
 }

@@ -7,10 +7,13 @@
 //
 // Data are sealed with AES-256-GCM under a random 32-byte key that belongs
 // to the user: <per-user data>/Keyloom/protect/user.key (folder 0700, file
-// 0600, made once and never replaced). It lies outside the portable session
-// folder, so purging a portable copy never loses it. The caller's entropy and
-// the machine id are bound as additional data, so a blob opens only for the
-// same user (key), on the same machine, with the same entropy.
+// 0600, made once and never replaced). A key file or folder of this user with
+// a wider mode is set back to 0600 / 0700 before the key is used; one that
+// another user owns, or anything but a regular file, is refused. The key lies
+// outside the portable session folder, so purging a portable copy never loses
+// it. The caller's entropy and the machine id are bound as additional data, so
+// a blob opens only for the same user (key), on the same machine, with the
+// same entropy.
 //
 // Blob: IV (12 bytes) | cipher text | tag (16 bytes).
 

@@ -14,7 +14,8 @@ KeyloomCreateFolderResult KeyloomCreateFolder(const std::string &path);
 bool KeyloomPathIsNonFolder(const std::string &path);
 
 // Erases a folder tree. Symbolic links are removed as links and never
-// followed, entries on another file system are left alone, read-only entries
-// are erased too, and failures are skipped. When the folder cannot be listed,
+// followed, every mount point inside (another file system or a bind mount of
+// the same one) is left alone, read-only entries are erased too, and failures
+// are skipped. When the folder cannot be listed,
 // nothing is erased; the folder itself is removed last (when it is empty).
 void KeyloomEraseFolderTree(const std::string &path);

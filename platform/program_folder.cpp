@@ -11,3 +11,12 @@ std::string KeyloomModuleFileName()
         return {};
     return std::string(buffer, static_cast<size_t>(n));
 }
+
+std::string KeyloomProgramFolder()
+{
+    const std::string exe = KeyloomModuleFileName();
+    const size_t cut = exe.find_last_of('/');
+    if (cut == std::string::npos)
+        return {};
+    return cut == 0 ? std::string("/") : exe.substr(0, cut);
+}

@@ -1,7 +1,12 @@
 #include "platform/registry.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 QString KeyloomRegistryFilePath(KeyloomRegistryHive hive)
 {
@@ -29,10 +34,32 @@ KeyloomRegistryValue KeyloomRegistryParseValue(const QString &stored)
     return value;
 }
 
+namespace {
+
+// Only a regular file is handed to QSettings: a FIFO in its place would hold
+// the read for ever. The look is made with an open that never waits.
+bool is_regular_file(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st
+    {
+    };
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    return regular;
+}
+
+} // namespace
+
 KeyloomRegistryValue KeyloomRegistryRead(KeyloomRegistryHive hive, const QString &keyPath,
                                          const QString &valueName)
 {
-    QSettings file(KeyloomRegistryFilePath(hive), QSettings::IniFormat);
+    const QString path = KeyloomRegistryFilePath(hive);
+    if (!is_regular_file(path))
+        return {};
+    QSettings file(path, QSettings::IniFormat);
     // QSettings reads "[Software\Keyloom\Install]" as the group path Software/Keyloom/Install.
     const QString key = QString(keyPath).replace('\\', '/') + '/' + valueName;
     const QVariant stored = file.value(key);

@@ -10,13 +10,16 @@ vattu, conjunct, pres/abvs/blws/psts); text that still needs several glyphs
 becomes a composite glyph of them. The Kruti code points are Latin as far as
 a shaper knows, so the result carries no OpenType layout tables: each code
 point is drawn as its one glyph, with the source font's marks hanging over
-the glyph before them, as in the legacy font.
+the glyph before them, as in the legacy font. Two marks that the source
+places letter by letter (the rakar after a stem, the nukta) are moved to
+where the source's own conjuncts and its ड़ draw them.
 
 Usage: build_kruti_font.py --source Lohit-Devanagari.ttf --table kruti_dev_encoding.tsv
                            --output KeyloomKrutiDev.ttf [--family "Keyloom Kruti Dev"]
 """
 
 import argparse
+import statistics
 import sys
 
 from fontTools import subset
@@ -29,6 +32,23 @@ FEATURE_ORDER = ["nukt", "akhn", "rphf", "blwf", "half", "vatu", "cjct", "pres",
 SCRIPT_TAGS = ("dev2", "deva")
 RA_VIRAMA = "\u0930\u094d"
 FIXED_TIMESTAMP = 0x7C259DC0  # fixed head dates keep the build reproducible
+
+# The rakar typed after a letter with a vertical stem ("z": ग्र = "xz") is drawn
+# as the small slanted stroke that the source's own conjuncts (ग्र म्र ब्र ...)
+# put at the foot of the stem. The below-base form a shaper picks for ्र on its
+# own is the caret that belongs under the round-bottomed letters (ट्र = "Vª");
+# after a stem it hangs to the right and runs into a following ु.
+STEM_RAKAR = "z"
+RAKAR_STROKE_GLYPH = "viramadeva_radeva_alt"  # the stroke on its own, as Lohit Devanagari names it
+STEM_RAKAR_LETTERS = "\u0917\u092e\u092c\u0935\u0928\u092d\u092f\u092a"  # ग म ब व न भ य प
+
+# The nukta ("+", typed after its letter) is one mark for every letter, where
+# the source places its dot letter by letter; its own place would put the dot
+# left of ग and under the far end of ड and ढ. It goes where the source draws
+# the dot of ड़, the nukta letter Hindi writes most (बड़ा, पढ़ाई, सड़क), which
+# also keeps it under the letter in क़ ख़ ग़ ज़ फ़.
+NUKTA_KEY = "+"
+NUKTA_PLACE_LETTER = "\u0921"  # ड
 
 
 class EncodingTableError(Exception):
@@ -162,6 +182,106 @@ def composite_glyph(font, components):
     return glyph, x
 
 
+def _contours(font, name):
+    """The outline of a glyph (components resolved) as lists of points."""
+    glyf = font["glyf"]
+    coordinates, ends, _ = glyf[name].getCoordinates(glyf)
+    points = [(int(x), int(y)) for x, y in coordinates]
+    result = []
+    start = 0
+    for end in ends:
+        result.append(points[start : end + 1])
+        start = end + 1
+    return result
+
+
+def _outline_points(font, name):
+    return [point for contour in _contours(font, name) for point in contour]
+
+
+def _box_centre(points):
+    xs = [x for x, _ in points]
+    ys = [y for _, y in points]
+    return (min(xs) + max(xs)) / 2, (min(ys) + max(ys)) / 2
+
+
+def nukta_glyph(font, substituter):
+    """The nukta dot as a mark of no width, where the source draws it in ड़.
+    Returns (glyph, None), or (None, reason) when the source cannot give it."""
+    mark = substituter.glyphs_for("\u093c")
+    letter = substituter.glyphs_for(NUKTA_PLACE_LETTER)
+    with_nukta = substituter.glyphs_for(NUKTA_PLACE_LETTER + "\u093c")
+    if len(mark) != 1 or len(letter) != 1 or len(with_nukta) != 1:
+        return None, "the source has no single glyph for the nukta letter"
+    letter_points = set(_outline_points(font, letter[0]))
+    added = [contour for contour in _contours(font, with_nukta[0]) if not set(contour) <= letter_points]
+    mark_points = _outline_points(font, mark[0])
+    if not added or not mark_points:
+        return None, "no dot found in the source's nukta letter"
+
+    def area(contour):
+        xs = [x for x, _ in contour]
+        ys = [y for _, y in contour]
+        return (max(xs) - min(xs)) * (max(ys) - min(ys))
+
+    dot_x, dot_y = _box_centre(min(added, key=area))
+    mark_x, mark_y = _box_centre(mark_points)
+    advance = font["hmtx"][with_nukta[0]][0]
+    pen = TTGlyphPen(font.getGlyphSet())
+    pen.addComponent(mark[0], (1, 0, 0, 1, round(dot_x - advance - mark_x), round(dot_y - mark_y)))
+    glyph = pen.glyph()
+    glyph.recalcBounds(font["glyf"])
+    return glyph, None
+
+
+def stem_rakar_glyph(font, substituter):
+    """The source's rakar stroke, placed where its conjuncts draw it.
+
+    Kruti Dev draws the rakar after the letter, so the stroke is a mark of no
+    width that hangs left of the origin, under the end of the letter before
+    it. Its offset is measured on the source's conjuncts with र: the lowest
+    point of what a conjunct adds to its letter, left of the middle of the
+    stroke, is where the stroke's own lowest point goes (taken relative to
+    the conjunct's right edge, the median over several letters).
+    Returns (glyph, None), or (None, reason) when the source cannot give it."""
+    if RAKAR_STROKE_GLYPH not in font.getGlyphOrder():
+        return None, "no glyph %s in the source font" % RAKAR_STROKE_GLYPH
+    stroke = _outline_points(font, RAKAR_STROKE_GLYPH)
+    stroke_low = min(stroke, key=lambda point: (point[1], point[0]))
+    stroke_middle = (min(x for x, _ in stroke) + max(x for x, _ in stroke)) / 2
+    hmtx = font["hmtx"]
+    xs, ys = [], []
+    for letter in STEM_RAKAR_LETTERS:
+        base = substituter.glyphs_for(letter)
+        conjunct = substituter.glyphs_for(letter + "\u094d\u0930")
+        if len(base) != 1 or len(conjunct) != 1 or font["glyf"][conjunct[0]].isComposite():
+            continue
+        advance = hmtx[conjunct[0]][0]
+        letter_points = set(_outline_points(font, base[0]))
+        added = [
+            (x - advance, y)
+            for x, y in _outline_points(font, conjunct[0])
+            if (x, y) not in letter_points and x - advance < stroke_middle
+        ]
+        if added:
+            low = min(added, key=lambda point: (point[1], point[0]))
+            xs.append(low[0])
+            ys.append(low[1])
+    if not xs:
+        return None, "no conjunct with \u0930 to measure the stroke on"
+    dx = statistics.median_low(xs) - stroke_low[0]
+    dy = statistics.median_low(ys) - stroke_low[1]
+    pen = TTGlyphPen(font.getGlyphSet())
+    pen.addComponent(RAKAR_STROKE_GLYPH, (1, 0, 0, 1, dx, dy))
+    glyph = pen.glyph()
+    glyph.recalcBounds(font["glyf"])
+    return glyph, None
+
+
+# Marks drawn at a place of their own rather than where the source puts them.
+PLACED_MARKS = {STEM_RAKAR: stem_rakar_glyph, NUKTA_KEY: nukta_glyph}
+
+
 def set_names(font, family):
     name = font["name"]
     postscript = family.replace(" ", "") + "-Regular"
@@ -194,6 +314,15 @@ def build(source_path, table_path, output_path, family):
     cmap = {}
     new_glyphs = []
     for kruti, text in sorted(mapping.items()):
+        placed_mark = PLACED_MARKS.get(kruti)
+        if placed_mark is not None:
+            glyph, reason = placed_mark(font, substituter)
+            if glyph is not None:
+                glyph_name = "kruti.uni%04X" % ord(kruti)
+                new_glyphs.append((glyph_name, glyph, 0))
+                cmap[ord(kruti)] = glyph_name
+                continue
+            print("build_kruti_font: U+%04X keeps the source's own form: %s" % (ord(kruti), reason), file=sys.stderr)
         try:
             glyphs = substituter.glyphs_for(text)
         except KeyError as error:

@@ -11,7 +11,7 @@ KEYLOOM_PACKAGES=(
     libssl-dev openssl libzip-dev
     python3 python3-fonttools fonts-lohit-deva
     libbenchmark-dev
-    xvfb xauth x11-utils fonts-dejavu-core libx11-dev
+    xvfb xauth x11-utils fonts-dejavu-core libx11-dev fonts-noto-color-emoji
 )
 
 keyloom_install_missing() {

@@ -3,9 +3,11 @@
 
 Keyloom stores Hindi exercises in Kruti Dev (the text a typist produces on the
 Remington layout). Every mapping comes from resources/fonts/kruti_dev_encoding.tsv,
-the table the font builder reads too; this script adds only the reordering that
+the table the font builder reads too; this script adds the reordering that
 separates Unicode's logical order from Kruti Dev's visual order (the short i
-matra before its cluster, the reph after its syllable).
+matra before its cluster, the reph after its syllable) and the few places where
+a syllable, not a single row, decides the keys (रु and रू, a word-final halant,
+reph with anusvara).
 
   unicode_to_krutidev.py [FILE...]                 Unicode -> Kruti Dev, to stdout
   unicode_to_krutidev.py --reverse [FILE...]       Kruti Dev -> Unicode, to stdout
@@ -32,6 +34,8 @@ VIRAMA = "\u094d"
 NUKTA = "\u093c"
 RA = "\u0930"
 I_MATRA = "\u093f"
+U_MATRA = "\u0941"
+UU_MATRA = "\u0942"
 ANUSVARA = "\u0902"
 REPH = RA + VIRAMA
 PASS_THROUGH = " \t\r\n"
@@ -181,10 +185,23 @@ def unicode_to_kruti(table, text, origin="<text>"):
         short_i = I_MATRA in vowels
         vowels = vowels.replace(I_MATRA, "")
 
+        # A word-final halant is the full letter followed by the halant key:
+        # the half form would draw a stub that joins nothing (विद्वान् = fo}ku~).
+        final_halant = cluster.endswith(VIRAMA)
+        if final_halant:
+            cluster = cluster[:-1]
+
         piece = []
         if short_i:
             piece.append(table.to_kruti[I_MATRA])
-        piece.append(_greedy_to_kruti(table, cluster, lambda k: where_at(cluster_offset + k)))
+        if cluster == RA and vowels[:1] in (U_MATRA, UU_MATRA) and (RA + vowels[0]) in table.to_kruti:
+            # रु and रू have keys of their own (# and :); र with the matra
+            # hung beneath it is not how the letter is written.
+            piece.append(table.to_kruti[RA + vowels[0]])
+            vowels = vowels[1:]
+            signs_start += 1
+        else:
+            piece.append(_greedy_to_kruti(table, cluster, lambda k: where_at(cluster_offset + k)))
         if has_reph:
             piece.append(_greedy_to_kruti(table, vowels, lambda k: where_at(signs_start + k)))
             if nasals.startswith(ANUSVARA) and (REPH + ANUSVARA) in table.to_kruti:
@@ -196,6 +213,8 @@ def unicode_to_kruti(table, text, origin="<text>"):
             piece.append(_greedy_to_kruti(table, nasals, lambda k: where_at(nasal_start + k)))
         else:
             piece.append(_greedy_to_kruti(table, vowels + nasals, lambda k: where_at(signs_start + k)))
+        if final_halant:
+            piece.append(table.to_kruti[VIRAMA])  # after a reph too, which belongs to the letter
         out.append("".join(piece))
     return "".join(out)
 

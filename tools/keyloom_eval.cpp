@@ -2,9 +2,8 @@
 // after a test and prints the result as one JSON object:
 //   keyloom_eval REFERENCE_FILE TYPED_FILE MINUTES [--language english|hindi]
 // Exit code 0 on success, 2 on a bad argument or an unreadable file.
+#include "engine/text/evaluation_text.h"
 #include "engine/typing_engine_ui.h"
-#include "engine/typing_text_sanitize.h"
-#include "engine/typing_token_utils.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -38,15 +37,6 @@ bool read_utf8_file(const QString &path, QString *text, QString *error)
     }
     *text = QString::fromUtf8(file.readAll());
     return true;
-}
-
-// The form the main window hands to the evaluation: canonical text whose
-// words are joined by single spaces.
-std::string prepare_for_evaluation(const QString &text, TypingTextPolicy policy)
-{
-    return typing_join_words(typing_words_split(typing_text_canonicalize(text, policy)))
-        .toUtf8()
-        .toStdString();
 }
 
 } // namespace
@@ -83,12 +73,9 @@ int main(int argc, char *argv[])
     const TypingTextPolicy policy = typing_text_policy_for_language(language);
     TypingEvaluationResult result;
     try {
-        // The reference is a passage body: loading an exercise turns its line
-        // breaks into spaces. The typed text is taken as the typing pane holds
-        // it, where canonicalisation drops a line break.
-        reference.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        result = TypingEngineUI::evaluate(prepare_for_evaluation(reference, policy),
-                                          prepare_for_evaluation(typed, policy), minutes);
+        result = TypingEngineUI::evaluate(
+            prepare_text_for_evaluation_utf8(reference, policy, EvaluationTextRole::Passage),
+            prepare_text_for_evaluation_utf8(typed, policy, EvaluationTextRole::Typed), minutes);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "keyloom_eval: evaluation failed: %s\n", e.what());
         return 1;

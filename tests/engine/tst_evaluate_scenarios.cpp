@@ -3,13 +3,13 @@
 // and the figures, all worked out by hand from the scoring rules. Minutes are
 // 1, so Net_WPM is (typed bytes - error keystrokes) / 5.
 
-#include "engine/alignment_row_map.h"
-#include "engine/mistake_interpreter.h"
-#include "engine/pre_dp_window_manager.h"
-#include "engine/typing_engine_core.h"
+#include "engine/alignment/pre_dp_window_manager.h"
+#include "engine/alignment/typing_engine_core.h"
+#include "engine/interpreter/mistake_interpreter.h"
+#include "engine/records/alignment_row_map.h"
 #include "engine/typing_engine_ui.h"
 
-#include "interpreter_test_rows.h"
+#include "interpreter/interpreter_test_rows.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
-#include "engine/alignment_row_map.h"
+#include "engine/display/resolved_display.h"
 #include "engine/hybrid_ssot_metrics.h"
-#include "engine/resolved_display.h"
+#include "engine/records/alignment_row_map.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
-#include "engine/alignment_row_map.h"
-#include "engine/scoring_policy.h"
+#include "engine/records/alignment_row_map.h"
+#include "engine/scoring/scoring_policy.h"
 #include "engine/typing_engine_ui.h"
 
 #include <QtTest>

@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QByteArray read_all(const QString &path)
@@ -117,6 +120,59 @@ private slots:
         QVERIFY(write_pair(path("p.bin"), "new", path("b.bin"), "new backup"));
         QCOMPARE(read_all(path("p.bin")), QByteArray("new"));
         QCOMPARE(read_all(path("b.bin")), QByteArray("new backup"));
+        QCOMPARE(leftover_tmp_files(m_root), QStringList());
+    }
+
+    void plantedLinkAtTheTmpNameIsNeverFollowed()
+    {
+        const QString victim = path("victim.txt");
+        QVERIFY(write_file(victim, "another file's bytes"));
+        QVERIFY(QFile::link(victim, path("p.bin.tmp")));
+        QVERIFY(QFile::link(victim, path("b.bin.tmp")));
+
+        QVERIFY(write_pair(path("p.bin"), "new", path("b.bin"), "new backup"));
+        QCOMPARE(read_all(victim), QByteArray("another file's bytes"));
+        for (const char *name : {"p.bin", "b.bin"}) {
+            const QFileInfo info(path(name));
+            QVERIFY2(!info.isSymLink() && info.isFile(), name);
+        }
+        QCOMPARE(read_all(path("p.bin")), QByteArray("new"));
+        QCOMPARE(read_all(path("b.bin")), QByteArray("new backup"));
+        QCOMPARE(leftover_tmp_files(m_root), QStringList());
+    }
+
+    void untrustedFolderIsRefused_data()
+    {
+        QTest::addColumn<QString>("folder"); // holds the primary
+        QTest::addColumn<QString>("owned");  // folder given to another user (nobody), or none
+        QTest::addColumn<int>("mode");       // of the primary's folder
+        QTest::newRow("owned by another user") << "shared"
+                                               << "shared" << 0700;
+        QTest::newRow("a folder above owned by another user") << "shared/mine"
+                                                              << "shared" << 0700;
+        QTest::newRow("writable by everyone") << "shared" << QString() << 0777;
+        QTest::newRow("writable by the group") << "shared" << QString() << 0770;
+        QTest::newRow("sticky and writable by everyone") << "shared" << QString() << 01777;
+    }
+
+    void untrustedFolderIsRefused()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, owned);
+        QFETCH(int, mode);
+        if (!owned.isEmpty() && ::geteuid() != 0)
+            QSKIP("giving a folder to another user needs root");
+        QVERIFY(QDir().mkpath(path(folder)));
+        const QString primary = path(folder + "/ota_state.bin");
+        QVERIFY(write_file(primary, "old"));
+        QCOMPARE(::chmod(QFile::encodeName(path(folder)).constData(), static_cast<mode_t>(mode)), 0);
+        if (!owned.isEmpty())
+            QCOMPARE(::chown(QFile::encodeName(path(owned)).constData(), 65534, 65534), 0);
+
+        QVERIFY(!write_pair(primary, "new", path("b.bin"), "new"));
+        QCOMPARE(KeyloomGetLastError(), kKeyloomErrorAccessDenied);
+        QCOMPARE(read_all(primary), QByteArray("old"));
+        QVERIFY(!QFileInfo::exists(path("b.bin")));
         QCOMPARE(leftover_tmp_files(m_root), QStringList());
     }
 

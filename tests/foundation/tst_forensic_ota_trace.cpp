@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 #include <atomic>
 #include <csignal>
@@ -15,12 +16,29 @@
 #include <cstring>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
 namespace {
 
 const char kChildArgument[] = "--crash-child";
+const char kFifoChildArgument[] = "--fifo-trace-child";
+
+// Set on a thread that is to stay inside the trace writer: the writer syncs
+// every line under its lock, and this thread's sync never returns.
+thread_local bool t_fsync_blocks = false;
+
+// Runs until the stack is gone; the frames cannot be folded into a loop.
+__attribute__((noinline)) void overflow_stack(unsigned depth)
+{
+    char frame[4096];
+    std::memset(frame, static_cast<int>(depth & 0xFF), sizeof frame);
+    asm volatile("" : : "r"(frame) : "memory");
+    if (depth != ~0u) // never false before the stack runs out
+        overflow_stack(depth + 1);
+    asm volatile("" : : "r"(frame) : "memory");
+}
 
 // The child arms the handlers (twice), traces the start-up line and then dies
 // the way its argument says.
@@ -33,12 +51,12 @@ const char kChildArgument[] = "--crash-child";
     forensicOtaSetThreadName("main_ui");
     forensicOtaLog("main", "process_enter", "forensic_handlers_armed", -1, 1, 0, nullptr, nullptr);
     if (std::strcmp(kind, "locked") == 0) {
-        // Another thread takes the log's lock and stays inside the writer: the
-        // trace file is a pipe nobody reads, so opening it never returns.
-        // Diagnostics go on only now, so that this thread's lines did not open it.
+        // Another thread takes the log's lock and stays inside the writer.
+        // Diagnostics go on only now, so that this thread's lines did not open the file.
         ::setenv("KL_SECURITY_FILE_DIAG", "1", 1);
         std::atomic<bool> started{false};
         std::thread holder([&started] {
+            t_fsync_blocks = true;
             started = true;
             forensicOtaLog("holder", "blocks", nullptr, -1, 0, 0, nullptr, nullptr);
         });
@@ -47,11 +65,32 @@ const char kChildArgument[] = "--crash-child";
             std::this_thread::yield();
         ::usleep(300 * 1000);
     }
+    if (std::strcmp(kind, "thread-overflow") == 0) {
+        // The evaluation's way: a worker thread started after the handlers were armed.
+        std::thread worker([] { overflow_stack(0); });
+        worker.join();
+    }
+    if (std::strcmp(kind, "qthread-overflow") == 0) {
+        QThread *worker = QThread::create([] { overflow_stack(0); });
+        worker->start();
+        worker->wait();
+    }
     if (std::strcmp(kind, "abort") == 0)
         std::abort();
     volatile int *volatile nowhere = nullptr;
     *nowhere = 42;
     std::_Exit(3); // not reached
+}
+
+// Traces from two threads while a FIFO nobody reads stands in the trace
+// file's place; ends with 0 when no line waited on it.
+int fifo_trace_child()
+{
+    forensicOtaLog("main", "first", nullptr, -1, 0, 0, nullptr, nullptr);
+    std::thread other([] { forensicOtaLog("other", "second", nullptr, -1, 0, 0, nullptr, nullptr); });
+    other.join();
+    forensicOtaLog("main", "third", nullptr, -1, 0, 0, nullptr, nullptr);
+    return 0;
 }
 
 QByteArray read_all(const QString &path)
@@ -61,6 +100,15 @@ QByteArray read_all(const QString &path)
 }
 
 } // namespace
+
+// Stands in for the C library's fsync in this test program, so that one
+// thread can be held inside the trace writer.
+extern "C" int fsync(int fd)
+{
+    while (t_fsync_blocks)
+        ::pause();
+    return static_cast<int>(::syscall(SYS_fsync, fd));
+}
 
 class TestForensicOtaTrace : public QObject
 {
@@ -271,6 +319,35 @@ private slots:
             !forensic_ota_rules::dumpFilePath(tiny, sizeof tiny, "/d", KeyloomCivilFromUnixSeconds(0), 1));
     }
 
+    void fifoInPlaceOfTheTraceFileIsPassedOver()
+    {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QString product = home.filePath("data/Keyloom");
+        const QString trace = product + "/forensic_ota_trace.log";
+        QVERIFY(QDir().mkpath(product));
+        QCOMPARE(::mkfifo(QFile::encodeName(trace).constData(), 0600), 0);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home.path());
+        env.insert("XDG_DATA_HOME", home.filePath("data"));
+        env.insert("KL_SECURITY_FILE_DIAG", "1");
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kFifoChildArgument)});
+        QVERIFY(child.waitForStarted());
+        const bool finished = child.waitForFinished(20000);
+        if (!finished)
+            child.kill();
+        QVERIFY2(finished, "tracing waited on the FIFO");
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        struct stat st
+        {
+        };
+        QCOMPARE(::lstat(QFile::encodeName(trace).constData(), &st), 0);
+        QVERIFY(S_ISFIFO(st.st_mode));
+    }
+
     void crashLeavesRecord_data()
     {
         QTest::addColumn<QString>("kind");
@@ -280,6 +357,8 @@ private slots:
         QTest::newRow("segfault, diagnostics off") << "segv" << false << int(SIGSEGV);
         QTest::newRow("abort, diagnostics on") << "abort" << true << int(SIGABRT);
         QTest::newRow("crash while the log is locked") << "locked" << false << int(SIGSEGV);
+        QTest::newRow("stack overflow on a worker thread") << "thread-overflow" << false << int(SIGSEGV);
+        QTest::newRow("stack overflow on a QThread") << "qthread-overflow" << true << int(SIGSEGV);
     }
 
     void crashLeavesRecord()
@@ -292,10 +371,6 @@ private slots:
         QVERIFY(home.isValid());
         const QString product = home.filePath("data/Keyloom");
         const QString trace = product + "/forensic_ota_trace.log";
-        if (kind == "locked") {
-            QVERIFY(QDir().mkpath(product));
-            QCOMPARE(::mkfifo(QFile::encodeName(trace).constData(), 0600), 0);
-        }
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", home.path());
         env.insert("XDG_DATA_HOME", home.filePath("data"));
@@ -322,8 +397,18 @@ private slots:
                  qPrintable(records.first()));
         const QByteArray record = read_all(dumps.filePath(records.first()));
         QVERIFY(record.contains("signal=" + QByteArray::number(signalNumber) + " ("));
-        if (kind != "abort")
+        if (kind == "abort" || kind.endsWith("overflow")) {
+            // Recorded by the thread that died.
+            const QRegularExpressionMatch ids =
+                QRegularExpression(QStringLiteral("\npid=(\\d+) tid=(\\d+)\n"))
+                    .match(QString::fromUtf8(record));
+            QVERIFY2(ids.hasMatch(), record.constData());
+            QCOMPARE(ids.captured(1).toLongLong(), pid);
+            if (kind != "abort")
+                QVERIFY(ids.captured(2).toLongLong() != pid);
+        } else {
             QVERIFY(record.contains("address=0x0000000000000000\n"));
+        }
         QVERIFY(record.contains("\nbacktrace:\n"));
         QVERIFY(record.contains("\nmemory map:\n"));
         QVERIFY(record.contains("tst_forensic_ota_trace")); // the program's own mapping
@@ -333,8 +418,12 @@ private slots:
         QCOMPARE(::stat(QFile::encodeName(dumps.filePath(records.first())).constData(), &st), 0);
         QCOMPARE(st.st_mode & 0077, 0u);
 
-        if (kind == "locked")
+        if (kind == "locked") {
+            // Written past the lock that the stuck thread holds.
+            QVERIFY(
+                read_all(trace).contains("[FORENSIC_OTA] event=unhandled_exception code=0x0000000B tid="));
             return;
+        }
         if (!diagnostics) {
             QVERIFY(!QFileInfo::exists(trace));
             return;
@@ -356,6 +445,8 @@ int main(int argc, char **argv)
 {
     if (argc == 3 && std::strcmp(argv[1], kChildArgument) == 0)
         crash_child(argv[2]);
+    if (argc == 2 && std::strcmp(argv[1], kFifoChildArgument) == 0)
+        return fifo_trace_child();
     QCoreApplication app(argc, argv);
     TestForensicOtaTrace test;
     return QTest::qExec(&test, argc, argv);

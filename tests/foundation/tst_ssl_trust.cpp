@@ -16,6 +16,8 @@
 namespace {
 
 const char kProbeArgument[] = "--ssl-trust-probe";
+// The same, with the set-up made before the application object exists.
+const char kEarlyProbeArgument[] = "--ssl-trust-probe-early";
 
 QStringList g_messages;
 
@@ -34,10 +36,13 @@ QStringList authority_names(const QList<QSslCertificate> &certificates)
 
 // In a copy of this binary: the set-up as the program runs it, with the
 // authorities that end up trusted printed for the parent test.
-int run_probe(int argc, char **argv)
+int run_probe(int argc, char **argv, bool early)
 {
+    if (early)
+        keyloomConfigureOsIndependentSsl();
     QCoreApplication app(argc, argv);
-    keyloomConfigureOsIndependentSsl();
+    if (!early)
+        keyloomConfigureOsIndependentSsl();
     const QSslConfiguration config = QSslConfiguration::defaultConfiguration();
     QTextStream(stdout) << "trusted=" << authority_names(config.caCertificates()).join(QLatin1Char('|'))
                         << " protocol=" << config.protocol() << '\n';
@@ -90,6 +95,7 @@ private slots:
         QTest::addColumn<QString>("layout"); // path=content;... content: shared, other, both, empty, garbage
         QTest::addColumn<QString>("trusted");
         QTest::addColumn<QString>("logLine");
+        QTest::addColumn<bool>("early"); // set up before the application object exists
 
         const QString ok1 =
             QStringLiteral("I [SSL_TRUST] stage=configure result=ok ca_certs=1 protocol=TlsV1_2OrLater "
@@ -98,20 +104,27 @@ private slots:
         const QString failed = QStringLiteral("W [SSL_TRUST] stage=load_bundled_cacert result=failed "
                                               "path_hint=ssl/bundled_cacert.pem beside executable");
         QTest::newRow("ssl folder only") << "app/ssl/bundled_cacert.pem=shared"
-                                         << "Keyloom Test CA" << ok1;
+                                         << "Keyloom Test CA" << ok1 << false;
         QTest::newRow("beside the program only") << "app/bundled_cacert.pem=both"
-                                                 << "Keyloom Test CA|Keyloom Other CA" << ok2;
+                                                 << "Keyloom Test CA|Keyloom Other CA" << ok2 << false;
         QTest::newRow("ssl folder before the program folder")
             << "app/ssl/bundled_cacert.pem=other;app/bundled_cacert.pem=both"
-            << "Keyloom Other CA" << ok1;
+            << "Keyloom Other CA" << ok1 << false;
         QTest::newRow("empty ssl bundle is passed over")
             << "app/ssl/bundled_cacert.pem=empty;app/bundled_cacert.pem=both"
-            << "Keyloom Test CA|Keyloom Other CA" << ok2;
+            << "Keyloom Test CA|Keyloom Other CA" << ok2 << false;
         QTest::newRow("garbage ssl bundle stops the search")
-            << "app/ssl/bundled_cacert.pem=garbage;app/bundled_cacert.pem=both" << QString() << failed;
-        QTest::newRow("no bundle") << QString() << QString() << failed;
+            << "app/ssl/bundled_cacert.pem=garbage;app/bundled_cacert.pem=both" << QString() << failed
+            << false;
+        QTest::newRow("no bundle") << QString() << QString() << failed << false;
         QTest::newRow("working folder is never searched")
-            << "cwd/ssl/bundled_cacert.pem=other;cwd/bundled_cacert.pem=other" << QString() << failed;
+            << "cwd/ssl/bundled_cacert.pem=other;cwd/bundled_cacert.pem=other" << QString() << failed
+            << false;
+        QTest::newRow("early: the program folder, not the working folder")
+            << "app/ssl/bundled_cacert.pem=shared;cwd/ssl/bundled_cacert.pem=other"
+            << "Keyloom Test CA" << ok1 << true;
+        QTest::newRow("early: the working folder is never searched")
+            << "cwd/ssl/bundled_cacert.pem=other;cwd/bundled_cacert.pem=other" << QString() << failed << true;
     }
 
     void candidates()
@@ -119,6 +132,7 @@ private slots:
         QFETCH(QString, layout);
         QFETCH(QString, trusted);
         QFETCH(QString, logLine);
+        QFETCH(bool, early);
 
         QTemporaryDir root;
         QVERIFY(root.isValid());
@@ -144,7 +158,7 @@ private slots:
 
         QProcess probe;
         probe.setWorkingDirectory(base.filePath(QStringLiteral("cwd")));
-        probe.start(copy, {QString::fromLatin1(kProbeArgument)});
+        probe.start(copy, {QString::fromLatin1(early ? kEarlyProbeArgument : kProbeArgument)});
         QVERIFY(probe.waitForFinished(30000));
         QCOMPARE(probe.exitCode(), 0);
         const QString out = QString::fromUtf8(probe.readAllStandardOutput());
@@ -256,7 +270,9 @@ private slots:
 int main(int argc, char **argv)
 {
     if (argc == 2 && qstrcmp(argv[1], kProbeArgument) == 0)
-        return run_probe(argc, argv);
+        return run_probe(argc, argv, false);
+    if (argc == 2 && qstrcmp(argv[1], kEarlyProbeArgument) == 0)
+        return run_probe(argc, argv, true);
     QCoreApplication app(argc, argv);
     TestSslTrust test;
     return QTest::qExec(&test, argc, argv);

@@ -390,6 +390,35 @@ private slots:
         QCOMPARE(typing_ui_exam_play_count("High Court"), 1);
     }
 
+    void aLockThatCannotBeTakenFailsTheWrite()
+    {
+        writeValues({{"ui/schema_version", 4}, {"font/point_size", 24}});
+        // QSettings would wait for a lock file in this folder's place for ever.
+        const QString lock = iniPath() + QStringLiteral(".lock");
+        QVERIFY(QDir().mkpath(lock));
+        qInstallMessageHandler(capture_message);
+        TypingUiPreferences prefs = typing_ui_preferences_defaults();
+        prefs.font_size = 30;
+        QVERIFY(!typing_ui_preferences_save(prefs));
+        QVERIFY(!typing_ui_increment_exam_play_count("High Court"));
+        QVERIFY(g_messages.contains(QStringLiteral("[STARTUP_TRACE] stage=typing_ui_preferences_save "
+                                                   "result=failed reason=lock_unavailable path=%1")
+                                        .arg(iniPath())));
+        QVERIFY(
+            g_messages.contains(QStringLiteral("[STARTUP_TRACE] stage=typing_ui_increment_exam_play_count "
+                                               "result=failed reason=lock_unavailable path=%1")
+                                    .arg(iniPath())));
+        QCOMPARE(storedValue("font/point_size").toInt(), 24);
+        QCOMPARE(typing_ui_exam_play_count("High Court"), 0);
+
+        // Once the lock can be had again, both write.
+        QVERIFY(QDir().rmdir(lock));
+        QVERIFY(typing_ui_preferences_save(prefs));
+        QVERIFY(typing_ui_increment_exam_play_count("High Court"));
+        QCOMPARE(storedValue("font/point_size").toInt(), 30);
+        QCOMPARE(typing_ui_exam_play_count("High Court"), 1);
+    }
+
     void resetMovesTheFileAside()
     {
         writeValues({{"ui/schema_version", 4}, {"font/point_size", 24}});

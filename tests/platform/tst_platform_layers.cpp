@@ -3,7 +3,11 @@
 
 #include <QtTest>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 class TestPlatformLayers : public QObject
 {
@@ -56,6 +60,51 @@ private slots:
         QVERIFY(QFileInfo::exists(target + "/keep.txt"));
     }
 
+    // The bind mounts are made in a child with a mount namespace of its own,
+    // so that they vanish with it whatever the test does.
+    void eraseStopsAtBindMounts()
+    {
+        QTemporaryDir tmp;
+        const QString root = tmp.path() + "/root";
+        const QString outside = tmp.path() + "/outside";
+        QVERIFY(QDir().mkpath(root + "/sub/mounted-folder"));
+        QVERIFY(QDir().mkpath(outside + "/deep"));
+        writeFile(outside + "/keep.txt");
+        writeFile(outside + "/deep/keep.txt");
+        writeFile(tmp.path() + "/keep-file.txt");
+        writeFile(root + "/sub/mounted-file");
+        writeFile(root + "/top.txt");
+        const QByteArray folderSource = QFile::encodeName(outside);
+        const QByteArray folderTarget = QFile::encodeName(root + "/sub/mounted-folder");
+        const QByteArray fileSource = QFile::encodeName(tmp.path() + "/keep-file.txt");
+        const QByteArray fileTarget = QFile::encodeName(root + "/sub/mounted-file");
+        const std::string rootPath = root.toStdString();
+
+        constexpr int kNotPermitted = 77;
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            if (::unshare(CLONE_NEWNS) != 0 ||
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount(folderSource.constData(), folderTarget.constData(), nullptr, MS_BIND, nullptr) != 0 ||
+                ::mount(fileSource.constData(), fileTarget.constData(), nullptr, MS_BIND, nullptr) != 0)
+                ::_exit(kNotPermitted);
+            KeyloomEraseFolderTree(rootPath);
+            ::_exit(0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        if (WEXITSTATUS(status) == kNotPermitted)
+            QSKIP("mounting is not permitted here (needs CAP_SYS_ADMIN for a private mount namespace)");
+        QCOMPARE(WEXITSTATUS(status), 0);
+
+        QVERIFY(QFileInfo::exists(outside + "/keep.txt"));
+        QVERIFY(QFileInfo::exists(outside + "/deep/keep.txt"));
+        QVERIFY(QFileInfo::exists(tmp.path() + "/keep-file.txt"));
+        QVERIFY(!QFileInfo::exists(root + "/top.txt"));
+    }
+
     void registryValueForms_data()
     {
         QTest::addColumn<QString>("stored");
@@ -97,6 +146,19 @@ private slots:
                  QStringLiteral("some, text"));
         QVERIFY(
             !KeyloomRegistryRead(KeyloomRegistryHive::CurrentUser, key, QStringLiteral("missing")).exists);
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+
+    void registryFifoReadsAsNoValue()
+    {
+        QTemporaryDir tmp;
+        qputenv("XDG_CONFIG_HOME", tmp.path().toUtf8());
+        QVERIFY(QDir().mkpath(tmp.path() + "/Keyloom"));
+        // Reading a FIFO would wait for a writer for ever.
+        QCOMPARE(::mkfifo(QFile::encodeName(tmp.path() + "/Keyloom/registry.ini").constData(), 0600), 0);
+        const KeyloomRegistryValue value = KeyloomRegistryRead(
+            KeyloomRegistryHive::CurrentUser, QStringLiteral("Software\\Keyloom\\Install"), "installed");
+        QVERIFY(!value.exists);
         qunsetenv("XDG_CONFIG_HOME");
     }
 

@@ -39,6 +39,18 @@ FORMS = [
     ("उद्देश्य विद्यालय व्यक्ति", "mís'; fo|ky; O;fä"),
     ("पढ़ाई, गाँव।", "i<+kbZ] xk¡oA"),
     ("डॉक्टर", "M‚DVj"),
+    # रु and रू have keys of their own; a rakar before ु stays a rakar.
+    ("रूप", ":i"),
+    ("पुरुष", "iq#\"k"),
+    ("शुरुआत", "'kq#vkr"),
+    ("प्रारूप रुपये गुरु", "çk:i #i;s xq#"),
+    ("ध्रुव ग्रुप", "/kzqo xzqi"),
+    # A word-final halant is the full letter and the halant key, after a reph too.
+    ("विद्वान्", "fo}ku~"),
+    ("श्रीमान् पश्चात्, सम्राट्।", "Jheku~ i'pkr~] lezkV~A"),
+    ("अर्क्", "vdZ~"),
+    # The Unicode quotes.
+    ("‘नमस्ते’ “धन्यवाद”", "^ueLrs* Þ/kU;oknß"),
 ]
 
 
@@ -53,6 +65,23 @@ class ConverterTest(unittest.TestCase):
         # Forms the table marks as read-only alternatives.
         self.assertEqual(converter.kruti_to_unicode(TABLE, "/keZ Dk èk"), "धर्म क ध")
         self.assertEqual(converter.kruti_to_unicode(TABLE, "o\"kks± ugÈ b±V"), "वर्षों नहीं ईंट")
+
+    def test_forms_written_before_still_read(self):
+        # Exercise files made by earlier builds spell these with the matra and the half form.
+        self.assertEqual(converter.kruti_to_unicode(TABLE, "jwi iqjq\"k 'kqjqvkr fo}kU"), "रूप पुरुष शुरुआत विद्वान्")
+
+    def test_windows_1252_quotes_read_as_half_forms(self):
+        # Bytes 0x91 to 0x94 draw ष् and श् in Kruti Dev 010; they are read, never written.
+        for kruti, unicode_text, written in (
+            ("d‘V", "कष्ट", "d\"V"),
+            ("d’V", "कष्ट", "d\"V"),
+            ("“kkjhfjd", "शारीरिक", "'kkjhfjd"),
+            ("”kCn", "शब्द", "'kCn"),
+            ("fo‘k;", "विषय", "fo\"k;"),
+        ):
+            with self.subTest(kruti):
+                self.assertEqual(converter.kruti_to_unicode(TABLE, kruti), unicode_text)
+                self.assertEqual(converter.unicode_to_kruti(TABLE, unicode_text), written)
 
     def test_unknown_characters_are_refused(self):
         for text in ("ॐ", "தமிழ்", "a"):

@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QSslSocket>
 #include <QTimer>
+#include <QUrlQuery>
 
 #include <memory>
 
@@ -22,6 +23,12 @@ QByteArray reason_phrase(int status)
         return "Created";
     case 204:
         return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 307:
+        return "Temporary Redirect";
     case 400:
         return "Bad Request";
     case 401:
@@ -30,8 +37,12 @@ QByteArray reason_phrase(int status)
         return "Forbidden";
     case 404:
         return "Not Found";
+    case 422:
+        return "Unprocessable Entity";
     case 500:
         return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
     case 503:
         return "Service Unavailable";
     default:
@@ -63,6 +74,7 @@ bool parse_request(const QByteArray &buffer, TestHttpRequest *request)
     if (buffer.size() - headerEnd - 4 < length)
         return false;
     request->body = buffer.mid(headerEnd + 4, length);
+    request->queryItems = QUrlQuery(QString::fromUtf8(request->query)).queryItems(QUrl::FullyDecoded);
     return true;
 }
 
@@ -80,6 +92,24 @@ QByteArray serialised(const TestHttpReply &reply)
 }
 
 } // namespace
+
+QString TestHttpRequest::queryValue(const QString &key) const
+{
+    for (const auto &item : queryItems) {
+        if (item.first == key)
+            return item.second;
+    }
+    return QString();
+}
+
+TestHttpReply TestHttpReply::redirect(const QByteArray &location, int status)
+{
+    TestHttpReply reply;
+    reply.status = status;
+    reply.contentType.clear();
+    reply.headers.append(qMakePair(QByteArray("Location"), location));
+    return reply;
+}
 
 TestHttpsServer::TestHttpsServer(const TestCertificates &certificates, QObject *parent)
     : QTcpServer(parent), m_certificates(certificates)
@@ -144,6 +174,8 @@ void TestHttpsServer::incomingConnection(qintptr socketDescriptor)
         m_requests.append(request);
         emit requestReceived(request);
         const TestHttpReply reply = replyFor(request);
+        if (reply.stall)
+            return;
         QTimer::singleShot(reply.delayMs, socket, [socket, reply] {
             if (!reply.dropConnection)
                 socket->write(serialised(reply));

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QString>
 #include <QTcpServer>
 #include <QUrl>
 
@@ -18,6 +19,9 @@ struct TestHttpRequest
     QByteArray query;                      // after '?', empty when none
     QHash<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;
+    QList<QPair<QString, QString>> queryItems; // the query decoded, in order
+
+    QString queryValue(const QString &key) const;
 };
 
 struct TestHttpReply
@@ -28,6 +32,10 @@ struct TestHttpReply
     QList<QPair<QByteArray, QByteArray>> headers;
     int delayMs = 0;             // wait this long before answering
     bool dropConnection = false; // close the connection without an answer
+    bool stall = false;          // keep the connection open and never answer
+
+    // An answer that sends the client to location (a Location header).
+    static TestHttpReply redirect(const QByteArray &location, int status = 302);
 };
 
 // A small HTTPS server on 127.0.0.1 for tests: it presents the server
@@ -50,6 +58,7 @@ public:
     void setHandler(std::function<TestHttpReply(const TestHttpRequest &)> handler);
 
     QList<TestHttpRequest> requests() const { return m_requests; }
+    void clearRequests() { m_requests.clear(); }
     int failedHandshakes() const { return m_failedHandshakes; }
 
 signals:

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -327,6 +328,76 @@ private slots:
         QCOMPARE(catalog.lastError, QString("Could not decrypt exercise: en_004"));
     }
 
+    void onlyRegularFilesInsideTheFolderAreRead_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("filename"); // empty: none in the manifest, made from the id
+        QTest::addColumn<QString>("make");     // what to put at the path
+        QTest::addColumn<bool>("found");
+
+        QTest::newRow("device") << "en_001"
+                                << "/dev/zero"
+                                << "nothing" << false;
+        QTest::newRow("FIFO") << "en_001"
+                              << "english/pipe.dat"
+                              << "fifo" << false;
+        QTest::newRow("folder") << "en_001"
+                                << "english/folder.dat"
+                                << "folder" << false;
+        QTest::newRow("larger than any exercise file") << "en_001"
+                                                       << "english/big.dat"
+                                                       << "big" << false;
+        QTest::newRow("dot-dot in the file name") << "en_001"
+                                                  << "../outside.dat"
+                                                  << "exercise" << false;
+        QTest::newRow("dot-dot in the id") << "../../outside" << QString() << "exercise" << false;
+        QTest::newRow("dot-dot that stays inside") << "en_001"
+                                                   << "english/../english/en_001.dat"
+                                                   << "exercise" << true;
+    }
+
+    void onlyRegularFilesInsideTheFolderAreRead()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, filename);
+        QFETCH(QString, make);
+        QFETCH(bool, found);
+
+        QJsonObject item{{"id", id}, {"title", "T"}, {"language", "english"}};
+        if (!filename.isEmpty())
+            item.insert("filename", filename);
+        writeBytes(m_program + "/manifest.json",
+                   QJsonDocument(QJsonObject{{"exercises", QJsonArray{item}}}).toJson());
+        const QString relative = filename.isEmpty() ? "english/" + id + ".dat" : filename;
+        const QString path = QDir(m_program).filePath(relative);
+        QVERIFY(QDir().mkpath(m_program + "/english"));
+        if (make == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (make == "folder") {
+            QVERIFY(QDir().mkpath(path));
+        } else if (make == "big") {
+            QFile big(path);
+            QVERIFY(big.open(QIODevice::WriteOnly));
+            QVERIFY(big.resize(static_cast<qint64>(ExerciseContentCrypto::kMaxFileSize) + 1));
+        } else if (make == "exercise") {
+            writeBytes(path, encryptedPayload(payload(id, "body of " + id)));
+        }
+
+        ExerciseCatalog catalog;
+        QVERIFY(catalog.load(m_program, QString()));
+        if (found) {
+            QCOMPARE(catalog.loadContent(id), std::optional<QString>("body of " + id));
+            return;
+        }
+        QTest::ignoreMessage(
+            QtWarningMsg, qPrintable(QString("[ExerciseCatalog] missing dat path=%1 id=%2").arg(path, id)));
+        QVERIFY(!catalog.loadContent(id));
+        QCOMPARE(catalog.lastError, QString("Missing exercise asset: %1").arg(path));
+        if (make == "nothing" || make == "exercise")
+            return;
+        QVERIFY(!catalog.decryptDatFile(path));
+    }
+
     void leastRecentlyUsedBodiesAreEvicted_data()
     {
         QTest::addColumn<QStringList>("requests");
@@ -479,6 +550,42 @@ private slots:
         QVERIFY(reloaded.load(m_program, m_user));
         QCOMPARE(reloaded.entries.size(), before + 1);
         QCOMPARE(*reloaded.loadContent(id), QString("Typed body."));
+    }
+
+    void appendNeverWrapsPastTheLargestNumber_data()
+    {
+        QTest::addColumn<bool>("listed"); // in the program manifest, else a stray file only
+        QTest::newRow("stray file") << false;
+        QTest::newRow("program entry") << true;
+    }
+
+    void appendNeverWrapsPastTheLargestNumber()
+    {
+        QFETCH(bool, listed);
+        writeBytes(m_program + "/manifest.json",
+                   manifestOf(listed ? QStringList({"en_001", "en_2147483647"}) : QStringList({"en_001"})));
+        const QString last = m_user + "/english/en_2147483647.dat";
+        if (!listed)
+            writeBytes(last, "someone else's bytes");
+
+        ExerciseCatalog catalog;
+        QVERIFY(catalog.load(m_program, m_user));
+        const int before = catalog.entries.size();
+        // Two tries: a wrapped number would give both the same id, the second
+        // overwriting the first one's file.
+        for (const char *title : {"First", "Second"}) {
+            QVERIFY(!catalog.appendUserExercise(m_user, "english", title, "B"));
+            QCOMPARE(catalog.lastError, QString("No exercise id is left after en_2147483647."));
+        }
+        QCOMPARE(catalog.entries.size(), before);
+        QVERIFY(!QFileInfo::exists(m_user + "/manifest.json"));
+        QCOMPARE(QDir(m_user + "/english").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 listed ? QStringList() : QStringList({"en_2147483647.dat"}));
+        if (!listed)
+            QCOMPARE(readBytes(last), QByteArray("someone else's bytes"));
+
+        // Other languages are not affected.
+        QCOMPARE(catalog.appendUserExercise(m_user, "hindi", "T", "B"), std::optional<QString>("hi_001"));
     }
 
     void appendReplacesTheManifestInOneStep()

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QPainterPath>
 #include <QRawFont>
 #include <QtTest>
 
@@ -95,6 +96,62 @@ private slots:
             // Unicode Devanagari is left to a real Devanagari font.
             QVERIFY(!font.supportsCharacter(0x0915u));
         }
+    }
+
+    void windowsQuotesDrawTheHalfFormsOfShaAndSsa()
+    {
+        // Kruti Dev text from other sources writes ष् and श् as the bytes 0x91 to 0x94.
+        QFile file(QString::fromUtf8(kKrutiResource));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QRawFont font(file.readAll(), 24);
+        const QVector<quint32> quotes =
+            font.glyphIndexesForString(QStringLiteral("\u2018\u2019\u201c\u201d"));
+        const QVector<quint32> halfForms = font.glyphIndexesForString(QStringLiteral("\"\"''"));
+        QCOMPARE(quotes.size(), 4);
+        QVERIFY(halfForms.at(0) != 0 && halfForms.at(2) != 0 && halfForms.at(0) != halfForms.at(2));
+        QCOMPARE(quotes, halfForms);
+    }
+
+    void rakarAfterAStemIsASmallStrokeUnderTheLetterBefore()
+    {
+        QFile file(QString::fromUtf8(kKrutiResource));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QRawFont font(file.readAll(), 100);
+        const QVector<quint32> glyphs = font.glyphIndexesForString(QStringLiteral("z\u00aaxq"));
+        QCOMPARE(glyphs.size(), 4);
+        const QVector<QPointF> advances = font.advancesForGlyphIndexes(glyphs);
+        const QRectF stroke = font.pathForGlyph(glyphs.at(0)).boundingRect();
+        const QRectF caret = font.pathForGlyph(glyphs.at(1)).boundingRect();
+        const QRectF ga = font.pathForGlyph(glyphs.at(2)).boundingRect();
+        const QRectF u = font.pathForGlyph(glyphs.at(3)).boundingRect();
+        QCOMPARE(advances.at(0).x(), 0.0);
+        // No width, left of the origin within ग before it, in the lower half
+        // of ग (y grows downwards) and clear of a following ु.
+        QVERIFY2(stroke.right() < 0 && stroke.left() > -advances.at(2).x(),
+                 qPrintable(QString::number(stroke.right())));
+        QVERIFY(stroke.bottom() <= ga.bottom() + 1);
+        QVERIFY(stroke.top() > ga.top() + ga.height() / 2);
+        QVERIFY(stroke.bottom() <= u.top() + u.height() / 4);
+        // The round-bottomed letters keep the caret below the line.
+        QVERIFY(glyphs.at(0) != glyphs.at(1));
+        QVERIFY(caret.bottom() > ga.bottom() + 10);
+    }
+
+    void nuktaSitsUnderTheLetterBefore()
+    {
+        QFile file(QString::fromUtf8(kKrutiResource));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QRawFont font(file.readAll(), 100);
+        const QVector<quint32> glyphs = font.glyphIndexesForString(QStringLiteral("+Mx"));
+        QCOMPARE(glyphs.size(), 3);
+        const QVector<QPointF> advances = font.advancesForGlyphIndexes(glyphs);
+        const QRectF dot = font.pathForGlyph(glyphs.at(0)).boundingRect();
+        const QRectF dda = font.pathForGlyph(glyphs.at(1)).boundingRect();
+        QCOMPARE(advances.at(0).x(), 0.0);
+        // Under ड (the most written nukta letter) and within ग, the narrowest one.
+        QVERIFY(dot.top() > dda.bottom());
+        QVERIFY2(dot.right() < 0 && dot.left() > -advances.at(2).x(),
+                 qPrintable(QString::number(dot.left())));
     }
 
     void englishNames()

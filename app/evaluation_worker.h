@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QList>
+#include <QThread>
+#include <QVariant>
+#include <QVariantHash>
+
+#include <functional>
+
+// Runs the evaluation of one finished test on its own thread, so that the
+// window stays responsive; the result comes back by a queued signal. Any
+// exception ends the run with an empty hash, which the receiver reports as a
+// scoring error.
+class EvaluationWorker : public QThread
+{
+    Q_OBJECT
+public:
+    EvaluationWorker(QString reference, QString typed, double minutes, double elapsedSeconds,
+                     QWidget *parent);
+
+    // The evaluation the worker runs; replaceable so that tests can make it
+    // throw or wait. The default is the engine's TypingEngineUI::evaluate.
+    // A window closed during an evaluation waits for it; its late result is
+    // then dropped with the window.
+    ~EvaluationWorker() override;
+
+    using Evaluator = std::function<void(const std::string &reference, const std::string &typed,
+                                         double minutes, QVariantHash *result, QVariantList *rows)>;
+    static void setEvaluatorForTesting(Evaluator evaluator);
+
+signals:
+    void finished_signal(const QVariantHash &result, const QVariantList &detailed, double elapsed_seconds);
+
+protected:
+    void run() override;
+
+private:
+    QString reference;
+    QString typed;
+    double minutes;
+    double elapsedSeconds;
+};

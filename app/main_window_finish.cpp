@@ -1,0 +1,120 @@
+// Finishing a test: the evaluation on its worker thread, the result back on
+// the GUI thread, the debug log, the session meta, the history row and the
+// result dashboard.
+#include "app/main_window.h"
+
+#include "app/error_breakdown_html.h"
+#include "app/evaluation_worker.h"
+#include "app/result_dashboard.h"
+#include "app/result_paragraph.h"
+#include "app/test_finish.h"
+#include "app/typing_debug_log.h"
+#include "app/typing_pane_text_edit.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QMessageBox>
+#include <QPushButton>
+
+void MainWindow::start_evaluation_worker()
+{
+    const FinishedTestTexts texts = prepare_finished_test_texts(reference_pane->toPlainText(),
+                                                                typing_pane->toPlainText(), session_language);
+    if (!texts.hasTypedWords) {
+        typing_pane->setEnabled(true);
+        return;
+    }
+    // The minutes come from the countdown, so that a pause is not test time.
+    const double elapsed = finished_test_elapsed_seconds(test_duration_seconds, remaining_seconds);
+    const double minutes = finished_test_minutes(elapsed);
+    set_scoring_in_progress(true);
+    evaluation_ui_generation = typing_ui_generation;
+
+    auto *worker = new EvaluationWorker(texts.reference, texts.typed, minutes, elapsed, this);
+    connect(worker, &EvaluationWorker::finished_signal, this, &MainWindow::on_evaluation_finished,
+            Qt::QueuedConnection);
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->start(QThread::InheritPriority);
+}
+
+void MainWindow::on_evaluation_finished(const QVariantHash &result, const QVariantList &detailed,
+                                        double elapsed_seconds)
+{
+    set_scoring_in_progress(false);
+    if (evaluation_ui_generation != typing_ui_generation) {
+        // The page was reset or moved on while the evaluation ran.
+        return;
+    }
+    evaluation_ui_generation = -1;
+
+    if (result.isEmpty()) {
+        QMessageBox::warning(this, QStringLiteral("Scoring Error"),
+                             QStringLiteral("Could not compute typing results. Please try again."));
+        typing_pane->setEnabled(true);
+        for (QWidget *widget : {static_cast<QWidget *>(submit_button), static_cast<QWidget *>(go_exam_button),
+                                static_cast<QWidget *>(printout_mode_btn)}) {
+            if (widget)
+                widget->setEnabled(true);
+        }
+        if (!online_live_module_active) {
+            for (QWidget *widget :
+                 {static_cast<QWidget *>(prev_button), static_cast<QWidget *>(next_button),
+                  static_cast<QWidget *>(exercise_selector), static_cast<QWidget *>(time_selector)}) {
+                if (widget)
+                    widget->setEnabled(true);
+            }
+        }
+        return;
+    }
+
+    const QString rawInput = typing_pane->toPlainText();
+    append_typing_debug_log_entry(
+        typing_debug_log_exercise_label(current_exercise_title, current_exercise_index), rawInput,
+        build_evaluated_tagged_plain_for_debug_log(detailed));
+
+    const QVariantHash meta =
+        build_result_session_meta(result, detailed, elapsed_seconds, session_language, rawInput,
+                                  online_live_module_active, preferred_result_method_tab_);
+    start_typing_session_history_append(
+        build_typing_session_history_row(QDateTime::currentDateTimeUtc(), detailed, elapsed_seconds,
+                                         session_language, rawInput, online_live_module_active));
+
+    show_result_popup(result, detailed, static_cast<double>(test_duration_seconds), elapsed_seconds, meta);
+}
+
+void MainWindow::show_result_popup(const QVariantHash &result, const QVariantList &detailed,
+                                   double test_duration, double elapsed, const QVariantHash &meta)
+{
+    ResultDashboardInput input;
+    input.result = result;
+    input.rows = detailed;
+    input.testDurationSeconds = test_duration;
+    input.elapsedSeconds = elapsed;
+    input.sessionMeta = meta;
+    input.backspaces = live_session.backspace_count;
+    input.typedPaneText = typing_pane->toPlainText();
+    input.sessionLanguage = session_language;
+    input.preferredResultMethodTab = preferred_result_method_tab_;
+    input.onlineLiveModuleActive = online_live_module_active;
+    input.onlineLiveStartPending = online_live_start_pending;
+    run_result_dashboard(this, input);
+    clear_and_reset_ui();
+}
+
+QString MainWindow::build_result_paragraph_html(const QList<QVariant> &rows, const QString &session_language,
+                                                int unused)
+{
+    return ::build_result_paragraph_html(rows, session_language, unused);
+}
+
+QString MainWindow::html_get_error_breakdown_rules_html(double, double, double, const QString &mistakes_table)
+{
+    return error_breakdown_mistakes_heading_html(mistakes_table);
+}
+
+QString MainWindow::html_get_hindi_error_breakdown_rules_html(double full, double half, double,
+                                                              const QString &mistakes_table)
+{
+    return error_breakdown_mistakes_heading_html(mistakes_table) +
+           error_breakdown_hindi_penalty_rules_html(full, half);
+}

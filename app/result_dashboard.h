@@ -1,0 +1,63 @@
+#pragma once
+
+#include "engine/hybrid_ssot_metrics.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+// The result-method tab names in tab order; they name scoring methods 1 to 5.
+QStringList result_method_tab_names();
+
+// What the result dashboard shows of one finished test.
+struct ResultDashboardInput
+{
+    QHash<QString, QVariant> result; // the evaluation's result hash
+    QList<QVariant> rows;            // its result rows
+    double testDurationSeconds = 0;  // the configured duration
+    double elapsedSeconds = 0;       // the time used
+    QHash<QString, QVariant> sessionMeta;
+    int backspaces = 0;
+    QString typedPaneText;   // the typing pane as it stands
+    QString sessionLanguage; // "english" or "hindi"
+    QString preferredResultMethodTab;
+    bool onlineLiveModuleActive = false;
+    bool onlineLiveStartPending = false;
+};
+
+// The working copy every sheet and dialog reads: the result hash with
+// "test_duration" and "time_taken" as minutes:seconds.
+QHash<QString, QVariant> result_dashboard_working_copy(const QHash<QString, QVariant> &result,
+                                                       double testDurationSeconds, double elapsedSeconds);
+
+// The typed text as the sheets count it: canonical words joined by single spaces.
+QString result_dashboard_typed_text(const QString &typedPaneText, const QString &sessionLanguage);
+
+// Which tab opens: the first whose text equals the preferred one (exactly),
+// else the first. When an online start is pending only the matching tabs are
+// visible (visible gets one flag per tab) and the last match opens.
+int choose_result_method_tab(const QStringList &tabTexts, const QString &preferred, bool onlineStartPending,
+                             QList<bool> *visible);
+
+// The reference words of the mistaken rows in row order, without repeats;
+// correct, omitted and unreached rows give none.
+QStringList collect_practice_mistake_words(const QList<QVariant> &rows);
+
+// The practice drills of the mistake words; installed by the program once the
+// drills exist. Without one, "Practice Mistakes" only reports empty lists.
+using PracticeMistakesFlow = std::function<void(QWidget *parent, const QStringList &words)>;
+void set_result_practice_mistakes_flow(PracticeMistakesFlow flow);
+
+// The dashboard dialog, built but not shown ("TypingTestResultDashboard").
+QDialog *create_result_dashboard(QWidget *parent, const ResultDashboardInput &input);
+
+// Builds, shows maximised and runs the dashboard; returns the dialog's result
+// code when it closes.
+int run_result_dashboard(QWidget *parent, const ResultDashboardInput &input);

@@ -1,0 +1,218 @@
+#include "app/result_dashboard_helpers.h"
+
+#include "foundation/ui/keyloom_fonts.h"
+
+#include <QDialog>
+#include <QEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QWindow>
+
+#include <algorithm>
+
+const QString kResultDashboardMatteGray = QStringLiteral("#4D4D4D");
+const QString kResultDashboardMatteGrayHover = QStringLiteral("#666666");
+const QString kResultSectionBorder = QStringLiteral("1px solid #6B9ED1");
+const QString kResultSectionRadius = QStringLiteral("2px");
+const QString kResultBannerPanelFill = QStringLiteral("#D4E6F8");
+
+namespace {
+
+const char kMinimizedDashboardSheet[] =
+    "QDialog#TypingTestResultDashboard {  background-color: #4A4A4A;  color: #FFFFFF;  border: 1px solid "
+    "#2F2F2F;  "
+    "border-radius: 6px;  font-weight: bold;}"
+    "QWidget#resultDashboardTitleBar { background-color: #4A4A4A; border: none; }"
+    "QLabel#resultDashboardTitleText { color: #FFFFFF; background: transparent; font-weight: bold; }";
+
+// Keeps the maximise button's symbol and the minimised look in step with the
+// dashboard's window state.
+class ResultDashboardDialogStateFilter : public QObject
+{
+public:
+    ResultDashboardDialogStateFilter(QDialog *dialog, QPushButton *maxButton)
+        : QObject(dialog), watched_dialog(dialog), max_button(maxButton),
+          normal_style_sheet(dialog->styleSheet())
+    {
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == watched_dialog && event->type() == QEvent::WindowStateChange) {
+            sync_result_dashboard_maximize_button(watched_dialog, max_button);
+            if (watched_dialog->isMinimized())
+                watched_dialog->setStyleSheet(QString::fromLatin1(kMinimizedDashboardSheet));
+            else if (!normal_style_sheet.isEmpty())
+                watched_dialog->setStyleSheet(normal_style_sheet);
+        }
+        return false;
+    }
+
+private:
+    QDialog *watched_dialog;
+    QPushButton *max_button;
+    QString normal_style_sheet;
+};
+
+} // namespace
+
+void resize_and_center_dialog(QDialog *dialog, const QSize &wanted, QWidget *anchor)
+{
+    if (!dialog)
+        return;
+    QScreen *screen = nullptr;
+    if (anchor && anchor->window() && anchor->window()->windowHandle())
+        screen = anchor->window()->windowHandle()->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        dialog->resize(std::min(wanted.width(), 992), std::min(wanted.height(), 736));
+        dialog->setMaximumSize(1024, 768);
+        QRect frame = dialog->frameGeometry();
+        frame.moveCenter(QPoint(511, 383));
+        dialog->move(frame.topLeft());
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    dialog->resize(std::min(wanted.width(), std::max(280, area.width() - 32)),
+                   std::min(wanted.height(), std::max(240, area.height() - 32)));
+    dialog->setMaximumSize(area.size());
+    const QRect frame = dialog->frameGeometry();
+    const QPoint centre(area.x() + area.width() / 2, area.y() + area.height() / 2);
+    dialog->move(centre.x() - frame.width() / 2, centre.y() - frame.height() / 2);
+}
+
+void apply_hindi_rich_text_edit_font(QTextEdit *view, int pointSize)
+{
+    if (!view)
+        return;
+    QFont font(app_font_hindi());
+    font.setPointSize(pointSize);
+    font.setWeight(QFont::Normal);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    view->setFont(font);
+    view->document()->setDefaultFont(font);
+}
+
+void sync_result_dashboard_method_tab_height(QTabWidget *tabs)
+{
+    if (!tabs || !tabs->currentWidget() || !tabs->tabBar())
+        return;
+    QWidget *page = tabs->currentWidget();
+    page->ensurePolished();
+    int h = std::max(page->sizeHint().height(), page->minimumSizeHint().height());
+    const int w = tabs->contentsRect().width();
+    if (w > 40) {
+        if (page->hasHeightForWidth())
+            h = std::max(h, page->heightForWidth(w));
+        else if (page->layout() && page->layout()->hasHeightForWidth())
+            h = std::max(h, page->layout()->heightForWidth(w));
+    }
+    if (h <= 0)
+        return;
+    QTabBar *bar = tabs->tabBar();
+    const int barHeight = bar->geometry().isValid() ? bar->height() : bar->sizeHint().height();
+    const int frame = tabs->style() ? 2 * tabs->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) : 2;
+    const int total = h + barHeight + frame;
+    tabs->setMinimumHeight(total);
+    tabs->setMaximumHeight(total);
+}
+
+QPushButton *make_result_dashboard_title_button(const QString &text, const QString &objectName, bool isClose)
+{
+    auto *button = new QPushButton(text);
+    button->setObjectName(objectName);
+    button->setFixedSize(34, 26);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setCursor(Qt::PointingHandCursor);
+    const QString fontSize = isClose ? QStringLiteral("14pt") : QStringLiteral("12pt");
+    const QString hover = isClose ? QStringLiteral("#E81123") : QStringLiteral("#004499");
+    const QString pressed = isClose ? QStringLiteral("#C50F1F") : QStringLiteral("#003366");
+    button->setStyleSheet(
+        QStringLiteral("QPushButton#%1 {  background-color: transparent;  color: #FFFFFF;  border: "
+                       "none;  border-radius: 2px;  padding: 0;  font-family: 'Segoe UI', Arial, "
+                       "sans-serif;  font-size: %2;  font-weight: normal;}QPushButton#%1:hover {  "
+                       "background-color: %3;}QPushButton#%1:pressed {  background-color: %4;}")
+            .arg(objectName, fontSize, hover, pressed));
+    return button;
+}
+
+void sync_result_dashboard_maximize_button(QDialog *dialog, QPushButton *button)
+{
+    if (dialog && button)
+        button->setText(dialog->isMaximized() ? QStringLiteral("\u2750") : QStringLiteral("\u25A1"));
+}
+
+QWidget *build_result_dashboard_title_bar(QDialog *dialog, bool show_window_buttons)
+{
+    auto *bar = new QWidget(dialog);
+    bar->setObjectName(QStringLiteral("resultDashboardTitleBar"));
+    bar->setFixedHeight(36);
+    bar->setAttribute(Qt::WA_StyledBackground, true);
+    bar->setStyleSheet(
+        QStringLiteral("QWidget#resultDashboardTitleBar {  background-color: %1;  border: none;  "
+                       "border-bottom: 1px solid #3F3F3F;}")
+            .arg(kResultDashboardMatteGray));
+    auto *layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(12, 4, 6, 4);
+    layout->setSpacing(2);
+    auto *title = new QLabel(QStringLiteral("Typing Test Result Dashboard"), bar);
+    title->setObjectName(QStringLiteral("resultDashboardTitleText"));
+    title->setStyleSheet(
+        QStringLiteral("QLabel#resultDashboardTitleText {  color: #FFFFFF;  background: "
+                       "transparent;  border: none;  font-family: 'Segoe UI', Arial, sans-serif;  "
+                       "font-weight: bold;  font-size: 11pt;}"));
+    title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    layout->addWidget(title);
+    layout->addStretch();
+
+    QPushButton *minButton = make_result_dashboard_title_button(
+        QStringLiteral("_"), QStringLiteral("resultDashboardMinButton"), false);
+    QPushButton *maxButton = make_result_dashboard_title_button(
+        QStringLiteral("\u25A1"), QStringLiteral("resultDashboardMaxButton"), false);
+    QPushButton *closeButton = make_result_dashboard_title_button(
+        QStringLiteral("\u00D7"), QStringLiteral("resultDashboardCloseButton"), true);
+    if (!show_window_buttons) {
+        // Online: the dashboard can only be left through the submission.
+        for (QPushButton *button : {minButton, maxButton, closeButton}) {
+            button->setParent(bar);
+            button->hide();
+        }
+        return bar;
+    }
+    for (QPushButton *button : {minButton, maxButton, closeButton})
+        layout->addWidget(button, 0, Qt::AlignVCenter);
+    QObject::connect(minButton, &QPushButton::clicked, dialog, &QDialog::showMinimized);
+    QObject::connect(maxButton, &QPushButton::clicked, dialog, [dialog, maxButton] {
+        if (dialog->isMaximized())
+            dialog->showNormal();
+        else
+            dialog->showMaximized();
+        sync_result_dashboard_maximize_button(dialog, maxButton);
+    });
+    QObject::connect(closeButton, &QPushButton::clicked, dialog, &QDialog::reject);
+    sync_result_dashboard_maximize_button(dialog, maxButton);
+    dialog->installEventFilter(new ResultDashboardDialogStateFilter(dialog, maxButton));
+    return bar;
+}
+
+QFrame *make_result_horizontal_divider()
+{
+    auto *line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setLineWidth(1);
+    line->setMidLineWidth(0);
+    return line;
+}

@@ -1,0 +1,59 @@
+#include "app/result_formatting.h"
+
+#include <cmath>
+
+QString format_result_metric_value(const QVariant &value)
+{
+    if (!value.isValid())
+        return QString();
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!ok || !std::isfinite(number))
+        return value.toString();
+    if (std::fabs(number) < 1e15 && number == std::trunc(number))
+        return QString::number(static_cast<qint64>(number));
+    return QString::number(number, 'f', 2);
+}
+
+QString format_duration_label(double seconds)
+{
+    double rounded = std::isfinite(seconds) ? std::round(seconds) : 0.0;
+    if (rounded < 0)
+        rounded = 0;
+    const qint64 total = static_cast<qint64>(rounded);
+    return QStringLiteral("%1:%2")
+        .arg(total / 60, 2, 10, QLatin1Char('0'))
+        .arg(total % 60, 2, 10, QLatin1Char('0'));
+}
+
+double result_lookup_double(const QHash<QString, QVariant> &result, const QStringList &keys, double fallback)
+{
+    for (const QString &key : keys) {
+        const auto it = result.constFind(key);
+        if (it != result.constEnd())
+            return it.value().toDouble();
+    }
+    return fallback;
+}
+
+QString format_result_int(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("0");
+    return QString::number(static_cast<qint64>(std::round(value)));
+}
+
+QString compact_result_formula_html(const QString &value)
+{
+    const QString escaped = value.toHtmlEscaped();
+    const int open = escaped.indexOf(QLatin1Char('['));
+    const int close = escaped.lastIndexOf(QLatin1Char(']'));
+    if (open > 0 && close > open) {
+        return QStringLiteral("<span style='font-size:%1pt; color:#2C3E50;'>%2</span>")
+                   .arg(11)
+                   .arg(escaped.left(open).trimmed()) +
+               QStringLiteral(" <span style='font-size:9pt; color:#777777;'>%1</span>")
+                   .arg(escaped.mid(open, close - open + 1));
+    }
+    return QStringLiteral("<span style='font-size:%1pt; color:#2C3E50;'>%2</span>").arg(11).arg(escaped);
+}

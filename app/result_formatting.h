@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// Display forms shared by the result dashboard, its sheets, guides and dialogs.
+
+// Empty for an invalid value; the value's own text when it is not a finite
+// number; a whole number below 10^15 without decimals; else two decimals.
+QString format_result_metric_value(const QVariant &value);
+
+// Minutes and seconds ("05:00", "125:30") of the seconds rounded half away
+// from zero; negative values count as 0.
+QString format_duration_label(double seconds);
+
+// The number under the first alias the hash holds; the fallback when none.
+double result_lookup_double(const QHash<QString, QVariant> &result, const QStringList &keys, double fallback);
+
+// A number rounded half away from zero and written as a whole number.
+QString format_result_int(double value);
+
+// A sheet value: a trailing bracketed formula ("12.60 [Total Keystrokes / 5]")
+// is shown small and grey behind the figure.
+QString compact_result_formula_html(const QString &value);

@@ -1,0 +1,148 @@
+#include "app/test_finish.h"
+
+#include "app/result_dashboard.h"
+#include "app/result_method_views.h"
+#include "engine/text/typing_text_sanitize.h"
+#include "engine/text/typing_token_utils.h"
+#include "home/typing_session_store.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+namespace {
+
+bool is_line_break(QChar c)
+{
+    const ushort u = c.unicode();
+    return u == 0x000A || u == 0x000B || u == 0x000C || u == 0x000D || u == 0x0085 || u == 0x2028 ||
+           u == 0x2029;
+}
+
+} // namespace
+
+QString finished_test_canonical_words(const QString &paneText, const QString &sessionLanguage, bool *hasWords)
+{
+    QString text = paneText;
+    for (QChar &c : text) {
+        if (is_line_break(c))
+            c = QLatin1Char(' ');
+    }
+    const QStringList words =
+        typing_words_split(typing_text_canonicalize(text, typing_text_policy_for_language(sessionLanguage)));
+    if (hasWords)
+        *hasWords = !words.isEmpty();
+    return typing_join_words(words);
+}
+
+FinishedTestTexts prepare_finished_test_texts(const QString &referencePaneText, const QString &typingPaneText,
+                                              const QString &sessionLanguage)
+{
+    FinishedTestTexts texts;
+    texts.reference = finished_test_canonical_words(referencePaneText, sessionLanguage);
+    texts.typed = finished_test_canonical_words(typingPaneText, sessionLanguage, &texts.hasTypedWords);
+    return texts;
+}
+
+double finished_test_elapsed_seconds(int testDurationSeconds, int remainingSeconds)
+{
+    return static_cast<double>(testDurationSeconds - remainingSeconds);
+}
+
+double finished_test_minutes(double elapsedSeconds)
+{
+    return std::max(0.01, elapsedSeconds / 60.0);
+}
+
+QString result_exam_language(const QString &sessionLanguage)
+{
+    return sessionLanguage.compare(QLatin1String("hindi"), Qt::CaseInsensitive) == 0
+               ? QStringLiteral("Hindi")
+               : QStringLiteral("English");
+}
+
+void populateOnlineUploadMetrics(QVariantHash &meta, const QString &tab, const HybridSsotMetrics &metrics,
+                                 double elapsed_seconds, bool hindi)
+{
+    double net = 0, gross = 0, accuracy = 0, marks = 0;
+    QString method;
+    if (tab == QLatin1String("RSSB LDC")) {
+        const Method2ResultView v = build_method2_result_view(metrics, elapsed_seconds, hindi);
+        net = v.net_wpm, gross = v.gross_wpm, accuracy = v.accuracy_percent, marks = v.marks;
+        method = QStringLiteral("method2");
+    } else if (tab == QLatin1String("DSSSB")) {
+        const Method3ResultView v = build_method3_result_view(metrics, elapsed_seconds);
+        net = v.net_wpm, gross = v.gross_wpm, accuracy = v.accuracy_percent;
+        method = QStringLiteral("method3");
+    } else if (tab == QLatin1String("RAJ HC STENO/LDC/SA")) {
+        const Method4ResultView v = build_method4_result_view(metrics, elapsed_seconds);
+        net = v.net_wpm, gross = v.gross_wpm, accuracy = v.accuracy_percent, marks = v.marks_out_of_50;
+        method = QStringLiteral("method4");
+    } else if (tab == QLatin1String("DP HCM")) {
+        const Method5ResultView v = build_method5_result_view(metrics, elapsed_seconds, hindi);
+        net = v.net_wpm, gross = v.gross_wpm, accuracy = v.accuracy_percent, marks = v.marks_out_of_25;
+        method = QStringLiteral("method5");
+    } else {
+        const Method1ResultView v = build_method1_result_view(metrics, elapsed_seconds);
+        net = v.net_speed_wpm, gross = v.gross_speed_wpm, accuracy = v.accuracy;
+        method = QStringLiteral("method1");
+    }
+    meta.insert(QStringLiteral("upload_net_speed"), net);
+    meta.insert(QStringLiteral("upload_gross_speed"), gross);
+    meta.insert(QStringLiteral("upload_accuracy"), accuracy);
+    meta.insert(QStringLiteral("upload_marks"), marks);
+    meta.insert(QStringLiteral("online_result_method_tab"), tab);
+    meta.insert(QStringLiteral("online_scoring_method"), method);
+}
+
+QVariantHash build_result_session_meta(const QVariantHash &result, const QList<QVariant> &rows,
+                                       double elapsedSeconds, const QString &sessionLanguage,
+                                       const QString &typingPaneText, bool onlineModule,
+                                       const QString &preferredResultMethodTab)
+{
+    QVariantHash meta = result;
+    meta.insert(QStringLiteral("elapsed_seconds"), elapsedSeconds);
+    meta.insert(QStringLiteral("exam_language"), result_exam_language(sessionLanguage));
+    if (onlineModule) {
+        const QString typed = result_dashboard_typed_text(typingPaneText, sessionLanguage);
+        const bool hindi = sessionLanguage.compare(QLatin1String("hindi"), Qt::CaseInsensitive) == 0;
+        populateOnlineUploadMetrics(meta, preferredResultMethodTab, extract_hybrid_ssot(rows, typed),
+                                    elapsedSeconds, hindi);
+    }
+    return meta;
+}
+
+TypingSessionHistoryRow build_typing_session_history_row(const QDateTime &finishedAt,
+                                                         const QList<QVariant> &rows, double elapsedSeconds,
+                                                         const QString &sessionLanguage,
+                                                         const QString &typingPaneText, bool onlineModule)
+{
+    const QString typed = result_dashboard_typed_text(typingPaneText, sessionLanguage);
+    const Method1ResultView view =
+        build_method1_result_view(extract_hybrid_ssot(rows, typed), elapsedSeconds);
+    const QDateTime utc = finishedAt.toUTC();
+    TypingSessionHistoryRow row;
+    row.takenAtUtc = utc.toSecsSinceEpoch();
+    row.takenDateUtc = utc.date();
+    row.durationSec = elapsedSeconds;
+    row.netWpm = view.net_speed_wpm;
+    row.accuracyPct = view.accuracy;
+    row.language = result_exam_language(sessionLanguage);
+    row.mode = onlineModule ? QStringLiteral("online_live") : QStringLiteral("offline");
+    return row;
+}
+
+void start_typing_session_history_append(const TypingSessionHistoryRow &row)
+{
+    QtConcurrent::run([row] {
+        TypingSessionStore::appendSession(row.takenAtUtc, row.takenDateUtc, row.durationSec, row.netWpm,
+                                          row.accuracyPct, row.language, row.mode);
+    });
+}
+
+QString typing_debug_log_exercise_label(const QString &title, int zeroBasedIndex)
+{
+    return QStringLiteral("%1 (#%2)")
+        .arg(title.isEmpty() ? QStringLiteral("Unknown Exercise") : title,
+             QString::number(zeroBasedIndex + 1));
+}

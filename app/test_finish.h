@@ -1,0 +1,75 @@
+#pragma once
+
+#include "engine/hybrid_ssot_metrics.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVariantHash>
+
+// The pure steps of finishing a test: the texts the engine receives, the
+// minutes, the session meta of the result and the history row.
+
+// A pane's text in canonical words joined by single spaces. Line breaks
+// separate words here: the canonicaliser alone drops them, which would glue
+// the last word of a line to the first of the next.
+QString finished_test_canonical_words(const QString &paneText, const QString &sessionLanguage,
+                                      bool *hasWords = nullptr);
+
+struct FinishedTestTexts
+{
+    QString reference; // canonical words joined by single spaces
+    QString typed;
+    bool hasTypedWords = false;
+};
+
+// Both panes canonicalised under the language's policy and re-joined.
+FinishedTestTexts prepare_finished_test_texts(const QString &referencePaneText, const QString &typingPaneText,
+                                              const QString &sessionLanguage);
+
+// The countdown's seconds used, and the minutes the engine gets (at least 0.01).
+double finished_test_elapsed_seconds(int testDurationSeconds, int remainingSeconds);
+double finished_test_minutes(double elapsedSeconds);
+
+// "Hindi" for a Hindi session (any case), else "English".
+QString result_exam_language(const QString &sessionLanguage);
+
+// The online part of the meta: the four figures of the exam's method, the
+// tab and "method1".."method5".
+void populateOnlineUploadMetrics(QVariantHash &meta, const QString &tab, const HybridSsotMetrics &metrics,
+                                 double elapsed_seconds, bool hindi);
+
+// The result hash with "elapsed_seconds", "exam_language" and, in an online
+// live test, the upload figures.
+QVariantHash build_result_session_meta(const QVariantHash &result, const QList<QVariant> &rows,
+                                       double elapsedSeconds, const QString &sessionLanguage,
+                                       const QString &typingPaneText, bool onlineModule,
+                                       const QString &preferredResultMethodTab);
+
+// One history row of a finished test.
+struct TypingSessionHistoryRow
+{
+    qint64 takenAtUtc = 0;
+    QDate takenDateUtc;
+    double durationSec = 0;
+    double netWpm = 0;
+    double accuracyPct = 0;
+    QString language;
+    QString mode;
+};
+
+// The row for a test that finished at the given moment: the UTC seconds and
+// the UTC calendar day (not the local one), method-1 speed and accuracy.
+TypingSessionHistoryRow build_typing_session_history_row(const QDateTime &finishedAt,
+                                                         const QList<QVariant> &rows, double elapsedSeconds,
+                                                         const QString &sessionLanguage,
+                                                         const QString &typingPaneText, bool onlineModule);
+
+// Appends the row from a task on the global thread pool; nobody waits for it
+// and a failed insert stays silent.
+void start_typing_session_history_append(const TypingSessionHistoryRow &row);
+
+// The debug log's exercise label: "title (#row)", "Unknown Exercise" without a title.
+QString typing_debug_log_exercise_label(const QString &title, int zeroBasedIndex);

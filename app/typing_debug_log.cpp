@@ -1,0 +1,96 @@
+#include "app/typing_debug_log.h"
+
+#include "engine/records/alignment_display_utils.h"
+#include "engine/display/resolved_display.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
+
+QString typing_debug_logs_dir_path()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Vantrel/Logs");
+}
+
+void append_typing_debug_log_entry(const QString &exerciseLabel, const QString &rawInput,
+                                   const QString &evaluatedText)
+{
+    append_typing_debug_log_entry_at(typing_debug_logs_dir_path(), QDateTime::currentDateTime(),
+                                     exerciseLabel, rawInput, evaluatedText);
+}
+
+bool append_typing_debug_log_entry_at(const QString &folder, const QDateTime &now,
+                                      const QString &exerciseLabel, const QString &rawInput,
+                                      const QString &evaluatedText)
+{
+    QDir().mkpath(folder);
+    // One reading of the clock names the file and stamps the entry.
+    const QString fileName =
+        QStringLiteral("DebugLog_%1.txt").arg(now.date().toString(QStringLiteral("dd-MM-yyyy")));
+    bool written = false;
+    QFile file(QDir(folder).filePath(fileName));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+        QString entry;
+        entry += QStringLiteral("Date/Time: ") + now.toString(QStringLiteral("dd-MM-yyyy hh:mm:ss")) +
+                 QLatin1Char('\n');
+        entry += QStringLiteral("Exercise: ") + exerciseLabel + QLatin1Char('\n');
+        entry += QStringLiteral("[Raw Input]: ") + rawInput + QLatin1Char('\n');
+        entry += QStringLiteral("[Evaluated Text]: ") + evaluatedText + QLatin1Char('\n');
+        entry += QStringLiteral("----\n");
+        const QByteArray bytes = entry.toUtf8();
+        written = file.write(bytes) == bytes.size();
+        file.close();
+    }
+    QtConcurrent::run([folder, now] { cleanup_typing_debug_logs_older_than_24h_at(folder, now); });
+    return written;
+}
+
+QString build_evaluated_tagged_plain_for_debug_log(const QList<QVariant> &rows)
+{
+    QStringList pieces;
+    for (const QVariant &row : rows) {
+        QString reference;
+        QString typed;
+        QString errorType;
+        if (!extract_detailed_alignment_row(row, &reference, &typed, &errorType))
+            continue;
+        ResolvedRowDisplay display;
+        if (!read_resolved_row_fields(row, &display))
+            continue;
+        const QString &layout = display.paragraph_layout;
+        if (layout == QLatin1String("correct")) {
+            pieces << typed;
+        } else if (layout == QLatin1String("half_correction") ||
+                   layout == QLatin1String("substitution_pair")) {
+            pieces << typed.trimmed() + QLatin1Char('[') + reference.trimmed() + QLatin1Char(']');
+        } else if (layout == QLatin1String("omission_ref")) {
+            if (!reference.trimmed().isEmpty())
+                pieces << QLatin1Char('[') + reference.trimmed() + QLatin1Char(']');
+        } else if (layout == QLatin1String("addition_typed")) {
+            pieces << typed.trimmed() + QStringLiteral("[]");
+        }
+    }
+    return pieces.join(QLatin1Char(' '));
+}
+
+void cleanup_typing_debug_logs_older_than_24h(const QString &folder)
+{
+    cleanup_typing_debug_logs_older_than_24h_at(folder, QDateTime::currentDateTime());
+}
+
+void cleanup_typing_debug_logs_older_than_24h_at(const QString &folder, const QDateTime &now)
+{
+    const QDir dir(folder);
+    if (!dir.exists())
+        return;
+    const QDateTime cutoff = now.addSecs(-86400);
+    const QFileInfoList files = dir.entryInfoList({QStringLiteral("*.txt")}, QDir::Files);
+    for (const QFileInfo &info : files) {
+        const QDateTime modified = info.lastModified();
+        if (modified.isValid() && modified < cutoff)
+            QFile::remove(info.absoluteFilePath());
+    }
+}

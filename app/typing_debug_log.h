@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+// The daily typing-debug log: one plain-text file per local day,
+// "DebugLog_dd-MM-yyyy.txt" in Vantrel/Logs under the generic data location,
+// five lines per evaluated test. Files older than a day are removed after
+// each write. Nothing here ever reaches the student: a folder that cannot be
+// written only loses the entry.
+
+QString typing_debug_logs_dir_path();
+
+// Appends the entry for the current local time, then starts the clean-up of
+// the folder on the global thread pool.
+void append_typing_debug_log_entry(const QString &exerciseLabel, const QString &rawInput,
+                                   const QString &evaluatedText);
+
+// The same into a given folder at a given time; true when the entry was
+// written. The clean-up is started either way.
+bool append_typing_debug_log_entry_at(const QString &folder, const QDateTime &now,
+                                      const QString &exerciseLabel, const QString &rawInput,
+                                      const QString &evaluatedText);
+
+// The typed words with each mistake tagged: "typed[expected]", "extra[]",
+// "[missed]".
+QString build_evaluated_tagged_plain_for_debug_log(const QList<QVariant> &rows);
+
+// Deletes every *.txt file in the folder last modified more than 24 hours
+// before now.
+void cleanup_typing_debug_logs_older_than_24h(const QString &folder);
+void cleanup_typing_debug_logs_older_than_24h_at(const QString &folder, const QDateTime &now);

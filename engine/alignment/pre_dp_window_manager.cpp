@@ -1,0 +1,209 @@
+#include "engine/alignment/pre_dp_window_manager.h"
+
+#include "engine/text/typing_token_utils.h"
+
+#include <algorithm>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+struct ReferenceIndex
+{
+    std::vector<std::string> words;
+    std::vector<std::string> tokens;
+    std::unordered_map<std::string, std::vector<std::int32_t>> positions;
+};
+
+bool is_index_punct(char c)
+{
+    switch (c) {
+    case '!':
+    case '"':
+    case '\'':
+    case '(':
+    case ')':
+    case ',':
+    case '.':
+    case ':':
+    case ';':
+    case '?':
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string normalize_token_for_index(const std::string &word)
+{
+    size_t begin = 0;
+    size_t end = word.size();
+    while (begin < end && is_index_punct(word[begin]))
+        ++begin;
+    while (end > begin && is_index_punct(word[end - 1]))
+        --end;
+    std::string token = word.substr(begin, end - begin);
+    for (char &c : token) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return token;
+}
+
+std::mutex &cache_mutex()
+{
+    static std::mutex cache_mu;
+    return cache_mu;
+}
+
+// Entries are never removed, so a returned index stays valid for the life of
+// the process and may be read after the lock is released.
+std::unordered_map<std::string, ReferenceIndex> &reference_cache()
+{
+    static std::unordered_map<std::string, ReferenceIndex> cache;
+    return cache;
+}
+
+const ReferenceIndex &get_or_build_reference_index(const std::string &reference)
+{
+    std::lock_guard<std::mutex> lock(cache_mutex());
+    auto &cache = reference_cache();
+    const auto found = cache.find(reference);
+    if (found != cache.end())
+        return found->second;
+
+    ReferenceIndex index;
+    index.words = typing_words_split_utf8(reference);
+    index.tokens.reserve(index.words.size());
+    for (size_t i = 0; i < index.words.size(); ++i) {
+        index.tokens.push_back(normalize_token_for_index(index.words[i]));
+        if (!index.tokens.back().empty())
+            index.positions[index.tokens.back()].push_back(static_cast<std::int32_t>(i));
+    }
+    return cache.emplace(reference, std::move(index)).first->second;
+}
+
+std::vector<std::string> committed_typed_words(const std::string &typed)
+{
+    std::vector<std::string> words = typing_words_split_utf8(typed);
+    if (!words.empty() && !typing_utf8_ends_with_whitespace(typed))
+        words.pop_back(); // the last word may still be incomplete
+    return words;
+}
+
+} // namespace
+
+PreDpReferenceWindow build_pre_dp_reference_window(const std::string &reference, const std::string &typed)
+{
+    return build_tracker_cropped_reference_window(reference, typed);
+}
+
+PreDpReferenceWindow build_tracker_cropped_reference_window(const std::string &reference,
+                                                            const std::string &typed)
+{
+    PreDpReferenceWindow window;
+    window.text = reference;
+    if (reference.empty())
+        return window;
+    const ReferenceIndex &index = get_or_build_reference_index(reference);
+    const auto nref = static_cast<std::int64_t>(index.words.size());
+    if (nref == 0)
+        return window;
+
+    const std::vector<std::string> typedWords = committed_typed_words(typed);
+    const auto typedCount = typedWords.size();
+    std::int64_t tracker = 0;
+    size_t e = 0;
+    while (e < typedCount) {
+        std::int64_t chosen = -1;
+        if (e + 2 < typedCount) {
+            const std::string t0 = normalize_token_for_index(typedWords[e]);
+            const std::string t1 = normalize_token_for_index(typedWords[e + 1]);
+            const std::string t2 = normalize_token_for_index(typedWords[e + 2]);
+            const auto heads = index.positions.find(t0);
+            if (!t0.empty() && !t1.empty() && !t2.empty() && heads != index.positions.end()) {
+                std::int64_t atOrAfter = -1;
+                std::int64_t before = -1;
+                for (const std::int32_t p : heads->second) {
+                    if (p + 2 >= nref)
+                        continue;
+                    if (index.tokens[static_cast<size_t>(p) + 1] != t1 ||
+                        index.tokens[static_cast<size_t>(p) + 2] != t2)
+                        continue;
+                    if (p >= tracker)
+                        atOrAfter = std::max<std::int64_t>(atOrAfter, p);
+                    else
+                        before = std::max<std::int64_t>(before, p);
+                }
+                chosen = atOrAfter >= 0 ? atOrAfter : before;
+            }
+        }
+        if (chosen >= 0) {
+            tracker = chosen + 3;
+            e += 3;
+        } else {
+            tracker += 1;
+            e += 1;
+        }
+    }
+
+    const std::int64_t reached = std::min(tracker, nref);
+    window.tracker_index = static_cast<std::int32_t>(reached);
+    window.window_word_count = static_cast<std::int32_t>(std::min(reached + 4, nref));
+    window.covers_whole_reference = window.window_word_count >= nref;
+
+    std::string text;
+    for (std::int32_t i = 0; i < window.window_word_count; ++i) {
+        if (i > 0)
+            text.push_back(' ');
+        text += index.words[static_cast<size_t>(i)];
+    }
+    if (text.empty()) {
+        window.covers_whole_reference = true;
+        window.text = reference;
+        window.window_word_count = static_cast<std::int32_t>(nref);
+    } else {
+        window.text = std::move(text);
+    }
+    return window;
+}
+
+TypingRefProgress resolve_typing_ref_progress(const std::string &reference, const std::string &typed)
+{
+    TypingRefProgress progress;
+    if (reference.empty())
+        return progress;
+    const ReferenceIndex &index = get_or_build_reference_index(reference);
+    const auto nref = static_cast<std::int32_t>(index.words.size());
+    if (nref == 0)
+        return progress;
+    if (typed.empty()) {
+        progress.valid = true;
+        return progress;
+    }
+
+    std::int32_t pointer = 0;
+    for (const std::string &word : committed_typed_words(typed)) {
+        const std::string token = normalize_token_for_index(word);
+        if (token.empty())
+            continue;
+        const auto found = index.positions.find(token);
+        if (found == index.positions.end())
+            continue;
+        const auto &list = found->second;
+        const auto next = std::lower_bound(list.begin(), list.end(), pointer);
+        if (next != list.end())
+            pointer = *next + 1;
+    }
+    progress.reached_count = std::min(pointer, nref);
+    progress.last_reached_index = progress.reached_count - 1;
+    progress.valid = true;
+    return progress;
+}
+
+std::size_t pre_dp_reference_index_count()
+{
+    std::lock_guard<std::mutex> lock(cache_mutex());
+    return reference_cache().size();
+}

@@ -1,0 +1,376 @@
+#include "engine/alignment/word_similarity.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+struct MatchBlock
+{
+    std::int32_t a = 0;
+    std::int32_t b = 0;
+    std::int32_t size = 0;
+};
+
+// Ordered: (a, b) and (b, a) are different keys. A key views its two words:
+// a key being looked up views the caller's words, a stored key its own copy
+// in the cache's byte store. The hash is computed once, with the key.
+struct PairKey
+{
+    PairKey(std::string_view a, std::string_view b) : first(a), second(b)
+    {
+        const std::uint64_t h1 = std::hash<std::string_view>{}(first);
+        const std::uint64_t h2 = std::hash<std::string_view>{}(second);
+        hash = static_cast<std::size_t>(h1 ^ (h2 + 0x9e3779b97f4a7c15ULL + (h1 << 6) + (h1 >> 2)));
+    }
+    PairKey(std::string_view a, std::string_view b, std::size_t knownHash)
+        : first(a), second(b), hash(knownHash)
+    {
+    }
+
+    bool operator==(const PairKey &other) const
+    {
+        return hash == other.hash && first == other.first && second == other.second;
+    }
+
+    std::string_view first;
+    std::string_view second;
+    std::size_t hash;
+};
+
+struct PairKeyHash
+{
+    std::size_t operator()(const PairKey &key) const noexcept { return key.hash; }
+};
+
+// The bytes of the stored keys, packed in blocks that are never moved or
+// freed while the process lives, like the caches themselves: one small
+// allocation per thousand or so keys instead of up to two per key.
+class KeyBytes
+{
+public:
+    std::string_view store(std::string_view word)
+    {
+        if (word.size() > m_free) {
+            const std::size_t size = std::max(kBlockBytes, word.size());
+            m_blocks.push_back(std::make_unique<char[]>(size));
+            m_next = m_blocks.back().get();
+            m_free = size;
+        }
+        if (!word.empty())
+            std::memcpy(m_next, word.data(), word.size());
+        const std::string_view stored(m_next, word.size());
+        m_next += word.size();
+        m_free -= word.size();
+        return stored;
+    }
+
+private:
+    static constexpr std::size_t kBlockBytes = 16 * 1024;
+
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    char *m_next = nullptr;
+    std::size_t m_free = 0;
+};
+
+// The caches live for the whole process so that a pair met again, in a later
+// cell or a later evaluation of the same passage, costs nothing. The mutex
+// keeps two evaluations in one process (tests, benchmarks) from corrupting them.
+template <typename Value> class PairCache
+{
+public:
+    std::optional<Value> find(const std::string &a, const std::string &b)
+    {
+        const PairKey key(a, b);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto found = m_map.find(key);
+        if (found == m_map.end())
+            return std::nullopt;
+        return found->second;
+    }
+
+    // Values are computed outside the lock; a second thread computing the
+    // same pair finds the first one's entry, which holds the same value.
+    void insert(const std::string &a, const std::string &b, Value value)
+    {
+        const PairKey key(a, b);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_map.find(key) != m_map.end())
+            return;
+        const std::string_view first = m_bytes.store(a);
+        const std::string_view second = m_bytes.store(b);
+        m_map.emplace(PairKey(first, second, key.hash), value);
+    }
+
+    std::size_t size()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_map.size();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::unordered_map<PairKey, Value, PairKeyHash> m_map;
+    KeyBytes m_bytes;
+};
+
+PairCache<int> &distanceCache()
+{
+    static PairCache<int> cache;
+    return cache;
+}
+
+PairCache<bool> &fuzzyCache()
+{
+    static PairCache<bool> cache;
+    return cache;
+}
+
+// Words up to this many bytes keep their DP rows on the stack.
+constexpr std::size_t kStackRowBytes = 64;
+
+// Two rows of L(b)+1 integers, on the stack for short words.
+class RowPair
+{
+public:
+    explicit RowPair(std::size_t length)
+    {
+        if (length > kStackRowBytes + 1)
+            m_heap.resize(2 * length);
+        m_previous = m_heap.empty() ? m_stack.data() : m_heap.data();
+        m_current = m_previous + length;
+    }
+    RowPair(const RowPair &) = delete;
+    RowPair &operator=(const RowPair &) = delete;
+    int *previous() const { return m_previous; }
+    int *current() const { return m_current; }
+    void swap() { std::swap(m_previous, m_current); }
+
+private:
+    std::array<int, 2 * (kStackRowBytes + 1)> m_stack;
+    std::vector<int> m_heap;
+    int *m_previous;
+    int *m_current;
+};
+
+constexpr std::size_t kBitWordBytes = 64;
+
+// Levenshtein distance of a pattern of 1 to 64 bytes and a text, one 64-bit
+// column of the DP per text byte (Myers' bit-vector algorithm in Hyyroe's
+// form): bit i of vp / vn says the DP value rises / falls from row i to row
+// i + 1 of the current column.
+int bitParallelDistance(const char *pattern, std::size_t patternLength, const char *text,
+                        std::size_t textLength)
+{
+    // Positions of each byte in the pattern; only the bytes of the two words
+    // are read, so only they are cleared.
+    std::uint64_t positions[256];
+    for (std::size_t j = 0; j < textLength; ++j)
+        positions[static_cast<unsigned char>(text[j])] = 0;
+    for (std::size_t i = 0; i < patternLength; ++i)
+        positions[static_cast<unsigned char>(pattern[i])] = 0;
+    for (std::size_t i = 0; i < patternLength; ++i)
+        positions[static_cast<unsigned char>(pattern[i])] |= std::uint64_t{1} << i;
+
+    const std::uint64_t last = std::uint64_t{1} << (patternLength - 1);
+    std::uint64_t vp = ~std::uint64_t{0};
+    std::uint64_t vn = 0;
+    int distance = static_cast<int>(patternLength);
+    for (std::size_t j = 0; j < textLength; ++j) {
+        const std::uint64_t match = positions[static_cast<unsigned char>(text[j])];
+        const std::uint64_t d0 = (((match & vp) + vp) ^ vp) | match | vn;
+        std::uint64_t hp = vn | ~(d0 | vp);
+        std::uint64_t hn = d0 & vp;
+        if (hp & last)
+            ++distance;
+        else if (hn & last)
+            --distance;
+        hp = (hp << 1) | 1;
+        hn <<= 1;
+        vp = hn | ~(d0 | hp);
+        vn = hp & d0;
+    }
+    return distance;
+}
+
+int levenshteinBytes(const std::string &a, const std::string &b)
+{
+    // A common prefix or suffix never changes the distance: strip both.
+    std::size_t begin = 0;
+    std::size_t endA = a.size();
+    std::size_t endB = b.size();
+    while (begin < endA && begin < endB && a[begin] == b[begin])
+        ++begin;
+    while (endA > begin && endB > begin && a[endA - 1] == b[endB - 1]) {
+        --endA;
+        --endB;
+    }
+    const char *pa = a.data() + begin;
+    const char *pb = b.data() + begin;
+    const std::size_t la = endA - begin;
+    const std::size_t lb = endB - begin;
+    if (la == 0 || lb == 0)
+        return static_cast<int>(la + lb);
+    if (la <= kBitWordBytes)
+        return bitParallelDistance(pa, la, pb, lb);
+    if (lb <= kBitWordBytes)
+        return bitParallelDistance(pb, lb, pa, la);
+
+    RowPair rows(lb + 1);
+    int *previous = rows.previous();
+    for (std::size_t j = 0; j <= lb; ++j)
+        previous[j] = static_cast<int>(j);
+    for (std::size_t i = 1; i <= la; ++i) {
+        int *current = rows.current();
+        previous = rows.previous();
+        current[0] = static_cast<int>(i);
+        const char ca = pa[i - 1];
+        for (std::size_t j = 1; j <= lb; ++j) {
+            const int substitution = previous[j - 1] + (ca == pb[j - 1] ? 0 : 1);
+            current[j] = std::min(std::min(previous[j], current[j - 1]) + 1, substitution);
+        }
+        rows.swap();
+    }
+    return rows.previous()[lb];
+}
+
+// Longest common run of a[alo, ahi) and b[blo, bhi); among runs of the same
+// length the earliest start in a, then in b, wins. Runs are tracked by their
+// end: for a fixed length the earliest end is the earliest start.
+MatchBlock longestMatch(const std::string &a, int alo, int ahi, const std::string &b, int blo, int bhi)
+{
+    MatchBlock best{alo, blo, 0};
+    const int width = bhi - blo;
+    RowPair rows(static_cast<std::size_t>(width) + 1);
+    std::fill(rows.previous(), rows.previous() + width + 1, 0);
+    rows.current()[0] = 0;
+    for (int i = alo; i < ahi; ++i) {
+        const int *previous = rows.previous();
+        int *current = rows.current();
+        const char ca = a[static_cast<std::size_t>(i)];
+        for (int j = blo; j < bhi; ++j) {
+            const std::size_t col = static_cast<std::size_t>(j - blo) + 1;
+            if (ca == b[static_cast<std::size_t>(j)]) {
+                const int run = previous[col - 1] + 1;
+                current[col] = run;
+                if (run > best.size)
+                    best = MatchBlock{i - run + 1, j - run + 1, run};
+            } else {
+                current[col] = 0;
+            }
+        }
+        rows.swap();
+    }
+    return best;
+}
+
+// Ratcliff-Obershelp decomposition over bytes, without junk heuristics;
+// blocks come out in increasing order.
+void matching_blocks_recursive(const std::string &a, int alo, int ahi, const std::string &b, int blo, int bhi,
+                               std::vector<MatchBlock> &out)
+{
+    while (alo < ahi && blo < bhi) {
+        const MatchBlock m = longestMatch(a, alo, ahi, b, blo, bhi);
+        if (m.size == 0)
+            return;
+        if (blo < m.b && alo < m.a)
+            matching_blocks_recursive(a, alo, m.a, b, blo, m.b, out);
+        out.push_back(m);
+        alo = m.a + m.size;
+        blo = m.b + m.size;
+    }
+}
+
+constexpr double kFuzzyMatchRatio = 0.7;
+
+bool ratioReaches(std::size_t matched, std::size_t total)
+{
+    return 2.0 * static_cast<double>(matched) / static_cast<double>(total) >= kFuzzyMatchRatio;
+}
+
+// Upper bounds on the matched bytes: no more than the shorter word, no more
+// than the bytes the two words share as multisets. A pair that fails either
+// bound cannot match, so it is refused without the decomposition and without
+// a cache entry: the verdict is the same, the cache stays small.
+bool cannotFuzzyMatch(const std::string &a, const std::string &b)
+{
+    const std::size_t total = a.size() + b.size();
+    if (!ratioReaches(std::min(a.size(), b.size()), total))
+        return true;
+    // Only the counts of bytes in the two words are read, so only they are cleared.
+    std::size_t counts[256];
+    for (char c : a)
+        counts[static_cast<unsigned char>(c)] = 0;
+    for (char c : b)
+        counts[static_cast<unsigned char>(c)] = 0;
+    std::size_t shared = 0;
+    for (char c : a)
+        ++counts[static_cast<unsigned char>(c)];
+    for (char c : b) {
+        std::size_t &count = counts[static_cast<unsigned char>(c)];
+        if (count > 0) {
+            --count;
+            ++shared;
+        }
+    }
+    return !ratioReaches(shared, total);
+}
+
+bool computeFuzzyMatch(const std::string &a, const std::string &b)
+{
+    std::vector<MatchBlock> blocks;
+    matching_blocks_recursive(a, 0, static_cast<int>(a.size()), b, 0, static_cast<int>(b.size()), blocks);
+    std::int64_t matched = 0;
+    for (const MatchBlock &block : blocks)
+        matched += block.size;
+    return ratioReaches(static_cast<std::size_t>(matched), a.size() + b.size());
+}
+
+} // namespace
+
+int word_distance_cached(const std::string &a, const std::string &b)
+{
+    if (a == b)
+        return 0;
+    PairCache<int> &cache = distanceCache();
+    if (const std::optional<int> known = cache.find(a, b))
+        return *known;
+    const int distance = levenshteinBytes(a, b);
+    cache.insert(a, b, distance);
+    return distance;
+}
+
+bool word_fuzzy_match_cached(const std::string &a, const std::string &b)
+{
+    if (a == b)
+        return true;
+    if (std::min(a.size(), b.size()) <= 2)
+        return false;
+    if (cannotFuzzyMatch(a, b))
+        return false;
+    PairCache<bool> &cache = fuzzyCache();
+    if (const std::optional<bool> known = cache.find(a, b))
+        return *known;
+    const bool match = computeFuzzyMatch(a, b);
+    cache.insert(a, b, match);
+    return match;
+}
+
+std::size_t word_similarity_distance_cache_size()
+{
+    return distanceCache().size();
+}
+
+std::size_t word_similarity_fuzzy_cache_size()
+{
+    return fuzzyCache().size();
+}

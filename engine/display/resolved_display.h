@@ -1,0 +1,63 @@
+#pragma once
+
+#include "engine/records/alignment_row.h"
+#include "engine/records/logical_mistake_group.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <string>
+#include <vector>
+
+// How the result screens show one row: its penalty tier, kind of mistake,
+// visibility, labels, paragraph drawing and whether the error tables list it.
+struct ResolvedRowDisplay
+{
+    QString penalty_tier;           // "Correct", "Half", "Full"
+    QString display_kind;           // "Spelling", "Capitalization", "Omission", "Addition", "Substitution",
+                                    // "Spacing", "Correct", "Other"
+    QString visibility;             // "Show", "SkippedByJump", "Unreached"
+    QString hindi_penalty_label;    // "Correct", "Half Error", "Full Error"
+    QString english_category_label; // e.g. "Spelling Error", "Omission", or the title case of the type
+    QString paragraph_layout;       // "correct", "half_correction", "omission_ref", "addition_typed",
+                                    // "substitution_pair", "none"
+    bool show_in_hindi_error_table = false;
+    bool show_in_english_error_list = false;
+
+    ~ResolvedRowDisplay();
+};
+
+// Visible error rows counted by kind (granular error counts of the result sheets).
+struct VisibleGranularErrorCounts
+{
+    int spacing = 0;
+    int capitalization = 0;
+    int spelling = 0;
+    int substitution = 0;
+    int omission = 0;
+    int addition = 0;
+    int other = 0;
+};
+
+namespace resolved_display_detail {
+QString hindi_penalty_label_from_etype_norm(const QString &etypeNorm);
+}
+
+ResolvedRowDisplay resolve_display_from_presentation_row(const std::string &referenceWord,
+                                                         const std::string &typedWord,
+                                                         const std::string &etype);
+std::vector<ResolvedRowDisplay> build_resolved_display_from_alignment(const AlignmentRows &rows,
+                                                                      const LogicalMistakeGroups &groups);
+
+// Reads the display fields back from a row map; false for anything that is
+// not a map or lacks "penalty_tier" (the record is then left as it was).
+bool read_resolved_row_fields(const QVariant &row, ResolvedRowDisplay *record);
+
+VisibleGranularErrorCounts count_visible_granular_errors(const QList<QVariant> &rows, bool english);
+VisibleGranularErrorCounts count_visible_granular_errors_english(const QList<QVariant> &rows);
+VisibleGranularErrorCounts count_visible_granular_errors_hindi(const QList<QVariant> &rows);
+
+QString resolved_hindi_penalty_label_for_etype_norm(const QString &errorType);
+QString classify_hindi_mistake_type(const QString &errorType);
+QString resolved_penalty_tier_hindi_label(const QString &penaltyTier);

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "engine/interpreter/interpreter_working_state.h"
+
+// The structural, pair and fallback passes of the mistake interpreter. Each
+// reads the interpreter's rows, skips owned rows as its rule says, appends
+// groups with level 0 and claims their rows. Only the alignment shift pass
+// rewrites rows (spacing ghosts become "correct").
+namespace interpreter_passes {
+
+// Marks the rows that follow a run of at least three omission rows.
+void mark_rows_after_long_omission_runs(InterpreterWorkingState &state);
+
+// Type 13: a label ghost, or a spacing row between equal words.
+void run_semantic_ghost_pass(InterpreterWorkingState &state);
+
+// Type 3: a spacing row after a long omission run whose neighbourhood reads
+// the same on both sides.
+void run_spacing_equivalence_pass(InterpreterWorkingState &state);
+
+// Type 1: a stretch between two equal rows where the alignment slipped: it
+// holds an omission or an addition, and its reference and typed words read
+// the same once compacted.
+void run_alignment_shift_pass(InterpreterWorkingState &state);
+
+// Type 5: an omission and an addition side by side, the typed word missing
+// the reference word's first character.
+void run_dropped_first_char_pass(InterpreterWorkingState &state);
+
+// Type 4, weight 0.5: an omission and an addition side by side that differ by
+// two swapped neighbouring letters. Type 4 groups (this pass, the join/split
+// pass and the fallback) claim their pair so that no later pass regroups it;
+// the scoring policy still charges their two rows one by one, so the weight
+// only records how the pair was recognised.
+void run_adjacent_transposition_pass(InterpreterWorkingState &state);
+
+// Type 4, weight 0.5: an omission and an addition side by side that read the
+// same once spaces and zero-width joiners are dropped.
+void detect_hindi_join_split(const AlignmentRows &rows, LogicalMistakeGroups &groups, OwnedRows &owned);
+
+// Type 4, weight 1: any other omission and addition side by side.
+void run_fallback_pair_pass(InterpreterWorkingState &state);
+
+} // namespace interpreter_passes

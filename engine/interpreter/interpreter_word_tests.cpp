@@ -1,0 +1,230 @@
+#include "engine/interpreter/interpreter_word_tests.h"
+#include "engine/text/utf8_text.h"
+
+#include "engine/interpreter/interpreter_working_state.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace interpreter_words {
+
+namespace {
+
+bool is_edge_punctuation(unsigned char c)
+{
+    switch (c) {
+    case '!':
+    case '"':
+    case '\'':
+    case '(':
+    case ')':
+    case ',':
+    case '.':
+    case ':':
+    case ';':
+    case '?':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool starts_with_bytes(const std::string &text, std::size_t pos, std::size_t end, const char *bytes,
+                       std::size_t length)
+{
+    return pos + length <= end && text.compare(pos, length, bytes, length) == 0;
+}
+
+// Length of the whitespace character at pos (ASCII or one of the listed wide
+// spaces) when all its bytes lie before end, 0 when there is none.
+std::size_t whitespace_length_at(const std::string &text, std::size_t pos, std::size_t end)
+{
+    const unsigned char c = static_cast<unsigned char>(text[pos]);
+    if (c == 9 || c == 10 || c == 13 || c == 32)
+        return 1;
+    static const char *const kWide[] = {
+        "\xC2\xA0",     // U+00A0
+        "\xE2\x80\x80", // U+2000
+        "\xE2\x80\x8A", // U+200A
+        "\xE2\x80\xAF", // U+202F
+        "\xE2\x81\x9F", // U+205F
+        "\xE3\x80\x80", // U+3000
+    };
+    for (const char *wide : kWide) {
+        const std::size_t length = std::char_traits<char>::length(wide);
+        if (starts_with_bytes(text, pos, end, wide, length))
+            return length;
+    }
+    return 0;
+}
+
+std::size_t zero_width_length_at(const std::string &text, std::size_t pos, std::size_t end)
+{
+    static const char *const kZeroWidth[] = {
+        "\xE2\x80\x8B", // U+200B
+        "\xE2\x80\x8C", // U+200C
+        "\xE2\x80\x8D", // U+200D
+        "\xEF\xBB\xBF", // U+FEFF
+    };
+    for (const char *zw : kZeroWidth) {
+        if (starts_with_bytes(text, pos, end, zw, 3))
+            return 3;
+    }
+    return 0;
+}
+
+} // namespace
+
+std::string normalize_semantic_compact(const std::string &word)
+{
+    if (word.empty())
+        return std::string();
+    std::size_t begin = 0;
+    std::size_t end = word.size();
+    while (begin < end && is_edge_punctuation(static_cast<unsigned char>(word[begin])))
+        ++begin;
+    while (end > begin && is_edge_punctuation(static_cast<unsigned char>(word[end - 1])))
+        --end;
+
+    std::string out;
+    out.reserve(end - begin);
+    std::size_t pos = begin;
+    while (pos < end) {
+        // Multi-byte spaces count only when all their bytes lie inside the kept part.
+        std::size_t skip = whitespace_length_at(word, pos, end);
+        if (skip == 0)
+            skip = zero_width_length_at(word, pos, end);
+        if (skip != 0) {
+            pos += skip;
+            continue;
+        }
+        char c = word[pos];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        out.push_back(c);
+        ++pos;
+    }
+    return out;
+}
+
+bool semantic_equivalent(const std::string &a, const std::string &b)
+{
+    if (a.empty() || b.empty())
+        return false;
+    return normalize_semantic_compact(a) == normalize_semantic_compact(b);
+}
+
+bool has_internal_whitespace(const std::string &word)
+{
+    std::size_t pos = 0;
+    while (pos < word.size()) {
+        if (whitespace_length_at(word, pos, word.size()) != 0)
+            return true;
+        const std::size_t zw = zero_width_length_at(word, pos, word.size());
+        pos += zw != 0 ? zw : 1;
+    }
+    return false;
+}
+
+bool is_ascii_case_only_difference(const std::string &a, const std::string &b)
+{
+    if (a.empty() || a.size() != b.size() || a == b)
+        return false;
+    return engine_text::ascii_lower(a) == engine_text::ascii_lower(b);
+}
+
+bool is_dropped_first_char_match(const std::string &a, const std::string &b)
+{
+    const std::string ca = normalize_semantic_compact(a);
+    const std::string cb = normalize_semantic_compact(b);
+    if (ca.size() < 2 || cb.empty())
+        return false;
+    return ca.compare(1, std::string::npos, cb) == 0;
+}
+
+bool is_strict_incomplete_prefix(const std::string &a, const std::string &b)
+{
+    const std::string ca = normalize_semantic_compact(a);
+    const std::string cb = normalize_semantic_compact(b);
+    if (ca.empty() || cb.empty() || cb.size() <= ca.size())
+        return false;
+    return cb.compare(0, ca.size(), ca) == 0;
+}
+
+bool is_adjacent_transposition(const std::string &a, const std::string &b)
+{
+    const std::vector<std::string> ca = utf8_codepoints(normalize_semantic_compact(a));
+    const std::vector<std::string> cb = utf8_codepoints(normalize_semantic_compact(b));
+    if (ca.size() < 2 || ca.size() != cb.size())
+        return false;
+    for (std::size_t k = 1; k < ca.size(); ++k) {
+        std::vector<std::string> swapped = ca;
+        std::swap(swapped[k - 1], swapped[k]);
+        if (swapped == cb)
+            return true;
+    }
+    return false;
+}
+
+int levenshtein_distance_compact(const std::string &a, const std::string &b)
+{
+    std::vector<int> previous(b.size() + 1);
+    std::vector<int> current(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        previous[j] = static_cast<int>(j);
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        current[0] = static_cast<int>(i);
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const int substitute = previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
+            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, substitute});
+        }
+        std::swap(previous, current);
+    }
+    return previous[b.size()];
+}
+
+bool etype_is(const std::string &etype, const char *word)
+{
+    return etype.find(word) != std::string::npos;
+}
+
+bool row_is_semantic_label_ghost(const std::string &etype, const std::string &reference,
+                                 const std::string &typed)
+{
+    if (reference.empty() || typed.empty())
+        return false;
+    if (reference.size() == typed.size()) {
+        if (reference != typed && is_ascii_case_only_difference(reference, typed))
+            return false; // a real capitalisation difference
+        if (etype_is(etype, "capitalization"))
+            return reference == typed;
+    } else if (etype_is(etype, "capitalization")) {
+        return false;
+    }
+    if (!etype_is(etype, "substitution") && !etype_is(etype, "spelling"))
+        return false;
+    return semantic_equivalent(reference, typed);
+}
+
+bool row_is_alignment_shift_error(const std::string &etype, const std::string &reference,
+                                  const std::string &typed)
+{
+    if (etype_is(etype, "addition") || etype_is(etype, "omission") || etype_is(etype, "spacing"))
+        return true;
+    return row_is_semantic_label_ghost(etype, reference, typed);
+}
+
+bool row_is_equal(const AlignmentRow &row)
+{
+    return !row_reference(row).empty() && row_reference(row) == row_typed(row);
+}
+
+bool row_is_correct_anchor(const AlignmentRows &rows, std::int32_t i)
+{
+    if (i < 0 || static_cast<std::size_t>(i) >= rows.size())
+        return false;
+    const AlignmentRow &row = rows[static_cast<std::size_t>(i)];
+    return row_etype(row) == "correct" && row_is_equal(row);
+}
+
+} // namespace interpreter_words

@@ -1,0 +1,912 @@
+#include "engine/interpreter/mistake_interpreter_l2b_shadow.h"
+
+#include "foundation/logging_toggles.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <deque>
+#include <iomanip>
+#include <locale>
+#include <sstream>
+#include <unordered_map>
+#include <utility>
+
+namespace l2b_shadow {
+
+namespace {
+
+// A weak substitution (larger fuzzy signal below this) is split into an
+// omission half and an addition half so that both can be reconciled.
+constexpr double kExplodeThreshold = 0.3;
+// Candidates scoring below this share nothing worth binding.
+constexpr double kNearZeroScore = 0.05;
+
+constexpr int kStatusOpen = 0;
+constexpr int kStatusAccepted = 1;
+constexpr int kStatusAnchorUnstable = 2;
+constexpr int kStatusNearZero = 2;
+constexpr int kStatusZeroMatchProjection = 3;
+constexpr int kStatusCollisionCandidate = 3;
+constexpr int kStatusCollisionProjection = 4;
+
+constexpr char kReasonZeroFuzzy[] = "zero_fuzzy_match";
+constexpr char kReasonAnchorUnstable[] = "anchor_unstable";
+constexpr char kLabelSeparator[] = " -> ";
+
+// Rows without a typed position sort after every typed position.
+constexpr double kUnplacedOffset = 1000000.0;
+
+struct ZoneRow
+{
+    std::int32_t row_index = 0;
+    std::string reference_word;
+    std::string typed_word;
+    std::string etype;
+    bool is_omission = false;
+    bool is_addition = false;
+};
+
+struct SemanticZone
+{
+    std::int32_t zone_id = 0;
+    std::int32_t left_anchor = 0;
+    std::int32_t right_anchor = 0;
+    std::int32_t first_row = 0;
+    std::int32_t last_row = 0;
+    std::vector<ZoneRow> rows;
+};
+
+struct IntentCandidateEvent
+{
+    std::int32_t zone_id = 0;
+    std::int32_t omit_row = 0;
+    std::int32_t add_row = 0;
+    double score = 0.0;
+    std::int32_t left_anchor = 0;
+    std::int32_t right_anchor = 0;
+    double lcp = 0.0;
+    double edit = 0.0;
+    int status = kStatusOpen;
+    std::string reason;
+};
+
+struct ResolvedIntentEvent
+{
+    std::int32_t zone_id = 0;
+    std::int32_t omit_row = 0;
+    std::int32_t add_row = 0;
+    double score = 0.0;
+    std::int32_t left_anchor = 0;
+    std::int32_t right_anchor = 0;
+    double lcp = 0.0;
+    double edit = 0.0;
+};
+
+struct L2BMetrics
+{
+    int zones = 0;
+    int exploded_weak_subs = 0;
+    int candidates = 0;
+    int accepted = 0;
+    int projection_accepted = 0;
+    int projection_rejected = 0;
+};
+
+struct DryRunResult
+{
+    std::vector<SemanticZone> zones;
+    std::vector<IntentCandidateEvent> candidates;
+    std::vector<ResolvedIntentEvent> resolved;
+    L2BMetrics metrics;
+};
+
+struct ProjectionEvent
+{
+    std::int32_t omit_row = 0;
+    std::int32_t add_row = 0;
+    std::string reference_word;
+    std::string typed_word;
+    std::string label;
+    double score = 0.0;
+    int status = kStatusOpen;
+    std::string reason;
+};
+
+struct SemanticProjectionZone
+{
+    std::int32_t zone_id = 0;
+    std::vector<ProjectionEvent> events;
+    std::vector<std::int32_t> preserved_additions;
+    std::vector<std::int32_t> unconsumed_omissions;
+};
+
+struct FullPipelineResult
+{
+    DryRunResult dry_run;
+    std::vector<SemanticProjectionZone> projection_zones;
+    L2BMetrics metrics;
+};
+
+bool is_whitespace_byte(unsigned char c)
+{
+    return c == 9 || c == 10 || c == 13 || c == 32;
+}
+
+bool is_edge_punctuation_byte(unsigned char c)
+{
+    switch (c) {
+    case 33:
+    case 34:
+    case 39:
+    case 40:
+    case 41:
+    case 44:
+    case 46:
+    case 58:
+    case 59:
+    case 63:
+        return true;
+    default:
+        return false;
+    }
+}
+
+const std::string &reference_of(const AlignmentRow &row)
+{
+    return std::get<0>(row);
+}
+
+const std::string &typed_of(const AlignmentRow &row)
+{
+    return std::get<1>(row);
+}
+
+const std::string &etype_of(const AlignmentRow &row)
+{
+    return std::get<2>(row);
+}
+
+bool row_in_range(const AlignmentRows &rows, std::int32_t index)
+{
+    return index >= 0 && static_cast<std::size_t>(index) < rows.size();
+}
+
+// "%f" without depending on the C locale, which a Qt application sets from
+// the environment.
+std::string format_fixed6(double value)
+{
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << std::fixed << std::setprecision(6) << value;
+    return out.str();
+}
+
+std::ostringstream make_stream()
+{
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    return out;
+}
+
+std::string normalize_compact(const std::string &word)
+{
+    std::size_t begin = 0;
+    std::size_t end = word.size();
+    while (begin < end && is_edge_punctuation_byte(static_cast<unsigned char>(word[begin])))
+        ++begin;
+    if (begin == end)
+        return std::string();
+    while (end > begin && is_edge_punctuation_byte(static_cast<unsigned char>(word[end - 1])))
+        --end;
+    std::string compact;
+    compact.reserve(end - begin);
+    for (std::size_t i = begin; i < end; ++i) {
+        const unsigned char c = static_cast<unsigned char>(word[i]);
+        if (is_whitespace_byte(c))
+            continue;
+        if (c >= 'A' && c <= 'Z')
+            compact.push_back(static_cast<char>(c - 'A' + 'a'));
+        else
+            compact.push_back(static_cast<char>(c));
+    }
+    return compact;
+}
+
+int byte_levenshtein(const std::string &a, const std::string &b)
+{
+    std::vector<int> previous(b.size() + 1);
+    std::vector<int> current(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        previous[j] = static_cast<int>(j);
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        current[0] = static_cast<int>(i);
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const int cost = a[i - 1] == b[j - 1] ? 0 : 1;
+            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + cost});
+        }
+        std::swap(previous, current);
+    }
+    return previous[b.size()];
+}
+
+std::pair<double, double> compute_fuzzy_signals(const std::string &reference_word,
+                                                const std::string &typed_word)
+{
+    const std::string ref = normalize_compact(reference_word);
+    const std::string typed = normalize_compact(typed_word);
+    if (ref.empty() || typed.empty())
+        return {0.0, 0.0};
+    const double m = static_cast<double>(std::max<std::size_t>(std::max(ref.size(), typed.size()), 1));
+    std::size_t prefix = 0;
+    while (prefix < ref.size() && prefix < typed.size() && ref[prefix] == typed[prefix])
+        ++prefix;
+    const double lcp = static_cast<double>(prefix) / m;
+    const double edit = ref == typed ? 1.0 : 1.0 - static_cast<double>(byte_levenshtein(ref, typed)) / m;
+    return {lcp, edit};
+}
+
+bool etype_has(const std::string &etype, const char *text)
+{
+    return etype.find(text) != std::string::npos;
+}
+
+bool row_is_correct_anchor(const AlignmentRows &rows, std::int32_t index)
+{
+    if (!row_in_range(rows, index))
+        return false;
+    const AlignmentRow &row = rows[static_cast<std::size_t>(index)];
+    if (etype_of(row) != "correct" || reference_of(row).empty() || typed_of(row).empty())
+        return false;
+    return normalize_compact(typed_of(row)) == normalize_compact(reference_of(row));
+}
+
+const char *collision_name(std::int32_t group_type)
+{
+    switch (group_type) {
+    case 2:
+        return "mirror_cleanup";
+    case 5:
+        return "dropped_prefix";
+    case 8:
+        return "transposition";
+    case 12:
+        return "hindi_join_split";
+    case 13:
+        return "spacing_cleanup";
+    default:
+        return "structural";
+    }
+}
+
+const LogicalMistakeGroup *first_group_listing(const LogicalMistakeGroups &groups, std::int32_t row)
+{
+    for (const LogicalMistakeGroup &group : groups) {
+        if (std::find(group.rows.begin(), group.rows.end(), row) != group.rows.end())
+            return &group;
+    }
+    return nullptr;
+}
+
+bool level2b_active()
+{
+    return level2b_production_enabled() || level2b_intent_reconciliation_enabled();
+}
+
+void shadow_log_line(const std::string &line)
+{
+    if (!level2b_active() || !level2b_shadow_log_enabled())
+        return;
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+void append_report_line(std::ostringstream &stream, const std::string &line)
+{
+    stream << line << '\n';
+}
+
+std::vector<SemanticZone> build_anchor_zones(const AlignmentRows &rows,
+                                             const std::unordered_set<std::int32_t> &owned_rows,
+                                             L2BMetrics &metrics)
+{
+    std::vector<SemanticZone> zones;
+    std::vector<std::int32_t> anchors;
+    for (std::int32_t i = 0; static_cast<std::size_t>(i) < rows.size(); ++i) {
+        if (row_is_correct_anchor(rows, i))
+            anchors.push_back(i);
+    }
+    if (anchors.size() < 2)
+        return zones;
+
+    std::int32_t next_zone_id = 0;
+    for (std::size_t p = 0; p + 1 < anchors.size(); ++p) {
+        const std::int32_t a = anchors[p];
+        const std::int32_t b = anchors[p + 1];
+        if (b - a <= 1)
+            continue;
+        SemanticZone zone;
+        zone.zone_id = next_zone_id++;
+        zone.left_anchor = a;
+        zone.right_anchor = b;
+        zone.first_row = a + 1;
+        zone.last_row = b - 1;
+        bool has_omission = false;
+        bool has_addition = false;
+        for (std::int32_t k = a + 1; k < b; ++k) {
+            if (owned_rows.count(k) != 0)
+                continue;
+            const AlignmentRow &row = rows[static_cast<std::size_t>(k)];
+            const std::string &etype = etype_of(row);
+            if (etype_has(etype, "omission") || etype_has(etype, "addition")) {
+                ZoneRow zr;
+                zr.row_index = k;
+                zr.reference_word = reference_of(row);
+                zr.typed_word = typed_of(row);
+                zr.etype = etype;
+                zr.is_omission = etype_has(etype, "omission");
+                zr.is_addition = etype_has(etype, "addition");
+                has_omission = has_omission || zr.is_omission;
+                has_addition = has_addition || zr.is_addition;
+                zone.rows.push_back(std::move(zr));
+                continue;
+            }
+            if (reference_of(row).empty() || typed_of(row).empty())
+                continue;
+            if (!etype_has(etype, "substitution") && !etype_has(etype, "spelling"))
+                continue;
+            const auto signals = compute_fuzzy_signals(reference_of(row), typed_of(row));
+            if (std::max(signals.first, signals.second) >= kExplodeThreshold)
+                continue;
+            ZoneRow omission_half;
+            omission_half.row_index = k;
+            omission_half.reference_word = reference_of(row);
+            omission_half.etype = etype;
+            omission_half.is_omission = true;
+            ZoneRow addition_half;
+            addition_half.row_index = k;
+            addition_half.typed_word = typed_of(row);
+            addition_half.etype = etype;
+            addition_half.is_addition = true;
+            zone.rows.push_back(std::move(omission_half));
+            zone.rows.push_back(std::move(addition_half));
+            has_omission = true;
+            has_addition = true;
+            ++metrics.exploded_weak_subs;
+        }
+        if (has_omission && has_addition)
+            zones.push_back(std::move(zone));
+    }
+    metrics.zones = static_cast<int>(zones.size());
+    return zones;
+}
+
+void bind_zone(const SemanticZone &zone, const std::unordered_set<std::int32_t> &owned_rows,
+               const LogicalMistakeGroups &groups, DryRunResult &dry_run)
+{
+    std::vector<IntentCandidateEvent> candidates;
+    for (const ZoneRow &omission : zone.rows) {
+        if (!omission.is_omission || omission.reference_word.empty())
+            continue;
+        for (const ZoneRow &addition : zone.rows) {
+            if (!addition.is_addition || addition.typed_word.empty() ||
+                addition.row_index == omission.row_index)
+                continue;
+            IntentCandidateEvent candidate;
+            candidate.zone_id = zone.zone_id;
+            candidate.omit_row = omission.row_index;
+            candidate.add_row = addition.row_index;
+            candidate.left_anchor = zone.left_anchor;
+            candidate.right_anchor = zone.right_anchor;
+            const auto signals = compute_fuzzy_signals(omission.reference_word, addition.typed_word);
+            candidate.lcp = signals.first;
+            candidate.edit = signals.second;
+            candidate.score = std::max(signals.first, signals.second);
+            candidates.push_back(std::move(candidate));
+            ++dry_run.metrics.candidates;
+        }
+    }
+    for (IntentCandidateEvent &candidate : candidates) {
+        if (candidate.score < kNearZeroScore) {
+            candidate.status = kStatusNearZero;
+            candidate.reason = kReasonZeroFuzzy;
+        }
+    }
+    for (IntentCandidateEvent &candidate : candidates) {
+        if (candidate.status != kStatusOpen)
+            continue;
+        std::string collision = check_collision(candidate.omit_row, candidate.add_row, owned_rows, groups);
+        if (!collision.empty()) {
+            candidate.status = kStatusCollisionCandidate;
+            candidate.reason = std::move(collision);
+        }
+    }
+
+    std::vector<std::int32_t> omission_rows;
+    std::unordered_set<std::int32_t> free_additions;
+    for (const ZoneRow &zr : zone.rows) {
+        if (zr.is_omission)
+            omission_rows.push_back(zr.row_index);
+        if (zr.is_addition)
+            free_additions.insert(zr.row_index);
+    }
+    std::sort(omission_rows.begin(), omission_rows.end());
+
+    std::vector<ResolvedIntentEvent> resolved;
+    for (const std::int32_t omit_row : omission_rows) {
+        const IntentCandidateEvent *best = nullptr;
+        for (const IntentCandidateEvent &candidate : candidates) {
+            if (candidate.zone_id != zone.zone_id || candidate.omit_row != omit_row ||
+                free_additions.count(candidate.add_row) == 0 || candidate.status != kStatusOpen ||
+                candidate.score < kNearZeroScore)
+                continue;
+            // The first candidate wins a tie.
+            if (best == nullptr || candidate.score > best->score)
+                best = &candidate;
+        }
+        if (best == nullptr)
+            continue;
+        free_additions.erase(best->add_row);
+        ResolvedIntentEvent binding;
+        binding.zone_id = best->zone_id;
+        binding.omit_row = best->omit_row;
+        binding.add_row = best->add_row;
+        binding.score = best->score;
+        binding.left_anchor = best->left_anchor;
+        binding.right_anchor = best->right_anchor;
+        binding.lcp = best->lcp;
+        binding.edit = best->edit;
+        resolved.push_back(binding);
+        ++dry_run.metrics.accepted;
+    }
+
+    dry_run.candidates.insert(dry_run.candidates.end(), candidates.begin(), candidates.end());
+    dry_run.resolved.insert(dry_run.resolved.end(), resolved.begin(), resolved.end());
+}
+
+SemanticProjectionZone project_zone(const SemanticZone &zone, const AlignmentRows &rows,
+                                    const std::unordered_set<std::int32_t> &owned_rows,
+                                    const LogicalMistakeGroups &groups, const DryRunResult &dry_run,
+                                    L2BMetrics &metrics)
+{
+    SemanticProjectionZone projection;
+    projection.zone_id = zone.zone_id;
+    std::vector<bool> consumed(zone.rows.size(), false);
+
+    for (const ResolvedIntentEvent &binding : dry_run.resolved) {
+        if (binding.zone_id != zone.zone_id)
+            continue;
+        ProjectionEvent event;
+        event.omit_row = binding.omit_row;
+        event.add_row = binding.add_row;
+        event.score = binding.score;
+        if (!row_is_correct_anchor(rows, binding.left_anchor) ||
+            !row_is_correct_anchor(rows, binding.right_anchor)) {
+            event.status = kStatusAnchorUnstable;
+            event.reason = kReasonAnchorUnstable;
+        } else if (binding.score < kNearZeroScore) {
+            event.status = kStatusZeroMatchProjection;
+            event.reason = kReasonZeroFuzzy;
+        } else {
+            std::string collision = check_collision(binding.omit_row, binding.add_row, owned_rows, groups);
+            if (!collision.empty()) {
+                event.status = kStatusCollisionProjection;
+                event.reason = std::move(collision);
+            } else {
+                event.status = kStatusAccepted;
+            }
+        }
+
+        std::size_t omission_at = zone.rows.size();
+        std::size_t addition_at = zone.rows.size();
+        for (std::size_t i = 0; i < zone.rows.size(); ++i) {
+            const ZoneRow &zr = zone.rows[i];
+            if (omission_at == zone.rows.size() && zr.is_omission && zr.row_index == binding.omit_row)
+                omission_at = i;
+            if (addition_at == zone.rows.size() && zr.is_addition && zr.row_index == binding.add_row)
+                addition_at = i;
+        }
+        if (event.status == kStatusAccepted && omission_at < zone.rows.size() &&
+            addition_at < zone.rows.size()) {
+            event.reference_word = zone.rows[omission_at].reference_word;
+            event.typed_word = zone.rows[addition_at].typed_word;
+            event.label = event.typed_word + kLabelSeparator + event.reference_word;
+            consumed[omission_at] = true;
+            consumed[addition_at] = true;
+            ++metrics.projection_accepted;
+        } else {
+            ++metrics.projection_rejected;
+        }
+        projection.events.push_back(std::move(event));
+    }
+
+    for (std::size_t i = 0; i < zone.rows.size(); ++i) {
+        if (consumed[i])
+            continue;
+        if (zone.rows[i].is_addition)
+            projection.preserved_additions.push_back(zone.rows[i].row_index);
+    }
+    for (std::size_t i = 0; i < zone.rows.size(); ++i) {
+        if (consumed[i])
+            continue;
+        if (zone.rows[i].is_omission)
+            projection.unconsumed_omissions.push_back(zone.rows[i].row_index);
+    }
+    return projection;
+}
+
+// An accepted event always carries its words; the status alone is not enough
+// when the bound rows could not be found in the zone.
+bool event_accepted(const ProjectionEvent &event)
+{
+    return event.status == kStatusAccepted && !event.label.empty();
+}
+
+FullPipelineResult run_full_pipeline(const AlignmentRows &rows,
+                                     const std::unordered_set<std::int32_t> &owned_rows,
+                                     const LogicalMistakeGroups &groups)
+{
+    FullPipelineResult result;
+    DryRunResult &dry_run = result.dry_run;
+    dry_run.zones = build_anchor_zones(rows, owned_rows, dry_run.metrics);
+    for (const SemanticZone &zone : dry_run.zones)
+        bind_zone(zone, owned_rows, groups, dry_run);
+
+    result.metrics = dry_run.metrics;
+    for (const SemanticZone &zone : dry_run.zones)
+        result.projection_zones.push_back(
+            project_zone(zone, rows, owned_rows, groups, dry_run, result.metrics));
+    return result;
+}
+
+} // namespace
+
+std::string check_collision(std::int32_t omit_row, std::int32_t add_row,
+                            const std::unordered_set<std::int32_t> &owned_rows,
+                            const LogicalMistakeGroups &groups)
+{
+    if (owned_rows.count(omit_row) != 0) {
+        const LogicalMistakeGroup *owner = first_group_listing(groups, omit_row);
+        return owner ? std::string("structural_owns_omit:") + collision_name(owner->type)
+                     : std::string("omit_row_claimed");
+    }
+    if (owned_rows.count(add_row) != 0) {
+        const LogicalMistakeGroup *owner = first_group_listing(groups, add_row);
+        return owner ? std::string("structural_owns_add:") + collision_name(owner->type)
+                     : std::string("add_row_claimed");
+    }
+    return std::string();
+}
+
+ProjectionSummary build_projection_summary(const AlignmentRows &rows,
+                                           const std::unordered_set<std::int32_t> &owned_rows,
+                                           const LogicalMistakeGroups &groups)
+{
+    const FullPipelineResult pipeline = run_full_pipeline(rows, owned_rows, groups);
+    ProjectionSummary summary;
+    for (const SemanticProjectionZone &zone : pipeline.projection_zones) {
+        for (const ProjectionEvent &event : zone.events) {
+            if (!event_accepted(event))
+                continue;
+            AcceptedRetryMapping mapping;
+            mapping.zone_id = zone.zone_id;
+            mapping.omit_row = event.omit_row;
+            mapping.add_row = event.add_row;
+            mapping.reference_word = event.reference_word;
+            mapping.typed_word = event.typed_word;
+            mapping.score = event.score;
+            summary.accepted.push_back(std::move(mapping));
+        }
+        for (const std::int32_t row : zone.preserved_additions) {
+            PreservedAdditionRef preserved;
+            preserved.row = row;
+            if (row_in_range(rows, row))
+                preserved.typed_word = typed_of(rows[static_cast<std::size_t>(row)]);
+            summary.preserved.push_back(std::move(preserved));
+        }
+    }
+    return summary;
+}
+
+void analyze(const AlignmentRows &rows, const std::unordered_set<std::int32_t> &owned_rows,
+             const LogicalMistakeGroups &groups)
+{
+    if (!level2b_active())
+        return;
+    const FullPipelineResult pipeline = run_full_pipeline(rows, owned_rows, groups);
+    if (!level2b_shadow_log_enabled())
+        return;
+
+    const L2BMetrics &metrics = pipeline.metrics;
+    {
+        std::ostringstream line = make_stream();
+        line << "[L2B] fuzzy_reconcile zones=" << metrics.zones << " candidates=" << metrics.candidates
+             << " accepted=" << metrics.accepted;
+        shadow_log_line(line.str());
+    }
+    for (const SemanticZone &zone : pipeline.dry_run.zones) {
+        std::ostringstream line = make_stream();
+        line << "[L2B] zone id=" << zone.zone_id << " [" << zone.first_row << ".." << zone.last_row << "]";
+        shadow_log_line(line.str());
+    }
+    for (const IntentCandidateEvent &candidate : pipeline.dry_run.candidates) {
+        if (candidate.status == kStatusOpen)
+            continue;
+        std::ostringstream line = make_stream();
+        line << "[L2B] rejected omit=" << candidate.omit_row << " add=" << candidate.add_row
+             << " score=" << format_fixed6(candidate.score) << " reason=" << candidate.reason;
+        shadow_log_line(line.str());
+    }
+    for (const ResolvedIntentEvent &binding : pipeline.dry_run.resolved) {
+        std::ostringstream line = make_stream();
+        line << "[L2B] substitution omit=" << binding.omit_row << " add=" << binding.add_row
+             << " score=" << format_fixed6(binding.score) << " signals={lcp=" << binding.lcp
+             << " edit=" << binding.edit << "}";
+        shadow_log_line(line.str());
+    }
+    {
+        std::ostringstream line = make_stream();
+        line << "[L2B] projection accepted=" << metrics.projection_accepted
+             << " rejected=" << metrics.projection_rejected;
+        shadow_log_line(line.str());
+    }
+    for (const SemanticProjectionZone &zone : pipeline.projection_zones) {
+        for (const ProjectionEvent &event : zone.events) {
+            if (!event_accepted(event))
+                continue;
+            shadow_log_line("[L2B] production_map \"" + event.label +
+                            "\" score=" + format_fixed6(event.score));
+        }
+        for (const std::int32_t row : zone.preserved_additions)
+            shadow_log_line("[L2B] preserved_addition row=" + std::to_string(row));
+    }
+}
+
+std::string build_report(const AlignmentRows &rows, const std::unordered_set<std::int32_t> &owned_rows,
+                         const LogicalMistakeGroups &groups)
+{
+    if (!level2b_active())
+        return std::string();
+    const FullPipelineResult pipeline = run_full_pipeline(rows, owned_rows, groups);
+    std::ostringstream report = make_stream();
+    append_report_line(report, "[L2B] fuzzy_reconcile_report");
+    append_report_line(report,
+                       "binding_rule=explode_weak_sub_lt30_then_per_omit_highest_gt_zero_multi_substitution");
+    report << "zones=" << pipeline.metrics.zones
+           << " exploded_weak_subs=" << pipeline.metrics.exploded_weak_subs
+           << " accepted=" << pipeline.metrics.accepted << '\n';
+    for (const ResolvedIntentEvent &binding : pipeline.dry_run.resolved) {
+        report << "  substitution omit=" << binding.omit_row << " add=" << binding.add_row
+               << " score=" << format_fixed6(binding.score) << '\n';
+    }
+    for (const SemanticProjectionZone &zone : pipeline.projection_zones) {
+        for (const std::int32_t row : zone.preserved_additions)
+            report << "  preserved_addition row=" << row << '\n';
+    }
+    return report.str();
+}
+
+// ---- Chronological reorder ----
+
+namespace {
+
+// Number of words (runs of non-whitespace bytes) in a reference text.
+std::int32_t count_words(const std::string &text)
+{
+    std::int32_t words = 0;
+    bool in_word = false;
+    for (const char ch : text) {
+        const bool space = is_whitespace_byte(static_cast<unsigned char>(ch));
+        if (!space && !in_word)
+            ++words;
+        in_word = !space;
+    }
+    return words;
+}
+
+// Each typed word, in typing order, claims the lowest unclaimed source row
+// whose typed word is byte-equal to it.
+std::unordered_map<std::int32_t, std::int32_t>
+build_typed_positions(const AlignmentRows &source_rows, const std::vector<std::string> &typed_words)
+{
+    std::unordered_map<std::string, std::deque<std::int32_t>> rows_by_typed_word;
+    for (std::int32_t r = 0; static_cast<std::size_t>(r) < source_rows.size(); ++r)
+        rows_by_typed_word[typed_of(source_rows[static_cast<std::size_t>(r)])].push_back(r);
+
+    std::unordered_map<std::int32_t, std::int32_t> positions;
+    for (std::int32_t t = 0; static_cast<std::size_t>(t) < typed_words.size(); ++t) {
+        auto found = rows_by_typed_word.find(typed_words[static_cast<std::size_t>(t)]);
+        if (found == rows_by_typed_word.end() || found->second.empty())
+            continue;
+        positions[found->second.front()] = t;
+        found->second.pop_front();
+    }
+    return positions;
+}
+
+// The number of reference words in all earlier source rows.
+std::unordered_map<std::int32_t, std::int32_t> build_reference_positions(const AlignmentRows &source_rows)
+{
+    std::unordered_map<std::int32_t, std::int32_t> positions;
+    std::int32_t running = 0;
+    for (std::int32_t r = 0; static_cast<std::size_t>(r) < source_rows.size(); ++r) {
+        const std::string &reference = reference_of(source_rows[static_cast<std::size_t>(r)]);
+        if (reference.empty())
+            continue;
+        positions[r] = running;
+        running += count_words(reference);
+    }
+    return positions;
+}
+
+std::int32_t lookup_or(const std::unordered_map<std::int32_t, std::int32_t> &map, std::int32_t key,
+                       std::int32_t fallback)
+{
+    const auto found = map.find(key);
+    return found == map.end() ? fallback : found->second;
+}
+
+// An exploded weak substitution holds a reference word and a typed word that
+// belong to different moments of the typing: moving the row whole by either
+// half, or moving other rows across it, puts one of the two columns out of
+// order. Such rows keep their place and split the zone's list into segments
+// that are reordered each on its own. Ascending row indices.
+std::vector<std::int32_t> exploded_rows_of(const SemanticZone &zone)
+{
+    std::vector<std::int32_t> exploded;
+    for (std::size_t i = 0; i + 1 < zone.rows.size(); ++i) {
+        if (zone.rows[i].row_index == zone.rows[i + 1].row_index)
+            exploded.push_back(zone.rows[i].row_index);
+    }
+    exploded.erase(std::unique(exploded.begin(), exploded.end()), exploded.end());
+    return exploded;
+}
+
+} // namespace
+
+LogicalMistakeGroups filter_prior_l2_groups(const LogicalMistakeGroups &groups)
+{
+    LogicalMistakeGroups prior;
+    prior.reserve(groups.size());
+    for (const LogicalMistakeGroup &group : groups) {
+        if (group.level == toInt(MistakeInterpreterLevel::Structural))
+            prior.push_back(group);
+    }
+    return prior;
+}
+
+double pure_omission_chronology_key(std::int32_t reference_position, const std::vector<ZoneEvalRow> &mapped)
+{
+    const ZoneEvalRow *predecessor = nullptr;
+    const ZoneEvalRow *successor = nullptr;
+    for (const ZoneEvalRow &entry : mapped) {
+        if (entry.typed_position < 0)
+            continue;
+        if (entry.reference_position < reference_position &&
+            (predecessor == nullptr || entry.reference_position > predecessor->reference_position))
+            predecessor = &entry;
+        if (entry.reference_position > reference_position &&
+            (successor == nullptr || entry.reference_position < successor->reference_position))
+            successor = &entry;
+    }
+    const double p = reference_position;
+    if (predecessor != nullptr && successor != nullptr) {
+        const double c = predecessor->reference_position;
+        const double b = successor->reference_position;
+        return predecessor->typed_position + 0.1 + (p - c) / (b - c) * 0.8;
+    }
+    if (predecessor != nullptr)
+        return predecessor->typed_position + 0.5 + (p - predecessor->reference_position) * 0.001;
+    if (successor != nullptr)
+        return successor->typed_position - 0.5 - (successor->reference_position - p) * 0.001;
+    return p + kUnplacedOffset;
+}
+
+void reorder_zone_eval_rows_chronologically(AlignmentRows *rows, std::vector<ZoneEvalRow> entries,
+                                            const std::vector<ZoneEvalRow> &mapped)
+{
+    if (rows == nullptr)
+        return;
+    // A row listed twice would be written twice and another row lost; the
+    // first entry of a row decides its place.
+    std::unordered_set<std::int32_t> seen;
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [&](const ZoneEvalRow &entry) {
+                                     return !row_in_range(*rows, entry.row_index) ||
+                                            !seen.insert(entry.row_index).second;
+                                 }),
+                  entries.end());
+    if (entries.size() < 2)
+        return;
+
+    std::vector<std::int32_t> slots;
+    slots.reserve(entries.size());
+    for (const ZoneEvalRow &entry : entries)
+        slots.push_back(entry.row_index);
+    std::sort(slots.begin(), slots.end());
+
+    std::vector<std::pair<double, std::size_t>> keyed;
+    keyed.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const ZoneEvalRow &entry = entries[i];
+        const double key = entry.typed_position >= 0
+                               ? static_cast<double>(entry.typed_position)
+                               : pure_omission_chronology_key(entry.reference_position, mapped);
+        keyed.emplace_back(key, i);
+    }
+    std::sort(keyed.begin(), keyed.end(), [&](const auto &a, const auto &b) {
+        if (a.first != b.first)
+            return a.first < b.first;
+        return entries[a.second].row_index < entries[b.second].row_index;
+    });
+
+    for (std::size_t j = 0; j < keyed.size(); ++j) {
+        const ZoneEvalRow &entry = entries[keyed[j].second];
+        (*rows)[static_cast<std::size_t>(slots[j])] =
+            AlignmentRow(entry.reference_word, entry.typed_word, entry.etype);
+    }
+}
+
+void reorder_l2b_zone_rows_chronologically(AlignmentRows *rows, const AlignmentRows &source_rows,
+                                           const std::vector<std::string> &typed_words,
+                                           const std::unordered_set<std::int32_t> &owned_rows,
+                                           const LogicalMistakeGroups &groups)
+{
+    if (rows == nullptr || typed_words.empty() || !level2b_active())
+        return;
+
+    const auto typed_positions = build_typed_positions(source_rows, typed_words);
+    const auto reference_positions = build_reference_positions(source_rows);
+    const FullPipelineResult pipeline = run_full_pipeline(source_rows, owned_rows, groups);
+
+    auto make_entry = [&](std::int32_t row_index, std::int32_t typed_position) {
+        const AlignmentRow &row = (*rows)[static_cast<std::size_t>(row_index)];
+        ZoneEvalRow entry;
+        entry.row_index = row_index;
+        entry.etype = etype_of(row);
+        entry.typed_word = typed_of(row);
+        entry.reference_word = reference_of(row);
+        entry.typed_position = typed_position;
+        entry.reference_position = lookup_or(reference_positions, row_index, row_index);
+        return entry;
+    };
+
+    for (std::size_t z = 0; z < pipeline.projection_zones.size(); ++z) {
+        const SemanticProjectionZone &zone = pipeline.projection_zones[z];
+        const std::vector<std::int32_t> exploded = exploded_rows_of(pipeline.dry_run.zones[z]);
+        auto takes_part = [&](std::int32_t row_index) {
+            return row_in_range(*rows, row_index) &&
+                   !std::binary_search(exploded.begin(), exploded.end(), row_index);
+        };
+
+        std::vector<ZoneEvalRow> entries;
+        std::vector<ZoneEvalRow> mapped;
+        for (const ProjectionEvent &event : zone.events) {
+            if (!event_accepted(event) || !takes_part(event.omit_row))
+                continue;
+            ZoneEvalRow entry = make_entry(event.omit_row, lookup_or(typed_positions, event.add_row, -1));
+            mapped.push_back(entry);
+            entries.push_back(std::move(entry));
+        }
+        for (const std::int32_t row : zone.preserved_additions) {
+            if (takes_part(row))
+                entries.push_back(make_entry(row, lookup_or(typed_positions, row, -1)));
+        }
+        for (const std::int32_t row : zone.unconsumed_omissions) {
+            if (takes_part(row))
+                entries.push_back(make_entry(row, -1));
+        }
+
+        // Segment k holds the entries after the k-th exploded row of the zone.
+        std::vector<std::vector<ZoneEvalRow>> segments(exploded.size() + 1);
+        for (ZoneEvalRow &entry : entries) {
+            const auto segment =
+                std::lower_bound(exploded.begin(), exploded.end(), entry.row_index) - exploded.begin();
+            segments[static_cast<std::size_t>(segment)].push_back(std::move(entry));
+        }
+        for (std::vector<ZoneEvalRow> &segment : segments)
+            reorder_zone_eval_rows_chronologically(rows, std::move(segment), mapped);
+    }
+}
+
+} // namespace l2b_shadow

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "engine/records/alignment_row.h"
+#include "engine/records/logical_mistake_group.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+// Level-2B intent reconciliation: inside each zone between two trustworthy
+// correct rows, a skipped reference word (omission row) is bound to the later
+// extra typed word (addition row) that most resembles it, so that the pair can
+// be charged as one retry. Every operation is a pure function of its inputs and
+// runs the whole reconciliation afresh.
+namespace l2b_shadow {
+
+// One binding that survived the re-check, as the interpreter turns it into a
+// retry group.
+struct AcceptedRetryMapping
+{
+    std::int32_t zone_id = 0;
+    std::int32_t omit_row = 0;
+    std::int32_t add_row = 0;
+    std::string reference_word; // the omission row's reference word
+    std::string typed_word;     // the addition row's typed word
+    double score = 0.0;
+};
+
+// An addition row that stays extra typing.
+struct PreservedAdditionRef
+{
+    std::int32_t row = 0;
+    std::string typed_word; // empty when the index lies outside the rows
+};
+
+struct ProjectionSummary
+{
+    std::vector<AcceptedRetryMapping> accepted;
+    std::vector<PreservedAdditionRef> preserved;
+};
+
+// The accepted retry mappings and the preserved addition rows, zone by zone.
+ProjectionSummary build_projection_summary(const AlignmentRows &rows,
+                                           const std::unordered_set<std::int32_t> &owned_rows,
+                                           const LogicalMistakeGroups &groups);
+
+// Diagnostic run: when production or intent reconciliation is on, runs the
+// reconciliation and writes its "[L2B]" lines to standard error when the
+// Level-2B log is on.
+void analyze(const AlignmentRows &rows, const std::unordered_set<std::int32_t> &owned_rows,
+             const LogicalMistakeGroups &groups);
+
+// The same run as a multi-line text; empty when production and intent
+// reconciliation are both off.
+std::string build_report(const AlignmentRows &rows, const std::unordered_set<std::int32_t> &owned_rows,
+                         const LogicalMistakeGroups &groups);
+
+// Why a binding of (omission row, addition row) collides with rows that
+// earlier passes own: "structural_owns_omit:<name>", "omit_row_claimed",
+// "structural_owns_add:<name>", "add_row_claimed", or empty for none.
+std::string check_collision(std::int32_t omit_row, std::int32_t add_row,
+                            const std::unordered_set<std::int32_t> &owned_rows,
+                            const LogicalMistakeGroups &groups);
+
+// ---- Chronological reorder of the Level-2B zones ----
+
+// A copy of every group of level 1 (the passes that ran before Level-2B).
+LogicalMistakeGroups filter_prior_l2_groups(const LogicalMistakeGroups &groups);
+
+// One entry of a zone's reorder list.
+struct ZoneEvalRow
+{
+    std::int32_t row_index = 0;
+    std::string etype;
+    std::string typed_word;
+    std::string reference_word;
+    std::int32_t typed_position = -1;    // chronological position, or -1
+    std::int32_t reference_position = 0; // reference position, or the row index when it has none
+};
+
+// Sort key of an entry without a typed position: placed between the typed
+// positions of the mapped entries that surround it by reference position.
+double pure_omission_chronology_key(std::int32_t reference_position, const std::vector<ZoneEvalRow> &mapped);
+
+// Sorts one zone's entries chronologically and writes them back into the
+// zone's own row slots. Each row index is used once, so the zone's rows end
+// as a permutation of themselves.
+void reorder_zone_eval_rows_chronologically(AlignmentRows *rows, std::vector<ZoneEvalRow> entries,
+                                            const std::vector<ZoneEvalRow> &mapped);
+
+// Moves the rows that take part in each Level-2B zone into typing order.
+// `source_rows` are the interpreter's rows (same indexing as `rows`), on which
+// the reconciliation and the position maps are computed; `typed_words` are the
+// alignment's typed words in typing order.
+void reorder_l2b_zone_rows_chronologically(AlignmentRows *rows, const AlignmentRows &source_rows,
+                                           const std::vector<std::string> &typed_words,
+                                           const std::unordered_set<std::int32_t> &owned_rows,
+                                           const LogicalMistakeGroups &groups);
+
+} // namespace l2b_shadow

@@ -1,0 +1,410 @@
+#include "engine/scoring/scoring_policy.h"
+#include "engine/text/utf8_text.h"
+
+#include "engine/scoring/kruti_visual_equivalence.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using ErrorTag = ScoringPolicy::ErrorTag;
+
+// Tier of each ErrorTag value, indexed by the value itself.
+constexpr std::int32_t kTierByTag[] = {4, 0, 3, 1, 2, 4, 4, 4, 4, 4, 4};
+
+const char *const kFullErrorKeystrokes = "full_error_keystrokes";
+const char *const kHalfErrorKeystrokes = "half_error_keystrokes";
+
+bool is_whitespace_byte(char c)
+{
+    return c == '\t' || c == '\n' || c == '\r' || c == ' ';
+}
+
+bool is_compact_stripped_punct(char c)
+{
+    switch (c) {
+    case '!':
+    case '"':
+    case '\'':
+    case '(':
+    case ')':
+    case ',':
+    case '.':
+    case ':':
+    case ';':
+    case '?':
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string normalize_semantic_compact(const std::string &word)
+{
+    std::string out;
+    out.reserve(word.size());
+    for (char c : word) {
+        if (is_whitespace_byte(c) || is_compact_stripped_punct(c))
+            continue;
+        out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    }
+    return out;
+}
+
+int byte_levenshtein(const std::string &a, const std::string &b)
+{
+    std::vector<int> previous(b.size() + 1);
+    std::vector<int> current(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j)
+        previous[j] = static_cast<int>(j);
+    for (size_t i = 1; i <= a.size(); ++i) {
+        current[0] = static_cast<int>(i);
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const int substitution = previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
+            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, substitution});
+        }
+        std::swap(previous, current);
+    }
+    return previous[b.size()];
+}
+
+bool contains(const std::string &text, const char *part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+ErrorTag error_tag_from_etype_local(const std::string &etype)
+{
+    std::string e = engine_text::ascii_lower(etype);
+    std::replace(e.begin(), e.end(), '-', '_');
+    if (e == "correct")
+        return ErrorTag::Correct;
+    if (e == "unreached")
+        return ErrorTag::Unreached;
+    if (e == "skipped_by_jump" || e == "soft_resync")
+        return ErrorTag::SkippedByJump;
+    if (e == "not_typed")
+        return ErrorTag::NotTyped;
+    if (contains(e, "omission") || e == "o" || e == "omit")
+        return ErrorTag::Omission;
+    if (contains(e, "addition") || e == "a" || e == "add")
+        return ErrorTag::Addition;
+    if (contains(e, "spacing") || e == "sp" || e == "space")
+        return ErrorTag::Spacing;
+    if (contains(e, "capital") || e == "c" || e == "cap")
+        return ErrorTag::Capitalization;
+    if (contains(e, "spell") || e == "e" || e == "s")
+        return ErrorTag::Spelling;
+    if (contains(e, "substitut") || e == "sub" || e == "substitute")
+        return ErrorTag::Substitution;
+    return ErrorTag::None;
+}
+
+bool is_adjacent_transposition(const std::string &referenceCompact, const std::string &typedCompact)
+{
+    const std::vector<std::string> ref = engine_text::utf8_codepoints(referenceCompact);
+    const std::vector<std::string> typed = engine_text::utf8_codepoints(typedCompact);
+    if (ref.size() != typed.size() || ref.size() < 2)
+        return false;
+    for (size_t i = 1; i < ref.size(); ++i) {
+        std::vector<std::string> swapped = ref;
+        std::swap(swapped[i - 1], swapped[i]);
+        if (swapped == typed)
+            return true;
+    }
+    return false;
+}
+
+ErrorTag classify_reconciled_error_tag(const std::string &reference, const std::string &typed)
+{
+    if (reference.empty() || typed.empty())
+        return ErrorTag::Substitution;
+    if (reference == typed)
+        return ErrorTag::Correct;
+
+    const std::string refCompact = normalize_semantic_compact(reference);
+    const std::string typedCompact = normalize_semantic_compact(typed);
+    if (refCompact == typedCompact) {
+        if (engine_text::ascii_lower(reference) == engine_text::ascii_lower(typed) ||
+            is_english_title_case_only_difference(reference, typed))
+            return ErrorTag::Capitalization;
+        const auto hasWhitespace = [](const std::string &w) {
+            return std::any_of(w.begin(), w.end(), is_whitespace_byte);
+        };
+        if (hasWhitespace(reference) || hasWhitespace(typed))
+            return ErrorTag::Spacing;
+        return ErrorTag::Spelling;
+    }
+
+    if (is_adjacent_transposition(refCompact, typedCompact))
+        return ErrorTag::Spelling;
+    if (refCompact.size() > 1 && !typedCompact.empty() &&
+        refCompact.compare(1, std::string::npos, typedCompact) == 0)
+        return ErrorTag::Spelling;
+    return byte_levenshtein(reference, typed) == 1 ? ErrorTag::Spelling : ErrorTag::Substitution;
+}
+
+void apply_reconciled_pair_penalty(const std::string &reference, const std::string &typed, ErrorDict &dict)
+{
+    switch (ScoringPolicy::classify_pair(reference, typed)) {
+    case ScoringPolicy::PairPenaltyTier::NoPenalty:
+        break;
+    case ScoringPolicy::PairPenaltyTier::HalfCapitalization:
+        dict.at(kHalfErrorKeystrokes) += 2.5;
+        dict.at("capitalization_errors") += 1;
+        break;
+    case ScoringPolicy::PairPenaltyTier::HalfSpelling:
+        dict.at(kHalfErrorKeystrokes) += 2.5;
+        dict.at("spelling_errors") += 1;
+        break;
+    case ScoringPolicy::PairPenaltyTier::HalfSpacing:
+        dict.at(kHalfErrorKeystrokes) += 2.5;
+        dict.at("spacing_errors") += 1;
+        break;
+    case ScoringPolicy::PairPenaltyTier::Full:
+        dict.at(kFullErrorKeystrokes) += 5;
+        dict.at("substitution_errors") += 1;
+        break;
+    }
+}
+
+const std::string &ref_of(const AlignmentRow &row)
+{
+    return std::get<0>(row);
+}
+
+const std::string &typed_of(const AlignmentRow &row)
+{
+    return std::get<1>(row);
+}
+
+const std::string &etype_of(const AlignmentRow &row)
+{
+    return std::get<2>(row);
+}
+
+bool try_pair_from_two_rows(const AlignmentRows &rows, int a, int b, std::string *reference,
+                            std::string *typed)
+{
+    const int count = static_cast<int>(rows.size());
+    if (a < 0 || b < 0 || a >= count || b >= count)
+        return false;
+    const AlignmentRow &rowA = rows[static_cast<size_t>(a)];
+    const AlignmentRow &rowB = rows[static_cast<size_t>(b)];
+    const bool aOmission = contains(etype_of(rowA), "omission");
+    const bool aAddition = contains(etype_of(rowA), "addition");
+    const bool bOmission = contains(etype_of(rowB), "omission");
+    const bool bAddition = contains(etype_of(rowB), "addition");
+
+    if (aOmission && bAddition && !ref_of(rowA).empty() && !typed_of(rowB).empty()) {
+        *reference = ref_of(rowA);
+        *typed = typed_of(rowB);
+        return true;
+    }
+    if (aAddition && bOmission && !typed_of(rowA).empty() && !ref_of(rowB).empty()) {
+        *reference = ref_of(rowB);
+        *typed = typed_of(rowA);
+        return true;
+    }
+    if ((aOmission && bAddition) || (aAddition && bOmission)) {
+        const std::string joinedRef = ref_of(rowA) + ref_of(rowB);
+        const std::string joinedTyped = typed_of(rowA) + typed_of(rowB);
+        if (joinedRef.empty() || joinedTyped.empty())
+            return false;
+        *reference = joinedRef;
+        *typed = joinedTyped;
+        return true;
+    }
+    return false;
+}
+
+bool in_range(int index, size_t count)
+{
+    return index >= 0 && static_cast<size_t>(index) < count;
+}
+
+// The word pair that stands for a group, or false when the group has none.
+bool find_group_pair(const AlignmentRows &rows, const LogicalMistakeGroup &group, std::string *reference,
+                     std::string *typed)
+{
+    const size_t count = rows.size();
+    if (group.anchor2 >= 0 && group.anchor3 >= 0 && in_range(group.anchor2, count) &&
+        in_range(group.anchor3, count)) {
+        *reference = ref_of(rows[static_cast<size_t>(group.anchor2)]);
+        *typed = typed_of(rows[static_cast<size_t>(group.anchor3)]);
+        return !reference->empty() && !typed->empty();
+    }
+    if ((group.type == 6 || group.type == 10) && (group.anchor2 < 0 || group.anchor3 < 0))
+        return false;
+    for (const std::int32_t index : group.rows) {
+        if (!in_range(index, count))
+            continue;
+        const AlignmentRow &row = rows[static_cast<size_t>(index)];
+        if (!ref_of(row).empty() && !typed_of(row).empty()) {
+            *reference = ref_of(row);
+            *typed = typed_of(row);
+            return true;
+        }
+    }
+    if (group.rows.size() >= 2) {
+        for (size_t i = 0; i < group.rows.size(); ++i) {
+            for (size_t j = i + 1; j < group.rows.size(); ++j) {
+                if (try_pair_from_two_rows(rows, group.rows[i], group.rows[j], reference, typed))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+const char *ScoringPolicy::error_tag_to_etype(ErrorTag tag)
+{
+    switch (tag) {
+    case ErrorTag::Correct:
+        return "correct";
+    case ErrorTag::Spacing:
+        return "spacing_error";
+    case ErrorTag::Capitalization:
+        return "capitalization_error";
+    case ErrorTag::Spelling:
+        return "spelling_error";
+    case ErrorTag::Omission:
+        return "omission_error";
+    case ErrorTag::Addition:
+        return "addition_error";
+    case ErrorTag::Unreached:
+        return "unreached";
+    case ErrorTag::SkippedByJump:
+        return "skipped_by_jump";
+    case ErrorTag::NotTyped:
+        return "not_typed";
+    case ErrorTag::None:
+    case ErrorTag::Substitution:
+        break;
+    }
+    return "substitution_error";
+}
+
+ScoringPolicy::ErrorTag ScoringPolicy::get_tag_from_etype(const std::string &etype)
+{
+    return error_tag_from_etype_local(etype);
+}
+
+ScoringPolicy::ErrorTag ScoringPolicy::get_tag_from_pair(const std::string &reference,
+                                                         const std::string &typed)
+{
+    return classify_reconciled_error_tag(reference, typed);
+}
+
+ScoringPolicy::PairPenaltyTier ScoringPolicy::tier_for_tag(ErrorTag tag)
+{
+    const auto value = static_cast<std::int32_t>(tag);
+    if (value < 0 || value > 10)
+        return PairPenaltyTier::Full;
+    return static_cast<PairPenaltyTier>(kTierByTag[value]);
+}
+
+ScoringPolicy::PairPenaltyTier ScoringPolicy::classify_pair(const std::string &reference,
+                                                            const std::string &typed)
+{
+    return tier_for_tag(get_tag_from_pair(reference, typed));
+}
+
+bool ScoringPolicy::is_half_penalty_tier(PairPenaltyTier tier)
+{
+    return tier == PairPenaltyTier::HalfCapitalization || tier == PairPenaltyTier::HalfSpelling ||
+           tier == PairPenaltyTier::HalfSpacing;
+}
+
+ErrorDict ScoringPolicy::compute_errors(const AlignmentRows &rows, const LogicalMistakeGroups &groups)
+{
+    ErrorDict dict;
+    for (const char *key :
+         {kFullErrorKeystrokes, kHalfErrorKeystrokes, "spacing_errors", "capitalization_errors",
+          "spelling_errors", "substitution_errors", "omission_errors", "addition_errors"})
+        dict[key] = 0.0;
+    if (rows.empty())
+        return dict;
+
+    const size_t count = rows.size();
+    int lastTypedRow = -1;
+    for (size_t r = 0; r < count; ++r) {
+        if (!typed_of(rows[r]).empty())
+            lastTypedRow = static_cast<int>(r);
+    }
+
+    std::vector<int> owner(count, -1);
+    std::vector<bool> tailMark(count, false);
+    for (size_t g = 0; g < groups.size(); ++g) {
+        const LogicalMistakeGroup &group = groups[g];
+        for (const std::int32_t index : group.rows) {
+            if (in_range(index, count))
+                owner[static_cast<size_t>(index)] = static_cast<int>(g);
+        }
+        if (!group.rows.empty() && group.tail) {
+            std::int32_t taken = group.rows.back();
+            if (group.type == 10 && group.anchor2 >= 0)
+                taken = std::max(taken, group.anchor2);
+            else if (group.type == 11 && group.anchor1 >= 0)
+                taken = std::max(taken, group.anchor1);
+            for (std::int64_t r = static_cast<std::int64_t>(taken) + 1; r < static_cast<std::int64_t>(count);
+                 ++r) {
+                if (r >= 0)
+                    tailMark[static_cast<size_t>(r)] = true;
+            }
+        }
+    }
+
+    for (const LogicalMistakeGroup &group : groups) {
+        if (group.rows.empty())
+            continue;
+        if (group.type == 1 || group.type == 2 || group.type == 3 || group.type == 4 || group.type == 13)
+            continue;
+        if (!(group.weight > 0))
+            continue;
+        std::string reference;
+        std::string typed;
+        if (find_group_pair(rows, group, &reference, &typed))
+            apply_reconciled_pair_penalty(reference, typed, dict);
+    }
+
+    for (size_t r = 0; r < count; ++r) {
+        if (tailMark[r])
+            continue;
+        if (owner[r] >= 0 && groups[static_cast<size_t>(owner[r])].type != 4)
+            continue;
+        const AlignmentRow &row = rows[r];
+        switch (get_tag_from_etype(etype_of(row))) {
+        case ErrorTag::Correct:
+        case ErrorTag::Unreached:
+        case ErrorTag::SkippedByJump:
+        case ErrorTag::NotTyped:
+            break;
+        case ErrorTag::Spacing:
+            dict.at(kHalfErrorKeystrokes) += 2.5;
+            dict.at("spacing_errors") += 1;
+            break;
+        case ErrorTag::Omission:
+            if (lastTypedRow < 0 || static_cast<int>(r) <= lastTypedRow) {
+                dict.at(kFullErrorKeystrokes) += 5;
+                dict.at("omission_errors") += 1;
+            }
+            break;
+        case ErrorTag::Addition:
+            dict.at(kFullErrorKeystrokes) += 5;
+            dict.at("addition_errors") += 1;
+            break;
+        case ErrorTag::None:
+        case ErrorTag::Capitalization:
+        case ErrorTag::Spelling:
+        case ErrorTag::Substitution:
+            apply_reconciled_pair_penalty(ref_of(row), typed_of(row), dict);
+            break;
+        }
+    }
+    return dict;
+}

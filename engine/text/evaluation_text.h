@@ -1,0 +1,23 @@
+#pragma once
+
+#include "engine/text/typing_text_sanitize.h"
+
+#include <QString>
+
+#include <string>
+
+// Which text of a test is prepared: the passage, whose line breaks separate
+// words (loading an exercise turns them into spaces), or the typed text as
+// the typing pane holds it, where canonicalisation drops a line break.
+enum class EvaluationTextRole {
+    Passage,
+    Typed,
+};
+
+// The form the evaluation takes a text in: canonical text (typing_text_canonicalize)
+// whose words are joined by single spaces. Every caller of the pipeline
+// prepares both texts through here.
+QString prepare_text_for_evaluation(const QString &text, TypingTextPolicy policy, EvaluationTextRole role);
+// The same as UTF-8 bytes, the form TypingEngineUI::evaluate reads.
+std::string prepare_text_for_evaluation_utf8(const QString &text, TypingTextPolicy policy,
+                                             EvaluationTextRole role);

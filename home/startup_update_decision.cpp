@@ -1,0 +1,57 @@
+#include "home/startup_update_decision.h"
+
+#include "home/mandatory_update_dialog.h"
+#include "home/soft_update_dialog.h"
+#include "home/update_kill_switch.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+
+void startStartupUpdateCheck(QWidget *homeScreen, const UpdateSidebarWidgets &sidebar)
+{
+    const QPointer<QWidget> screen(homeScreen);
+    requestDashboardUpdateCheck(homeScreen, [screen, sidebar](const DashboardUpdateInfo &info) {
+        if (screen)
+            applyStartupUpdateDecision(screen, sidebar, info);
+    });
+}
+
+void applyStartupUpdateDecision(QWidget *homeScreen, const UpdateSidebarWidgets &sidebar,
+                                const DashboardUpdateInfo &info)
+{
+    QWidget *window = homeScreen != nullptr ? homeScreen->window() : nullptr;
+    if (info.isMandatoryUpdate) {
+        if (!setUpdateKillSwitchActive(true, info.latestVersion, info.downloadUrl)) {
+            // Quitting with no word on every start helps no one: this run is
+            // locked all the same, and the dialog says why.
+            logUpdateCheck(QStringLiteral("mandatory_kill_switch_persist_failed"),
+                           QStringLiteral("action=dialog_with_lock_in_memory"));
+            holdUpdateKillSwitchInMemory(info.latestVersion, info.downloadUrl);
+        }
+        showMandatoryUpdateDialog(window, info.latestVersion, QUrl(info.downloadUrl, QUrl::TolerantMode));
+        return;
+    }
+    tryRecoverOtaKillSwitchFromApiResponse(info);
+    if (!info.ok || !info.isUpdateAvailable)
+        return;
+    applySoftUpdateAvailable(homeScreen, sidebar, info.latestVersion);
+    if (info.showSoftUpdatePopup)
+        showSoftUpdateDialog(window, QLatin1String(kKeyloomAppVersion), info.latestVersion);
+}
+
+void applySoftUpdateAvailable(QWidget *homeScreen, const UpdateSidebarWidgets &sidebar,
+                              const QString &latestVersion)
+{
+    if (!sidebar.versionLabel || !sidebar.newVersionLabel || !sidebar.updateNowLink)
+        return;
+    sidebar.versionLabel->setText(QStringLiteral("Current Version: ") + QLatin1String(kKeyloomAppVersion));
+    sidebar.newVersionLabel->setTextFormat(Qt::PlainText);
+    sidebar.newVersionLabel->setText(QStringLiteral("New Version: %1").arg(latestVersion.trimmed()));
+    sidebar.newVersionLabel->show();
+    sidebar.updateNowLink->show();
+    QPushButton *link = sidebar.updateNowLink;
+    QObject::disconnect(link, nullptr, nullptr, nullptr);
+    QObject::connect(link, &QPushButton::clicked, homeScreen,
+                     [homeScreen] { startInAppUpdate(homeScreen, homeScreen->window()); });
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QVector>
+
+// One day of the typing-session history.
+struct TypingDailyAggregate
+{
+    QDate date;
+    double avgNetWpm = 0;
+    double avgAccuracy = 0;
+    int sessionCount = 0;
+};
+
+// The local history of finished typing tests: typing_sessions.sqlite under
+// the generic data location's "Keyloom/progress". Every call opens and closes
+// its own uniquely named connection, so appends and reads may run on any
+// thread-pool threads at once; SQLite's locking and WAL mode do the rest.
+class TypingSessionStore
+{
+public:
+    TypingSessionStore() = delete;
+
+    // Inserts one row; true when the insert ran. Values are bound, never
+    // spliced into the statement. A damaged, locked or foreign file gives
+    // false and is left as it was.
+    static bool appendSession(qint64 takenAtUtc, const QDate &takenDateUtc, double durationSec, double netWpm,
+                              double accuracyPct, const QString &language, const QString &mode);
+
+    // One record per day with rows, from..to inclusive, ascending. Never
+    // creates the database.
+    static QVector<TypingDailyAggregate> loadDailyAggregates(const QDate &from, const QDate &to);
+};

@@ -1,0 +1,149 @@
+#include "home/updater_handoff.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QQueue>
+
+namespace {
+
+constexpr int kMaxExpandedDepth = 11;
+
+const QString kProgram = QString::fromLatin1(kKeyloomProgramFileName);
+const QString kUpdater = QString::fromLatin1(kUpdaterProgramFileName);
+
+QString nativePath(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+UpdaterHandoffResult failure(const QString &message, std::uint32_t error = 0)
+{
+    UpdaterHandoffResult result;
+    result.message = message;
+    result.error = error;
+    return result;
+}
+
+void stage(const UpdaterHandoffRequest &request, const QString &text)
+{
+    if (request.onStage)
+        request.onStage(text);
+}
+
+QString systemText(std::uint32_t code)
+{
+    const QString text = KeyloomErrorMessageTextWin32(code).trimmed();
+    return text.isEmpty() ? QStringLiteral("(no system text)") : text;
+}
+
+} // namespace
+
+QString resolvePayloadRoot(const QString &extractRoot)
+{
+    if (!QFileInfo(extractRoot).isDir())
+        return {};
+    struct Node
+    {
+        QString path;
+        int depth;
+    };
+    QQueue<Node> queue;
+    queue.enqueue({QFileInfo(extractRoot).absoluteFilePath(), 0});
+    while (!queue.isEmpty()) {
+        const Node node = queue.dequeue();
+        const QDir folder(node.path);
+        if (QFileInfo(folder.filePath(kProgram)).isFile())
+            return node.path;
+        if (node.depth > kMaxExpandedDepth)
+            continue;
+        const QStringList children = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QString &child : children) {
+            if (child.compare(QStringLiteral("__MACOSX"), Qt::CaseInsensitive) == 0)
+                continue;
+            queue.enqueue({folder.filePath(child), node.depth + 1});
+        }
+    }
+    return {};
+}
+
+UpdaterHandoffResult handOffToUpdater(const UpdaterHandoffRequest &request)
+{
+    const QString payloadRoot = resolvePayloadRoot(request.extractDir);
+    if (payloadRoot.isEmpty()) {
+        const QStringList entries =
+            QDir(request.extractDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Unsorted);
+        return failure(
+            QStringLiteral("Update package layout is invalid (%1 not found inside ZIP).\nExtracted to:\n%2"
+                           "\n\nTop-level entries:\n%3")
+                .arg(kProgram, nativePath(request.extractDir),
+                     entries.isEmpty() ? QStringLiteral("(empty)") : entries.join(QLatin1Char('\n'))));
+    }
+    const QString payloadUpdater = QDir(payloadRoot).filePath(kUpdater);
+    if (!QFileInfo::exists(payloadUpdater)) {
+        return failure(
+            QStringLiteral("%1 not found in the downloaded ZIP!\n\nExpected beside %2 at:\n%3\n\n"
+                           "Please rebuild update.zip from the program's build output folder so that it "
+                           "includes %1 in the same folder as %2, and publish it again.")
+                .arg(kUpdater, kProgram, nativePath(payloadUpdater)));
+    }
+    stage(request, QStringLiteral("Preparing to install…"));
+
+    const QString appDir = QFileInfo(request.appDir).absoluteFilePath();
+    QString source = payloadUpdater;
+    if (!QFileInfo::exists(source)) {
+        source = QDir(appDir).filePath(kUpdater);
+        if (!QFileInfo::exists(source)) {
+            return failure(
+                QStringLiteral("%1 not found in the downloaded ZIP!\n\nAlso missing beside the installed "
+                               "%2:\n%3\n\nPlease include %1 in update.zip from the program's build output "
+                               "folder, and reinstall so that %1 exists in the installation folder.")
+                    .arg(kUpdater, kProgram, nativePath(source)));
+        }
+    }
+    const QString stagingRoot = QFileInfo(request.stagingRoot).absoluteFilePath();
+    const QString destination = QDir(stagingRoot).filePath(kUpdater);
+    if (QFileInfo::exists(destination))
+        QFile::remove(destination);
+    if (!QFile::copy(source, destination) ||
+        !QFile::setPermissions(destination, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+        return failure(QStringLiteral("Could not copy %1 to temp (Access Denied?).\nSource: %2\nTemp: %3")
+                           .arg(kUpdater, nativePath(source), nativePath(destination)));
+    }
+
+    stage(request, QStringLiteral("Requesting administrator permission…"));
+    KeyloomElevatedStartRequest start;
+    start.program = destination;
+    start.arguments = QStringList{nativePath(payloadRoot), nativePath(appDir), kProgram};
+    start.workingFolder = stagingRoot;
+    start.writableFolder = appDir;
+    start.elevation = request.elevation;
+    start.launcher = request.elevationLauncher;
+    const KeyloomElevatedStartResult started = KeyloomStartElevatedWin32(start);
+    if (started.started) {
+        UpdaterHandoffResult result;
+        result.started = true;
+        result.updaterPath = destination;
+        result.payloadRoot = payloadRoot;
+        return result;
+    }
+    if (started.error == kKeyloomErrorCancelled) {
+        return failure(
+            QStringLiteral("Failed to request Admin rights (the administrator prompt returned "
+                           "ERROR_CANCELLED / 1223).\nEither the consent prompt was declined, or it was "
+                           "never shown.\n\nPlease run %1 as Administrator manually, or try UPDATE NOW "
+                           "again and confirm the administrator prompt.\n\nWin32: %2 \u2014 %3\nUpdater: %4")
+                .arg(kProgram)
+                .arg(started.error)
+                .arg(systemText(started.error), nativePath(destination)),
+            started.error);
+    }
+    return failure(
+        QStringLiteral("Failed to request Admin rights. Please run the software as Administrator "
+                       "manually.\n\n%1 failed.\nWin32: %2 \u2014 %3\nUpdater: %4\nPayload: %5\nTarget: %6")
+            .arg(started.elevated ? QStringLiteral("pkexec") : QStringLiteral("Starting the installer"))
+            .arg(started.error)
+            .arg(systemText(started.error), nativePath(destination), nativePath(payloadRoot),
+                 nativePath(appDir)),
+        started.error);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/elevated_start.h"
+
+#include <QString>
+#include <functional>
+
+// The last step of an in-app update: find the folder of the unpacked archive that
+// holds the main program, copy the update installer into the staging folder and
+// start it with the rights the installation folder needs. The caller quits on
+// success and shows `message` (with the offer of the download page) on failure.
+
+inline constexpr char kKeyloomProgramFileName[] = "Keyloom";
+inline constexpr char kUpdaterProgramFileName[] = "MentraUpdater";
+
+struct UpdaterHandoffRequest
+{
+    QString extractDir;  // the extraction folder
+    QString stagingRoot; // receives the installer copy and is its working folder
+    QString appDir;      // the installation folder
+    KeyloomElevation elevation = KeyloomElevation::Automatic;
+    QString elevationLauncher = QStringLiteral("/usr/bin/pkexec");
+    // The progress label: "Preparing to install…", then "Requesting administrator permission…".
+    std::function<void(const QString &)> onStage;
+};
+
+struct UpdaterHandoffResult
+{
+    bool started = false;
+    QString message;     // the failure text for failAndCleanup
+    QString updaterPath; // the started copy
+    QString payloadRoot;
+    std::uint32_t error = 0; // Windows code of a failed start
+};
+
+// Breadth-first search for the shallowest folder holding the main program, "__MACOSX"
+// never entered, folders 12 levels down examined but not expanded; empty when none.
+QString resolvePayloadRoot(const QString &extractRoot);
+
+UpdaterHandoffResult handOffToUpdater(const UpdaterHandoffRequest &request);

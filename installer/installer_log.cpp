@@ -1,0 +1,248 @@
+#include "installer/installer_log.h"
+
+#include "installer/installer_platform.h"
+#include "installer/updater_names.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+namespace {
+
+int g_logFile = -1;
+
+// Creates the folder chain and opens the log there, never following a link at the file itself.
+int openLogIn(const std::string &folder, const std::string &file)
+{
+    std::string partial;
+    std::size_t start = 0;
+    while (start <= folder.size()) {
+        const std::size_t slash = folder.find('/', start);
+        partial = folder.substr(0, slash == std::string::npos ? folder.size() : slash);
+        if (!partial.empty())
+            ::mkdir(partial.c_str(), 0700);
+        if (slash == std::string::npos)
+            break;
+        start = slash + 1;
+    }
+    return ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+} // namespace
+
+std::string openInstallerLog(const InvokingUser &user)
+{
+    closeInstallerLog();
+    std::string dataHome;
+    if (!user.raised) {
+        if (const char *xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
+            dataHome = xdg;
+    }
+    if (dataHome.empty() && !user.home.empty())
+        dataHome = JoinPath(user.home, ".local/share");
+
+    std::string runtimeDir;
+    if (!user.raised) {
+        if (const char *xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg == '/')
+            runtimeDir = xdg;
+    }
+    if (runtimeDir.empty())
+        runtimeDir = "/run/user/" + std::to_string(user.uid);
+
+    // With raised rights the file is made with the student's rights, so that a link
+    // planted in the student's folder cannot point a root write elsewhere.
+    if (user.raised) {
+        setfsgid(user.gid);
+        setfsuid(user.uid);
+    }
+    std::string opened;
+    const std::string logName = std::string(kUpdaterProgramName) + ".log";
+    for (const std::string &base : {dataHome, runtimeDir}) {
+        if (base.empty())
+            continue;
+        const std::string folder = JoinPath(base, "KeyloomOta");
+        const std::string file = JoinPath(folder, logName);
+        g_logFile = openLogIn(folder, file);
+        if (g_logFile >= 0) {
+            opened = file;
+            break;
+        }
+    }
+    if (user.raised) {
+        setfsuid(geteuid());
+        setfsgid(getegid());
+    }
+    return opened;
+}
+
+void closeInstallerLog()
+{
+    if (g_logFile >= 0)
+        ::close(g_logFile);
+    g_logFile = -1;
+}
+
+bool installerLogIsOpen()
+{
+    return g_logFile >= 0;
+}
+
+std::string formatLogHeader(int year, int month, int day, int hour, int minute, int second, int millis,
+                            unsigned long tid, const char *tag)
+{
+    char header[160];
+    std::snprintf(header, sizeof(header), "[%04u-%02u-%02u %02u:%02u:%02u.%03u] [tid=%lu] [%s] ",
+                  static_cast<unsigned>(year), static_cast<unsigned>(month), static_cast<unsigned>(day),
+                  static_cast<unsigned>(hour), static_cast<unsigned>(minute), static_cast<unsigned>(second),
+                  static_cast<unsigned>(millis), tid, tag ? tag : "");
+    return header;
+}
+
+void LogLine(const char *tag, const std::string &text)
+{
+    if (g_logFile < 0)
+        return;
+    timeval now{};
+    ::gettimeofday(&now, nullptr);
+    tm local{};
+    ::localtime_r(&now.tv_sec, &local);
+    std::string line = formatLogHeader(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                                       local.tm_min, local.tm_sec, static_cast<int>(now.tv_usec / 1000),
+                                       static_cast<unsigned long>(::syscall(SYS_gettid)), tag);
+    line += text;
+    line += '\n';
+    // One write and one flush to disk per line; failures lose only this line.
+    [[maybe_unused]] const ssize_t written = ::write(g_logFile, line.data(), line.size());
+    ::fsync(g_logFile);
+}
+
+unsigned win32ErrorFromErrno(int error)
+{
+    switch (error) {
+    case 0:
+        return 0;
+    case ENOENT:
+        return 2;
+    case ENOTDIR:
+        return 3;
+    case EMFILE:
+    case ENFILE:
+        return 4;
+    case EACCES:
+    case EPERM:
+        return 5;
+    case ENOMEM:
+        return 8;
+    case EXDEV:
+        return 17;
+    case EROFS:
+        return 19;
+    case ETXTBSY:
+    case EBUSY:
+        return 32;
+    case EINVAL:
+        return 87;
+    case ENOSPC:
+    case EDQUOT:
+        return 112;
+    case ENOTEMPTY:
+        return 145;
+    case EEXIST:
+        return 183;
+    case ENAMETOOLONG:
+        return 206;
+    case EISDIR:
+        return 267;
+    case EIO:
+        return 1117;
+    case ELOOP:
+        return 1921;
+    default:
+        return kWin32InternalError;
+    }
+}
+
+std::string FormatWinError(unsigned error)
+{
+    const char *text = nullptr;
+    switch (error) {
+    case 0:
+        text = "The operation completed successfully.";
+        break;
+    case 2:
+        text = "The system cannot find the file specified.";
+        break;
+    case 3:
+        text = "The system cannot find the path specified.";
+        break;
+    case 4:
+        text = "The system cannot open the file.";
+        break;
+    case 5:
+        text = "Access is denied.";
+        break;
+    case 8:
+        text = "Not enough memory resources are available to process this command.";
+        break;
+    case 17:
+        text = "The system cannot move the file to a different disk drive.";
+        break;
+    case 19:
+        text = "The media is write protected.";
+        break;
+    case 32:
+        text = "The process cannot access the file because it is being used by another process.";
+        break;
+    case 33:
+        text = "The process cannot access the file because another process has locked a portion of the file.";
+        break;
+    case 87:
+        text = "The parameter is incorrect.";
+        break;
+    case 112:
+        text = "There is not enough space on the disk.";
+        break;
+    case 145:
+        text = "The directory is not empty.";
+        break;
+    case 183:
+        text = "Cannot create a file when that file already exists.";
+        break;
+    case 206:
+        text = "The filename or extension is too long.";
+        break;
+    case 267:
+        text = "The directory name is invalid.";
+        break;
+    case 1117:
+        text = "The request could not be performed because of an I/O device error.";
+        break;
+    case 1223:
+        text = "The operation was canceled by the user.";
+        break;
+    case 1224:
+        text = "The requested operation cannot be performed on a file with a user-mapped section open.";
+        break;
+    case 1359:
+        text = "An internal error occurred.";
+        break;
+    case 1921:
+        text = "The name of the file cannot be resolved by the system.";
+        break;
+    default:
+        break;
+    }
+    std::string result = "Win32 error " + std::to_string(error);
+    if (text)
+        result += std::string(": ") + text;
+    while (!result.empty() && (result.back() == '\n' || result.back() == '\r' || result.back() == ' '))
+        result.pop_back();
+    return result;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// The installer's only durable record: one line per event in MentraUpdater.log,
+// rewritten on every run, each line written and flushed to disk on its own.
+
+struct InvokingUser;
+
+// Opens (truncating) the log in the invoking user's data folder; when that fails,
+// in the user's runtime folder; otherwise logging stays off. Returns the file's path.
+std::string openInstallerLog(const InvokingUser &user);
+void closeInstallerLog();
+bool installerLogIsOpen();
+
+void LogLine(const char *tag, const std::string &text);
+
+// The line header "[yyyy-mm-dd hh:mm:ss.mmm] [tid=N] [tag] ", cut to 159 bytes.
+std::string formatLogHeader(int year, int month, int day, int hour, int minute, int second, int millis,
+                            unsigned long tid, const char *tag);
+
+// The Win32 error codes the installer reports, from the errno values of the calls beneath.
+unsigned win32ErrorFromErrno(int error);
+
+// "Win32 error N", followed by ": " and the error's text when one is known.
+std::string FormatWinError(unsigned error);
+
+inline constexpr unsigned kWin32FileNotFound = 2;
+inline constexpr unsigned kWin32AccessDenied = 5;
+inline constexpr unsigned kWin32SharingViolation = 32;
+inline constexpr unsigned kWin32LockViolation = 33;
+inline constexpr unsigned kWin32AlreadyExists = 183;
+inline constexpr unsigned kWin32Cancelled = 1223;
+inline constexpr unsigned kWin32UserMappedSection = 1224;
+inline constexpr unsigned kWin32InternalError = 1359;

@@ -1,0 +1,199 @@
+#include "installer/installer_platform.h"
+
+#include "installer/installer_log.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <dirent.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+bool parseUid(const char *text, uid_t &uid)
+{
+    if (!text || !*text)
+        return false;
+    char *end = nullptr;
+    errno = 0;
+    const unsigned long value = std::strtoul(text, &end, 10);
+    if (errno != 0 || *end != '\0' || value > 0x7fffffffUL)
+        return false;
+    uid = static_cast<uid_t>(value);
+    return true;
+}
+
+} // namespace
+
+InvokingUser currentInvokingUser()
+{
+    InvokingUser user;
+    user.uid = getuid();
+    user.gid = getgid();
+    uid_t fromEnv = 0;
+    // Only trust the launcher's variables when we actually run with raised rights;
+    // otherwise anyone could name another user.
+    if (geteuid() == 0 &&
+        (parseUid(std::getenv("PKEXEC_UID"), fromEnv) || parseUid(std::getenv("SUDO_UID"), fromEnv)))
+        user.uid = fromEnv;
+    user.raised = geteuid() != user.uid;
+    if (const passwd *pw = getpwuid(user.uid)) {
+        user.name = pw->pw_name ? pw->pw_name : "";
+        user.home = pw->pw_dir ? pw->pw_dir : "";
+        user.gid = pw->pw_gid;
+    }
+    if (!user.raised) {
+        if (const char *home = std::getenv("HOME"); home && *home)
+            user.home = home;
+    }
+    return user;
+}
+
+double pauseTimeScale()
+{
+    const char *text = std::getenv("MENTRA_UPDATER_TIME_SCALE");
+    if (!text || !*text)
+        return 1.0;
+    char *end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !(value >= 0.0) || value > 1.0)
+        return 1.0;
+    return value;
+}
+
+std::uint32_t scaledMs(std::uint32_t ms)
+{
+    static const double scale = pauseTimeScale();
+    return static_cast<std::uint32_t>(ms * scale);
+}
+
+void pauseMs(std::uint32_t ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(scaledMs(ms)));
+}
+
+std::uint64_t tickMs()
+{
+    using namespace std::chrono;
+    return static_cast<std::uint64_t>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+bool logOnlyMode()
+{
+    const char *text = std::getenv("MENTRA_UPDATER_LOG_ONLY");
+    return text && std::string(text) == "1";
+}
+
+bool isDirectory(const std::string &path)
+{
+    struct stat st
+    {
+    };
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool isRegularFile(const std::string &path)
+{
+    struct stat st
+    {
+    };
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool pathExists(const std::string &path)
+{
+    struct stat st
+    {
+    };
+    return !path.empty() && ::lstat(path.c_str(), &st) == 0;
+}
+
+std::string JoinPath(const std::string &first, const std::string &second)
+{
+    if (first.empty())
+        return second;
+    if (second.empty())
+        return first;
+    if (first.back() == '/')
+        return first + second;
+    return first + "/" + second;
+}
+
+bool EnsureDirectory(const std::string &folder, unsigned *error)
+{
+    if (folder.empty()) {
+        if (error)
+            *error = 3;
+        return false;
+    }
+    if (::mkdir(folder.c_str(), 0755) == 0 || (errno == EEXIST && isDirectory(folder)))
+        return true;
+    if (errno != ENOENT) {
+        if (error)
+            *error = errno == EEXIST ? kWin32AlreadyExists : win32ErrorFromErrno(errno);
+        return false;
+    }
+    const std::size_t slash = folder.find_last_of('/');
+    if (slash == std::string::npos || slash == 0) {
+        if (error)
+            *error = 3;
+        return false;
+    }
+    if (!EnsureDirectory(folder.substr(0, slash), error))
+        return false;
+    if (::mkdir(folder.c_str(), 0755) == 0 || (errno == EEXIST && isDirectory(folder)))
+        return true;
+    if (error)
+        *error = win32ErrorFromErrno(errno);
+    return false;
+}
+
+bool listDirectory(const std::string &folder, std::vector<DirEntry> &entries, unsigned *error)
+{
+    entries.clear();
+    DIR *dir = ::opendir(folder.c_str());
+    if (!dir) {
+        if (error)
+            *error = win32ErrorFromErrno(errno);
+        return false;
+    }
+    while (const dirent *entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        entries.push_back({name, isDirectory(JoinPath(folder, name))});
+    }
+    ::closedir(dir);
+    std::sort(entries.begin(), entries.end(),
+              [](const DirEntry &a, const DirEntry &b) { return a.name < b.name; });
+    return true;
+}
+
+std::string canonicalPath(const std::string &path)
+{
+    char buffer[PATH_MAX];
+    if (path.empty() || !::realpath(path.c_str(), buffer))
+        return {};
+    return buffer;
+}
+
+std::string fileNameOf(const std::string &path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string selfExecutablePath()
+{
+    char buffer[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+    if (length <= 0)
+        return {};
+    return std::string(buffer, static_cast<std::size_t>(length));
+}

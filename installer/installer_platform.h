@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// The installer's own small platform layer: who started it, clocks and pauses,
+// and the path and folder helpers the pipeline needs. Plain C++ and POSIX.
+
+// The student on whose behalf the installer runs: PKEXEC_UID, else SUDO_UID,
+// else the real user. `raised` tells that the installer runs with more rights.
+struct InvokingUser
+{
+    uid_t uid = 0;
+    gid_t gid = 0;
+    std::string name;
+    std::string home;
+    bool raised = false;
+};
+InvokingUser currentInvokingUser();
+
+// Fixed pauses and time limits are multiplied by MENTRA_UPDATER_TIME_SCALE
+// (a number from 0 to 1) so that tests can run the pipeline quickly.
+double pauseTimeScale();
+std::uint32_t scaledMs(std::uint32_t ms);
+void pauseMs(std::uint32_t ms); // scaled
+std::uint64_t tickMs();         // monotonic
+
+// MENTRA_UPDATER_LOG_ONLY=1: no windows; alerts go to the log only.
+bool logOnlyMode();
+
+bool isDirectory(const std::string &path);
+bool isRegularFile(const std::string &path); // an existing entry that is not a folder
+bool pathExists(const std::string &path);
+
+// `second` when `first` is empty, `first` when `second` is empty, else joined by one "/".
+std::string JoinPath(const std::string &first, const std::string &second);
+// True when the folder exists afterwards; creates missing parents. On failure
+// `error` receives the Win32 code.
+bool EnsureDirectory(const std::string &folder, unsigned *error = nullptr);
+
+struct DirEntry
+{
+    std::string name;
+    bool isDir = false; // folders and links to folders
+};
+// Entries of a folder without "." and "..", sorted by name; false with a Win32
+// code in `error` when the folder cannot be listed.
+bool listDirectory(const std::string &folder, std::vector<DirEntry> &entries, unsigned *error = nullptr);
+
+// The folder with symbolic links and "." / ".." resolved; empty when it does not exist.
+std::string canonicalPath(const std::string &path);
+std::string fileNameOf(const std::string &path);
+std::string selfExecutablePath();

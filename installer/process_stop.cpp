@@ -1,0 +1,440 @@
+#include "installer/process_stop.h"
+
+#include "installer/installer_log.h"
+#include "installer/installer_platform.h"
+#include "installer/updater_names.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::uint32_t kGracefulWaitMs = 11999;
+constexpr std::uint32_t kGracefulPollMs = 250;
+constexpr std::uint32_t kByNameGraceMs = 8000;
+constexpr std::uint32_t kAfterTerminateMs = 15000;
+constexpr std::uint32_t kKillLoopLimitMs = 30000;
+
+// The fixed stop list, whatever the command line says.
+const char *const kMustDie[] = {kMainProgramName};
+
+// Called through syscall(): this C library's header declares them without C linkage.
+int pidfdOpen(pid_t pid)
+{
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+
+int pidfdSendSignal(int pidfd, int signal)
+{
+    return static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0));
+}
+
+std::string readImage(pid_t pid)
+{
+    char buffer[4096];
+    const std::string link = "/proc/" + std::to_string(pid) + "/exe";
+    const ssize_t length = ::readlink(link.c_str(), buffer, sizeof(buffer) - 1);
+    if (length <= 0)
+        return {};
+    std::string image(buffer, static_cast<std::size_t>(length));
+    // A program whose file was replaced while it runs still counts as that file.
+    const std::string deleted = " (deleted)";
+    if (image.size() > deleted.size() &&
+        image.compare(image.size() - deleted.size(), deleted.size(), deleted) == 0)
+        image.resize(image.size() - deleted.size());
+    return image;
+}
+
+pid_t readParentPid(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    char state = 0;
+    int parent = 0;
+    if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) != 2)
+        return 0;
+    return parent;
+}
+
+bool inScope(const ProcessEntry &entry, const StopScope &scope)
+{
+    return entry.pid != scope.selfPid && entry.uid == scope.uid && !entry.image.empty() &&
+           PathIsUnderDirectory(entry.image, scope.targetDir);
+}
+
+// After opening the handle the process is pinned: check that it is still the one we listed.
+bool stillSameProcess(const ProcessEntry &entry)
+{
+    struct stat st
+    {
+    };
+    const std::string folder = "/proc/" + std::to_string(entry.pid);
+    return ::stat(folder.c_str(), &st) == 0 && st.st_uid == entry.uid && readImage(entry.pid) == entry.image;
+}
+
+int openProcess(const ProcessEntry &entry, unsigned &error)
+{
+    const int fd = pidfdOpen(entry.pid);
+    if (fd < 0) {
+        error = win32ErrorFromErrno(errno);
+        return -1;
+    }
+    if (!stillSameProcess(entry)) {
+        ::close(fd);
+        error = 87;
+        return -1;
+    }
+    return fd;
+}
+
+bool terminateProcess(int pidfd, unsigned &error)
+{
+    if (pidfdSendSignal(pidfd, SIGKILL) == 0)
+        return true;
+    error = win32ErrorFromErrno(errno);
+    return false;
+}
+
+std::string lowerAscii(std::string text)
+{
+    for (char &c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+} // namespace
+
+StopScope makeStopScope(const std::string &targetDir, uid_t uid)
+{
+    StopScope scope;
+    const std::string canonical = canonicalPath(targetDir);
+    scope.targetDir = canonical.empty() ? targetDir : canonical;
+    scope.uid = uid;
+    scope.selfPid = ::getpid();
+    scope.selfImage = selfExecutablePath();
+    return scope;
+}
+
+bool snapshotProcesses(std::vector<ProcessEntry> &entries)
+{
+    entries.clear();
+    DIR *proc = ::opendir("/proc");
+    if (!proc)
+        return false;
+    while (const dirent *entry = ::readdir(proc)) {
+        char *end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (*end != '\0' || pid <= 0)
+            continue;
+        ProcessEntry process;
+        process.pid = static_cast<pid_t>(pid);
+        struct stat st
+        {
+        };
+        if (::stat(("/proc/" + std::string(entry->d_name)).c_str(), &st) != 0)
+            continue;
+        process.uid = st.st_uid;
+        process.image = readImage(process.pid);
+        if (process.image.empty())
+            continue; // kernel threads, exited processes, other users' processes
+        process.name = fileNameOf(process.image);
+        process.parentPid = readParentPid(process.pid);
+        entries.push_back(std::move(process));
+    }
+    ::closedir(proc);
+    return true;
+}
+
+std::string NormalizePathForCompare(const std::string &path)
+{
+    // Linux paths are case-sensitive, so only separators are normalised.
+    std::string normal = path;
+    std::replace(normal.begin(), normal.end(), '\\', '/');
+    while (!normal.empty() && normal.back() == '/')
+        normal.pop_back();
+    return normal;
+}
+
+bool PathIsUnderDirectory(const std::string &path, const std::string &folder)
+{
+    const std::string p = NormalizePathForCompare(path);
+    const std::string f = NormalizePathForCompare(folder);
+    if (p.empty() || f.empty())
+        return false;
+    if (p == f)
+        return true;
+    return f.size() < p.size() && p.compare(0, f.size(), f) == 0 && p[f.size()] == '/';
+}
+
+std::uint32_t WaitForSingleObjectLogged(int pidfd, std::uint32_t timeoutMs, pid_t pid, const char *tag)
+{
+    LogLine(tag, "begin PID=" + std::to_string(pid) + " timeoutMs=" + std::to_string(timeoutMs) +
+                     " handle=" + std::to_string(static_cast<std::uint64_t>(pidfd)));
+    const std::uint64_t start = tickMs();
+    const std::uint32_t limit = scaledMs(timeoutMs);
+    std::uint32_t result = kWaitTimeout;
+    unsigned error = 0;
+    for (;;) {
+        const std::uint64_t elapsed = tickMs() - start;
+        const int remaining = elapsed >= limit ? 0 : static_cast<int>(limit - elapsed);
+        pollfd fd{pidfd, POLLIN, 0};
+        const int ready = ::poll(&fd, 1, remaining);
+        if (ready > 0) {
+            result = kWaitObject0;
+            break;
+        }
+        if (ready == 0) {
+            result = kWaitTimeout;
+            break;
+        }
+        if (errno == EINTR)
+            continue;
+        error = win32ErrorFromErrno(errno);
+        result = kWaitFailed;
+        break;
+    }
+    std::string line = "end PID=" + std::to_string(pid) + " timeoutMs=" + std::to_string(timeoutMs) +
+                       " result=" + std::to_string(result) +
+                       " (WAIT_OBJECT_0=0 WAIT_TIMEOUT=258 WAIT_FAILED=0xFFFFFFFF) elapsedMs=" +
+                       std::to_string(tickMs() - start);
+    if (result == kWaitFailed)
+        line += " " + FormatWinError(error);
+    LogLine(tag, line);
+    return result;
+}
+
+bool ProcessRunning(const std::string &name, const StopScope &scope)
+{
+    std::vector<ProcessEntry> entries;
+    if (!snapshotProcesses(entries)) {
+        LogLine("ProcessEnumeration", "CreateToolhelp32Snapshot FAILED API=CreateToolhelp32Snapshot "
+                                      "return=INVALID_HANDLE_VALUE " +
+                                          FormatWinError(win32ErrorFromErrno(errno)));
+        return false;
+    }
+    LogLine("ProcessEnumeration", "begin exeName=" + name);
+    bool found = false;
+    for (const ProcessEntry &entry : entries) {
+        if (entry.name != name || !inScope(entry, scope))
+            continue;
+        LogLine("ProcessEnumeration", "FOUND name=" + entry.name + " PID=" + std::to_string(entry.pid) +
+                                          " parentPID=" + std::to_string(entry.parentPid));
+        found = true;
+    }
+    LogLine("ProcessEnumeration", "end exeName=" + name + " anyFound=" + (found ? "true" : "false"));
+    return found;
+}
+
+void KillProcessesByName(const std::string &name, const StopScope &scope)
+{
+    LogLine("KillProcessesByName", "begin name=" + name);
+    std::vector<ProcessEntry> entries;
+    if (!snapshotProcesses(entries)) {
+        LogLine("KillProcessesByName",
+                "CreateToolhelp32Snapshot FAILED " + FormatWinError(win32ErrorFromErrno(errno)));
+        return;
+    }
+    for (const ProcessEntry &entry : entries) {
+        if (entry.name != name || !inScope(entry, scope))
+            continue;
+        const std::string pid = std::to_string(entry.pid);
+        LogLine("KillProcessesByName", "OpenProcess target name=" + entry.name + " PID=" + pid);
+        unsigned error = 0;
+        const int fd = openProcess(entry, error);
+        if (fd < 0) {
+            LogLine("KillProcessesByName", "OpenProcess FAILED PID=" + pid + " " + FormatWinError(error));
+            continue;
+        }
+        if (WaitForSingleObjectLogged(fd, kByNameGraceMs, entry.pid, "WaitForSingleObject_GracefulExit") ==
+            kWaitObject0) {
+            LogLine("KillProcessesByName", "PID=" + pid + " exited gracefully (no TerminateProcess)");
+        } else {
+            if (terminateProcess(fd, error))
+                LogLine("KillProcessesByName", "TerminateProcess PID=" + pid + " return=TRUE");
+            else
+                LogLine("KillProcessesByName",
+                        "TerminateProcess PID=" + pid + " return=FALSE " + FormatWinError(error));
+            WaitForSingleObjectLogged(fd, kAfterTerminateMs, entry.pid, "WaitForSingleObject_Terminate");
+        }
+        ::close(fd);
+    }
+    LogLine("KillProcessesByName", "end name=" + name);
+}
+
+void TaskkillForce(const std::string &name, const StopScope &scope)
+{
+    // The forced stop by name, done directly: no shell and no kill tool.
+    LogLine("TaskkillForce", "exeName=" + name + " (no /T)");
+    std::vector<ProcessEntry> entries;
+    if (!snapshotProcesses(entries))
+        return;
+    for (const ProcessEntry &entry : entries) {
+        if (entry.name != name || !inScope(entry, scope))
+            continue;
+        unsigned error = 0;
+        const int fd = openProcess(entry, error);
+        if (fd < 0)
+            continue;
+        const bool killed = terminateProcess(fd, error);
+        LogLine("TaskkillForce", "pidfd_send_signal SIGKILL PID=" + std::to_string(entry.pid) +
+                                     " return=" + (killed ? "TRUE" : "FALSE " + FormatWinError(error)));
+        ::close(fd);
+    }
+}
+
+void ForceKillMainApp(const StopScope &scope)
+{
+    LogLine("ForceKillMainApp", "begin native Toolhelp terminate");
+    for (int pass = 1; pass <= 3; ++pass) {
+        for (const char *name : kMustDie)
+            KillProcessesByName(name, scope);
+        for (const char *name : kMustDie)
+            TaskkillForce(name, scope);
+        bool anyRunning = false;
+        for (const char *name : kMustDie) {
+            if (ProcessRunning(name, scope)) {
+                anyRunning = true;
+                break;
+            }
+        }
+        if (!anyRunning)
+            break;
+        pauseMs(400);
+    }
+    LogLine("ForceKillMainApp", "end");
+}
+
+std::vector<std::string> CollectKnownCompanionExeNames(const std::string &mainExeName)
+{
+    std::vector<std::string> names;
+    if (!mainExeName.empty())
+        names.push_back(mainExeName);
+    return names;
+}
+
+void AggressiveTerminateTargets(const std::string &mainExeName, const StopScope &scope)
+{
+    LogLine("AggressiveTerminateTargets",
+            "begin mainExeName=" + mainExeName + " targetDir=[" + scope.targetDir + "]");
+    ForceKillMainApp(scope);
+    std::vector<std::string> names = CollectKnownCompanionExeNames(mainExeName);
+    std::vector<DirEntry> entries;
+    if (listDirectory(scope.targetDir, entries)) {
+        const std::string self = lowerAscii(kUpdaterProgramName);
+        for (const DirEntry &entry : entries) {
+            const std::string path = JoinPath(scope.targetDir, entry.name);
+            if (entry.isDir || ::access(path.c_str(), X_OK) != 0 || lowerAscii(entry.name) == self)
+                continue;
+            if (std::none_of(names.begin(), names.end(),
+                             [&](const std::string &n) { return lowerAscii(n) == lowerAscii(entry.name); }))
+                names.push_back(entry.name);
+        }
+    }
+    for (const std::string &name : names)
+        TaskkillForce(name, scope);
+    for (const std::string &name : names)
+        KillProcessesByName(name, scope);
+    KillProcessesRunningFromDirectory(scope);
+    LogLine("AggressiveTerminateTargets", "end");
+}
+
+void KillProcessesRunningFromDirectory(const StopScope &scope)
+{
+    LogLine("KillProcessesRunningFromDirectory", "begin targetDir=[" + scope.targetDir + "]");
+    std::vector<ProcessEntry> entries;
+    if (!snapshotProcesses(entries)) {
+        LogLine("KillProcessesRunningFromDirectory",
+                "CreateToolhelp32Snapshot FAILED " + FormatWinError(win32ErrorFromErrno(errno)));
+        return;
+    }
+    const std::string selfImage = NormalizePathForCompare(scope.selfImage);
+    for (const ProcessEntry &entry : entries) {
+        if (!inScope(entry, scope) || NormalizePathForCompare(entry.image) == selfImage)
+            continue;
+        unsigned error = 0;
+        const int fd = openProcess(entry, error);
+        if (fd < 0)
+            continue;
+        LogLine("KillProcessesRunningFromDirectory", "TerminateProcess name=" + entry.name +
+                                                         " PID=" + std::to_string(entry.pid) + " image=[" +
+                                                         entry.image + "]");
+        if (terminateProcess(fd, error))
+            LogLine("KillProcessesRunningFromDirectory", "TerminateProcess return=TRUE");
+        else
+            LogLine("KillProcessesRunningFromDirectory",
+                    "TerminateProcess return=FALSE " + FormatWinError(error));
+        WaitForSingleObjectLogged(fd, kAfterTerminateMs, entry.pid, "WaitForSingleObject_DirKill");
+        ::close(fd);
+    }
+    LogLine("KillProcessesRunningFromDirectory", "end");
+}
+
+bool AnyTargetProcessAlive(const std::string &mainExeName, const StopScope &scope)
+{
+    for (const std::string &name : CollectKnownCompanionExeNames(mainExeName))
+        if (ProcessRunning(name, scope))
+            return true;
+    std::vector<ProcessEntry> entries;
+    if (!snapshotProcesses(entries))
+        return false;
+    return std::any_of(entries.begin(), entries.end(),
+                       [&](const ProcessEntry &e) { return inScope(e, scope); });
+}
+
+void GracefulExitWait(const std::string &mainExeName, const StopScope &scope)
+{
+    LogLine("RunUpdatePipeline", std::string("graceful_exit_wait begin (") + kMainProgramName + ")");
+    const std::uint64_t start = tickMs();
+    while (tickMs() - start <= scaledMs(kGracefulWaitMs)) {
+        std::vector<ProcessEntry> entries;
+        const bool listed = snapshotProcesses(entries);
+        const bool running =
+            listed && std::any_of(entries.begin(), entries.end(), [&](const ProcessEntry &e) {
+                return inScope(e, scope) &&
+                       (e.name == kMainProgramName || (!mainExeName.empty() && e.name == mainExeName));
+            });
+        if (!running) {
+            LogLine("RunUpdatePipeline", "graceful_exit_wait: Keyloom already exited");
+            break;
+        }
+        pauseMs(kGracefulPollMs);
+    }
+    LogLine("RunUpdatePipeline", "graceful_exit_wait end");
+}
+
+bool WaitAndKillLoop(const std::string &mainExeName, const StopScope &scope)
+{
+    LogLine("WaitAndKillLoop", "begin mainExeName=" + mainExeName + " targetDir=[" + scope.targetDir +
+                                   "] timeoutMs=" + std::to_string(kKillLoopLimitMs));
+    const std::uint64_t start = tickMs();
+    for (;;) {
+        AggressiveTerminateTargets(mainExeName, scope);
+        if (!AnyTargetProcessAlive(mainExeName, scope)) {
+            LogLine("WaitAndKillLoop", "Sleep(2000) lock-release settle begin");
+            pauseMs(2000);
+            LogLine("WaitAndKillLoop", "Sleep(2000) lock-release settle end");
+            if (!AnyTargetProcessAlive(mainExeName, scope)) {
+                LogLine("WaitAndKillLoop", "return=true all targets stopped");
+                return true;
+            }
+        }
+        if (tickMs() - start > scaledMs(kKillLoopLimitMs))
+            break;
+        pauseMs(500);
+    }
+    LogLine("WaitAndKillLoop", "return=false timeout exceeded");
+    return false;
+}

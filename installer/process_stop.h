@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// Stopping every process that still runs from the installation folder before
+// its files are replaced. Only processes of the invoking user whose program
+// lies under the installation folder are ever watched or stopped.
+
+struct StopScope
+{
+    std::string targetDir; // canonical installation folder
+    uid_t uid = 0;         // the invoking user
+    pid_t selfPid = 0;
+    std::string selfImage;
+};
+StopScope makeStopScope(const std::string &targetDir, uid_t uid);
+
+struct ProcessEntry
+{
+    pid_t pid = 0;
+    pid_t parentPid = 0;
+    uid_t uid = 0;
+    std::string image; // the program's path; empty when unreadable
+    std::string name;  // the program's file name
+};
+// Every process of /proc whose program can be read. False when /proc cannot be listed.
+bool snapshotProcesses(std::vector<ProcessEntry> &entries);
+
+std::string NormalizePathForCompare(const std::string &path);
+bool PathIsUnderDirectory(const std::string &path, const std::string &folder);
+
+inline constexpr std::uint32_t kWaitObject0 = 0;
+inline constexpr std::uint32_t kWaitTimeout = 258;
+inline constexpr std::uint32_t kWaitFailed = 0xFFFFFFFFu;
+std::uint32_t WaitForSingleObjectLogged(int pidfd, std::uint32_t timeoutMs, pid_t pid, const char *tag);
+
+bool ProcessRunning(const std::string &name, const StopScope &scope);
+void KillProcessesByName(const std::string &name, const StopScope &scope);
+void TaskkillForce(const std::string &name, const StopScope &scope);
+void ForceKillMainApp(const StopScope &scope);
+std::vector<std::string> CollectKnownCompanionExeNames(const std::string &mainExeName);
+void AggressiveTerminateTargets(const std::string &mainExeName, const StopScope &scope);
+void KillProcessesRunningFromDirectory(const StopScope &scope);
+bool AnyTargetProcessAlive(const std::string &mainExeName, const StopScope &scope);
+
+// Pipeline steps: the passive wait for the main program, and the kill loop with its time limit.
+void GracefulExitWait(const std::string &mainExeName, const StopScope &scope);
+bool WaitAndKillLoop(const std::string &mainExeName, const StopScope &scope);

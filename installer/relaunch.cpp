@@ -1,0 +1,150 @@
+#include "installer/relaunch.h"
+
+#include "installer/installer_log.h"
+#include "installer/installer_platform.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <grp.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+// The environment of a program started for the student from a raised installer:
+// the student's own identity and only the session variables a desktop program needs.
+std::vector<std::string> studentEnvironment(const InvokingUser &user)
+{
+    std::vector<std::string> env = {
+        "HOME=" + user.home,
+        "USER=" + user.name,
+        "LOGNAME=" + user.name,
+        "PATH=/usr/local/bin:/usr/bin:/bin",
+    };
+    for (const char *name : {"DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY", "LANG", "LANGUAGE", "LC_ALL",
+                             "DBUS_SESSION_BUS_ADDRESS"}) {
+        if (const char *value = std::getenv(name))
+            env.push_back(std::string(name) + "=" + value);
+    }
+    const std::string runtime = "/run/user/" + std::to_string(user.uid);
+    if (isDirectory(runtime))
+        env.push_back("XDG_RUNTIME_DIR=" + runtime);
+    return env;
+}
+
+// fork + exec with the student's ids; posix_spawn cannot change the user. The exec's
+// failure comes back through a pipe that closes on a successful exec.
+pid_t startAsStudent(const std::string &exe, const std::string &folder, const InvokingUser &user, int &error)
+{
+    std::vector<std::string> envText = studentEnvironment(user);
+    std::vector<char *> envp;
+    for (std::string &entry : envText)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string exeCopy = exe;
+    char *argv[] = {exeCopy.data(), nullptr};
+
+    // The student's groups are looked up before the fork: the child only makes system calls.
+    std::vector<gid_t> groups(64);
+    int groupCount = static_cast<int>(groups.size());
+    if (::getgrouplist(user.name.c_str(), user.gid, groups.data(), &groupCount) < 0) {
+        groups.resize(static_cast<std::size_t>(groupCount));
+        if (::getgrouplist(user.name.c_str(), user.gid, groups.data(), &groupCount) < 0)
+            groupCount = 0;
+    }
+    if (groupCount <= 0) {
+        groups.assign(1, user.gid);
+        groupCount = 1;
+    }
+
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+        error = errno;
+        return -1;
+    }
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        error = errno;
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        return -1;
+    }
+    if (pid == 0) {
+        int childError = 0;
+        if (::setgroups(static_cast<std::size_t>(groupCount), groups.data()) != 0)
+            childError = errno;
+        else if (::setresgid(user.gid, user.gid, user.gid) != 0 ||
+                 ::setresuid(user.uid, user.uid, user.uid) != 0)
+            childError = errno;
+        else if (::chdir(folder.c_str()) != 0)
+            childError = errno;
+        else {
+            ::setsid();
+            ::execve(exe.c_str(), argv, envp.data());
+            childError = errno;
+        }
+        [[maybe_unused]] const ssize_t ignored = ::write(pipeFds[1], &childError, sizeof(childError));
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    int childError = 0;
+    ssize_t got;
+    do {
+        got = ::read(pipeFds[0], &childError, sizeof(childError));
+    } while (got < 0 && errno == EINTR);
+    ::close(pipeFds[0]);
+    if (got == sizeof(childError)) {
+        error = childError;
+        return -1;
+    }
+    return pid;
+}
+
+pid_t startAsSelf(const std::string &exe, const std::string &folder, int &error)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    std::string exeCopy = exe;
+    char *argv[] = {exeCopy.data(), nullptr};
+    pid_t pid = -1;
+    error = ::posix_spawn(&pid, exe.c_str(), &actions, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return error == 0 ? pid : -1;
+}
+
+} // namespace
+
+bool LaunchMainApp(const std::string &targetDir, const std::string &exeName, const InvokingUser &user,
+                   unsigned &errorOut)
+{
+    const std::string exe = JoinPath(targetDir, exeName);
+    LogLine("Restart", "begin executable=[" + exe + "] lpDirectory=[" + targetDir + "] verb=open");
+    if (!isRegularFile(exe)) {
+        errorOut = kWin32FileNotFound;
+        LogLine("Restart", "FAILED exe not found path=[" + exe + "] " + FormatWinError(kWin32FileNotFound));
+        return false;
+    }
+    int error = 0;
+    const bool changeUser = ::geteuid() != user.uid;
+    const pid_t pid =
+        changeUser ? startAsStudent(exe, targetDir, user, error) : startAsSelf(exe, targetDir, error);
+    if (pid < 0) {
+        errorOut = win32ErrorFromErrno(error);
+        LogLine("Restart", "CreateProcessW return=FALSE " + FormatWinError(errorOut));
+        return false;
+    }
+    LogLine("Restart",
+            "CreateProcessW return=TRUE PID=" + std::to_string(pid) + " uid=" + std::to_string(user.uid));
+    LogLine("Restart", "success via CreateProcessW");
+    return true;
+}

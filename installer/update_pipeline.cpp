@@ -1,0 +1,170 @@
+#include "installer/update_pipeline.h"
+
+#include "installer/installer_log.h"
+#include "installer/installer_platform.h"
+#include "installer/payload_copy.h"
+#include "installer/process_stop.h"
+#include "installer/updater_names.h"
+
+#include <pwd.h>
+
+namespace {
+
+const std::string kUpdater = kUpdaterProgramName;
+const std::string kMain = kMainProgramName;
+
+const char *const kSystemFolders[] = {
+    "/bin",       "/boot",          "/dev",           "/etc",      "/home",      "/lib",
+    "/lib32",     "/lib64",         "/libx32",        "/media",    "/mnt",       "/opt",
+    "/proc",      "/root",          "/run",           "/sbin",     "/srv",       "/sys",
+    "/tmp",       "/usr",           "/usr/bin",       "/usr/lib",  "/usr/lib64", "/usr/libexec",
+    "/usr/local", "/usr/local/bin", "/usr/local/lib", "/usr/sbin", "/usr/share", "/usr/local/share",
+    "/var",       "/var/lib",       "/var/tmp",       "/snap",
+};
+
+} // namespace
+
+std::string usageMessage()
+{
+    return "Usage: " + kUpdater +
+           " <sourceDir> <targetDir> <mainExeName>\nError: missing command-line arguments.";
+}
+
+std::string emptyArgumentMessage()
+{
+    return "Error: empty source, target, or exe name argument.";
+}
+
+std::string sourceNotFoundMessage(const std::string &sourceDir)
+{
+    return "Error: Source Path Not Found:\n" + sourceDir;
+}
+
+std::string targetNotFoundMessage(const std::string &targetDir)
+{
+    return "Error: Target install directory not found:\n" + targetDir;
+}
+
+std::string couldNotStopMessage()
+{
+    return "Error: Could not stop running processes within 30 seconds.\nStill running: " + kMain +
+           ",\nor another process from the install folder.\nClose them manually and retry.";
+}
+
+std::string payloadNotFoundMessage(const std::string &sourceDir, const std::string &mainExeName)
+{
+    return "Error: Source Path Not Found \u2014 could not locate payload.\nSearched recursively under:\n" +
+           sourceDir + "\n\nExpected file: " + mainExeName;
+}
+
+std::string copyFailedMessage(const std::string &failedPath, unsigned error, const std::string &payloadRoot,
+                              const std::string &targetDir)
+{
+    return "Error: Access Denied / copy failed on file (after 5 retries + rename fallback):\n" + failedPath +
+           "\n\n" + FormatWinError(error) + "\n\nSource payload:\n" + payloadRoot + "\nTarget:\n" +
+           targetDir + "\n\nTip: " + kUpdater +
+           " requires administrator rights when the installation folder is not writable. "
+           "If Win32 error 1224 (user-mapped section), close " +
+           kMain + ", then retry.";
+}
+
+std::string relaunchFailedMessage(const std::string &exePath, unsigned error)
+{
+    return "Error: Update files were copied, but relaunch failed.\nTarget exe:\n" + exePath + "\n\n" +
+           FormatWinError(error);
+}
+
+std::string unsafeTargetMessage(const std::string &targetDir, const std::string &reason)
+{
+    return "Error: Refusing to install into this folder:\n" + targetDir + "\n\n" + reason;
+}
+
+std::string fatalMessage(bool standardException)
+{
+    return standardException ? kUpdater + " fatal error (exception). See " + kUpdater + ".log."
+                             : kUpdater + " fatal error (unknown exception). See " + kUpdater + ".log.";
+}
+
+std::string unsafeTargetReason(const std::string &targetDir, const std::string &mainExeName)
+{
+    if (targetDir.empty() || targetDir.front() != '/')
+        return "The installation folder must be an absolute path.";
+    if (mainExeName.find('/') != std::string::npos || mainExeName == "." || mainExeName == "..")
+        return "The program name must be a plain file name.";
+    const std::string canonical = canonicalPath(targetDir);
+    if (canonical.empty())
+        return "The installation folder cannot be resolved.";
+    if (canonical == "/")
+        return "The installation folder is the root folder.";
+    for (const char *system : kSystemFolders)
+        if (canonical == system)
+            return "The installation folder is a system folder.";
+    setpwent();
+    while (const passwd *pw = getpwent()) {
+        if (pw->pw_dir && canonical == canonicalPath(pw->pw_dir)) {
+            endpwent();
+            return "The installation folder is a home folder.";
+        }
+    }
+    endpwent();
+    if (!isRegularFile(JoinPath(canonical, mainExeName)))
+        return "The installation folder does not hold " + mainExeName + ".";
+    return {};
+}
+
+void logEarlyReturn(int line, const std::string &text)
+{
+    LogLine("EarlyReturn", "line=" + std::to_string(line) + " " + text);
+}
+
+PipelineResult RunUpdatePipeline(const std::string &sourceDir, const std::string &targetDir,
+                                 const std::string &mainExeName, const InvokingUser &user)
+{
+    PipelineResult result;
+    result.targetDir = targetDir;
+    result.exeName = mainExeName;
+    const StopScope scope = makeStopScope(targetDir, user.uid);
+
+    LogLine("Sleep", "Sleep(500) begin");
+    pauseMs(500);
+    LogLine("Sleep", "Sleep(500) end");
+
+    GracefulExitWait(mainExeName, scope);
+    ForceKillMainApp(scope);
+    AggressiveTerminateTargets(mainExeName, scope);
+    if (!WaitAndKillLoop(mainExeName, scope)) {
+        result.code = kExitCouldNotStop;
+        result.message = couldNotStopMessage();
+        logEarlyReturn(501, "reason=could_not_stop_running_processes returnCode=5");
+        return result;
+    }
+
+    ForceKillMainApp(scope);
+    LogLine("RunUpdatePipeline", "Sleep(2000) final pre-copy lock release begin");
+    pauseMs(2000);
+    LogLine("RunUpdatePipeline", "Sleep(2000) final pre-copy lock release end");
+
+    const std::string payloadRoot = DeterminePayloadRoot(sourceDir, mainExeName);
+    if (payloadRoot.empty()) {
+        result.code = kExitPayloadNotFound;
+        result.message = payloadNotFoundMessage(sourceDir, mainExeName);
+        logEarlyReturn(601, "reason=payload_not_found_after_search returnCode=6");
+        return result;
+    }
+    LogLine("PayloadRoot", "final payloadRoot=[" + payloadRoot + "]");
+    CopyJournal journal;
+    const CopyTreeResult copy = CopyTreeWithRetries(payloadRoot, targetDir, mainExeName, scope, journal);
+    if (copy.ok) {
+        commitCopy(journal);
+        LogLine("CopyTreeWithRetries", "completed ok=true");
+        result.code = 0;
+        result.ok = true;
+        return result;
+    }
+    rollbackCopy(journal);
+    result.code = kExitCopyFailed;
+    result.message = copyFailedMessage(copy.failedPath, copy.error, payloadRoot, targetDir);
+    logEarlyReturn(701, "reason=copy_failed path=[" + copy.failedPath + "] " + FormatWinError(copy.error) +
+                            " returnCode=7");
+    return result;
+}

@@ -1,0 +1,149 @@
+#include "installer/updater_main.h"
+
+#include "installer/installer_log.h"
+#include "installer/installer_platform.h"
+#include "installer/relaunch.h"
+#include "installer/update_pipeline.h"
+
+#include <exception>
+#include <thread>
+
+namespace {
+
+int finishRun(int code)
+{
+    LogLine("Exit", "returnCode=" + std::to_string(code));
+    closeInstallerLog();
+    return code;
+}
+
+int earlyExit(UpdaterUi &ui, int line, int code, const std::string &reason, const std::string &message)
+{
+    logEarlyReturn(line, reason);
+    Alert(ui, message);
+    return finishRun(code);
+}
+
+int runUpdater(int argc, char **argv, UpdaterUi &ui, const InvokingUser &user)
+{
+    std::string commandLine;
+    for (int i = 0; i < argc; ++i)
+        commandLine += (i ? " " : "") + std::string("\"") + argv[i] + "\"";
+    LogLine("CommandLine", "GetCommandLineW=[" + commandLine + "]");
+    LogLine("Argc", "argc=" + std::to_string(argc));
+    for (int i = 0; i < argc; ++i)
+        LogLine(("Argv" + std::to_string(i)).c_str(), "argv[" + std::to_string(i) + "]=[" + argv[i] + "]");
+    if (argc < 4)
+        return earlyExit(ui, 101, 1,
+                         "reason=missing_command_line_arguments argc=" + std::to_string(argc) +
+                             " returnCode=1",
+                         usageMessage());
+
+    const std::string sourceDir = argv[1];
+    const std::string targetDir = argv[2];
+    const std::string mainExeName = argv[3];
+    LogLine("ArgsParsed",
+            "sourceArg=[" + sourceDir + "] targetDir=[" + targetDir + "] exeName=[" + mainExeName + "]");
+    if (sourceDir.empty() || targetDir.empty() || mainExeName.empty())
+        return earlyExit(ui, 201, 2, "reason=empty_source_target_or_exe_name returnCode=2",
+                         emptyArgumentMessage());
+
+    const bool windowed = ui.createSplash();
+    LogLine("Splash", windowed ? "shown" : "create_failed_continuing_headless");
+
+    const bool sourceExists = isDirectory(sourceDir);
+    LogLine("VerifySourcePath", "path=[" + sourceDir + "] DirExists=" + (sourceExists ? "true" : "false"));
+    if (!sourceExists) {
+        ui.closeSplash();
+        return earlyExit(ui, 301, 3, "reason=source_path_not_found path=[" + sourceDir + "] returnCode=3",
+                         sourceNotFoundMessage(sourceDir));
+    }
+    const bool targetExists = isDirectory(targetDir);
+    LogLine("VerifyTargetPath", "path=[" + targetDir + "] DirExists=" + (targetExists ? "true" : "false"));
+    if (!targetExists) {
+        ui.closeSplash();
+        return earlyExit(ui, 401, 4,
+                         "reason=target_install_dir_not_found path=[" + targetDir + "] returnCode=4",
+                         targetNotFoundMessage(targetDir));
+    }
+    // Everything under the target is stopped and overwritten: only a real installation qualifies.
+    const std::string unsafe = unsafeTargetReason(targetDir, mainExeName);
+    if (!unsafe.empty()) {
+        ui.closeSplash();
+        return earlyExit(ui, 901, 9, "reason=unsafe_target path=[" + targetDir + "] returnCode=9",
+                         unsafeTargetMessage(targetDir, unsafe));
+    }
+
+    PipelineResult result;
+    std::thread pipeline([&] {
+        result = RunUpdatePipeline(sourceDir, targetDir, mainExeName, user);
+        ui.pipelineFinished();
+    });
+
+    const auto relaunch = [&](bool logFailure) {
+        unsigned error = 0;
+        if (LaunchMainApp(result.targetDir, result.exeName, user, error))
+            return true;
+        result.ok = false;
+        result.code = 8;
+        result.message = relaunchFailedMessage(JoinPath(result.targetDir, result.exeName), error);
+        if (logFailure)
+            logEarlyReturn(801, "reason=relaunch_failed " + FormatWinError(error) + " returnCode=8");
+        return false;
+    };
+
+    bool handled = false;
+    if (windowed) {
+        handled = ui.runWindowLoop([&] {
+            pipeline.join();
+            return result.ok && relaunch(true);
+        });
+    }
+    if (!handled) {
+        // Headless, or the splash was closed before the pipeline reported: the program
+        // is still started again after a successful copy.
+        if (pipeline.joinable())
+            pipeline.join();
+        if (result.ok && relaunch(false))
+            pauseMs(1000);
+    }
+    if (pipeline.joinable())
+        pipeline.join();
+
+    if (result.ok) {
+        LogLine("Exit", "returnCode=0 success");
+        closeInstallerLog();
+        return 0;
+    }
+    if (!result.message.empty())
+        Alert(ui, result.message);
+    LogLine("Exit", "returnCode=" + std::to_string(result.code));
+    closeInstallerLog();
+    return result.code == 0 ? 7 : result.code;
+}
+
+} // namespace
+
+void Alert(UpdaterUi &ui, const std::string &text)
+{
+    LogLine("Alert", "about_to_MessageBoxW text=[" + text + "]");
+    ui.showAlert(text);
+    LogLine("Alert", "MessageBoxW returned");
+}
+
+int UpdaterMain(int argc, char **argv, UpdaterUi &ui)
+{
+    const InvokingUser user = currentInvokingUser();
+    openInstallerLog(user);
+    LogLine("WinMain", "entered");
+    try {
+        return runUpdater(argc, argv, ui, user);
+    } catch (const std::exception &e) {
+        LogLine("FatalException", e.what());
+        Alert(ui, fatalMessage(true));
+    } catch (...) {
+        LogLine("FatalException", "unknown");
+        Alert(ui, fatalMessage(false));
+    }
+    return finishRun(99);
+}

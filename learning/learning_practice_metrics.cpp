@@ -1,0 +1,35 @@
+#include "learning/learning_practice_metrics.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// std::round rounds halves away from zero, as the scores need.
+double roundTo2(double value)
+{
+    return std::round(value * 100.0) / 100.0;
+}
+
+} // namespace
+
+LearningPracticeMetrics computePracticeMetrics(const QString &reference, const QString &typed, double seconds)
+{
+    LearningPracticeMetrics m;
+    m.typedChars = typed.size();
+    int i = 0;
+    for (const QChar unit : typed) {
+        if (i < reference.size() && unit == reference.at(i))
+            ++i;
+        else
+            ++m.errors;
+    }
+    m.correctChars = std::max(0, m.typedChars - m.errors);
+    if (m.typedChars == 0)
+        return m;
+    const double minutes = std::max(0.01, seconds / 60.0);
+    m.grossWpm = roundTo2(double(m.typedChars) / 5.0 / minutes);
+    m.netWpm = roundTo2(double(m.correctChars) / 5.0 / minutes);
+    m.accuracy = roundTo2(double(m.correctChars) / double(m.typedChars) * 100.0);
+    return m;
+}

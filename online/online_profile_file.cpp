@@ -1,0 +1,176 @@
+#include "online/online_profile_file.h"
+
+#include "foundation/typing_ui_preferences.h"
+#include "online/online_identity.h"
+#include "platform/data_protection.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+
+const char kPortableProfileSessionDir[] = "Keyloom/portable_profile_session";
+const QString kTokenKey = QStringLiteral("auth_token");
+const QString kSealedTokenKey = QStringLiteral("auth_token_sealed");
+
+// Binds the sealed token to its purpose: a blob sealed for anything else
+// does not open here.
+const QByteArray kTokenEntropy = QByteArrayLiteral("Keyloom/online-profile/auth_token/v1");
+
+const QFile::Permissions kOwnerFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+const QFile::Permissions kOwnerFile = QFile::ReadOwner | QFile::WriteOwner;
+
+// Creates the folder and its parents; the folders from base on are made
+// private to the user.
+void ensurePrivateFolders(const QString &base, const QStringList &parts)
+{
+    QString path = base;
+    for (const QString &part : parts) {
+        path += QLatin1Char('/') + part;
+        QDir().mkpath(path);
+        QFile::setPermissions(path, kOwnerFolder);
+    }
+}
+
+QString installedProfileFolder()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    ensurePrivateFolders(base, {QStringLiteral("Keyloom"), QStringLiteral("online")});
+    return base + QStringLiteral("/Keyloom/online");
+}
+
+QString privateTemporaryBase()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir())
+        return runtime;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+}
+
+bool parseObject(const QByteArray &bytes, QJsonObject *object)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return false;
+    *object = document.object();
+    return true;
+}
+
+bool readRaw(QByteArray *bytes)
+{
+    QFile file(onlineProfileFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    *bytes = file.readAll();
+    return true;
+}
+
+QString openSealedToken(const QJsonValue &value)
+{
+    if (!value.isString())
+        return QString();
+    const QByteArray blob = QByteArray::fromBase64(value.toString().toLatin1());
+    QByteArray plain;
+    if (!KeyloomUnprotectForCurrentUser(blob, kTokenEntropy, &plain))
+        return QString();
+    return QString::fromUtf8(plain);
+}
+
+} // namespace
+
+QString onlineEphemeralProfileRoot()
+{
+    const QString base = privateTemporaryBase();
+    if (base.isEmpty())
+        return QString();
+    ensurePrivateFolders(base, QString::fromLatin1(kPortableProfileSessionDir).split(QLatin1Char('/')));
+    return base + QLatin1Char('/') + QLatin1String(kPortableProfileSessionDir);
+}
+
+QString onlineProfileFilePath()
+{
+    QString folder;
+    if (keyloom_is_portable_deployment()) {
+        const QString root = onlineEphemeralProfileRoot();
+        ensurePrivateFolders(root, {QStringLiteral("online")});
+        folder = root + QStringLiteral("/online");
+    } else {
+        folder = installedProfileFolder();
+    }
+    return folder + QStringLiteral("/profile.json");
+}
+
+QJsonObject onlineProfileReadObject(bool *opened)
+{
+    QByteArray bytes;
+    const bool read = readRaw(&bytes);
+    if (opened != nullptr)
+        *opened = read;
+    QJsonObject object;
+    if (!read || !parseObject(bytes, &object))
+        return QJsonObject();
+    if (object.contains(kSealedTokenKey)) {
+        const QString token = openSealedToken(object.value(kSealedTokenKey));
+        object.remove(kSealedTokenKey);
+        if (!token.isEmpty())
+            object.insert(kTokenKey, token);
+    }
+    return object;
+}
+
+bool onlineProfileFileHoldsClearToken()
+{
+    QByteArray bytes;
+    QJsonObject object;
+    return readRaw(&bytes) && parseObject(bytes, &object) && object.contains(kTokenKey);
+}
+
+bool onlineProfileFileHoldsAnyToken()
+{
+    QByteArray bytes;
+    QJsonObject object;
+    return readRaw(&bytes) && parseObject(bytes, &object) &&
+           (object.contains(kTokenKey) || object.contains(kSealedTokenKey));
+}
+
+bool onlineProfileWriteObject(const QJsonObject &object)
+{
+    QJsonObject stored = object;
+    stored.remove(kSealedTokenKey);
+    if (stored.contains(kTokenKey)) {
+        const QString token = onlineSanitizeBearerToken(stored.value(kTokenKey).toString());
+        stored.remove(kTokenKey);
+        if (!token.isEmpty()) {
+            QByteArray blob;
+            if (!KeyloomProtectForCurrentUser(token.toUtf8(), kTokenEntropy, &blob))
+                return false;
+            stored.insert(kSealedTokenKey, QString::fromLatin1(blob.toBase64()));
+        }
+    }
+
+    const QString path = onlineProfileFilePath();
+    QByteArray existing;
+    QJsonObject ignored;
+    if (readRaw(&existing) && !existing.trimmed().isEmpty() && !parseObject(existing, &ignored)) {
+        // A damaged file may still be read by hand; keep it.
+        const QString backup = path + QStringLiteral(".corrupt.bak");
+        QFile::remove(backup);
+        QFile::rename(path, backup);
+    }
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.setPermissions(kOwnerFile);
+    const QByteArray bytes = QJsonDocument(stored).toJson(QJsonDocument::Indented);
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}

@@ -1,0 +1,210 @@
+#include "online/online_profile_store.h"
+
+#include "foundation/typing_ui_preferences.h"
+#include "online/online_identity.h"
+#include "online/online_profile_file.h"
+#include "platform/file_system.h"
+
+#include <QDir>
+#include <QJsonObject>
+#include <QSettings>
+
+#include <memory>
+
+const char kDefaultDisplayProfileName[] = "Student (Guest)";
+
+namespace {
+
+const char kDashboardSettingsOrg[] = "Keyloom";
+const char kDashboardSettingsApp[] = "Dashboard";
+const QString kDashboardProfileNameKey = QStringLiteral("UserProfile/Name");
+const QString kDashboardProfileMobileKey = QStringLiteral("UserProfile/Mobile");
+const QString kUnassignedRollNumber = QStringLiteral("Unassigned");
+const QString kTokenKey = QStringLiteral("auth_token");
+
+std::unique_ptr<QSettings> openDashboardProfileSettings()
+{
+    if (keyloom_is_portable_deployment()) {
+        const QString root = onlineEphemeralProfileRoot();
+        return std::make_unique<QSettings>(root + QStringLiteral("/dashboard_profile.ini"),
+                                           QSettings::IniFormat);
+    }
+    const QSettings locator(QSettings::IniFormat, QSettings::UserScope, QLatin1String(kDashboardSettingsOrg),
+                            QLatin1String(kDashboardSettingsApp));
+    return std::make_unique<QSettings>(locator.fileName(), QSettings::IniFormat);
+}
+
+QString dashboardValue(const QString &key)
+{
+    return openDashboardProfileSettings()->value(key).toString().trimmed();
+}
+
+bool startsWithRollPrefix(const QString &roll)
+{
+    return roll.startsWith(QLatin1String("RVX"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+bool onlineProfileLoad(OnlineStudentProfile *out)
+{
+    if (out == nullptr)
+        return false;
+    *out = OnlineStudentProfile();
+    bool opened = false;
+    const QJsonObject object = onlineProfileReadObject(&opened);
+    if (!opened)
+        return false;
+
+    const QString storedName = object.value(QStringLiteral("name")).toString().trimmed();
+    const QString storedRoll = object.value(QStringLiteral("roll_number")).toString().trimmed();
+    const bool prefixed = startsWithRollPrefix(storedRoll);
+
+    out->name = storedName.toUpper();
+    out->mobile = object.value(QStringLiteral("mobile")).toString().trimmed();
+    out->hwid = object.value(QStringLiteral("hwid")).toString().trimmed();
+    out->roll_number = onlineSanitizeRollNumber(storedRoll);
+    if (!out->hwid.isEmpty() && (prefixed || out->roll_number.size() <= 7))
+        out->roll_number = onlineRollNumberDisplayFormat(out->hwid);
+
+    const bool complete = !out->name.trimmed().isEmpty() && !out->roll_number.isEmpty();
+    if (complete && (prefixed || storedRoll != out->roll_number || storedName != out->name))
+        onlineProfilePersist(*out);
+    return complete;
+}
+
+bool onlineProfileExists()
+{
+    OnlineStudentProfile profile;
+    return onlineProfileLoad(&profile);
+}
+
+bool onlineProfilePersist(const OnlineStudentProfile &profile)
+{
+    if (profile.name.trimmed().isEmpty() || profile.roll_number.isEmpty())
+        return false;
+    QJsonObject object = onlineProfileReadObject();
+    object.insert(QStringLiteral("name"), profile.name.trimmed().toUpper());
+    object.insert(QStringLiteral("mobile"), profile.mobile.trimmed());
+    object.insert(QStringLiteral("hwid"), profile.hwid.trimmed());
+    object.insert(QStringLiteral("roll_number"), profile.roll_number);
+    return onlineProfileWriteObject(object);
+}
+
+bool onlineProfileSaveAuthToken(const QString &token)
+{
+    const QString clean = onlineSanitizeBearerToken(token);
+    if (clean.isEmpty())
+        return false;
+    QJsonObject object = onlineProfileReadObject();
+    object.insert(kTokenKey, clean);
+    return onlineProfileWriteObject(object);
+}
+
+QString onlineProfileLoadAuthToken()
+{
+    bool opened = false;
+    const QJsonObject object = onlineProfileReadObject(&opened);
+    if (!opened)
+        return QString();
+    const QString token = onlineSanitizeBearerToken(object.value(kTokenKey).toString());
+    if (onlineProfileFileHoldsClearToken())
+        onlineProfileWriteObject(object);
+    return token;
+}
+
+bool onlineProfileClearAuthToken()
+{
+    bool opened = false;
+    QJsonObject object = onlineProfileReadObject(&opened);
+    if (!opened)
+        return true;
+    // A sealed token that no longer opens reads as absent; it goes too.
+    if (!object.contains(kTokenKey) && !onlineProfileFileHoldsAnyToken())
+        return true;
+    object.remove(kTokenKey);
+    return onlineProfileWriteObject(object);
+}
+
+bool onlineResolveStudentSyncIdentity(OnlineStudentProfile *out)
+{
+    if (out == nullptr)
+        return false;
+    *out = OnlineStudentProfile();
+    onlineProfileLoad(out);
+
+    const QString dashboardName = onlineLoadDashboardProfileName();
+    if (!dashboardName.isEmpty())
+        out->name = dashboardName.toUpper();
+    else if (out->name.trimmed().isEmpty())
+        out->name = QString::fromUtf8(kDefaultDisplayProfileName);
+
+    const QString dashboardMobile = onlineLoadDashboardProfileMobile();
+    if (!dashboardMobile.isEmpty())
+        out->mobile = dashboardMobile;
+    if (out->hwid.trimmed().isEmpty())
+        out->hwid = onlineMachineHwidHex();
+    if (out->roll_number.trimmed().isEmpty() && !out->hwid.trimmed().isEmpty())
+        out->roll_number = onlineRollNumberDisplayFormat(out->hwid);
+    return !out->hwid.trimmed().isEmpty() && !out->roll_number.trimmed().isEmpty() &&
+           !out->name.trimmed().isEmpty();
+}
+
+QString onlineResolveDisplayProfileName()
+{
+    const QString dashboardName = onlineLoadDashboardProfileName();
+    if (!dashboardName.isEmpty())
+        return dashboardName;
+    OnlineStudentProfile profile;
+    if (onlineProfileLoad(&profile) && !profile.name.trimmed().isEmpty())
+        return profile.name.trimmed();
+    return QString::fromUtf8(kDefaultDisplayProfileName);
+}
+
+QString onlineResolveDashboardRollNumber()
+{
+    OnlineStudentProfile profile;
+    if (onlineProfileLoad(&profile) && !profile.roll_number.trimmed().isEmpty())
+        return profile.roll_number;
+    const QString hwid = onlineMachineHwidHex();
+    if (!hwid.isEmpty())
+        return onlineRollNumberDisplayFormat(hwid);
+    return kUnassignedRollNumber;
+}
+
+QString onlineLoadDashboardProfileName()
+{
+    return dashboardValue(kDashboardProfileNameKey);
+}
+
+bool onlineSaveDashboardProfileName(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return false;
+    openDashboardProfileSettings()->setValue(kDashboardProfileNameKey, trimmed);
+    return true;
+}
+
+QString onlineLoadDashboardProfileMobile()
+{
+    return dashboardValue(kDashboardProfileMobileKey);
+}
+
+bool onlineSaveDashboardProfileMobile(const QString &mobile)
+{
+    const QString trimmed = mobile.trimmed();
+    if (!trimmed.isEmpty() && trimmed.size() != 10)
+        return false;
+    openDashboardProfileSettings()->setValue(kDashboardProfileMobileKey, trimmed);
+    return true;
+}
+
+void onlinePurgeEphemeralProfileStorage()
+{
+    if (!keyloom_is_portable_deployment())
+        return;
+    const QString root = onlineEphemeralProfileRoot();
+    if (!root.isEmpty() && QDir(root).exists())
+        KeyloomEraseFolderTree(root.toStdString());
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+// Starting a program with the rights it needs to write an installation folder:
+// directly when the folder is writable by the user, otherwise through an
+// elevation launcher (pkexec) that asks for an administrator's consent.
+
+enum class KeyloomElevation {
+    Automatic, // direct when `writableFolder` is writable, else through the launcher
+    Direct,
+    Launcher,
+};
+
+struct KeyloomElevatedStartRequest
+{
+    QString program;       // absolute path
+    QStringList arguments; // passed as they are: no shell, no quoting
+    QString workingFolder;
+    QString writableFolder; // decides Automatic
+    KeyloomElevation elevation = KeyloomElevation::Automatic;
+    QString launcher = QStringLiteral("/usr/bin/pkexec");
+    int consentTimeoutMs = 10 * 60 * 1000;
+};
+
+struct KeyloomElevatedStartResult
+{
+    bool started = false;
+    bool elevated = false;   // went through the launcher
+    std::uint32_t error = 0; // Windows error code: 1223 declined, 5 not authorised, 2 not found
+};
+
+constexpr std::uint32_t kKeyloomErrorCancelled = 1223;
+constexpr std::uint32_t kKeyloomErrorTimeout = 1460;
+
+// Returns once the program runs (for the launcher: once the launcher has become the
+// program after consent) or has failed to start. The program is not waited for.
+KeyloomElevatedStartResult KeyloomStartElevatedWin32(const KeyloomElevatedStartRequest &request);
+
+// The system's text for the error codes the start reports; empty when none is known.
+QString KeyloomErrorMessageTextWin32(std::uint32_t code);

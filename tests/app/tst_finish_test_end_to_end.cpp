@@ -1,0 +1,307 @@
+// A whole test through the real main window: an exercise typed with known
+// mistakes through key events, finished, evaluated on the worker thread and
+// shown on the result dashboard; the figures match keyloom_eval's, one
+// history row and one debug-log entry are written. Also: nothing typed, and
+// an evaluation that throws.
+#include "app/evaluation_worker.h"
+#include "app/main_window.h"
+#include "app/result_formatting.h"
+#include "app/result_method_views.h"
+#include "app/runtime_profile.h"
+#include "app/typing_debug_log.h"
+#include "app/typing_pane_text_edit.h"
+#include "engine/hybrid_ssot_metrics.h"
+#include "engine/text/typing_token_utils.h"
+#include "home/typing_session_store.h"
+
+#include <QtTest>
+
+#include <QApplication>
+#include <QDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+template <typename T> T *child(const QObject &parent, const char *name)
+{
+    T *found = parent.findChild<T *>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("no child %s", name);
+    return found;
+}
+
+// Runs inspect on the next modal window that opens, then closes it.
+void handle_next_modal(std::function<void(QWidget *)> inspect, bool *seen)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, inspect, seen] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        *seen = true;
+        inspect(modal);
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    });
+    timer->start();
+}
+
+// A typo, a skipped word, an extra word and a capital slip in the first
+// thirty words of the passage.
+QString typed_with_mistakes(const QStringList &words)
+{
+    QStringList typed;
+    for (int i = 0; i < 30 && i < words.size(); ++i) {
+        QString word = words.at(i);
+        if (i == 3 && word.size() > 2) {
+            const QChar c = word.at(1);
+            word[1] = word.at(2);
+            word[2] = c;
+        } else if (i == 6) {
+            continue;
+        } else if (i == 14) {
+            word = word.at(0).isUpper() ? word.left(1).toLower() + word.mid(1)
+                                        : word.left(1).toUpper() + word.mid(1);
+        }
+        typed << word;
+        if (i == 10)
+            typed << (words.at(i) == QLatin1String("and") ? QStringLiteral("the") : QStringLiteral("and"));
+    }
+    return typed.join(QLatin1Char(' ')) + QLatin1Char(' ');
+}
+
+struct Evaluated
+{
+    QJsonObject metrics;
+    QJsonArray rows;
+};
+
+Evaluated run_keyloom_eval(const QString &reference, const QString &typed, double minutes,
+                           const QString &language)
+{
+    QTemporaryDir dir;
+    const auto write = [&dir](const QString &name, const QString &text) {
+        QFile file(dir.filePath(name));
+        file.open(QIODevice::WriteOnly);
+        file.write(text.toUtf8());
+        return file.fileName();
+    };
+    QProcess eval;
+    eval.start(QStringLiteral(KEYLOOM_EVAL_PATH),
+               {write("reference.txt", reference), write("typed.txt", typed),
+                QString::number(minutes, 'g', 17), QStringLiteral("--language"), language});
+    if (!eval.waitForFinished(60000) || eval.exitCode() != 0)
+        qFatal("keyloom_eval failed: %s", eval.readAllStandardError().constData());
+    const QJsonObject out = QJsonDocument::fromJson(eval.readAllStandardOutput()).object();
+    return {out.value("metrics").toObject(), out.value("rows").toArray()};
+}
+
+QString sheet_text(QWidget *page)
+{
+    QStringList texts;
+    for (QLabel *label : page->findChildren<QLabel *>())
+        texts << label->text();
+    return texts.join(QLatin1Char('\n'));
+}
+
+int history_sessions_today()
+{
+    const QDate today = QDateTime::currentDateTimeUtc().date();
+    const auto days = TypingSessionStore::loadDailyAggregates(today, today);
+    return days.isEmpty() ? 0 : days.first().sessionCount;
+}
+
+} // namespace
+
+class TestFinishTestEndToEnd : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+
+    std::unique_ptr<MainWindow> makeWindow(const QString &language)
+    {
+        auto w = std::make_unique<MainWindow>(language, runtime_profile_for_processors(4));
+        w->resize(1366, 768);
+        w->show();
+        if (!QTest::qWaitFor([&] { return w->startupReady(); }, 5000))
+            qFatal("the window did not finish its start-up");
+        return w;
+    }
+
+    void typeText(MainWindow &w, const QString &text)
+    {
+        auto *pane = child<TypingPaneTextEdit>(w, "typingInputPane");
+        pane->setFocus();
+        QTest::keyClicks(pane, text);
+    }
+
+    void finishAndCompare(const QString &language);
+
+private slots:
+    void initTestCase();
+    void englishTestEndToEnd() { finishAndCompare(QStringLiteral("english")); }
+    void hindiKrutiDevTestEndToEnd() { finishAndCompare(QStringLiteral("hindi")); }
+    void nothingTypedDoesNothing();
+    void evaluationThatThrowsShowsScoringError();
+};
+
+void TestFinishTestEndToEnd::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    for (const char *name :
+         {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
+        const QString dir = m_home.filePath(QString::fromLatin1(name));
+        QVERIFY(QDir().mkpath(dir));
+        qputenv(name, dir.toUtf8());
+    }
+    qunsetenv("KEYLOOM_PORTABLE");
+    qputenv("KEYLOOM_INSTALLED", "1");
+    QVERIFY(QFile::exists(MainWindow::resource_path(QStringLiteral("exercises/manifest.json"))));
+}
+
+void TestFinishTestEndToEnd::finishAndCompare(const QString &language)
+{
+    auto w = makeWindow(language);
+    w->on_dashboard_start_typing_test_requested(QStringLiteral("DSSSB"), QStringLiteral("DSSSB LDC"));
+    QTRY_VERIFY(!w->referenceText().isEmpty());
+    const QString reference = w->referenceText();
+    const QString typed = typed_with_mistakes(typing_words_split(reference));
+    typeText(*w, typed);
+    QVERIFY(w->testRunning());
+    for (int i = 0; i < 45; ++i)
+        w->advanceCountdownOneSecond();
+    const int sessionsBefore = history_sessions_today();
+
+    QString shownTab;
+    QString dsssbSheet;
+    bool seen = false;
+    handle_next_modal(
+        [&](QWidget *modal) {
+            QCOMPARE(modal->objectName(), QStringLiteral("TypingTestResultDashboard"));
+            auto *tabs = modal->findChild<QTabWidget *>(QStringLiteral("ResultMethodTabs"));
+            shownTab = tabs->tabText(tabs->currentIndex());
+            dsssbSheet = sheet_text(tabs->widget(2));
+        },
+        &seen);
+    child<QPushButton>(*w, "submitButton")->click();
+    auto *worker = w->findChild<EvaluationWorker *>();
+    QVERIFY(worker);
+    QSignalSpy evaluated(worker, &EvaluationWorker::finished_signal);
+    QTRY_VERIFY_WITH_TIMEOUT(seen, 30000);
+    QCOMPARE(evaluated.count(), 1);
+
+    // The same reference, typed text and minutes through keyloom_eval.
+    const Evaluated expected = run_keyloom_eval(reference, typed, 45.0 / 60.0, language);
+    const QVariantHash result = evaluated.at(0).at(0).value<QVariantHash>();
+    const QVariantList rows = evaluated.at(0).at(1).value<QVariantList>();
+    QCOMPARE(result.size(), expected.metrics.size());
+    for (auto it = expected.metrics.constBegin(); it != expected.metrics.constEnd(); ++it)
+        QVERIFY2(qFuzzyCompare(1.0 + result.value(it.key()).toDouble(), 1.0 + it.value().toDouble()),
+                 qPrintable(it.key()));
+    QCOMPARE(rows.size(), expected.rows.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        const QVariantMap row = rows.at(i).toMap();
+        const QJsonObject want = expected.rows.at(i).toObject();
+        for (const char *key : {"reference_word", "typed_word", "error_type", "penalty_tier"})
+            QCOMPARE(row.value(key).toString(), want.value(key).toString());
+    }
+    QVERIFY(result.value("Total_Error_Keystrokes").toDouble() > 0);
+
+    // The dashboard opened on the exam's tab with the engine's figures.
+    QCOMPARE(shownTab, QStringLiteral("DSSSB"));
+    const QString canonicalTyped = typing_join_words(typing_words_split(typed));
+    const Method3ResultView view = build_method3_result_view(extract_hybrid_ssot(rows, canonicalTyped), 45);
+    QVERIFY2(dsssbSheet.contains(QStringLiteral("%1 (%2 / %3)")
+                                     .arg(format_result_metric_value(view.net_wpm),
+                                          format_result_metric_value(view.net_words),
+                                          format_result_metric_value(view.time_minutes))),
+             qPrintable(dsssbSheet));
+    QVERIFY(
+        dsssbSheet.contains(QStringLiteral("Errors=</span> <span style='font-size:11pt; color:#2C3E50;'>%1<")
+                                .arg(format_result_int(view.total_errors))));
+
+    // Closing the dashboard resets the page; the history and the log got the test.
+    QTRY_VERIFY(w->typedText().isEmpty());
+    QVERIFY(child<TypingPaneTextEdit>(*w, "typingInputPane")->isEnabled());
+    QThreadPool::globalInstance()->waitForDone();
+    QCOMPARE(history_sessions_today(), sessionsBefore + 1);
+    QFile log(
+        typing_debug_logs_dir_path() +
+        QStringLiteral("/DebugLog_%1.txt").arg(QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"))));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(log.readAll())
+                .contains(QStringLiteral("[Raw Input]: ") + typed + QLatin1Char('\n')));
+}
+
+void TestFinishTestEndToEnd::nothingTypedDoesNothing()
+{
+    auto w = makeWindow(QStringLiteral("english"));
+    typeText(*w, QStringLiteral("   "));
+    const int sessionsBefore = history_sessions_today();
+    child<QPushButton>(*w, "submitButton")->click();
+    QVERIFY(!w->findChild<EvaluationWorker *>());
+    QTest::qWait(50);
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(child<TypingPaneTextEdit>(*w, "typingInputPane")->isEnabled());
+    QVERIFY(child<QPushButton>(*w, "submitButton")->isEnabled());
+    QCOMPARE(history_sessions_today(), sessionsBefore);
+}
+
+void TestFinishTestEndToEnd::evaluationThatThrowsShowsScoringError()
+{
+    EvaluationWorker::setEvaluatorForTesting(
+        [](const std::string &, const std::string &, double, QVariantHash *, QVariantList *) {
+            throw std::runtime_error("engine failure");
+        });
+    auto w = makeWindow(QStringLiteral("english"));
+    const QString typed = typing_words_split(w->referenceText()).mid(0, 5).join(QLatin1Char(' '));
+    typeText(*w, typed);
+    const int sessionsBefore = history_sessions_today();
+
+    QString title;
+    QString text;
+    bool seen = false;
+    handle_next_modal(
+        [&](QWidget *modal) {
+            title = modal->windowTitle();
+            text = qobject_cast<QMessageBox *>(modal)->text();
+        },
+        &seen);
+    child<QPushButton>(*w, "submitButton")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(seen, 10000);
+    EvaluationWorker::setEvaluatorForTesting({});
+    QCOMPARE(title, QStringLiteral("Scoring Error"));
+    QCOMPARE(text, QStringLiteral("Could not compute typing results. Please try again."));
+    // The text stays and the student can submit again.
+    QTRY_VERIFY(child<QPushButton>(*w, "submitButton")->isEnabled());
+    QVERIFY(child<TypingPaneTextEdit>(*w, "typingInputPane")->isEnabled());
+    QCOMPARE(w->typedText(), typed);
+    QCOMPARE(history_sessions_today(), sessionsBefore);
+
+    bool dashboard = false;
+    handle_next_modal(
+        [](QWidget *modal) { QCOMPARE(modal->objectName(), QStringLiteral("TypingTestResultDashboard")); },
+        &dashboard);
+    child<QPushButton>(*w, "submitButton")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(dashboard, 30000);
+}
+
+QTEST_MAIN(TestFinishTestEndToEnd)
+#include "tst_finish_test_end_to_end.moc"

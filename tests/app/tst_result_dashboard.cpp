@@ -1,0 +1,318 @@
+// The result dashboard through its widgets: the method tabs, the sheets'
+// figures, the guides, the breakdown and comparison dialogs, practice, and
+// the title bar.
+#include "result_test_rows.h"
+
+#include "app/calculation_guides.h"
+#include "app/comparison_paragraph_dialog.h"
+#include "app/result_dashboard.h"
+#include "app/result_formatting.h"
+#include "app/result_method_views.h"
+#include "engine/typing_engine_ui.h"
+
+#include <QtTest>
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTextEdit>
+
+#include <functional>
+
+namespace {
+
+// Runs inspect on the next modal window that opens, then closes it.
+void handle_next_modal(QWidget *opener, std::function<void(QWidget *)> inspect, bool *seen)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, opener, inspect, seen] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal == opener)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        *seen = true;
+        inspect(modal);
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    });
+    timer->start();
+}
+
+ResultDashboardInput english_input(const QString &reference, const QString &typed, const QString &tab)
+{
+    const TypingEvaluationResult r =
+        TypingEngineUI::evaluate(reference.toStdString(), typed.toStdString(), 1.0);
+    ResultDashboardInput input;
+    input.result = r.metrics;
+    input.rows = r.rows;
+    input.testDurationSeconds = 300;
+    input.elapsedSeconds = 60;
+    input.backspaces = 4;
+    input.typedPaneText = typed;
+    input.sessionLanguage = "english";
+    input.preferredResultMethodTab = tab;
+    return input;
+}
+
+QString sheet_text(QWidget *page)
+{
+    QStringList texts;
+    for (QLabel *label : page->findChildren<QLabel *>())
+        texts << label->text();
+    return texts.join("\n");
+}
+
+} // namespace
+
+class TestResultDashboard : public QObject
+{
+    Q_OBJECT
+private slots:
+    void opensOnTheExamsTab();
+    void sheetsShowTheirFigures();
+    void everyGuideOpensAndCloses();
+    void breakdownAndComparisonOpen();
+    void comparisonPanesMatchAndScrollTogether();
+    void practiceWithoutMistakesSaysPerfect();
+    void titleBarFollowsTheWindowState();
+};
+
+void TestResultDashboard::opensOnTheExamsTab()
+{
+    QScopedPointer<QDialog> dashboard(create_result_dashboard(
+        nullptr, english_input("The quick brown fox", "The quick brown fox", "DSSSB")));
+    QCOMPARE(dashboard->objectName(), QStringLiteral("TypingTestResultDashboard"));
+    auto *tabs = dashboard->findChild<QTabWidget *>("ResultMethodTabs");
+    QVERIFY(tabs);
+    QCOMPARE(tabs->count(), 5);
+    QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("DSSSB"));
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(tabs->isTabVisible(i));
+    QVERIFY(dashboard->findChild<QPushButton *>("ErrorBreakdownBtn"));
+    QVERIFY(dashboard->findChild<QPushButton *>("ComparisonParagraphBtn"));
+    QVERIFY(dashboard->findChild<QPushButton *>("PracticeMistakesBtn"));
+    QVERIFY(dashboard->findChild<QPushButton *>("resultDashboardCloseButton")->isVisibleTo(dashboard.data()));
+
+    ResultDashboardInput online = english_input("The quick brown fox", "The quick brown fox", "DSSSB");
+    online.onlineLiveStartPending = true;
+    QScopedPointer<QDialog> locked(create_result_dashboard(nullptr, online));
+    auto *onlineTabs = locked->findChild<QTabWidget *>("ResultMethodTabs");
+    QCOMPARE(onlineTabs->tabText(onlineTabs->currentIndex()), QStringLiteral("DSSSB"));
+    int visible = 0;
+    for (int i = 0; i < 5; ++i)
+        visible += onlineTabs->isTabVisible(i);
+    QCOMPARE(visible, 1);
+    QVERIFY(!locked->findChild<QPushButton *>("resultDashboardCloseButton")->isVisibleTo(locked.data()));
+}
+
+void TestResultDashboard::sheetsShowTheirFigures()
+{
+    // Twelve words with one slip ("quikc") and one missed word, one minute.
+    const QString reference = "The quick brown fox jumps over the lazy dog near the river";
+    const QString typed = "The quikc brown fox jumps over lazy dog near the river";
+    const ResultDashboardInput input = english_input(reference, typed, "SSC");
+    QScopedPointer<QDialog> dashboard(create_result_dashboard(nullptr, input));
+    auto *tabs = dashboard->findChild<QTabWidget *>("ResultMethodTabs");
+
+    const HybridSsotMetrics metrics = extract_hybrid_ssot(input.rows, typed);
+    QCOMPARE(metrics.typed_characters, typed.size());
+    QVERIFY(metrics.full + metrics.half >= 2);
+    const auto value = [](const QString &label, const QString &shown) {
+        return QRegularExpression(QRegularExpression::escape(label + "=") + "(</b>)?</span> <span[^>]*>" +
+                                  QRegularExpression::escape(shown) + "<");
+    };
+
+    const Method1ResultView v1 = build_method1_result_view(metrics, 60);
+    const QString ssc = sheet_text(tabs->widget(0));
+    QVERIFY(ssc.contains("SSC CGL / CHSL"));
+    QVERIFY2(ssc.contains(value("Net Speed[WPM]", QStringLiteral("%1 (%2 Net Strokes)")
+                                                      .arg(format_result_metric_value(v1.net_speed_wpm),
+                                                           format_result_int(v1.net_strokes)))),
+             qPrintable(ssc));
+    QVERIFY(ssc.contains(value("Test Duration", "05:00")));
+    QVERIFY(ssc.contains(value("Time Taken", "01:00")));
+    QVERIFY(ssc.contains(value("BackSpace", "4")));
+    QVERIFY(ssc.contains(value("Full Mistakes", format_result_metric_value(v1.full_mistakes))));
+    QVERIFY(ssc.contains("Result Calculation Method 1: One Word = 5 key strokes / characters"));
+
+    const Method2ResultView v2 = build_method2_result_view(metrics, 60, false);
+    const QString rssb = sheet_text(tabs->widget(1));
+    QVERIFY(rssb.contains(value("Right Words", format_result_int(v2.right_words))));
+    QVERIFY(rssb.contains(value("Missed Words", "1")));
+    QVERIFY(rssb.contains(value("BackSpace", "4")));
+
+    const Method3ResultView v3 = build_method3_result_view(metrics, 60);
+    const QString dsssb = sheet_text(tabs->widget(2));
+    QVERIFY2(
+        dsssb.contains(QStringLiteral("%1 (%2 / 5)</span> <span style='font-size:9pt; color:#777777;'>[Total "
+                                      "Keystrokes / 5]")
+                           .arg(format_result_metric_value(v3.gross_words), format_result_int(typed.size()))),
+        qPrintable(dsssb));
+    QVERIFY(
+        tabs->widget(2)->findChild<QLabel *>("Method3QualificationLabel")->text().contains("Not-Qualified"));
+
+    const Method4ResultView v4 = build_method4_result_view(metrics, 60);
+    const QString raj = sheet_text(tabs->widget(3));
+    QVERIFY(raj.contains(
+        value("Error Strokes (Gross Errors * 5)", format_result_metric_value(v4.error_strokes))));
+    QVERIFY(tabs->widget(3)
+                ->findChild<QLabel *>("Method4MarksOutOf50Label")
+                ->text()
+                .contains(format_result_metric_value(v4.marks_out_of_50)));
+
+    const Method5ResultView v5 = build_method5_result_view(metrics, 60, false);
+    QVERIFY(tabs->widget(4)->findChild<QLabel *>("Method5StatusLabel")->text().contains(v5.status));
+    QVERIFY(sheet_text(tabs->widget(4)).contains("DP HCM Speed[WPM]="));
+}
+
+void TestResultDashboard::everyGuideOpensAndCloses()
+{
+    QScopedPointer<QDialog> dashboard(
+        create_result_dashboard(nullptr, english_input("The quick brown fox", "The quick brwn fox", "SSC")));
+    auto *tabs = dashboard->findChild<QTabWidget *>("ResultMethodTabs");
+    const QStringList headings = {"SSC CGL / CHSL - CALCULATION CRITERIA", "RSSB LDC - CALCULATION CRITERIA",
+                                  "DSSSB LDC - CALCULATION CRITERIA",
+                                  "RAJ. HIGH COURT LDC/STENO - CALCULATION CRITERIA",
+                                  "DELHI POLICE HCM - CALCULATION CRITERIA"};
+    dashboard->show();
+    for (int i = 0; i < 5; ++i) {
+        tabs->setCurrentIndex(i);
+        auto *button = tabs->widget(i)->findChild<QPushButton *>("Method3QualificationCriteriaBtn");
+        QVERIFY(button);
+        bool seen = false;
+        QString text;
+        handle_next_modal(
+            dashboard.data(),
+            [&text](QWidget *w) { text = w->findChild<QLabel *>("CalculationGuideText")->text(); }, &seen);
+        button->click();
+        QVERIFY(seen);
+        QVERIFY2(text.contains(headings[i]), qPrintable(headings[i]));
+    }
+}
+
+void TestResultDashboard::breakdownAndComparisonOpen()
+{
+    QScopedPointer<QDialog> dashboard(create_result_dashboard(
+        nullptr, english_input("The quick brown fox jumps", "The quikc fox jumps high", "SSC")));
+    dashboard->show();
+    bool seen = false;
+    QString breakdown;
+    handle_next_modal(
+        dashboard.data(),
+        [&](QWidget *w) {
+            QCOMPARE(w->windowTitle(), QStringLiteral("Detailed Error Breakdown & Rules"));
+            breakdown = w->findChild<QTextEdit *>("ErrorBreakdownView")->toPlainText();
+        },
+        &seen);
+    dashboard->findChild<QPushButton *>("ErrorBreakdownBtn")->click();
+    QVERIFY(seen);
+    QVERIFY(breakdown.contains("Your Specific Mistakes:"));
+    QVERIFY(breakdown.contains("Granular Error Counts"));
+    QVERIFY(breakdown.contains("Missing"));
+
+    seen = false;
+    QString typedPane;
+    handle_next_modal(
+        dashboard.data(),
+        [&](QWidget *w) {
+            QCOMPARE(w->windowTitle(), QStringLiteral("Comparison Paragraph"));
+            typedPane = w->findChild<QTextEdit *>("ComparisonTypedPane")->toPlainText();
+        },
+        &seen);
+    dashboard->findChild<QPushButton *>("ComparisonParagraphBtn")->click();
+    QVERIFY(seen);
+    QVERIFY(typedPane.contains("quikc"));
+    QVERIFY(typedPane.contains("[-]"));
+}
+
+void TestResultDashboard::comparisonPanesMatchAndScrollTogether()
+{
+    QStringList words;
+    for (int i = 0; i < 400; ++i)
+        words << QStringLiteral("word%1").arg(i % 37);
+    QStringList typed = words;
+    typed.removeAt(10); // an omission
+    typed[40] = "wrod";
+    typed.insert(80, "extra");
+    const TypingEvaluationResult r =
+        TypingEngineUI::evaluate(words.join(' ').toStdString(), typed.join(' ').toStdString(), 5.0);
+
+    QScopedPointer<QDialog> dialog(create_comparison_paragraph_dialog(nullptr, false, r.rows));
+    dialog->resize(750, 620);
+    dialog->show();
+    auto *coupler = dialog->findChild<ComparisonScrollCoupler *>();
+    QVERIFY(coupler);
+    QTRY_VERIFY(coupler->isLaidOut());
+    auto *reference = dialog->findChild<QTextEdit *>("ComparisonReferencePane");
+    auto *typedPane = dialog->findChild<QTextEdit *>("ComparisonTypedPane");
+    QCOMPARE(reference->document()->textWidth(), typedPane->document()->textWidth());
+    QCOMPARE(reference->document()->size().height(), typedPane->document()->size().height());
+    QVERIFY(reference->verticalScrollBar()->maximum() > 0);
+    reference->verticalScrollBar()->setValue(reference->verticalScrollBar()->maximum() / 2);
+    QVERIFY2(qAbs(typedPane->verticalScrollBar()->value() - typedPane->verticalScrollBar()->maximum() / 2) <=
+                 1,
+             qPrintable(QStringLiteral("ref %1/%2 typed %3/%4")
+                            .arg(reference->verticalScrollBar()->value())
+                            .arg(reference->verticalScrollBar()->maximum())
+                            .arg(typedPane->verticalScrollBar()->value())
+                            .arg(typedPane->verticalScrollBar()->maximum())));
+    typedPane->verticalScrollBar()->setValue(0);
+    QCOMPARE(reference->verticalScrollBar()->value(), 0);
+}
+
+void TestResultDashboard::practiceWithoutMistakesSaysPerfect()
+{
+    QScopedPointer<QDialog> dashboard(
+        create_result_dashboard(nullptr, english_input("The quick brown fox", "The quick", "SSC")));
+    dashboard->show();
+    bool seen = false;
+    QString text;
+    handle_next_modal(
+        dashboard.data(),
+        [&](QWidget *w) {
+            QCOMPARE(w->windowTitle(), QStringLiteral("Perfect!"));
+            text = qobject_cast<QMessageBox *>(w)->text();
+        },
+        &seen);
+    dashboard->findChild<QPushButton *>("PracticeMistakesBtn")->click();
+    QVERIFY(seen);
+    QCOMPARE(text, QStringLiteral("No specific mistakes to practice. Great job!"));
+
+    // With mistakes the words go to the drills.
+    QStringList handed;
+    set_result_practice_mistakes_flow([&handed](QWidget *, const QStringList &words) { handed = words; });
+    QScopedPointer<QDialog> withMistakes(
+        create_result_dashboard(nullptr, english_input("The quick brown fox", "The quikc brown fix", "SSC")));
+    withMistakes->findChild<QPushButton *>("PracticeMistakesBtn")->click();
+    set_result_practice_mistakes_flow({});
+    QCOMPARE(handed, QStringList({"quick", "fox"}));
+}
+
+void TestResultDashboard::titleBarFollowsTheWindowState()
+{
+    QScopedPointer<QDialog> dashboard(
+        create_result_dashboard(nullptr, english_input("The quick brown fox", "The quick brown fox", "SSC")));
+    const QString normal = dashboard->styleSheet();
+    auto *max = dashboard->findChild<QPushButton *>("resultDashboardMaxButton");
+    dashboard->showMaximized();
+    QTRY_COMPARE(max->text(), QStringLiteral("\u2750"));
+    dashboard->showMinimized();
+    QTRY_VERIFY(dashboard->styleSheet().contains("#4A4A4A"));
+    dashboard->showNormal();
+    QTRY_COMPARE(dashboard->styleSheet(), normal);
+    QCOMPARE(max->text(), QStringLiteral("\u25A1"));
+    QSignalSpy rejected(dashboard.data(), &QDialog::rejected);
+    dashboard->findChild<QPushButton *>("resultDashboardCloseButton")->click();
+    QCOMPARE(rejected.count(), 1);
+}
+
+QTEST_MAIN(TestResultDashboard)
+#include "tst_result_dashboard.moc"

@@ -1,0 +1,325 @@
+// The texts of the result screens: figures, the coloured paragraph, the
+// English error table, the breakdown rules, the guides, the practice words
+// and the choice of the method tab.
+#include "result_test_rows.h"
+
+#include "app/calculation_guide_html.h"
+#include "app/comparison_paragraph_dialog.h"
+#include "app/error_breakdown_html.h"
+#include "app/result_dashboard.h"
+#include "app/result_formatting.h"
+#include "app/result_method_sheets.h"
+#include "app/result_paragraph.h"
+#include "foundation/ui/keyloom_fonts.h"
+
+#include <QtTest>
+
+class TestResultTextBuilders : public QObject
+{
+    Q_OBJECT
+private slots:
+    void metricValue_data();
+    void metricValue();
+    void durationLabel_data();
+    void durationLabel();
+    void lookupTakesTheFirstAlias();
+    void formulaValueIsSplitSmall();
+    void englishParagraph();
+    void hindiParagraphWrapsWordsInTheKrutiFont();
+    void englishErrorTable();
+    void comparisonParagraphs();
+    void breakdownRules();
+    void granularTable();
+    void dsssbGuideThreshold_data();
+    void dsssbGuideThreshold();
+    void otherGuides();
+    void practiceWords();
+    void methodTabChoice_data();
+    void methodTabChoice();
+};
+
+void TestResultTextBuilders::metricValue_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("invalid") << QVariant() << "";
+    QTest::newRow("whole double") << QVariant(25.0) << "25";
+    QTest::newRow("half") << QVariant(24.5) << "24.50";
+    QTest::newRow("third") << QVariant(1.0 / 3.0) << "0.33";
+    QTest::newRow("negative whole") << QVariant(-3) << "-3";
+    QTest::newRow("1e14 whole") << QVariant(1e14) << "100000000000000";
+    QTest::newRow("1e15 two decimals") << QVariant(1e15) << "1000000000000000.00";
+    QTest::newRow("text") << QVariant(QStringLiteral("05:00")) << "05:00";
+    QTest::newRow("not finite") << QVariant(qInf()) << "inf";
+}
+
+void TestResultTextBuilders::metricValue()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, text);
+    QCOMPARE(format_result_metric_value(value), text);
+}
+
+void TestResultTextBuilders::durationLabel_data()
+{
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("five minutes") << 300.0 << "05:00";
+    QTest::newRow("seven seconds") << 7.0 << "00:07";
+    QTest::newRow("half rounds up") << 59.5 << "01:00";
+    QTest::newRow("negative") << -3.0 << "00:00";
+    QTest::newRow("long") << 7530.0 << "125:30";
+}
+
+void TestResultTextBuilders::durationLabel()
+{
+    QFETCH(double, seconds);
+    QFETCH(QString, text);
+    QCOMPARE(format_duration_label(seconds), text);
+}
+
+void TestResultTextBuilders::lookupTakesTheFirstAlias()
+{
+    QHash<QString, QVariant> result{{"Full_Errors", 4}, {"full_error_keystrokes", 9}};
+    QCOMPARE(error_breakdown_full_error_keystrokes(result), 4.0);
+    QCOMPARE(error_breakdown_half_error_keystrokes(result), 0.0);
+    QCOMPARE(result_lookup_double(result, {"missing"}, 7.5), 7.5);
+}
+
+void TestResultTextBuilders::formulaValueIsSplitSmall()
+{
+    QCOMPARE(compact_result_formula_html("12.60 (63 / 5) [Total Keystrokes / 5]"),
+             QStringLiteral("<span style='font-size:11pt; color:#2C3E50;'>12.60 (63 / 5)</span> <span "
+                            "style='font-size:9pt; color:#777777;'>[Total Keystrokes / 5]</span>"));
+    QCOMPARE(compact_result_formula_html("24.50"),
+             QStringLiteral("<span style='font-size:11pt; color:#2C3E50;'>24.50</span>"));
+    // A leading bracket is not a trailing formula.
+    QVERIFY(!compact_result_formula_html("[x]").contains("9pt"));
+}
+
+void TestResultTextBuilders::englishParagraph()
+{
+    const QList<QVariant> rows = {correct_row("The"),
+                                  omission_row("quick"),
+                                  correct_row("fox"),
+                                  omission_row("  "),
+                                  spelling_row("jumps", "jumsp"),
+                                  addition_row("<b>"),
+                                  unreached_row("over"),
+                                  unreached_row("the")};
+    const QString html = build_result_paragraph_html(rows, " English ");
+    QCOMPARE(html, QStringLiteral(
+                       "<div style='font-size:16pt; line-height:1.6; color:#2C3E50;'>"
+                       "<span style='color:#2C3E50;'>The</span> "
+                       "<span style='color:#d93025;'>quick</span> "
+                       "<span style='color:#2C3E50;'>fox</span> "
+                       "<span style='color:#d93025;'>jumsp</span><span style='color:#0055CC;'>[jumps]</span> "
+                       "<span style='color:#d93025;'>&lt;b&gt;</span></div>"));
+}
+
+void TestResultTextBuilders::hindiParagraphWrapsWordsInTheKrutiFont()
+{
+    const QString face = app_font_hindi().toHtmlEscaped();
+    const QString html =
+        build_result_paragraph_html({correct_row("dey"), spelling_row("ds", "dks")}, "hindi");
+    QVERIFY(html.contains(
+        QStringLiteral("<span style='color:#2C3E50;'><font face=\"%1\">dey</font></span> ").arg(face)));
+    QVERIFY(
+        html.contains(QStringLiteral("<span style=\"color:#d93025;\"><font face=\"%1\">dks</font></span>"
+                                     "<span style=\"font-family:Arial, 'Segoe UI', sans-serif;\"> [</span>")
+                          .arg(face)));
+    QVERIFY(html.contains(
+        QStringLiteral("<span style=\"color:#0055CC;\"><font face=\"%1\">ds</font></span>").arg(face)));
+}
+
+void TestResultTextBuilders::englishErrorTable()
+{
+    int count = -1;
+    QCOMPARE(render_english_detailed_error_table({correct_row("a"), correct_row("b")}, &count), QString());
+    QCOMPARE(count, 0);
+
+    const QList<QVariant> rows = {correct_row("a"), omission_row("quick"), addition_row("extra"),
+                                  spelling_row("jumps", "jumsp")};
+    const QString html = render_english_detailed_error_table(rows, &count);
+    QCOMPARE(count, 3);
+    QVERIFY(html.contains("<th style='"));
+    QVERIFY(html.contains("S.No.</th>"));
+    // Omission: "Missing" and the reference word; addition: an empty right word.
+    QVERIFY(html.contains(QRegularExpression(">1</td><td[^>]*>Missing</td><td[^>]*>quick</td>")));
+    QVERIFY(html.contains(QRegularExpression(">2</td><td[^>]*>extra</td><td[^>]*></td>")));
+    QVERIFY(html.contains(QRegularExpression(
+        ">3</td><td[^>]*>jumsp</td><td[^>]*>jumps</td><td[^>]*><span[^>]*>Spelling Error")));
+}
+
+void TestResultTextBuilders::comparisonParagraphs()
+{
+    const QList<QVariant> rows = {correct_row("The"),         omission_row("a"),     addition_row("extra"),
+                                  spelling_row("fox", "fxo"), unreached_row("over"), unreached_row("late")};
+    const QFont english = comparison_paragraph_font(false);
+    const ComparisonParagraphs e = build_comparison_paragraphs(rows, false, english);
+    // Typing stopped at "fxo": the unreached row ends the paragraphs there.
+    QVERIFY(
+        e.reference.startsWith("The <span style='background-color:#d4edda; color:#155724;'>a</span> [-] "));
+    QVERIFY(e.reference.endsWith("<span style='background-color:#d4edda; color:#155724;'>fox</span>"));
+    QVERIFY(e.typed.contains("font-weight:bold;'>extra</span>"));
+    QVERIFY(e.typed.contains("<span style='color:#721c24; font-weight:bold;'>[-]</span>"));
+    QVERIFY(!e.typed.contains("late"));
+
+    // Hindi: the words in the Kruti Dev font, the "[-]" marks in an ordinary one.
+    const ComparisonParagraphs h = build_comparison_paragraphs(rows, true, comparison_paragraph_font(true));
+    const QString mark = comparison_paragraph_ascii_bracket_span("[-]");
+    QVERIFY(h.reference.contains(mark));
+    QVERIFY(h.typed.contains("font-weight:bold;'>" + mark + "</span>"));
+    QVERIFY(h.typed.contains(
+        QStringLiteral("<font face=\"%1\">fxo</font>").arg(app_font_hindi().toHtmlEscaped())));
+
+    // A short omitted word still leaves a gap of at least 12 px.
+    QCOMPARE(build_comparison_invisible_run_px(english, 0), QString());
+    const QString run = build_comparison_invisible_run_px(english, 40);
+    QVERIFY(QFontMetrics(english).horizontalAdvance(run) <= 40);
+    QVERIFY(QFontMetrics(english).horizontalAdvance(run + "i") > 40);
+}
+
+void TestResultTextBuilders::breakdownRules()
+{
+    // English, nothing listed: the perfect heading, the rules, no counts.
+    const QString clean = build_error_breakdown_html({}, false, "  \n ", {correct_row("a")}, "Arial");
+    QVERIFY(clean.contains("Perfect Accuracy! 0 Errors."));
+    QVERIFY(clean.contains("Full Errors (1 Penalty):"));
+    QVERIFY(clean.contains("स्पेस ना देना या एक से ज़्यादा स्पेस दे देना।"));
+    QVERIFY(!clean.contains("Granular Error Counts"));
+
+    const QString withTable =
+        build_error_breakdown_html({}, false, "<table>t</table>", {spelling_row("a", "b")}, "Arial");
+    QVERIFY(withTable.contains("Your Specific Mistakes:</h3><table>t</table>"));
+    QVERIFY(withTable.contains("Granular Error Counts"));
+
+    // Hindi: the two totals, the half figure doubled; no counts table.
+    QHash<QString, QVariant> result{{"Full_Error_Keystrokes", 10.0}, {"Half Error Keystrokes", 7.5}};
+    const QString hindi = build_error_breakdown_html(result, true, "", {spelling_row("a", "b")}, "Arial");
+    QVERIFY(hindi.contains("<b>Total Full Error Keystrokes:</b> 10<"));
+    QVERIFY(hindi.contains("<b>Total Half Error Keystrokes:</b> 15<"));
+    QVERIFY(!hindi.contains("Granular Error Counts"));
+    const QString none = build_error_breakdown_html({}, true, "", {}, "Arial");
+    QVERIFY(none.contains("<b>Total Full Error Keystrokes:</b> 0<"));
+    QVERIFY(none.contains("<b>Total Half Error Keystrokes:</b> 0<"));
+}
+
+void TestResultTextBuilders::granularTable()
+{
+    QCOMPARE(build_granular_error_counts_table_html({}, "Arial"), QString());
+    VisibleGranularErrorCounts spelling;
+    spelling.spelling = 3;
+    const QString html = build_granular_error_counts_table_html(spelling, "Arial");
+    QVERIFY(html.contains(">Spelling Errors</td>"));
+    QVERIFY(html.contains(">Total Errors</td>"));
+    QCOMPARE(html.count("<tr>"), 3); // header, spelling, total
+    QVERIFY(!html.contains("Omission Errors"));
+}
+
+void TestResultTextBuilders::dsssbGuideThreshold_data()
+{
+    QTest::addColumn<double>("netWpm");
+    QTest::addColumn<QString>("guide");
+    QTest::addColumn<QString>("sheet");
+    QTest::newRow("35.00") << 35.0 << "<b style='color: #1B8F3A;'>Qualified</b>"
+                           << "background-color:#90EE90; padding: 2px 6px;'>Qualified";
+    QTest::newRow("34.99") << 34.99 << "<b style='color: #C62828;'>Not Qualified</b>"
+                           << "background-color:#FFB6C1; padding: 2px 6px;'>Not-Qualified";
+}
+
+void TestResultTextBuilders::dsssbGuideThreshold()
+{
+    QFETCH(double, netWpm);
+    QFETCH(QString, guide);
+    QFETCH(QString, sheet);
+    Method3ResultView v;
+    v.net_wpm = netWpm;
+    QVERIFY(method3_calculation_guide_html(v).contains(guide));
+    QVERIFY(method3_qualification_label_html(netWpm).contains(sheet));
+}
+
+void TestResultTextBuilders::otherGuides()
+{
+    // RSSB LDC: 400 words and 0.06 a word shown for Hindi, 500 and 0.05 for English.
+    Method2ResultView m2;
+    m2.right_words = 100;
+    m2.marks = 6.25;
+    const QString hindi = method2_calculation_guide_html(m2, true);
+    QVERIFY(hindi.contains("<td style='background-color: #F7FAFC; border: 1px solid #D4DBE2;'>400</td>"));
+    QVERIFY(hindi.contains("(25 &divide; 400)"));
+    QVERIFY(hindi.contains(">0.06</td>"));
+    QVERIFY(hindi.contains("6.25 / 25"));
+    const QString english = method2_calculation_guide_html(m2, false);
+    QVERIFY(english.contains("(25 &divide; 500)"));
+    QVERIFY(english.contains(">0.05</td>"));
+
+    // Raj. High Court without net strokes: the passed minutes, never a division by 0.
+    Method4ResultView m4;
+    QCOMPARE(method4_guide_minutes(m4, 0.0), 0.01);
+    QCOMPARE(method4_guide_minutes(m4, 5.0), 5.0);
+    m4.net_strokes = 275;
+    m4.net_dph = 3300;
+    QCOMPARE(method4_guide_minutes(m4, 9.0), 5.0);
+    QVERIFY(method4_calculation_guide_html(m4, 9.0).contains("(275 / 5) * 60"));
+
+    // DP HCM disqualified: red, 0 marks.
+    const QString dp = method5_calculation_guide_html(100, 20, 3, 17, 0, "Disqualified");
+    QVERIFY(dp.contains("<b style='color: red;'>Disqualified</b> (Marks Awarded: <b>0</b>)"));
+    QVERIFY(method5_calculation_guide_html(300, 60, 0, 60, 25, "Qualified")
+                .contains("<b style='color: green;'>Qualified</b>"));
+
+    // SSC: the filled-in formulas with the student's figures.
+    Method1ResultView m1;
+    m1.full_mistakes = 4;
+    m1.half_mistakes = 2;
+    m1.gross_errors = 5;
+    m1.error_strokes = 25;
+    m1.total_strokes = 300;
+    m1.net_strokes = 275;
+    const QString ssc = method1_calculation_guide_html(m1, 5);
+    QVERIFY(ssc.contains("4 + (2 / 2)"));
+    QVERIFY(ssc.contains("300 - 25"));
+    QVERIFY(ssc.contains("(275 / 5) * 60"));
+}
+
+void TestResultTextBuilders::practiceWords()
+{
+    const QList<QVariant> rows = {
+        correct_row("a"),
+        spelling_row("jumps", "jumsp"),
+        omission_row("quick"),
+        unreached_row("over"),
+        addition_row("extra"),
+        substitution_row("jumps", "leaps"),
+        test_row({" lazy ", "", "skipped_by_jump", "skipped_by_jump", "Other", "Full", false, "Other"})};
+    QCOMPARE(collect_practice_mistake_words(rows), QStringList({"jumps", "lazy"}));
+    QVERIFY(
+        collect_practice_mistake_words({correct_row("a"), omission_row("b"), unreached_row("c")}).isEmpty());
+}
+
+void TestResultTextBuilders::methodTabChoice_data()
+{
+    QTest::addColumn<QString>("preferred");
+    QTest::addColumn<bool>("online");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("visibleCount");
+    QTest::newRow("offline DSSSB") << "DSSSB" << false << 2 << 5;
+    QTest::newRow("online DSSSB only") << "DSSSB" << true << 2 << 1;
+    QTest::newRow("no match is SSC") << "dsssb" << false << 0 << 5;
+    QTest::newRow("online without match") << "Other" << true << 0 << 0;
+}
+
+void TestResultTextBuilders::methodTabChoice()
+{
+    QFETCH(QString, preferred);
+    QFETCH(bool, online);
+    QFETCH(int, current);
+    QFETCH(int, visibleCount);
+    QList<bool> visible;
+    QCOMPARE(choose_result_method_tab(result_method_tab_names(), preferred, online, &visible), current);
+    QCOMPARE(visible.count(true), visibleCount);
+}
+
+QTEST_MAIN(TestResultTextBuilders)
+#include "tst_result_text_builders.moc"

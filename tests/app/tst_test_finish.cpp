@@ -1,0 +1,143 @@
+// Finishing a test: the texts the engine receives, the session meta, the
+// history row's UTC day, and the worker's hand-back (also when it throws).
+#include "app/evaluation_worker.h"
+#include "app/test_finish.h"
+#include "engine/typing_engine_ui.h"
+#include "home/typing_session_store.h"
+
+#include <QtTest>
+
+#include <stdexcept>
+#include <time.h>
+
+class TestTestFinish : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void textsAreSingleSpacedCanonicalWords();
+    void minutesNeverBelowAHundredth();
+    void metaCarriesLanguageAndOnlineFigures();
+    void historyRowTakesTheUtcDay();
+    void workerHandsTheResultBack();
+    void workerTurnsAnExceptionIntoAnEmptyResult();
+
+private:
+    QTemporaryDir m_home;
+};
+
+void TestTestFinish::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    qputenv("XDG_DATA_HOME", m_home.path().toUtf8());
+    // Five and a half hours ahead of UTC.
+    qputenv("TZ", "Asia/Kolkata");
+    tzset();
+}
+
+void TestTestFinish::textsAreSingleSpacedCanonicalWords()
+{
+    const FinishedTestTexts texts =
+        prepare_finished_test_texts("The  quick\nbrown\tfox ", "  The\r\nquick   brown\t\tfox", "english");
+    QCOMPARE(texts.reference, QStringLiteral("The quick brown fox"));
+    QCOMPARE(texts.typed, QStringLiteral("The quick brown fox"));
+    QVERIFY(texts.hasTypedWords);
+    QVERIFY(!prepare_finished_test_texts("The fox", " \n\t ", "english").hasTypedWords);
+}
+
+void TestTestFinish::minutesNeverBelowAHundredth()
+{
+    QCOMPARE(finished_test_elapsed_seconds(600, 600), 0.0);
+    QCOMPARE(finished_test_minutes(0.0), 0.01);
+    QCOMPARE(finished_test_elapsed_seconds(600, 300), 300.0);
+    QCOMPARE(finished_test_minutes(300.0), 5.0);
+    QCOMPARE(typing_debug_log_exercise_label("", 0), QStringLiteral("Unknown Exercise (#1)"));
+    QCOMPARE(typing_debug_log_exercise_label("Passage %1", 4), QStringLiteral("Passage %1 (#5)"));
+}
+
+void TestTestFinish::metaCarriesLanguageAndOnlineFigures()
+{
+    const TypingEvaluationResult r =
+        TypingEngineUI::evaluate("The quick brown fox", "The quick brwn fox", 1.0);
+    const QVariantHash offline =
+        build_result_session_meta(r.metrics, r.rows, 60, "HINDI", "The quick brwn fox", false, "DSSSB");
+    QCOMPARE(offline.value("exam_language").toString(), QStringLiteral("Hindi"));
+    QCOMPARE(offline.value("elapsed_seconds").toDouble(), 60.0);
+    QVERIFY(!offline.contains("upload_net_speed"));
+    for (auto it = r.metrics.constBegin(); it != r.metrics.constEnd(); ++it)
+        QCOMPARE(offline.value(it.key()), it.value());
+
+    const QVariantHash online =
+        build_result_session_meta(r.metrics, r.rows, 60, "english", "The quick brwn fox", true, "DSSSB");
+    QCOMPARE(online.value("exam_language").toString(), QStringLiteral("English"));
+    QCOMPARE(online.value("online_scoring_method").toString(), QStringLiteral("method3"));
+    QCOMPARE(online.value("upload_marks").toDouble(), 0.0);
+    QVERIFY(online.contains("upload_gross_speed"));
+}
+
+void TestTestFinish::historyRowTakesTheUtcDay()
+{
+    // 02:00 in Kolkata is 20:30 UTC of the day before.
+    const QDateTime local(QDate(2026, 3, 10), QTime(2, 0), Qt::LocalTime);
+    QCOMPARE(local.toUTC().time(), QTime(20, 30));
+    const TypingEvaluationResult r =
+        TypingEngineUI::evaluate("The quick brown fox", "The quick brown fox", 1.0);
+    const TypingSessionHistoryRow row =
+        build_typing_session_history_row(local, r.rows, 60, "english", "The quick brown fox", false);
+    QCOMPARE(row.takenDateUtc, QDate(2026, 3, 9));
+    QCOMPARE(row.takenAtUtc, local.toSecsSinceEpoch());
+    QCOMPARE(row.language, QStringLiteral("English"));
+    QCOMPARE(row.mode, QStringLiteral("offline"));
+    QCOMPARE(row.accuracyPct, 100.0);
+    QCOMPARE(row.netWpm, 3.8); // 19 characters in one minute
+
+    start_typing_session_history_append(row);
+    QThreadPool::globalInstance()->waitForDone();
+    const auto days = TypingSessionStore::loadDailyAggregates(QDate(2026, 3, 9), QDate(2026, 3, 10));
+    QCOMPARE(days.size(), 1);
+    QCOMPARE(days[0].date, QDate(2026, 3, 9));
+}
+
+void TestTestFinish::workerHandsTheResultBack()
+{
+    QWidget parent;
+    auto *worker = new EvaluationWorker("The quick brown fox", "The quick brwn fox", 0.5, 30, &parent);
+    QSignalSpy spy(worker, &EvaluationWorker::finished_signal);
+    QThread *gui = QThread::currentThread();
+    QThread *receivedOn = nullptr;
+    connect(
+        worker, &EvaluationWorker::finished_signal, this, [&] { receivedOn = QThread::currentThread(); },
+        Qt::QueuedConnection);
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->start();
+    QTRY_COMPARE(spy.count(), 1);
+    QTRY_VERIFY(receivedOn != nullptr);
+    QCOMPARE(receivedOn, gui);
+    const QVariantHash result = spy.at(0).at(0).value<QVariantHash>();
+    const TypingEvaluationResult expected =
+        TypingEngineUI::evaluate("The quick brown fox", "The quick brwn fox", 0.5);
+    QCOMPARE(result, QVariantHash(expected.metrics));
+    QCOMPARE(spy.at(0).at(1).value<QVariantList>(), QVariantList(expected.rows));
+    QCOMPARE(spy.at(0).at(2).toDouble(), 30.0);
+}
+
+void TestTestFinish::workerTurnsAnExceptionIntoAnEmptyResult()
+{
+    EvaluationWorker::setEvaluatorForTesting(
+        [](const std::string &, const std::string &, double, QVariantHash *, QVariantList *) {
+            throw std::runtime_error("engine failure");
+        });
+    QWidget parent;
+    auto *worker = new EvaluationWorker("a", "a", 1, 12, &parent);
+    QSignalSpy spy(worker, &EvaluationWorker::finished_signal);
+    worker->start();
+    QTRY_COMPARE(spy.count(), 1);
+    worker->wait();
+    EvaluationWorker::setEvaluatorForTesting({});
+    QVERIFY(spy.at(0).at(0).value<QVariantHash>().isEmpty());
+    QVERIFY(spy.at(0).at(1).value<QVariantList>().isEmpty());
+    QCOMPARE(spy.at(0).at(2).toDouble(), 12.0);
+}
+
+QTEST_MAIN(TestTestFinish)
+#include "tst_test_finish.moc"

@@ -1,0 +1,98 @@
+#include "engine/alignment/pre_dp_window_manager.h"
+
+#include <QtTest>
+
+namespace {
+
+const std::string kReference = "the cat sat on the mat and the dog ran to the park with a ball";
+
+} // namespace
+
+class TestPreDpWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void windows_data()
+    {
+        QTest::addColumn<QByteArray>("reference");
+        QTest::addColumn<QByteArray>("typed");
+        QTest::addColumn<int>("tracker");
+        QTest::addColumn<int>("windowWords");
+        QTest::addColumn<bool>("whole");
+        QTest::addColumn<QByteArray>("text");
+
+        const QByteArray ref = QByteArray::fromStdString(kReference);
+        QTest::newRow("empty typed") << ref << QByteArray() << 0 << 4 << false
+                                     << QByteArray("the cat sat on");
+        QTest::newRow("short reference covered")
+            << QByteArray("a b c") << QByteArray() << 0 << 3 << true << QByteArray("a b c");
+        QTest::newRow("follows word for word")
+            << ref << QByteArray("the cat sat on the mat ") << 6 << 10 << false
+            << QByteArray("the cat sat on the mat and the dog ran");
+        QTest::newRow("trailing partial word ignored")
+            << ref << QByteArray("the cat sat on the ma") << 5 << 9 << false
+            << QByteArray("the cat sat on the mat and the dog");
+        QTest::newRow("garbage advances one each")
+            << ref << QByteArray("xx yy zz ") << 3 << 7 << false << QByteArray("the cat sat on the mat and");
+        QTest::newRow("punctuation and case") << ref << QByteArray("The, Cat sat. ") << 3 << 7 << false
+                                              << QByteArray("the cat sat on the mat and");
+        QTest::newRow("near the end covered") << ref << QByteArray("park with a ") << 15 << 16 << true << ref;
+        QTest::newRow("empty reference")
+            << QByteArray() << QByteArray("a b ") << -1 << 0 << true << QByteArray();
+        QTest::newRow("blank reference")
+            << QByteArray("   ") << QByteArray("a ") << -1 << 0 << true << QByteArray("   ");
+    }
+
+    void windows()
+    {
+        QFETCH(QByteArray, reference);
+        QFETCH(QByteArray, typed);
+        QFETCH(int, tracker);
+        QFETCH(int, windowWords);
+        QFETCH(bool, whole);
+        QFETCH(QByteArray, text);
+        const PreDpReferenceWindow w =
+            build_pre_dp_reference_window(reference.toStdString(), typed.toStdString());
+        QCOMPARE(w.tracker_index, tracker);
+        QCOMPARE(w.window_word_count, windowWords);
+        QCOMPARE(w.covers_whole_reference, whole);
+        QCOMPARE(QByteArray::fromStdString(w.text), text);
+    }
+
+    void repeatedTrigramJumpsPastLaterOccurrence()
+    {
+        // "a b c" occurs at 2 and at 7; both lie after the tracker (0).
+        const std::string reference = "x y a b c p q a b c r s t u v w";
+        const PreDpReferenceWindow w = build_pre_dp_reference_window(reference, "a b c ");
+        QCOMPARE(w.tracker_index, 10);
+        QCOMPARE(w.window_word_count, 14);
+    }
+
+    void indexBuiltOncePerReference()
+    {
+        const std::string reference = "one reference used only by this test case";
+        const std::size_t before = pre_dp_reference_index_count();
+        build_pre_dp_reference_window(reference, "one ");
+        build_pre_dp_reference_window(reference, "one reference ");
+        resolve_typing_ref_progress(reference, "one ");
+        QCOMPARE(pre_dp_reference_index_count(), before + 1);
+    }
+
+    void progress()
+    {
+        TypingRefProgress p = resolve_typing_ref_progress("", "a ");
+        QVERIFY(!p.valid);
+        p = resolve_typing_ref_progress(kReference, "");
+        QVERIFY(p.valid);
+        QCOMPARE(p.reached_count, 0);
+        QCOMPARE(p.last_reached_index, -1);
+        // "dog" moves the pointer to 9, "zzz" nothing, "park" to 13; "wi" is still being typed.
+        p = resolve_typing_ref_progress(kReference, "the dog zzz park wi");
+        QCOMPARE(p.reached_count, 13);
+        QCOMPARE(p.last_reached_index, 12);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestPreDpWindow)
+#include "tst_pre_dp_window.moc"

@@ -1,0 +1,299 @@
+#include "engine/display/resolved_display.h"
+#include "engine/records/alignment_row_map.h"
+
+#include <QtTest>
+
+namespace {
+
+QVariantMap displayMap(const ResolvedRowDisplay &d)
+{
+    return {{kRowMapPenaltyTier, d.penalty_tier},
+            {kRowMapDisplayKind, d.display_kind},
+            {kRowMapVisibility, d.visibility},
+            {kRowMapHindiPenaltyLabel, d.hindi_penalty_label},
+            {kRowMapEnglishCategoryLabel, d.english_category_label},
+            {kRowMapParagraphLayout, d.paragraph_layout},
+            {kRowMapShowInHindiErrorTable, d.show_in_hindi_error_table},
+            {kRowMapShowInEnglishErrorList, d.show_in_english_error_list}};
+}
+
+} // namespace
+
+class TestResolvedDisplay : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Rows with one word missing: every field follows the etype.
+    void vocabulary_data()
+    {
+        QTest::addColumn<QByteArray>("etype");
+        QTest::addColumn<QString>("tier");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("visibility");
+        QTest::addColumn<QString>("hindi");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<bool>("flags");
+
+        QTest::newRow("correct") << QByteArray("correct") << "Correct"
+                                 << "Correct"
+                                 << "Show"
+                                 << "Correct"
+                                 << "Correct"
+                                 << "correct" << false;
+        QTest::newRow("spacing") << QByteArray("spacing_error") << "Half"
+                                 << "Spacing"
+                                 << "Show"
+                                 << "Half Error"
+                                 << "Spacing Error"
+                                 << "half_correction" << true;
+        QTest::newRow("capitalization") << QByteArray("capitalization_error") << "Half"
+                                        << "Capitalization"
+                                        << "Show"
+                                        << "Half Error"
+                                        << "Capitalization Error"
+                                        << "half_correction" << true;
+        QTest::newRow("spelling") << QByteArray("spelling_error") << "Half"
+                                  << "Spelling"
+                                  << "Show"
+                                  << "Half Error"
+                                  << "Spelling Error"
+                                  << "half_correction" << true;
+        QTest::newRow("Spelling-Error") << QByteArray("Spelling-Error") << "Half"
+                                        << "Spelling"
+                                        << "Show"
+                                        << "Half Error"
+                                        << "Spelling Error"
+                                        << "half_correction" << true;
+        QTest::newRow("substitution") << QByteArray("substitution_error") << "Full"
+                                      << "Substitution"
+                                      << "Show"
+                                      << "Full Error"
+                                      << "Substitution"
+                                      << "substitution_pair" << true;
+        QTest::newRow("omission") << QByteArray("omission_error") << "Full"
+                                  << "Omission"
+                                  << "Show"
+                                  << "Full Error"
+                                  << "Omission"
+                                  << "omission_ref" << true;
+        QTest::newRow("addition") << QByteArray("addition_error") << "Full"
+                                  << "Addition"
+                                  << "Show"
+                                  << "Full Error"
+                                  << "Addition"
+                                  << "addition_typed" << true;
+        QTest::newRow("unreached") << QByteArray("unreached") << "Full"
+                                   << "Other"
+                                   << "Unreached"
+                                   << "Full Error"
+                                   << "Unreached"
+                                   << "none" << false;
+        QTest::newRow("skipped") << QByteArray("skipped_by_jump") << "Full"
+                                 << "Other"
+                                 << "SkippedByJump"
+                                 << "Full Error"
+                                 << "Skipped By Jump"
+                                 << "none" << false;
+        QTest::newRow("not_typed") << QByteArray("not_typed") << "Full"
+                                   << "Other"
+                                   << "Unreached"
+                                   << "Full Error"
+                                   << "Not Typed"
+                                   << "none" << false;
+        QTest::newRow("soft_resync") << QByteArray("soft_resync") << "Full"
+                                     << "Other"
+                                     << "SkippedByJump"
+                                     << "Full Error"
+                                     << "Soft Resync"
+                                     << "none" << false;
+        QTest::newRow("empty") << QByteArray() << "Full"
+                               << "Other"
+                               << "Show"
+                               << "Full Error"
+                               << ""
+                               << "substitution_pair" << true;
+    }
+
+    void vocabulary()
+    {
+        QFETCH(QByteArray, etype);
+        QFETCH(QString, tier);
+        QFETCH(QString, kind);
+        QFETCH(QString, visibility);
+        QFETCH(QString, hindi);
+        QFETCH(QString, english);
+        QFETCH(QString, layout);
+        QFETCH(bool, flags);
+        const ResolvedRowDisplay d = resolve_display_from_presentation_row("word", "", etype.toStdString());
+        QCOMPARE(d.penalty_tier, tier);
+        QCOMPARE(d.display_kind, kind);
+        QCOMPARE(d.visibility, visibility);
+        QCOMPARE(d.hindi_penalty_label, hindi);
+        QCOMPARE(d.english_category_label, english);
+        QCOMPARE(d.paragraph_layout, layout);
+        QCOMPARE(d.show_in_hindi_error_table, flags);
+        QCOMPARE(d.show_in_english_error_list, flags);
+    }
+
+    // A row with both words is shown with the tier the scoring policy charges:
+    // its pair classifier, not the etype, decides for substitution, spelling
+    // and capitalisation rows.
+    void pairRowsShowChargedTier_data()
+    {
+        QTest::addColumn<QByteArray>("reference");
+        QTest::addColumn<QByteArray>("typed");
+        QTest::addColumn<QByteArray>("etype");
+        QTest::addColumn<QString>("tier");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("hindi");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("layout");
+
+        QTest::newRow("swap charged half")
+            << QByteArray("quick") << QByteArray("quikc") << QByteArray("substitution_error") << "Half"
+            << "Spelling"
+            << "Half Error"
+            << "Spelling Error"
+            << "half_correction";
+        QTest::newRow("case charged half")
+            << QByteArray("Hello") << QByteArray("hello") << QByteArray("substitution_error") << "Half"
+            << "Capitalization"
+            << "Half Error"
+            << "Capitalization Error"
+            << "half_correction";
+        QTest::newRow("punctuation charged half")
+            << QByteArray("Hello,") << QByteArray("hello") << QByteArray("substitution_error") << "Half"
+            << "Spelling"
+            << "Half Error"
+            << "Spelling Error"
+            << "half_correction";
+        QTest::newRow("real substitution")
+            << QByteArray("cat") << QByteArray("dog") << QByteArray("substitution_error") << "Full"
+            << "Substitution"
+            << "Full Error"
+            << "Substitution"
+            << "substitution_pair";
+        QTest::newRow("spelling etype charged full")
+            << QByteArray("the") << QByteArray("dog") << QByteArray("spelling_error") << "Full"
+            << "Substitution"
+            << "Full Error"
+            << "Substitution"
+            << "substitution_pair";
+        QTest::newRow("correct") << QByteArray("a") << QByteArray("a") << QByteArray("correct") << "Correct"
+                                 << "Correct"
+                                 << "Correct"
+                                 << "Correct"
+                                 << "correct";
+        QTest::newRow("spacing keeps etype")
+            << QByteArray("to gether") << QByteArray("together") << QByteArray("spacing_error") << "Half"
+            << "Spacing"
+            << "Half Error"
+            << "Spacing Error"
+            << "half_correction";
+    }
+
+    void pairRowsShowChargedTier()
+    {
+        QFETCH(QByteArray, reference);
+        QFETCH(QByteArray, typed);
+        QFETCH(QByteArray, etype);
+        QFETCH(QString, tier);
+        QFETCH(QString, kind);
+        QFETCH(QString, hindi);
+        QFETCH(QString, english);
+        QFETCH(QString, layout);
+        const ResolvedRowDisplay d = resolve_display_from_presentation_row(
+            reference.toStdString(), typed.toStdString(), etype.toStdString());
+        QCOMPARE(d.penalty_tier, tier);
+        QCOMPARE(d.display_kind, kind);
+        QCOMPARE(d.hindi_penalty_label, hindi);
+        QCOMPARE(d.english_category_label, english);
+        QCOMPARE(d.paragraph_layout, layout);
+        QCOMPARE(d.visibility, QString("Show"));
+    }
+
+    void skippedRowWithBothWords()
+    {
+        const ResolvedRowDisplay d = resolve_display_from_presentation_row("cat", "Cat", "skipped_by_jump");
+        QCOMPARE(d.visibility, QString("SkippedByJump"));
+        QCOMPARE(d.display_kind, QString("Other"));
+        QCOMPARE(d.paragraph_layout, QString("none"));
+        QCOMPARE(d.english_category_label, QString("Capitalization Error"));
+        QVERIFY(!d.show_in_hindi_error_table);
+
+        // A single blank counts as a reference word (no trimming): pair path.
+        QCOMPARE(resolve_display_from_presentation_row(" ", "xyz", "addition_error").english_category_label,
+                 QString("Substitution"));
+    }
+
+    void buildOnePerRow()
+    {
+        const AlignmentRows rows{
+            {"a", "a", "correct"}, {"b", "", "omission_error"}, {"", "c", "addition_error"}};
+        const std::vector<ResolvedRowDisplay> displays = build_resolved_display_from_alignment(rows, {});
+        QCOMPARE(displays.size(), std::size_t(3));
+        QCOMPARE(displays[1].display_kind, QString("Omission"));
+        QCOMPARE(displays[2].display_kind, QString("Addition"));
+    }
+
+    void readBack()
+    {
+        ResolvedRowDisplay record;
+        record.penalty_tier = "keep";
+        QVERIFY(!read_resolved_row_fields(QVariantMap{{"display_kind", "Spelling"}}, &record));
+        QCOMPARE(record.penalty_tier, QString("keep"));
+        QVERIFY(!read_resolved_row_fields(QVariant(QString("x")), &record));
+        QVERIFY(!read_resolved_row_fields(QVariantMap{{"penalty_tier", ""}}, nullptr));
+
+        QVERIFY(read_resolved_row_fields(QVariantMap{{"penalty_tier", ""}}, &record));
+        QCOMPARE(record.penalty_tier, QString());
+        QCOMPARE(record.display_kind, QString());
+        QVERIFY(!record.show_in_english_error_list);
+
+        const ResolvedRowDisplay original = resolve_display_from_presentation_row("b", "", "omission_error");
+        QVERIFY(read_resolved_row_fields(displayMap(original), &record));
+        QCOMPARE(record.display_kind, original.display_kind);
+        QCOMPARE(record.paragraph_layout, original.paragraph_layout);
+        QVERIFY(record.show_in_hindi_error_table);
+    }
+
+    void granularCounts()
+    {
+        VisibleGranularErrorCounts counts = count_visible_granular_errors_english({});
+        QCOMPARE(counts.other + counts.spacing + counts.omission, 0);
+
+        QList<QVariant> rows;
+        rows << displayMap(resolve_display_from_presentation_row("a", "a", "correct"))
+             << displayMap(resolve_display_from_presentation_row("b", "", "omission_error"))
+             << displayMap(resolve_display_from_presentation_row("c", "", "omission_error"))
+             << displayMap(resolve_display_from_presentation_row("", "d", "addition_error"))
+             << displayMap(resolve_display_from_presentation_row("e", "", ""))
+             << displayMap(resolve_display_from_presentation_row("f", "", "unreached"))
+             << QVariantMap{{"display_kind", "Spelling"}} // no display fields
+             << QVariant(QString("junk"));
+        counts = count_visible_granular_errors_english(rows);
+        QCOMPARE(counts.omission, 2);
+        QCOMPARE(counts.addition, 1);
+        QCOMPARE(counts.other, 1);
+        QCOMPARE(counts.spelling, 0);
+        QCOMPARE(counts.substitution, 0);
+        QCOMPARE(count_visible_granular_errors_hindi(rows).omission, 2);
+    }
+
+    void labelHelpers()
+    {
+        QCOMPARE(resolved_penalty_tier_hindi_label("Correct"), QString("Correct"));
+        QCOMPARE(resolved_penalty_tier_hindi_label("half"), QString("half"));
+        QCOMPARE(resolved_penalty_tier_hindi_label("Half"), QString("Half Error"));
+        QCOMPARE(resolved_penalty_tier_hindi_label("Full"), QString("Full Error"));
+        QCOMPARE(resolved_hindi_penalty_label_for_etype_norm("Spacing-Error"), QString("Half Error"));
+        QCOMPARE(classify_hindi_mistake_type("omission_error"), QString("Full Error"));
+        QCOMPARE(resolved_display_detail::hindi_penalty_label_from_etype_norm("p"), QString("Half Error"));
+        QCOMPARE(resolved_display_detail::hindi_penalty_label_from_etype_norm(""), QString("Full Error"));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestResolvedDisplay)
+#include "tst_resolved_display.moc"

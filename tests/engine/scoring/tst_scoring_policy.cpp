@@ -1,0 +1,239 @@
+#include "engine/scoring/kruti_visual_equivalence.h"
+#include "engine/scoring/scoring_policy.h"
+
+#include <QtTest>
+
+using Tag = ScoringPolicy::ErrorTag;
+Q_DECLARE_METATYPE(Tag)
+
+namespace {
+
+const char kKa[] = "\xE0\xA4\x95";  // U+0915
+const char kKha[] = "\xE0\xA4\x96"; // U+0916
+const char kGa[] = "\xE0\xA4\x97";  // U+0917
+
+LogicalMistakeGroup makeGroup(int type, std::vector<std::int32_t> rows, double weight, int anchor2 = -1,
+                              int anchor3 = -1)
+{
+    LogicalMistakeGroup group;
+    group.type = type;
+    group.rows = std::move(rows);
+    group.weight = weight;
+    group.anchor2 = anchor2;
+    group.anchor3 = anchor3;
+    return group;
+}
+
+} // namespace
+
+class TestScoringPolicy : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pairClassifier_data()
+    {
+        QTest::addColumn<QByteArray>("reference");
+        QTest::addColumn<QByteArray>("typed");
+        QTest::addColumn<Tag>("tag");
+
+        QTest::newRow("empty typed") << QByteArray("cat") << QByteArray() << Tag::Substitution;
+        QTest::newRow("empty reference") << QByteArray() << QByteArray("cat") << Tag::Substitution;
+        QTest::newRow("equal") << QByteArray("cat") << QByteArray("cat") << Tag::Correct;
+        QTest::newRow("case") << QByteArray("Hello") << QByteArray("hello") << Tag::Capitalization;
+        QTest::newRow("punctuation only") << QByteArray("hello,") << QByteArray("hello") << Tag::Spelling;
+        QTest::newRow("case and punctuation") << QByteArray("Hello,") << QByteArray("hello") << Tag::Spelling;
+        QTest::newRow("merged words") << QByteArray("to gether") << QByteArray("together") << Tag::Spacing;
+        QTest::newRow("adjacent swap") << QByteArray("form") << QByteArray("from") << Tag::Spelling;
+        QTest::newRow("swap quick") << QByteArray("quick") << QByteArray("quikc") << Tag::Spelling;
+        QTest::newRow("first letter dropped") << QByteArray("apple") << QByteArray("pple") << Tag::Spelling;
+        QTest::newRow("one byte") << QByteArray("cat") << QByteArray("bat") << Tag::Spelling;
+        QTest::newRow("different") << QByteArray("cat") << QByteArray("dog") << Tag::Substitution;
+        QTest::newRow("devanagari last byte") << QByteArray(kKa) << QByteArray(kKha) << Tag::Spelling;
+        QTest::newRow("devanagari swap") << QByteArray(kKa) + kKha << QByteArray(kKha) + kKa << Tag::Spelling;
+        QTest::newRow("devanagari two bytes")
+            << QByteArray(kKa) << QByteArray("\xE0\xA5\x97") << Tag::Substitution;
+        QTest::newRow("devanagari letter")
+            << QByteArray(kKa) + kGa << QByteArray(kKha) + kKa << Tag::Substitution;
+    }
+
+    void pairClassifier()
+    {
+        QFETCH(QByteArray, reference);
+        QFETCH(QByteArray, typed);
+        QFETCH(Tag, tag);
+        QCOMPARE(ScoringPolicy::get_tag_from_pair(reference.toStdString(), typed.toStdString()), tag);
+    }
+
+    void etypeParse_data()
+    {
+        QTest::addColumn<QByteArray>("etype");
+        QTest::addColumn<Tag>("tag");
+        QTest::newRow("Spelling-Error") << QByteArray("Spelling-Error") << Tag::Spelling;
+        QTest::newRow("sp") << QByteArray("sp") << Tag::Spacing;
+        QTest::newRow("s") << QByteArray("s") << Tag::Spelling;
+        QTest::newRow("soft_resync") << QByteArray("soft_resync") << Tag::SkippedByJump;
+        QTest::newRow("empty") << QByteArray() << Tag::None;
+        QTest::newRow("SUB") << QByteArray("SUB") << Tag::Substitution;
+        QTest::newRow("blank before correct") << QByteArray(" correct") << Tag::None;
+        QTest::newRow("not-typed") << QByteArray("Not-Typed") << Tag::NotTyped;
+        QTest::newRow("omission_error") << QByteArray("omission_error") << Tag::Omission;
+        QTest::newRow("add") << QByteArray("add") << Tag::Addition;
+        QTest::newRow("capitalization_error") << QByteArray("capitalization_error") << Tag::Capitalization;
+    }
+
+    void etypeParse()
+    {
+        QFETCH(QByteArray, etype);
+        QFETCH(Tag, tag);
+        QCOMPARE(ScoringPolicy::get_tag_from_etype(etype.toStdString()), tag);
+    }
+
+    void etypeWriterRoundTrips()
+    {
+        QCOMPARE(std::string(ScoringPolicy::error_tag_to_etype(Tag::None)),
+                 std::string("substitution_error"));
+        QCOMPARE(std::string(ScoringPolicy::error_tag_to_etype(static_cast<Tag>(11))),
+                 std::string("substitution_error"));
+        for (int value = 1; value <= 10; ++value) {
+            const auto tag = static_cast<Tag>(value);
+            QCOMPARE(ScoringPolicy::get_tag_from_etype(ScoringPolicy::error_tag_to_etype(tag)), tag);
+        }
+        QCOMPARE(ScoringPolicy::tier_for_tag(static_cast<Tag>(12)), ScoringPolicy::PairPenaltyTier::Full);
+        QVERIFY(ScoringPolicy::is_half_penalty_tier(ScoringPolicy::classify_pair("Cat", "cat")));
+        QVERIFY(!ScoringPolicy::is_half_penalty_tier(ScoringPolicy::classify_pair("cat", "dog")));
+    }
+
+    void krutiPredicates()
+    {
+        QVERIFY(!is_kruti_encoded_token(""));
+        QVERIFY(!is_kruti_encoded_token("Hello"));
+        QVERIFY(!is_kruti_encoded_token("e-mail,"));
+        QVERIFY(is_kruti_encoded_token("gSA"));       // upper case after the first byte
+        QVERIFY(is_kruti_encoded_token("d\xC2\xA5")); // a glyph above U+007F
+        QVERIFY(is_kruti_encoded_token(kKa));
+        QVERIFY(is_english_title_case_only_difference("Hello", "hello"));
+        QVERIFY(!is_english_title_case_only_difference("hello", "hello"));
+        QVERIFY(!is_english_title_case_only_difference("hEllo", "hello"));
+        QVERIFY(!is_english_title_case_only_difference("1a", "1a "));
+    }
+
+    void computeErrorsEmptyAndCorrect()
+    {
+        for (const AlignmentRows &rows :
+             {AlignmentRows{}, AlignmentRows{{"a", "a", "correct"}, {"b", "b", "correct"}}}) {
+            const ErrorDict errors = ScoringPolicy::compute_errors(rows, {});
+            QCOMPARE(errors.size(), std::size_t(8));
+            for (const auto &entry : errors)
+                QCOMPARE(entry.second, 0.0);
+        }
+    }
+
+    void computeErrorsRowPass()
+    {
+        const AlignmentRows rows{
+            {"The", "the", "capitalization_error"},       // half, capitalisation
+            {"quick", "quikc", "substitution_error"},     // re-judged: half, spelling
+            {"brown", "", "omission_error"},              // full, omission
+            {"", "extra", "addition_error"},              // full, addition
+            {"fox", "fax", "spelling_error"},             // half, spelling
+            {"jumps over", "jumpsover", "spacing_error"}, // half, spacing
+            {"the", "dog", "spelling_error"},             // re-judged: full, substitution
+            {"lazy", "lazy", "correct"},
+            {"dog", "", "omission_error"}, // after the last typed row: free
+            {"end", "", "unreached"},
+        };
+        const ErrorDict errors = ScoringPolicy::compute_errors(rows, {});
+        QCOMPARE(errors.at("full_error_keystrokes"), 15.0);
+        QCOMPARE(errors.at("half_error_keystrokes"), 10.0);
+        QCOMPARE(errors.at("capitalization_errors"), 1.0);
+        QCOMPARE(errors.at("spelling_errors"), 2.0);
+        QCOMPARE(errors.at("spacing_errors"), 1.0);
+        QCOMPARE(errors.at("substitution_errors"), 1.0);
+        QCOMPARE(errors.at("omission_errors"), 1.0);
+        QCOMPARE(errors.at("addition_errors"), 1.0);
+    }
+
+    void computeErrorsNothingTyped()
+    {
+        const AlignmentRows rows{{"a", "", "omission_error"}, {"b", "", "omission_error"}};
+        const ErrorDict errors = ScoringPolicy::compute_errors(rows, {});
+        QCOMPARE(errors.at("omission_errors"), 2.0);
+        QCOMPARE(errors.at("full_error_keystrokes"), 10.0);
+    }
+
+    void computeErrorsGroups_data()
+    {
+        QTest::addColumn<double>("weight");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<double>("full");
+        QTest::addColumn<double>("half");
+
+        QTest::newRow("retry charged once as half") << 1.0 << 6 << 0.0 << 2.5;
+        QTest::newRow("retry with weight 0 is free") << 0.0 << 6 << 0.0 << 0.0;
+        QTest::newRow("type 4 charges its rows") << 1.0 << 4 << 10.0 << 0.0;
+    }
+
+    void computeErrorsGroups()
+    {
+        QFETCH(double, weight);
+        QFETCH(int, type);
+        QFETCH(double, full);
+        QFETCH(double, half);
+        const AlignmentRows rows{
+            {"quick", "", "omission_error"}, {"", "quikc", "addition_error"}, {"fox", "fox", "correct"}};
+        const ErrorDict errors = ScoringPolicy::compute_errors(rows, {makeGroup(type, {0, 1}, weight, 0, 1)});
+        QCOMPARE(errors.at("full_error_keystrokes"), full);
+        QCOMPARE(errors.at("half_error_keystrokes"), half);
+    }
+
+    void computeErrorsGroupPairSearch()
+    {
+        const AlignmentRows rows{{"", "quikc", "addition_error"}, {"quick", "", "omission_error"}};
+        // Pair found from the two rows (addition first, omission second).
+        ErrorDict errors = ScoringPolicy::compute_errors(rows, {makeGroup(5, {0, 1}, 0.5)});
+        QCOMPARE(errors.at("spelling_errors"), 1.0);
+        QCOMPARE(errors.at("full_error_keystrokes"), 0.0);
+
+        // A retry without anchors is not charged, and its rows are not either.
+        errors = ScoringPolicy::compute_errors(rows, {makeGroup(6, {0, 1}, 1.0)});
+        QCOMPARE(errors.at("full_error_keystrokes") + errors.at("half_error_keystrokes"), 0.0);
+
+        // Anchors out of range fall back to the listed rows; listed indices out of range are ignored.
+        errors = ScoringPolicy::compute_errors(rows, {makeGroup(5, {7, 0, 1, -3}, 0.5, 9, 1)});
+        QCOMPARE(errors.at("spelling_errors"), 1.0);
+    }
+
+    void computeErrorsTailMarks()
+    {
+        const AlignmentRows rows{{"a", "a", "correct"},
+                                 {"bird", "x", "substitution_error"},
+                                 {"cat", "", "omission_error"},
+                                 {"dog", "yes", "substitution_error"}};
+        LogicalMistakeGroup tail = makeGroup(9, {1}, 0.5);
+        tail.tail = true;
+        // Group charged by its pair (bird, x); rows 2 and 3 lie in its tail and cost nothing.
+        ErrorDict errors = ScoringPolicy::compute_errors(rows, {tail});
+        QCOMPARE(errors.at("full_error_keystrokes"), 5.0);
+        QCOMPARE(errors.at("substitution_errors"), 1.0);
+
+        LogicalMistakeGroup jumped = makeGroup(10, {1}, 1.0, 2, 3);
+        jumped.tail = true;
+        jumped.anchor1 = 1;
+        // Tail after anchor 2: row 3 free; pair (ref of 2, typed of 3) = (cat, yes): full.
+        errors = ScoringPolicy::compute_errors(rows, {jumped});
+        QCOMPARE(errors.at("full_error_keystrokes"), 5.0 + 5.0); // group + row 2 omission
+        QCOMPARE(errors.at("omission_errors"), 1.0);
+    }
+
+    void computeErrorsMissingPairNotCharged()
+    {
+        const AlignmentRows rows{
+            {"a", "", "omission_error"}, {"b", "", "omission_error"}, {"c", "c", "correct"}};
+        const ErrorDict errors = ScoringPolicy::compute_errors(rows, {makeGroup(5, {0, 1}, 0.5)});
+        QCOMPARE(errors.at("full_error_keystrokes") + errors.at("half_error_keystrokes"), 0.0);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestScoringPolicy)
+#include "tst_scoring_policy.moc"

@@ -1,0 +1,227 @@
+#include "engine/text/typing_text_sanitize.h"
+#include "engine/text/typing_token_utils.h"
+
+#include <QtTest>
+
+namespace {
+
+QString u(std::initializer_list<char16_t> units)
+{
+    QString s;
+    for (char16_t c : units)
+        s.append(QChar(c));
+    return s;
+}
+
+} // namespace
+
+class TestTypingText : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void canonicalize_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("policy");
+        QTest::addColumn<QString>("expected");
+
+        const int def = int(TypingTextPolicy::Default);
+        const int deva = int(TypingTextPolicy::Devanagari);
+        QTest::newRow("empty") << QString() << def << QString();
+        QTest::newRow("line breaks vanish") << QString("a\r\nb") << def << QString("ab");
+        QTest::newRow("tab becomes space") << QString("a\tb") << def << QString("a b");
+        QTest::newRow("runs not collapsed") << u({'a', 0xA0, 0xA0, 'b'}) << def << QString("a  b");
+        QTest::newRow("ideographic and thin spaces")
+            << u({'a', 0x3000, 0x2009, 'b'}) << def << QString("a  b");
+        QTest::newRow("only invisibles") << u({0x200B, 0xFEFF, 0x00AD}) << def << QString();
+        QTest::newRow("isolates, marks, NUL, C1")
+            << u({'x', 0x2066, 0x2069, 0x200E, 0x0000, 0x0085, 0x007F, 0x180E, 0x2060, 'y'}) << def
+            << QString("xy");
+        QTest::newRow("vertical tab and form feed dropped")
+            << u({'a', 0x0B, 0x0C, 'b'}) << def << QString("ab");
+        QTest::newRow("ZWJ/ZWNJ dropped by default")
+            << u({0x0915, 0x094D, 0x200D, 0x0937, 0x200C}) << def << u({0x0915, 0x094D, 0x0937});
+        QTest::newRow("ZWJ/ZWNJ kept for Devanagari") << u({0x0915, 0x094D, 0x200D, 0x0937, 0x200C}) << deva
+                                                      << u({0x0915, 0x094D, 0x200D, 0x0937, 0x200C});
+        QTest::newRow("Devanagari still drops ZWSP") << u({'a', 0x200B, 'b'}) << deva << QString("ab");
+        QTest::newRow("composed to NFC") << u({'e', 0x0301}) << def << u({0x00E9});
+        QTest::newRow("composition exclusion stays") << u({0x0921, 0x093C}) << def << u({0x0921, 0x093C});
+        QTest::newRow("surrogate pair kept")
+            << u({'a', 0xD83D, 0xDE00, 'b'}) << def << u({'a', 0xD83D, 0xDE00, 'b'});
+        QTest::newRow("lone surrogate kept") << u({'a', 0xD83D, 'b'}) << def << u({'a', 0xD83D, 'b'});
+        QTest::newRow("Kruti Dev glyphs untouched")
+            << u({0x00C9, 0x00B8, ' ', 0x00E2}) << def << u({0x00C9, 0x00B8, ' ', 0x00E2});
+    }
+
+    void canonicalize()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, policy);
+        QFETCH(QString, expected);
+        QCOMPARE(typing_text_canonicalize(text, TypingTextPolicy(policy)), expected);
+    }
+
+    void policyForLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("policy");
+        QTest::newRow("hindi") << "hindi" << int(TypingTextPolicy::Devanagari);
+        QTest::newRow("HINDI with blanks") << "  HINDI \t" << int(TypingTextPolicy::Devanagari);
+        QTest::newRow("Marathi") << "Marathi" << int(TypingTextPolicy::Devanagari);
+        QTest::newRow("english") << "english" << int(TypingTextPolicy::Default);
+        QTest::newRow("empty") << "" << int(TypingTextPolicy::Default);
+    }
+
+    void policyForLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, policy);
+        QCOMPARE(int(typing_text_policy_for_language(language)), policy);
+    }
+
+    void canonicalizeCursor_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("after CRLF") << QString("a\r\nb") << 3 << 1;
+        QTest::newRow("zero") << QString("a\r\nb") << 0 << 0;
+        QTest::newRow("negative") << QString("abc") << -4 << 0;
+        QTest::newRow("beyond end") << QString("a\r\nb") << 99 << 2;
+        QTest::newRow("after dropped ZWSP") << u({'a', 0x200B, 'b'}) << 2 << 1;
+        QTest::newRow("decomposed composes") << u({'e', 0x0301, 'x'}) << 2 << 1;
+    }
+
+    void canonicalizeCursor()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, cursor);
+        QFETCH(int, expected);
+        QCOMPARE(typing_text_canonicalize_cursor(text, cursor, TypingTextPolicy::Default), expected);
+    }
+
+    void splitQt_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("words");
+        QTest::newRow("blank") << QString(" \t\n ") << QStringList();
+        QTest::newRow("line breaks") << QString("a\r\nb  c") << QStringList{"a", "b", "c"};
+        QTest::newRow("ideographic space splits") << u({'a', 0x3000, 'b'}) << QStringList{"a", "b"};
+        QTest::newRow("BOM does not split") << u({'a', 0xFEFF, 'b'}) << QStringList{u({'a', 0xFEFF, 'b'})};
+        QTest::newRow("form feed does not split") << u({'a', 0x0C, 'b'}) << QStringList{u({'a', 0x0C, 'b'})};
+    }
+
+    void splitQt()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, words);
+        QCOMPARE(typing_words_split(text), words);
+    }
+
+    void joinWords()
+    {
+        QCOMPARE(typing_join_words({"we", "go", "home"}), QString("we go home"));
+        QCOMPARE(typing_join_words({}), QString());
+    }
+
+    void splitUtf8_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QList<QByteArray>>("words");
+        QTest::newRow("empty") << QByteArray() << QList<QByteArray>();
+        QTest::newRow("ascii") << QByteArray("  a\tbb\n") << QList<QByteArray>{"a", "bb"};
+        QTest::newRow("ideographic space") << QByteArray("a\xE3\x80\x80"
+                                                         "b")
+                                           << QList<QByteArray>{"a", "b"};
+        QTest::newRow("BOM splits") << QByteArray("a\xEF\xBB\xBF"
+                                                  "b")
+                                    << QList<QByteArray>{"a", "b"};
+        QTest::newRow("no-break space") << QByteArray("a\xC2\xA0"
+                                                      "b")
+                                        << QList<QByteArray>{"a", "b"};
+        QTest::newRow("NEL does not split") << QByteArray("a\xC2\x85"
+                                                          "b")
+                                            << QList<QByteArray>{"a\xC2\x85"
+                                                                 "b"};
+        QTest::newRow("Devanagari") << QByteArray("\xE0\xA4\x95\xE0\xA4\xBE \xE0\xA4\x95")
+                                    << QList<QByteArray>{"\xE0\xA4\x95\xE0\xA4\xBE", "\xE0\xA4\x95"};
+        // A truncated sequence is taken byte by byte, and its bytes stay in the word.
+        QTest::newRow("truncated before space")
+            << QByteArray("a\xE3\x80 b") << QList<QByteArray>{"a\xE3\x80", "b"};
+        QTest::newRow("stray bytes") << QByteArray("\x80\xFF x") << QList<QByteArray>{"\x80\xFF", "x"};
+    }
+
+    void splitUtf8()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QList<QByteArray>, words);
+        const std::vector<std::string> got = typing_words_split_utf8(text.toStdString());
+        QList<QByteArray> actual;
+        for (const std::string &w : got)
+            actual.append(QByteArray::fromStdString(w));
+        QCOMPARE(actual, words);
+    }
+
+    void endsWithWhitespace()
+    {
+        QVERIFY(!typing_text_ends_with_whitespace(QString()));
+        QVERIFY(typing_text_ends_with_whitespace("ab "));
+        QVERIFY(typing_text_ends_with_whitespace(u({'a', 0x0B})));
+        QVERIFY(typing_text_ends_with_whitespace(u({'a', 0x3000})));
+        QVERIFY(typing_text_ends_with_whitespace(u({'a', 0xFEFF})));
+        QVERIFY(!typing_text_ends_with_whitespace(u({'a', 0x0085})));
+        QVERIFY(!typing_text_ends_with_whitespace(u({'a', 0xDC00})));
+
+        QVERIFY(!typing_utf8_ends_with_whitespace(""));
+        QVERIFY(typing_utf8_ends_with_whitespace("a\xE3\x80\x80"));
+        QVERIFY(typing_utf8_ends_with_whitespace("a\n"));
+        QVERIFY(!typing_utf8_ends_with_whitespace("\x80"));
+        QVERIFY(!typing_utf8_ends_with_whitespace("\xE0\xA4\x95"));
+        // A truncated lead before the final byte: decoded as its own byte value.
+        QVERIFY(!typing_utf8_ends_with_whitespace("a\xE3\x80"));
+    }
+
+    void hasNonWhitespace()
+    {
+        QVERIFY(!typing_utf8_has_non_whitespace(""));
+        QVERIFY(!typing_utf8_has_non_whitespace(" \t\xE3\x80\x80\xEF\xBB\xBF"));
+        QVERIFY(typing_utf8_has_non_whitespace(" \xE3\x80\x80x"));
+        QVERIFY(typing_utf8_has_non_whitespace("\x80"));
+    }
+
+    void liveHighlightWordIndex_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("index");
+        QTest::newRow("empty") << "" << 0;
+        QTest::newRow("one word") << "we" << 0;
+        QTest::newRow("one word and space") << "we " << 1;
+        QTest::newRow("two words") << "we go" << 1;
+        QTest::newRow("only spaces") << "   " << 0;
+    }
+
+    void liveHighlightWordIndex()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, index);
+        QCOMPARE(typing_live_highlight_word_index(typed), index);
+    }
+
+    void wordSpans()
+    {
+        QCOMPARE(typing_word_spans(" ab  c"), (QVector<TypingWordSpan>{{1, 3}, {5, 6}}));
+        QCOMPARE(typing_word_spans(QString()), QVector<TypingWordSpan>());
+        QCOMPARE(typing_word_spans(u({'a', 0xD83D, 0xDE00, 0x3000, 'b', '\n'})),
+                 (QVector<TypingWordSpan>{{0, 3}, {4, 5}}));
+    }
+
+    void sharedRegexIsOneObject()
+    {
+        QVERIFY(&typing_unicode_whitespace_regex() == &typing_unicode_whitespace_regex());
+        QVERIFY(typing_unicode_whitespace_regex().isValid());
+    }
+};
+
+QTEST_APPLESS_MAIN(TestTypingText)
+#include "tst_typing_text.moc"

@@ -1,0 +1,239 @@
+#include "home/update_check_client.h"
+#include "tests/home/update_test_support.h"
+
+#include <QPointer>
+
+class TestUpdateCheckClient : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_home;
+    TestCertificates m_certificates;
+    TestHttpsServer *m_server = nullptr;
+
+    void setBase(const QString &text) { qputenv("KL_API_BASE_URL", text.toUtf8()); }
+
+    bool check(DashboardUpdateInfo *out)
+    {
+        QObject parent;
+        bool called = false;
+        requestDashboardUpdateCheck(&parent, [&](const DashboardUpdateInfo &info) {
+            called = true;
+            *out = info;
+        });
+        for (int i = 0; i < 300 && !called; ++i)
+            QTest::qWait(50);
+        return called;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        update_test::useHome(m_home.path());
+        QVERIFY(update_test::trustTestCertificates(&m_certificates));
+        m_server = new TestHttpsServer(m_certificates, this);
+        QVERIFY(m_server->listenLocally());
+        update_test::installMessageCapture();
+    }
+
+    void init()
+    {
+        update_test::clearMessages();
+        m_server->setHandler(nullptr);
+    }
+
+    void versionComparison_data()
+    {
+        QTest::addColumn<QString>("latest");
+        QTest::addColumn<bool>("newer");
+        QTest::newRow("5.56") << "5.56" << true;
+        QTest::newRow("5.6 is older: 55 > 6") << "5.6" << false;
+        QTest::newRow("5.100") << "5.100" << true;
+        QTest::newRow("v5.55.1") << "v5.55.1" << true;
+        QTest::newRow("5.55.0 equal") << "5.55.0" << false;
+        QTest::newRow("5.56-beta unparsable") << "5.56-beta" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("5.54") << "5.54" << false;
+        QTest::newRow("V 6") << " V6 " << true;
+    }
+
+    void versionComparison()
+    {
+        QFETCH(QString, latest);
+        QFETCH(bool, newer);
+        QCOMPARE(isAppVersionOlderThan(QStringLiteral("5.55"), latest), newer);
+    }
+
+    void checkEndToEnd()
+    {
+        setBase(QStringLiteral(" https://127.0.0.1:%1/api/v1//").arg(m_server->serverPort()));
+        m_server->enqueueReply(
+            "GET", "/api/v1/check-update",
+            update_test::reply(200,
+                               "{\"data\":{},\"latest_version\":\"5.56\",\"download_url\":\"https://h/u\"}"));
+        const int before = m_server->requests().size();
+        DashboardUpdateInfo info;
+        QVERIFY(check(&info));
+        QCOMPARE(m_server->requests().size(), before + 1);
+        const TestHttpRequest request = m_server->requests().last();
+        QCOMPARE(request.method, QByteArray("GET"));
+        QCOMPARE(request.path, QByteArray("/api/v1/check-update"));
+        QCOMPARE(request.headers.value("user-agent"), QByteArray("Keyloom/5.55"));
+        QCOMPARE(request.headers.value("accept"), QByteArray("application/json"));
+        QVERIFY(!request.headers.contains("authorization"));
+        QVERIFY(info.ok);
+        QVERIFY(info.jsonOk);
+        QVERIFY(info.isUpdateAvailable);
+        QVERIFY(!info.isMandatoryUpdate);
+        QCOMPARE(info.latestVersion, QStringLiteral("5.56"));
+        QCOMPARE(info.downloadUrl, QStringLiteral("https://h/u"));
+        QCOMPARE(info.httpStatus, 200);
+        QVERIFY(info.errorMessage.isEmpty());
+        QCOMPARE(update_test::messagesWith("stage=response_ok").size(), 1);
+        QVERIFY(
+            !update_test::messagesWith(QStringLiteral("stage=api_base_url env=https://127.0.0.1:%1/api/v1 ")
+                                           .arg(m_server->serverPort())
+                                           .trimmed())
+                 .isEmpty());
+    }
+
+    void replies_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<bool>("jsonOk");
+        QTest::addColumn<bool>("available");
+        QTest::addColumn<bool>("mandatory");
+        QTest::addColumn<bool>("explicitlyFalse");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("error");
+
+        QTest::newRow("payload in data")
+            << 200 << QByteArray("{\"data\":{\"latest_version\":\"5.56\",\"download_url\":\"https://d/x\"}}")
+            << true << true << true << false << false << "https://d/x"
+            << "";
+        QTest::newRow("only explicit false") << 200 << QByteArray("{\"is_mandatory_update\":false}") << true
+                                             << true << false << false << true << ""
+                                             << "";
+        QTest::newRow("numeric version")
+            << 200 << QByteArray("{\"latest_version\":5.56,\"download_url\":\"https://d/x\"}") << false
+            << true << false << false << false << "https://d/x"
+            << "missing latest_version or download_url";
+        QTest::newRow("available as string no")
+            << 200
+            << QByteArray(
+                   "{\"is_update_available\":\"no\",\"latest_version\":\"1\",\"download_url\":\"https://d\"}")
+            << true << true << true << false << false << "https://d"
+            << "";
+        QTest::newRow("available as FALSE") << 200
+                                            << QByteArray("{\"is_update_available\":\"FALSE\",\"latest_"
+                                                          "version\":\"9\",\"download_url\":\"https://d\"}")
+                                            << true << true << false << false << false << "https://d"
+                                            << "";
+        QTest::newRow("flag wins over version")
+            << 200
+            << QByteArray("{\"is_update_available\":false,\"latest_version\":\"99.0\",\"download_url\":"
+                          "\"https://d\"}")
+            << true << true << false << false << false << "https://d"
+            << "";
+        QTest::newRow("mandatory") << 200 << QByteArray("{\"is_mandatory_update\":1}") << true << true
+                                   << false << true << false << ""
+                                   << "";
+        QTest::newRow("plain http download address refused")
+            << 200
+            << QByteArray("{\"is_mandatory_update\":true,\"latest_version\":\"6\",\"download_url\":\"http://"
+                          "evil/x\"}")
+            << true << true << true << true << false << ""
+            << "";
+        QTest::newRow("other scheme makes reply unusable")
+            << 200 << QByteArray("{\"latest_version\":\"6\",\"download_url\":\"file:///etc/passwd\"}")
+            << false << true << true << false << false << ""
+            << "missing latest_version or download_url";
+        QTest::newRow("500") << 500 << QByteArray("oops") << false << false << false << false << false << ""
+                             << "*";
+        QTest::newRow("204 empty body")
+            << 204 << QByteArray() << false << false << false << false << false << ""
+            << "json_parse_failed: *";
+        QTest::newRow("array body") << 200 << QByteArray("[1]") << false << false << false << false << false
+                                    << ""
+                                    << "json_parse_failed: *";
+    }
+
+    void replies()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        setBase(QStringLiteral("https://127.0.0.1:%1/api/v1").arg(m_server->serverPort()));
+        m_server->setHandler([&](const TestHttpRequest &) { return update_test::reply(status, body); });
+        DashboardUpdateInfo info;
+        QVERIFY(check(&info));
+        QTEST(info.ok, "ok");
+        QTEST(info.jsonOk, "jsonOk");
+        QTEST(info.isUpdateAvailable, "available");
+        QTEST(info.isMandatoryUpdate, "mandatory");
+        QTEST(info.mandatoryExplicitlyFalse, "explicitlyFalse");
+        QTEST(info.downloadUrl, "url");
+        QFETCH(QString, error);
+        if (error.endsWith(QLatin1Char('*')))
+            QVERIFY2(info.errorMessage.startsWith(error.chopped(1)) && !info.errorMessage.isEmpty(),
+                     qPrintable(info.errorMessage));
+        else
+            QCOMPARE(info.errorMessage, error);
+        if (status == 500) {
+            // The network layer reports 500 as an error of its own.
+            QCOMPARE(info.httpStatus, 0);
+            QVERIFY(!update_test::messagesWith("stage=network_error").isEmpty() ||
+                    !update_test::messagesWith("stage=http_error").isEmpty());
+        }
+    }
+
+    void parentDestroyedMidRequest()
+    {
+        setBase(QStringLiteral("https://127.0.0.1:%1/api/v1").arg(m_server->serverPort()));
+        m_server->setHandler([](const TestHttpRequest &) {
+            TestHttpReply r = update_test::reply(200, "{\"is_mandatory_update\":true}");
+            r.delayMs = 300;
+            return r;
+        });
+        auto *parent = new QObject;
+        bool called = false;
+        requestDashboardUpdateCheck(parent, [&](const DashboardUpdateInfo &) { called = true; });
+        QSignalSpy received(m_server, &TestHttpsServer::requestReceived);
+        QVERIFY(received.wait(10000));
+        delete parent;
+        QTest::qWait(800);
+        QVERIFY(!called);
+    }
+
+    void refusedStarts()
+    {
+        DashboardUpdateInfo info;
+        bool called = false;
+        requestDashboardUpdateCheck(nullptr, [&](const DashboardUpdateInfo &) { called = true; });
+        QObject parent;
+        requestDashboardUpdateCheck(&parent, {});
+        QTest::qWait(50);
+        QVERIFY(!called);
+        QCOMPARE(update_test::messagesWith("stage=request_aborted detail").size(), 0);
+        QCOMPARE(update_test::messagesWith("stage=request_aborted null parent or callback").size(), 2);
+    }
+
+    void httpBaseIsRefused()
+    {
+        const int before = m_server->requests().size();
+        setBase(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(m_server->serverPort()));
+        DashboardUpdateInfo info;
+        QVERIFY(check(&info));
+        QVERIFY(!info.ok);
+        QVERIFY(!info.jsonOk);
+        QCOMPARE(info.errorMessage, QStringLiteral("api_base_url_not_https"));
+        QCOMPARE(m_server->requests().size(), before);
+        QCOMPARE(update_test::messagesWith("stage=api_base_url_refused").size(), 1);
+    }
+};
+
+QTEST_MAIN(TestUpdateCheckClient)
+#include "tst_update_check_client.moc"

@@ -1,0 +1,304 @@
+// The hand-off of an unpacked update to the installer, up to a finished update
+// of a temporary installation.
+#include "home/updater_handoff.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <functional>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool copyProgram(const QString &from, const QString &to, const QByteArray &marker = {})
+{
+    return writeFile(to, readFile(from) + marker) &&
+           QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                         QFile::ReadOther | QFile::ExeOther);
+}
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = 30000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(25);
+    }
+    return true;
+}
+
+const QString kUpdaterBinary = QStringLiteral(MENTRA_UPDATER_BINARY);
+const QString kStandin = QStringLiteral(INSTALLER_STANDIN_BINARY);
+
+} // namespace
+
+class TestUpdaterHandoff : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void payloadSearch();
+    void layoutAndInstallerFailures();
+    void launcherCancelledOrRefused_data();
+    void launcherCancelledOrRefused();
+    void launcherStartsTheStagedInstaller();
+    void updateIsInstalledEndToEnd();
+
+private:
+    void forgetLog() const { QFile::remove(m_data.filePath(QStringLiteral("KeyloomOta/MentraUpdater.log"))); }
+    QString log() const
+    {
+        return QString::fromUtf8(readFile(m_data.filePath(QStringLiteral("KeyloomOta/MentraUpdater.log"))));
+    }
+    // extract/"Release app"/ with the new program and the installer; returns the payload folder.
+    QString makePayload(const QString &root);
+
+    QTemporaryDir m_data;
+};
+
+void TestUpdaterHandoff::initTestCase()
+{
+    // The installer started from here inherits these: no windows, pauses a tenth as long.
+    qputenv("MENTRA_UPDATER_LOG_ONLY", "1");
+    qputenv("MENTRA_UPDATER_TIME_SCALE", "0.1");
+    qputenv("XDG_DATA_HOME", m_data.path().toUtf8());
+    qunsetenv("PKEXEC_UID");
+    qunsetenv("SUDO_UID");
+}
+
+QString TestUpdaterHandoff::makePayload(const QString &root)
+{
+    const QString payload = root + QStringLiteral("/extract/Release app");
+    copyProgram(kStandin, payload + QStringLiteral("/Keyloom"), "new build");
+    copyProgram(kUpdaterBinary, payload + QStringLiteral("/MentraUpdater"));
+    writeFile(payload + QStringLiteral("/data/lessons.txt"), "new lessons");
+    writeFile(root + QStringLiteral("/extract/__MACOSX/Release app/Keyloom"), "resource fork");
+    QDir().mkpath(root + QStringLiteral("/staging"));
+    return payload;
+}
+
+void TestUpdaterHandoff::payloadSearch()
+{
+    QTemporaryDir top;
+    writeFile(top.filePath(QStringLiteral("Keyloom")), "x");
+    QCOMPARE(resolvePayloadRoot(top.path()), top.path());
+
+    QTemporaryDir wrapped;
+    writeFile(wrapped.filePath(QStringLiteral("__MACOSX/Release/app/Keyloom")), "x");
+    writeFile(wrapped.filePath(QStringLiteral("Release/app/Keyloom")), "x");
+    QCOMPARE(resolvePayloadRoot(wrapped.path()), wrapped.filePath(QStringLiteral("Release/app")));
+
+    QTemporaryDir shallow;
+    writeFile(shallow.filePath(QStringLiteral("a/x/Keyloom")), "x");
+    writeFile(shallow.filePath(QStringLiteral("b/Keyloom")), "x");
+    QCOMPARE(resolvePayloadRoot(shallow.path()), shallow.filePath(QStringLiteral("b")));
+
+    QTemporaryDir deep;
+    QString twelve = deep.filePath(QStringLiteral("d1"));
+    for (int i = 2; i <= 12; ++i)
+        twelve += QStringLiteral("/d%1").arg(i);
+    writeFile(twelve + QStringLiteral("/Keyloom"), "x");
+    QCOMPARE(resolvePayloadRoot(deep.path()), twelve);
+    QTemporaryDir tooDeep;
+    QString thirteen = tooDeep.filePath(QStringLiteral("d1"));
+    for (int i = 2; i <= 13; ++i)
+        thirteen += QStringLiteral("/d%1").arg(i);
+    writeFile(thirteen + QStringLiteral("/Keyloom"), "x");
+    QCOMPARE(resolvePayloadRoot(tooDeep.path()), QString());
+    QCOMPARE(resolvePayloadRoot(deep.filePath(QStringLiteral("missing"))), QString());
+}
+
+void TestUpdaterHandoff::layoutAndInstallerFailures()
+{
+    QTemporaryDir root;
+    QDir().mkpath(root.filePath(QStringLiteral("extract")));
+    UpdaterHandoffRequest request;
+    request.extractDir = root.filePath(QStringLiteral("extract"));
+    request.stagingRoot = root.filePath(QStringLiteral("staging"));
+    request.appDir = root.filePath(QStringLiteral("install"));
+    UpdaterHandoffResult result = handOffToUpdater(request);
+    QVERIFY(!result.started);
+    QCOMPARE(result.message,
+             QStringLiteral("Update package layout is invalid (Keyloom not found inside ZIP).\n"
+                            "Extracted to:\n%1\n\nTop-level entries:\n(empty)")
+                 .arg(request.extractDir));
+    writeFile(root.filePath(QStringLiteral("extract/readme.txt")), "x");
+    QVERIFY(handOffToUpdater(request).message.endsWith(QStringLiteral("Top-level entries:\nreadme.txt")));
+
+    writeFile(root.filePath(QStringLiteral("extract/app/Keyloom")), "x");
+    result = handOffToUpdater(request);
+    QVERIFY(
+        result.message.startsWith(QStringLiteral("MentraUpdater not found in the downloaded ZIP!\n\nExpected "
+                                                 "beside Keyloom at:\n%1/extract/app/MentraUpdater\n\n")
+                                      .arg(root.path())));
+
+    // The staging folder cannot receive the copy.
+    writeFile(root.filePath(QStringLiteral("extract/app/MentraUpdater")), "installer");
+    result = handOffToUpdater(request);
+    QCOMPARE(result.message, QStringLiteral("Could not copy MentraUpdater to temp (Access Denied?).\nSource: "
+                                            "%1/extract/app/MentraUpdater\nTemp: %1/staging/MentraUpdater")
+                                 .arg(root.path()));
+}
+
+void TestUpdaterHandoff::launcherCancelledOrRefused_data()
+{
+    QTest::addColumn<int>("launcherExit");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("dismissed")
+        << 126
+        << "ERROR_CANCELLED / 1223).\nEither the consent prompt was declined, or it was never "
+           "shown.";
+    QTest::newRow("not authorised") << 127 << "Win32: 5 \u2014 Access is denied.";
+}
+
+void TestUpdaterHandoff::launcherCancelledOrRefused()
+{
+    QFETCH(int, launcherExit);
+    QFETCH(QString, expected);
+    QTemporaryDir root;
+    const QString payload = makePayload(root.path());
+    QVERIFY(writeFile(root.filePath(QStringLiteral("staging/MentraUpdater")), "left by an earlier attempt"));
+    const QString launcher = root.filePath(QStringLiteral("fake-pkexec"));
+    QVERIFY(
+        writeFile(launcher, QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1/launcher-args'\nexit %2\n")
+                                .arg(root.path())
+                                .arg(launcherExit)
+                                .toUtf8()));
+    QVERIFY(QFile::setPermissions(launcher, QFile::ReadOwner | QFile::ExeOwner));
+    QStringList stages;
+    UpdaterHandoffRequest request;
+    request.extractDir = root.filePath(QStringLiteral("extract"));
+    request.stagingRoot = root.filePath(QStringLiteral("staging"));
+    request.appDir = root.filePath(QStringLiteral("install"));
+    request.elevation = KeyloomElevation::Launcher;
+    request.elevationLauncher = launcher;
+    request.onStage = [&](const QString &text) { stages << text; };
+    const UpdaterHandoffResult result = handOffToUpdater(request);
+    QVERIFY(!result.started);
+    QVERIFY2(result.message.contains(expected), qPrintable(result.message));
+    QVERIFY(result.message.contains(QStringLiteral("Updater: %1/staging/MentraUpdater").arg(root.path())));
+    QCOMPARE(stages, QStringList({QStringLiteral("Preparing to install…"),
+                                  QStringLiteral("Requesting administrator permission…")}));
+    // The stale copy was replaced, and the launcher got the installer and its three arguments as they are.
+    QCOMPARE(readFile(root.filePath(QStringLiteral("staging/MentraUpdater"))), readFile(kUpdaterBinary));
+    QCOMPARE(QString::fromUtf8(readFile(root.filePath(QStringLiteral("launcher-args")))),
+             QStringList({root.filePath(QStringLiteral("staging/MentraUpdater")), payload,
+                          root.filePath(QStringLiteral("install")), QStringLiteral("Keyloom")})
+                     .join(QLatin1Char('\n')) +
+                 QLatin1Char('\n'));
+}
+
+void TestUpdaterHandoff::launcherStartsTheStagedInstaller()
+{
+    QTemporaryDir root;
+    makePayload(root.path());
+    const QString install = root.filePath(QStringLiteral("install"));
+    QVERIFY(copyProgram(kStandin, install + QStringLiteral("/Keyloom"), "old build"));
+    const QString launcher = root.filePath(QStringLiteral("fake-pkexec"));
+    QVERIFY(writeFile(launcher,
+                      QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1/launcher-args'\nexec \"$@\"\n")
+                          .arg(root.path())
+                          .toUtf8()));
+    QVERIFY(QFile::setPermissions(launcher, QFile::ReadOwner | QFile::ExeOwner));
+    UpdaterHandoffRequest request;
+    request.extractDir = root.filePath(QStringLiteral("extract"));
+    request.stagingRoot = root.filePath(QStringLiteral("staging"));
+    request.appDir = install;
+    request.elevation = KeyloomElevation::Launcher;
+    request.elevationLauncher = launcher;
+    forgetLog();
+    const UpdaterHandoffResult result = handOffToUpdater(request);
+    QVERIFY2(result.started, qPrintable(result.message));
+    QVERIFY(waitFor([&] { return log().contains(QStringLiteral("[Exit] returnCode=")); }));
+    QVERIFY(log().contains(QStringLiteral("[Exit] returnCode=0 success")));
+    QCOMPARE(readFile(install + QStringLiteral("/Keyloom")),
+             readFile(root.filePath(QStringLiteral("extract/Release app/Keyloom"))));
+}
+
+void TestUpdaterHandoff::updateIsInstalledEndToEnd()
+{
+    QTemporaryDir root;
+    const QString payload = makePayload(root.path());
+    const QString install = root.filePath(QStringLiteral("install"));
+    QVERIFY(copyProgram(kStandin, install + QStringLiteral("/Keyloom"), "old build"));
+    QVERIFY(writeFile(install + QStringLiteral("/data/lessons.txt"), "old lessons"));
+    const QString tool = QStringLiteral("kl_tool_%1").arg(QCoreApplication::applicationPid());
+    QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), install + QLatin1Char('/') + tool));
+    QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("elsewhere"))));
+    QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), root.filePath(QStringLiteral("elsewhere/")) + tool));
+
+    // The running program (which quits shortly after the hand-off), a helper from the
+    // installation and a program of the same name from another folder.
+    QProcess running;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("STANDIN_SLEEP_MS"), QStringLiteral("500"));
+    running.setProcessEnvironment(env);
+    running.start(install + QStringLiteral("/Keyloom"), QStringList());
+    QProcess helper;
+    helper.start(install + QLatin1Char('/') + tool, {QStringLiteral("60")});
+    QProcess stranger;
+    stranger.start(root.filePath(QStringLiteral("elsewhere/")) + tool, {QStringLiteral("60")});
+    const auto stop = qScopeGuard([&] {
+        for (QProcess *process : {&running, &helper, &stranger}) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
+    });
+    QVERIFY(running.waitForStarted() && helper.waitForStarted() && stranger.waitForStarted());
+
+    UpdaterHandoffRequest request;
+    request.extractDir = root.filePath(QStringLiteral("extract"));
+    request.stagingRoot = root.filePath(QStringLiteral("staging"));
+    request.appDir = install;
+    request.elevation = KeyloomElevation::Automatic; // the folder is writable: started directly
+    forgetLog();
+    const UpdaterHandoffResult result = handOffToUpdater(request);
+    QVERIFY2(result.started, qPrintable(result.message));
+    QCOMPARE(result.payloadRoot, payload);
+
+    QVERIFY(waitFor([&] { return log().contains(QStringLiteral("[Exit] returnCode=")); }));
+    QVERIFY2(log().contains(QStringLiteral("[Exit] returnCode=0 success")), qPrintable(log().right(2000)));
+    // The program quit by itself; the helper was stopped; the stranger runs on.
+    QTRY_COMPARE(running.state(), QProcess::NotRunning);
+    QCOMPARE(running.exitStatus(), QProcess::NormalExit);
+    QVERIFY(log().contains(QStringLiteral("graceful_exit_wait: Keyloom already exited")));
+    QTRY_COMPARE(helper.state(), QProcess::NotRunning);
+    QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(stranger.state(), QProcess::Running);
+
+    QCOMPARE(readFile(install + QStringLiteral("/Keyloom")), readFile(payload + QStringLiteral("/Keyloom")));
+    QCOMPARE(readFile(install + QStringLiteral("/data/lessons.txt")), QByteArray("new lessons"));
+    // The new program was started from the installation: its record names the new file's size.
+    const QString record = install + QStringLiteral("/Keyloom.record");
+    const QString newSize =
+        QStringLiteral("size=%1").arg(QFileInfo(payload + QStringLiteral("/Keyloom")).size());
+    QVERIFY(waitFor([&] { return QString::fromUtf8(readFile(record)).contains(newSize); }, 5000));
+    const QStringList lines =
+        QString::fromUtf8(readFile(record)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines.last().startsWith(QStringLiteral("uid=%1 cwd=%2 %3").arg(getuid()).arg(install, newSize)));
+}
+
+QTEST_GUILESS_MAIN(TestUpdaterHandoff)
+#include "tst_updater_handoff.moc"

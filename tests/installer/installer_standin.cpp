@@ -1,0 +1,36 @@
+// A stand-in for the main program in installer tests: it appends one line about
+// itself to "<its own path>.record" and then lives for STANDIN_SLEEP_MS milliseconds.
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+int main(int argc, char **)
+{
+    char self[PATH_MAX] = {};
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    if (length <= 0)
+        return 1;
+    char cwd[PATH_MAX] = {};
+    if (!getcwd(cwd, sizeof(cwd)))
+        cwd[0] = '\0';
+    struct stat st
+    {
+    };
+    stat(self, &st);
+    const std::string record = std::string(self) + ".record";
+    if (FILE *file = std::fopen(record.c_str(), "a")) {
+        std::fprintf(file, "uid=%u cwd=%s size=%lld args=%d\n", static_cast<unsigned>(getuid()), cwd,
+                     static_cast<long long>(st.st_size), argc - 1);
+        std::fclose(file);
+    }
+    const char *sleepText = std::getenv("STANDIN_SLEEP_MS");
+    const int sleepMs = sleepText ? std::atoi(sleepText) : 0;
+    if (sleepMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
+    return 0;
+}

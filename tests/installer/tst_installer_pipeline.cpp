@@ -1,0 +1,356 @@
+#include "installer/installer_log.h"
+#include "installer/installer_platform.h"
+#include "installer/payload_copy.h"
+#include "installer/process_stop.h"
+#include "installer/relaunch.h"
+#include "installer/update_pipeline.h"
+#include "installer_test_support.h"
+
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cerrno>
+#include <memory>
+#include <unistd.h>
+
+using namespace installer_test;
+
+class TestInstallerPipeline : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void logHeaderIsCutAt159Bytes();
+    void winErrorTexts_data();
+    void winErrorTexts();
+    void pathIsUnderDirectory_data();
+    void pathIsUnderDirectory();
+    void unsafeTargetsAreRefused();
+    void stopsOnlyTheInstallationsProcesses();
+    void payloadSearch();
+    void copyReplacesReadOnlyFilesAndCleansOldOnes();
+    void retryCoolDownsFollowTheError();
+    void failureOnLastFileRestoresEveryEarlierOne();
+    void relaunch();
+
+private:
+    QString logText() const { return QString::fromUtf8(readFile(m_logPath)); }
+
+    QTemporaryDir m_data;
+    QString m_logPath;
+};
+
+void TestInstallerPipeline::initTestCase()
+{
+    // Before the first pause is measured: the fixed pauses shrink a hundredfold.
+    qputenv("MENTRA_UPDATER_TIME_SCALE", "0.01");
+    qputenv("XDG_DATA_HOME", m_data.path().toUtf8());
+    qunsetenv("PKEXEC_UID");
+    qunsetenv("SUDO_UID");
+    m_logPath = QString::fromStdString(openInstallerLog(currentInvokingUser()));
+    QCOMPARE(m_logPath, m_data.filePath(QStringLiteral("KeyloomOta/MentraUpdater.log")));
+}
+
+void TestInstallerPipeline::cleanupTestCase()
+{
+    setCopyFaultInjector({});
+    closeInstallerLog();
+}
+
+void TestInstallerPipeline::logHeaderIsCutAt159Bytes()
+{
+    const std::string longTag(300, 'T');
+    const std::string header = formatLogHeader(2026, 1, 2, 3, 4, 5, 6, 77, longTag.c_str());
+    QCOMPARE(header.size(), std::size_t(159));
+    QVERIFY(header.rfind("[2026-01-02 03:04:05.006] [tid=77] [TTT", 0) == 0);
+    QCOMPARE(formatLogHeader(2026, 1, 2, 3, 4, 5, 6, 77, "Tag"),
+             std::string("[2026-01-02 03:04:05.006] [tid=77] [Tag] "));
+
+    const std::string message = "message after the cut header: caf\xc3\xa9 " + std::string(400, 'm');
+    LogLine(longTag.c_str(), message);
+    const QStringList lines = logText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QByteArray last = lines.last().toUtf8();
+    QCOMPARE(last.size(), 159 + int(message.size()));
+    QVERIFY(last.endsWith(QByteArray::fromStdString(message)));
+}
+
+void TestInstallerPipeline::winErrorTexts_data()
+{
+    QTest::addColumn<int>("errnoValue");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("missing file") << ENOENT << "Win32 error 2: The system cannot find the file specified.";
+    QTest::newRow("access") << EACCES << "Win32 error 5: Access is denied.";
+    QTest::newRow("permission") << EPERM << "Win32 error 5: Access is denied.";
+    QTest::newRow("busy binary")
+        << ETXTBSY
+        << "Win32 error 32: The process cannot access the file because it is being used by "
+           "another process.";
+    QTest::newRow("disk full") << ENOSPC << "Win32 error 112: There is not enough space on the disk.";
+    QTest::newRow("read-only") << EROFS << "Win32 error 19: The media is write protected.";
+    QTest::newRow("unknown") << EOWNERDEAD << "Win32 error 1359: An internal error occurred.";
+}
+
+void TestInstallerPipeline::winErrorTexts()
+{
+    QFETCH(int, errnoValue);
+    QFETCH(QString, text);
+    QCOMPARE(QString::fromStdString(FormatWinError(win32ErrorFromErrno(errnoValue))), text);
+    // A number without a known text gives the number alone.
+    QCOMPARE(FormatWinError(4242), std::string("Win32 error 4242"));
+    QCOMPARE(FormatWinError(1224),
+             std::string("Win32 error 1224: The requested operation cannot be performed on a file with a "
+                         "user-mapped section open."));
+}
+
+void TestInstallerPipeline::pathIsUnderDirectory_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("under");
+    QTest::newRow("inside") << "/opt/App/tool"
+                            << "/opt/App" << true;
+    QTest::newRow("sub-folder") << "/opt/App/bin/tool"
+                                << "/opt/App/" << true;
+    QTest::newRow("same") << "/opt/App//"
+                          << "/opt/App" << true;
+    QTest::newRow("sibling with longer name") << "/opt/App2/tool"
+                                              << "/opt/App" << false;
+    QTest::newRow("case differs") << "/opt/APP/tool"
+                                  << "/opt/App" << false;
+    QTest::newRow("parent") << "/opt"
+                            << "/opt/App" << false;
+    QTest::newRow("empty folder") << "/opt/App/tool"
+                                  << "" << false;
+    QTest::newRow("separators only") << "/opt/App/tool"
+                                     << "///" << false;
+}
+
+void TestInstallerPipeline::pathIsUnderDirectory()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, folder);
+    QFETCH(bool, under);
+    QCOMPARE(PathIsUnderDirectory(path.toStdString(), folder.toStdString()), under);
+}
+
+void TestInstallerPipeline::unsafeTargetsAreRefused()
+{
+    QTemporaryDir install;
+    QVERIFY(!unsafeTargetReason(install.path().toStdString(), "Keyloom").empty()); // no main program yet
+    QVERIFY(writeFile(install.filePath(QStringLiteral("Keyloom")), "old"));
+    QCOMPARE(unsafeTargetReason(install.path().toStdString(), "Keyloom"), std::string());
+    QVERIFY(!unsafeTargetReason(install.path().toStdString(), "../Keyloom").empty());
+
+    for (const char *folder : {"/", "/usr", "/usr/bin", "/etc", "/tmp", "/home", "relative/App"})
+        QVERIFY2(!unsafeTargetReason(folder, "sh").empty(), folder);
+    QVERIFY(!unsafeTargetReason(QDir::homePath().toStdString(), ".bashrc").empty());
+    // A link to a system folder is judged by where it leads.
+    QVERIFY(QFile::link(QStringLiteral("/usr/bin"), install.filePath(QStringLiteral("bin"))));
+    QVERIFY(!unsafeTargetReason(install.filePath(QStringLiteral("bin")).toStdString(), "sh").empty());
+}
+
+void TestInstallerPipeline::stopsOnlyTheInstallationsProcesses()
+{
+    QTemporaryDir root;
+    const QString name = QStringLiteral("kl_stop_%1").arg(::getpid());
+    const QStringList folders = {QStringLiteral("App"), QStringLiteral("App/sub"), QStringLiteral("App2"),
+                                 QStringLiteral("other")};
+    std::vector<std::unique_ptr<QProcess>> processes;
+    const auto stopAll = qScopeGuard([&] {
+        for (auto &process : processes) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
+    });
+    // The sub-folder's program has a name of its own: only the folder stop reaches it.
+    const QString subName = QStringLiteral("kl_sub_%1").arg(::getpid());
+    for (const QString &folder : folders) {
+        const QString program =
+            root.filePath(folder + QLatin1Char('/') + (folder == QStringLiteral("App/sub") ? subName : name));
+        QDir().mkpath(QFileInfo(program).absolutePath());
+        QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), program));
+        processes.push_back(std::make_unique<QProcess>());
+        processes.back()->start(program, {QStringLiteral("60")});
+        QVERIFY(processes.back()->waitForStarted());
+    }
+    const StopScope scope = makeStopScope(root.filePath(QStringLiteral("App")).toStdString(), ::getuid());
+    QVERIFY(AnyTargetProcessAlive("Keyloom", scope));
+    QVERIFY(ProcessRunning(name.toStdString(), scope));
+
+    AggressiveTerminateTargets("Keyloom", scope);
+
+    QVERIFY(processes[0]->waitForFinished(5000));
+    QVERIFY(processes[1]->waitForFinished(5000));
+    QCOMPARE(processes[2]->state(), QProcess::Running); // App2 beside App
+    QCOMPARE(processes[3]->state(), QProcess::Running); // same name elsewhere
+    QVERIFY(!AnyTargetProcessAlive("Keyloom", scope));
+    QVERIFY(logText().contains(QStringLiteral("TerminateProcess name=%1 PID=").arg(subName)));
+
+    // The same processes are not the installation's when another user is invoking.
+    const StopScope otherUser =
+        makeStopScope(root.filePath(QStringLiteral("App2")).toStdString(), ::getuid() + 1);
+    AggressiveTerminateTargets("Keyloom", otherUser);
+    QVERIFY(!processes[2]->waitForFinished(300));
+}
+
+void TestInstallerPipeline::payloadSearch()
+{
+    QTemporaryDir root;
+    const auto payload = [&](const QString &relative) { return root.filePath(relative); };
+    QString deep = QStringLiteral("deep");
+    for (int i = 1; i <= 13; ++i)
+        deep += QStringLiteral("/d%1").arg(i);
+
+    // Depth 2 is found; breadth first, so a shallower copy wins over a deeper one.
+    QVERIFY(writeFile(payload(QStringLiteral("a/x/y/Keyloom")), "deeper"));
+    QVERIFY(writeFile(payload(QStringLiteral("b/Release/Keyloom")), "depth 2"));
+    QVERIFY(writeFile(payload(QStringLiteral("c/Release/Keyloom")), "depth 2, later by name"));
+    QCOMPARE(QString::fromStdString(DeterminePayloadRoot(root.path().toStdString(), "Keyloom")),
+             payload(QStringLiteral("b/Release")));
+
+    // Depth 12 is found, 13 is not; "__MACOSX" is never entered.
+    QTemporaryDir limits;
+    QString twelve = limits.filePath(QStringLiteral("t"));
+    for (int i = 2; i <= 12; ++i)
+        twelve += QStringLiteral("/d%1").arg(i);
+    QVERIFY(writeFile(twelve + QStringLiteral("/Keyloom"), "12"));
+    QCOMPARE(QString::fromStdString(FindPayloadRoot(limits.path().toStdString(), "Keyloom", 12)), twelve);
+    QTemporaryDir tooDeep;
+    QVERIFY(writeFile(tooDeep.filePath(deep + QStringLiteral("/Keyloom")), "13"));
+    QCOMPARE(FindPayloadRoot(tooDeep.path().toStdString(), "Keyloom", 12), std::string());
+    QTemporaryDir mac;
+    QVERIFY(writeFile(mac.filePath(QStringLiteral("__MACOSX/app/Keyloom")), "resource fork"));
+    QVERIFY(writeFile(mac.filePath(QStringLiteral("__macosx/Keyloom")), "resource fork"));
+    QCOMPARE(FindPayloadRoot(mac.path().toStdString(), "Keyloom", 12), std::string());
+    QVERIFY(logText().contains(QStringLiteral("PAYLOAD_NOT_FOUND return=[]")));
+    QCOMPARE(FindPayloadRoot(mac.filePath(QStringLiteral("missing")).toStdString(), "Keyloom", 12),
+             std::string());
+}
+
+void TestInstallerPipeline::copyReplacesReadOnlyFilesAndCleansOldOnes()
+{
+    QTemporaryDir source;
+    QTemporaryDir target;
+    QVERIFY(writeFile(source.filePath(QStringLiteral("a.txt")), "new a"));
+    QVERIFY(writeFile(source.filePath(QStringLiteral("sub/b.txt")), "new b"));
+    QVERIFY(writeFile(target.filePath(QStringLiteral("a.txt")), "old a"));
+    QVERIFY(
+        QFile::setPermissions(target.filePath(QStringLiteral("a.txt")), QFile::ReadOwner | QFile::ReadOther));
+    QVERIFY(writeFile(target.filePath(QStringLiteral("a.txt.old")), "left by an earlier update"));
+    QVERIFY(writeFile(target.filePath(QStringLiteral("keep.txt")), "not in the payload"));
+
+    CopyJournal journal;
+    const CopyTreeResult result =
+        CopyTreeOnce(source.path().toStdString(), target.path().toStdString(), journal);
+    QVERIFY(result.ok);
+    QCOMPARE(readFile(target.filePath(QStringLiteral("a.txt.old"))),
+             QByteArray("old a")); // kept until the end
+    commitCopy(journal);
+    QCOMPARE(readFile(target.filePath(QStringLiteral("a.txt"))), QByteArray("new a"));
+    QCOMPARE(readFile(target.filePath(QStringLiteral("sub/b.txt"))), QByteArray("new b"));
+    QCOMPARE(readFile(target.filePath(QStringLiteral("keep.txt"))), QByteArray("not in the payload"));
+    QVERIFY(!QFileInfo::exists(target.filePath(QStringLiteral("a.txt.old"))));
+    QCOMPARE(QDir(target.path()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral("mentra-new")),
+             QStringList());
+
+    // An empty payload only makes sure the installation folder exists.
+    QTemporaryDir empty;
+    const QString fresh = target.filePath(QStringLiteral("fresh/install"));
+    QVERIFY(CopyTreeOnce(empty.path().toStdString(), fresh.toStdString(), journal).ok);
+    QVERIFY(QFileInfo(fresh).isDir());
+}
+
+void TestInstallerPipeline::retryCoolDownsFollowTheError()
+{
+    QTemporaryDir source;
+    QTemporaryDir target;
+    QVERIFY(writeFile(source.filePath(QStringLiteral("x.txt")), "new"));
+    QVERIFY(writeFile(target.filePath(QStringLiteral("x.txt")), "old"));
+    int calls = 0;
+    setCopyFaultInjector([&](const std::string &) -> unsigned {
+        ++calls;
+        return calls == 1 ? kWin32SharingViolation : calls == 2 ? kWin32AccessDenied : 0;
+    });
+    const StopScope scope = makeStopScope(target.path().toStdString(), ::getuid());
+    CopyJournal journal;
+    const qsizetype before = logText().size();
+    const CopyTreeResult result = CopyTreeWithRetries(source.path().toStdString(),
+                                                      target.path().toStdString(), "Keyloom", scope, journal);
+    setCopyFaultInjector({});
+    QVERIFY(result.ok);
+    const QString log = logText().mid(before);
+    const int first = log.indexOf(QStringLiteral("coolDownMs=2500"));
+    const int second = log.indexOf(QStringLiteral("coolDownMs=1000"));
+    QVERIFY(first > 0 && second > first);
+    QVERIFY(log.contains(QStringLiteral("attempt_failed attempt=1 path=[%1] Win32 error 32")
+                             .arg(target.filePath(QStringLiteral("x.txt")))));
+    QVERIFY(log.contains(QStringLiteral("success on attempt=3")));
+    commitCopy(journal);
+    QCOMPARE(readFile(target.filePath(QStringLiteral("x.txt"))), QByteArray("new"));
+}
+
+void TestInstallerPipeline::failureOnLastFileRestoresEveryEarlierOne()
+{
+    QTemporaryDir source;
+    QTemporaryDir target;
+    QVERIFY(writeFile(target.filePath(QStringLiteral("Keyloom")), "old program"));
+    QVERIFY(writeFile(target.filePath(QStringLiteral("a.txt")), "old a"));
+    QVERIFY(writeFile(target.filePath(QStringLiteral("sub/b.txt")), "old b"));
+    QVERIFY(writeFile(source.filePath(QStringLiteral("Keyloom")), "new program"));
+    QVERIFY(writeFile(source.filePath(QStringLiteral("a.txt")), "new a"));
+    QVERIFY(writeFile(source.filePath(QStringLiteral("newdir/c.txt")), "new c"));
+    QVERIFY(writeFile(source.filePath(QStringLiteral("sub/b.txt")), "new b"));
+    QVERIFY(writeFile(source.filePath(QStringLiteral("zz_last.txt")), "last"));
+    const auto before = snapshotTree(target.path());
+
+    setCopyFaultInjector([](const std::string &destination) -> unsigned {
+        return destination.size() >= 11 &&
+                       destination.compare(destination.size() - 11, 11, "zz_last.txt") == 0
+                   ? kWin32AccessDenied
+                   : 0;
+    });
+    const StopScope scope = makeStopScope(target.path().toStdString(), ::getuid());
+    CopyJournal journal;
+    const CopyTreeResult result = CopyTreeWithRetries(source.path().toStdString(),
+                                                      target.path().toStdString(), "Keyloom", scope, journal);
+    setCopyFaultInjector({});
+    QVERIFY(!result.ok);
+    QCOMPARE(QString::fromStdString(result.failedPath), target.filePath(QStringLiteral("zz_last.txt")));
+    QCOMPARE(result.error, kWin32AccessDenied);
+    QVERIFY(logText().contains(QStringLiteral("all_attempts_failed")));
+    QCOMPARE(readFile(target.filePath(QStringLiteral("a.txt"))),
+             QByteArray("new a")); // replaced before rollback
+
+    rollbackCopy(journal);
+    QCOMPARE(snapshotTree(target.path()), before);
+}
+
+void TestInstallerPipeline::relaunch()
+{
+    QTemporaryDir install;
+    const InvokingUser user = currentInvokingUser();
+    unsigned error = 0;
+    QVERIFY(!LaunchMainApp(install.path().toStdString(), "Keyloom", user, error));
+    QCOMPARE(error, kWin32FileNotFound);
+    QVERIFY(logText().contains(
+        QStringLiteral("FAILED exe not found path=[%1/Keyloom] Win32 error 2").arg(install.path())));
+    QCOMPARE(QString::fromStdString(
+                 relaunchFailedMessage(install.filePath(QStringLiteral("Keyloom")).toStdString(), error)),
+             QStringLiteral("Error: Update files were copied, but relaunch failed.\nTarget exe:\n%1\n\n"
+                            "Win32 error 2: The system cannot find the file specified.")
+                 .arg(install.filePath(QStringLiteral("Keyloom"))));
+
+    const QString program = install.filePath(QStringLiteral("Keyloom"));
+    QVERIFY(copyStandin(program));
+    QVERIFY(LaunchMainApp(install.path().toStdString(), "Keyloom", user, error));
+    const QString record = program + QStringLiteral(".record");
+    QVERIFY(waitFor([&] { return readFile(record).endsWith('\n'); }));
+    QCOMPARE(QString::fromUtf8(readFile(record)).section(QLatin1Char(' '), 0, 1),
+             QStringLiteral("uid=%1 cwd=%2").arg(::getuid()).arg(install.path()));
+}
+
+QTEST_GUILESS_MAIN(TestInstallerPipeline)
+#include "tst_installer_pipeline.moc"

@@ -1,0 +1,335 @@
+#include "online/online_identity.h"
+#include "online/online_profile_file.h"
+#include "online/online_profile_store.h"
+#include "tests/online/online_test_home.h"
+
+#include <QDate>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QString kHwidOfAbc = QStringLiteral("BA7816BF8F01CFEA414140DE");
+
+QString derivedRoll(const QString &hwid)
+{
+    return onlineRollNumberDisplayFormat(hwid);
+}
+
+QByteArray readRaw()
+{
+    QFile file(onlineProfileFilePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QJsonObject readJson()
+{
+    return QJsonDocument::fromJson(readRaw()).object();
+}
+
+void writeRaw(const QByteArray &bytes)
+{
+    QFile file(onlineProfileFilePath());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+void writeJson(const QJsonObject &object)
+{
+    writeRaw(QJsonDocument(object).toJson());
+}
+
+ino_t inodeOf(const QString &path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+int modeOf(const QString &path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+}
+
+QSettings dashboardSettings()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Keyloom"),
+                     QStringLiteral("Dashboard"));
+}
+
+} // namespace
+
+class TestOnlineProfileStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        OnlineMachineIdentitySource source;
+        source.machineUniqueId = [] { return QByteArray("abc"); };
+        onlineSetMachineIdentitySource(source);
+        QFile::remove(onlineProfileFilePath());
+        QFile::remove(onlineProfileFilePath() + QStringLiteral(".corrupt.bak"));
+        QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Keyloom"),
+                           QStringLiteral("Dashboard"));
+        settings.clear();
+    }
+
+    void installedPathsArePrivate()
+    {
+        const QString path = onlineProfileFilePath();
+        QVERIFY2(path.endsWith(QStringLiteral("/data/Keyloom/online/profile.json")), qPrintable(path));
+        QCOMPARE(modeOf(QFileInfo(path).absolutePath()), 0700);
+    }
+
+    void noProfileFallsBackToGuestAndDerivedRoll()
+    {
+        QVERIFY(!onlineProfileExists());
+        QCOMPARE(onlineResolveDisplayProfileName(), QStringLiteral("Student (Guest)"));
+        QCOMPARE(onlineResolveDashboardRollNumber(), derivedRoll(kHwidOfAbc));
+        QCOMPARE(onlineProfileLoadAuthToken(), QString());
+        QVERIFY(onlineProfileClearAuthToken());
+
+        OnlineStudentProfile identity;
+        QVERIFY(onlineResolveStudentSyncIdentity(&identity));
+        QCOMPARE(identity.name, QStringLiteral("Student (Guest)"));
+        QCOMPARE(identity.hwid, kHwidOfAbc);
+        QCOMPARE(identity.roll_number, derivedRoll(kHwidOfAbc));
+        QVERIFY2(!QFile::exists(onlineProfileFilePath()), "resolving the identity writes nothing");
+
+        onlineSetMachineIdentitySource(
+            {[] { return QByteArray(); }, [] { return QString(); }, [] { return QString(); }});
+        QCOMPARE(onlineResolveDashboardRollNumber(), QStringLiteral("Unassigned"));
+        QVERIFY(!onlineResolveStudentSyncIdentity(&identity));
+    }
+
+    void loadNormalises_data()
+    {
+        QTest::addColumn<QString>("json"); // the stored object
+        QTest::addColumn<bool>("complete");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("roll"); // "derived" = from the stored hwid
+        QTest::addColumn<bool>("rewritten");
+
+        QTest::newRow("lower-case name")
+            << R"({"name":"asha","hwid":"H1","roll_number":"20241234"})" << true << "ASHA"
+            << "20241234" << true;
+        QTest::newRow("nothing to change")
+            << R"({"name":"ASHA","hwid":"H1","roll_number":"20241234"})" << true << "ASHA"
+            << "20241234" << false;
+        QTest::newRow("prefix with hwid is re-derived")
+            << R"({"name":"ASHA","hwid":"H1","roll_number":"RVX-20241234"})" << true << "ASHA"
+            << "derived" << true;
+        QTest::newRow("prefix without hwid keeps the digits")
+            << R"({"name":"ASHA","roll_number":"RVX-20241234"})" << true << "ASHA"
+            << "20241234" << true;
+        QTest::newRow("lower-case prefix and spaces")
+            << R"({"name":"ASHA","roll_number":"rvx 2024 1234"})" << true << "ASHA"
+            << "20241234" << true;
+        QTest::newRow("seven digits with hwid")
+            << R"({"name":"ASHA","hwid":"H1","roll_number":"2024123"})" << true << "ASHA"
+            << "derived" << true;
+        QTest::newRow("nine digits stay")
+            << R"({"name":"ASHA","hwid":"H1","roll_number":"202412345"})" << true << "ASHA"
+            << "202412345" << false;
+        QTest::newRow("roll as a number")
+            << R"({"name":"ASHA","hwid":"H1","roll_number":20241234})" << true << "ASHA"
+            << "derived" << true;
+        QTest::newRow("blank name") << R"({"name":"   ","hwid":"H1","roll_number":"20241234"})" << false << ""
+                                    << "20241234" << false;
+        QTest::newRow("spaces around mobile alone")
+            << R"({"name":"ASHA","mobile":" 98 ","roll_number":"20241234"})" << true << "ASHA"
+            << "20241234" << false;
+        QTest::newRow("not an object") << "[1,2]" << false << ""
+                                       << "" << false;
+        QTest::newRow("not JSON") << "{name" << false << ""
+                                  << "" << false;
+    }
+
+    void loadNormalises()
+    {
+        QFETCH(QString, json);
+        QFETCH(bool, complete);
+        QFETCH(QString, name);
+        QFETCH(QString, roll);
+        QFETCH(bool, rewritten);
+        if (roll == QLatin1String("derived"))
+            roll = derivedRoll(QStringLiteral("H1"));
+
+        writeRaw(json.toUtf8());
+        const QString path = onlineProfileFilePath();
+        const ino_t before = inodeOf(path);
+        const QByteArray bytesBefore = readRaw();
+
+        OnlineStudentProfile profile;
+        QCOMPARE(onlineProfileLoad(&profile), complete);
+        QCOMPARE(profile.name, name);
+        QCOMPARE(profile.roll_number, roll);
+        QCOMPARE(inodeOf(path) != before, rewritten);
+        if (rewritten) {
+            const QJsonObject stored = readJson();
+            QCOMPARE(stored.value(QStringLiteral("name")).toString(), name);
+            QCOMPARE(stored.value(QStringLiteral("roll_number")).toString(), roll);
+            // A second load finds nothing to change.
+            const ino_t after = inodeOf(path);
+            QVERIFY(onlineProfileLoad(&profile));
+            QCOMPARE(inodeOf(path), after);
+        } else {
+            QCOMPARE(readRaw(), bytesBefore);
+        }
+    }
+
+    void tokenIsSealedBesideTheOtherMembers()
+    {
+        writeJson({{"name", "ASHA"}, {"roll_number", "20241234"}, {"custom", 7}});
+        const QString secret = QStringLiteral("tok-SECRET-4711");
+        QVERIFY(onlineProfileSaveAuthToken(QStringLiteral("  \"Bearer %1\" ").arg(secret)));
+        QCOMPARE(onlineProfileLoadAuthToken(), secret);
+
+        const QByteArray raw = readRaw();
+        QVERIFY2(!raw.contains(secret.toUtf8()), raw.constData());
+        const QJsonObject stored = readJson();
+        QVERIFY(!stored.contains(QStringLiteral("auth_token")));
+        QVERIFY(stored.value(QStringLiteral("auth_token_sealed")).isString());
+        QCOMPARE(stored.value(QStringLiteral("custom")).toInt(), 7);
+        QCOMPARE(stored.value(QStringLiteral("name")).toString(), QStringLiteral("ASHA"));
+
+        // Persisting the identity keeps the token.
+        OnlineStudentProfile profile{QStringLiteral("Ravi"), QStringLiteral("9876543210"), kHwidOfAbc,
+                                     QStringLiteral("20245404")};
+        QVERIFY(onlineProfilePersist(profile));
+        QCOMPARE(onlineProfileLoadAuthToken(), secret);
+        QCOMPARE(readJson().value(QStringLiteral("name")).toString(), QStringLiteral("RAVI"));
+
+        // An empty token writes nothing.
+        const QByteArray sealed = readRaw();
+        QVERIFY(!onlineProfileSaveAuthToken(QStringLiteral("  \"\"  ")));
+        QCOMPARE(readRaw(), sealed);
+
+        QVERIFY(onlineProfileClearAuthToken());
+        QCOMPARE(onlineProfileLoadAuthToken(), QString());
+        QVERIFY(!readJson().contains(QStringLiteral("auth_token_sealed")));
+        QCOMPARE(readJson().value(QStringLiteral("custom")).toInt(), 7);
+        const ino_t cleared = inodeOf(onlineProfileFilePath());
+        const QByteArray clearedBytes = readRaw();
+        QVERIFY(onlineProfileClearAuthToken());
+        QCOMPARE(inodeOf(onlineProfileFilePath()), cleared);
+        QCOMPARE(readRaw(), clearedBytes);
+    }
+
+    void tokenAloneBeforeAnyIdentity()
+    {
+        QVERIFY(onlineProfileSaveAuthToken(QStringLiteral("t1")));
+        QCOMPARE(readJson().keys(), QStringList{QStringLiteral("auth_token_sealed")});
+        QVERIFY(!onlineProfileExists());
+    }
+
+    void clearTokenOfAnOlderFileIsResealed()
+    {
+        writeJson({{"name", "ASHA"}, {"roll_number", "20241234"}, {"auth_token", " \"old-clear-token\" "}});
+        QCOMPARE(onlineProfileLoadAuthToken(), QStringLiteral("old-clear-token"));
+        const QByteArray raw = readRaw();
+        QVERIFY2(!raw.contains("old-clear-token"), raw.constData());
+        QVERIFY(!readJson().contains(QStringLiteral("auth_token")));
+        QCOMPARE(onlineProfileLoadAuthToken(), QStringLiteral("old-clear-token"));
+        QCOMPARE(readJson().value(QStringLiteral("name")).toString(), QStringLiteral("ASHA"));
+    }
+
+    void sealedTokenFromElsewhereReadsAsAbsent()
+    {
+        writeJson(
+            {{"name", "ASHA"}, {"roll_number", "20241234"}, {"auth_token_sealed", "AAAAbm90IGEgYmxvYg=="}});
+        QCOMPARE(onlineProfileLoadAuthToken(), QString());
+        QVERIFY(onlineProfileClearAuthToken());
+        QVERIFY(!readJson().contains(QStringLiteral("auth_token_sealed")));
+        QVERIFY(onlineProfileExists());
+    }
+
+    void fileIsReplacedAtomicallyWithPrivateMode()
+    {
+        const QString path = onlineProfileFilePath();
+        OnlineStudentProfile profile{QStringLiteral("Asha"), QString(), kHwidOfAbc,
+                                     QStringLiteral("20245404")};
+        QVERIFY(onlineProfilePersist(profile));
+        QCOMPARE(modeOf(path), 0600);
+        QCOMPARE(modeOf(QFileInfo(path).absolutePath()), 0700);
+        const ino_t first = inodeOf(path);
+        QVERIFY(onlineProfileSaveAuthToken(QStringLiteral("t2")));
+        QVERIFY2(inodeOf(path) != first, "the file is replaced, never rewritten in place");
+        QCOMPARE(modeOf(path), 0600);
+        QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files), QStringList{"profile.json"});
+
+        // A persist without a name or roll number touches nothing.
+        const QByteArray bytes = readRaw();
+        QVERIFY(!onlineProfilePersist({QStringLiteral("  "), QString(), kHwidOfAbc, QStringLiteral("1")}));
+        QVERIFY(!onlineProfilePersist({QStringLiteral("A"), QString(), kHwidOfAbc, QString()}));
+        QCOMPARE(readRaw(), bytes);
+    }
+
+    void damagedFileIsKeptAside()
+    {
+        writeRaw("{\"name\":\"ASHA\",\"roll_");
+        QVERIFY(onlineProfileSaveAuthToken(QStringLiteral("t3")));
+        QFile backup(onlineProfileFilePath() + QStringLiteral(".corrupt.bak"));
+        QVERIFY(backup.open(QIODevice::ReadOnly));
+        QCOMPARE(backup.readAll(), QByteArray("{\"name\":\"ASHA\",\"roll_"));
+        QCOMPARE(onlineProfileLoadAuthToken(), QStringLiteral("t3"));
+    }
+
+    void dashboardValuesWin()
+    {
+        writeJson(
+            {{"name", "FILE NAME"}, {"mobile", "1111111111"}, {"hwid", "H1"}, {"roll_number", "20241234"}});
+        QVERIFY(onlineSaveDashboardProfileName(QStringLiteral("  asha k  ")));
+        QVERIFY(onlineSaveDashboardProfileMobile(QStringLiteral("98765 3210")));
+        QCOMPARE(onlineLoadDashboardProfileName(), QStringLiteral("asha k"));
+        QCOMPARE(onlineResolveDisplayProfileName(), QStringLiteral("asha k"));
+
+        OnlineStudentProfile identity;
+        QVERIFY(onlineResolveStudentSyncIdentity(&identity));
+        QCOMPARE(identity.name, QStringLiteral("ASHA K"));
+        QCOMPARE(identity.mobile, QStringLiteral("98765 3210"));
+        QCOMPARE(identity.hwid, QStringLiteral("H1"));
+        QCOMPARE(identity.roll_number, QStringLiteral("20241234"));
+
+        QVERIFY(!onlineSaveDashboardProfileMobile(QStringLiteral("987654321")));
+        QCOMPARE(onlineLoadDashboardProfileMobile(), QStringLiteral("98765 3210"));
+        QVERIFY(!onlineSaveDashboardProfileName(QStringLiteral("   ")));
+        QVERIFY(onlineSaveDashboardProfileMobile(QString()));
+        QCOMPARE(onlineLoadDashboardProfileMobile(), QString());
+        QCOMPARE(dashboardSettings().value(QStringLiteral("UserProfile/Name")).toString(),
+                 QStringLiteral("asha k"));
+
+        // Without a dashboard name the file's name shows, in upper case.
+        dashboardSettings().remove(QStringLiteral("UserProfile/Name"));
+        QCOMPARE(onlineResolveDisplayProfileName(), QStringLiteral("FILE NAME"));
+        QCOMPARE(onlineResolveDashboardRollNumber(), QStringLiteral("20241234"));
+    }
+
+    void purgeLeavesAnInstalledCopyAlone()
+    {
+        QVERIFY(
+            onlineProfilePersist({QStringLiteral("A"), QString(), kHwidOfAbc, QStringLiteral("20245404")}));
+        onlinePurgeEphemeralProfileStorage();
+        QVERIFY(onlineProfileExists());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    online_test_isolate_home(home.path());
+    qputenv("KEYLOOM_INSTALLED", "1");
+    qunsetenv("KEYLOOM_PORTABLE");
+    QCoreApplication app(argc, argv);
+    TestOnlineProfileStore test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_online_profile_store.moc"
