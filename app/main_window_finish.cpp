@@ -10,11 +10,13 @@
 #include "app/test_finish.h"
 #include "app/typing_debug_log.h"
 #include "app/typing_pane_text_edit.h"
+#include "online/online_ranking_sync.h"
 
 #include <QComboBox>
 #include <QDateTime>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStackedWidget>
 
 void MainWindow::start_evaluation_worker()
 {
@@ -97,6 +99,19 @@ void MainWindow::show_result_popup(const QVariantHash &result, const QVariantLis
     input.preferredResultMethodTab = preferred_result_method_tab_;
     input.onlineLiveModuleActive = online_live_module_active;
     input.onlineLiveStartPending = online_live_start_pending;
+    input.onlineExitGateActions.submit = [this](const QVariantHash &sessionMeta) {
+        // The exam details page with its exam selector is not part of this
+        // window yet: without it the hand-off reports that no exam is selected.
+        executeOnlineRankingSync(true, sessionMeta, this, OnlineRankingTarget{});
+    };
+    input.onlineExitGateActions.enterOnlinePage = [this] {
+        if (page_stack && exam_details) {
+            online_live_module_active = true;
+            page_stack->setCurrentWidget(exam_details);
+        } else if (typing_page) {
+            typing_page->hide();
+        }
+    };
     run_result_dashboard(this, input);
     clear_and_reset_ui();
 }

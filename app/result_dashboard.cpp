@@ -272,16 +272,28 @@ QDialog *create_result_dashboard(QWidget *parent, const ResultDashboardInput &in
     return dialog;
 }
 
-int run_result_dashboard(QWidget *parent, const ResultDashboardInput &input)
+int run_result_dashboard(QWidget *parent, const ResultDashboardInput &input, bool *enterOnlineModuleOnClose)
 {
     QScopedPointer<QDialog> dialog(create_result_dashboard(parent, input));
+    const bool online = input.onlineLiveModuleActive || input.onlineLiveStartPending;
+    bool enterOnlineModule = false;
+    OnlineResultExitGate *gate = nullptr;
+    auto *paragraphView = dialog->findChild<QWidget *>(QStringLiteral("ResultParagraphView"));
+    if (online)
+        gate = install_online_result_exit_gate(dialog.data(), paragraphView, input.sessionMeta,
+                                               input.onlineExitGateActions, &enterOnlineModule);
     // Modal before it is shown: exec() on a window already on screen would
     // leave it modeless.
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->showMaximized();
     dialog->raise();
     dialog->activateWindow();
+    if (gate)
+        present_online_result_exit_gate(dialog.data(), paragraphView, gate);
     auto *tabs = dialog->findChild<QTabWidget *>(QStringLiteral("ResultMethodTabs"));
     QTimer::singleShot(0, tabs, [tabs] { sync_result_dashboard_method_tab_height(tabs); });
-    return dialog->exec();
+    const int code = dialog->exec();
+    if (enterOnlineModuleOnClose)
+        *enterOnlineModuleOnClose = enterOnlineModule;
+    return code;
 }

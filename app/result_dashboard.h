@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/online_result_exit_gate.h"
 #include "engine/hybrid_ssot_metrics.h"
 
 #include <QHash>
@@ -30,6 +31,8 @@ struct ResultDashboardInput
     QString preferredResultMethodTab;
     bool onlineLiveModuleActive = false;
     bool onlineLiveStartPending = false;
+    // What the exit gate of an online live test does on the main window.
+    OnlineExitGateActions onlineExitGateActions;
 };
 
 // The working copy every sheet and dialog reads: the result hash with
@@ -59,5 +62,8 @@ void set_result_practice_mistakes_flow(PracticeMistakesFlow flow);
 QDialog *create_result_dashboard(QWidget *parent, const ResultDashboardInput &input);
 
 // Builds, shows maximised and runs the dashboard; returns the dialog's result
-// code when it closes.
-int run_result_dashboard(QWidget *parent, const ResultDashboardInput &input);
+// code when it closes. In an online live test the dashboard is locked behind
+// the exit gate; enterOnlineModuleOnClose (may be null) tells whether the
+// gate's unlock closed it.
+int run_result_dashboard(QWidget *parent, const ResultDashboardInput &input,
+                         bool *enterOnlineModuleOnClose = nullptr);

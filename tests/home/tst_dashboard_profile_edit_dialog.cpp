@@ -1,0 +1,158 @@
+#include "home/dashboard_profile_edit_dialog.h"
+#include "online/online_identity.h"
+#include "online/online_profile_file.h"
+#include "online/online_profile_store.h"
+#include "tests/online/online_test_home.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// Runs act on the next modal dialog that opens.
+void onNextModal(std::function<void(QDialog *)> act, bool *seen)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act, seen] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        *seen = true;
+        act(dialog);
+    });
+    timer->start();
+}
+
+QLineEdit *field(QDialog *dialog, int index)
+{
+    return dialog->findChildren<QLineEdit *>(QStringLiteral("dashboardProfileEditInput")).value(index);
+}
+
+} // namespace
+
+class TestDashboardProfileEditDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        OnlineMachineIdentitySource source;
+        source.machineUniqueId = [] { return QByteArray("abc"); };
+        onlineSetMachineIdentitySource(source);
+        QFile::remove(onlineProfileFilePath());
+        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Keyloom"),
+                  QStringLiteral("Dashboard"))
+            .clear();
+    }
+
+    void saveFollowsTheRule_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("mobile");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("name only") << "Asha"
+                                   << "" << true;
+        QTest::newRow("ten digits") << "Asha"
+                                    << "9876543210" << true;
+        QTest::newRow("five digits") << "Asha"
+                                     << "98765" << false;
+        QTest::newRow("spaces for a name") << "   "
+                                           << "" << false;
+    }
+
+    void saveFollowsTheRule()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, mobile);
+        QFETCH(bool, enabled);
+        DashboardProfileEditDialog dialog(nullptr);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Update Profile"));
+        field(&dialog, 0)->setText(name);
+        field(&dialog, 1)->setText(mobile);
+        auto *save = dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save);
+        QCOMPARE(save->isEnabled(), enabled);
+        field(&dialog, 1)->clear();
+        QCOMPARE(save->isEnabled(), !name.trimmed().isEmpty());
+        // The mobile field takes digits only.
+        QTest::keyClicks(field(&dialog, 1), "12ab");
+        QCOMPARE(dialog.mobileNumber(), QStringLiteral("12"));
+    }
+
+    void sidebarLinesAndSavedEdit()
+    {
+        QCOMPARE(dashboardSidebarNameLine(), QStringLiteral("Name: Student (Guest)"));
+        QVERIFY(dashboardSidebarRollLine().startsWith(QStringLiteral("Roll No: ")));
+        QVERIFY(dashboardSidebarRollLine() != QStringLiteral("Roll No: Unassigned"));
+
+        bool seen = false;
+        onNextModal(
+            [](QDialog *dialog) {
+                field(dialog, 0)->setText(QStringLiteral(" Asha Rao "));
+                dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save)->click();
+            },
+            &seen);
+        QVERIFY(runDashboardProfileEdit(nullptr));
+        QVERIFY(seen);
+        QCOMPARE(dashboardSidebarNameLine(), QStringLiteral("Name: Asha Rao"));
+        QVERIFY(onlineProfileExists());
+
+        // The dialog opens with what was saved; Cancel saves nothing.
+        seen = false;
+        QString shownName;
+        onNextModal(
+            [&shownName](QDialog *dialog) {
+                shownName = field(dialog, 0)->text();
+                dialog->reject();
+            },
+            &seen);
+        QVERIFY(!runDashboardProfileEdit(nullptr));
+        QCOMPARE(shownName, QStringLiteral("Asha Rao"));
+    }
+
+    void onlineLiveTestsButton()
+    {
+        bool seen = false;
+        onNextModal([](QDialog *dialog) { dialog->reject(); }, &seen);
+        QCOMPARE(ensureOnlineLiveTestsProfile(nullptr), OnlineLiveTestsProfile::None);
+        QVERIFY(seen);
+        QVERIFY(!onlineProfileExists());
+
+        seen = false;
+        onNextModal(
+            [](QDialog *dialog) {
+                dialog->findChildren<QLineEdit *>().first()->setText(QStringLiteral("Asha"));
+                dialog->accept();
+            },
+            &seen);
+        QCOMPARE(ensureOnlineLiveTestsProfile(nullptr), OnlineLiveTestsProfile::Saved);
+        QVERIFY(onlineProfileExists());
+
+        // With a profile no dialog opens: one would block this call.
+        QCOMPARE(ensureOnlineLiveTestsProfile(nullptr), OnlineLiveTestsProfile::Existing);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    online_test_isolate_home(home.path());
+    qputenv("KEYLOOM_INSTALLED", "1");
+    qunsetenv("KEYLOOM_PORTABLE");
+    QApplication app(argc, argv);
+    TestDashboardProfileEditDialog test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_dashboard_profile_edit_dialog.moc"
