@@ -1,7 +1,9 @@
 // Shows a practice drill part-way through, for looking at it on a real display:
 //   drill_preview line|word english|hindi
+//   drill_preview choice [length]   (the style and length choice, on its second page)
 // English words are typed a little way in; Hindi words are Kruti Dev text.
 #include "learning/practice_drill_dialog.h"
+#include "learning/practice_mistakes_dialog.h"
 
 #include <QApplication>
 #include <QTest>
@@ -11,6 +13,13 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.value(1) == QLatin1String("choice")) {
+        PracticeMistakesDialog choice;
+        if (args.value(2) == QLatin1String("length"))
+            choice.goDuration(WordByWord);
+        choice.show();
+        return app.exec();
+    }
     const bool wheel = args.value(1) == QLatin1String("word");
     const bool hindi = args.value(2) == QLatin1String("hindi");
     MistakeWords words;
