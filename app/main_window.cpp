@@ -4,6 +4,7 @@
 #include "app/typing_pane_text_edit.h"
 #include "app/typing_test_timer_controller.h"
 #include "home/dashboard_widget.h"
+#include "home/update_kill_switch.h"
 #include "online/exam_details_widget.h"
 
 #include <QApplication>
@@ -147,7 +148,8 @@ MainWindow::MainWindow(const QString &language, const RuntimeProfile &profile, Q
         live_session.backspace_count = 0;
         updateButtonOpacity(0.4);
     });
-    connect(timer_controller, &TypingTestTimerController::test_reset, this, [this] { updateButtonOpacity(1.0); });
+    connect(timer_controller, &TypingTestTimerController::test_reset, this,
+            [this] { updateButtonOpacity(1.0); });
     initActionButtonOpacity();
 
     load_typing_ui_preferences();
@@ -618,9 +620,14 @@ void MainWindow::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (!first_show_handled) {
         first_show_handled = true;
-        // The stored mandatory-update lock is enforced here once the update
-        // flow is part of the program.
+        // Posted, so that the mandatory-update dialog opens over the visible window.
+        QTimer::singleShot(0, this, &MainWindow::enforce_offline_ota_kill_switch_if_needed);
     }
+}
+
+bool MainWindow::enforce_offline_ota_kill_switch_if_needed()
+{
+    return enforceStartupUpdateKillSwitch(this);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -184,6 +184,7 @@ private:
     void apply_online_live_exam_rules();
     void apply_online_live_exam_time_rules();
     void wire_exam_settings_auto_switch_handlers();
+    bool enforce_offline_ota_kill_switch_if_needed();
     void attach_typing_settings_to_exam_details();
     void restore_custom_settings_from_storage();
     void snapshot_offline_typing_session_for_online();

@@ -10,6 +10,7 @@
 #include "app/test_finish.h"
 #include "app/typing_debug_log.h"
 #include "app/typing_pane_text_edit.h"
+#include "online/exam_details_widget.h"
 #include "online/online_ranking_sync.h"
 
 #include <QComboBox>

@@ -11,6 +11,9 @@
 #include "foundation/logging_toggles.h"
 #include "foundation/ssl_trust.h"
 #include "foundation/ui/keyloom_fonts.h"
+#include "home/ota_update_staging.h"
+#include "online/online_profile_store.h"
+#include "platform/ui/alt_code_composer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -60,8 +63,7 @@ void purge_portable_session_data()
     if (!KeyloomIsPortableDeploymentWin32())
         return;
     KeyloomPurgePortableSessionStateWin32();
-    // The online profile's temporary files are purged here too once the
-    // online client is part of the program.
+    onlinePurgeEphemeralProfileStorage();
 }
 
 } // namespace
@@ -84,6 +86,9 @@ int keyloom_run_program(int argc, char **argv)
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     auto app = std::make_unique<QApplication>(argc, argv);
+
+    // X11 and Wayland give no Alt + numeric keypad codes; Hindi typists need them.
+    keyloomInstallAltCodeComposer();
 
     const QString iconPath = MainWindow::resource_path(QStringLiteral("icons/app.ico"));
     if (QFileInfo::exists(iconPath))
@@ -112,6 +117,8 @@ int keyloom_run_program(int argc, char **argv)
     splash->setProgress(18);
 
     purge_portable_session_data();
+    // Staging folders of an update that did not finish are not needed any more.
+    removeStaleOtaStagingFolders();
     QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath());
     splash->setProgress(22);
 

@@ -3,6 +3,9 @@
 #include "foundation/ui/keyloom_pictures.h"
 #include "home/contact_details.h"
 #include "home/dashboard_ribbon.h"
+#include "home/my_progress_page.h"
+#include "home/startup_update_decision.h"
+#include "learning/strict_learning_panel.h"
 #include "online/online_profile_dialog.h"
 #include "online/online_profile_facade.h"
 #include "online/online_profile_store.h"
@@ -160,7 +163,7 @@ void DashboardWidget::setupUi()
     connect(m_learningBackButton, &QPushButton::clicked, this, [this] {
         // The learning panel's return to its exercise list hangs off here.
         if (m_learningPanel)
-            QMetaObject::invokeMethod(m_learningPanel, "returnToExerciseListIfNeeded");
+            m_learningPanel->returnToExerciseListIfNeeded();
     });
     headerLayout->addWidget(m_learningBackButton, 0, Qt::AlignLeft | Qt::AlignVCenter);
     m_learningHeaderTitle = new QLabel(m_learningHeaderRow);
@@ -185,13 +188,10 @@ void DashboardWidget::setupUi()
     m_ribbon = new RibbonWidget(m_pageStack, typingTab, [this](int index) {
         if (index != 0 || !m_learningPanel)
             return;
-        QMetaObject::invokeMethod(m_learningPanel, "returnToExerciseListIfNeeded");
+        m_learningPanel->returnToExerciseListIfNeeded();
         updateLearningCardSelection(true);
-        QPointer<QWidget> panel = m_learningPanel;
-        QTimer::singleShot(0, m_learningPanel, [panel] {
-            if (panel)
-                QMetaObject::invokeMethod(panel, "ensureDefaultExerciseSelection");
-        });
+        QTimer::singleShot(0, m_learningPanel,
+                           [panel = m_learningPanel] { panel->ensureDefaultExerciseSelection(); });
     });
     typingLayout->addWidget(m_ribbon);
 
@@ -203,6 +203,8 @@ void DashboardWidget::setupUi()
     m_typingContentRow->addWidget(m_pageStack, 1);
     typingLayout->addWidget(contentRow, 1);
     connect(m_pageStack, &QStackedWidget::currentChanged, this, &DashboardWidget::onPageChanged);
+    connect(m_learningPanel, &StrictLearningPanel::focusModeChanged, this,
+            &DashboardWidget::onLearningFocusModeChanged);
 
     m_mainTabs->addTab(typingTab, QStringLiteral("Typing"));
     m_mainTabs->addTab(buildEfficiencyTab(), QStringLiteral("Efficiency"));
@@ -251,13 +253,10 @@ QWidget *DashboardWidget::buildLearningPage(QWidget *parent)
     connect(m_learnHindiCard->titleButton(), &QPushButton::clicked, this, &DashboardWidget::openLearnHindi);
     hostLayout->addWidget(m_learningCardRow, 0, Qt::AlignTop);
 
-    // Seam: the strict learning panel takes this place (its own layout with
-    // margins 8, 0, 8, 8) when the learning piece is wired in.
-    auto *placeholder = new QLabel(QStringLiteral("The strict learning lessons open here."), host);
-    placeholder->setObjectName(QStringLiteral("dashLearningPanelPlaceholder"));
-    placeholder->setAlignment(Qt::AlignCenter);
-    placeholder->setContentsMargins(8, 16, 8, 8);
-    hostLayout->addWidget(placeholder, 0, Qt::AlignTop);
+    m_learningPanel = new StrictLearningPanel(host);
+    if (m_learningPanel->layout())
+        m_learningPanel->layout()->setContentsMargins(8, 0, 8, 8);
+    hostLayout->addWidget(m_learningPanel, 0, Qt::AlignTop);
     hostLayout->addStretch(1);
     scroll->setWidget(host);
     pageLayout->addWidget(scroll);
@@ -300,15 +299,8 @@ QWidget *DashboardWidget::buildTypingTestsPage(QWidget *parent)
 
 QWidget *DashboardWidget::buildProgressPage(QWidget *parent)
 {
-    // Seam: the My Progress page (session history chart) takes this place;
-    // its activation hangs off onPageChanged.
-    auto *page = new QWidget(parent);
-    page->setObjectName(QStringLiteral("dashProgressPagePlaceholder"));
-    auto *layout = new QVBoxLayout(page);
-    auto *label = new QLabel(QStringLiteral("My Progress"), page);
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
-    return page;
+    m_progressPage = new MyProgressPage(parent);
+    return m_progressPage;
 }
 
 QWidget *DashboardWidget::buildAboutPage(QWidget *parent)
@@ -476,14 +468,14 @@ QFrame *DashboardWidget::buildSidebar()
 void DashboardWidget::onPageChanged(int index)
 {
     if (index == 0 && m_learningPanel) {
-        QPointer<QWidget> panel = m_learningPanel;
-        QTimer::singleShot(0, m_learningPanel, [panel] {
-            if (panel)
-                QMetaObject::invokeMethod(panel, "ensureDefaultExerciseSelection");
-        });
+        QTimer::singleShot(0, m_learningPanel,
+                           [panel = m_learningPanel] { panel->ensureDefaultExerciseSelection(); });
     }
-    // Index 2: the My Progress page's activation and profile prompt hang off
-    // here once that page is part of the program.
+    if (index == 2 && m_progressPage) {
+        m_progressPage->onPageActivated();
+        if (m_progressPage->needsProfilePrompt())
+            QTimer::singleShot(0, this, &DashboardWidget::onEditNameClicked);
+    }
 }
 
 void DashboardWidget::onMainTabChanged(int index)
@@ -517,8 +509,7 @@ void DashboardWidget::onLearningFocusModeChanged(bool active)
         if (m_learningHeaderTitle) {
             QString title;
             if (m_learningPanel)
-                QMetaObject::invokeMethod(m_learningPanel, "currentPracticeHeaderTitle",
-                                          Q_RETURN_ARG(QString, title));
+                title = m_learningPanel->currentPracticeHeaderTitle();
             m_learningHeaderTitle->setText(title);
         }
         if (m_learningHeaderSpacer && m_learningBackButton)
@@ -544,14 +535,14 @@ void DashboardWidget::openLearnEnglish()
 {
     updateLearningCardSelection(true);
     if (m_learningPanel)
-        QMetaObject::invokeMethod(m_learningPanel, "showForLanguage", Q_ARG(int, 0));
+        m_learningPanel->showForLanguage(StrictLearningPanel::English);
 }
 
 void DashboardWidget::openLearnHindi()
 {
     updateLearningCardSelection(false);
     if (m_learningPanel)
-        QMetaObject::invokeMethod(m_learningPanel, "showForLanguage", Q_ARG(int, 1));
+        m_learningPanel->showForLanguage(StrictLearningPanel::Hindi);
 }
 
 void DashboardWidget::showWordEfficiencyComingSoonDialog()
@@ -608,9 +599,11 @@ void DashboardWidget::showWordEfficiencyComingSoonDialog()
 
 void DashboardWidget::startStartupUpdateCheck()
 {
-    // Seam: the start-up update decision (version check, optional and
-    // mandatory update dialogs) starts here and writes m_versionLabel,
-    // m_newVersionLabel and m_updateNowLink.
+    UpdateSidebarWidgets sidebar;
+    sidebar.versionLabel = m_versionLabel;
+    sidebar.newVersionLabel = m_newVersionLabel;
+    sidebar.updateNowLink = m_updateNowLink;
+    ::startStartupUpdateCheck(this, sidebar);
 }
 
 void DashboardWidget::runBackgroundProfileSyncAsync()

@@ -15,7 +15,9 @@ class QPushButton;
 class QStackedWidget;
 class QTabWidget;
 class QToolButton;
+class MyProgressPage;
 class RibbonWidget;
+class StrictLearningPanel;
 
 // An exam card (also the learning cards and the Word Efficiency card): a
 // picture, a clickable title, a subtitle and, for "new" and "locked", a badge.
@@ -117,7 +119,8 @@ private:
     // The strict learning panel stands here once the learning piece is part
     // of the program; until then the page holds a placeholder and every
     // handler that needs the panel does nothing.
-    QWidget *m_learningPanel = nullptr;
+    StrictLearningPanel *m_learningPanel = nullptr;
+    MyProgressPage *m_progressPage = nullptr;
     ExamCard *m_learnEnglishCard = nullptr;
     ExamCard *m_learnHindiCard = nullptr;
     RibbonWidget *m_ribbon = nullptr;

@@ -3,8 +3,11 @@
 #include "home/ota_update_limits.h"
 #include "home/ota_update_staging.h"
 #include "home/ota_zip_extract_worker.h"
+#include "home/update_application_quit.h"
 #include "home/update_endpoints.h"
+#include "home/updater_handoff.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFile>
@@ -27,6 +30,12 @@ constexpr int kFailWaitMs = 3000;
 constexpr int kAbortWaitMs = 8000;
 constexpr int kTerminateWaitMs = 2000;
 constexpr qint64 kMaxProgressValue = 2147483647;
+
+std::function<UpdaterHandoffResult(const UpdaterHandoffRequest &)> &installerHandOffOverride()
+{
+    static std::function<UpdaterHandoffResult(const UpdaterHandoffRequest &)> handOff;
+    return handOff;
+}
 
 // Monotonic milliseconds, never 0 (0 means "never rendered").
 qint64 nowMs()
@@ -409,15 +418,31 @@ void OtaUpdateController::onExtractFinished(bool ok, const QString &errorMessage
 
 void OtaUpdateController::proceedAfterSuccessfulExtract()
 {
-    // The installer hand-off (payload search, installer copy, elevated start
-    // and quit) takes over from here; until then the update ends with the
-    // verified payload in place and the staging folder kept for it.
     if (progressDialog)
         progressDialog->setLabelText(QStringLiteral("Preparing to install…"));
     const QString payload = extractDir;
+    emit readyForHandOff(payload);
+
+    // The installer copy runs from the staging folder, which therefore stays.
+    UpdaterHandoffRequest request;
+    request.extractDir = payload;
+    request.stagingRoot = stagingRoot;
+    request.appDir = QCoreApplication::applicationDirPath();
+    QPointer<QProgressDialog> dialog = progressDialog;
+    request.onStage = [dialog](const QString &label) {
+        if (dialog)
+            dialog->setLabelText(label);
+    };
+    const auto &handOff = installerHandOffOverride();
+    const UpdaterHandoffResult result = handOff ? handOff(request) : handOffToUpdater(request);
+    if (!result.started) {
+        failAndCleanup(result.message);
+        return;
+    }
     closeProgressDialog();
     updateRunning = false;
-    emit readyForHandOff(payload);
+    // The installer waits for this program to end.
+    QTimer::singleShot(0, qApp, [] { quitApplicationForUpdate(); });
 }
 
 void OtaUpdateController::abortBackgroundExtract()
@@ -503,3 +528,12 @@ void OtaUpdateController::failAndCleanup(const QString &message)
     if (box.exec() == QMessageBox::Yes && !downloadUrl.isEmpty())
         QDesktopServices::openUrl(QUrl(downloadUrl, QUrl::TolerantMode));
 }
+
+namespace update_test_seams {
+
+void setInstallerHandOff(std::function<UpdaterHandoffResult(const UpdaterHandoffRequest &)> handOff)
+{
+    installerHandOffOverride() = std::move(handOff);
+}
+
+} // namespace update_test_seams

@@ -5,9 +5,12 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class OtaZipExtractWorker;
+struct UpdaterHandoffRequest;
+struct UpdaterHandoffResult;
 class QFile;
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -99,3 +102,12 @@ private:
 
 // The style sheet of the update's progress dialog and message boxes.
 QString otaDialogStylesheet();
+
+namespace update_test_seams {
+
+// Replaces the installer hand-off that ends a verified, unpacked update
+// (tests record it instead of starting an installer over their own build);
+// an empty function restores it.
+void setInstallerHandOff(std::function<UpdaterHandoffResult(const UpdaterHandoffRequest &)> handOff);
+
+} // namespace update_test_seams

@@ -154,7 +154,9 @@ private slots:
         QVERIFY(radio(*w, QStringLiteral("No Highlight"))->isChecked());
         QVERIFY(check(*w, QStringLiteral("Show Scrollbar"))->isChecked());
         QVERIFY(!check(*w, QStringLiteral("Apply Word Limit"))->isChecked());
-        QCOMPARE(w->findChild<QSpinBox *>()->value(), 500);
+        QCOMPARE(
+            w->findChild<QWidget *>(QStringLiteral("leftSidebarWordLimit"))->findChild<QSpinBox *>()->value(),
+            500);
         // The four option groups stand in the exam details page's settings card.
         auto *row = child<QWidget>(*w->examDetailsPage(), QStringLiteral("examDetailsSettingsRow"));
         QCOMPARE(row->findChildren<QGroupBox *>().size(), 4);
@@ -193,7 +195,9 @@ private slots:
         // Hindi on the page: the word limit follows at once, the mode stays.
         QTest::mouseClick(child<QPushButton>(*details, QStringLiteral("examDetailsLanguageHindi")),
                           Qt::LeftButton);
-        QCOMPARE(w->findChild<QSpinBox *>()->value(), 400);
+        QCOMPARE(
+            w->findChild<QWidget *>(QStringLiteral("leftSidebarWordLimit"))->findChild<QSpinBox *>()->value(),
+            400);
         QVERIFY(w->examSettingsModeEnabled());
 
         QTest::mouseClick(child<QPushButton>(*details, QStringLiteral("examDetailsStartButton")),

@@ -1,7 +1,9 @@
 #include "home/ota_update_controller.h"
 #include "home/ota_update_staging.h"
 #include "home/startup_update_decision.h"
+#include "home/update_application_quit.h"
 #include "home/update_endpoints.h"
+#include "home/updater_handoff.h"
 #include "tests/home/update_dialog_answerer.h"
 #include "tests/home/update_test_support.h"
 #include "tests/home/zip_builder.h"
@@ -58,6 +60,8 @@ private:
     QTemporaryDir m_home;
     TestCertificates m_certificates;
     TestHttpsServer *m_server = nullptr;
+    QStringList m_handOffs; // extraction folders handed to the installer
+    int m_quits = 0;
     UrlRecorder m_urls;
     QString m_key;      // the publisher's key
     QString m_otherKey; // someone else's
@@ -114,6 +118,14 @@ private slots:
                  "run through ctest: KEYLOOM_SOURCE_DIR names the sources");
         QVERIFY(m_home.isValid());
         update_test::useHome(m_home.path());
+        // Never start a real installer over this build: record the hand-off and the quit.
+        update_test_seams::setInstallerHandOff([this](const UpdaterHandoffRequest &request) {
+            m_handOffs << request.extractDir;
+            UpdaterHandoffResult result;
+            result.started = true;
+            return result;
+        });
+        update_test_seams::setApplicationQuitHandler([this] { ++m_quits; });
         QVERIFY(update_test::trustTestCertificates(&m_certificates));
         m_server = new TestHttpsServer(m_certificates, this);
         QVERIFY(m_server->listenLocally());
@@ -410,6 +422,8 @@ private slots:
         QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join("|")));
         QCOMPARE(readAll(controller->stagingFolder() + "/extract/Keyloom/Keyloom"),
                  QByteArray("new program"));
+        QCOMPARE(m_handOffs.last(), controller->stagingFolder() + "/extract");
+        QTRY_VERIFY(m_quits > 0);
         QCOMPARE(sidebar.newVersionLabel->text(), QStringLiteral("New Version: 5.60"));
         update_test_seams::setUpdateArchiveUrl(QString());
     }
