@@ -3,6 +3,8 @@
 #include "app/startup_trace.h"
 #include "app/typing_pane_text_edit.h"
 #include "app/typing_test_timer_controller.h"
+#include "home/dashboard_widget.h"
+#include "online/exam_details_widget.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -29,14 +31,6 @@ namespace {
 constexpr int kWideWindowMinWidth = 900;
 constexpr int kDefaultSidebarButtonWidth = 148;
 constexpr int kMaxSidebarButtonWidth = 176;
-
-// A placeholder page of the stack, until the screen that belongs there exists.
-QWidget *make_placeholder_page(const QString &objectName, QWidget *parent)
-{
-    auto *page = new QWidget(parent);
-    page->setObjectName(objectName);
-    return page;
-}
 
 } // namespace
 
@@ -80,8 +74,12 @@ MainWindow::MainWindow(const QString &language, const RuntimeProfile &profile, Q
     wire_typing_ui_preference_save_handlers();
 
     timer_controller = new TypingTestTimerController(typing_pane, countdown_timer, time_selector, 1000, this);
-    connect(timer_controller, &TypingTestTimerController::test_started, this,
-            [this] { live_session.backspace_count = 0; });
+    connect(timer_controller, &TypingTestTimerController::test_started, this, [this] {
+        live_session.backspace_count = 0;
+        updateButtonOpacity(0.4);
+    });
+    connect(timer_controller, &TypingTestTimerController::test_reset, this, [this] { updateButtonOpacity(1.0); });
+    initActionButtonOpacity();
 
     load_typing_ui_preferences();
     sync_duration_from_time_selector();
@@ -106,13 +104,13 @@ void MainWindow::build_layout()
     fullscreen_top_bar->setObjectName(QStringLiteral("fullscreenTopBar"));
     fullscreen_top_bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     fullscreen_top_bar->setMinimumHeight(38);
-    auto *topBarLayout = new QHBoxLayout(fullscreen_top_bar);
-    topBarLayout->setContentsMargins(0, 0, 0, 2);
-    topBarLayout->setSpacing(10);
+    fullscreen_top_bar_layout = new QHBoxLayout(fullscreen_top_bar);
+    fullscreen_top_bar_layout->setContentsMargins(0, 0, 0, 2);
+    fullscreen_top_bar_layout->setSpacing(10);
     fullscreen_exercise_label = new QLabel(QStringLiteral("Exercise"), fullscreen_top_bar);
     fullscreen_exercise_label->setObjectName(QStringLiteral("fullscreenExerciseLabel"));
     fullscreen_exercise_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    topBarLayout->addWidget(fullscreen_exercise_label);
+    fullscreen_top_bar_layout->addWidget(fullscreen_exercise_label);
     fullscreen_top_bar->hide();
     root_layout->addWidget(fullscreen_top_bar);
 
@@ -138,6 +136,7 @@ void MainWindow::build_layout()
     typing_action_column = new QWidget(left_work_area);
     typing_action_column->setObjectName(QStringLiteral("typingActionColumn"));
     auto *actionLayout = new QVBoxLayout(typing_action_column);
+    action_column_layout = actionLayout;
     actionLayout->setContentsMargins(2, 0, 2, 0);
     actionLayout->setSpacing(8);
 
@@ -250,6 +249,8 @@ void MainWindow::build_layout()
     auto *midRow = new QWidget(centerColumn);
     midRow->setObjectName(QStringLiteral("midTypingControlsRow"));
     auto *midLayout = new QHBoxLayout(midRow);
+    mid_controls_row = midRow;
+    mid_row_layout = midLayout;
     midLayout->setContentsMargins(0, 2, 0, 2);
     midLayout->setSpacing(10);
     time_label = new QLabel(QStringLiteral("Time"), midRow);
@@ -336,6 +337,8 @@ void MainWindow::build_layout()
     auto *rightActions = new QWidget(left_work_area);
     rightActions->setObjectName(QStringLiteral("typingActionRightColumn"));
     auto *rightActionLayout = new QVBoxLayout(rightActions);
+    typing_action_right_column = rightActions;
+    right_action_layout = rightActionLayout;
     rightActionLayout->setContentsMargins(8, 0, 8, 8);
     rightActionLayout->setSpacing(6);
     reset_button = new QPushButton(QStringLiteral("Reset"), rightActions);
@@ -392,17 +395,27 @@ void MainWindow::integrate_dashboard_layer()
         return;
     page_stack = new QStackedWidget(this);
     page_stack->setObjectName(QStringLiteral("pageStack"));
-    // Page 0 belongs to the home screen and page 2 to the exam details page;
-    // until those screens are part of the program they are empty pages, and
-    // the window opens on the typing page.
-    dashboard = make_placeholder_page(QStringLiteral("homeScreenPage"), page_stack);
-    exam_details = make_placeholder_page(QStringLiteral("examDetailsPage"), page_stack);
+    DashboardWidget::setResourceBasePath(QCoreApplication::applicationDirPath());
+    dashboard = new DashboardWidget(page_stack);
     QWidget *typing = takeCentralWidget();
+    exam_details = new ExamDetailsWidget(page_stack);
     page_stack->addWidget(dashboard);
     page_stack->addWidget(typing);
     page_stack->addWidget(exam_details);
     setCentralWidget(page_stack);
-    page_stack->setCurrentIndex(1);
+    page_stack->setCurrentWidget(dashboard);
+
+    connect(dashboard, &DashboardWidget::startTypingTestRequested, this,
+            &MainWindow::on_dashboard_start_typing_test_requested);
+    connect(dashboard, &DashboardWidget::efficiencyTestRequested, this,
+            [this] { on_dashboard_start_typing_test_requested(QStringLiteral("SSC"), QString()); });
+    connect(dashboard, &DashboardWidget::onlineLiveTestsRequested, this,
+            &MainWindow::on_dashboard_online_live_tests_requested);
+    connect(exam_details, &ExamDetailsWidget::backToDashboardRequested, this,
+            &MainWindow::on_exam_details_back_requested);
+    connect(exam_details, &ExamDetailsWidget::startTypingTestRequested, this,
+            &MainWindow::on_exam_details_start_requested);
+    attach_typing_settings_to_exam_details();
 }
 
 void MainWindow::show_typing_page()
@@ -431,34 +444,6 @@ void MainWindow::complete_startup_after_first_exercise_load()
         typing_pane->setFocus(Qt::OtherFocusReason);
     suppress_preference_save = false;
     startup_interactive_ready = true;
-}
-
-void MainWindow::on_dashboard_start_typing_test_requested(QString targetResultMethodTab, QString examTitle)
-{
-    // The full test entry (exam details page, exam rules) hangs off here; for
-    // now a request leads straight to the typing page.
-    preferred_result_method_tab_ =
-        targetResultMethodTab.trimmed().isEmpty() ? QStringLiteral("SSC") : targetResultMethodTab.trimmed();
-    current_exam_title = examTitle.trimmed();
-    show_typing_page();
-    reset_test();
-}
-
-void MainWindow::on_setting_panel_nav_clicked()
-{
-    // "Back" leads to the home screen or the exam details page once they
-    // exist; an empty page is no place to leave the student, so until then
-    // the typing page stays.
-}
-
-void MainWindow::on_fullscreen_toggle_clicked()
-{
-    // Fullscreen mode belongs to the page navigation work; the button is in place.
-}
-
-void MainWindow::open_add_exercise_dialog()
-{
-    // The add-exercise dialog belongs to a later screen; the button is in place.
 }
 
 void MainWindow::enter_exam_mode()

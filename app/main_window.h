@@ -5,22 +5,31 @@
 #include "foundation/exercise_catalog.h"
 #include "foundation/typing_ui_preferences.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QList>
 #include <QPair>
+#include <QMargins>
+#include <QPointer>
 #include <QString>
 #include <QTextEdit>
 #include <QVariant>
 #include <QVariantHash>
 #include <QVector>
 
+class DashboardWidget;
+class ExamDetailsWidget;
+class OnlineSyncClient;
 class PillToggleSwitch;
+class QProgressDialog;
 class QAbstractButton;
 class QBoxLayout;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QGraphicsOpacityEffect;
 class QGroupBox;
+class QPropertyAnimation;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -77,6 +86,20 @@ public:
     const RuntimeProfile &runtimeProfile() const { return runtime_profile; }
     QStackedWidget *pageStack() const { return page_stack; }
     QWidget *typingPage() const { return typing_page; }
+    DashboardWidget *dashboardPage() const { return dashboard; }
+    ExamDetailsWidget *examDetailsPage() const { return exam_details; }
+    QString resultMethodTab() const { return preferred_result_method_tab_; }
+    bool examSettingsModeEnabled() const { return exam_mode_enabled; }
+    bool onlineLiveModuleActive() const { return online_live_module_active; }
+    bool fullscreenModeActive() const { return fullscreen_mode_active; }
+
+    // The exam rules: the word limit of a language and the online durations.
+    static int exam_word_limit_for_language(const QString &language);
+    static int online_live_exam_duration_minutes(const QString &exam);
+    static QString online_live_exam_name_to_result_tab(const QString &exam);
+    // Fullscreen margins for a screen of the given logical dots per inch
+    // (negative: no screen).
+    static QMargins fullscreen_root_margins_for_dpi(qreal dpi);
 
     // Seam for tests and benchmarks: one tick of the countdown, as if a
     // second had passed.
@@ -89,6 +112,7 @@ signals:
     void testFinishing();
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *obj, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -126,6 +150,12 @@ private slots:
     void on_font_size_increase_clicked();
     void on_fullscreen_toggle_clicked();
     void on_setting_panel_nav_clicked();
+    void on_dashboard_online_live_tests_requested();
+    void on_exam_details_start_requested();
+    void on_exam_details_back_requested();
+    void on_exam_settings_mode_changed(bool exam_mode_enabled);
+    void on_exam_details_language_changed(QString language);
+    void on_panel_setting_user_changed();
 
 private:
     friend class MainWindowTestAccess;
@@ -139,6 +169,41 @@ private:
     void apply_sidebar_column_width_constraints();
     void sync_settings_panel_accessibility();
     void show_typing_page();
+
+    // Navigation (main_window_navigation.cpp).
+    void apply_session_language_and_enter_typing(const QString &language);
+    void enter_online_live_test_module();
+    bool apply_online_live_exercise_selection();
+    void update_online_live_exercise_navigation_ui();
+    void show_exam_details_page();
+    void show_dashboard_page();
+
+    // Exam rules and settings modes (main_window_exam_modes.cpp).
+    void apply_exam_settings_rules(int wordLimit);
+    void apply_online_live_exam_rules();
+    void apply_online_live_exam_time_rules();
+    void wire_exam_settings_auto_switch_handlers();
+    void attach_typing_settings_to_exam_details();
+    void restore_custom_settings_from_storage();
+    void snapshot_offline_typing_session_for_online();
+    void restore_offline_typing_session_after_online();
+
+    // Fullscreen and fades (main_window_fullscreen.cpp).
+    void enter_fullscreen_mode();
+    void exit_fullscreen_mode();
+    QMargins fullscreen_root_margins() const;
+    void apply_fullscreen_root_margins();
+    void populate_fullscreen_top_nav_layout();
+    void restore_normal_top_nav_layout();
+    void restore_normal_right_action_layout();
+    void restore_normal_sidebar_mode_selection_layout();
+    void finalizeLayoutAfterWindowModeChange(bool leavingFullscreen);
+    void ensureActionButtonConnections();
+    QList<QWidget *> actionOpacityFadeWidgets() const;
+    void initActionButtonOpacity();
+    void ensureFullscreenButtonOpacityEffect();
+    void updateButtonOpacity(double opacity);
+    void animateWidgetOpacity(QWidget *widget, double target, int durationMs);
 
     // Typing controls (main_window_typing_controls.cpp).
     QScrollArea *build_settings_panel();
@@ -265,9 +330,33 @@ private:
 
     // Pages.
     QStackedWidget *page_stack = nullptr;
-    QWidget *dashboard = nullptr;
+    DashboardWidget *dashboard = nullptr;
     QWidget *typing_page = nullptr;
-    QWidget *exam_details = nullptr;
+    ExamDetailsWidget *exam_details = nullptr;
+    QPointer<OnlineSyncClient> pending_preflight_client;
+    QPointer<QProgressDialog> preflight_busy_dialog;
+    bool applying_exam_rules = false;
+
+    // Fullscreen state saved on entering it, and the fades.
+    QByteArray saved_splitter_state;
+    QMargins saved_root_margins;
+    int saved_root_spacing = 6;
+    int saved_center_spacing = 6;
+    Qt::WindowStates saved_window_state;
+    bool saved_right_panel_visible = false;
+    bool saved_action_column_visible = false;
+    bool saved_mid_row_visible = false;
+    bool saved_settings_toggle_visible = false;
+    QHBoxLayout *fullscreen_top_bar_layout = nullptr;
+    QHBoxLayout *mid_row_layout = nullptr;
+    QWidget *mid_controls_row = nullptr;
+    QVBoxLayout *right_action_layout = nullptr;
+    QWidget *typing_action_right_column = nullptr;
+    QVBoxLayout *action_column_layout = nullptr;
+    QVBoxLayout *mode_selection_layout = nullptr;
+    double button_opacity = 1.0;
+    QHash<QWidget *, QGraphicsOpacityEffect *> opacity_effects;
+    QHash<QWidget *, QPropertyAnimation *> opacity_animations;
 
     // Typing page widgets.
     QVBoxLayout *root_layout = nullptr;

@@ -142,6 +142,11 @@ bool MainWindow::apply_backspace_rule(QKeyEvent *event)
 
 bool MainWindow::eventFilter(QObject *obj, QEvent *event)
 {
+    if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
+        auto *button = qobject_cast<QPushButton *>(obj);
+        if (button && opacity_effects.contains(button))
+            animateWidgetOpacity(button, event->type() == QEvent::Enter ? 1.0 : button_opacity, 250);
+    }
     if (obj == typing_pane && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Backspace && apply_backspace_rule(key))

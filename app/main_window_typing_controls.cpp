@@ -7,6 +7,7 @@
 #include "app/typing_test_timer_controller.h"
 #include "foundation/typing_ui_preferences.h"
 #include "foundation/ui/pill_toggle_switch.h"
+#include "online/exam_details_widget.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -168,6 +169,7 @@ QWidget *MainWindow::build_mode_selection_group(QWidget *parent)
     panel->setObjectName(QStringLiteral("sidebarModeSelectionPanel"));
     panel->setAttribute(Qt::WA_StyledBackground, true);
     auto *layout = new QVBoxLayout(panel);
+    mode_selection_layout = layout;
     layout->setContentsMargins(0, 0, 0, 4);
     layout->setSpacing(6);
     mode_selection_title = new QLabel(QStringLiteral("Mode Selection"), panel);
@@ -400,6 +402,11 @@ bool MainWindow::apply_typing_ui_preferences_to_widgets(const TypingUiPreference
     sync_duration_from_time_selector();
     apply_scrollbar_visibility();
     exam_mode_enabled = prefs.exam_settings_mode;
+    if (exam_details)
+        exam_details->setExamSettingsMode(exam_mode_enabled);
+    if (exam_mode_enabled)
+        apply_exam_settings_rules(
+            exam_word_limit_for_language(exam_details ? exam_details->selectedLanguage() : session_language));
 
     for (int i = 0; i < blocked.size(); ++i)
         blocked[i]->blockSignals(previous[i]);

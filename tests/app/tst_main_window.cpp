@@ -125,6 +125,9 @@ class TestMainWindow : public QObject
         w->show();
         if (!QTest::qWaitFor([&] { return w->startupReady(); }, 5000))
             qFatal("the window did not finish its start-up");
+        // The window opens on the home screen; these cases drive the typing page.
+        w->pageStack()->setCurrentWidget(w->typingPage());
+        w->typingPage()->findChild<QWidget *>(QStringLiteral("typingInputPane"))->setFocus();
         return w;
     }
 
@@ -171,11 +174,9 @@ private slots:
         QCOMPARE(w->windowTitle(), QStringLiteral("Vantrel"));
         QStackedWidget *stack = w->pageStack();
         QCOMPARE(stack->count(), 3);
-        QCOMPARE(stack->widget(0)->objectName(), QStringLiteral("homeScreenPage"));
+        QCOMPARE(stack->widget(0)->objectName(), QStringLiteral("dashBody"));
         QCOMPARE(stack->widget(1), w->typingPage());
-        QCOMPARE(stack->widget(2)->objectName(), QStringLiteral("examDetailsPage"));
-        // Until the home screen exists the window opens on the typing page.
-        QCOMPARE(stack->currentIndex(), 1);
+        QCOMPARE(stack->widget(2)->objectName(), QStringLiteral("examDetailsRoot"));
         QCOMPARE(w->minimumSize(), QSize(520, 420));
         QCOMPARE(child<QLabel>(*w, "timer_label")->text(), QStringLiteral("Time: 01:00"));
         QVERIFY(!child<QPushButton>(*w, "pauseButton")->isEnabled());

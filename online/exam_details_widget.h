@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QVariantMap>
+#include <QWidget>
+
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class OnlineLeaderboard;
+class OnlineLiveTestControls;
+
+// The page between the home screen and the typing page: a header (back tab
+// and title) over the offline exam details (rules in English and Hindi, the
+// language, settings and start cards) and the online live-test page.
+class ExamDetailsWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ExamDetailsWidget(QWidget *parent = nullptr);
+
+    void setExamMode(bool online);
+    bool isOnlineExamMode() const { return online_exam_mode; }
+    void setExamSettingsMode(bool examSettings);
+    bool examSettingsMode() const { return examSettingsModeEnabled; }
+    QString selectedLanguage() const;
+    QString selectedOnlineExam() const;
+    QVariantMap selectedOnlineExerciseData() const;
+    void embedSettingsPanels(QGroupBox *backspace, QGroupBox *highlight, QGroupBox *scrollbar,
+                             QGroupBox *wordLimit);
+    void setOfflineExamTitle(const QString &title);
+    QString offlineTitle() const { return offlineExamTitle; }
+    void applyOnlineRankingData(const QVariantMap &rankingData);
+    void refreshLocalOnlineIdentity();
+
+signals:
+    void backToDashboardRequested();
+    void startTypingTestRequested();
+    void examSettingsModeChanged(bool exam_mode_enabled);
+    void languageSelectionChanged(QString language);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildLayout();
+    QWidget *buildOfflineMiddlePage();
+    QWidget *buildOnlineMiddlePage();
+    void applyOfflineExamConfiguration();
+    void onStartTypingTestClicked();
+    void updateHeaderForExamMode();
+    void updateSettingsSegmentVisuals();
+    void onExamSegmentClicked();
+    void onCustomSegmentClicked();
+    void updateLanguageSegmentVisuals();
+    void onEnglishSegmentClicked();
+    void onHindiSegmentClicked();
+    void updateLanguageDetailHighlights();
+    void refreshEmbeddedCardsGeometry();
+
+    QWidget *headerRow = nullptr;
+    QWidget *headerBalanceSpacer = nullptr;
+    QPushButton *backButton = nullptr;
+    QLabel *titleLabel = nullptr;
+    QString offlineExamTitle;
+    QStackedWidget *middleStack = nullptr;
+    QWidget *offlinePage = nullptr;
+    QWidget *onlinePage = nullptr;
+    bool online_exam_mode = false;
+    // The online live-test page (profile, ranking, exam and exercise
+    // selectors) plugs in here; until then it has no selectors.
+    QComboBox *cmb_online_exam = nullptr;
+    QComboBox *cmb_online_exercise = nullptr;
+    QPushButton *onlineStartButton = nullptr;
+    QVariantMap onlineRankingCache;
+    bool onlineRankingCacheValid = false;
+    OnlineLeaderboard *onlineLeaderboard = nullptr;
+    OnlineLiveTestControls *onlineControls = nullptr;
+    QLabel *onlineProfileNameLabel = nullptr;
+    QLabel *onlineProfileRollLabel = nullptr;
+    QLabel *onlineProfileRankLabel = nullptr;
+    QWidget *settingsSection = nullptr;
+    QWidget *settingsRow = nullptr;
+    QHBoxLayout *settingsRowLayout = nullptr;
+    QPushButton *examSettingsSegment = nullptr;
+    QPushButton *customSettingsSegment = nullptr;
+    QPushButton *englishSegment = nullptr;
+    QPushButton *hindiSegment = nullptr;
+    bool examSettingsModeEnabled = true;
+    bool englishSelected = true;
+    QFrame *englishRulesFrame = nullptr;
+    QFrame *hindiRulesFrame = nullptr;
+    QFrame *languageCard = nullptr;
+    QFrame *settingsCard = nullptr;
+    QFrame *startCard = nullptr;
+    QWidget *languageCardWrapper = nullptr;
+    QWidget *settingsCardWrapper = nullptr;
+    QWidget *startCardWrapper = nullptr;
+    QLabel *languageCardBadge = nullptr;
+    QLabel *settingsCardBadge = nullptr;
+    QLabel *startCardBadge = nullptr;
+    QGroupBox *backspaceOptionsGroup = nullptr;
+    QGroupBox *highlightOptionsGroup = nullptr;
+    QGroupBox *scrollbarOptionsGroup = nullptr;
+    QGroupBox *wordLimitGroup = nullptr;
+    QPushButton *offlineStartButton = nullptr;
+};

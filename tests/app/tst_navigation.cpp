@@ -1,0 +1,515 @@
+// The way in, headless through the real window: home screen card, exam
+// details, Start, typing page and back; the settings panel and its saved
+// preferences; exam-settings mode; fullscreen; the add-exercise dialog.
+#include "app/add_exercise_dialog.h"
+#include "app/main_window.h"
+#include "app/runtime_profile.h"
+#include "foundation/exercise_catalog.h"
+#include "foundation/typing_ui_preferences.h"
+#include "home/dashboard_widget.h"
+#include "online/exam_details_widget.h"
+#include "online/online_profile_facade.h"
+#include "online/online_service_config.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+class MainWindowTestAccess
+{
+public:
+    static QString userExercisesRoot(const MainWindow &w) { return w.user_exercises_root(); }
+    static QMargins rootMargins(const MainWindow &w) { return w.root_layout->contentsMargins(); }
+    static int rootSpacing(const MainWindow &w) { return w.root_layout->spacing(); }
+    static QByteArray splitterState(const MainWindow &w) { return w.main_work_splitter->saveState(); }
+};
+
+namespace {
+
+template <typename T> T *child(QObject &w, const QString &name)
+{
+    T *found = w.findChild<T *>(name);
+    if (!found)
+        qFatal("no child %s", qPrintable(name));
+    return found;
+}
+
+QRadioButton *radio(MainWindow &w, const QString &caption)
+{
+    for (QRadioButton *r : w.findChildren<QRadioButton *>()) {
+        if (r->text() == caption)
+            return r;
+    }
+    qFatal("no radio %s", qPrintable(caption));
+    return nullptr;
+}
+
+QCheckBox *check(MainWindow &w, const QString &caption)
+{
+    for (QCheckBox *c : w.findChildren<QCheckBox *>()) {
+        if (c->text() == caption)
+            return c;
+    }
+    qFatal("no check box %s", qPrintable(caption));
+    return nullptr;
+}
+
+ExamCard *card(MainWindow &w, const QString &title)
+{
+    QTest::qWait(10); // the rebuilt grid shows through the event loop
+    for (ExamCard *c : w.dashboardPage()->findChildren<ExamCard *>()) {
+        if (c->title() == title && !c->isHidden())
+            return c;
+    }
+    return nullptr;
+}
+
+// Runs action on the next modal dialog or message box, once it is open.
+void onNextModal(std::function<void(QWidget *)> action)
+{
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [action, poll] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            action(modal);
+            return;
+        }
+        QTimer::singleShot(10, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+} // namespace
+
+class TestNavigation : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+
+    std::unique_ptr<MainWindow> makeWindow()
+    {
+        auto w = std::make_unique<MainWindow>(QStringLiteral("english"), runtime_profile_for_processors(4));
+        w->resize(1366, 768);
+        w->show();
+        if (!QTest::qWaitFor([&] { return w->startupReady(); }, 5000))
+            qFatal("the window did not finish its start-up");
+        return w;
+    }
+
+    void openExam(MainWindow &w, const QString &title)
+    {
+        ExamCard *c = card(w, title);
+        QVERIFY(c);
+        QTest::mouseClick(c->titleButton(), Qt::LeftButton);
+        QCOMPARE(w.pageStack()->currentWidget(), static_cast<QWidget *>(w.examDetailsPage()));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        for (const char *name :
+             {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
+            const QString dir = m_home.filePath(QString::fromLatin1(name));
+            QVERIFY(QDir().mkpath(dir));
+            qputenv(name, dir.toUtf8());
+        }
+        qunsetenv("KEYLOOM_PORTABLE");
+        qputenv("KEYLOOM_INSTALLED", "1");
+    }
+
+    void init() { QFile::remove(typing_ui_preferences_settings_path()); }
+
+    void opensOnTheHomeScreenInExamSettingsMode()
+    {
+        auto w = makeWindow();
+        QCOMPARE(w->pageStack()->currentIndex(), 0);
+        QCOMPARE(w->pageStack()->currentWidget(), static_cast<QWidget *>(w->dashboardPage()));
+        // First start: exam-settings mode with its rules.
+        QVERIFY(w->examSettingsModeEnabled());
+        QVERIFY(w->examDetailsPage()->examSettingsMode());
+        QVERIFY(radio(*w, QStringLiteral("One Word"))->isChecked());
+        QVERIFY(radio(*w, QStringLiteral("No Highlight"))->isChecked());
+        QVERIFY(check(*w, QStringLiteral("Show Scrollbar"))->isChecked());
+        QVERIFY(!check(*w, QStringLiteral("Apply Word Limit"))->isChecked());
+        QCOMPARE(w->findChild<QSpinBox *>()->value(), 500);
+        // The four option groups stand in the exam details page's settings card.
+        auto *row = child<QWidget>(*w->examDetailsPage(), QStringLiteral("examDetailsSettingsRow"));
+        QCOMPARE(row->findChildren<QGroupBox *>().size(), 4);
+    }
+
+    void examRulesTables()
+    {
+        QCOMPARE(MainWindow::exam_word_limit_for_language(QStringLiteral(" Hindi ")), 400);
+        QCOMPARE(MainWindow::exam_word_limit_for_language(QStringLiteral("english")), 500);
+        QCOMPARE(MainWindow::exam_word_limit_for_language(QString()), 500);
+        QCOMPARE(MainWindow::online_live_exam_duration_minutes(QStringLiteral("  SSC CGL ")) * 60, 900);
+        QCOMPARE(MainWindow::online_live_exam_duration_minutes(QStringLiteral("Delhi Police")) * 60, 600);
+        QCOMPARE(MainWindow::online_live_exam_duration_minutes(QStringLiteral("Bank PO")) * 60, 600);
+        QCOMPARE(MainWindow::online_live_exam_name_to_result_tab(QStringLiteral("SSC CGL")),
+                 QStringLiteral("SSC"));
+        QCOMPARE(MainWindow::online_live_exam_name_to_result_tab(QStringLiteral("Delhi Police")),
+                 QStringLiteral("DP HCM"));
+        QCOMPARE(MainWindow::online_live_exam_name_to_result_tab(QStringLiteral("Bank PO")),
+                 QStringLiteral("SSC"));
+    }
+
+    void cardToDetailsToTypingAndBack()
+    {
+        auto w = makeWindow();
+        openExam(*w, QStringLiteral("Delhi Police"));
+        ExamDetailsWidget *details = w->examDetailsPage();
+        QCOMPARE(child<QLabel>(*details, QStringLiteral("examDetailsTitle"))->text(),
+                 QStringLiteral("Delhi Police"));
+        QCOMPARE(w->resultMethodTab(), QStringLiteral("DP HCM"));
+        QVERIFY(child<QFrame>(*details, QStringLiteral("frame_hindi_details"))
+                    ->findChildren<QLabel *>()
+                    .last()
+                    ->text()
+                    .contains(QLatin1String("Min. Pass Marks: 10")));
+
+        // Hindi on the page: the word limit follows at once, the mode stays.
+        QTest::mouseClick(child<QPushButton>(*details, QStringLiteral("examDetailsLanguageHindi")),
+                          Qt::LeftButton);
+        QCOMPARE(w->findChild<QSpinBox *>()->value(), 400);
+        QVERIFY(w->examSettingsModeEnabled());
+
+        QTest::mouseClick(child<QPushButton>(*details, QStringLiteral("examDetailsStartButton")),
+                          Qt::LeftButton);
+        QCOMPARE(w->pageStack()->currentWidget(), w->typingPage());
+        QCOMPARE(w->language(), QStringLiteral("hindi"));
+        QVERIFY(!w->testRunning());
+        QTRY_VERIFY(!w->referenceText().isEmpty());
+
+        QTest::mouseClick(child<QPushButton>(*w, QStringLiteral("settingPanelNavButton")), Qt::LeftButton);
+        QCOMPARE(w->pageStack()->currentWidget(), static_cast<QWidget *>(details));
+        QTest::mouseClick(child<QPushButton>(*details, QStringLiteral("ribbonTab")), Qt::LeftButton);
+        QCOMPARE(w->pageStack()->currentWidget(), static_cast<QWidget *>(w->dashboardPage()));
+    }
+
+    void emptyTabBecomesSscAndBlankTitleKeepsThePage()
+    {
+        auto w = makeWindow();
+        openExam(*w, QStringLiteral("SSC CGL"));
+        w->on_dashboard_start_typing_test_requested(QStringLiteral("   "), QStringLiteral("   "));
+        QCOMPARE(w->resultMethodTab(), QStringLiteral("SSC"));
+        QCOMPARE(w->examDetailsPage()->offlineTitle(), QStringLiteral("SSC CGL"));
+        QCOMPARE(w->pageStack()->currentWidget(), static_cast<QWidget *>(w->examDetailsPage()));
+    }
+
+    void everyAvailableExamStarts()
+    {
+        auto w = makeWindow();
+        for (const ExamCardSpec &spec : defaultExamCards()) {
+            if (spec.locked())
+                continue;
+            w->pageStack()->setCurrentWidget(w->dashboardPage());
+            openExam(*w, spec.title);
+            QCOMPARE(w->examDetailsPage()->offlineTitle(), spec.title);
+            QTest::mouseClick(
+                child<QPushButton>(*w->examDetailsPage(), QStringLiteral("examDetailsStartButton")),
+                Qt::LeftButton);
+            QCOMPARE(w->pageStack()->currentWidget(), w->typingPage());
+            QCOMPARE(w->resultMethodTab(), spec.targetResultMethodTab);
+        }
+    }
+
+    void onlineChecksOnceAndFailsWithItsMessage()
+    {
+        // A stored profile, so that the check goes to the (unreachable) service.
+        QVERIFY(OnlineProfileFacade::saveIdentity(QStringLiteral("Test Student"), QString()));
+        QVERIFY(onlineSetTransferTimeoutForTesting(3000));
+        auto w = makeWindow();
+        QStringList boxes;
+        QTimer poller;
+        poller.setInterval(10);
+        connect(&poller, &QTimer::timeout, [&] {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<QMessageBox *>(top);
+                if (box && box->isVisible()) {
+                    boxes << box->windowTitle() + QLatin1Char('|') + box->text();
+                    box->done(0);
+                }
+            }
+        });
+        poller.start();
+        QVERIFY(QMetaObject::invokeMethod(w.get(), "on_dashboard_online_live_tests_requested"));
+        QVERIFY(QMetaObject::invokeMethod(w.get(), "on_dashboard_online_live_tests_requested"));
+        QCOMPARE(w->findChildren<QProgressDialog *>().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.size(), 1, 20000);
+        QTest::qWait(100);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first(), QStringLiteral("Online Live Tests|Please check your internet connection"));
+        QVERIFY(!w->onlineLiveModuleActive());
+        QCOMPARE(w->pageStack()->currentWidget(), static_cast<QWidget *>(w->dashboardPage()));
+        onlineSetTransferTimeoutForTesting(0);
+    }
+
+    void userChangeSwitchesToCustomAndBack()
+    {
+        auto w = makeWindow();
+        ExamDetailsWidget *details = w->examDetailsPage();
+        openExam(*w, QStringLiteral("SSC CHSL"));
+        // Clicking the already checked No Highlight radio still leaves exam settings.
+        QTest::mouseClick(radio(*w, QStringLiteral("No Highlight")), Qt::LeftButton);
+        QVERIFY(!w->examSettingsModeEnabled());
+        QVERIFY(!details->examSettingsMode());
+        QTest::mouseClick(radio(*w, QStringLiteral("Full")), Qt::LeftButton);
+        QVERIFY(typing_ui_preferences_load().backspace_mode == QLatin1String("full"));
+        QVERIFY(!typing_ui_preferences_load().exam_settings_mode);
+        // Exam settings again: the rules; custom again: the saved custom values.
+        QTest::mouseClick(child<QPushButton>(*details, QStringLiteral("examDetailsSegmentExam")),
+                          Qt::LeftButton);
+        QVERIFY(w->examSettingsModeEnabled());
+        QVERIFY(radio(*w, QStringLiteral("One Word"))->isChecked());
+        QVERIFY(typing_ui_preferences_load().exam_settings_mode);
+        QCOMPARE(typing_ui_preferences_load().backspace_mode, QStringLiteral("full"));
+        QTest::mouseClick(child<QPushButton>(*details, QStringLiteral("examDetailsSegmentCustom")),
+                          Qt::LeftButton);
+        QVERIFY(radio(*w, QStringLiteral("Full"))->isChecked());
+    }
+
+    void timeSelectorParsing_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("seconds"); // 0: unchanged
+        QTest::newRow("digits") << "25" << 1500;
+        QTest::newRow("label") << "7 minutes" << 420;
+        QTest::newRow("singular any case") << "7 MINUTE" << 420;
+        QTest::newRow("item text") << "7 Minutes" << 420;
+        QTest::newRow("zero") << "0" << 0;
+        QTest::newRow("too large") << "100000" << 0;
+        QTest::newRow("letters") << "abc" << 0;
+        QTest::newRow("trailing letters") << "07x" << 0;
+        QTest::newRow("empty") << "" << 0;
+    }
+
+    void timeSelectorParsing()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, seconds);
+        auto w = makeWindow();
+        auto *selector = child<QComboBox>(*w, QStringLiteral("timeSelector"));
+        selector->setCurrentIndex(2); // 3 minutes
+        QCOMPARE(w->testDurationSeconds(), 180);
+        selector->setEditText(text);
+        QCOMPARE(w->testDurationSeconds(), seconds ? seconds : 180);
+    }
+
+    void customRecordsAndRoundTrip_data()
+    {
+        QTest::addColumn<int>("customSeconds");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("inForce");
+        QTest::newRow("89 s") << 89 << "1" << 60;
+        QTest::newRow("150 s") << 150 << "3" << 180;
+    }
+
+    void customRecordsAndRoundTrip()
+    {
+        QFETCH(int, customSeconds);
+        QFETCH(QString, shown);
+        QFETCH(int, inForce);
+        TypingUiPreferences prefs = typing_ui_preferences_defaults();
+        prefs.time_preset = QStringLiteral("custom");
+        prefs.time_custom_seconds = customSeconds;
+        prefs.exam_settings_mode = false;
+        typing_ui_preferences_save(prefs);
+        auto w = makeWindow();
+        QCOMPARE(child<QComboBox>(*w, QStringLiteral("timeSelector"))->currentText(), shown);
+        QCOMPARE(w->testDurationSeconds(), inForce);
+    }
+
+    void customTwentyFiveMinutesSurvivesARestart()
+    {
+        {
+            auto w = makeWindow();
+            openExam(*w, QStringLiteral("SSC CGL"));
+            QTest::mouseClick(radio(*w, QStringLiteral("Word")), Qt::LeftButton); // custom settings
+            auto *selector = child<QComboBox>(*w, QStringLiteral("timeSelector"));
+            selector->setEditText(QStringLiteral("25"));
+            QCOMPARE(w->testDurationSeconds(), 1500);
+            const TypingUiPreferences saved = typing_ui_preferences_load();
+            QCOMPARE(saved.time_preset, QStringLiteral("custom"));
+            QCOMPARE(saved.time_custom_seconds, 1500);
+        }
+        auto again = makeWindow();
+        QCOMPARE(child<QComboBox>(*again, QStringLiteral("timeSelector"))->currentText(),
+                 QStringLiteral("25"));
+        QCOMPARE(again->testDurationSeconds(), 1500);
+        QVERIFY(radio(*again, QStringLiteral("Word"))->isChecked());
+        QVERIFY(!again->examSettingsModeEnabled());
+    }
+
+    void damagedPreferencesFallBackToDefaults()
+    {
+        const QString path = typing_ui_preferences_settings_path();
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[TypingUi]\nbackspace_mode=@@@\nfont_size=zzz\n\x01\x02\x03");
+        file.close();
+        auto w = makeWindow();
+        QVERIFY(w->examSettingsModeEnabled());
+        QVERIFY(radio(*w, QStringLiteral("One Word"))->isChecked());
+        QCOMPARE(w->testDurationSeconds(), 60);
+    }
+
+    void fullscreenMarginsByDpi()
+    {
+        QCOMPARE(MainWindow::fullscreen_root_margins_for_dpi(96), QMargins(47, 6, 47, 47));
+        QCOMPARE(MainWindow::fullscreen_root_margins_for_dpi(144), QMargins(71, 9, 71, 71));
+        QCOMPARE(MainWindow::fullscreen_root_margins_for_dpi(-1), QMargins(47, 6, 47, 47));
+        QCOMPARE(MainWindow::fullscreen_root_margins_for_dpi(10), QMargins(12, 6, 12, 12));
+    }
+
+    void fullscreenRestoresTheExactLayout()
+    {
+        auto w = makeWindow();
+        w->pageStack()->setCurrentWidget(w->typingPage());
+        QTest::qWait(50);
+        auto *toggle = child<QPushButton>(*w, QStringLiteral("fullscreenToggleButton"));
+        auto *panel = child<QWidget>(*w, QStringLiteral("rightSidePanel"));
+        auto *midRow = child<QWidget>(*w, QStringLiteral("midTypingControlsRow"));
+        const QMargins margins = MainWindowTestAccess::rootMargins(*w);
+        const int spacing = MainWindowTestAccess::rootSpacing(*w);
+        const QList<int> splitter = w->findChild<QSplitter *>(QStringLiteral("mainWorkSplitter"))->sizes();
+        QVERIFY(panel->isVisible() && midRow->isVisible());
+
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QVERIFY(w->fullscreenModeActive());
+        QCOMPARE(toggle->text(), QStringLiteral("Exit Full Screen"));
+        QVERIFY(!panel->isVisible() && !midRow->isVisible());
+        QVERIFY(child<QWidget>(*w, QStringLiteral("fullscreenTopBar"))->isVisible());
+        QVERIFY(child<QPushButton>(*w, QStringLiteral("submitButton"))->isVisible());
+
+        // Escape leaves it.
+        QTest::keyClick(w.get(), Qt::Key_Escape);
+        QVERIFY(!w->fullscreenModeActive());
+        QCOMPARE(toggle->text(), QStringLiteral("Full Screen"));
+        QCOMPARE(MainWindowTestAccess::rootMargins(*w), margins);
+        QCOMPARE(MainWindowTestAccess::rootSpacing(*w), spacing);
+        QTest::qWait(50);
+        QCOMPARE(w->findChild<QSplitter *>(QStringLiteral("mainWorkSplitter"))->sizes(), splitter);
+        QVERIFY(panel->isVisible() && midRow->isVisible());
+        QVERIFY(!child<QWidget>(*w, QStringLiteral("fullscreenTopBar"))->isVisible());
+
+        // Submit runs once after the moves: one finish, not two.
+        QSignalSpy finishing(w.get(), &MainWindow::testFinishing);
+        QTest::qWait(20);
+        QTest::mouseClick(child<QPushButton>(*w, QStringLiteral("submitButton")), Qt::LeftButton);
+        QVERIFY(finishing.count() <= 1);
+    }
+
+    void addExerciseRefusesBlanksAndStores()
+    {
+        auto w = makeWindow();
+        w->pageStack()->setCurrentWidget(w->typingPage());
+        QStringList boxes;
+        const QString passage = QStringLiteral("Our own passage for the test of the dialog.");
+        QString language, name, content;
+        bool submitted = false;
+        QTimer poller;
+        poller.setInterval(10);
+        connect(&poller, &QTimer::timeout, [&] {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (auto *box = qobject_cast<QMessageBox *>(top); box && box->isVisible()) {
+                    boxes << box->windowTitle();
+                    box->done(0);
+                    return;
+                }
+            }
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<AddExerciseDialog *>(top);
+                if (!dialog || !dialog->isVisible())
+                    continue;
+                if (submitted) { // refused: the dialog stayed open with its input
+                    dialog->reject();
+                    return;
+                }
+                submitted = true;
+                child<QComboBox>(*dialog, QStringLiteral("addExerciseLanguage"))->setCurrentText(language);
+                child<QLineEdit>(*dialog, QStringLiteral("addExerciseName"))->setText(name);
+                child<QTextEdit>(*dialog, QStringLiteral("addExerciseContent"))->setPlainText(content);
+                QMetaObject::invokeMethod(dialog, "submit", Qt::QueuedConnection);
+                return;
+            }
+        });
+        poller.start();
+        auto fill = [&](const QString &l, const QString &n, const QString &c) {
+            language = l;
+            name = n;
+            content = c;
+            submitted = false;
+        };
+        fill(QStringLiteral("English"), QStringLiteral("   "), passage);
+        child<QPushButton>(*w, QStringLiteral("addExerciseButton"))->click();
+        fill(QStringLiteral("English"), QStringLiteral("Mine"), QStringLiteral("  "));
+        child<QPushButton>(*w, QStringLiteral("addExerciseButton"))->click();
+        fill(QStringLiteral("English"), QStringLiteral("Mine"),
+             QString(AddExerciseDialog::kMaxContentChars + 1, 'a'));
+        child<QPushButton>(*w, QStringLiteral("addExerciseButton"))->click();
+        QCOMPARE(boxes, (QStringList{"Missing Title", "Missing Content", "Content Too Long"}));
+
+        const int englishBefore = child<QComboBox>(*w, QStringLiteral("exerciseSelector"))->count();
+        fill(QStringLiteral("English"), QStringLiteral("  ../My/Own\\Passage  "),
+             QStringLiteral("  ") + passage);
+        child<QPushButton>(*w, QStringLiteral("addExerciseButton"))->click();
+        QCOMPARE(boxes.last(), QStringLiteral("Saved"));
+        auto *selector = child<QComboBox>(*w, QStringLiteral("exerciseSelector"));
+        QCOMPARE(selector->count(), englishBefore + 1);
+        QTRY_COMPARE(w->referenceText(), passage);
+        const QString englishId = w->exerciseId();
+
+        const QString hindi = QStringLiteral("कमल का फूल");
+        fill(QStringLiteral("Hindi"), QStringLiteral("Apna"), hindi);
+        child<QPushButton>(*w, QStringLiteral("addExerciseButton"))->click();
+        QCOMPARE(w->language(), QStringLiteral("hindi"));
+        QVERIFY(w->exerciseId() != englishId);
+
+        // Stored encrypted: the passage is nowhere in clear under the user folder.
+        const QString root = MainWindowTestAccess::userExercisesRoot(*w);
+        QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+        int files = 0;
+        while (it.hasNext()) {
+            QFile f(it.next());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY(!f.readAll().contains(passage.toUtf8()));
+            ++files;
+        }
+        QVERIFY(files >= 3);
+
+        // After a restart both are listed and the shipped ones are still there.
+        auto again = makeWindow();
+        ExerciseCatalog catalog;
+        QVERIFY(catalog.loadManifestFile(MainWindow::resource_path(QStringLiteral("exercises/manifest.json")),
+                                         false));
+        const int shippedEnglish = catalog.entriesForLanguage(QStringLiteral("english")).size();
+        QCOMPARE(child<QComboBox>(*again, QStringLiteral("exerciseSelector"))->count(), shippedEnglish + 1);
+    }
+};
+
+QTEST_MAIN(TestNavigation)
+#include "tst_navigation.moc"
