@@ -464,6 +464,8 @@ QWidget *ExamDetailsWidget::buildOnlineMiddlePage()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The column is top-aligned in its row: keep room for a few neighbour lines.
+    scroll->setMinimumHeight(160);
     auto *rows = new QWidget;
     rows->setObjectName(QStringLiteral("examDetailsOnlineNeighborRows"));
     w.neighborRowsLayout = new QVBoxLayout(rows);
