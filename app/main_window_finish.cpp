@@ -101,20 +101,22 @@ void MainWindow::show_result_popup(const QVariantHash &result, const QVariantLis
     input.onlineLiveModuleActive = online_live_module_active;
     input.onlineLiveStartPending = online_live_start_pending;
     input.onlineExitGateActions.submit = [this](const QVariantHash &sessionMeta) {
-        // The exam details page with its exam selector is not part of this
-        // window yet: without it the hand-off reports that no exam is selected.
-        executeOnlineRankingSync(true, sessionMeta, this, OnlineRankingTarget{});
+        executeOnlineRankingSync(true, sessionMeta, this, exam_details);
     };
     input.onlineExitGateActions.enterOnlinePage = [this] {
         if (page_stack && exam_details) {
             online_live_module_active = true;
+            exam_details->setExamMode(true);
             page_stack->setCurrentWidget(exam_details);
         } else if (typing_page) {
             typing_page->hide();
         }
     };
-    run_result_dashboard(this, input);
+    bool enterOnlineModuleOnClose = false;
+    run_result_dashboard(this, input, &enterOnlineModuleOnClose);
     clear_and_reset_ui();
+    if (enterOnlineModuleOnClose)
+        enter_online_live_test_module();
 }
 
 QString MainWindow::build_result_paragraph_html(const QList<QVariant> &rows, const QString &session_language,

@@ -2,6 +2,7 @@
 
 #include "foundation/ui/keyloom_pictures.h"
 #include "home/contact_details.h"
+#include "home/dashboard_profile_edit_dialog.h"
 #include "home/dashboard_ribbon.h"
 #include "home/my_progress_page.h"
 #include "home/startup_update_decision.h"
@@ -608,35 +609,40 @@ void DashboardWidget::startStartupUpdateCheck()
 
 void DashboardWidget::runBackgroundProfileSyncAsync()
 {
-    // Seam: the profile sidebar's background student sync starts here.
+    startBackgroundProfileSync(this);
 }
 
 void DashboardWidget::refreshSidebarProfileDisplay()
 {
-    if (m_sidebarNameLabel)
-        m_sidebarNameLabel->setText(onlineResolveDisplayProfileName());
-    if (m_sidebarRollLabel)
-        m_sidebarRollLabel->setText(QStringLiteral("Roll No: %1").arg(onlineResolveDashboardRollNumber()));
+    if (!m_sidebarNameLabel || !m_sidebarRollLabel)
+        return;
+    // The name was typed by the student: never interpreted as markup.
+    m_sidebarNameLabel->setTextFormat(Qt::PlainText);
+    m_sidebarNameLabel->setText(dashboardSidebarNameLine());
+    m_sidebarRollLabel->setText(dashboardSidebarRollLine());
 }
 
 void DashboardWidget::onEditNameClicked()
 {
-    OnlineProfileDialog dialog(this);
-    if (dialog.exec() != QDialog::Accepted)
+    if (!runDashboardProfileEdit(this))
         return;
-    OnlineProfileFacade::saveIdentity(dialog.studentName(), dialog.mobileNumber());
     refreshSidebarProfileDisplay();
+    runBackgroundProfileSyncAsync();
     emit profileIdentityUpdated();
 }
 
 void DashboardWidget::onOnlineLiveTestsButtonClicked()
 {
-    // The profile sidebar's full flow (prompt, background sync) plugs in
-    // here; a student without a stored profile is asked for one first.
-    if (!onlineProfileExists()) {
-        onEditNameClicked();
-        if (!onlineProfileExists())
-            return;
+    switch (ensureOnlineLiveTestsProfile(this)) {
+    case OnlineLiveTestsProfile::Existing:
+        emit onlineLiveTestsRequested();
+        break;
+    case OnlineLiveTestsProfile::Saved:
+        refreshSidebarProfileDisplay();
+        emit profileIdentityUpdated();
+        emit onlineLiveTestsRequested();
+        break;
+    case OnlineLiveTestsProfile::None:
+        break;
     }
-    emit onlineLiveTestsRequested();
 }

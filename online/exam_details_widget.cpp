@@ -1,5 +1,10 @@
 #include "online/exam_details_widget.h"
 
+#include "online/online_leaderboard.h"
+#include "online/online_live_test_controls.h"
+#include "online/online_profile_store.h"
+#include "online/online_student_profile.h"
+
 #include "online/offline_exam_rules.h"
 
 #include <QComboBox>
@@ -10,7 +15,9 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
+#include <QTableWidget>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -400,15 +407,127 @@ QWidget *ExamDetailsWidget::buildOfflineMiddlePage()
 
 QWidget *ExamDetailsWidget::buildOnlineMiddlePage()
 {
-    // Seam: the online live-test page (profile card, daily ranking, exam and
-    // exercise selectors, "Start Live Test") is built here when it lands.
     auto *page = new QWidget();
     page->setObjectName(QStringLiteral("examDetailsOnlinePage"));
-    auto *layout = new QVBoxLayout(page);
-    auto *label = new QLabel(QStringLiteral("Online live tests are listed here."), page);
-    label->setObjectName(QStringLiteral("examDetailsOnlinePlaceholder"));
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
+    auto *pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->setSpacing(16);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->setContentsMargins(4, 0, 4, 0);
+
+    OnlineLeaderboardWidgets w;
+    auto makeLabel = [](QWidget *parent, const QString &name, const QString &text, const QString &style) {
+        auto *label = new QLabel(parent);
+        label->setObjectName(name);
+        label->setTextFormat(Qt::PlainText);
+        label->setText(text);
+        label->setWordWrap(true);
+        label->setStyleSheet(style);
+        return label;
+    };
+
+    // Left: the student's profile, rank, goal and neighbour lines.
+    auto *left = new QWidget(page);
+    left->setObjectName(QStringLiteral("examDetailsOnlineLeftColumn"));
+    left->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    left->setMinimumWidth(160);
+    left->setMaximumWidth(240);
+    auto *leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 27, 0, 0);
+    leftLayout->setSpacing(10);
+    w.nameLabel = onlineProfileNameLabel = makeLabel(
+        left, QStringLiteral("examDetailsOnlineProfileName"), QStringLiteral("Name: Student (Guest)"),
+        QStringLiteral("color: #2D2D2D; font-size: 11pt; font-weight: bold;"));
+    w.rollLabel = onlineProfileRollLabel =
+        makeLabel(left, QStringLiteral("examDetailsOnlineProfileRoll"), QStringLiteral("Roll No: Unassigned"),
+                  QStringLiteral("color: #64748b; font-size: 10pt; font-weight: normal;"));
+    w.rankLabel = onlineProfileRankLabel = makeLabel(
+        left, QStringLiteral("examDetailsOnlineProfileRank"), QStringLiteral("Current Rank: \u2014"),
+        QStringLiteral("color: #2563EB; font-size: 10.5pt; font-weight: bold;"));
+    w.goalLabel =
+        makeLabel(left, QStringLiteral("examDetailsOnlineRankGoal"), QString(),
+                  QStringLiteral("color: #1D4ED8; font-size: 10.5pt; font-weight: bold;padding-bottom: "
+                                 "4px; margin-bottom: 0px;"));
+    w.goalLabel->setMinimumHeight(36);
+    w.emptyStateLabel = makeLabel(
+        left, QStringLiteral("examDetailsOnlineEmptyState"),
+        QStringLiteral("No ranking data available yet. Please complete your first live test to unlock the "
+                       "leaderboard and see your rank."),
+        QStringLiteral(
+            "color: #1E3A8A; background-color: #EFF6FF; border: 1px solid #93C5FD;border-radius: 8px; "
+            "padding: 18px; font-size: 11pt; font-weight: bold;"));
+    w.emptyStateLabel->setAlignment(Qt::AlignCenter);
+    w.emptyStateLabel->hide();
+    auto *scroll = new QScrollArea(left);
+    scroll->setObjectName(QStringLiteral("examDetailsOnlineNeighborScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The column is top-aligned in its row: keep room for a few neighbour lines.
+    scroll->setMinimumHeight(160);
+    auto *rows = new QWidget;
+    rows->setObjectName(QStringLiteral("examDetailsOnlineNeighborRows"));
+    w.neighborRowsLayout = new QVBoxLayout(rows);
+    w.neighborRowsLayout->setContentsMargins(0, 0, 0, 0);
+    w.neighborRowsLayout->setSpacing(2);
+    scroll->setWidget(rows);
+    for (QWidget *widget : {static_cast<QWidget *>(w.nameLabel), static_cast<QWidget *>(w.rollLabel),
+                            static_cast<QWidget *>(w.rankLabel), static_cast<QWidget *>(w.goalLabel),
+                            static_cast<QWidget *>(w.emptyStateLabel)})
+        leftLayout->addWidget(widget);
+    leftLayout->addWidget(scroll, 1);
+
+    // Middle: the Top Rankers table with the student's pinned row.
+    auto *middle = new QWidget(page);
+    middle->setObjectName(QStringLiteral("examDetailsOnlineMiddleColumn"));
+    middle->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto *middleLayout = new QVBoxLayout(middle);
+    middleLayout->setContentsMargins(4, 27, 4, 0);
+    middleLayout->setSpacing(6);
+    w.titleLabel =
+        makeLabel(middle, QStringLiteral("examDetailsOnlineLeaderboardTitle"), QStringLiteral("Top Rankers"),
+                  QStringLiteral("color: #0f172a; padding-bottom: 2px;"));
+    QFont titleFont = w.titleLabel->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() + 1);
+    w.titleLabel->setFont(titleFont);
+    middleLayout->addWidget(w.titleLabel);
+    w.table = buildOnlineLeaderboardTable(middle);
+    middleLayout->addWidget(w.table, 1);
+    w.pinnedFrame = buildOnlinePinnedRow(middle, &w.pinnedCells);
+    middleLayout->addWidget(w.pinnedFrame);
+
+    // Right: exam, exercise and "Start Live Test".
+    auto *right = new QWidget(page);
+    right->setObjectName(QStringLiteral("examDetailsOnlineRightColumn"));
+    right->setMaximumWidth(210);
+    auto *rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 27, 0, 0);
+    rightLayout->setSpacing(6);
+    cmb_online_exam = buildOnlineExamCombo(right);
+    cmb_online_exercise = buildOnlineExerciseCombo(right);
+    onlineStartButton = buildOnlineStartButton(right);
+    rightLayout->addWidget(new QLabel(QStringLiteral("SELECT EXAM"), right));
+    rightLayout->addWidget(cmb_online_exam);
+    rightLayout->addWidget(new QLabel(QStringLiteral("SELECT EXERCISE"), right));
+    rightLayout->addWidget(cmb_online_exercise);
+    rightLayout->addWidget(onlineStartButton);
+    rightLayout->addStretch(1);
+    w.examCombo = cmb_online_exam;
+
+    onlineLeaderboard = new OnlineLeaderboard(this, w, [this] { return online_exam_mode; });
+    onlineControls = new OnlineLiveTestControls(
+        this, cmb_online_exam, cmb_online_exercise, onlineStartButton, onlineLeaderboard,
+        {[this] { return online_exam_mode; }, [this] { return englishSelected; }});
+    connect(onlineControls, &OnlineLiveTestControls::startTypingTestRequested, this,
+            &ExamDetailsWidget::startTypingTestRequested);
+    onlineControls->refreshOnlineExerciseList();
+
+    row->addWidget(left, 2, Qt::AlignTop);
+    row->addWidget(middle, 7);
+    row->addWidget(right, 2, Qt::AlignTop);
+    pageLayout->addLayout(row, 1);
     return page;
 }
 
@@ -447,8 +566,13 @@ void ExamDetailsWidget::setExamMode(bool online)
     updateHeaderForExamMode();
     middleStack->setCurrentIndex(1);
     refreshLocalOnlineIdentity();
-    if (onlineRankingCacheValid)
-        applyOnlineRankingData(onlineRankingCache);
+    if (onlineLeaderboard && onlineLeaderboard->onlineRankingCacheValid() &&
+        onlineLeaderboard->onlineRankingCacheMatchesSelectedExam())
+        onlineLeaderboard->applyOnlineRankingData(onlineLeaderboard->onlineRankingCache());
+    if (onlineControls)
+        onlineControls->refreshOnlineExerciseList();
+    if (onlineLeaderboard)
+        onlineLeaderboard->fetchOnlineRanking();
 }
 
 void ExamDetailsWidget::updateHeaderForExamMode()
@@ -474,8 +598,12 @@ void ExamDetailsWidget::showEvent(QShowEvent *event)
 
 void ExamDetailsWidget::onStartTypingTestClicked()
 {
-    // Online, the live-start verification runs first (the online live-test
-    // page); offline the test starts at once.
+    // Online, the live-start verification runs first; offline the test
+    // starts at once.
+    if (online_exam_mode && onlineControls) {
+        onlineControls->onStartTypingTestClicked();
+        return;
+    }
     emit startTypingTestRequested();
 }
 
@@ -534,6 +662,8 @@ void ExamDetailsWidget::onEnglishSegmentClicked()
         return;
     englishSelected = true;
     updateLanguageSegmentVisuals();
+    if (onlineControls)
+        onlineControls->refreshOnlineExerciseList();
     emit languageSelectionChanged(QStringLiteral("english"));
 }
 
@@ -543,6 +673,8 @@ void ExamDetailsWidget::onHindiSegmentClicked()
         return;
     englishSelected = false;
     updateLanguageSegmentVisuals();
+    if (onlineControls)
+        onlineControls->refreshOnlineExerciseList();
     emit languageSelectionChanged(QStringLiteral("hindi"));
 }
 
@@ -635,13 +767,25 @@ void ExamDetailsWidget::refreshEmbeddedCardsGeometry()
 
 void ExamDetailsWidget::applyOnlineRankingData(const QVariantMap &rankingData)
 {
-    // The online page's ranking display plugs in here; the last ranking is
-    // kept so that it shows again when the page comes back.
-    onlineRankingCache = rankingData;
-    onlineRankingCacheValid = true;
+    if (onlineLeaderboard)
+        onlineLeaderboard->applyOnlineRankingData(rankingData);
 }
 
 void ExamDetailsWidget::refreshLocalOnlineIdentity()
 {
-    // Seam: the online page's profile card is refilled here.
+    if (!onlineProfileNameLabel || !onlineProfileRollLabel)
+        return;
+    onlineProfileNameLabel->setText(QStringLiteral("Name: %1").arg(onlineResolveDisplayProfileName()));
+    OnlineStudentProfile profile;
+    QString roll;
+    if (onlineProfileLoad(&profile))
+        roll = profile.roll_number.trimmed();
+    if (roll.isEmpty()) {
+        roll = onlineResolveDashboardRollNumber();
+        if (roll.isEmpty())
+            roll = QStringLiteral("Unassigned");
+    }
+    onlineProfileRollLabel->setText(QStringLiteral("Roll No: %1").arg(roll));
+    if (onlineLeaderboard)
+        onlineLeaderboard->applyLocalProfileToPinnedRow();
 }

@@ -10,6 +10,8 @@ class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+class OnlineLeaderboard;
+class OnlineLiveTestControls;
 
 // The page between the home screen and the typing page: a header (back tab
 // and title) over the offline exam details (rules in English and Hindi, the
@@ -76,6 +78,11 @@ private:
     QPushButton *onlineStartButton = nullptr;
     QVariantMap onlineRankingCache;
     bool onlineRankingCacheValid = false;
+    OnlineLeaderboard *onlineLeaderboard = nullptr;
+    OnlineLiveTestControls *onlineControls = nullptr;
+    QLabel *onlineProfileNameLabel = nullptr;
+    QLabel *onlineProfileRollLabel = nullptr;
+    QLabel *onlineProfileRankLabel = nullptr;
     QWidget *settingsSection = nullptr;
     QWidget *settingsRow = nullptr;
     QHBoxLayout *settingsRowLayout = nullptr;

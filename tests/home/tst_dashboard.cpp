@@ -117,7 +117,7 @@ private slots:
                 QVERIFY(!c->styleSheet().contains(QLatin1String("#27ae60")));
         }
         QCOMPARE(w.findChild<QLabel *>(QStringLiteral("sidebarStudentName"))->text(),
-                 QStringLiteral("Student (Guest)"));
+                 QStringLiteral("Name: Student (Guest)"));
         // Contact lines come from the build settings, one place.
         QStringList contact;
         for (QLabel *l : w.findChildren<QLabel *>(QStringLiteral("ribbonAboutContactLine")))
