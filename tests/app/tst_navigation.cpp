@@ -86,20 +86,6 @@ ExamCard *card(MainWindow &w, const QString &title)
     return nullptr;
 }
 
-// Runs action on the next modal dialog or message box, once it is open.
-void onNextModal(std::function<void(QWidget *)> action)
-{
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [action, poll] {
-        if (QWidget *modal = QApplication::activeModalWidget()) {
-            action(modal);
-            return;
-        }
-        QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
-}
-
 } // namespace
 
 class TestNavigation : public QObject
