@@ -2,37 +2,21 @@
 
 #include "app/result_dashboard.h"
 #include "app/result_method_views.h"
-#include "engine/text/typing_text_sanitize.h"
-#include "engine/text/typing_token_utils.h"
+#include "engine/text/evaluation_text.h"
 #include "home/typing_session_store.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
-namespace {
-
-bool is_line_break(QChar c)
-{
-    const ushort u = c.unicode();
-    return u == 0x000A || u == 0x000B || u == 0x000C || u == 0x000D || u == 0x0085 || u == 0x2028 ||
-           u == 0x2029;
-}
-
-} // namespace
-
 QString finished_test_canonical_words(const QString &paneText, const QString &sessionLanguage, bool *hasWords)
 {
-    QString text = paneText;
-    for (QChar &c : text) {
-        if (is_line_break(c))
-            c = QLatin1Char(' ');
-    }
-    const QStringList words =
-        typing_words_split(typing_text_canonicalize(text, typing_text_policy_for_language(sessionLanguage)));
+    // A line break in either pane separates words, as it does in a passage.
+    const QString words = prepare_text_for_evaluation(
+        paneText, typing_text_policy_for_language(sessionLanguage), EvaluationTextRole::Passage);
     if (hasWords)
         *hasWords = !words.isEmpty();
-    return typing_join_words(words);
+    return words;
 }
 
 FinishedTestTexts prepare_finished_test_texts(const QString &referencePaneText, const QString &typingPaneText,

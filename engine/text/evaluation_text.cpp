@@ -2,11 +2,26 @@
 
 #include "engine/text/typing_token_utils.h"
 
+namespace {
+
+bool is_line_break(QChar c)
+{
+    const ushort u = c.unicode();
+    return u == 0x000A || u == 0x000B || u == 0x000C || u == 0x000D || u == 0x0085 || u == 0x2028 ||
+           u == 0x2029;
+}
+
+} // namespace
+
 QString prepare_text_for_evaluation(const QString &text, TypingTextPolicy policy, EvaluationTextRole role)
 {
     QString source = text;
-    if (role == EvaluationTextRole::Passage)
-        source.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (role == EvaluationTextRole::Passage) {
+        for (QChar &c : source) {
+            if (is_line_break(c))
+                c = QLatin1Char(' ');
+        }
+    }
     return typing_join_words(typing_words_split(typing_text_canonicalize(source, policy)));
 }
 

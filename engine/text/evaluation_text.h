@@ -6,9 +6,10 @@
 
 #include <string>
 
-// Which text of a test is prepared: the passage, whose line breaks separate
-// words (loading an exercise turns them into spaces), or the typed text as
-// the typing pane holds it, where canonicalisation drops a line break.
+// Which text of a test is prepared: the passage, whose line breaks (LF, CR,
+// VT, FF, NEL, LS, PS) separate words as loading an exercise turns them into
+// spaces, or the typed text as a file holds it, where canonicalisation drops a
+// line break. The main window prepares both of its panes as passages.
 enum class EvaluationTextRole {
     Passage,
     Typed,

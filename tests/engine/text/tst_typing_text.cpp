@@ -1,3 +1,4 @@
+#include "engine/text/evaluation_text.h"
 #include "engine/text/typing_text_sanitize.h"
 #include "engine/text/typing_token_utils.h"
 
@@ -60,6 +61,28 @@ private slots:
         QFETCH(int, policy);
         QFETCH(QString, expected);
         QCOMPARE(typing_text_canonicalize(text, TypingTextPolicy(policy)), expected);
+    }
+
+    void prepareForEvaluation_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("passage");
+        QTest::addColumn<QString>("expected");
+        // Every kind of line break separates the words of a passage.
+        QTest::newRow("passage LF") << "quick\nbrown" << true << "quick brown";
+        QTest::newRow("passage CR LF") << "quick\r\nbrown" << true << "quick brown";
+        QTest::newRow("passage CR, LS, PS") << QString::fromUtf8("a\rb\u2028c\u2029d") << true << "a b c d";
+        QTest::newRow("passage blanks") << "  the   cat  " << true << "the cat";
+        QTest::newRow("typed LF dropped") << "quick\nbrown" << false << "quickbrown";
+    }
+
+    void prepareForEvaluation()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, passage);
+        QFETCH(QString, expected);
+        const auto role = passage ? EvaluationTextRole::Passage : EvaluationTextRole::Typed;
+        QCOMPARE(prepare_text_for_evaluation(text, TypingTextPolicy::Default, role), expected);
     }
 
     void policyForLanguage_data()
