@@ -98,6 +98,8 @@ public:
     static int exam_word_limit_for_language(const QString &language);
     static int online_live_exam_duration_minutes(const QString &exam);
     static QString online_live_exam_name_to_result_tab(const QString &exam);
+    // The local catalog id an online exercise item names.
+    static QString resolve_online_exercise_catalog_id(const QVariantMap &item);
     // Fullscreen margins for a screen of the given logical dots per inch
     // (negative: no screen).
     static QMargins fullscreen_root_margins_for_dpi(qreal dpi);

@@ -9,6 +9,7 @@
 #include "foundation/typing_ui_preferences.h"
 #include "foundation/ui/pill_toggle_switch.h"
 #include "learning/kruti_alt_code_helpers.h"
+#include "online/exam_details_widget.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -267,4 +268,52 @@ void MainWindow::refresh_exercise_reference_display()
         typing_pane->setFocus(Qt::OtherFocusReason);
     }
     reference_display_refreshing = false;
+}
+
+QString MainWindow::resolve_online_exercise_catalog_id(const QVariantMap &item)
+{
+    // The service names the local exercise by its reference id, at the top of
+    // the item or inside the element it was read from; its own id comes last.
+    const QVariantMap raw = item.value(QStringLiteral("raw")).toMap();
+    const QString candidates[] = {
+        item.value(QStringLiteral("reference_id")).toString().trimmed(),
+        raw.value(QStringLiteral("reference_id")).toString().trimmed(),
+        item.value(QStringLiteral("client_exercise_id")).toString().trimmed(),
+        raw.value(QStringLiteral("client_exercise_id")).toString().trimmed(),
+    };
+    for (const QString &candidate : candidates) {
+        if (!candidate.isEmpty())
+            return candidate;
+    }
+    return item.value(QStringLiteral("id")).toString().trimmed();
+}
+
+bool MainWindow::apply_online_live_exercise_selection()
+{
+    if (!online_live_module_active || !exam_details)
+        return true;
+    if (!ensure_exercise_catalog_loaded())
+        return false;
+    // The id comes from the service: shown as plain text only.
+    const auto warn = [this](const QString &text) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Online Live Tests"), text, QMessageBox::Ok,
+                        this);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    };
+    const QString id = resolve_online_exercise_catalog_id(exam_details->selectedOnlineExerciseData());
+    if (id.isEmpty()) {
+        warn(QStringLiteral("Select an exercise before starting the test."));
+        return false;
+    }
+    const std::optional<ExerciseMeta> meta = exercise_catalog.metaById(id);
+    if (!meta) {
+        warn(QStringLiteral("The selected online exercise (%1) is not available in the local catalog.")
+                 .arg(id));
+        return false;
+    }
+    current_exercise_id = meta->id;
+    current_exercise_title = meta->title;
+    update_fullscreen_exercise_caption();
+    return true;
 }

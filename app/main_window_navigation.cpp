@@ -193,14 +193,6 @@ void MainWindow::enter_online_live_test_module()
     show_exam_details_page();
 }
 
-bool MainWindow::apply_online_live_exercise_selection()
-{
-    // The online exercise of the live-test page is loaded here once that page
-    // lists exercises; without a selected exercise the start stops and the
-    // student stays on the exam details page.
-    return exam_details && !exam_details->selectedOnlineExerciseData().isEmpty();
-}
-
 void MainWindow::update_online_live_exercise_navigation_ui()
 {
     // The online layout of the typing page (countdown and profile in the

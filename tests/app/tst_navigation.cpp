@@ -8,6 +8,7 @@
 #include "foundation/typing_ui_preferences.h"
 #include "home/dashboard_widget.h"
 #include "online/exam_details_widget.h"
+#include "online/online_live_test_controls.h"
 #include "online/online_profile_facade.h"
 #include "online/online_service_config.h"
 
@@ -44,6 +45,7 @@ public:
     static QMargins rootMargins(const MainWindow &w) { return w.root_layout->contentsMargins(); }
     static int rootSpacing(const MainWindow &w) { return w.root_layout->spacing(); }
     static QByteArray splitterState(const MainWindow &w) { return w.main_work_splitter->saveState(); }
+    static void enterOnlineModule(MainWindow &w) { w.enter_online_live_test_module(); }
 };
 
 namespace {
@@ -224,6 +226,77 @@ private slots:
             QCOMPARE(w->pageStack()->currentWidget(), w->typingPage());
             QCOMPARE(w->resultMethodTab(), spec.targetResultMethodTab);
         }
+    }
+
+    void onlineItemNamesTheLocalExercise()
+    {
+        const QVariantMap viaRaw{
+            {"reference_id", " "},
+            {"id", 7.0},
+            {"raw", QVariantMap{{"reference_id", " en_003 "}, {"client_exercise_id", "x"}}}};
+        QCOMPARE(MainWindow::resolve_online_exercise_catalog_id(viaRaw), QStringLiteral("en_003"));
+        QCOMPARE(MainWindow::resolve_online_exercise_catalog_id(
+                     {{"client_exercise_id", "en_002"}, {"raw", QVariantMap{{"client_exercise_id", "y"}}}}),
+                 QStringLiteral("en_002"));
+        QCOMPARE(MainWindow::resolve_online_exercise_catalog_id({{"id", 7.0}}), QStringLiteral("7"));
+        QCOMPARE(MainWindow::resolve_online_exercise_catalog_id({{"title", "t"}}), QString());
+    }
+
+    // Start on the online page loads the passage of the catalog exercise the
+    // selected item names; an item naming nothing, or an unknown exercise,
+    // keeps the student on the page with one warning.
+    void onlineStartLoadsTheNamedExercise()
+    {
+        // Nothing listens there: the page's own list request fails at once.
+        QVERIFY(onlineSetApiBaseUrlForTesting("https://127.0.0.1:1/api/v1"));
+        auto w = makeWindow();
+        MainWindowTestAccess::enterOnlineModule(*w);
+        QVERIFY(w->onlineLiveModuleActive());
+        auto *controls = w->findChild<OnlineLiveTestControls *>();
+        QVERIFY(controls);
+        QTRY_VERIFY_WITH_TIMEOUT(!controls->exerciseListPending(), 10000);
+        ExerciseCatalog catalog;
+        QVERIFY(catalog.load(MainWindow::resource_path(QStringLiteral("exercises")), m_home.path()));
+        const QString title = catalog.metaById(QStringLiteral("en_003"))->title;
+        QString firstWords = catalog.loadContent(QStringLiteral("en_003"))->simplified().section(' ', 0, 3);
+
+        QStringList boxes;
+        QTimer poller;
+        poller.setInterval(10);
+        connect(&poller, &QTimer::timeout, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                boxes << box->windowTitle() + QLatin1Char('|') + box->text();
+                QCOMPARE(box->textFormat(), Qt::PlainText);
+                box->done(0);
+            }
+        });
+        poller.start();
+        const auto start = [&](const QVariantMap &item) {
+            controls->applyOnlineExerciseList({item});
+            boxes.clear();
+            QVERIFY(QMetaObject::invokeMethod(w.get(), "on_exam_details_start_requested"));
+        };
+
+        start({{"title", "Only a title"}});
+        QCOMPARE(boxes, QStringList{QStringLiteral(
+                            "Online Live Tests|Select an exercise before starting the test.")});
+        QCOMPARE(w->pageStack()->currentWidget(), static_cast<QWidget *>(w->examDetailsPage()));
+
+        start({{"title", "Gone"}, {"reference_id", "<b>en_999</b>"}});
+        QCOMPARE(boxes,
+                 QStringList{QStringLiteral("Online Live Tests|The selected online exercise (<b>en_999</b>) "
+                                            "is not available in the local catalog.")});
+        QCOMPARE(w->pageStack()->currentWidget(), static_cast<QWidget *>(w->examDetailsPage()));
+
+        start({{"title", "Day 1"}, {"id", 5.0}, {"raw", QVariantMap{{"reference_id", "en_003"}}}});
+        QVERIFY(boxes.isEmpty());
+        QCOMPARE(w->pageStack()->currentWidget(), static_cast<QWidget *>(w->typingPage()));
+        QCOMPARE(w->exerciseId(), QStringLiteral("en_003"));
+        QCOMPARE(w->exerciseTitle(), title);
+        QTRY_VERIFY(w->referenceText().startsWith(firstWords));
+        QVERIFY(w->typedText().isEmpty());
+        QVERIFY(boxes.isEmpty());
+        onlineSetApiBaseUrlForTesting(QByteArray());
     }
 
     void onlineChecksOnceAndFailsWithItsMessage()
