@@ -71,13 +71,10 @@ private:
     QWidget *offlinePage = nullptr;
     QWidget *onlinePage = nullptr;
     bool online_exam_mode = false;
-    // The online live-test page (profile, ranking, exam and exercise
-    // selectors) plugs in here; until then it has no selectors.
+    // The online live-test page: profile, ranking, exam and exercise selectors.
     QComboBox *cmb_online_exam = nullptr;
     QComboBox *cmb_online_exercise = nullptr;
     QPushButton *onlineStartButton = nullptr;
-    QVariantMap onlineRankingCache;
-    bool onlineRankingCacheValid = false;
     OnlineLeaderboard *onlineLeaderboard = nullptr;
     OnlineLiveTestControls *onlineControls = nullptr;
     QLabel *onlineProfileNameLabel = nullptr;
