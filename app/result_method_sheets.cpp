@@ -249,6 +249,31 @@ void add_lower(QGridLayout *grid, QWidget *widget, int row, int column)
     grid->addWidget(widget, row, column, Qt::AlignLeft | Qt::AlignTop);
 }
 
+// The speed labels of the stroke-based sheets (methods 1 and 4).
+void set_stroke_speeds(SheetSpec &spec, double netWpm, double netStrokes, double grossWpm,
+                       double totalStrokes)
+{
+    spec.netSpeed =
+        make_labeled_value_label(QStringLiteral("Net Speed[WPM]"),
+                                 QStringLiteral("%1 (%2 Net Strokes)").arg(fmt(netWpm), integer(netStrokes)));
+    spec.grossSpeed = make_labeled_value_label(
+        QStringLiteral("Gross Speed[WPM]"),
+        QStringLiteral("%1 (%2 Gross Strokes)").arg(fmt(grossWpm), integer(totalStrokes)));
+}
+
+// The mistake counts of the stroke-based sheets, in the first two columns.
+void add_stroke_mistakes(QGridLayout *grid, double full, double half, double grossErrors, double errorStrokes)
+{
+    add_lower(grid, make_lower_metric_label(QStringLiteral("Full Mistakes"), fmt(full)), 5, 0);
+    add_lower(grid, make_lower_metric_label(QStringLiteral("Half Mistakes"), fmt(half)), 6, 0);
+    add_lower(grid,
+              make_lower_metric_label(QStringLiteral("Gross Errors (Full + (Half / 2))"), fmt(grossErrors)),
+              5, 1);
+    add_lower(grid,
+              make_lower_metric_label(QStringLiteral("Error Strokes (Gross Errors * 5)"), fmt(errorStrokes)),
+              6, 1);
+}
+
 double guide_minutes(double elapsedSeconds)
 {
     return std::max(0.01, elapsedSeconds / 60.0);
@@ -275,25 +300,11 @@ QWidget *build_method1_summary_tab(const QHash<QString, QVariant> &result, const
     spec.method = 1;
     spec.examTitle = QStringLiteral("SSC CGL / CHSL");
     spec.banner = QStringLiteral("Result Calculation Method 1: One Word = 5 key strokes / characters");
-    spec.netSpeed = make_labeled_value_label(
-        QStringLiteral("Net Speed[WPM]"),
-        QStringLiteral("%1 (%2 Net Strokes)").arg(fmt(v.net_speed_wpm), integer(v.net_strokes)));
-    spec.grossSpeed = make_labeled_value_label(
-        QStringLiteral("Gross Speed[WPM]"),
-        QStringLiteral("%1 (%2 Gross Strokes)").arg(fmt(v.gross_speed_wpm), integer(v.total_strokes)));
+    set_stroke_speeds(spec, v.net_speed_wpm, v.net_strokes, v.gross_speed_wpm, v.total_strokes);
     spec.accuracy = v.accuracy;
     spec.errorPercent = v.error_percentage;
     spec.fillLower = [v](QGridLayout *grid, QPushButton *button) {
-        add_lower(grid, make_lower_metric_label(QStringLiteral("Full Mistakes"), fmt(v.full_mistakes)), 5, 0);
-        add_lower(grid, make_lower_metric_label(QStringLiteral("Half Mistakes"), fmt(v.half_mistakes)), 6, 0);
-        add_lower(
-            grid,
-            make_lower_metric_label(QStringLiteral("Gross Errors (Full + (Half / 2))"), fmt(v.gross_errors)),
-            5, 1);
-        add_lower(
-            grid,
-            make_lower_metric_label(QStringLiteral("Error Strokes (Gross Errors * 5)"), fmt(v.error_strokes)),
-            6, 1);
+        add_stroke_mistakes(grid, v.full_mistakes, v.half_mistakes, v.gross_errors, v.error_strokes);
         add_lower(grid, make_lower_metric_label(QStringLiteral("Net DPH"), fmt(v.net_strokes_per_hour)), 5,
                   2);
         add_lower(grid, button, 6, 2);
@@ -396,25 +407,11 @@ QWidget *build_method4_summary_tab(const QHash<QString, QVariant> &result, const
     spec.method = 4;
     spec.examTitle = QStringLiteral("Raj. High Court LDC/Steno");
     spec.banner = QStringLiteral("Result Calculation Method 4: One Word = 5 key strokes / characters");
-    spec.netSpeed = make_labeled_value_label(
-        QStringLiteral("Net Speed[WPM]"),
-        QStringLiteral("%1 (%2 Net Strokes)").arg(fmt(v.net_wpm), integer(v.net_strokes)));
-    spec.grossSpeed = make_labeled_value_label(
-        QStringLiteral("Gross Speed[WPM]"),
-        QStringLiteral("%1 (%2 Gross Strokes)").arg(fmt(v.gross_wpm), integer(v.total_strokes)));
+    set_stroke_speeds(spec, v.net_wpm, v.net_strokes, v.gross_wpm, v.total_strokes);
     spec.accuracy = v.accuracy_percent;
     spec.errorPercent = v.error_percent;
     spec.fillLower = [v](QGridLayout *grid, QPushButton *button) {
-        add_lower(grid, make_lower_metric_label(QStringLiteral("Full Mistakes"), fmt(v.full_mistakes)), 5, 0);
-        add_lower(grid, make_lower_metric_label(QStringLiteral("Half Mistakes"), fmt(v.half_mistakes)), 6, 0);
-        add_lower(
-            grid,
-            make_lower_metric_label(QStringLiteral("Gross Errors (Full + (Half / 2))"), fmt(v.gross_errors)),
-            5, 1);
-        add_lower(
-            grid,
-            make_lower_metric_label(QStringLiteral("Error Strokes (Gross Errors * 5)"), fmt(v.error_strokes)),
-            6, 1);
+        add_stroke_mistakes(grid, v.full_mistakes, v.half_mistakes, v.gross_errors, v.error_strokes);
         add_lower(grid, make_lower_metric_label(QStringLiteral("Net DPH"), fmt(v.net_dph)), 7, 1);
         QLabel *marks25 =
             make_marks_label(marks_html(QStringLiteral("Marks Out of 25"), fmt(v.marks_out_of_25)), true);
