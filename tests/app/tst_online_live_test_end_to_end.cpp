@@ -1,8 +1,9 @@
 // An online live test through the real main window against the local HTTPS
-// service: a student with no profile enters his name from the home screen,
-// picks an exam and an exercise from the service's list, types the passage and
-// finishes; the result dashboard's exit gate submits the result, and the
-// leaderboard shows the rank the service gave after the upload.
+// service: a student (at first with no profile) enters his name from the home
+// screen, picks an exam and an exercise from the service's list, types the
+// passage and finishes; the result dashboard's exit gate submits the result
+// with the figures of the exam's result method, and the leaderboard shows the
+// rank the service gave after the upload.
 #include "app/evaluation_worker.h"
 #include "app/main_window.h"
 #include "app/online_result_exit_gate.h"
@@ -12,6 +13,7 @@
 #include "engine/hybrid_ssot_metrics.h"
 #include "engine/text/typing_token_utils.h"
 #include "engine/typing_engine_ui.h"
+#include "foundation/exercise_catalog.h"
 #include "foundation/ssl_trust.h"
 #include "home/dashboard_widget.h"
 #include "online/exam_details_widget.h"
@@ -65,6 +67,35 @@ QDialog *visible_top_level(const char *objectName)
     return nullptr;
 }
 
+// The four upload figures of a result method as its result sheet shows them.
+struct SheetFigures
+{
+    double net = 0, gross = 0, accuracy = 0, marks = 0;
+};
+
+SheetFigures sheet_figures(const QString &method, const HybridSsotMetrics &metrics, double elapsed)
+{
+    if (method == QLatin1String("method5")) {
+        const Method5ResultView v = build_method5_result_view(metrics, elapsed, false);
+        return {v.net_wpm, v.gross_wpm, v.accuracy_percent, double(v.marks_out_of_25)};
+    }
+    if (method != QLatin1String("method1"))
+        qFatal("no sheet figures for %s", qPrintable(method));
+    const Method1ResultView v = build_method1_result_view(metrics, elapsed);
+    return {v.net_speed_wpm, v.gross_speed_wpm, v.accuracy, 0};
+}
+
+// The requests of the result chain: the online page refreshes its exercise
+// list whenever it shows, which may fall between them.
+QList<TestHttpRequest> chain_requests(const QList<TestHttpRequest> &requests)
+{
+    QList<TestHttpRequest> chain;
+    for (const TestHttpRequest &request : requests)
+        if (!request.path.contains("/exercises"))
+            chain << request;
+    return chain;
+}
+
 QStringList paths_of(const QList<TestHttpRequest> &requests)
 {
     QStringList list;
@@ -83,6 +114,7 @@ class TestOnlineLiveTestEndToEnd : public QObject
     TestCertificates m_certificates;
     std::unique_ptr<TestHttpsServer> m_server;
     bool m_uploaded = false;
+    QByteArray m_exam;
 
     // Every sync gets a token; every list names two catalog exercises by
     // reference id; the rank is 9 before the upload and 4 after it.
@@ -100,7 +132,7 @@ class TestOnlineLiveTestEndToEnd : public QObject
         }
         if (request.path.endsWith("/rankings/daily")) {
             const QByteArray rank = m_uploaded ? "4" : "9";
-            return json(R"({"data":{"exam_name":"Delhi Police","student":{"rank":)" + rank +
+            return json(R"({"data":{"exam_name":")" + m_exam + R"(","student":{"rank":)" + rank +
                         R"(,"name":"Asha Verma","net_speed":30,"accuracy":95,"has_completed_test":true},)"
                         R"("top_performers":[{"rank":1,"name":"Top","net_speed":50,"accuracy":99}]}})");
         }
@@ -132,28 +164,51 @@ private slots:
         set_online_result_exit_gate_unlock_delay_ms_for_testing(200);
     }
 
+    // Rows run in order: the first student has no profile yet. Each exam
+    // uploads the figures of its own result sheet (Delhi Police method 5,
+    // SSC method 1), whatever else the engine's result hash holds.
+    void liveTestFromTheHomeScreen_data()
+    {
+        QTest::addColumn<QString>("exam");
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<bool>("firstStudent");
+        QTest::newRow("Delhi Police, first student")
+            << QStringLiteral("Delhi Police") << QStringLiteral("DP HCM") << QStringLiteral("method5")
+            << true;
+        QTest::newRow("SSC CGL") << QStringLiteral("SSC CGL") << QStringLiteral("SSC")
+                                 << QStringLiteral("method1") << false;
+    }
+
     void liveTestFromTheHomeScreen()
     {
-        QVERIFY(!onlineProfileExists());
+        QFETCH(QString, exam);
+        QFETCH(QString, tab);
+        QFETCH(QString, method);
+        QFETCH(bool, firstStudent);
+        m_exam = exam.toUtf8();
+        m_uploaded = false;
+        QCOMPARE(onlineProfileExists(), !firstStudent);
         MainWindow w(QStringLiteral("english"), runtime_profile_for_processors(4));
         w.resize(1366, 768);
         w.show();
         QVERIFY(QTest::qWaitFor([&] { return w.startupReady(); }, 5000));
 
         // No profile: the name dialog comes first.
-        bool named = false;
-        QTimer::singleShot(0, [&] {
-            QTRY_VERIFY(visible_top_level("onlineProfileDialog"));
-            QDialog *dialog = visible_top_level("onlineProfileDialog");
-            const QList<QLineEdit *> inputs =
-                dialog->findChildren<QLineEdit *>(QStringLiteral("onlineProfileInput"));
-            QVERIFY(!inputs.isEmpty());
-            QTest::keyClicks(inputs.first(), QStringLiteral("Asha Verma"));
-            auto *save = child<QPushButton>(*dialog, "onlineProfileSaveBtn");
-            QVERIFY(save->isEnabled());
-            save->click();
-            named = true;
-        });
+        bool named = !firstStudent;
+        if (firstStudent)
+            QTimer::singleShot(0, [&] {
+                QTRY_VERIFY(visible_top_level("onlineProfileDialog"));
+                QDialog *dialog = visible_top_level("onlineProfileDialog");
+                const QList<QLineEdit *> inputs =
+                    dialog->findChildren<QLineEdit *>(QStringLiteral("onlineProfileInput"));
+                QVERIFY(!inputs.isEmpty());
+                QTest::keyClicks(inputs.first(), QStringLiteral("Asha Verma"));
+                auto *save = child<QPushButton>(*dialog, "onlineProfileSaveBtn");
+                QVERIFY(save->isEnabled());
+                save->click();
+                named = true;
+            });
         child<QPushButton>(*w.dashboardPage(), "sidebarRankingBtn")->click();
         QVERIFY(named);
         QVERIFY(onlineProfileExists());
@@ -162,10 +217,10 @@ private slots:
 
         // The exam and an exercise from the service's list.
         ExamDetailsWidget *page = w.examDetailsPage();
-        auto *exam = child<QComboBox>(*page, "examDetailsOnlineExamCombo");
+        auto *examCombo = child<QComboBox>(*page, "examDetailsOnlineExamCombo");
         auto *exercise = child<QComboBox>(*page, "examDetailsOnlineExerciseCombo");
-        exam->setCurrentText(QStringLiteral("Delhi Police"));
-        QCOMPARE(exam->currentText(), QStringLiteral("Delhi Police"));
+        examCombo->setCurrentText(exam);
+        QCOMPARE(examCombo->currentText(), exam);
         QTRY_VERIFY_WITH_TIMEOUT(exercise->isEnabled() && exercise->count() == 2, 15000);
         exercise->setCurrentIndex(1);
         QCOMPARE(exercise->currentText(), QStringLiteral("Day 2"));
@@ -177,12 +232,21 @@ private slots:
         start->click();
         QTRY_COMPARE_WITH_TIMEOUT(w.pageStack()->currentWidget(), w.typingPage(), 15000);
         QCOMPARE(w.exerciseId(), QStringLiteral("en_002"));
-        QCOMPARE(w.resultMethodTab(), QStringLiteral("DP HCM"));
-        QTRY_VERIFY(!w.referenceText().isEmpty());
+        QCOMPARE(w.resultMethodTab(), tab);
+        // The passage of the chosen exercise, not the one shown before it.
+        ExerciseCatalog catalog;
+        QVERIFY(catalog.load(MainWindow::resource_path(QStringLiteral("exercises")), m_home.path()));
+        const QString opening =
+            QStringList(typing_words_split(*catalog.loadContent(QStringLiteral("en_002"))).mid(0, 4))
+                .join(QLatin1Char(' '));
+        QTRY_VERIFY(w.referenceText().simplified().startsWith(opening));
 
-        // Type the first twenty words for a minute.
-        const QStringList words = typing_words_split(w.referenceText());
-        const QString typed = QStringList(words.mid(0, 20)).join(QLatin1Char(' ')) + QLatin1Char(' ');
+        // Type the first twenty words for a minute, one misspelt and one left
+        // out, so that each method's mistake rules count.
+        QStringList words = typing_words_split(w.referenceText()).mid(0, 20);
+        words[3] += QLatin1String("x");
+        words.removeAt(7);
+        const QString typed = words.join(QLatin1Char(' ')) + QLatin1Char(' ');
         auto *pane = child<TypingPaneTextEdit>(w, "typingInputPane");
         pane->setFocus();
         QTest::keyClicks(pane, typed);
@@ -192,6 +256,7 @@ private slots:
 
         QMutex mutex;
         QVariantList rows;
+        double evaluatedMinutes = 0;
         EvaluationWorker::setEvaluatorForTesting([&](const std::string &ref, const std::string &typedUtf8,
                                                      double m, QVariantHash *out, QVariantList *outRows) {
             const TypingEvaluationResult r = TypingEngineUI::evaluate(ref, typedUtf8, m);
@@ -199,6 +264,7 @@ private slots:
             *outRows = r.rows;
             QMutexLocker lock(&mutex);
             rows = r.rows;
+            evaluatedMinutes = m;
         });
         const int requestsBeforeSubmit = m_server->requests().size();
         // Polled from its own timer, so that it also runs inside the
@@ -227,25 +293,27 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(w.pageStack()->currentWidget(), static_cast<QWidget *>(page), 15000);
 
         // sync, upload, ranking, in that order.
-        QTRY_VERIFY_WITH_TIMEOUT(m_server->requests().size() >= requestsBeforeSubmit + 3, 15000);
-        const QList<TestHttpRequest> after = m_server->requests().mid(requestsBeforeSubmit);
+        QTRY_VERIFY_WITH_TIMEOUT(chain_requests(m_server->requests().mid(requestsBeforeSubmit)).size() >= 3,
+                                 15000);
+        const QList<TestHttpRequest> after = chain_requests(m_server->requests().mid(requestsBeforeSubmit));
         QCOMPARE(paths_of(after.mid(0, 3)), (QStringList{QStringLiteral("POST /api/v1/students/sync"),
                                                          QStringLiteral("POST /api/v1/results/upload"),
                                                          QStringLiteral("GET /api/v1/rankings/daily")}));
 
-        // The upload carries the Delhi Police method's figures.
+        // The upload carries the figures of the exam's result sheet, for the
+        // seconds the countdown used (a real tick may add one to the sixty).
         QMutexLocker lock(&mutex);
         const QString canonicalTyped = typing_join_words(typing_words_split(typed));
-        const Method5ResultView view =
-            build_method5_result_view(extract_hybrid_ssot(rows, canonicalTyped), 60, false);
+        const SheetFigures sheet =
+            sheet_figures(method, extract_hybrid_ssot(rows, canonicalTyped), evaluatedMinutes * 60);
         const QJsonObject body = QJsonDocument::fromJson(after.at(1).body).object();
-        QCOMPARE(body.value("test_series_code").toString(), QStringLiteral("Delhi Police"));
-        QCOMPARE(body.value("scoring_method").toString(), QStringLiteral("method5"));
-        QCOMPARE(body.value("net_speed").toDouble(), view.net_wpm);
-        QCOMPARE(body.value("gross_speed").toDouble(), view.gross_wpm);
-        QCOMPARE(body.value("accuracy").toDouble(), view.accuracy_percent);
-        QCOMPARE(body.value("marks").toDouble(), double(view.marks_out_of_25));
-        QVERIFY(view.net_wpm > 0);
+        QCOMPARE(body.value("test_series_code").toString(), exam);
+        QCOMPARE(body.value("scoring_method").toString(), method);
+        QCOMPARE(body.value("net_speed").toDouble(), sheet.net);
+        QCOMPARE(body.value("gross_speed").toDouble(), sheet.gross);
+        QCOMPARE(body.value("accuracy").toDouble(), sheet.accuracy);
+        QCOMPARE(body.value("marks").toDouble(), sheet.marks);
+        QVERIFY(sheet.net > 0);
 
         // The leaderboard shows the rank served after the upload.
         QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(*page, "examDetailsOnlineProfileRank")->text(),
