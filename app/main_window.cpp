@@ -97,6 +97,9 @@ QFrame *buildTypingOnlineLiveProfilePanel(QWidget *parent, QLabel **nameLabel, Q
     *rankLabel =
         makeTypingProfileDashLabel(QStringLiteral("Roll No: Unassigned"), QStringLiteral("sidebarRankLine"),
                                    nameFont, Qt::AlignCenter, true, panel);
+    // The name and the roll number may come from the online service.
+    (*nameLabel)->setTextFormat(Qt::PlainText);
+    (*rankLabel)->setTextFormat(Qt::PlainText);
     layout->addWidget(*nameLabel);
     layout->addWidget(*rankLabel);
     return panel;
@@ -435,13 +438,13 @@ void MainWindow::build_layout()
     right_side_panel = new QWidget(main_work_splitter);
     right_side_panel->setObjectName(QStringLiteral("rightSidePanel"));
     right_side_panel->setAttribute(Qt::WA_StyledBackground, true);
-    auto *rightSideLayout = new QVBoxLayout(right_side_panel);
-    rightSideLayout->setContentsMargins(0, 0, 0, 0);
-    rightSideLayout->setSpacing(8);
+    right_side_layout = new QVBoxLayout(right_side_panel);
+    right_side_layout->setContentsMargins(0, 0, 0, 0);
+    right_side_layout->setSpacing(8);
     mode_selection_panel = build_mode_selection_group(right_side_panel);
     settings_panel = build_settings_panel();
-    rightSideLayout->addWidget(mode_selection_panel, 0, Qt::AlignTop);
-    rightSideLayout->addWidget(settings_panel, 1);
+    right_side_layout->addWidget(mode_selection_panel, 0, Qt::AlignTop);
+    right_side_layout->addWidget(settings_panel, 1);
 
     main_work_splitter->addWidget(left_work_area);
     main_work_splitter->addWidget(right_side_panel);

@@ -6,10 +6,10 @@
 #include "foundation/typing_ui_preferences.h"
 
 #include <QHash>
-#include <QMainWindow>
 #include <QList>
-#include <QPair>
+#include <QMainWindow>
 #include <QMargins>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QTextEdit>
@@ -49,8 +49,9 @@ class TypingTestTimerController;
 // source is split by concern: construction and layout (main_window.cpp),
 // panes and fonts (main_window_panes.cpp), exercises
 // (main_window_exercises.cpp), timing (main_window_timing.cpp), live input
-// and highlight (main_window_live_input.cpp) and the typing controls
-// (main_window_typing_controls.cpp).
+// and highlight (main_window_live_input.cpp), the typing controls
+// (main_window_typing_controls.cpp) and the online layout
+// (main_window_online_layout.cpp).
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -131,7 +132,8 @@ public slots:
     void on_dashboard_start_typing_test_requested(QString targetResultMethodTab,
                                                   QString examTitle = QString());
     // The evaluation's result, back on the GUI thread (main_window_finish.cpp).
-    void on_evaluation_finished(const QVariantHash &result, const QVariantList &detailed, double elapsed_seconds);
+    void on_evaluation_finished(const QVariantHash &result, const QVariantList &detailed,
+                                double elapsed_seconds);
 
 private slots:
     void on_time_selector_changed(QString text);
@@ -177,9 +179,15 @@ private:
     void apply_session_language_and_enter_typing(const QString &language);
     void enter_online_live_test_module();
     bool apply_online_live_exercise_selection();
-    void update_online_live_exercise_navigation_ui();
     void show_exam_details_page();
     void show_dashboard_page();
+
+    // The typing page's online layout: countdown and profile in the right
+    // column (main_window_online_layout.cpp).
+    void update_online_live_exercise_navigation_ui();
+    void apply_online_live_typing_right_column_layout();
+    void apply_online_live_right_column_visual_fixup(bool online);
+    void refresh_online_live_typing_profile_display();
 
     // Exam rules and settings modes (main_window_exam_modes.cpp).
     void apply_exam_settings_rules(int wordLimit);
@@ -301,6 +309,7 @@ private:
     bool suppress_preference_save = false;
     bool startup_interactive_ready = false;
     bool first_show_handled = false;
+    bool online_right_column_applied = false; // which layout, offline or online, was last applied
     bool exam_mode_enabled = true;
     QString preferred_result_method_tab_ = QStringLiteral("SSC");
     bool typed_text_hidden = false;
@@ -395,6 +404,7 @@ private:
     QPushButton *pause_button = nullptr;
     QPushButton *submit_button = nullptr;
     QWidget *right_side_panel = nullptr;
+    QVBoxLayout *right_side_layout = nullptr;
     QWidget *mode_selection_panel = nullptr;
     QLabel *mode_selection_title = nullptr;
     QScrollArea *settings_panel = nullptr;

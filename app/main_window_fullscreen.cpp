@@ -250,6 +250,17 @@ void MainWindow::exit_fullscreen_mode()
         mid_controls_row->setVisible(saved_mid_row_visible);
     if (settings_panel_toggle)
         settings_panel_toggle->setVisible(saved_settings_toggle_visible);
+    // The countdown is back in the middle row: the online layout takes it
+    // into the right column again, and the controls the sidebar and the row
+    // showed again are hidden once more. Done once fullscreen is over and the
+    // saved visibilities are back, so that nothing shows them after it; a
+    // module left meanwhile gets the offline layout here.
+    if (online_live_module_active) {
+        online_right_column_applied = false;
+        update_online_live_exercise_navigation_ui();
+    } else {
+        apply_online_live_typing_right_column_layout();
+    }
     if (!saved_splitter_state.isEmpty())
         main_work_splitter->restoreState(saved_splitter_state);
     sync_settings_panel_accessibility();

@@ -192,12 +192,3 @@ void MainWindow::enter_online_live_test_module()
     apply_online_live_exam_rules();
     show_exam_details_page();
 }
-
-void MainWindow::update_online_live_exercise_navigation_ui()
-{
-    // The online layout of the typing page (countdown and profile in the
-    // right column) follows online_live_module_active here once the online
-    // live-test page is part of the program; offline the middle row stays.
-    if (mid_controls_row && !fullscreen_mode_active)
-        mid_controls_row->setVisible(!online_live_module_active);
-}

@@ -9,19 +9,26 @@
 #include "foundation/typing_ui_preferences.h"
 #include "foundation/ui/pill_toggle_switch.h"
 #include "learning/kruti_alt_code_helpers.h"
+#include "online/online_identity.h"
+#include "online/online_live_test_controls.h"
+#include "online/online_profile_store.h"
+#include "online/online_service_config.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QSpacerItem>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -44,6 +51,7 @@ public:
     static void setRemaining(MainWindow &w, int seconds) { w.remaining_seconds = seconds; }
     static void setOnlineModule(MainWindow &w, bool on) { w.online_live_module_active = on; }
     static void savePreferences(MainWindow &w) { w.save_typing_ui_preferences(); }
+    static void enterOnlineModule(MainWindow &w) { w.enter_online_live_test_module(); }
 };
 
 namespace {
@@ -712,6 +720,101 @@ private slots:
         for (int i = 0; i < 10; ++i)
             QCOMPARE(foreground_at(reference, spans[i].first), QStringLiteral("#00aa00"));
         QCOMPARE(child<QLabel>(*w, "wordCountLabel")->text(), QStringLiteral("Words Typed: 10"));
+    }
+
+    // The online module moves the countdown to the top of the right column
+    // with the student's profile under it and hides the exercise navigation;
+    // starting again, fullscreen and back, and leaving keep the layouts whole.
+    void onlineRightColumnLayout()
+    {
+        // Nothing listens there: the online page's list requests fail at once.
+        QVERIFY(onlineSetApiBaseUrlForTesting("https://127.0.0.1:1/api/v1"));
+        // No profile and no device id yet.
+        OnlineMachineIdentitySource noDevice;
+        noDevice.machineUniqueId = [] { return QByteArray(); };
+        noDevice.volumeSerialHex = [] { return QString(); };
+        noDevice.hostName = [] { return QString(); };
+        onlineSetMachineIdentitySource(noDevice);
+        auto w = makeWindow(QStringLiteral("english"));
+        auto *timer = child<QLabel>(*w, "timer_label");
+        auto *midRow = child<QWidget>(*w, "midTypingControlsRow");
+        auto *rightPanel = child<QWidget>(*w, "rightSidePanel");
+        auto *profilePanel = child<QFrame>(*w, "typingOnlineLiveProfilePanel");
+        auto *name = child<QLabel>(*profilePanel, "sidebarStudentName");
+        auto *roll = child<QLabel>(*profilePanel, "sidebarRankLine");
+        QBoxLayout *midLayout = qobject_cast<QBoxLayout *>(midRow->layout());
+        QBoxLayout *rightLayout = qobject_cast<QBoxLayout *>(rightPanel->layout());
+        QVERIFY(midLayout && rightLayout);
+        const int midCount = midLayout->count();
+        const int rightCount = rightLayout->count();
+        const auto offlineLayout = [&] {
+            QCOMPARE(timer->parentWidget(), midRow);
+            QCOMPARE(midLayout->count(), midCount);
+            QCOMPARE(midLayout->itemAt(midCount - 1)->widget(), static_cast<QWidget *>(timer));
+            QSpacerItem *spacing = midLayout->itemAt(midCount - 2)->spacerItem();
+            QVERIFY(spacing && spacing->sizeHint().width() == 12);
+            QVERIFY(midLayout->itemAt(midCount - 1)->alignment() == (Qt::AlignRight | Qt::AlignVCenter));
+            QCOMPARE(rightLayout->count(), rightCount);
+            QVERIFY(!profilePanel->isVisible());
+            QVERIFY(midRow->isVisible() && timer->isVisible());
+            QVERIFY(child<QComboBox>(*w, "exerciseSelector")->isVisible());
+        };
+        const auto onlineLayout = [&] {
+            QCOMPARE(timer->parentWidget(), rightPanel);
+            QCOMPARE(rightLayout->count(), rightCount + 2);
+            QCOMPARE(rightLayout->itemAt(0)->widget(), static_cast<QWidget *>(timer));
+            QCOMPARE(rightLayout->itemAt(1)->widget(), static_cast<QWidget *>(profilePanel));
+            QVERIFY(timer->isVisible() && profilePanel->isVisible());
+            QVERIFY(!midRow->isVisible());
+            for (const char *hidden : {"exerciseSelector", "timeSelector", "midRowPrevExercise",
+                                       "midRowNextExercise", "fullscreenToggleButton", "addExerciseButton"})
+                QVERIFY2(!child<QWidget>(*w, hidden)->isVisibleTo(w.get()), hidden);
+        };
+        offlineLayout();
+
+        auto *controls = w->findChild<OnlineLiveTestControls *>();
+        QVERIFY(controls);
+        const auto startOnline = [&] {
+            controls->applyOnlineExerciseList({QVariantMap{{"title", "Day 1"}, {"reference_id", "en_003"}}});
+            QVERIFY(QMetaObject::invokeMethod(w.get(), "on_exam_details_start_requested"));
+            QCOMPARE(w->pageStack()->currentWidget(), w->typingPage());
+        };
+        MainWindowTestAccess::enterOnlineModule(*w);
+        QTRY_VERIFY_WITH_TIMEOUT(!controls->exerciseListPending(), 10000);
+        startOnline();
+        onlineLayout();
+        QCOMPARE(name->text(), QStringLiteral("Name: Student (Guest)"));
+        QCOMPARE(roll->text(), QStringLiteral("Roll No: Unassigned"));
+
+        // The stored roll number, the name as typed (shown as text), and a
+        // second start that moves nothing.
+        onlineSetMachineIdentitySource({});
+        QVERIFY(onlineSaveDashboardProfileName(QStringLiteral("Asha <b>Verma</b>")));
+        OnlineStudentProfile profile;
+        profile.name = QStringLiteral("ASHA VERMA");
+        profile.hwid = onlineMachineHwidHex();
+        profile.roll_number = QStringLiteral("20269876");
+        QVERIFY(onlineProfilePersist(profile));
+        startOnline();
+        onlineLayout();
+        QCOMPARE(name->text(), QStringLiteral("Name: Asha <b>Verma</b>"));
+        QCOMPARE(name->textFormat(), Qt::PlainText);
+        QCOMPARE(roll->text(), QStringLiteral("Roll No: 20269876"));
+
+        // Fullscreen takes the countdown into its top bar and gives it back.
+        QVERIFY(QMetaObject::invokeMethod(w.get(), "on_fullscreen_toggle_clicked"));
+        QVERIFY(w->fullscreenModeActive());
+        QCOMPARE(timer->parentWidget(), child<QWidget>(*w, "fullscreenTopBar"));
+        QTest::keyClick(w.get(), Qt::Key_Escape);
+        QVERIFY(!w->fullscreenModeActive());
+        QTest::qWait(20);
+        onlineLayout();
+
+        // Leaving the module puts the countdown back at the end of the row.
+        QVERIFY(QMetaObject::invokeMethod(w.get(), "on_exam_details_back_requested"));
+        w->pageStack()->setCurrentWidget(w->typingPage());
+        offlineLayout();
+        onlineSetApiBaseUrlForTesting(QByteArray());
     }
 
     void printoutModeAndHiddenText()
