@@ -17,6 +17,8 @@
 #include <QVariantHash>
 #include <QVector>
 
+#include <functional>
+
 class DashboardWidget;
 class ExamDetailsWidget;
 class OnlineSyncClient;
@@ -192,6 +194,10 @@ private:
     // Exam rules and settings modes (main_window_exam_modes.cpp).
     void apply_exam_settings_rules(int wordLimit);
     void apply_online_live_exam_rules();
+    // The frame both rule sets share: One Word, No Highlight, Show Scrollbar
+    // on, Apply Word Limit off, with saving and signals held; ruleControl is
+    // the one control only this rule set governs, set by applyRule.
+    void apply_exam_rule_set(QWidget *ruleControl, const std::function<void()> &applyRule);
     void apply_online_live_exam_time_rules();
     void wire_exam_settings_auto_switch_handlers();
     bool enforce_offline_ota_kill_switch_if_needed();

@@ -63,10 +63,10 @@ int MainWindow::online_live_exam_duration_minutes(const QString &exam)
     return exam.trimmed() == QLatin1String("SSC CGL") ? 15 : 10;
 }
 
-void MainWindow::apply_exam_settings_rules(int wordLimit)
+void MainWindow::apply_exam_rule_set(QWidget *ruleControl, const std::function<void()> &applyRule)
 {
     if (!backspace_one_word_radio || !highlight_none_radio || !show_scrollbar_check ||
-        !apply_word_limit_check || !max_words_spin)
+        !apply_word_limit_check || !ruleControl)
         return;
     FlagScope applying(applying_exam_rules);
     FlagScope suppress(suppress_preference_save);
@@ -74,41 +74,29 @@ void MainWindow::apply_exam_settings_rules(int wordLimit)
         SignalBlockScope block({backspace_full_radio, backspace_one_word_radio, backspace_deactivate_radio,
                                 highlight_word_radio, highlight_word_error_radio, highlight_letter_radio,
                                 highlight_none_radio, highlight_button_group, show_scrollbar_check,
-                                apply_word_limit_check, max_words_spin});
+                                apply_word_limit_check, ruleControl});
         backspace_one_word_radio->setChecked(true);
         backspace_mode = QStringLiteral("one_word");
         set_highlight_mode_from_key(QStringLiteral("none"));
         show_scrollbar_check->setChecked(true);
         apply_word_limit_check->setChecked(false);
-        max_words_spin->setValue(wordLimit);
+        applyRule();
         apply_scrollbar_visibility();
     }
     highlight_full_rebuild_pending = true;
     flush_typing_metrics_now();
 }
 
+void MainWindow::apply_exam_settings_rules(int wordLimit)
+{
+    // Auto Scroll stays as the user set it.
+    apply_exam_rule_set(max_words_spin, [this, wordLimit] { max_words_spin->setValue(wordLimit); });
+}
+
 void MainWindow::apply_online_live_exam_rules()
 {
-    if (!backspace_one_word_radio || !highlight_none_radio || !show_scrollbar_check || !auto_scroll_check ||
-        !apply_word_limit_check)
-        return;
-    FlagScope applying(applying_exam_rules);
-    FlagScope suppress(suppress_preference_save);
-    {
-        SignalBlockScope block({backspace_full_radio, backspace_one_word_radio, backspace_deactivate_radio,
-                                highlight_word_radio, highlight_word_error_radio, highlight_letter_radio,
-                                highlight_none_radio, highlight_button_group, show_scrollbar_check,
-                                auto_scroll_check, apply_word_limit_check});
-        backspace_one_word_radio->setChecked(true);
-        backspace_mode = QStringLiteral("one_word");
-        set_highlight_mode_from_key(QStringLiteral("none"));
-        show_scrollbar_check->setChecked(true);
-        auto_scroll_check->setChecked(false);
-        apply_word_limit_check->setChecked(false);
-        apply_scrollbar_visibility();
-    }
-    highlight_full_rebuild_pending = true;
-    flush_typing_metrics_now();
+    // The word limit stays as the user set it.
+    apply_exam_rule_set(auto_scroll_check, [this] { auto_scroll_check->setChecked(false); });
 }
 
 void MainWindow::apply_online_live_exam_time_rules()
