@@ -170,12 +170,11 @@ void MainWindow::clear_and_reset_ui()
         if (widget)
             widget->setEnabled(true);
     }
-    if (!online_live_module_active) {
+    if (!online_live_module_active)
         exercise_selector->setEnabled(true);
+    update_online_live_exercise_navigation_ui();
+    if (!online_live_module_active)
         time_selector->setEnabled(true);
-    }
-    prev_button->setEnabled(!online_live_module_active);
-    next_button->setEnabled(!online_live_module_active);
     typing_pane->setEnabled(true);
     typing_pane->setReadOnly(false);
     refresh_typing_input_surface_stylesheet(QStringLiteral("#FFFFFF"));

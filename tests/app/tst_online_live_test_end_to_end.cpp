@@ -233,6 +233,16 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(w.pageStack()->currentWidget(), w.typingPage(), 15000);
         QCOMPARE(w.exerciseId(), QStringLiteral("en_002"));
         QCOMPARE(w.resultMethodTab(), tab);
+        // The online layout: the countdown and the student in the right column.
+        auto *rightPanel = child<QWidget>(w, "rightSidePanel");
+        QCOMPARE(child<QLabel>(w, "timer_label")->parentWidget(), rightPanel);
+        auto *profilePanel = child<QWidget>(*rightPanel, "typingOnlineLiveProfilePanel");
+        QVERIFY(profilePanel->isVisible());
+        QCOMPARE(child<QLabel>(*profilePanel, "sidebarStudentName")->text(),
+                 QStringLiteral("Name: Asha Verma"));
+        OnlineStudentProfile stored;
+        QVERIFY(onlineProfileLoad(&stored));
+        QCOMPARE(child<QLabel>(*profilePanel, "sidebarRankLine")->text(), "Roll No: " + stored.roll_number);
         // The passage of the chosen exercise, not the one shown before it.
         ExerciseCatalog catalog;
         QVERIFY(catalog.load(MainWindow::resource_path(QStringLiteral("exercises")), m_home.path()));
@@ -291,6 +301,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!visible_top_level("TypingTestResultDashboard"), 30000);
         EvaluationWorker::setEvaluatorForTesting({});
         QTRY_COMPARE_WITH_TIMEOUT(w.pageStack()->currentWidget(), static_cast<QWidget *>(page), 15000);
+        QCOMPARE(child<QLabel>(w, "timer_label")->parentWidget(), rightPanel); // still online
 
         // sync, upload, ranking, in that order.
         QTRY_VERIFY_WITH_TIMEOUT(chain_requests(m_server->requests().mid(requestsBeforeSubmit)).size() >= 3,
