@@ -278,6 +278,84 @@ private slots:
         QVERIFY2((fair == Charge{full, half}), message.constData());
     }
 
+    // Methods 2 and 3 count the mistakes the fair path charged, each once, as
+    // their own rules class them: method 2 counts typed words right, wrong or
+    // extra and passage words missed (a transposed word is one wrong word, a
+    // word split in two is two wrong typed words); method 3 counts one
+    // mistake per mistaken row.
+    void methodCounts_data()
+    {
+        QTest::addColumn<QByteArray>("reference");
+        QTest::addColumn<QByteArray>("typed");
+        QTest::addColumn<int>("right");
+        QTest::addColumn<int>("wrong");
+        QTest::addColumn<int>("extra");
+        QTest::addColumn<int>("missed");
+        QTest::addColumn<int>("mistakes");
+        const QByteArray rules = "The new rules give far more power to the states.";
+        const QByteArray rain = "The monsoon brought heavy rainfall, and the rivers rose quickly.";
+        const QByteArray kruti = "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA";
+        const struct
+        {
+            const char *name;
+            QByteArray reference;
+            QByteArray typed;
+            int right, wrong, extra, missed, mistakes;
+        } cases[] = {
+            {"omitted word", rules, "The new rules give far power to the states.", 9, 0, 0, 1, 1},
+            {"second-to-last omitted", "The vehicle moved at a steady pace.", "The vehicle moved at a pace.",
+             6, 0, 0, 1, 1},
+            {"added word", rules, "The new rules give far more power to all the states.", 10, 0, 1, 0, 1},
+            {"doubled word", "The report was described as complete by the officer.",
+             "The report was described described as complete by the officer.", 9, 0, 1, 0, 1},
+            {"swapped pair", rules, "The new rules give more far power to the states.", 9, 1, 0, 0, 1},
+            {"swap before the last word", "The committee will meet again next week.",
+             "The committee will meet again week next.", 6, 1, 0, 0, 1},
+            {"split word", rules, "The new rules give far more po wer to the states.", 9, 2, 0, 0, 1},
+            {"edge comma missing", rain, "The monsoon brought heavy rainfall and the rivers rose quickly.", 9,
+             1, 0, 0, 1},
+            {"kruti word omitted", kruti,
+             "Hkkjr dk lafo/kku fo'o lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA", 12, 0, 0, 1, 1},
+            {"kruti second-to-last omitted", kruti,
+             "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls gSA", 12, 0, 0, 1, 1},
+            {"kruti swapped pair", kruti,
+             "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ,d ls gSA", 12, 1, 0, 0, 1},
+            {"kruti doubled word", kruti,
+             "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa esa ls ,d gSA", 13, 0, 1, 0, 1},
+            {"kruti edge letter dropped", "lHkh ds fy, ;g fu;e ,d leku gSA", "lHkh ds fy ;g fu;e ,d leku gSA",
+             7, 1, 0, 0, 1},
+            {"kruti space missing", kruti,
+             "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esals ,d gSA", 11, 1, 0, 0, 1},
+        };
+        for (const auto &c : cases)
+            QTest::newRow(c.name) << c.reference << c.typed << c.right << c.wrong << c.extra << c.missed
+                                  << c.mistakes;
+    }
+
+    void methodCounts()
+    {
+        QFETCH(QByteArray, reference);
+        QFETCH(QByteArray, typed);
+        QFETCH(int, right);
+        QFETCH(int, wrong);
+        QFETCH(int, extra);
+        QFETCH(int, missed);
+        QFETCH(int, mistakes);
+        qputenv("KL_FAIR_SCORING", "on");
+        const ResultMetricsHash metrics =
+            TypingEngineUI::evaluate(reference.toStdString(), typed.toStdString(), 1.0).metrics;
+        const auto count = [&](const char *key) {
+            return qRound(metrics.value(QLatin1String(key)).toDouble());
+        };
+        QCOMPARE(count("method2_right_words"), right);
+        QCOMPARE(count("method2_wrong_words"), wrong);
+        QCOMPARE(count("method2_extra_typed_words"), extra);
+        QCOMPARE(count("method2_missed_words"), missed);
+        QCOMPARE(count("method3_total_mistakes"), mistakes);
+        // Every passage word is counted once, whatever the path made of it.
+        QCOMPARE(count("method2_total_paragraph_words"), static_cast<int>(reference.split(' ').size()));
+    }
+
     void sweep()
     {
         struct Tally
