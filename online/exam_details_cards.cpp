@@ -134,7 +134,9 @@ QWidget *makeOnlineSelectorCardHeader(const QString &title, QWidget *parent)
     auto *row = new QWidget(parent);
     row->setObjectName(QStringLiteral("examDetailsCardHeaderRow"));
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // The compact cards are narrow: the title keeps clear of the step badge
+    // that covers the card's top-left corner.
+    layout->setContentsMargins(18, 0, 0, 0);
     layout->setSpacing(0);
     auto *label = new QLabel(title, row);
     label->setObjectName(QStringLiteral("examDetailsOnlineSelectorCardHeader"));

@@ -23,6 +23,8 @@
 namespace {
 
 constexpr int kSelectorMinimumWidth = 120;
+// How far a card's step badge reaches into the card from its top-left corner.
+constexpr int kBadgeReach = 27;
 
 QString onlineSelectorComboStyleSheet(const QString &objectName)
 {
@@ -108,7 +110,6 @@ QWidget *ExamDetailsWidget::buildOnlineMiddlePage()
     auto *pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     pageLayout->setSpacing(16);
-    pageLayout->addStretch(1);
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
     row->setContentsMargins(4, 0, 4, 0);
@@ -129,11 +130,13 @@ QWidget *ExamDetailsWidget::buildOnlineMiddlePage()
             &ExamDetailsWidget::startTypingTestRequested);
     onlineControls->refreshOnlineExerciseList();
 
-    row->addWidget(left, 2, Qt::AlignTop);
+    // The row takes the page's whole height and the left column all of the
+    // row's: at 1366x768 a centred row with a top-aligned column left the
+    // neighbour lines (the student's own among them) cut off under blank space.
+    row->addWidget(left, 2);
     row->addWidget(middle, 7);
     row->addWidget(right, 2, Qt::AlignTop);
     pageLayout->addLayout(row, 1);
-    pageLayout->addStretch(1);
     return page;
 }
 
@@ -200,7 +203,8 @@ QWidget *ExamDetailsWidget::buildOnlineLeftColumn(QWidget *page, OnlineLeaderboa
         makeGreenCard(ranking, QStringLiteral("rankContainerFrame"), QSizePolicy::Expanding);
     rankingCard->setMaximumWidth(213);
     auto *rankingLayout = new QVBoxLayout(rankingCard);
-    rankingLayout->setContentsMargins(10, 10, 10, 10);
+    // The goal line starts below the badge on the card's corner.
+    rankingLayout->setContentsMargins(10, kBadgeReach, 10, 10);
     rankingLayout->setSpacing(4);
     w->goalLabel = makePlainLabel(rankingCard, QStringLiteral("examDetailsOnlineRankGoal"), QString(),
                                   QStringLiteral("color: #1D4ED8; font-size: 10.5pt; font-weight: "
@@ -228,8 +232,6 @@ QWidget *ExamDetailsWidget::buildOnlineLeftColumn(QWidget *page, OnlineLeaderboa
     scroll->setStyleSheet(
         QStringLiteral("QScrollArea { background: transparent; border: none; }QScrollArea > "
                        "QWidget > QWidget { background: transparent; }"));
-    // The column is top-aligned in its row: keep room for a few neighbour lines.
-    scroll->setMinimumHeight(160);
     auto *rows = new QWidget;
     rows->setObjectName(QStringLiteral("examDetailsOnlineNeighborRows"));
     rows->setStyleSheet(QStringLiteral("background: transparent;"));
