@@ -242,6 +242,25 @@ private slots:
         QCOMPARE(shown, 2); // the goal line and the rival's neighbour line
     }
 
+    // At 1366x768 the notice before a first attempt is shown whole.
+    void firstAttemptNoticeFitsTheCard()
+    {
+        ExamDetailsWidget page;
+        page.resize(1366, 740);
+        page.setExamMode(true);
+        page.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!leaderboard(page)->rankingRequestPending(), 15000);
+        page.applyOnlineRankingData({{QStringLiteral("exam_name"), QStringLiteral("RSMSSB LDC")},
+                                     {QStringLiteral("has_completed_test"), false}});
+        auto *notice = page.findChild<QLabel *>(QStringLiteral("examDetailsOnlineEmptyState"));
+        QTRY_VERIFY(notice->isVisible());
+        QTest::qWait(50);
+        QVERIFY2(notice->height() >= notice->heightForWidth(notice->width()),
+                 qPrintable(QStringLiteral("%1 < %2")
+                                .arg(notice->height())
+                                .arg(notice->heightForWidth(notice->width()))));
+    }
+
     // Coming back to the page asks for a fresh ranking once, and not while
     // one is on its way.
     void showingThePageAgainAsksForTheRanking()
