@@ -6,6 +6,7 @@
 #include "engine/fair_path_stages.h"
 #include "engine/interpreter/interpreter_word_tests.h"
 #include "engine/records/alignment_row_map.h"
+#include "engine/scoring/row_charges.h"
 #include "engine/scoring/scoring_method2.h"
 #include "engine/scoring/scoring_method3_dsssb.h"
 #include "engine/scoring/scoring_metrics.h"
@@ -550,7 +551,8 @@ TypingEvaluationResult TypingEngineUI::evaluate(const std::string &reference, co
     LogicalMistakeGroups finalGroups;
     ResultDict dict;
 
-    if (fair_scoring_enabled()) {
+    const bool fair = fair_scoring_enabled();
+    if (fair) {
         const AlignmentRows detailed = engine.get_detailed_alignment();
         const InterpretedAlignment interpreted = fair_stage_interpret_mistakes(detailed);
         AlignmentRows cleaned = presentation_cleanup_alignment(interpreted.rows, interpreted.groups);
@@ -583,7 +585,10 @@ TypingEvaluationResult TypingEngineUI::evaluate(const std::string &reference, co
         finalRows = std::move(plain.second);
     }
 
-    merge_methods_2_to_4(&dict, finalRows, typed, minutes);
+    // Methods 2 and 3 count row by row: on the fair path they read the rows
+    // as the groups charged them (a skipped word is an omission, a
+    // transposition one mistake), as the display shows them.
+    merge_methods_2_to_4(&dict, fair ? rows_as_charged(finalRows, finalGroups) : finalRows, typed, minutes);
     result.metrics = dict_to_variant_hash(dict);
     result.canonical_last_typed_row = last_typed_row(finalRows);
     result.metrics.insert(QString::fromLatin1(kLastTypedRowKey), QVariant(result.canonical_last_typed_row));

@@ -2,6 +2,7 @@
 #include "home/dashboard_widget.h"
 
 #include "foundation/typing_ui_preferences.h"
+#include "foundation/ui/keyloom_fonts.h"
 #include "foundation/ui/keyloom_pictures.h"
 
 #include <QFile>
@@ -79,7 +80,7 @@ ExamCard::ExamCard(const QString &title, const QString &subtitle, const QString 
     m_titleButton->setFont(tahomaFont(11, true));
     m_titleButton->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_titleButton->setFixedWidth(138);
-    m_titleButton->setStyleSheet(QStringLiteral(
+    const QString titleStyle = QStringLiteral(
         "QPushButton#examCardTitleAction:enabled { background-color: #2C3338; color: #FFFFFF; font-weight: "
         "bold; "
         "border: none; border-radius: 0px;}"
@@ -87,7 +88,16 @@ ExamCard::ExamCard(const QString &title, const QString &subtitle, const QString 
         "font-weight: bold; }"
         "QPushButton#examCardTitleAction:enabled:pressed { background-color: #1E40AF; }"
         "QPushButton#examCardTitleAction:disabled { background-color: #6B7280; color: #FFFFFF; "
-        "font-weight: bold; border: none; border-radius: 0px;}"));
+        "font-weight: bold; border: none; border-radius: 0px;}");
+    m_titleButton->setStyleSheet(titleStyle);
+    // A long title shrinks to the card rather than lose its ends (4 px padding a
+    // side), measured in the font the button is drawn with.
+    m_titleButton->ensurePolished();
+    const QFont drawn = m_titleButton->font();
+    const int fitting = keyloom_point_size_fitting(drawn, title, 138 - 8, drawn.pointSize(), 8);
+    if (fitting < drawn.pointSize())
+        m_titleButton->setStyleSheet(
+            titleStyle + QStringLiteral("QPushButton#examCardTitleAction { font-size: %1pt; }").arg(fitting));
     if (m_locked) {
         m_titleButton->setEnabled(false);
         m_titleButton->setCursor(Qt::ArrowCursor);

@@ -1,23 +1,16 @@
 #include "online/exam_details_widget.h"
 
+#include "online/exam_details_cards.h"
+#include "online/offline_exam_rules.h"
 #include "online/online_leaderboard.h"
 #include "online/online_live_test_controls.h"
-#include "online/online_profile_store.h"
-#include "online/online_student_profile.h"
-
-#include "online/offline_exam_rules.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLayout>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
-#include <QTableWidget>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -58,149 +51,11 @@ const char kStartButtonStyle[] =
     "QPushButton#examDetailsStartButton:hover { background-color: #2563EB; }"
     "QPushButton#examDetailsStartButton:pressed { background-color: #1D4ED8; }";
 
-QString segmentStyle(bool active, bool left)
-{
-    const QString colours = active
-                                ? QStringLiteral("background-color: #3B82F6; color: white; border: 1px solid "
-                                                 "#3B82F6;")
-                                : QStringLiteral("background-color: transparent; color: black; border: 1px "
-                                                 "solid #000000;");
-    const QString corners =
-        left ? QStringLiteral(
-                   "border-right: none; border-top-left-radius: 5px; border-bottom-left-radius: 5px; "
-                   "border-top-right-radius: 0px; border-bottom-right-radius: 0px;")
-             : QStringLiteral("border-top-left-radius: 0px; border-bottom-left-radius: 0px; "
-                              "border-top-right-radius: 5px; border-bottom-right-radius: 5px;");
-    return QStringLiteral("QPushButton { %1 %2 padding: 6px 14px; font-size: 10pt; font-weight: 600; "
-                          "min-height: 28px; }")
-        .arg(colours, corners);
-}
-
 void repolish(QWidget *widget)
 {
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
     widget->update();
-}
-
-struct CardOuterWrapper
-{
-    QWidget *wrapper;
-    QVBoxLayout *layout;
-};
-
-CardOuterWrapper makeCardOuterWrapper(QWidget *parent, const QString &name, QSizePolicy::Policy h,
-                                      QSizePolicy::Policy v)
-{
-    auto *wrapper = new QWidget(parent);
-    wrapper->setObjectName(name);
-    wrapper->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
-    wrapper->setSizePolicy(h, v);
-    auto *layout = new QVBoxLayout(wrapper);
-    layout->setContentsMargins(27, 27, 0, 0);
-    layout->setSpacing(0);
-    return {wrapper, layout};
-}
-
-QLabel *makeFloatingCardBadge(const QString &text, QWidget *parent)
-{
-    auto *badge = new QLabel(text, parent);
-    badge->setObjectName(QStringLiteral("examDetailsCardBadge"));
-    badge->setFixedSize(54, 54);
-    badge->setStyleSheet(QStringLiteral("background-color: #3B82F6; color: white; border: 4px solid "
-                                        "#FFFFFF;border-radius: 27px; font-weight: bold; font-size: "
-                                        "14pt;qproperty-alignment: AlignCenter;"));
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setAutoFillBackground(true);
-    badge->setAttribute(Qt::WA_StyledBackground, true);
-    badge->move(0, 0);
-    badge->raise();
-    return badge;
-}
-
-void applyCardGreenStyle(QFrame *frame)
-{
-    if (!frame)
-        return;
-    frame->setFrameShape(QFrame::NoFrame);
-    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background-color: #ECFDF5; border: 1px solid #10B981; "
-                                        "border-radius: 8px; }")
-                             .arg(frame->objectName()));
-}
-
-void applyCardSettingsStyle(QFrame *frame)
-{
-    if (!frame)
-        return;
-    frame->setFrameShape(QFrame::NoFrame);
-    QString tick =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("icons/checkbox_tick.png"));
-    tick.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    frame->setStyleSheet(
-        QStringLiteral(
-            "QFrame#card_settings { background-color: #ECFDF5; border: 1px solid #10B981; border-radius: "
-            "8px; }"
-            "QGroupBox { background-color: #CBE2FF; border: 1px solid #93C5FD; border-radius: 6px; "
-            "margin-top: 22px; padding-top: 8px; }"
-            "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 10px; top: "
-            "-2px; "
-            "color: #1E3A8A; font-weight: bold; }"
-            "QRadioButton, QCheckBox { background: transparent; min-height: 25px; margin-left: 8px; "
-            "padding-left: 4px; spacing: 8px; }"
-            "QRadioButton::indicator { width: 14px; height: 14px; background: white; border: 1px solid "
-            "#888888; "
-            "border-radius: 7px; }"
-            "QRadioButton::indicator:checked { border: 1px solid #888888; border-radius: 7px; "
-            "background: qradialgradient(cx:0.5, cy:0.5, radius:0.4, fx:0.5, fy:0.5, stop:0 black, "
-            "stop:0.5 black, stop:0.6 white, stop:1 white); image: none; }"
-            "QCheckBox::indicator { width: 14px; height: 14px; background: white; border: 1px solid #888888; "
-            "border-radius: 3px; }"
-            "QCheckBox::indicator:checked { image: url(\"%1\"); }"
-            "QSpinBox { background: white; color: black; border: 1px solid #A0A0A0; padding: 2px; "
-            "min-width: 55px; }")
-            .arg(tick));
-}
-
-QWidget *makeCardHeaderRow(const QString &title, const QString &icon, QWidget *parent)
-{
-    auto *row = new QWidget(parent);
-    row->setObjectName(QStringLiteral("examDetailsCardHeaderRow"));
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *label = new QLabel(title, row);
-    label->setObjectName(QStringLiteral("examDetailsCardHeader"));
-    label->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
-    label->setAlignment(Qt::AlignCenter);
-    auto *iconLabel = new QLabel(icon, row);
-    iconLabel->setObjectName(QStringLiteral("examDetailsCardHeaderIcon"));
-    iconLabel->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label, 1);
-    layout->addWidget(iconLabel, 0);
-    return row;
-}
-
-void refreshSettingsGroupBoxLayout(QGroupBox *box)
-{
-    if (!box)
-        return;
-    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    box->setMaximumSize(16777215, 16777215);
-    box->setMinimumSize(0, 0);
-    if (QLayout *layout = box->layout()) {
-        layout->setContentsMargins(12, 5, 5, 5);
-        layout->setSpacing(6);
-    }
-}
-
-QPushButton *makeSegment(const QString &text, const QString &name, QWidget *parent)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
 }
 
 } // namespace
@@ -285,34 +140,13 @@ QWidget *ExamDetailsWidget::buildOfflineMiddlePage()
     cardsRow->setSpacing(0);
 
     // 1: language.
-    CardOuterWrapper language = makeCardOuterWrapper(page, QStringLiteral("wrapper_language"),
-                                                     QSizePolicy::Fixed, QSizePolicy::Fixed);
+    const LanguageSelectorCard language =
+        makeLanguageSelectorCard(page, QStringLiteral("wrapper_language"), QStringLiteral("1"), false);
     languageCardWrapper = language.wrapper;
-    languageCard = new QFrame(language.wrapper);
-    languageCard->setObjectName(QStringLiteral("card_language"));
-    applyCardGreenStyle(languageCard);
-    languageCard->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    languageCard->setAttribute(Qt::WA_StyledBackground, true);
-    auto *languageLayout = new QVBoxLayout(languageCard);
-    languageLayout->setContentsMargins(15, 15, 15, 15);
-    languageLayout->setSpacing(8);
-    languageLayout->addWidget(
-        makeCardHeaderRow(QStringLiteral("SELECT LANGUAGE"), QStringLiteral("🌐"), languageCard));
-    languageLayout->addSpacing(8);
-    auto *languageSegments = new QWidget(languageCard);
-    languageSegments->setObjectName(QStringLiteral("examDetailsLanguageSegmentContainer"));
-    auto *languageSegmentsLayout = new QHBoxLayout(languageSegments);
-    languageSegmentsLayout->setContentsMargins(0, 0, 0, 0);
-    languageSegmentsLayout->setSpacing(0);
-    englishSegment = makeSegment(QStringLiteral("English"), QStringLiteral("examDetailsLanguageEnglish"),
-                                 languageSegments);
-    hindiSegment =
-        makeSegment(QStringLiteral("Hindi"), QStringLiteral("examDetailsLanguageHindi"), languageSegments);
-    languageSegmentsLayout->addWidget(englishSegment);
-    languageSegmentsLayout->addWidget(hindiSegment);
-    languageLayout->addWidget(languageSegments, 0, Qt::AlignHCenter);
-    language.layout->addWidget(languageCard);
-    languageCardBadge = makeFloatingCardBadge(QStringLiteral("1"), language.wrapper);
+    languageCard = language.card;
+    englishSegment = language.englishButton;
+    hindiSegment = language.hindiButton;
+    languageCardBadge = language.badge;
 
     // 2: settings.
     CardOuterWrapper settings = makeCardOuterWrapper(page, QStringLiteral("wrapper_settings"),
@@ -343,10 +177,10 @@ QWidget *ExamDetailsWidget::buildOfflineMiddlePage()
     auto *segmentLayout = new QHBoxLayout(segmentContainer);
     segmentLayout->setContentsMargins(0, 0, 0, 0);
     segmentLayout->setSpacing(0);
-    examSettingsSegment = makeSegment(QStringLiteral("Exam Settings"),
-                                      QStringLiteral("examDetailsSegmentExam"), segmentContainer);
-    customSettingsSegment = makeSegment(QStringLiteral("Custom Settings"),
-                                        QStringLiteral("examDetailsSegmentCustom"), segmentContainer);
+    examSettingsSegment = makeExamDetailsSegment(QStringLiteral("Exam Settings"),
+                                                 QStringLiteral("examDetailsSegmentExam"), segmentContainer);
+    customSettingsSegment = makeExamDetailsSegment(
+        QStringLiteral("Custom Settings"), QStringLiteral("examDetailsSegmentCustom"), segmentContainer);
     segmentLayout->addWidget(examSettingsSegment);
     segmentLayout->addWidget(customSettingsSegment);
     segmentRow->addWidget(segmentContainer, 0, Qt::AlignVCenter);
@@ -402,132 +236,6 @@ QWidget *ExamDetailsWidget::buildOfflineMiddlePage()
     updateSettingsSegmentVisuals();
     updateLanguageSegmentVisuals();
     updateLanguageDetailHighlights();
-    return page;
-}
-
-QWidget *ExamDetailsWidget::buildOnlineMiddlePage()
-{
-    auto *page = new QWidget();
-    page->setObjectName(QStringLiteral("examDetailsOnlinePage"));
-    auto *pageLayout = new QVBoxLayout(page);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
-    pageLayout->setSpacing(16);
-    auto *row = new QHBoxLayout;
-    row->setSpacing(8);
-    row->setContentsMargins(4, 0, 4, 0);
-
-    OnlineLeaderboardWidgets w;
-    auto makeLabel = [](QWidget *parent, const QString &name, const QString &text, const QString &style) {
-        auto *label = new QLabel(parent);
-        label->setObjectName(name);
-        label->setTextFormat(Qt::PlainText);
-        label->setText(text);
-        label->setWordWrap(true);
-        label->setStyleSheet(style);
-        return label;
-    };
-
-    // Left: the student's profile, rank, goal and neighbour lines.
-    auto *left = new QWidget(page);
-    left->setObjectName(QStringLiteral("examDetailsOnlineLeftColumn"));
-    left->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    left->setMinimumWidth(160);
-    left->setMaximumWidth(240);
-    auto *leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(0, 27, 0, 0);
-    leftLayout->setSpacing(10);
-    w.nameLabel = onlineProfileNameLabel = makeLabel(
-        left, QStringLiteral("examDetailsOnlineProfileName"), QStringLiteral("Name: Student (Guest)"),
-        QStringLiteral("color: #2D2D2D; font-size: 11pt; font-weight: bold;"));
-    w.rollLabel = onlineProfileRollLabel =
-        makeLabel(left, QStringLiteral("examDetailsOnlineProfileRoll"), QStringLiteral("Roll No: Unassigned"),
-                  QStringLiteral("color: #64748b; font-size: 10pt; font-weight: normal;"));
-    w.rankLabel = onlineProfileRankLabel = makeLabel(
-        left, QStringLiteral("examDetailsOnlineProfileRank"), QStringLiteral("Current Rank: \u2014"),
-        QStringLiteral("color: #2563EB; font-size: 10.5pt; font-weight: bold;"));
-    w.goalLabel =
-        makeLabel(left, QStringLiteral("examDetailsOnlineRankGoal"), QString(),
-                  QStringLiteral("color: #1D4ED8; font-size: 10.5pt; font-weight: bold;padding-bottom: "
-                                 "4px; margin-bottom: 0px;"));
-    w.goalLabel->setMinimumHeight(36);
-    w.emptyStateLabel = makeLabel(
-        left, QStringLiteral("examDetailsOnlineEmptyState"),
-        QStringLiteral("No ranking data available yet. Please complete your first live test to unlock the "
-                       "leaderboard and see your rank."),
-        QStringLiteral(
-            "color: #1E3A8A; background-color: #EFF6FF; border: 1px solid #93C5FD;border-radius: 8px; "
-            "padding: 18px; font-size: 11pt; font-weight: bold;"));
-    w.emptyStateLabel->setAlignment(Qt::AlignCenter);
-    w.emptyStateLabel->hide();
-    auto *scroll = new QScrollArea(left);
-    scroll->setObjectName(QStringLiteral("examDetailsOnlineNeighborScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The column is top-aligned in its row: keep room for a few neighbour lines.
-    scroll->setMinimumHeight(160);
-    auto *rows = new QWidget;
-    rows->setObjectName(QStringLiteral("examDetailsOnlineNeighborRows"));
-    w.neighborRowsLayout = new QVBoxLayout(rows);
-    w.neighborRowsLayout->setContentsMargins(0, 0, 0, 0);
-    w.neighborRowsLayout->setSpacing(2);
-    scroll->setWidget(rows);
-    for (QWidget *widget : {static_cast<QWidget *>(w.nameLabel), static_cast<QWidget *>(w.rollLabel),
-                            static_cast<QWidget *>(w.rankLabel), static_cast<QWidget *>(w.goalLabel),
-                            static_cast<QWidget *>(w.emptyStateLabel)})
-        leftLayout->addWidget(widget);
-    leftLayout->addWidget(scroll, 1);
-
-    // Middle: the Top Rankers table with the student's pinned row.
-    auto *middle = new QWidget(page);
-    middle->setObjectName(QStringLiteral("examDetailsOnlineMiddleColumn"));
-    middle->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    auto *middleLayout = new QVBoxLayout(middle);
-    middleLayout->setContentsMargins(4, 27, 4, 0);
-    middleLayout->setSpacing(6);
-    w.titleLabel =
-        makeLabel(middle, QStringLiteral("examDetailsOnlineLeaderboardTitle"), QStringLiteral("Top Rankers"),
-                  QStringLiteral("color: #0f172a; padding-bottom: 2px;"));
-    QFont titleFont = w.titleLabel->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() + 1);
-    w.titleLabel->setFont(titleFont);
-    middleLayout->addWidget(w.titleLabel);
-    w.table = buildOnlineLeaderboardTable(middle);
-    middleLayout->addWidget(w.table, 1);
-    w.pinnedFrame = buildOnlinePinnedRow(middle, &w.pinnedCells);
-    middleLayout->addWidget(w.pinnedFrame);
-
-    // Right: exam, exercise and "Start Live Test".
-    auto *right = new QWidget(page);
-    right->setObjectName(QStringLiteral("examDetailsOnlineRightColumn"));
-    right->setMaximumWidth(210);
-    auto *rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 27, 0, 0);
-    rightLayout->setSpacing(6);
-    cmb_online_exam = buildOnlineExamCombo(right);
-    cmb_online_exercise = buildOnlineExerciseCombo(right);
-    onlineStartButton = buildOnlineStartButton(right);
-    rightLayout->addWidget(new QLabel(QStringLiteral("SELECT EXAM"), right));
-    rightLayout->addWidget(cmb_online_exam);
-    rightLayout->addWidget(new QLabel(QStringLiteral("SELECT EXERCISE"), right));
-    rightLayout->addWidget(cmb_online_exercise);
-    rightLayout->addWidget(onlineStartButton);
-    rightLayout->addStretch(1);
-    w.examCombo = cmb_online_exam;
-
-    onlineLeaderboard = new OnlineLeaderboard(this, w, [this] { return online_exam_mode; });
-    onlineControls = new OnlineLiveTestControls(
-        this, cmb_online_exam, cmb_online_exercise, onlineStartButton, onlineLeaderboard,
-        {[this] { return online_exam_mode; }, [this] { return englishSelected; }});
-    connect(onlineControls, &OnlineLiveTestControls::startTypingTestRequested, this,
-            &ExamDetailsWidget::startTypingTestRequested);
-    onlineControls->refreshOnlineExerciseList();
-
-    row->addWidget(left, 2, Qt::AlignTop);
-    row->addWidget(middle, 7);
-    row->addWidget(right, 2, Qt::AlignTop);
-    pageLayout->addLayout(row, 1);
     return page;
 }
 
@@ -594,6 +302,15 @@ void ExamDetailsWidget::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     refreshEmbeddedCardsGeometry();
+    if (!online_exam_mode || !onlineLeaderboard)
+        return;
+    // Coming back to the page draws the last ranking at once and asks for a
+    // fresh one, unless one is already on its way.
+    if (onlineLeaderboard->onlineRankingCacheValid() &&
+        onlineLeaderboard->onlineRankingCacheMatchesSelectedExam())
+        onlineLeaderboard->applyOnlineRankingData(onlineLeaderboard->onlineRankingCache());
+    if (!onlineLeaderboard->rankingRequestPending())
+        onlineLeaderboard->fetchOnlineRanking();
 }
 
 void ExamDetailsWidget::onStartTypingTestClicked()
@@ -617,8 +334,8 @@ void ExamDetailsWidget::updateSettingsSegmentVisuals()
 {
     if (!examSettingsSegment || !customSettingsSegment)
         return;
-    examSettingsSegment->setStyleSheet(segmentStyle(examSettingsModeEnabled, true));
-    customSettingsSegment->setStyleSheet(segmentStyle(!examSettingsModeEnabled, false));
+    examSettingsSegment->setStyleSheet(examDetailsSegmentStyle(examSettingsModeEnabled, true));
+    customSettingsSegment->setStyleSheet(examDetailsSegmentStyle(!examSettingsModeEnabled, false));
 }
 
 void ExamDetailsWidget::onExamSegmentClicked()
@@ -662,8 +379,6 @@ void ExamDetailsWidget::onEnglishSegmentClicked()
         return;
     englishSelected = true;
     updateLanguageSegmentVisuals();
-    if (onlineControls)
-        onlineControls->refreshOnlineExerciseList();
     emit languageSelectionChanged(QStringLiteral("english"));
 }
 
@@ -673,18 +388,24 @@ void ExamDetailsWidget::onHindiSegmentClicked()
         return;
     englishSelected = false;
     updateLanguageSegmentVisuals();
-    if (onlineControls)
-        onlineControls->refreshOnlineExerciseList();
     emit languageSelectionChanged(QStringLiteral("hindi"));
 }
 
 void ExamDetailsWidget::updateLanguageSegmentVisuals()
 {
-    if (englishSegment && hindiSegment) {
-        englishSegment->setStyleSheet(segmentStyle(englishSelected, true));
-        hindiSegment->setStyleSheet(segmentStyle(!englishSelected, false));
+    // One choice drives both language cards.
+    const std::pair<QPushButton *, QPushButton *> cards[] = {{englishSegment, hindiSegment},
+                                                             {onlineEnglishSegment, onlineHindiSegment}};
+    for (const auto &[english, hindi] : cards) {
+        if (!english || !hindi)
+            continue;
+        english->setStyleSheet(examDetailsSegmentStyle(englishSelected, true));
+        hindi->setStyleSheet(examDetailsSegmentStyle(!englishSelected, false));
     }
     updateLanguageDetailHighlights();
+    // The online exercise list belongs to one language.
+    if (online_exam_mode && onlineControls)
+        onlineControls->refreshOnlineExerciseList();
 }
 
 void ExamDetailsWidget::updateLanguageDetailHighlights()
@@ -769,23 +490,4 @@ void ExamDetailsWidget::applyOnlineRankingData(const QVariantMap &rankingData)
 {
     if (onlineLeaderboard)
         onlineLeaderboard->applyOnlineRankingData(rankingData);
-}
-
-void ExamDetailsWidget::refreshLocalOnlineIdentity()
-{
-    if (!onlineProfileNameLabel || !onlineProfileRollLabel)
-        return;
-    onlineProfileNameLabel->setText(QStringLiteral("Name: %1").arg(onlineResolveDisplayProfileName()));
-    OnlineStudentProfile profile;
-    QString roll;
-    if (onlineProfileLoad(&profile))
-        roll = profile.roll_number.trimmed();
-    if (roll.isEmpty()) {
-        roll = onlineResolveDashboardRollNumber();
-        if (roll.isEmpty())
-            roll = QStringLiteral("Unassigned");
-    }
-    onlineProfileRollLabel->setText(QStringLiteral("Roll No: %1").arg(roll));
-    if (onlineLeaderboard)
-        onlineLeaderboard->applyLocalProfileToPinnedRow();
 }

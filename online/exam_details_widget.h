@@ -12,6 +12,7 @@ class QPushButton;
 class QStackedWidget;
 class OnlineLeaderboard;
 class OnlineLiveTestControls;
+struct OnlineLeaderboardWidgets;
 
 // The page between the home screen and the typing page: a header (back tab
 // and title) over the offline exam details (rules in English and Hindi, the
@@ -50,6 +51,9 @@ private:
     void buildLayout();
     QWidget *buildOfflineMiddlePage();
     QWidget *buildOnlineMiddlePage();
+    QWidget *buildOnlineLeftColumn(QWidget *page, OnlineLeaderboardWidgets *w);
+    QWidget *buildOnlineMiddleColumn(QWidget *page, OnlineLeaderboardWidgets *w);
+    QWidget *buildOnlineRightColumn(QWidget *page);
     void applyOfflineExamConfiguration();
     void onStartTypingTestClicked();
     void updateHeaderForExamMode();
@@ -71,15 +75,23 @@ private:
     QWidget *offlinePage = nullptr;
     QWidget *onlinePage = nullptr;
     bool online_exam_mode = false;
-    // The online live-test page: profile, ranking, exam and exercise selectors.
+    // The online live-test page: profile, ranking, exam and exercise
+    // selectors. The ranking widgets are lent to onlineLeaderboard, which
+    // fills them; onlineControls runs the selectors and the start button.
+    QLabel *onlineAvatarLabel = nullptr;
+    QLabel *onlineProfileNameLabel = nullptr;
+    QLabel *onlineProfileRollLabel = nullptr;
+    QLabel *onlineProfileRankLabel = nullptr;
+    QWidget *onlineLanguageWrapper = nullptr;
+    QPushButton *onlineEnglishSegment = nullptr;
+    QPushButton *onlineHindiSegment = nullptr;
+    QLabel *onlineLanguageBadge = nullptr;
     QComboBox *cmb_online_exam = nullptr;
+    QWidget *onlineExerciseWrapper = nullptr;
     QComboBox *cmb_online_exercise = nullptr;
     QPushButton *onlineStartButton = nullptr;
     OnlineLeaderboard *onlineLeaderboard = nullptr;
     OnlineLiveTestControls *onlineControls = nullptr;
-    QLabel *onlineProfileNameLabel = nullptr;
-    QLabel *onlineProfileRollLabel = nullptr;
-    QLabel *onlineProfileRankLabel = nullptr;
     QWidget *settingsSection = nullptr;
     QWidget *settingsRow = nullptr;
     QHBoxLayout *settingsRowLayout = nullptr;

@@ -2,6 +2,7 @@
 
 #include "engine/records/alignment_display_utils.h"
 #include "engine/records/alignment_row_map.h"
+#include "engine/scoring/row_charges.h"
 #include "engine/scoring/scoring_policy.h"
 
 #include <QStringList>
@@ -182,23 +183,6 @@ void increment_visible_granular_bucket(VisibleGranularErrorCounts *counts, const
         ++counts->other;
 }
 
-// The scoring policy charges a row of these types by what the pair classifier
-// sees in its two words, not by the etype; the tier shown must be the tier
-// charged, or "quick" typed "quikc" (a substitution row charged as a half
-// spelling error) would be shown, and counted by method 1, as a full error.
-bool is_charged_by_pair(const std::string &etype)
-{
-    switch (ScoringPolicy::get_tag_from_etype(etype)) {
-    case ErrorTag::None:
-    case ErrorTag::Capitalization:
-    case ErrorTag::Spelling:
-    case ErrorTag::Substitution:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 ResolvedRowDisplay::~ResolvedRowDisplay() = default;
@@ -232,7 +216,10 @@ ResolvedRowDisplay resolve_display_from_presentation_row(const std::string &refe
     ErrorTag pairTag = ErrorTag::None;
     if (hasBothWords) {
         pairTag = ScoringPolicy::get_tag_from_pair(referenceWord, typedWord);
-        if (is_charged_by_pair(etype))
+        // The tier shown must be the tier charged, or "quick" typed "quikc" (a
+        // substitution row charged as a half spelling error) would be shown,
+        // and counted by method 1, as a full error.
+        if (etype_charged_by_pair(etype))
             chargedEt = normalize_alignment_error_type(
                 QString::fromLatin1(ScoringPolicy::error_tag_to_etype(pairTag)));
     }
@@ -251,34 +238,19 @@ ResolvedRowDisplay resolve_display_from_presentation_row(const std::string &refe
 std::vector<ResolvedRowDisplay> build_resolved_display_from_alignment(const AlignmentRows &rows,
                                                                       const LogicalMistakeGroups &groups)
 {
-    std::int64_t lastTypedRow = -1;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (!std::get<1>(rows[i]).empty())
-            lastTypedRow = static_cast<std::int64_t>(i);
-    }
+    // The rows as charged: a passage word skipped before the last typed word
+    // shows as an omission; a word transposition is one half mistake, shown
+    // on its first row, its other rows showing no charge of their own.
+    const std::vector<RowCharge> charges = resolve_row_charges(rows, groups);
     std::vector<ResolvedRowDisplay> records;
     records.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const AlignmentRow &row = rows[i];
-        // A passage word skipped before the last typed word is charged as an
-        // omission, so it shows as one.
-        const ErrorTag tag = ScoringPolicy::get_tag_from_etype(std::get<2>(row));
-        const bool skipped = (tag == ErrorTag::SkippedByJump || tag == ErrorTag::Unreached) &&
-                             !std::get<0>(row).empty() && static_cast<std::int64_t>(i) <= lastTypedRow;
-        records.push_back(resolve_display_from_presentation_row(
-            std::get<0>(row), std::get<1>(row), skipped ? "omission_error" : std::get<2>(row)));
-    }
-    // A word transposition is one half mistake: its first row shows it, the
-    // others show no charge of their own.
-    for (const LogicalMistakeGroup &group : groups) {
-        if (group.type != kWordTranspositionGroupType || group.rows.empty())
-            continue;
-        const std::int32_t first = *std::min_element(group.rows.begin(), group.rows.end());
-        for (const std::int32_t index : group.rows) {
-            if (index < 0 || static_cast<std::size_t>(index) >= records.size())
-                continue;
-            ResolvedRowDisplay &record = records[static_cast<std::size_t>(index)];
-            const bool shown = index == first;
+        const RowCharge &charge = charges[i];
+        ResolvedRowDisplay record =
+            resolve_display_from_presentation_row(std::get<0>(row), std::get<1>(row), charge.etype);
+        if (charge.transposition) {
+            const bool shown = charge.shows_transposition;
             record.penalty_tier = shown ? QStringLiteral("Half") : QStringLiteral("Correct");
             record.hindi_penalty_label = shown ? QStringLiteral("Half Error") : QStringLiteral("Correct");
             if (!shown) {
@@ -286,6 +258,7 @@ std::vector<ResolvedRowDisplay> build_resolved_display_from_alignment(const Alig
                 record.show_in_english_error_list = false;
             }
         }
+        records.push_back(std::move(record));
     }
     return records;
 }

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QStringList>
 #include <QtGlobal>
 
@@ -89,4 +90,18 @@ QString app_font_english()
 QString app_font_english_css_stack()
 {
     return QStringLiteral("'Segoe UI', Arial, sans-serif");
+}
+
+int keyloom_point_size_fitting(QFont font, const QString &text, int width, int points, int minimum)
+{
+    // Registering the embedded fonts changes how a missing family resolves;
+    // measure in the same font database the widget will be drawn with.
+    keyloom_load_embedded_fonts_once();
+    // Whole points: fractional sizes measure differently from call to call.
+    for (; points > minimum; --points) {
+        font.setPointSize(points);
+        if (QFontMetrics(font).horizontalAdvance(text) <= width)
+            return points;
+    }
+    return minimum;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QString>
 
 // Embedded Hindi fonts. Hindi text is stored in the Kruti Dev legacy
@@ -22,3 +23,8 @@ QString app_font_hindi_devlys();
 
 QString app_font_english();
 QString app_font_english_css_stack();
+
+// The largest size, from `points` down to `minimum` in whole points, at which
+// `text` fits in `width` pixels in `font`. A fixed-width label designed for
+// Tahoma or Segoe UI gets a wider substitute where those are not installed.
+int keyloom_point_size_fitting(QFont font, const QString &text, int width, int points, int minimum);

@@ -41,7 +41,8 @@ QStringList interpreterGroups(const std::string &reference, const std::string &t
 
 // full, half, spacing, capitalization, spelling, substitution, omission,
 // addition, typed bytes, Net_WPM, accuracy, method 2 typed and right words,
-// method 3 mistakes, last typed row.
+// method 3 mistakes (each charged mistake once: a skipped word is one, a
+// transposition one), last typed row.
 using Figures = QList<double>;
 
 const char *const kFigureKeys[] = {"full_error_keystrokes",   "half_error_keystrokes",
@@ -169,7 +170,7 @@ private slots:
             << QStringList{"the|the|correct", "exam|exam|correct",        "is||skipped_by_jump",
                            "very||unreached", "easy|easi|spelling_error", "for||unreached"}
             << QStringList{"10 w=1 rows=[1,2] anchors=(1,4,2) tail L4"}
-            << Figures{10, 2.5, 0, 0, 1, 0, 2, 0, 13, 0.1, 3.85, 3, 2, 1, 4};
+            << Figures{10, 2.5, 0, 0, 1, 0, 2, 0, 13, 0.1, 3.85, 3, 2, 3, 4};
 
         // Skipping the word before the last one is a jump to the end (type
         // 10): the landing pair fox/fox is correct and the skipped word, like
@@ -179,7 +180,7 @@ private slots:
             << QStringList{"the|the|correct", "quick|quick|correct", "brown||skipped_by_jump",
                            "fox|fox|correct"}
             << QStringList{"10 w=1 rows=[1,2] anchors=(1,3,2) tail L4"}
-            << Figures{5, 0, 0, 0, 0, 0, 1, 0, 13, 1.6, 61.54, 3, 3, 0, 3};
+            << Figures{5, 0, 0, 0, 0, 0, 1, 0, 13, 1.6, 61.54, 3, 3, 1, 3};
 
         // The same skip inside the passage is no tail: a full omission.
         QTest::newRow("word skipped mid-passage")
@@ -234,7 +235,7 @@ private slots:
             << QStringList{"the|the|correct", "quick||omission_error", "brown|brwon|substitution_error",
                            "|quick|addition_error", "fox|fox|correct"}
             << QStringList{"7 w=0.5 rows=[1,3] anchors=(-1,-1,-1) L1"}
-            << Figures{0, 5, 0, 0, 2, 0, 0, 0, 19, 2.8, 73.68, 4, 2, 3, 4};
+            << Figures{0, 5, 0, 0, 2, 0, 0, 0, 19, 2.8, 73.68, 4, 2, 2, 4};
 
         // The same swap one word before the end of a longer passage: one
         // transposition, the last word on its own row.
@@ -247,7 +248,7 @@ private slots:
                            "and||omission_error", "the|the|correct",     "|and|addition_error",
                            "cat|cat|correct"}
             << QStringList{"7 w=0.5 rows=[9,11] anchors=(-1,-1,-1) L1"}
-            << Figures{0, 2.5, 0, 0, 1, 0, 0, 0, 55, 10.5, 95.45, 12, 11, 2, 12};
+            << Figures{0, 2.5, 0, 0, 1, 0, 0, 0, 55, 10.5, 95.45, 12, 11, 1, 12};
 
         // A missing space is a half spacing error, not an alignment shift.
         QTest::newRow("missing space")

@@ -26,13 +26,36 @@ struct Charge
     bool operator==(const Charge &other) const { return full == other.full && half == other.half; }
 };
 
-Charge evaluate(const std::string &reference, const std::string &typed, bool fair, Charge *shown = nullptr)
+// What methods 2 and 3 count: method 2's wrong and extra typed words and
+// missed passage words, method 3's mistakes.
+struct MethodCounts
+{
+    int wrong = 0;
+    int extra = 0;
+    int missed = 0;
+    int mistakes = 0;
+    bool operator==(const MethodCounts &other) const
+    {
+        return wrong == other.wrong && extra == other.extra && missed == other.missed &&
+               mistakes == other.mistakes;
+    }
+};
+
+Charge evaluate(const std::string &reference, const std::string &typed, bool fair, Charge *shown = nullptr,
+                MethodCounts *methods = nullptr)
 {
     qputenv("KL_FAIR_SCORING", fair ? "on" : "off");
     const TypingEvaluationResult result = TypingEngineUI::evaluate(reference, typed, 1.0);
     Charge charge;
     charge.full = qRound(result.metrics.value(QStringLiteral("full_error_keystrokes")).toDouble() / 5.0);
     charge.half = qRound(result.metrics.value(QStringLiteral("half_error_keystrokes")).toDouble() / 2.5);
+    if (methods != nullptr) {
+        const auto count = [&](const char *key) {
+            return qRound(result.metrics.value(QLatin1String(key)).toDouble());
+        };
+        *methods = {count("method2_wrong_words"), count("method2_extra_typed_words"),
+                    count("method2_missed_words"), count("method3_total_mistakes")};
+    }
     if (shown != nullptr) {
         // What the rows show: the shown rows by their tier.
         *shown = Charge{};
@@ -232,6 +255,23 @@ const std::map<std::string, double> kMarks = {
 // what is charged (each mistake shown once, with its charged tier).
 const double kRowsAgreeMark = 100.0;
 
+// What methods 2 and 3 count for one mistake of a kind, by their own rules:
+// an omitted word is missed, an added or repeated word extra, any other kind
+// one wrong typed word (two words typed as one are one wrong word); method 3
+// counts it as one mistake.
+MethodCounts method_counts_of_kind(const std::string &kind)
+{
+    if (kind == "omission")
+        return {0, 0, 1, 1};
+    if (kind == "addition" || kind == "repetition")
+        return {0, 1, 0, 1};
+    return {1, 0, 0, 1};
+}
+
+// The share of positions, for every kind, where methods 2 and 3 count the
+// one mistake as the rule above, when the fair path charged it right.
+const double kMethodsAgreeMark = 100.0;
+
 // Transcripts the fair path still judges wrong, with why; a case that starts
 // passing fails here until it leaves the list.
 const std::map<std::string, const char *> kOpenCases = {
@@ -278,6 +318,84 @@ private slots:
         QVERIFY2((fair == Charge{full, half}), message.constData());
     }
 
+    // Methods 2 and 3 count the mistakes the fair path charged, each once, as
+    // their own rules class them: method 2 counts typed words right, wrong or
+    // extra and passage words missed (a transposed word is one wrong word, a
+    // word split in two is two wrong typed words); method 3 counts one
+    // mistake per mistaken row.
+    void methodCounts_data()
+    {
+        QTest::addColumn<QByteArray>("reference");
+        QTest::addColumn<QByteArray>("typed");
+        QTest::addColumn<int>("right");
+        QTest::addColumn<int>("wrong");
+        QTest::addColumn<int>("extra");
+        QTest::addColumn<int>("missed");
+        QTest::addColumn<int>("mistakes");
+        const QByteArray rules = "The new rules give far more power to the states.";
+        const QByteArray rain = "The monsoon brought heavy rainfall, and the rivers rose quickly.";
+        const QByteArray kruti = "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA";
+        const struct
+        {
+            const char *name;
+            QByteArray reference;
+            QByteArray typed;
+            int right, wrong, extra, missed, mistakes;
+        } cases[] = {
+            {"omitted word", rules, "The new rules give far power to the states.", 9, 0, 0, 1, 1},
+            {"second-to-last omitted", "The vehicle moved at a steady pace.", "The vehicle moved at a pace.",
+             6, 0, 0, 1, 1},
+            {"added word", rules, "The new rules give far more power to all the states.", 10, 0, 1, 0, 1},
+            {"doubled word", "The report was described as complete by the officer.",
+             "The report was described described as complete by the officer.", 9, 0, 1, 0, 1},
+            {"swapped pair", rules, "The new rules give more far power to the states.", 9, 1, 0, 0, 1},
+            {"swap before the last word", "The committee will meet again next week.",
+             "The committee will meet again week next.", 6, 1, 0, 0, 1},
+            {"split word", rules, "The new rules give far more po wer to the states.", 9, 2, 0, 0, 1},
+            {"edge comma missing", rain, "The monsoon brought heavy rainfall and the rivers rose quickly.", 9,
+             1, 0, 0, 1},
+            {"kruti word omitted", kruti,
+             "Hkkjr dk lafo/kku fo'o lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA", 12, 0, 0, 1, 1},
+            {"kruti second-to-last omitted", kruti,
+             "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls gSA", 12, 0, 0, 1, 1},
+            {"kruti swapped pair", kruti,
+             "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ,d ls gSA", 12, 1, 0, 0, 1},
+            {"kruti doubled word", kruti,
+             "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa esa ls ,d gSA", 13, 0, 1, 0, 1},
+            {"kruti edge letter dropped", "lHkh ds fy, ;g fu;e ,d leku gSA", "lHkh ds fy ;g fu;e ,d leku gSA",
+             7, 1, 0, 0, 1},
+            {"kruti space missing", kruti,
+             "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esals ,d gSA", 11, 1, 0, 0, 1},
+        };
+        for (const auto &c : cases)
+            QTest::newRow(c.name) << c.reference << c.typed << c.right << c.wrong << c.extra << c.missed
+                                  << c.mistakes;
+    }
+
+    void methodCounts()
+    {
+        QFETCH(QByteArray, reference);
+        QFETCH(QByteArray, typed);
+        QFETCH(int, right);
+        QFETCH(int, wrong);
+        QFETCH(int, extra);
+        QFETCH(int, missed);
+        QFETCH(int, mistakes);
+        qputenv("KL_FAIR_SCORING", "on");
+        const ResultMetricsHash metrics =
+            TypingEngineUI::evaluate(reference.toStdString(), typed.toStdString(), 1.0).metrics;
+        const auto count = [&](const char *key) {
+            return qRound(metrics.value(QLatin1String(key)).toDouble());
+        };
+        QCOMPARE(count("method2_right_words"), right);
+        QCOMPARE(count("method2_wrong_words"), wrong);
+        QCOMPARE(count("method2_extra_typed_words"), extra);
+        QCOMPARE(count("method2_missed_words"), missed);
+        QCOMPARE(count("method3_total_mistakes"), mistakes);
+        // Every passage word is counted once, whatever the path made of it.
+        QCOMPARE(count("method2_total_paragraph_words"), static_cast<int>(reference.split(' ').size()));
+    }
+
     void sweep()
     {
         struct Tally
@@ -286,6 +404,8 @@ private slots:
             int fair = 0;
             int plain = 0;
             int rowsAgree = 0;
+            int judged = 0;
+            int methodsAgree = 0;
         };
         std::map<std::string, Tally> tallies;
         // KL_TRUTH_VERBOSE=1 lists every position the fair path judges wrong.
@@ -303,9 +423,19 @@ private slots:
                     Tally &tally = tallies[kind.name];
                     ++tally.cases;
                     Charge shown;
-                    const Charge fair = evaluate(reference, typed, true, &shown);
+                    MethodCounts methods;
+                    const Charge fair = evaluate(reference, typed, true, &shown, &methods);
                     if (shown == fair)
                         ++tally.rowsAgree;
+                    if (fair == expected && (expected.full > 0 || expected.half > 0)) {
+                        ++tally.judged;
+                        if (methods == method_counts_of_kind(kind.name))
+                            ++tally.methodsAgree;
+                        else if (verbose)
+                            qInfo("%s at %zu: methods 2/3 count wrong %d extra %d missed %d mistakes %d: %s",
+                                  kind.name, i, methods.wrong, methods.extra, methods.missed,
+                                  methods.mistakes, typed.c_str());
+                    }
                     if (fair == expected)
                         ++tally.fair;
                     else if (verbose)
@@ -321,8 +451,9 @@ private slots:
             const double fair = 100.0 * tally.fair / tally.cases;
             const double plain = 100.0 * tally.plain / tally.cases;
             qInfo("%-18s %5d positions  fair %6.2f %%  plain %6.2f %%  fair rows agree with the charge %6.2f "
-                  "%%",
-                  name.c_str(), tally.cases, fair, plain, 100.0 * tally.rowsAgree / tally.cases);
+                  "%%  methods 2 and 3 count it once %6.2f %%",
+                  name.c_str(), tally.cases, fair, plain, 100.0 * tally.rowsAgree / tally.cases,
+                  tally.judged > 0 ? 100.0 * tally.methodsAgree / tally.judged : 100.0);
             if (std::round(fair * 100.0) / 100.0 < kMarks.at(name))
                 failures << QStringLiteral("%1: %2 % < %3 %")
                                 .arg(QString::fromStdString(name))
@@ -336,6 +467,12 @@ private slots:
                                 .arg(QString::fromStdString(name))
                                 .arg(agree)
                                 .arg(kRowsAgreeMark);
+            const double methods = tally.judged > 0 ? 100.0 * tally.methodsAgree / tally.judged : 100.0;
+            if (methods < kMethodsAgreeMark)
+                failures << QStringLiteral("%1: methods 2 and 3 count once in %2 % < %3 %")
+                                .arg(QString::fromStdString(name))
+                                .arg(methods)
+                                .arg(kMethodsAgreeMark);
         }
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1String("; "))));
     }

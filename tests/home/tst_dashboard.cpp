@@ -109,8 +109,13 @@ private slots:
         auto *sidebar = w.findChild<QFrame *>(QStringLiteral("rightSidebar"));
         QVERIFY(sidebar->isVisible());
         QCOMPARE(sidebar->width(), 268);
-        // The English learning card is the selected one.
+        // The English learning card is the selected one; every card title shows whole
+        // ("High Court Steno" lost both ends in a wide substitute of Tahoma).
         for (ExamCard *c : w.findChildren<ExamCard *>()) {
+            QPushButton *title = c->titleButton();
+            title->ensurePolished();
+            QVERIFY2(QFontMetrics(title->font()).horizontalAdvance(title->text()) <= title->width() - 8,
+                     qPrintable(title->text()));
             if (c->title() == QLatin1String("Learn English"))
                 QVERIFY(c->styleSheet().contains(QLatin1String("#27ae60")));
             if (c->title() == QLatin1String("Learn Hindi"))

@@ -1,5 +1,7 @@
 #include "engine/display/resolved_display.h"
 #include "engine/records/alignment_row_map.h"
+#include "engine/scoring/row_charges.h"
+#include "engine/scoring/scoring_method3_dsssb.h"
 
 #include <QtTest>
 
@@ -236,6 +238,38 @@ private slots:
         QCOMPARE(displays.size(), std::size_t(3));
         QCOMPARE(displays[1].display_kind, QString("Omission"));
         QCOMPARE(displays[2].display_kind, QString("Addition"));
+    }
+
+    // The display and the counting methods read the same charge: a skipped
+    // passage word shows as an omission, a word transposition as one half on
+    // its first row, and the rows listed as errors are the mistakes method 3
+    // counts.
+    void groupsShowAsCharged()
+    {
+        const AlignmentRows rows{{"a", "a", "correct"},        {"far", "", "omission_error"},
+                                 {"more", "more", "correct"},  {"", "far", "addition_error"},
+                                 {"b", "", "skipped_by_jump"}, {"c", "c", "correct"},
+                                 {"d", "", "unreached"}};
+        LogicalMistakeGroup swap;
+        swap.type = kWordTranspositionGroupType;
+        swap.rows = {1, 3};
+        swap.weight = 0.5;
+        const std::vector<ResolvedRowDisplay> displays = build_resolved_display_from_alignment(rows, {swap});
+        QCOMPARE(displays[1].penalty_tier, QString("Half"));
+        QVERIFY(displays[1].show_in_english_error_list);
+        QCOMPARE(displays[3].penalty_tier, QString("Correct"));
+        QVERIFY(!displays[3].show_in_english_error_list && !displays[3].show_in_hindi_error_table);
+        QCOMPARE(displays[4].display_kind, QString("Omission"));
+        QCOMPARE(displays[4].visibility, QString("Show"));
+        QCOMPARE(displays[6].visibility, QString("Unreached"));
+
+        int listed = 0;
+        for (const ResolvedRowDisplay &d : displays)
+            listed += d.show_in_english_error_list ? 1 : 0;
+        QCOMPARE(listed, 2);
+        QCOMPARE(
+            calculate_method3_dsssb_scores_for_session(rows_as_charged(rows, {swap}), "", 1.0).total_mistakes,
+            double(listed));
     }
 
     void readBack()

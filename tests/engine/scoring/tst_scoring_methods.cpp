@@ -1,7 +1,10 @@
+#include "engine/scoring/row_charges.h"
 #include "engine/scoring/scoring_method2.h"
 #include "engine/scoring/scoring_method3_dsssb.h"
 
 #include <QtTest>
+
+#include <array>
 
 class TestScoringMethods : public QObject
 {
@@ -128,6 +131,83 @@ private slots:
         QCOMPARE(s.total_mistakes, 4.0);
         QCOMPARE(s.total_words_typed, 2.2);
         QCOMPARE(calculate_method3_dsssb_scores_for_session({}, "abcde", 1.0).total_strokes, 5.0);
+    }
+
+    // The fair path hands the methods its rows as charged: each mistake the
+    // groups charged once counts once, by the methods' own rules.
+    void chargedRowsCountOnce()
+    {
+        // Method 2's right, wrong, extra, missed and paragraph words, and
+        // method 3's mistakes.
+        using Counts = std::array<double, 6>;
+        struct Case
+        {
+            const char *name;
+            AlignmentRows rows;
+            std::vector<std::int32_t> transposition; // rows of a word transposition group
+            Counts want;
+        };
+        const Case cases[] = {
+            {"crossed swap",
+             {{"a", "a", "correct"},
+              {"far", "more", "substitution_error"},
+              {"more", "far", "substitution_error"},
+              {"b", "b", "correct"}},
+             {1, 2},
+             {3, 1, 0, 0, 4, 1}},
+            {"swap as omission and addition",
+             {{"far", "", "omission_error"},
+              {"more", "more", "correct"},
+              {"", "far", "addition_error"},
+              {"b", "b", "correct"}},
+             {0, 2},
+             {2, 1, 0, 0, 3, 1}},
+            {"swap moving the closing mark",
+             {{"next", "", "omission_error"},
+              {"week.", "week", "spelling_error"},
+              {"", "next.", "addition_error"}},
+             {0, 1, 2},
+             {1, 1, 0, 0, 2, 1}},
+            {"skipped words before the last typed word",
+             {{"a", "a", "correct"},
+              {"b", "", "skipped_by_jump"},
+              {"c", "", "unreached"},
+              {"d", "d", "correct"},
+              {"e", "", "unreached"}},
+             {},
+             {2, 0, 0, 2, 5, 2}},
+            {"skipped word showing a word typed for a later one",
+             {{"a", "a", "correct"}, {"b", "x", "skipped_by_jump"}, {"c", "x", "substitution_error"}},
+             {},
+             {1, 1, 0, 1, 3, 2}},
+            {"row charged by its pair",
+             {{"the", "the", "spelling_error"},
+              {"quick", "quikc", "substitution_error"},
+              {"to gether", "together", "spacing_error"},
+              {"", "x", "addition_error"}},
+             {},
+             {1, 2, 1, 0, 4, 3}},
+        };
+        for (const Case &c : cases) {
+            LogicalMistakeGroups groups;
+            if (!c.transposition.empty()) {
+                LogicalMistakeGroup group;
+                group.type = kWordTranspositionGroupType;
+                group.rows = c.transposition;
+                group.weight = 0.5;
+                groups.push_back(group);
+            }
+            const AlignmentRows charged = rows_as_charged(c.rows, groups);
+            QCOMPARE(charged.size(), c.rows.size());
+            const Method2ScoringSnapshot m2 = calculate_method2_scores(charged, 1.0);
+            const Method3DsssbSnapshot m3 = calculate_method3_dsssb_scores_for_session(charged, "typed", 1.0);
+            const Counts got{m2.right_words,  m2.wrong_words,           m2.extra_typed_words,
+                             m2.missed_words, m2.total_paragraph_words, m3.total_mistakes};
+            QByteArray message = QByteArray(c.name) + ": got";
+            for (const double value : got)
+                message += " " + QByteArray::number(value);
+            QVERIFY2(got == c.want, message.constData());
+        }
     }
 
     void mergesOverwrite()

@@ -1,0 +1,109 @@
+#include "engine/scoring/row_charges.h"
+
+#include "engine/scoring/scoring_policy.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+using ErrorTag = ScoringPolicy::ErrorTag;
+
+const char kOmissionEtype[] = "omission_error";
+
+bool in_range(std::int32_t index, std::size_t count)
+{
+    return index >= 0 && static_cast<std::size_t>(index) < count;
+}
+
+// The row of a transposition that holds the word typed out of place: its
+// added word when the alignment listed one, else its first typed word.
+std::int32_t transposed_word_row(const AlignmentRows &rows, const LogicalMistakeGroup &group)
+{
+    std::int32_t firstTyped = -1;
+    for (const std::int32_t index : group.rows) {
+        if (!in_range(index, rows.size()) || std::get<1>(rows[static_cast<std::size_t>(index)]).empty())
+            continue;
+        if (std::get<0>(rows[static_cast<std::size_t>(index)]).empty())
+            return index;
+        if (firstTyped < 0 || index < firstTyped)
+            firstTyped = index;
+    }
+    return firstTyped;
+}
+
+} // namespace
+
+bool etype_charged_by_pair(const std::string &etype)
+{
+    switch (ScoringPolicy::get_tag_from_etype(etype)) {
+    case ErrorTag::None:
+    case ErrorTag::Capitalization:
+    case ErrorTag::Spelling:
+    case ErrorTag::Substitution:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::vector<RowCharge> resolve_row_charges(const AlignmentRows &rows, const LogicalMistakeGroups &groups)
+{
+    std::int64_t lastTypedRow = -1;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (!std::get<1>(rows[i]).empty())
+            lastTypedRow = static_cast<std::int64_t>(i);
+    }
+    std::vector<RowCharge> charges(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const AlignmentRow &row = rows[i];
+        const ErrorTag tag = ScoringPolicy::get_tag_from_etype(std::get<2>(row));
+        const bool skipped = (tag == ErrorTag::SkippedByJump || tag == ErrorTag::Unreached) &&
+                             !std::get<0>(row).empty() && static_cast<std::int64_t>(i) <= lastTypedRow;
+        charges[i].etype = skipped ? std::string(kOmissionEtype) : std::get<2>(row);
+    }
+    for (const LogicalMistakeGroup &group : groups) {
+        if (group.type != kWordTranspositionGroupType || group.rows.empty())
+            continue;
+        const std::int32_t first = *std::min_element(group.rows.begin(), group.rows.end());
+        const std::int32_t moved = transposed_word_row(rows, group);
+        for (const std::int32_t index : group.rows) {
+            if (!in_range(index, rows.size()))
+                continue;
+            RowCharge &charge = charges[static_cast<std::size_t>(index)];
+            charge.transposition = true;
+            charge.shows_transposition = index == first;
+            charge.transposed_word = index == moved;
+        }
+    }
+    return charges;
+}
+
+AlignmentRows rows_as_charged(const AlignmentRows &rows, const LogicalMistakeGroups &groups)
+{
+    const std::vector<RowCharge> charges = resolve_row_charges(rows, groups);
+    AlignmentRows charged = rows;
+    for (std::size_t i = 0; i < charged.size(); ++i) {
+        const RowCharge &charge = charges[i];
+        auto &[reference, typed, etype] = charged[i];
+        if (charge.transposition) {
+            if (charge.transposed_word)
+                etype = ScoringPolicy::error_tag_to_etype(ErrorTag::Substitution);
+            else if (typed.empty())
+                etype = ScoringPolicy::error_tag_to_etype(ErrorTag::NotTyped);
+            else
+                etype = ScoringPolicy::error_tag_to_etype(ErrorTag::Correct);
+            continue;
+        }
+        if (charge.etype != etype) {
+            // A skipped word's row may still show a typed word moved onto the
+            // passage word it belongs to: that word counts there only.
+            etype = charge.etype;
+            typed.clear();
+            continue;
+        }
+        if (!reference.empty() && !typed.empty() && etype_charged_by_pair(etype))
+            etype = ScoringPolicy::error_tag_to_etype(ScoringPolicy::get_tag_from_pair(reference, typed));
+    }
+    return charged;
+}
