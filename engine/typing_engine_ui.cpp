@@ -262,7 +262,7 @@ void cleanup_jumped_tail(AlignmentRows &rows, const LogicalMistakeGroup &group)
     // A group without rows and without anchor2 names no tail: nothing is cut.
 }
 
-void cleanup_matched_tail(AlignmentRows &rows, const LogicalMistakeGroup &group)
+void cleanup_matched_tail(AlignmentRows &rows, const LogicalMistakeGroup &group, EvaluationLanguage language)
 {
     complete_anchor1_row(rows, group.anchor1);
     // The matched row shows the last word as typed (a split or a case slip
@@ -272,7 +272,8 @@ void cleanup_matched_tail(AlignmentRows &rows, const LogicalMistakeGroup &group)
         in_range(group.anchor3, rows) &&
         tag_of(rows[static_cast<size_t>(group.anchor3)]) != ErrorTag::Correct &&
         interpreter_words::semantic_equivalent(ref_of(rows[static_cast<size_t>(group.anchor1)]),
-                                               typed_of(rows[static_cast<size_t>(group.anchor3)]))) {
+                                               typed_of(rows[static_cast<size_t>(group.anchor3)]),
+                                               language)) {
         typed_of(rows[static_cast<size_t>(group.anchor1)]) =
             typed_of(rows[static_cast<size_t>(group.anchor3)]);
         retag(rows[static_cast<size_t>(group.anchor1)]);
@@ -345,7 +346,8 @@ void mark_row_skipped_by_jump(AlignmentRows &rows, int index)
     etype_of(row) = "skipped_by_jump";
 }
 
-AlignmentRows presentation_cleanup_alignment(const AlignmentRows &input, const LogicalMistakeGroups &groups)
+AlignmentRows presentation_cleanup_alignment(const AlignmentRows &input, const LogicalMistakeGroups &groups,
+                                             EvaluationLanguage language)
 {
     AlignmentRows rows = input;
     for (const LogicalMistakeGroup &group : groups) {
@@ -375,7 +377,7 @@ AlignmentRows presentation_cleanup_alignment(const AlignmentRows &input, const L
             cleanup_jumped_tail(rows, group);
             break;
         case 11:
-            cleanup_matched_tail(rows, group);
+            cleanup_matched_tail(rows, group, language);
             break;
         default:
             break;
@@ -527,13 +529,14 @@ QList<QVariant> alignment_to_variant_list(const AlignmentRows &rows,
 }
 
 AlignmentRows TypingEngineUI::presentation_cleanup_for_groups(const AlignmentRows &rows,
-                                                              const LogicalMistakeGroups &groups)
+                                                              const LogicalMistakeGroups &groups,
+                                                              EvaluationLanguage language)
 {
-    return presentation_cleanup_alignment(rows, groups);
+    return presentation_cleanup_alignment(rows, groups, language);
 }
 
 TypingEvaluationResult TypingEngineUI::evaluate(const std::string &reference, const std::string &typed,
-                                                double givenMinutes)
+                                                double givenMinutes, EvaluationLanguage language)
 {
     const std::string refusal = alignment_input_refusal(reference, typed);
     if (!refusal.empty())
@@ -552,8 +555,9 @@ TypingEvaluationResult TypingEngineUI::evaluate(const std::string &reference, co
 
     if (fair_scoring_enabled()) {
         const AlignmentRows detailed = engine.get_detailed_alignment();
-        const InterpretedAlignment interpreted = fair_stage_interpret_mistakes(detailed);
-        AlignmentRows cleaned = presentation_cleanup_alignment(interpreted.rows, interpreted.groups);
+        const InterpretedAlignment interpreted = fair_stage_interpret_mistakes(detailed, language);
+        AlignmentRows cleaned =
+            presentation_cleanup_alignment(interpreted.rows, interpreted.groups, language);
         const AlignmentRows cleanedBeforeReorder = cleaned;
 
         // A jumped tail without its anchor row leaves the Level-2B step out.
@@ -569,7 +573,7 @@ TypingEvaluationResult TypingEngineUI::evaluate(const std::string &reference, co
             for (const LogicalMistakeGroup &group : filtered)
                 groupedRows.insert(group.rows.begin(), group.rows.end());
             fair_stage_reorder_level2b_zone_rows(&cleaned, interpreted.rows, engine.alignment_typed_words(),
-                                                 groupedRows, filtered);
+                                                 groupedRows, filtered, language);
         }
 
         finalGroups = remap_groups_to_alignment_rows(interpreted.rows, cleaned, interpreted.groups,
