@@ -198,6 +198,28 @@ void cleanup_retry_pair(AlignmentRows &rows, const LogicalMistakeGroup &group)
         retag(source);
 }
 
+// Type 4: a skipped passage word and an extra typed word side by side are
+// one mistake where they stand (a word typed in its place, two letters
+// swapped, a join or a split): the passage word's row takes the typed word
+// and is charged by its pair, once; the extra row is emptied. Charged row by
+// row, the pair cost two full mistakes.
+void merge_side_by_side_pair(AlignmentRows &rows, const LogicalMistakeGroup &group)
+{
+    if (group.rows.size() != 2 || !in_range(group.rows[0], rows) || !in_range(group.rows[1], rows))
+        return;
+    int omission = group.rows[0];
+    int addition = group.rows[1];
+    if (!is_omission_row(rows[static_cast<size_t>(omission)]))
+        std::swap(omission, addition);
+    if (!is_omission_row(rows[static_cast<size_t>(omission)]) ||
+        !is_addition_row(rows[static_cast<size_t>(addition)]))
+        return;
+    AlignmentRow &target = rows[static_cast<size_t>(omission)];
+    typed_of(target) = std::get<1>(rows[static_cast<size_t>(addition)]);
+    retag(target);
+    mark_row_skipped_by_jump(rows, addition);
+}
+
 void complete_anchor1_row(AlignmentRows &rows, int anchor1)
 {
     if (!in_range(anchor1, rows))
@@ -360,6 +382,9 @@ AlignmentRows presentation_cleanup_alignment(const AlignmentRows &input, const L
         case 3:
         case 13:
             resolve_structural_rows(rows, group);
+            break;
+        case 4:
+            merge_side_by_side_pair(rows, group);
             break;
         case 5:
             if (group.anchor2 >= 0 && group.anchor3 >= 0 && anchors_pair_ok(rows, group)) {

@@ -246,7 +246,7 @@ const std::vector<Kind> &kinds()
 // percent: what the fair path achieves, never below the plain path.
 const std::map<std::string, double> kMarks = {
     {"omission", 100},
-    {"substitution", 99.52},
+    {"substitution", 100},
     {"addition", 100},
     {"repetition", 100},
     {"transposition", 99.28},

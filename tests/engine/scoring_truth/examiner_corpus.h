@@ -93,6 +93,8 @@ inline const ExaminerCase kExaminerCorpus[] = {
     {"kruti letter dropped, next word omitted",
      "igys fdlh çek.ki= ;k isa'ku ds fy, yksxksa dks ljdkjh dk;kZy;ksa ds vusd pôj yxkus iM+rs Fks]",
      "igys fdlh çek.ki= k ds fy, yksxksa dks ljdkjh dk;kZy;ksa ds vusd pôj yxkus iM+rs Fks]", 1, 1, true},
+    {"kruti second-to-last word substituted", "iwjs ns'k esa mRlkg ds lkFk", "iwjs ns'k esa mRlkg xqykc lkFk",
+     1, 0, true},
     {"kruti swapped words, letter dropped", "lHkh ds fy, ;g fu;e ,d leku gSA",
      "lHkh ds ;g fy fu;e ,d leku gSA", 0, 2, true},
 };
