@@ -136,6 +136,14 @@ void run_local_realignment_pass(InterpreterWorkingState &state)
     const auto is_missing = [](const AlignmentRow &row) {
         return !row_reference(row).empty() && row_typed(row).empty() && etype_is(row_etype(row), "omission");
     };
+    // The alignment marks the passage words after the last typed word
+    // unreached, even the one the last typed word belongs to.
+    const auto is_unreached = [](const AlignmentRow &row) {
+        return !row_reference(row).empty() && row_typed(row).empty() && row_etype(row) == "unreached";
+    };
+    const auto is_equal_row = [](const AlignmentRow &row) {
+        return row_etype(row) == "correct" && row_is_equal(row);
+    };
     const auto set = [&](std::int32_t i, std::string reference, std::string typed, const char *etype) {
         state.rows[static_cast<std::size_t>(i)] = AlignmentRow{std::move(reference), std::move(typed), etype};
     };
@@ -160,8 +168,15 @@ void run_local_realignment_pass(InterpreterWorkingState &state)
                 // Typed "A" for "A B": A is correct, B is missing.
                 set(i, row_reference(first), row_typed(second), "correct");
                 set(i + 1, row_reference(second), std::string(), "omission_error");
-            } else if (is_pair(first) && is_missing(second) && row_typed(first) == row_reference(second)) {
-                // Typed "B" for "A B": A is missing, B is correct.
+            } else if (is_pair(first) &&
+                       (is_missing(second) ||
+                        (is_unreached(second) && i >= 2 && !is_owned(state.owned, i - 2) &&
+                         is_extra(row_at(state.rows, i - 2)) &&
+                         row_typed(row_at(state.rows, i - 2)) == row_reference(first))) &&
+                       row_typed(first) == row_reference(second)) {
+                // Typed "B" for "A B": A is missing, B is correct. B may be
+                // the last typed word, on the unreached row after it, when A
+                // was typed before its neighbour ("A Z B" for "Z A B").
                 set(i, row_reference(first), std::string(), "omission_error");
                 set(i + 1, row_reference(second), row_typed(first), "correct");
             } else if (is_pair(first) && is_missing(second)) {
@@ -184,6 +199,26 @@ void run_local_realignment_pass(InterpreterWorkingState &state)
                 i = extra;
                 changed = true;
                 continue;
+            } else if (is_extra(first) && is_equal_row(second) && row_typed(first) == row_typed(second) &&
+                       i + 3 < state.row_count() && !is_owned(state.owned, i + 2) &&
+                       !is_owned(state.owned, i + 3) && is_missing(row_at(state.rows, i + 3)) &&
+                       row_reference(row_at(state.rows, i + 3)) == row_typed(first) &&
+                       !row_reference(row_at(state.rows, i + 2)).empty() &&
+                       !row_typed(row_at(state.rows, i + 2)).empty()) {
+                // Typed "X X Y" for "X Y X": which typed X is the extra one
+                // is the alignment's free choice; the second one is, so that
+                // the swap of X and Y shows.
+                std::swap(state.rows[static_cast<std::size_t>(i)],
+                          state.rows[static_cast<std::size_t>(i + 1)]);
+            } else if (is_equal_row(first) && is_extra(second) && row_typed(first) == row_typed(second) &&
+                       i >= 2 && !is_owned(state.owned, i - 1) && !is_owned(state.owned, i - 2) &&
+                       is_missing(row_at(state.rows, i - 2)) &&
+                       row_reference(row_at(state.rows, i - 2)) == row_typed(second) &&
+                       !row_reference(row_at(state.rows, i - 1)).empty() &&
+                       !row_typed(row_at(state.rows, i - 1)).empty()) {
+                // Typed "Y X X" for "X Y X": the first typed X is the moved one.
+                std::swap(state.rows[static_cast<std::size_t>(i)],
+                          state.rows[static_cast<std::size_t>(i + 1)]);
             } else {
                 continue;
             }

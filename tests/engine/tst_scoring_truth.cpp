@@ -249,7 +249,7 @@ const std::map<std::string, double> kMarks = {
     {"substitution", 100},
     {"addition", 100},
     {"repetition", 100},
-    {"transposition", 99.28},
+    {"transposition", 100},
     {"spacing", 99.76},
     {"capitalisation", 100},
     {"edge punctuation", 100},

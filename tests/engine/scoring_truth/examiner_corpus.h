@@ -95,6 +95,10 @@ inline const ExaminerCase kExaminerCorpus[] = {
      "igys fdlh çek.ki= k ds fy, yksxksa dks ljdkjh dk;kZy;ksa ds vusd pôj yxkus iM+rs Fks]", 1, 1, true},
     {"kruti second-to-last word substituted", "iwjs ns'k esa mRlkg ds lkFk", "iwjs ns'k esa mRlkg xqykc lkFk",
      1, 0, true},
+    {"kruti swap before the last word", "fn;k x;kA bl O;oLFkk ds varxZr", "fn;k x;kA bl ds O;oLFkk varxZr", 0,
+     1, true},
+    {"kruti swap beside a twin word", "'kklu vkSj ukxfjdksa ds chp ds laca/kksa dks iwjh rjg cny fn;k gSA",
+     "'kklu vkSj ukxfjdksa ds ds chp laca/kksa dks iwjh rjg cny fn;k gSA", 0, 1, true},
     {"kruti swapped words, letter dropped", "lHkh ds fy, ;g fu;e ,d leku gSA",
      "lHkh ds ;g fy fu;e ,d leku gSA", 0, 2, true},
 };
