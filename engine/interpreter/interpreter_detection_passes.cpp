@@ -388,10 +388,13 @@ void run_word_transposition_pass(InterpreterWorkingState &state)
     for (std::int32_t i = 0; i + 1 < n; ++i) {
         const AlignmentRow &first = row_at(state.rows, i);
         const AlignmentRow &second = row_at(state.rows, i + 1);
-        // Crossed: "far"/"more" then "more"/"far".
+        // Crossed: "far"/"more" then "more"/"far", or with the phrase's
+        // closing mark kept at its end: "fd;k"/"x;k" then "x;kA"/"fd;kA".
         if (free(i) && free(i + 1) && !row_reference(first).empty() && !row_reference(second).empty() &&
-            row_reference(first) != row_reference(second) && row_typed(first) == row_reference(second) &&
-            row_typed(second) == row_reference(first)) {
+            row_reference(first) != row_reference(second) &&
+            ((row_typed(first) == row_reference(second) && row_typed(second) == row_reference(first)) ||
+             swapped_with_closing_mark(row_reference(first), row_typed(second), row_reference(second),
+                                       row_typed(first), state.language))) {
             append_group(state.groups, state.owned,
                          make_interpreter_group(kWordTranspositionGroupType, {i, i + 1}, 0.5, false));
             ++i;

@@ -174,6 +174,14 @@ private slots:
         QTest::newRow("swap that kept the closing mark at the end")
             << AlignmentRows{ok("again"), omit("next"), R("week.", "week", "spelling_error"), add("next.")}
             << QStringList{"7 w=0.5 rows=[1,2,3] anchors=(-1,-1,-1) L0"} << QStringList();
+        QTest::newRow("crossed words, closing mark kept at the end")
+            << AlignmentRows{ok("a"), R("next", "week", "substitution_error"),
+                             R("week.", "next.", "substitution_error"), ok("b")}
+            << QStringList{"7 w=0.5 rows=[1,2] anchors=(-1,-1,-1) L0"} << QStringList();
+        QTest::newRow("crossed words, a mark that is no closing mark")
+            << AlignmentRows{ok("a"), R("next", "week", "substitution_error"),
+                             R("week,", "next,", "substitution_error"), ok("b")}
+            << QStringList() << QStringList();
         QTest::newRow("crossed words, one misspelt")
             << AlignmentRows{ok("a"), R("far", "mroe", "substitution_error"),
                              R("more", "far", "substitution_error"), ok("b")}

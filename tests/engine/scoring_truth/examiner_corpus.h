@@ -99,6 +99,10 @@ inline const ExaminerCase kExaminerCorpus[] = {
      1, true},
     {"kruti swap beside a twin word", "'kklu vkSj ukxfjdksa ds chp ds laca/kksa dks iwjh rjg cny fn;k gSA",
      "'kklu vkSj ukxfjdksa ds ds chp laca/kksa dks iwjh rjg cny fn;k gSA", 0, 1, true},
+    {"kruti swap before the danda", "dks bls vaxhdkj fd;k x;kA nks eghus ckn",
+     "dks bls vaxhdkj x;k fd;kA nks eghus ckn", 0, 1, true},
+    {"swap before a full stop mid-passage", "The committee will meet again next week. Then it ends.",
+     "The committee will meet again week next. Then it ends.", 0, 1},
     {"kruti swapped words, letter dropped", "lHkh ds fy, ;g fu;e ,d leku gSA",
      "lHkh ds ;g fy fu;e ,d leku gSA", 0, 2, true},
 };
