@@ -144,6 +144,17 @@ void run_local_realignment_pass(InterpreterWorkingState &state)
     const auto is_equal_row = [](const AlignmentRow &row) {
         return row_etype(row) == "correct" && row_is_equal(row);
     };
+    // The passage word `word` left out on row `missing`, beyond a typed
+    // neighbour on row `neighbour` (the row between it and a typed twin).
+    const auto swapped_past = [&](std::int32_t neighbour, std::int32_t missing, const std::string &word) {
+        if (missing < 0 || missing >= state.row_count() || is_owned(state.owned, neighbour) ||
+            is_owned(state.owned, missing))
+            return false;
+        const AlignmentRow &between = row_at(state.rows, neighbour);
+        return is_missing(row_at(state.rows, missing)) &&
+               row_reference(row_at(state.rows, missing)) == word && !row_reference(between).empty() &&
+               !row_typed(between).empty();
+    };
     const auto set = [&](std::int32_t i, std::string reference, std::string typed, const char *etype) {
         state.rows[static_cast<std::size_t>(i)] = AlignmentRow{std::move(reference), std::move(typed), etype};
     };
@@ -200,22 +211,17 @@ void run_local_realignment_pass(InterpreterWorkingState &state)
                 changed = true;
                 continue;
             } else if (is_extra(first) && is_equal_row(second) && row_typed(first) == row_typed(second) &&
-                       i + 3 < state.row_count() && !is_owned(state.owned, i + 2) &&
-                       !is_owned(state.owned, i + 3) && is_missing(row_at(state.rows, i + 3)) &&
-                       row_reference(row_at(state.rows, i + 3)) == row_typed(first) &&
-                       !row_reference(row_at(state.rows, i + 2)).empty() &&
-                       !row_typed(row_at(state.rows, i + 2)).empty()) {
+                       swapped_past(i + 2, i + 3, row_typed(first)) &&
+                       !swapped_past(i - 1, i - 2, row_typed(first))) {
                 // Typed "X X Y" for "X Y X": which typed X is the extra one
                 // is the alignment's free choice; the second one is, so that
-                // the swap of X and Y shows.
+                // the swap of X and Y shows. (With X left out on both sides
+                // the choice stays the alignment's.)
                 std::swap(state.rows[static_cast<std::size_t>(i)],
                           state.rows[static_cast<std::size_t>(i + 1)]);
             } else if (is_equal_row(first) && is_extra(second) && row_typed(first) == row_typed(second) &&
-                       i >= 2 && !is_owned(state.owned, i - 1) && !is_owned(state.owned, i - 2) &&
-                       is_missing(row_at(state.rows, i - 2)) &&
-                       row_reference(row_at(state.rows, i - 2)) == row_typed(second) &&
-                       !row_reference(row_at(state.rows, i - 1)).empty() &&
-                       !row_typed(row_at(state.rows, i - 1)).empty()) {
+                       swapped_past(i - 1, i - 2, row_typed(second)) &&
+                       !swapped_past(i + 2, i + 3, row_typed(second))) {
                 // Typed "Y X X" for "X Y X": the first typed X is the moved one.
                 std::swap(state.rows[static_cast<std::size_t>(i)],
                           state.rows[static_cast<std::size_t>(i + 1)]);

@@ -164,6 +164,10 @@ private slots:
             << QStringList{"7 w=0.5 rows=[1,3] anchors=(-1,-1,-1) L0"}
             << QStringList{"a|a|correct", "dh||omission_error", "fLFkfr|fLFkfr|correct", "|dh|addition_error",
                            "dh|dh|correct"};
+        // With the twin left out on both sides the rows stay as aligned.
+        QTest::newRow("twin left out on both sides")
+            << AlignmentRows{omit("x"), ok("z"), ok("x"), add("x"), ok("y"), omit("x")}
+            << QStringList{"7 w=0.5 rows=[3,5] anchors=(-1,-1,-1) L0"} << QStringList();
         // The last typed word belongs to the unreached row after it.
         QTest::newRow("swap before the last typed word")
             << AlignmentRows{ok("bl"), add("ds"), ok("O;oLFkk"), R("ds", "varxZr", "substitution_error"),
