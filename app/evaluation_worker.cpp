@@ -23,9 +23,9 @@ EvaluationWorker::Evaluator &test_evaluator()
 } // namespace
 
 EvaluationWorker::EvaluationWorker(QString reference, QString typed, double minutes, double elapsedSeconds,
-                                   QWidget *parent)
+                                   QWidget *parent, EvaluationLanguage language)
     : QThread(parent), reference(std::move(reference)), typed(std::move(typed)), minutes(minutes),
-      elapsedSeconds(elapsedSeconds)
+      elapsedSeconds(elapsedSeconds), language(language)
 {
 }
 
@@ -56,7 +56,7 @@ void EvaluationWorker::run()
             evaluator(referenceUtf8, typedUtf8, minutes, &result, &rows);
         } else {
             const TypingEvaluationResult evaluation =
-                TypingEngineUI::evaluate(referenceUtf8, typedUtf8, minutes);
+                TypingEngineUI::evaluate(referenceUtf8, typedUtf8, minutes, language);
             result = evaluation.metrics;
             rows = evaluation.rows;
         }

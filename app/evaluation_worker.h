@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/text/evaluation_language.h"
+
 #include <QList>
 #include <QThread>
 #include <QVariant>
@@ -15,8 +17,10 @@ class EvaluationWorker : public QThread
 {
     Q_OBJECT
 public:
-    EvaluationWorker(QString reference, QString typed, double minutes, double elapsedSeconds,
-                     QWidget *parent);
+    // The language is the session's: the fair scoring reads Kruti Dev letter
+    // keys as letters in a Hindi test.
+    EvaluationWorker(QString reference, QString typed, double minutes, double elapsedSeconds, QWidget *parent,
+                     EvaluationLanguage language = EvaluationLanguage::English);
 
     // The evaluation the worker runs; replaceable so that tests can make it
     // throw or wait. The default is the engine's TypingEngineUI::evaluate.
@@ -39,4 +43,5 @@ private:
     QString typed;
     double minutes;
     double elapsedSeconds;
+    EvaluationLanguage language;
 };

@@ -33,7 +33,8 @@ void MainWindow::start_evaluation_worker()
     set_scoring_in_progress(true);
     evaluation_ui_generation = typing_ui_generation;
 
-    auto *worker = new EvaluationWorker(texts.reference, texts.typed, minutes, elapsed, this);
+    auto *worker = new EvaluationWorker(texts.reference, texts.typed, minutes, elapsed, this,
+                                        evaluation_language_for(session_language));
     connect(worker, &EvaluationWorker::finished_signal, this, &MainWindow::on_evaluation_finished,
             Qt::QueuedConnection);
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);

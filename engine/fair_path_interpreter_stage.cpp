@@ -2,8 +2,10 @@
 
 #include "engine/interpreter/mistake_interpreter.h"
 
-InterpretedAlignment fair_stage_interpret_mistakes(const AlignmentRows &detailedRows)
+InterpretedAlignment fair_stage_interpret_mistakes(const AlignmentRows &detailedRows,
+                                                   EvaluationLanguage language)
 {
-    MistakeInterpreter::Analysis analysis = MistakeInterpreter::analyze_with_alignment(detailedRows);
+    MistakeInterpreter::Analysis analysis =
+        MistakeInterpreter::analyze_with_alignment(detailedRows, language);
     return InterpretedAlignment{std::move(analysis.rows), std::move(analysis.groups)};
 }

@@ -10,8 +10,9 @@ LogicalMistakeGroups fair_stage_filter_prior_level2_groups(const LogicalMistakeG
 void fair_stage_reorder_level2b_zone_rows(AlignmentRows *cleanedRows, const AlignmentRows &interpretedRows,
                                           const std::vector<std::string> &typedWords,
                                           const std::unordered_set<std::int32_t> &groupedRows,
-                                          const LogicalMistakeGroups &filteredGroups)
+                                          const LogicalMistakeGroups &filteredGroups,
+                                          EvaluationLanguage language)
 {
     l2b_shadow::reorder_l2b_zone_rows_chronologically(cleanedRows, interpretedRows, typedWords, groupedRows,
-                                                      filteredGroups);
+                                                      filteredGroups, language);
 }

@@ -2,6 +2,7 @@
 
 #include "engine/records/alignment_row.h"
 #include "engine/records/logical_mistake_group.h"
+#include "engine/text/evaluation_language.h"
 
 #include <cstdint>
 #include <string>
@@ -21,8 +22,10 @@ struct InterpretedAlignment
 
 // Mistake interpretation: groups the detailed rows into logical mistakes
 // (MistakeInterpreter::analyze_with_alignment), returning the rows the
-// interpreter's clean-ups rewrote and the groups it made.
-InterpretedAlignment fair_stage_interpret_mistakes(const AlignmentRows &detailedRows);
+// interpreter's clean-ups rewrote and the groups it made, in the language of
+// the passage.
+InterpretedAlignment fair_stage_interpret_mistakes(const AlignmentRows &detailedRows,
+                                                   EvaluationLanguage language = EvaluationLanguage::English);
 
 // Level-2B: the groups of level 1, made by the passes that ran before
 // Level-2B (l2b_shadow::filter_prior_l2_groups).
@@ -33,4 +36,5 @@ LogicalMistakeGroups fair_stage_filter_prior_level2_groups(const LogicalMistakeG
 void fair_stage_reorder_level2b_zone_rows(AlignmentRows *cleanedRows, const AlignmentRows &interpretedRows,
                                           const std::vector<std::string> &typedWords,
                                           const std::unordered_set<std::int32_t> &groupedRows,
-                                          const LogicalMistakeGroups &filteredGroups);
+                                          const LogicalMistakeGroups &filteredGroups,
+                                          EvaluationLanguage language = EvaluationLanguage::English);

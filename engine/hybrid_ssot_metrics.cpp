@@ -79,7 +79,7 @@ Method1ResultView evaluate_method1_ssc_session(const QString &reference, const Q
     const double minutes = scoring_minutes_at_least_hundredth(elapsedSeconds / 60.0);
     const TypingEvaluationResult result = TypingEngineUI::evaluate(
         prepare_text_for_evaluation_utf8(reference, policy, EvaluationTextRole::Passage),
-        joinedTyped.toUtf8().toStdString(), minutes);
+        joinedTyped.toUtf8().toStdString(), minutes, evaluation_language_for(language));
     if (result.metrics.isEmpty())
         return {};
     return build_method1_result_view(extract_hybrid_ssot(result.rows, joinedTyped), elapsedSeconds);

@@ -199,6 +199,28 @@ void cleanup_retry_pair(AlignmentRows &rows, const LogicalMistakeGroup &group)
         retag(source);
 }
 
+// Type 4: a skipped passage word and an extra typed word side by side are
+// one mistake where they stand (a word typed in its place, two letters
+// swapped, a join or a split): the passage word's row takes the typed word
+// and is charged by its pair, once; the extra row is emptied. Charged row by
+// row, the pair cost two full mistakes.
+void merge_side_by_side_pair(AlignmentRows &rows, const LogicalMistakeGroup &group)
+{
+    if (group.rows.size() != 2 || !in_range(group.rows[0], rows) || !in_range(group.rows[1], rows))
+        return;
+    int omission = group.rows[0];
+    int addition = group.rows[1];
+    if (!is_omission_row(rows[static_cast<size_t>(omission)]))
+        std::swap(omission, addition);
+    if (!is_omission_row(rows[static_cast<size_t>(omission)]) ||
+        !is_addition_row(rows[static_cast<size_t>(addition)]))
+        return;
+    AlignmentRow &target = rows[static_cast<size_t>(omission)];
+    typed_of(target) = std::get<1>(rows[static_cast<size_t>(addition)]);
+    retag(target);
+    mark_row_skipped_by_jump(rows, addition);
+}
+
 void complete_anchor1_row(AlignmentRows &rows, int anchor1)
 {
     if (!in_range(anchor1, rows))
@@ -263,7 +285,7 @@ void cleanup_jumped_tail(AlignmentRows &rows, const LogicalMistakeGroup &group)
     // A group without rows and without anchor2 names no tail: nothing is cut.
 }
 
-void cleanup_matched_tail(AlignmentRows &rows, const LogicalMistakeGroup &group)
+void cleanup_matched_tail(AlignmentRows &rows, const LogicalMistakeGroup &group, EvaluationLanguage language)
 {
     complete_anchor1_row(rows, group.anchor1);
     // The matched row shows the last word as typed (a split or a case slip
@@ -273,7 +295,8 @@ void cleanup_matched_tail(AlignmentRows &rows, const LogicalMistakeGroup &group)
         in_range(group.anchor3, rows) &&
         tag_of(rows[static_cast<size_t>(group.anchor3)]) != ErrorTag::Correct &&
         interpreter_words::semantic_equivalent(ref_of(rows[static_cast<size_t>(group.anchor1)]),
-                                               typed_of(rows[static_cast<size_t>(group.anchor3)]))) {
+                                               typed_of(rows[static_cast<size_t>(group.anchor3)]),
+                                               language)) {
         typed_of(rows[static_cast<size_t>(group.anchor1)]) =
             typed_of(rows[static_cast<size_t>(group.anchor3)]);
         retag(rows[static_cast<size_t>(group.anchor1)]);
@@ -346,7 +369,8 @@ void mark_row_skipped_by_jump(AlignmentRows &rows, int index)
     etype_of(row) = "skipped_by_jump";
 }
 
-AlignmentRows presentation_cleanup_alignment(const AlignmentRows &input, const LogicalMistakeGroups &groups)
+AlignmentRows presentation_cleanup_alignment(const AlignmentRows &input, const LogicalMistakeGroups &groups,
+                                             EvaluationLanguage language)
 {
     AlignmentRows rows = input;
     for (const LogicalMistakeGroup &group : groups) {
@@ -359,6 +383,9 @@ AlignmentRows presentation_cleanup_alignment(const AlignmentRows &input, const L
         case 3:
         case 13:
             resolve_structural_rows(rows, group);
+            break;
+        case 4:
+            merge_side_by_side_pair(rows, group);
             break;
         case 5:
             if (group.anchor2 >= 0 && group.anchor3 >= 0 && anchors_pair_ok(rows, group)) {
@@ -376,7 +403,7 @@ AlignmentRows presentation_cleanup_alignment(const AlignmentRows &input, const L
             cleanup_jumped_tail(rows, group);
             break;
         case 11:
-            cleanup_matched_tail(rows, group);
+            cleanup_matched_tail(rows, group, language);
             break;
         default:
             break;
@@ -528,13 +555,14 @@ QList<QVariant> alignment_to_variant_list(const AlignmentRows &rows,
 }
 
 AlignmentRows TypingEngineUI::presentation_cleanup_for_groups(const AlignmentRows &rows,
-                                                              const LogicalMistakeGroups &groups)
+                                                              const LogicalMistakeGroups &groups,
+                                                              EvaluationLanguage language)
 {
-    return presentation_cleanup_alignment(rows, groups);
+    return presentation_cleanup_alignment(rows, groups, language);
 }
 
 TypingEvaluationResult TypingEngineUI::evaluate(const std::string &reference, const std::string &typed,
-                                                double givenMinutes)
+                                                double givenMinutes, EvaluationLanguage language)
 {
     const std::string refusal = alignment_input_refusal(reference, typed);
     if (!refusal.empty())
@@ -554,8 +582,9 @@ TypingEvaluationResult TypingEngineUI::evaluate(const std::string &reference, co
     const bool fair = fair_scoring_enabled();
     if (fair) {
         const AlignmentRows detailed = engine.get_detailed_alignment();
-        const InterpretedAlignment interpreted = fair_stage_interpret_mistakes(detailed);
-        AlignmentRows cleaned = presentation_cleanup_alignment(interpreted.rows, interpreted.groups);
+        const InterpretedAlignment interpreted = fair_stage_interpret_mistakes(detailed, language);
+        AlignmentRows cleaned =
+            presentation_cleanup_alignment(interpreted.rows, interpreted.groups, language);
         const AlignmentRows cleanedBeforeReorder = cleaned;
 
         // A jumped tail without its anchor row leaves the Level-2B step out.
@@ -571,7 +600,7 @@ TypingEvaluationResult TypingEngineUI::evaluate(const std::string &reference, co
             for (const LogicalMistakeGroup &group : filtered)
                 groupedRows.insert(group.rows.begin(), group.rows.end());
             fair_stage_reorder_level2b_zone_rows(&cleaned, interpreted.rows, engine.alignment_typed_words(),
-                                                 groupedRows, filtered);
+                                                 groupedRows, filtered, language);
         }
 
         finalGroups = remap_groups_to_alignment_rows(interpreted.rows, cleaned, interpreted.groups,

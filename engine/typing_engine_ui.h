@@ -4,6 +4,7 @@
 #include "engine/records/alignment_row.h"
 #include "engine/records/logical_mistake_group.h"
 #include "engine/records/result_dict.h"
+#include "engine/text/evaluation_language.h"
 
 #include <QHash>
 #include <QList>
@@ -29,20 +30,26 @@ struct TypingEvaluationResult
 // row maps and the last typed row. Texts that alignment_input_refusal refuses
 // (too long to align within the engine's bounds) throw std::length_error with
 // its sentence before any work; callers ask it first to show the reason.
+// The language of the passage tells the fair path's same-word tests which
+// bytes are punctuation (in Hindi typed in Kruti Dev , ; ' " ? . ) : are
+// letters); the plain path does not read it.
 class TypingEngineUI
 {
 public:
     TypingEngineUI() = delete;
 
     static TypingEvaluationResult evaluate(const std::string &reference, const std::string &typed,
-                                           double minutes);
-    static AlignmentRows presentation_cleanup_for_groups(const AlignmentRows &rows,
-                                                         const LogicalMistakeGroups &groups);
+                                           double minutes,
+                                           EvaluationLanguage language = EvaluationLanguage::English);
+    static AlignmentRows
+    presentation_cleanup_for_groups(const AlignmentRows &rows, const LogicalMistakeGroups &groups,
+                                    EvaluationLanguage language = EvaluationLanguage::English);
 };
 
 // Rewrites the rows of logical mistake groups for presentation; the input is
 // not changed.
-AlignmentRows presentation_cleanup_alignment(const AlignmentRows &rows, const LogicalMistakeGroups &groups);
+AlignmentRows presentation_cleanup_alignment(const AlignmentRows &rows, const LogicalMistakeGroups &groups,
+                                             EvaluationLanguage language = EvaluationLanguage::English);
 // Empties the typed word of a non-correct row and marks it "skipped_by_jump";
 // an index outside the list changes nothing.
 void mark_row_skipped_by_jump(AlignmentRows &rows, int index);

@@ -3,6 +3,7 @@
 //   keyloom_eval REFERENCE_FILE TYPED_FILE MINUTES [--language english|hindi]
 // Exit code 0 on success, 2 on a bad argument or an unreadable file.
 #include "engine/alignment/alignment_limits.h"
+#include "engine/text/evaluation_language.h"
 #include "engine/text/evaluation_text.h"
 #include "engine/typing_engine_ui.h"
 
@@ -88,7 +89,8 @@ int main(int argc, char *argv[])
         const std::string refusal = alignment_input_refusal(preparedReference, preparedTyped);
         if (!refusal.empty())
             return fail(QString::fromStdString(refusal));
-        result = TypingEngineUI::evaluate(preparedReference, preparedTyped, minutes);
+        result = TypingEngineUI::evaluate(preparedReference, preparedTyped, minutes,
+                                          evaluation_language_for(language));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "keyloom_eval: evaluation failed: %s\n", e.what());
         return 1;

@@ -41,13 +41,13 @@ bool is_spacing_ghost(const AlignmentRow &row)
            reference.compare(1, std::string::npos, row_typed(row)) == 0;
 }
 
-void collect_compact_words(const AlignmentRow &row, std::vector<std::string> &references,
-                           std::vector<std::string> &typed)
+void collect_compact_words(const AlignmentRow &row, EvaluationLanguage language,
+                           std::vector<std::string> &references, std::vector<std::string> &typed)
 {
     if (!row_reference(row).empty())
-        references.push_back(normalize_semantic_compact(row_reference(row)));
+        references.push_back(normalize_semantic_compact(row_reference(row), language));
     if (!row_typed(row).empty())
-        typed.push_back(normalize_semantic_compact(row_typed(row)));
+        typed.push_back(normalize_semantic_compact(row_typed(row), language));
 }
 
 // An omission row and an addition row side by side, neither owned.
@@ -136,6 +136,25 @@ void run_local_realignment_pass(InterpreterWorkingState &state)
     const auto is_missing = [](const AlignmentRow &row) {
         return !row_reference(row).empty() && row_typed(row).empty() && etype_is(row_etype(row), "omission");
     };
+    // The alignment marks the passage words after the last typed word
+    // unreached, even the one the last typed word belongs to.
+    const auto is_unreached = [](const AlignmentRow &row) {
+        return !row_reference(row).empty() && row_typed(row).empty() && row_etype(row) == "unreached";
+    };
+    const auto is_equal_row = [](const AlignmentRow &row) {
+        return row_etype(row) == "correct" && row_is_equal(row);
+    };
+    // The passage word `word` left out on row `missing`, beyond a typed
+    // neighbour on row `neighbour` (the row between it and a typed twin).
+    const auto swapped_past = [&](std::int32_t neighbour, std::int32_t missing, const std::string &word) {
+        if (missing < 0 || missing >= state.row_count() || is_owned(state.owned, neighbour) ||
+            is_owned(state.owned, missing))
+            return false;
+        const AlignmentRow &between = row_at(state.rows, neighbour);
+        return is_missing(row_at(state.rows, missing)) &&
+               row_reference(row_at(state.rows, missing)) == word && !row_reference(between).empty() &&
+               !row_typed(between).empty();
+    };
     const auto set = [&](std::int32_t i, std::string reference, std::string typed, const char *etype) {
         state.rows[static_cast<std::size_t>(i)] = AlignmentRow{std::move(reference), std::move(typed), etype};
     };
@@ -160,8 +179,15 @@ void run_local_realignment_pass(InterpreterWorkingState &state)
                 // Typed "A" for "A B": A is correct, B is missing.
                 set(i, row_reference(first), row_typed(second), "correct");
                 set(i + 1, row_reference(second), std::string(), "omission_error");
-            } else if (is_pair(first) && is_missing(second) && row_typed(first) == row_reference(second)) {
-                // Typed "B" for "A B": A is missing, B is correct.
+            } else if (is_pair(first) &&
+                       (is_missing(second) ||
+                        (is_unreached(second) && i >= 2 && !is_owned(state.owned, i - 2) &&
+                         is_extra(row_at(state.rows, i - 2)) &&
+                         row_typed(row_at(state.rows, i - 2)) == row_reference(first))) &&
+                       row_typed(first) == row_reference(second)) {
+                // Typed "B" for "A B": A is missing, B is correct. B may be
+                // the last typed word, on the unreached row after it, when A
+                // was typed before its neighbour ("A Z B" for "Z A B").
                 set(i, row_reference(first), std::string(), "omission_error");
                 set(i + 1, row_reference(second), row_typed(first), "correct");
             } else if (is_pair(first) && is_missing(second)) {
@@ -184,6 +210,21 @@ void run_local_realignment_pass(InterpreterWorkingState &state)
                 i = extra;
                 changed = true;
                 continue;
+            } else if (is_extra(first) && is_equal_row(second) && row_typed(first) == row_typed(second) &&
+                       swapped_past(i + 2, i + 3, row_typed(first)) &&
+                       !swapped_past(i - 1, i - 2, row_typed(first))) {
+                // Typed "X X Y" for "X Y X": which typed X is the extra one
+                // is the alignment's free choice; the second one is, so that
+                // the swap of X and Y shows. (With X left out on both sides
+                // the choice stays the alignment's.)
+                std::swap(state.rows[static_cast<std::size_t>(i)],
+                          state.rows[static_cast<std::size_t>(i + 1)]);
+            } else if (is_equal_row(first) && is_extra(second) && row_typed(first) == row_typed(second) &&
+                       swapped_past(i - 1, i - 2, row_typed(second)) &&
+                       !swapped_past(i + 2, i + 3, row_typed(second))) {
+                // Typed "Y X X" for "X Y X": the first typed X is the moved one.
+                std::swap(state.rows[static_cast<std::size_t>(i)],
+                          state.rows[static_cast<std::size_t>(i + 1)]);
             } else {
                 continue;
             }
@@ -209,7 +250,7 @@ void run_semantic_ghost_pass(InterpreterWorkingState &state)
         // misses the letter the comma key types.
         const bool equal_spacing = etype_is(row_etype(row), "spacing") && row_is_equal(row);
         const bool label_ghost =
-            row_is_semantic_label_ghost(row_etype(row), row_reference(row), row_typed(row)) &&
+            row_is_semantic_label_ghost(row_etype(row), row_reference(row), row_typed(row), state.language) &&
             differs_only_invisibly(row_reference(row), row_typed(row));
         if (equal_spacing || label_ghost)
             append_group(state.groups, state.owned, make_interpreter_group(kGhostType, {i}, 0.0, false));
@@ -223,7 +264,8 @@ void run_spacing_equivalence_pass(InterpreterWorkingState &state)
         const AlignmentRow &row = row_at(state.rows, j);
         if (is_owned(state.owned, j) || !state.after_run[static_cast<std::size_t>(j)] ||
             !etype_is(row_etype(row), "spacing") || row_reference(row).empty() || row_typed(row).empty() ||
-            row_reference(row) == row_typed(row) || !semantic_equivalent(row_reference(row), row_typed(row)))
+            row_reference(row) == row_typed(row) ||
+            !semantic_equivalent(row_reference(row), row_typed(row), state.language))
             continue;
 
         std::int32_t start = 0;
@@ -244,7 +286,7 @@ void run_spacing_equivalence_pass(InterpreterWorkingState &state)
         std::vector<std::string> references;
         std::vector<std::string> typed;
         for (std::int32_t k = start; k <= end; ++k)
-            collect_compact_words(row_at(state.rows, k), references, typed);
+            collect_compact_words(row_at(state.rows, k), state.language, references, typed);
         if (!references.empty() && references == typed)
             append_group(state.groups, state.owned,
                          make_interpreter_group(kSpacingEquivalenceType, {j}, 0.0, false));
@@ -272,13 +314,13 @@ void run_alignment_shift_pass(InterpreterWorkingState &state)
             const AlignmentRow &gap_row = row_at(state.rows, r);
             if (row_etype(gap_row) == "unreached")
                 break;
-            collect_compact_words(gap_row, references, typed);
+            collect_compact_words(gap_row, state.language, references, typed);
             if (etype_is(row_etype(gap_row), "omission") || etype_is(row_etype(gap_row), "addition"))
                 any_omission_or_addition = true;
             if (is_spacing_ghost(gap_row))
                 etype_at(state.rows, r) = "correct";
             else if (row_is_alignment_shift_error(row_etype(gap_row), row_reference(gap_row),
-                                                  row_typed(gap_row)))
+                                                  row_typed(gap_row), state.language))
                 any_shift_error = true;
         }
 
@@ -301,7 +343,7 @@ void run_alignment_shift_pass(InterpreterWorkingState &state)
                     continue;
                 }
                 if (row_is_alignment_shift_error(row_etype(gap_row), row_reference(gap_row),
-                                                 row_typed(gap_row)))
+                                                 row_typed(gap_row), state.language))
                     members.push_back(r);
             }
             if (!members.empty())
@@ -316,7 +358,7 @@ void run_alignment_shift_pass(InterpreterWorkingState &state)
 void run_dropped_first_char_pass(InterpreterWorkingState &state)
 {
     for_each_selected_pair(state, [&](std::int32_t, const SelectedPair &pair) {
-        if (!is_dropped_first_char_match(pair.reference, pair.typed))
+        if (!is_dropped_first_char_match(pair.reference, pair.typed, state.language))
             return;
         append_group_unless_conflict(state.groups, state.owned,
                                      make_interpreter_group(kDroppedFirstCharType,
@@ -326,16 +368,20 @@ void run_dropped_first_char_pass(InterpreterWorkingState &state)
 }
 
 // "next week." typed "week next.": the words swapped, the phrase's closing
-// mark stayed at its end. True when `moved` is `word` plus a closing mark
-// that `neighbour` (the passage word) ends with and `typedNeighbour` lacks.
+// mark stayed at its end. True when `moved` is `word` plus a closing mark of
+// the language (in Kruti Dev the danda; its . and ? are letters) that
+// `neighbour` (the passage word) ends with and `typedNeighbour` lacks.
 bool swapped_with_closing_mark(const std::string &word, const std::string &moved,
-                               const std::string &neighbour, const std::string &typedNeighbour)
+                               const std::string &neighbour, const std::string &typedNeighbour,
+                               EvaluationLanguage language)
 {
     if (moved.size() <= word.size() || moved.compare(0, word.size(), word) != 0)
         return false;
     const std::string mark = moved.substr(word.size());
-    if (mark.find_first_not_of(".?!") != std::string::npos)
-        return false;
+    for (const char c : mark) {
+        if (!is_closing_mark_byte(static_cast<unsigned char>(c), neighbour, language))
+            return false;
+    }
     return neighbour.size() > mark.size() &&
            neighbour.compare(neighbour.size() - mark.size(), mark.size(), mark) == 0 &&
            neighbour.compare(0, neighbour.size() - mark.size(), typedNeighbour) == 0;
@@ -348,10 +394,13 @@ void run_word_transposition_pass(InterpreterWorkingState &state)
     for (std::int32_t i = 0; i + 1 < n; ++i) {
         const AlignmentRow &first = row_at(state.rows, i);
         const AlignmentRow &second = row_at(state.rows, i + 1);
-        // Crossed: "far"/"more" then "more"/"far".
+        // Crossed: "far"/"more" then "more"/"far", or with the phrase's
+        // closing mark kept at its end: "fd;k"/"x;k" then "x;kA"/"fd;kA".
         if (free(i) && free(i + 1) && !row_reference(first).empty() && !row_reference(second).empty() &&
-            row_reference(first) != row_reference(second) && row_typed(first) == row_reference(second) &&
-            row_typed(second) == row_reference(first)) {
+            row_reference(first) != row_reference(second) &&
+            ((row_typed(first) == row_reference(second) && row_typed(second) == row_reference(first)) ||
+             swapped_with_closing_mark(row_reference(first), row_typed(second), row_reference(second),
+                                       row_typed(first), state.language))) {
             append_group(state.groups, state.owned,
                          make_interpreter_group(kWordTranspositionGroupType, {i, i + 1}, 0.5, false));
             ++i;
@@ -375,7 +424,7 @@ void run_word_transposition_pass(InterpreterWorkingState &state)
         if (etype_is(row_etype(first), "omission") && row_typed(first).empty() &&
             etype_is(row_etype(third), "addition") && row_reference(third).empty() && free(i + 1) &&
             swapped_with_closing_mark(row_reference(first), row_typed(third), row_reference(second),
-                                      row_typed(second))) {
+                                      row_typed(second), state.language)) {
             append_group(state.groups, state.owned,
                          make_interpreter_group(kWordTranspositionGroupType, {i, i + 1, i + 2}, 0.5, false));
             i += 2;
@@ -393,14 +442,15 @@ void run_word_transposition_pass(InterpreterWorkingState &state)
 void run_adjacent_transposition_pass(InterpreterWorkingState &state)
 {
     for_each_selected_pair(state, [&](std::int32_t i, const SelectedPair &pair) {
-        if (!is_adjacent_transposition(pair.reference, pair.typed))
+        if (!is_adjacent_transposition(pair.reference, pair.typed, state.language))
             return;
         append_group_unless_conflict(state.groups, state.owned,
                                      make_interpreter_group(kPairType, {i - 1, i}, 0.5, false));
     });
 }
 
-void detect_hindi_join_split(const AlignmentRows &rows, LogicalMistakeGroups &groups, OwnedRows &owned)
+void detect_hindi_join_split(const AlignmentRows &rows, LogicalMistakeGroups &groups, OwnedRows &owned,
+                             EvaluationLanguage language)
 {
     const std::int32_t n = static_cast<std::int32_t>(rows.size());
     for (std::int32_t i = 1; i < n; ++i) {
@@ -432,9 +482,9 @@ void detect_hindi_join_split(const AlignmentRows &rows, LogicalMistakeGroups &gr
             continue;
         }
 
-        if (is_adjacent_transposition(reference, typed))
+        if (is_adjacent_transposition(reference, typed, language))
             continue; // a transposition, not a join or split
-        if (normalize_semantic_compact(reference) == normalize_semantic_compact(typed))
+        if (normalize_semantic_compact(reference, language) == normalize_semantic_compact(typed, language))
             append_group_unless_conflict(groups, owned,
                                          make_interpreter_group(kPairType, {i - 1, i}, 0.5, false));
     }
@@ -444,9 +494,9 @@ void run_fallback_pair_pass(InterpreterWorkingState &state)
 {
     for_each_selected_pair(state, [&](std::int32_t i, const SelectedPair &pair) {
         const bool equivalent =
-            semantic_equivalent(pair.reference, pair.typed) &&
+            semantic_equivalent(pair.reference, pair.typed, state.language) &&
             has_internal_whitespace(pair.reference) == has_internal_whitespace(pair.typed);
-        if (equivalent || is_dropped_first_char_match(pair.reference, pair.typed))
+        if (equivalent || is_dropped_first_char_match(pair.reference, pair.typed, state.language))
             return;
         append_group_unless_conflict(state.groups, state.owned,
                                      make_interpreter_group(kPairType, {i - 1, i}, 1.0, false));

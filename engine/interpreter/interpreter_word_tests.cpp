@@ -10,25 +10,6 @@ namespace interpreter_words {
 
 namespace {
 
-bool is_edge_punctuation(unsigned char c)
-{
-    switch (c) {
-    case '!':
-    case '"':
-    case '\'':
-    case '(':
-    case ')':
-    case ',':
-    case '.':
-    case ':':
-    case ';':
-    case '?':
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool starts_with_bytes(const std::string &text, std::size_t pos, std::size_t end, const char *bytes,
                        std::size_t length)
 {
@@ -75,16 +56,14 @@ std::size_t zero_width_length_at(const std::string &text, std::size_t pos, std::
 
 } // namespace
 
-std::string normalize_semantic_compact(const std::string &word)
+std::string normalize_semantic_compact(const std::string &word, EvaluationLanguage language)
 {
     if (word.empty())
         return std::string();
     std::size_t begin = 0;
     std::size_t end = word.size();
-    while (begin < end && is_edge_punctuation(static_cast<unsigned char>(word[begin])))
-        ++begin;
-    while (end > begin && is_edge_punctuation(static_cast<unsigned char>(word[end - 1])))
-        --end;
+    edge_punctuation_bounds(word, language, &begin, &end);
+    const bool foldCase = folds_ascii_case(word, language);
 
     std::string out;
     out.reserve(end - begin);
@@ -99,7 +78,7 @@ std::string normalize_semantic_compact(const std::string &word)
             continue;
         }
         char c = word[pos];
-        if (c >= 'A' && c <= 'Z')
+        if (foldCase && c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
         out.push_back(c);
         ++pos;
@@ -107,11 +86,11 @@ std::string normalize_semantic_compact(const std::string &word)
     return out;
 }
 
-bool semantic_equivalent(const std::string &a, const std::string &b)
+bool semantic_equivalent(const std::string &a, const std::string &b, EvaluationLanguage language)
 {
     if (a.empty() || b.empty())
         return false;
-    return normalize_semantic_compact(a) == normalize_semantic_compact(b);
+    return normalize_semantic_compact(a, language) == normalize_semantic_compact(b, language);
 }
 
 bool has_internal_whitespace(const std::string &word)
@@ -133,28 +112,28 @@ bool is_ascii_case_only_difference(const std::string &a, const std::string &b)
     return engine_text::ascii_lower(a) == engine_text::ascii_lower(b);
 }
 
-bool is_dropped_first_char_match(const std::string &a, const std::string &b)
+bool is_dropped_first_char_match(const std::string &a, const std::string &b, EvaluationLanguage language)
 {
-    const std::string ca = normalize_semantic_compact(a);
-    const std::string cb = normalize_semantic_compact(b);
+    const std::string ca = normalize_semantic_compact(a, language);
+    const std::string cb = normalize_semantic_compact(b, language);
     if (ca.size() < 2 || cb.empty())
         return false;
     return ca.compare(1, std::string::npos, cb) == 0;
 }
 
-bool is_strict_incomplete_prefix(const std::string &a, const std::string &b)
+bool is_strict_incomplete_prefix(const std::string &a, const std::string &b, EvaluationLanguage language)
 {
-    const std::string ca = normalize_semantic_compact(a);
-    const std::string cb = normalize_semantic_compact(b);
+    const std::string ca = normalize_semantic_compact(a, language);
+    const std::string cb = normalize_semantic_compact(b, language);
     if (ca.empty() || cb.empty() || cb.size() <= ca.size())
         return false;
     return cb.compare(0, ca.size(), ca) == 0;
 }
 
-bool is_adjacent_transposition(const std::string &a, const std::string &b)
+bool is_adjacent_transposition(const std::string &a, const std::string &b, EvaluationLanguage language)
 {
-    const std::vector<std::string> ca = utf8_codepoints(normalize_semantic_compact(a));
-    const std::vector<std::string> cb = utf8_codepoints(normalize_semantic_compact(b));
+    const std::vector<std::string> ca = utf8_codepoints(normalize_semantic_compact(a, language));
+    const std::vector<std::string> cb = utf8_codepoints(normalize_semantic_compact(b, language));
     if (ca.size() < 2 || ca.size() != cb.size())
         return false;
     for (std::size_t k = 1; k < ca.size(); ++k) {
@@ -209,7 +188,7 @@ bool etype_is(const std::string &etype, const char *word)
 }
 
 bool row_is_semantic_label_ghost(const std::string &etype, const std::string &reference,
-                                 const std::string &typed)
+                                 const std::string &typed, EvaluationLanguage language)
 {
     if (reference.empty() || typed.empty())
         return false;
@@ -223,15 +202,15 @@ bool row_is_semantic_label_ghost(const std::string &etype, const std::string &re
     }
     if (!etype_is(etype, "substitution") && !etype_is(etype, "spelling"))
         return false;
-    return semantic_equivalent(reference, typed);
+    return semantic_equivalent(reference, typed, language);
 }
 
 bool row_is_alignment_shift_error(const std::string &etype, const std::string &reference,
-                                  const std::string &typed)
+                                  const std::string &typed, EvaluationLanguage language)
 {
     if (etype_is(etype, "addition") || etype_is(etype, "omission") || etype_is(etype, "spacing"))
         return true;
-    return row_is_semantic_label_ghost(etype, reference, typed);
+    return row_is_semantic_label_ghost(etype, reference, typed, language);
 }
 
 bool row_is_equal(const AlignmentRow &row)

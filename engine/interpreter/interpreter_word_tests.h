@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/records/alignment_row.h"
+#include "engine/text/evaluation_language.h"
 #include "engine/text/utf8_text.h"
 
 #include <cstdint>
@@ -11,13 +12,18 @@
 // on UTF-8 byte strings and are pure.
 namespace interpreter_words {
 
-// Edge punctuation stripped, whitespace and zero-width characters dropped,
-// A-Z lower-cased; every other byte kept.
-std::string normalize_semantic_compact(const std::string &word);
+// The language's edge punctuation stripped (evaluation_language.h: in a Kruti
+// Dev word , ; ' " ? . ) : are letters and stay), whitespace and zero-width
+// characters dropped, A-Z lower-cased where the language folds case; every
+// other byte kept. Every same-word test of the interpreter reads words
+// through this form, in the language of the passage.
+std::string normalize_semantic_compact(const std::string &word,
+                                       EvaluationLanguage language = EvaluationLanguage::English);
 
 // Both words non-empty and their compact forms equal (also when both forms
 // are empty).
-bool semantic_equivalent(const std::string &a, const std::string &b);
+bool semantic_equivalent(const std::string &a, const std::string &b,
+                         EvaluationLanguage language = EvaluationLanguage::English);
 
 // The word holds a whitespace character anywhere (zero-width ones do not count).
 bool has_internal_whitespace(const std::string &word);
@@ -25,15 +31,18 @@ bool has_internal_whitespace(const std::string &word);
 bool is_ascii_case_only_difference(const std::string &a, const std::string &b);
 
 // b is a with its first byte dropped (on compact forms).
-bool is_dropped_first_char_match(const std::string &a, const std::string &b);
+bool is_dropped_first_char_match(const std::string &a, const std::string &b,
+                                 EvaluationLanguage language = EvaluationLanguage::English);
 
 // a is an unfinished b (on compact forms).
-bool is_strict_incomplete_prefix(const std::string &a, const std::string &b);
+bool is_strict_incomplete_prefix(const std::string &a, const std::string &b,
+                                 EvaluationLanguage language = EvaluationLanguage::English);
 
 using engine_text::utf8_codepoints;
 
 // One swap of neighbouring code points of a's compact form gives b's.
-bool is_adjacent_transposition(const std::string &a, const std::string &b);
+bool is_adjacent_transposition(const std::string &a, const std::string &b,
+                               EvaluationLanguage language = EvaluationLanguage::English);
 
 // Byte edit distance of the strings as given.
 int levenshtein_distance_compact(const std::string &a, const std::string &b);
@@ -46,10 +55,12 @@ bool etype_is(const std::string &etype, const char *word);
 bool differs_only_invisibly(const std::string &a, const std::string &b);
 
 bool row_is_semantic_label_ghost(const std::string &etype, const std::string &reference,
-                                 const std::string &typed);
+                                 const std::string &typed,
+                                 EvaluationLanguage language = EvaluationLanguage::English);
 
 bool row_is_alignment_shift_error(const std::string &etype, const std::string &reference,
-                                  const std::string &typed);
+                                  const std::string &typed,
+                                  EvaluationLanguage language = EvaluationLanguage::English);
 
 // Row i exists, is labelled exactly "correct" and its two words are byte-equal
 // and non-empty.

@@ -2,6 +2,7 @@
 
 #include "engine/records/alignment_row.h"
 #include "engine/records/logical_mistake_group.h"
+#include "engine/text/evaluation_language.h"
 
 #include <cstdint>
 #include <functional>
@@ -20,8 +21,11 @@ struct InterpreterWorkingState
     OwnedRows owned;             // only grows
     LogicalMistakeGroups groups; // in the order the passes appended them
     std::vector<bool> after_run; // set on the rows that follow a run of at least three omissions
+    EvaluationLanguage language; // of the passage: what the same-word tests take for punctuation
 
-    explicit InterpreterWorkingState(const AlignmentRows &input) : rows(input), after_run(input.size(), false)
+    explicit InterpreterWorkingState(const AlignmentRows &input,
+                                     EvaluationLanguage passageLanguage = EvaluationLanguage::English)
+        : rows(input), after_run(input.size(), false), language(passageLanguage)
     {
     }
 

@@ -19,11 +19,11 @@ namespace {
 constexpr std::int32_t kEquivalentRetryType = 2;
 constexpr std::int32_t kRetryType = 6;
 
-bool is_free_retry(const l2b_shadow::AcceptedRetryMapping &mapping)
+bool is_free_retry(const l2b_shadow::AcceptedRetryMapping &mapping, EvaluationLanguage language)
 {
     if (mapping.score >= 1.0)
         return true;
-    return interpreter_words::semantic_equivalent(mapping.reference_word, mapping.typed_word) &&
+    return interpreter_words::semantic_equivalent(mapping.reference_word, mapping.typed_word, language) &&
            interpreter_words::has_internal_whitespace(mapping.reference_word) ==
                interpreter_words::has_internal_whitespace(mapping.typed_word);
 }
@@ -43,9 +43,9 @@ bool free_retry_copies_typed_word(const AlignmentRows &rows, const l2b_shadow::A
 }
 
 LogicalMistakeGroup make_retry_group(const l2b_shadow::AcceptedRetryMapping &mapping,
-                                     std::vector<std::int32_t> rows)
+                                     std::vector<std::int32_t> rows, EvaluationLanguage language)
 {
-    if (is_free_retry(mapping))
+    if (is_free_retry(mapping, language))
         return make_interpreter_group(kEquivalentRetryType, std::move(rows), 0.0, false);
     return make_interpreter_group(kRetryType, std::move(rows), 1.0, false, -1, mapping.omit_row,
                                   mapping.add_row);
@@ -65,11 +65,11 @@ void run_level2b_stage(InterpreterWorkingState &state, bool production, bool int
 {
     if (!production) {
         if (intent)
-            l2b_shadow::analyze(state.rows, state.owned, state.groups);
+            l2b_shadow::analyze(state.rows, state.owned, state.groups, state.language);
         return;
     }
     const std::vector<l2b_shadow::AcceptedRetryMapping> mappings =
-        l2b_shadow::build_projection_summary(state.rows, state.owned, state.groups).accepted;
+        l2b_shadow::build_projection_summary(state.rows, state.owned, state.groups, state.language).accepted;
     for (std::size_t m = 0; m < mappings.size(); ++m) {
         const l2b_shadow::AcceptedRetryMapping &mapping = mappings[m];
         if (state.owned.count(mapping.omit_row) != 0 || state.owned.count(mapping.add_row) != 0)
@@ -81,14 +81,16 @@ void run_level2b_stage(InterpreterWorkingState &state, bool production, bool int
                 crosswise = &mappings[later];
         }
         if (crosswise == nullptr) {
-            if (is_free_retry(mapping) && free_retry_copies_typed_word(state.rows, mapping))
+            if (is_free_retry(mapping, state.language) && free_retry_copies_typed_word(state.rows, mapping))
                 continue;
             append_group(state.groups, state.owned,
-                         make_retry_group(mapping, {mapping.omit_row, mapping.add_row}));
+                         make_retry_group(mapping, {mapping.omit_row, mapping.add_row}, state.language));
             continue;
         }
-        append_group(state.groups, state.owned, make_retry_group(mapping, {mapping.omit_row}));
-        append_group(state.groups, state.owned, make_retry_group(*crosswise, {crosswise->omit_row}));
+        append_group(state.groups, state.owned,
+                     make_retry_group(mapping, {mapping.omit_row}, state.language));
+        append_group(state.groups, state.owned,
+                     make_retry_group(*crosswise, {crosswise->omit_row}, state.language));
     }
 }
 
@@ -118,13 +120,14 @@ LogicalMistakeGroups finalize_ownership_commit(LogicalMistakeGroups groups)
 
 } // namespace
 
-MistakeInterpreter::Analysis MistakeInterpreter::analyze_with_alignment(const AlignmentRows &input)
+MistakeInterpreter::Analysis MistakeInterpreter::analyze_with_alignment(const AlignmentRows &input,
+                                                                        EvaluationLanguage language)
 {
     const bool production = level2b_production_enabled();
     const bool intent = level2b_intent_reconciliation_enabled();
     const bool fallback = level4_fallback_enabled();
 
-    InterpreterWorkingState state(input);
+    InterpreterWorkingState state(input, language);
     mark_rows_after_long_omission_runs(state);
 
     std::size_t stage_start = state.groups.size();
@@ -142,7 +145,7 @@ MistakeInterpreter::Analysis MistakeInterpreter::analyze_with_alignment(const Al
     stage_start = state.groups.size();
     run_dropped_first_char_pass(state);
     run_adjacent_transposition_pass(state);
-    detect_hindi_join_split(state.rows, state.groups, state.owned);
+    detect_hindi_join_split(state.rows, state.groups, state.owned, state.language);
     set_level_from(state.groups, stage_start, MistakeInterpreterLevel::Pair);
 
     if (fallback) {
@@ -152,11 +155,11 @@ MistakeInterpreter::Analysis MistakeInterpreter::analyze_with_alignment(const Al
     }
 
     run_interpreter_level(MistakeInterpreterLevel::Tail, state.groups, [&state] {
-        reconcile_local_tail_add_omit_pairs(state.rows, &state.owned);
-        detect_multi_omission_tail_realign(state.rows, state.groups, state.owned);
-        apply_tail_jump_rule(state.rows, state.groups, state.owned);
-        apply_tail_match_rule(state.rows, state.groups, state.owned);
-        apply_unfinished_last_word_rule(state.rows, state.groups, state.owned);
+        reconcile_local_tail_add_omit_pairs(state.rows, &state.owned, state.language);
+        detect_multi_omission_tail_realign(state.rows, state.groups, state.owned, state.language);
+        apply_tail_jump_rule(state.rows, state.groups, state.owned, state.language);
+        apply_tail_match_rule(state.rows, state.groups, state.owned, state.language);
+        apply_unfinished_last_word_rule(state.rows, state.groups, state.owned, state.language);
     });
 
     Analysis analysis;
@@ -166,7 +169,7 @@ MistakeInterpreter::Analysis MistakeInterpreter::analyze_with_alignment(const Al
     return analysis;
 }
 
-LogicalMistakeGroups MistakeInterpreter::analyze(const AlignmentRows &rows)
+LogicalMistakeGroups MistakeInterpreter::analyze(const AlignmentRows &rows, EvaluationLanguage language)
 {
-    return analyze_with_alignment(rows).groups;
+    return analyze_with_alignment(rows, language).groups;
 }

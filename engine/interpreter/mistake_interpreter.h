@@ -2,6 +2,7 @@
 
 #include "engine/records/alignment_row.h"
 #include "engine/records/logical_mistake_group.h"
+#include "engine/text/evaluation_language.h"
 
 #include <utility>
 
@@ -21,8 +22,12 @@ public:
 
     MistakeInterpreter() = delete;
 
-    static Analysis analyze_with_alignment(const AlignmentRows &rows);
+    // The language of the passage decides which bytes every same-word test
+    // takes for edge punctuation (in Kruti Dev , ; ' " ? . ) : are letters).
+    static Analysis analyze_with_alignment(const AlignmentRows &rows,
+                                           EvaluationLanguage language = EvaluationLanguage::English);
 
     // Only the committed groups of analyze_with_alignment.
-    static LogicalMistakeGroups analyze(const AlignmentRows &rows);
+    static LogicalMistakeGroups analyze(const AlignmentRows &rows,
+                                        EvaluationLanguage language = EvaluationLanguage::English);
 };

@@ -132,25 +132,6 @@ bool is_whitespace_byte(unsigned char c)
     return c == 9 || c == 10 || c == 13 || c == 32;
 }
 
-bool is_edge_punctuation_byte(unsigned char c)
-{
-    switch (c) {
-    case 33:
-    case 34:
-    case 39:
-    case 40:
-    case 41:
-    case 44:
-    case 46:
-    case 58:
-    case 59:
-    case 63:
-        return true;
-    default:
-        return false;
-    }
-}
-
 const std::string &reference_of(const AlignmentRow &row)
 {
     return std::get<0>(row);
@@ -188,23 +169,23 @@ std::ostringstream make_stream()
     return out;
 }
 
-std::string normalize_compact(const std::string &word)
+// The word without the language's edge punctuation and whitespace, A-Z
+// folded where the language folds case.
+std::string normalize_compact(const std::string &word, EvaluationLanguage language)
 {
     std::size_t begin = 0;
     std::size_t end = word.size();
-    while (begin < end && is_edge_punctuation_byte(static_cast<unsigned char>(word[begin])))
-        ++begin;
+    edge_punctuation_bounds(word, language, &begin, &end);
     if (begin == end)
         return std::string();
-    while (end > begin && is_edge_punctuation_byte(static_cast<unsigned char>(word[end - 1])))
-        --end;
+    const bool foldCase = folds_ascii_case(word, language);
     std::string compact;
     compact.reserve(end - begin);
     for (std::size_t i = begin; i < end; ++i) {
         const unsigned char c = static_cast<unsigned char>(word[i]);
         if (is_whitespace_byte(c))
             continue;
-        if (c >= 'A' && c <= 'Z')
+        if (foldCase && c >= 'A' && c <= 'Z')
             compact.push_back(static_cast<char>(c - 'A' + 'a'));
         else
             compact.push_back(static_cast<char>(c));
@@ -230,10 +211,10 @@ int byte_levenshtein(const std::string &a, const std::string &b)
 }
 
 std::pair<double, double> compute_fuzzy_signals(const std::string &reference_word,
-                                                const std::string &typed_word)
+                                                const std::string &typed_word, EvaluationLanguage language)
 {
-    const std::string ref = normalize_compact(reference_word);
-    const std::string typed = normalize_compact(typed_word);
+    const std::string ref = normalize_compact(reference_word, language);
+    const std::string typed = normalize_compact(typed_word, language);
     if (ref.empty() || typed.empty())
         return {0.0, 0.0};
     const double m = static_cast<double>(std::max<std::size_t>(std::max(ref.size(), typed.size()), 1));
@@ -250,14 +231,14 @@ bool etype_has(const std::string &etype, const char *text)
     return etype.find(text) != std::string::npos;
 }
 
-bool row_is_correct_anchor(const AlignmentRows &rows, std::int32_t index)
+bool row_is_correct_anchor(const AlignmentRows &rows, std::int32_t index, EvaluationLanguage language)
 {
     if (!row_in_range(rows, index))
         return false;
     const AlignmentRow &row = rows[static_cast<std::size_t>(index)];
     if (etype_of(row) != "correct" || reference_of(row).empty() || typed_of(row).empty())
         return false;
-    return normalize_compact(typed_of(row)) == normalize_compact(reference_of(row));
+    return normalize_compact(typed_of(row), language) == normalize_compact(reference_of(row), language);
 }
 
 const char *collision_name(std::int32_t group_type)
@@ -308,12 +289,12 @@ void append_report_line(std::ostringstream &stream, const std::string &line)
 
 std::vector<SemanticZone> build_anchor_zones(const AlignmentRows &rows,
                                              const std::unordered_set<std::int32_t> &owned_rows,
-                                             L2BMetrics &metrics)
+                                             L2BMetrics &metrics, EvaluationLanguage language)
 {
     std::vector<SemanticZone> zones;
     std::vector<std::int32_t> anchors;
     for (std::int32_t i = 0; static_cast<std::size_t>(i) < rows.size(); ++i) {
-        if (row_is_correct_anchor(rows, i))
+        if (row_is_correct_anchor(rows, i, language))
             anchors.push_back(i);
     }
     if (anchors.size() < 2)
@@ -355,7 +336,7 @@ std::vector<SemanticZone> build_anchor_zones(const AlignmentRows &rows,
                 continue;
             if (!etype_has(etype, "substitution") && !etype_has(etype, "spelling"))
                 continue;
-            const auto signals = compute_fuzzy_signals(reference_of(row), typed_of(row));
+            const auto signals = compute_fuzzy_signals(reference_of(row), typed_of(row), language);
             if (std::max(signals.first, signals.second) >= kExplodeThreshold)
                 continue;
             ZoneRow omission_half;
@@ -382,7 +363,7 @@ std::vector<SemanticZone> build_anchor_zones(const AlignmentRows &rows,
 }
 
 void bind_zone(const SemanticZone &zone, const std::unordered_set<std::int32_t> &owned_rows,
-               const LogicalMistakeGroups &groups, DryRunResult &dry_run)
+               const LogicalMistakeGroups &groups, DryRunResult &dry_run, EvaluationLanguage language)
 {
     std::vector<IntentCandidateEvent> candidates;
     for (const ZoneRow &omission : zone.rows) {
@@ -398,7 +379,8 @@ void bind_zone(const SemanticZone &zone, const std::unordered_set<std::int32_t> 
             candidate.add_row = addition.row_index;
             candidate.left_anchor = zone.left_anchor;
             candidate.right_anchor = zone.right_anchor;
-            const auto signals = compute_fuzzy_signals(omission.reference_word, addition.typed_word);
+            const auto signals =
+                compute_fuzzy_signals(omission.reference_word, addition.typed_word, language);
             candidate.lcp = signals.first;
             candidate.edit = signals.second;
             candidate.score = std::max(signals.first, signals.second);
@@ -467,7 +449,7 @@ void bind_zone(const SemanticZone &zone, const std::unordered_set<std::int32_t> 
 SemanticProjectionZone project_zone(const SemanticZone &zone, const AlignmentRows &rows,
                                     const std::unordered_set<std::int32_t> &owned_rows,
                                     const LogicalMistakeGroups &groups, const DryRunResult &dry_run,
-                                    L2BMetrics &metrics)
+                                    L2BMetrics &metrics, EvaluationLanguage language)
 {
     SemanticProjectionZone projection;
     projection.zone_id = zone.zone_id;
@@ -480,8 +462,8 @@ SemanticProjectionZone project_zone(const SemanticZone &zone, const AlignmentRow
         event.omit_row = binding.omit_row;
         event.add_row = binding.add_row;
         event.score = binding.score;
-        if (!row_is_correct_anchor(rows, binding.left_anchor) ||
-            !row_is_correct_anchor(rows, binding.right_anchor)) {
+        if (!row_is_correct_anchor(rows, binding.left_anchor, language) ||
+            !row_is_correct_anchor(rows, binding.right_anchor, language)) {
             event.status = kStatusAnchorUnstable;
             event.reason = kReasonAnchorUnstable;
         } else if (binding.score < kNearZeroScore) {
@@ -544,18 +526,18 @@ bool event_accepted(const ProjectionEvent &event)
 
 FullPipelineResult run_full_pipeline(const AlignmentRows &rows,
                                      const std::unordered_set<std::int32_t> &owned_rows,
-                                     const LogicalMistakeGroups &groups)
+                                     const LogicalMistakeGroups &groups, EvaluationLanguage language)
 {
     FullPipelineResult result;
     DryRunResult &dry_run = result.dry_run;
-    dry_run.zones = build_anchor_zones(rows, owned_rows, dry_run.metrics);
+    dry_run.zones = build_anchor_zones(rows, owned_rows, dry_run.metrics, language);
     for (const SemanticZone &zone : dry_run.zones)
-        bind_zone(zone, owned_rows, groups, dry_run);
+        bind_zone(zone, owned_rows, groups, dry_run, language);
 
     result.metrics = dry_run.metrics;
     for (const SemanticZone &zone : dry_run.zones)
         result.projection_zones.push_back(
-            project_zone(zone, rows, owned_rows, groups, dry_run, result.metrics));
+            project_zone(zone, rows, owned_rows, groups, dry_run, result.metrics, language));
     return result;
 }
 
@@ -580,9 +562,9 @@ std::string check_collision(std::int32_t omit_row, std::int32_t add_row,
 
 ProjectionSummary build_projection_summary(const AlignmentRows &rows,
                                            const std::unordered_set<std::int32_t> &owned_rows,
-                                           const LogicalMistakeGroups &groups)
+                                           const LogicalMistakeGroups &groups, EvaluationLanguage language)
 {
-    const FullPipelineResult pipeline = run_full_pipeline(rows, owned_rows, groups);
+    const FullPipelineResult pipeline = run_full_pipeline(rows, owned_rows, groups, language);
     ProjectionSummary summary;
     for (const SemanticProjectionZone &zone : pipeline.projection_zones) {
         for (const ProjectionEvent &event : zone.events) {
@@ -609,11 +591,11 @@ ProjectionSummary build_projection_summary(const AlignmentRows &rows,
 }
 
 void analyze(const AlignmentRows &rows, const std::unordered_set<std::int32_t> &owned_rows,
-             const LogicalMistakeGroups &groups)
+             const LogicalMistakeGroups &groups, EvaluationLanguage language)
 {
     if (!level2b_active())
         return;
-    const FullPipelineResult pipeline = run_full_pipeline(rows, owned_rows, groups);
+    const FullPipelineResult pipeline = run_full_pipeline(rows, owned_rows, groups, language);
     if (!level2b_shadow_log_enabled())
         return;
 
@@ -663,11 +645,11 @@ void analyze(const AlignmentRows &rows, const std::unordered_set<std::int32_t> &
 }
 
 std::string build_report(const AlignmentRows &rows, const std::unordered_set<std::int32_t> &owned_rows,
-                         const LogicalMistakeGroups &groups)
+                         const LogicalMistakeGroups &groups, EvaluationLanguage language)
 {
     if (!level2b_active())
         return std::string();
-    const FullPipelineResult pipeline = run_full_pipeline(rows, owned_rows, groups);
+    const FullPipelineResult pipeline = run_full_pipeline(rows, owned_rows, groups, language);
     std::ostringstream report = make_stream();
     append_report_line(report, "[L2B] fuzzy_reconcile_report");
     append_report_line(report,
@@ -850,14 +832,14 @@ void reorder_zone_eval_rows_chronologically(AlignmentRows *rows, std::vector<Zon
 void reorder_l2b_zone_rows_chronologically(AlignmentRows *rows, const AlignmentRows &source_rows,
                                            const std::vector<std::string> &typed_words,
                                            const std::unordered_set<std::int32_t> &owned_rows,
-                                           const LogicalMistakeGroups &groups)
+                                           const LogicalMistakeGroups &groups, EvaluationLanguage language)
 {
     if (rows == nullptr || typed_words.empty() || !level2b_active())
         return;
 
     const auto typed_positions = build_typed_positions(source_rows, typed_words);
     const auto reference_positions = build_reference_positions(source_rows);
-    const FullPipelineResult pipeline = run_full_pipeline(source_rows, owned_rows, groups);
+    const FullPipelineResult pipeline = run_full_pipeline(source_rows, owned_rows, groups, language);
 
     auto make_entry = [&](std::int32_t row_index, std::int32_t typed_position) {
         const AlignmentRow &row = (*rows)[static_cast<std::size_t>(row_index)];

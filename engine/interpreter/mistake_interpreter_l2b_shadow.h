@@ -2,6 +2,7 @@
 
 #include "engine/records/alignment_row.h"
 #include "engine/records/logical_mistake_group.h"
+#include "engine/text/evaluation_language.h"
 
 #include <cstdint>
 #include <string>
@@ -41,20 +42,24 @@ struct ProjectionSummary
 };
 
 // The accepted retry mappings and the preserved addition rows, zone by zone.
+// The language of the passage says which bytes are edge punctuation when
+// words are compared.
 ProjectionSummary build_projection_summary(const AlignmentRows &rows,
                                            const std::unordered_set<std::int32_t> &owned_rows,
-                                           const LogicalMistakeGroups &groups);
+                                           const LogicalMistakeGroups &groups,
+                                           EvaluationLanguage language = EvaluationLanguage::English);
 
 // Diagnostic run: when production or intent reconciliation is on, runs the
 // reconciliation and writes its "[L2B]" lines to standard error when the
 // Level-2B log is on.
 void analyze(const AlignmentRows &rows, const std::unordered_set<std::int32_t> &owned_rows,
-             const LogicalMistakeGroups &groups);
+             const LogicalMistakeGroups &groups, EvaluationLanguage language = EvaluationLanguage::English);
 
 // The same run as a multi-line text; empty when production and intent
 // reconciliation are both off.
 std::string build_report(const AlignmentRows &rows, const std::unordered_set<std::int32_t> &owned_rows,
-                         const LogicalMistakeGroups &groups);
+                         const LogicalMistakeGroups &groups,
+                         EvaluationLanguage language = EvaluationLanguage::English);
 
 // Why a binding of (omission row, addition row) collides with rows that
 // earlier passes own: "structural_owns_omit:<name>", "omit_row_claimed",
@@ -96,6 +101,7 @@ void reorder_zone_eval_rows_chronologically(AlignmentRows *rows, std::vector<Zon
 void reorder_l2b_zone_rows_chronologically(AlignmentRows *rows, const AlignmentRows &source_rows,
                                            const std::vector<std::string> &typed_words,
                                            const std::unordered_set<std::int32_t> &owned_rows,
-                                           const LogicalMistakeGroups &groups);
+                                           const LogicalMistakeGroups &groups,
+                                           EvaluationLanguage language = EvaluationLanguage::English);
 
 } // namespace l2b_shadow

@@ -18,11 +18,12 @@ constexpr double kClearlyBetter = 0.000001;
 
 enum class FitMove { None, Match, SkipTyped, SkipReference };
 
-bool is_strong_anchor(const AlignmentRows &rows, std::int32_t i)
+bool is_strong_anchor(const AlignmentRows &rows, std::int32_t i, EvaluationLanguage language)
 {
     if (!row_is_correct_anchor(rows, i))
         return false;
-    const std::string compact = normalize_semantic_compact(row_reference(rows[static_cast<std::size_t>(i)]));
+    const std::string compact =
+        normalize_semantic_compact(row_reference(rows[static_cast<std::size_t>(i)]), language);
     return !is_weak_hindi_anchor(compact) && utf8_codepoints(compact).size() > 2;
 }
 
@@ -70,27 +71,29 @@ bool is_weak_hindi_anchor(const std::string &compact_word)
     return kWeakHindiAnchors.count(compact_word) != 0;
 }
 
-double local_tail_pair_penalty(const std::string &reference, const std::string &typed)
+double local_tail_pair_penalty(const std::string &reference, const std::string &typed,
+                               EvaluationLanguage language)
 {
     if (reference.empty() || typed.empty())
         return 1.0;
     if (reference == typed)
         return 0.0;
-    if (normalize_semantic_compact(reference) == normalize_semantic_compact(typed))
+    if (normalize_semantic_compact(reference, language) == normalize_semantic_compact(typed, language))
         return 0.5;
     if (reference.size() == typed.size() && is_ascii_case_only_difference(reference, typed))
         return 0.5;
-    if (is_adjacent_transposition(reference, typed) || is_dropped_first_char_match(reference, typed))
+    if (is_adjacent_transposition(reference, typed, language) ||
+        is_dropped_first_char_match(reference, typed, language))
         return 0.5;
     if (levenshtein_distance_compact(reference, typed) == 1)
         return 0.5;
-    if (is_strict_incomplete_prefix(typed, reference))
+    if (is_strict_incomplete_prefix(typed, reference, language))
         return 0.5;
     return 1.0;
 }
 
 void detect_multi_omission_tail_realign(const AlignmentRows &rows, LogicalMistakeGroups &groups,
-                                        OwnedRows &owned)
+                                        OwnedRows &owned, EvaluationLanguage language)
 {
     const std::int32_t n = static_cast<std::int32_t>(rows.size());
     auto row = [&](std::int32_t i) -> const AlignmentRow & { return rows[static_cast<std::size_t>(i)]; };
@@ -110,7 +113,7 @@ void detect_multi_omission_tail_realign(const AlignmentRows &rows, LogicalMistak
     // 2. The strong anchor below it.
     std::int32_t k = -1;
     for (std::int32_t i = b - 1; i >= 0; --i) {
-        if (is_strong_anchor(rows, i)) {
+        if (is_strong_anchor(rows, i, language)) {
             k = i;
             break;
         }
@@ -164,7 +167,8 @@ void detect_multi_omission_tail_realign(const AlignmentRows &rows, LogicalMistak
     for (std::size_t i = 1; i < rowsInTable; ++i) {
         for (std::size_t j = 1; j < columns; ++j) {
             const double match =
-                local_tail_pair_penalty(reference_entries[j - 1].word, cluster[i - 1].word) + d[i - 1][j - 1];
+                local_tail_pair_penalty(reference_entries[j - 1].word, cluster[i - 1].word, language) +
+                d[i - 1][j - 1];
             const double skip_typed = d[i - 1][j] + 1.0;
             const double skip_reference = d[i][j - 1] + 1.0;
             double m = match;
@@ -219,7 +223,7 @@ void detect_multi_omission_tail_realign(const AlignmentRows &rows, LogicalMistak
             continue;
         Candidate candidate;
         candidate.entry = matched;
-        candidate.penalty = local_tail_pair_penalty(reference_entries[matched].word, w);
+        candidate.penalty = local_tail_pair_penalty(reference_entries[matched].word, w, language);
         candidate.cost = d[last][j];
         candidate.distance = std::abs(reference_entries[matched].row - b);
         if (!have_best || is_better(candidate, best)) {
@@ -234,8 +238,8 @@ void detect_multi_omission_tail_realign(const AlignmentRows &rows, LogicalMistak
     // 8. Only a clearly better fit than the alignment's own pairing counts.
     if (e == b)
         return;
-    if (!(local_tail_pair_penalty(row_reference(row(e)), w) + kClearlyBetter <
-          local_tail_pair_penalty(row_reference(row(b)), w)))
+    if (!(local_tail_pair_penalty(row_reference(row(e)), w, language) + kClearlyBetter <
+          local_tail_pair_penalty(row_reference(row(b)), w, language)))
         return;
 
     // 9. The realigned stretch, anchor row included.

@@ -44,7 +44,8 @@ std::int32_t nearest_correct_anchor_below(const AlignmentRows &rows, std::int32_
     return -1;
 }
 
-const char *reconciled_etype(const std::string &reference, const std::string &typed)
+const char *reconciled_etype(const std::string &reference, const std::string &typed,
+                             EvaluationLanguage language)
 {
     if (typed.empty())
         return "omission_error";
@@ -52,9 +53,9 @@ const char *reconciled_etype(const std::string &reference, const std::string &ty
         return "correct";
     if (is_ascii_case_only_difference(reference, typed))
         return "capitalization_error";
-    if (is_strict_incomplete_prefix(typed, reference))
+    if (is_strict_incomplete_prefix(typed, reference, language))
         return "substitution_error";
-    if (semantic_equivalent(reference, typed))
+    if (semantic_equivalent(reference, typed, language))
         return "spelling_error";
     return "substitution_error";
 }
@@ -70,7 +71,8 @@ struct TailAddition
 // closest resemblance.
 std::vector<std::pair<std::int32_t, std::int32_t>> pair_tail_rows(const AlignmentRows &rows,
                                                                   const std::vector<std::int32_t> &omissions,
-                                                                  std::vector<TailAddition> &additions)
+                                                                  std::vector<TailAddition> &additions,
+                                                                  EvaluationLanguage language)
 {
     std::vector<std::pair<std::int32_t, std::int32_t>> pairs;
     std::size_t first_free = 0;
@@ -82,7 +84,7 @@ std::vector<std::pair<std::int32_t, std::int32_t>> pair_tail_rows(const Alignmen
         std::int32_t chosen = -1;
         for (std::size_t c = first_free; c < additions.size() && chosen < 0; ++c) {
             const std::string &typed = row_typed(row_at(rows, additions[c].row));
-            if (is_candidate(additions[c]) && semantic_equivalent(typed, reference) &&
+            if (is_candidate(additions[c]) && semantic_equivalent(typed, reference, language) &&
                 has_internal_whitespace(typed) == has_internal_whitespace(reference))
                 chosen = static_cast<std::int32_t>(c);
         }
@@ -92,8 +94,8 @@ std::vector<std::pair<std::int32_t, std::int32_t>> pair_tail_rows(const Alignmen
                 if (!is_candidate(additions[c]))
                     continue;
                 const std::string &typed = row_typed(row_at(rows, additions[c].row));
-                const double score = tail_bind_fuzzy_score(reference, typed);
-                if (!is_strict_incomplete_prefix(typed, reference) && score < kMinimumFuzzyScore)
+                const double score = tail_bind_fuzzy_score(reference, typed, language);
+                if (!is_strict_incomplete_prefix(typed, reference, language) && score < kMinimumFuzzyScore)
                     continue;
                 if (score > best_score) {
                     best_score = score;
@@ -125,10 +127,11 @@ std::vector<TailTypedToken> collect_typed_tail_tokens(const AlignmentRows &rows,
     return tokens;
 }
 
-double tail_bind_fuzzy_score(const std::string &reference, const std::string &typed)
+double tail_bind_fuzzy_score(const std::string &reference, const std::string &typed,
+                             EvaluationLanguage language)
 {
-    const std::string cr = normalize_semantic_compact(reference);
-    const std::string ct = normalize_semantic_compact(typed);
+    const std::string cr = normalize_semantic_compact(reference, language);
+    const std::string ct = normalize_semantic_compact(typed, language);
     if (cr.empty() || ct.empty())
         return 0.0;
     const std::size_t larger = std::max(cr.size(), ct.size());
@@ -141,7 +144,7 @@ double tail_bind_fuzzy_score(const std::string &reference, const std::string &ty
     return std::max(static_cast<double>(prefix) / length, 1.0 - distance / length);
 }
 
-void reconcile_local_tail_add_omit_pairs(AlignmentRows &rows, OwnedRows *owned)
+void reconcile_local_tail_add_omit_pairs(AlignmentRows &rows, OwnedRows *owned, EvaluationLanguage language)
 {
     if (owned == nullptr || rows.empty())
         return;
@@ -169,14 +172,15 @@ void reconcile_local_tail_add_omit_pairs(AlignmentRows &rows, OwnedRows *owned)
         return;
 
     const std::vector<std::pair<std::int32_t, std::int32_t>> pairs =
-        pair_tail_rows(rows, omissions, additions);
+        pair_tail_rows(rows, omissions, additions, language);
     if (pairs.empty())
         return;
     for (const auto &pair : pairs) {
         AlignmentRow &omission_row = rows[static_cast<std::size_t>(pair.first)];
         AlignmentRow &addition_row = rows[static_cast<std::size_t>(pair.second)];
         std::get<1>(omission_row) = row_typed(addition_row);
-        std::get<2>(omission_row) = reconciled_etype(row_reference(omission_row), row_typed(omission_row));
+        std::get<2>(omission_row) =
+            reconciled_etype(row_reference(omission_row), row_typed(omission_row), language);
         std::get<2>(addition_row) = "skipped_by_jump";
         owned->insert(pair.first);
         owned->insert(pair.second);
@@ -190,7 +194,8 @@ void reconcile_local_tail_add_omit_pairs(AlignmentRows &rows, OwnedRows *owned)
     }
 }
 
-void apply_tail_jump_rule(const AlignmentRows &rows, LogicalMistakeGroups &groups, OwnedRows &owned)
+void apply_tail_jump_rule(const AlignmentRows &rows, LogicalMistakeGroups &groups, OwnedRows &owned,
+                          EvaluationLanguage language)
 {
     const std::int32_t b = last_typed_row(rows);
     if (b < 0)
@@ -208,7 +213,7 @@ void apply_tail_jump_rule(const AlignmentRows &rows, LogicalMistakeGroups &group
 
     auto w_unfinishes = [&](std::int32_t r) {
         const std::string &reference = row_reference(row_at(rows, r));
-        return !reference.empty() && is_strict_incomplete_prefix(w, reference);
+        return !reference.empty() && is_strict_incomplete_prefix(w, reference, language);
     };
 
     // The typist was simply typing the word of row b.
@@ -228,7 +233,7 @@ void apply_tail_jump_rule(const AlignmentRows &rows, LogicalMistakeGroups &group
             continue;
         for (std::int32_t s = e - 1; s >= k + 1; --s) {
             const AlignmentRow &row = row_at(rows, s);
-            if (row_reference(row).empty() || !semantic_equivalent(row_reference(row), w2))
+            if (row_reference(row).empty() || !semantic_equivalent(row_reference(row), w2, language))
                 continue;
             // Only the nearest such row of each end counts.
             if ((etype_is(row_etype(row), "omission") || row_typed(row).empty()) && e - s < best_length) {
@@ -256,7 +261,8 @@ void apply_tail_jump_rule(const AlignmentRows &rows, LogicalMistakeGroups &group
     append_group_unless_conflict(groups, owned, std::move(group));
 }
 
-void apply_tail_match_rule(const AlignmentRows &rows, LogicalMistakeGroups &groups, OwnedRows &owned)
+void apply_tail_match_rule(const AlignmentRows &rows, LogicalMistakeGroups &groups, OwnedRows &owned,
+                           EvaluationLanguage language)
 {
     const std::int32_t b = last_typed_row(rows);
     if (b < 0 || owned.count(b) != 0)
@@ -272,7 +278,7 @@ void apply_tail_match_rule(const AlignmentRows &rows, LogicalMistakeGroups &grou
     std::int32_t j = -1;
     for (std::int32_t i = k + 1; i < static_cast<std::int32_t>(rows.size()); ++i) {
         const std::string &reference = row_reference(row_at(rows, i));
-        if (!reference.empty() && semantic_equivalent(reference, typed)) {
+        if (!reference.empty() && semantic_equivalent(reference, typed, language)) {
             j = i;
             break;
         }
@@ -285,7 +291,7 @@ void apply_tail_match_rule(const AlignmentRows &rows, LogicalMistakeGroups &grou
     // typed right before it: the earlier copy was skipped mid-passage, no
     // smear behind a stop. (A split or case slip after a run of omissions is
     // the smear, and moves.)
-    if (j < b && semantic_equivalent(row_reference(row_at(rows, b)), typed)) {
+    if (j < b && semantic_equivalent(row_reference(row_at(rows, b)), typed, language)) {
         bool typed_between = row_is_correct_anchor(rows, b);
         for (std::int32_t i = j + 1; i < b && !typed_between; ++i)
             typed_between = row_is_correct_anchor(rows, i);
@@ -306,7 +312,7 @@ void apply_tail_match_rule(const AlignmentRows &rows, LogicalMistakeGroups &grou
 }
 
 void apply_unfinished_last_word_rule(const AlignmentRows &rows, LogicalMistakeGroups &groups,
-                                     OwnedRows &owned)
+                                     OwnedRows &owned, EvaluationLanguage language)
 {
     const std::int32_t b = last_typed_row(rows);
     if (b < 0 || owned.count(b) != 0)
@@ -315,8 +321,8 @@ void apply_unfinished_last_word_rule(const AlignmentRows &rows, LogicalMistakeGr
     if (row_etype(last) == "correct" || row_etype(last) == "unreached" || row_reference(last).empty() ||
         row_typed(last).empty())
         return;
-    const std::string cr = normalize_semantic_compact(row_reference(last));
-    const std::string ct = normalize_semantic_compact(row_typed(last));
+    const std::string cr = normalize_semantic_compact(row_reference(last), language);
+    const std::string ct = normalize_semantic_compact(row_typed(last), language);
     if (ct.empty() || ct.size() >= cr.size() || cr.compare(0, ct.size(), ct) != 0)
         return;
 

@@ -41,11 +41,11 @@ struct MethodCounts
     }
 };
 
-Charge evaluate(const std::string &reference, const std::string &typed, bool fair, Charge *shown = nullptr,
-                MethodCounts *methods = nullptr)
+Charge evaluate(const std::string &reference, const std::string &typed, bool fair,
+                EvaluationLanguage language, Charge *shown = nullptr, MethodCounts *methods = nullptr)
 {
     qputenv("KL_FAIR_SCORING", fair ? "on" : "off");
-    const TypingEvaluationResult result = TypingEngineUI::evaluate(reference, typed, 1.0);
+    const TypingEvaluationResult result = TypingEngineUI::evaluate(reference, typed, 1.0, language);
     Charge charge;
     charge.full = qRound(result.metrics.value(QStringLiteral("full_error_keystrokes")).toDouble() / 5.0);
     charge.half = qRound(result.metrics.value(QStringLiteral("half_error_keystrokes")).toDouble() / 2.5);
@@ -226,6 +226,27 @@ const std::vector<Kind> &kinds()
              *expected = charge_of_pair(word, (*typed)[i]);
              return true;
          }},
+        {"kruti letter and added word",
+         [](const auto &words, std::size_t i, bool english, auto *typed, Charge *expected) {
+             // The edge letter missing and an extra word typed after it: two
+             // mistakes, neither of them a slip of the alignment.
+             const std::string &word = words[i];
+             if (english || word.size() < 2)
+                 return false;
+             std::string cut = word;
+             if (is_kruti_letter_byte(word.back()))
+                 cut.pop_back();
+             else if (is_kruti_letter_byte(word.front()))
+                 cut.erase(0, 1);
+             else
+                 return false;
+             *typed = words;
+             (*typed)[i] = cut;
+             typed->insert(typed->begin() + static_cast<long>(i + 1), "xqykc");
+             const Charge letter = charge_of_pair(word, cut);
+             *expected = {1 + letter.full, letter.half};
+             return true;
+         }},
         {"spelling",
          [](const auto &words, std::size_t i, bool english, auto *typed, Charge *expected) {
              const std::string &word = words[i];
@@ -246,9 +267,17 @@ const std::vector<Kind> &kinds()
 // The share of positions the fair path must judge right, per kind, in
 // percent: what the fair path achieves, never below the plain path.
 const std::map<std::string, double> kMarks = {
-    {"omission", 100},          {"substitution", 99.52}, {"addition", 100},       {"repetition", 100},
-    {"transposition", 99.28},   {"spacing", 99.76},      {"capitalisation", 100}, {"edge punctuation", 100},
-    {"kruti edge letter", 100}, {"spelling", 100},
+    {"omission", 100},
+    {"substitution", 100},
+    {"addition", 100},
+    {"repetition", 100},
+    {"transposition", 100},
+    {"spacing", 99.76},
+    {"capitalisation", 100},
+    {"edge punctuation", 100},
+    {"kruti edge letter", 100},
+    {"spelling", 100},
+    {"kruti letter and added word", 100},
 };
 
 // The share of positions, for every kind, where the shown rows add up to
@@ -258,13 +287,15 @@ const double kRowsAgreeMark = 100.0;
 // What methods 2 and 3 count for one mistake of a kind, by their own rules:
 // an omitted word is missed, an added or repeated word extra, any other kind
 // one wrong typed word (two words typed as one are one wrong word); method 3
-// counts it as one mistake.
+// counts it as one mistake. The one two-mistake kind counts both.
 MethodCounts method_counts_of_kind(const std::string &kind)
 {
     if (kind == "omission")
         return {0, 0, 1, 1};
     if (kind == "addition" || kind == "repetition")
         return {0, 1, 0, 1};
+    if (kind == "kruti letter and added word")
+        return {1, 1, 0, 2};
     return {1, 0, 0, 1};
 }
 
@@ -279,6 +310,8 @@ const std::map<std::string, const char *> kOpenCases = {
     {"hyphen typed as space", "the alignment splits the hyphenated word into two substitutions"},
     {"space inside a word", "the alignment spreads the split word over its neighbours"},
     {"unicode danda missing", "the alignment charges a word whose danda is missing as a substitution"},
+    {"kruti swapped words, letter dropped",
+     "a swap with a misspelt word charges the misspelling only: the transposition pass takes exact words"},
 };
 
 } // namespace
@@ -296,8 +329,10 @@ private slots:
         QTest::addColumn<QByteArray>("typed");
         QTest::addColumn<int>("full");
         QTest::addColumn<int>("half");
+        QTest::addColumn<bool>("hindi");
         for (const ExaminerCase &c : kExaminerCorpus)
-            QTest::newRow(c.name) << QByteArray(c.reference) << QByteArray(c.typed) << c.full << c.half;
+            QTest::newRow(c.name) << QByteArray(c.reference) << QByteArray(c.typed) << c.full << c.half
+                                  << c.hindi;
     }
 
     void examinerCorpus()
@@ -306,8 +341,10 @@ private slots:
         QFETCH(QByteArray, typed);
         QFETCH(int, full);
         QFETCH(int, half);
-        const Charge plain = evaluate(reference.toStdString(), typed.toStdString(), false);
-        const Charge fair = evaluate(reference.toStdString(), typed.toStdString(), true);
+        QFETCH(bool, hindi);
+        const EvaluationLanguage language = hindi ? EvaluationLanguage::Hindi : EvaluationLanguage::English;
+        const Charge plain = evaluate(reference.toStdString(), typed.toStdString(), false, language);
+        const Charge fair = evaluate(reference.toStdString(), typed.toStdString(), true, language);
         const QByteArray message = QByteArray("fair ") + QByteArray::number(fair.full) + "/" +
                                    QByteArray::number(fair.half) + ", plain " +
                                    QByteArray::number(plain.full) + "/" + QByteArray::number(plain.half) +
@@ -382,8 +419,11 @@ private slots:
         QFETCH(int, missed);
         QFETCH(int, mistakes);
         qputenv("KL_FAIR_SCORING", "on");
+        const EvaluationLanguage language = QByteArray(QTest::currentDataTag()).startsWith("kruti")
+                                                ? EvaluationLanguage::Hindi
+                                                : EvaluationLanguage::English;
         const ResultMetricsHash metrics =
-            TypingEngineUI::evaluate(reference.toStdString(), typed.toStdString(), 1.0).metrics;
+            TypingEngineUI::evaluate(reference.toStdString(), typed.toStdString(), 1.0, language).metrics;
         const auto count = [&](const char *key) {
             return qRound(metrics.value(QLatin1String(key)).toDouble());
         };
@@ -413,6 +453,8 @@ private slots:
         for (const SweepPassage &passage : kSweepPassages) {
             const std::vector<std::string> words = split(passage.text);
             const std::string reference = join(words);
+            const EvaluationLanguage language =
+                passage.english ? EvaluationLanguage::English : EvaluationLanguage::Hindi;
             for (const Kind &kind : kinds()) {
                 for (std::size_t i = 0; i < words.size(); ++i) {
                     std::vector<std::string> typedWords;
@@ -424,7 +466,7 @@ private slots:
                     ++tally.cases;
                     Charge shown;
                     MethodCounts methods;
-                    const Charge fair = evaluate(reference, typed, true, &shown, &methods);
+                    const Charge fair = evaluate(reference, typed, true, language, &shown, &methods);
                     if (shown == fair)
                         ++tally.rowsAgree;
                     if (fair == expected && (expected.full > 0 || expected.half > 0)) {
@@ -441,7 +483,7 @@ private slots:
                     else if (verbose)
                         qInfo("%s at %zu: fair %d/%d, expected %d/%d: %s", kind.name, i, fair.full, fair.half,
                               expected.full, expected.half, typed.c_str());
-                    if (evaluate(reference, typed, false) == expected)
+                    if (evaluate(reference, typed, false, language) == expected)
                         ++tally.plain;
                 }
             }
@@ -450,7 +492,7 @@ private slots:
         for (const auto &[name, tally] : tallies) {
             const double fair = 100.0 * tally.fair / tally.cases;
             const double plain = 100.0 * tally.plain / tally.cases;
-            qInfo("%-18s %5d positions  fair %6.2f %%  plain %6.2f %%  fair rows agree with the charge %6.2f "
+            qInfo("%-28s %5d positions  fair %6.2f %%  plain %6.2f %%  fair rows agree with the charge %6.2f "
                   "%%  methods 2 and 3 count it once %6.2f %%",
                   name.c_str(), tally.cases, fair, plain, 100.0 * tally.rowsAgree / tally.cases,
                   tally.judged > 0 ? 100.0 * tally.methodsAgree / tally.judged : 100.0);

@@ -244,6 +244,15 @@ private slots:
             << 3
             << "a/a/correct | /x/addition_error | b/b/correct | c/d/spelling_error | e/e/correct | "
                "f/g/substitution_error";
+        // One mistake where it stands: the passage word takes the typed word.
+        QTest::newRow("side-by-side pair")
+            << 4
+            << "a/a/correct | //skipped_by_jump | b/x/spelling_error | c/d/substitution_error | "
+               "e//omission_error | f/g/substitution_error";
+        QTest::newRow("side-by-side pair without an addition")
+            << 40
+            << "a/a/correct | /x/addition_error | b//omission_error | c/d/substitution_error | "
+               "e//omission_error | f/g/substitution_error";
         QTest::newRow("dropped letter") << 5
                                         << "a/a/correct | //skipped_by_jump | b/x/spelling_error | "
                                            "c//skipped_by_jump | e//omission_error | f/g/substitution_error";
@@ -271,6 +280,12 @@ private slots:
         case 2: // two omissions against one addition: no pairing, every listed row resolved alone
         case 3:
             group = makeGroup(type, {3, 2, 1, 4, 0});
+            break;
+        case 4:
+            group = makeGroup(4, {1, 2});
+            break;
+        case 40:
+            group = makeGroup(4, {3, 4});
             break;
         case 5:
             group = makeGroup(5, {1, 2, 3}, -1, 2, 1);

@@ -152,9 +152,40 @@ private slots:
         QTest::newRow("word typed before its neighbour")
             << AlignmentRows{ok("a"), add("two"), ok("decades,"), omit("two"), ok("b")}
             << QStringList{"7 w=0.5 rows=[1,3] anchors=(-1,-1,-1) L0"} << QStringList();
+        // Beside a twin of the moved word, the typed twin that completes the
+        // swap is taken for the extra one ("ds ds chp" for "ds chp ds").
+        QTest::newRow("swap beside a twin, twin typed first")
+            << AlignmentRows{ok("a"), add("ds"), ok("ds"), ok("chp"), omit("ds"), ok("b")}
+            << QStringList{"7 w=0.5 rows=[2,4] anchors=(-1,-1,-1) L0"}
+            << QStringList{"a|a|correct",     "ds|ds|correct",      "|ds|addition_error",
+                           "chp|chp|correct", "ds||omission_error", "b|b|correct"};
+        QTest::newRow("swap beside a twin, twin typed last")
+            << AlignmentRows{ok("a"), omit("dh"), ok("fLFkfr"), ok("dh"), add("dh")}
+            << QStringList{"7 w=0.5 rows=[1,3] anchors=(-1,-1,-1) L0"}
+            << QStringList{"a|a|correct", "dh||omission_error", "fLFkfr|fLFkfr|correct", "|dh|addition_error",
+                           "dh|dh|correct"};
+        // With the twin left out on both sides the rows stay as aligned.
+        QTest::newRow("twin left out on both sides")
+            << AlignmentRows{omit("x"), ok("z"), ok("x"), add("x"), ok("y"), omit("x")}
+            << QStringList{"7 w=0.5 rows=[3,5] anchors=(-1,-1,-1) L0"} << QStringList();
+        // The last typed word belongs to the unreached row after it.
+        QTest::newRow("swap before the last typed word")
+            << AlignmentRows{ok("bl"), add("ds"), ok("O;oLFkk"), R("ds", "varxZr", "substitution_error"),
+                             unreached("varxZr")}
+            << QStringList{"7 w=0.5 rows=[1,3] anchors=(-1,-1,-1) L0"}
+            << QStringList{"bl|bl|correct", "|ds|addition_error", "O;oLFkk|O;oLFkk|correct",
+                           "ds||omission_error", "varxZr|varxZr|correct"};
         QTest::newRow("swap that kept the closing mark at the end")
             << AlignmentRows{ok("again"), omit("next"), R("week.", "week", "spelling_error"), add("next.")}
             << QStringList{"7 w=0.5 rows=[1,2,3] anchors=(-1,-1,-1) L0"} << QStringList();
+        QTest::newRow("crossed words, closing mark kept at the end")
+            << AlignmentRows{ok("a"), R("next", "week", "substitution_error"),
+                             R("week.", "next.", "substitution_error"), ok("b")}
+            << QStringList{"7 w=0.5 rows=[1,2] anchors=(-1,-1,-1) L0"} << QStringList();
+        QTest::newRow("crossed words, a mark that is no closing mark")
+            << AlignmentRows{ok("a"), R("next", "week", "substitution_error"),
+                             R("week,", "next,", "substitution_error"), ok("b")}
+            << QStringList() << QStringList();
         QTest::newRow("crossed words, one misspelt")
             << AlignmentRows{ok("a"), R("far", "mroe", "substitution_error"),
                              R("more", "far", "substitution_error"), ok("b")}

@@ -53,6 +53,52 @@ private slots:
         QCOMPARE(b(normalize_semantic_compact(word.toStdString())), compact);
     }
 
+    // The edge punctuation of the passage's language: in a Kruti Dev word
+    // , ; ' " ? . ) : are letters and A-Z are letters of their own; a word in
+    // Devanagari code points (Unicode Hindi) has its punctuation as English.
+    void compactFormOfLanguage_data()
+    {
+        QTest::addColumn<QByteArray>("word");
+        QTest::addColumn<bool>("hindi");
+        QTest::addColumn<QByteArray>("compact");
+        QTest::newRow("english comma") << QByteArray("fy,") << false << QByteArray("fy");
+        QTest::newRow("kruti comma letter") << QByteArray("fy,") << true << QByteArray("fy,");
+        QTest::newRow("kruti leading letters") << QByteArray(",d") << true << QByteArray(",d");
+        QTest::newRow("kruti every letter key")
+            << QByteArray(",;'\"?.):x,;'\"?.):") << true << QByteArray(",;'\"?.):x,;'\"?.):");
+        QTest::newRow("kruti ! and ( stay punctuation") << QByteArray("(fy,!") << true << QByteArray("fy,");
+        QTest::newRow("kruti case kept") << QByteArray("gSA") << true << QByteArray("gSA");
+        QTest::newRow("english case folded") << QByteArray("gSA") << false << QByteArray("gsa");
+        QTest::newRow("unicode hindi comma")
+            << b(std::string(kKa) + kMa + ",") << true << b(std::string(kKa) + kMa);
+    }
+
+    void compactFormOfLanguage()
+    {
+        QFETCH(QByteArray, word);
+        QFETCH(bool, hindi);
+        QFETCH(QByteArray, compact);
+        const EvaluationLanguage language = hindi ? EvaluationLanguage::Hindi : EvaluationLanguage::English;
+        QCOMPARE(b(normalize_semantic_compact(word.toStdString(), language)), compact);
+    }
+
+    void krutiLettersAreLetters()
+    {
+        const EvaluationLanguage hindi = EvaluationLanguage::Hindi;
+        QVERIFY(semantic_equivalent(",d", "d"));
+        QVERIFY(!semantic_equivalent(",d", "d", hindi));
+        QVERIFY(semantic_equivalent(",d", ",d", hindi));
+        // "d" typed for ",d" drops the word's first letter, "fy" for "fy,"
+        // is an unfinished word: only in Kruti Dev.
+        QVERIFY(!is_dropped_first_char_match(",d", "d"));
+        QVERIFY(is_dropped_first_char_match(",d", "d", hindi));
+        QVERIFY(!is_strict_incomplete_prefix("fy", "fy,"));
+        QVERIFY(is_strict_incomplete_prefix("fy", "fy,", hindi));
+        QVERIFY(row_is_semantic_label_ghost("spelling_error", "fy,", "fy"));
+        QVERIFY(!row_is_semantic_label_ghost("spelling_error", "fy,", "fy", hindi));
+        QVERIFY(!row_is_alignment_shift_error("substitution_error", ";g", "g", hindi));
+    }
+
     void pairTests_data()
     {
         QTest::addColumn<QString>("test");

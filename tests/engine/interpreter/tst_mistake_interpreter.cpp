@@ -42,22 +42,32 @@ private slots:
         QTest::addColumn<QByteArray>("reference");
         QTest::addColumn<QByteArray>("typed");
         QTest::addColumn<QString>("group");
+        QTest::addColumn<bool>("hindi");
 
         // Equal compact forms score 1.0 in Level-2B.
         QTest::newRow("score 1") << QByteArray("Word,") << QByteArray("word")
-                                 << "2 w=0 rows=[1,2] anchors=(-1,-1,-1) L25";
+                                 << "2 w=0 rows=[1,2] anchors=(-1,-1,-1) L25" << false;
         // A zero-width space lowers the Level-2B score, but the words are equivalent here.
         QTest::newRow("equivalent below 1") << QByteArray("ab")
                                             << QByteArray("a\xE2\x80\x8B"
                                                           "b")
-                                            << "2 w=0 rows=[1,2] anchors=(-1,-1,-1) L25";
+                                            << "2 w=0 rows=[1,2] anchors=(-1,-1,-1) L25" << false;
         // Equivalent, but only one of them holds a (no-break) space.
         QTest::newRow("spacing differs") << QByteArray("ab")
                                          << QByteArray("a\xC2\xA0"
                                                        "b")
-                                         << "6 w=1 rows=[1,2] anchors=(-1,1,2) L25";
+                                         << "6 w=1 rows=[1,2] anchors=(-1,1,2) L25" << false;
         QTest::newRow("misspelt retry")
-            << QByteArray("quick") << QByteArray("quikc") << "6 w=1 rows=[1,2] anchors=(-1,1,2) L25";
+            << QByteArray("quick") << QByteArray("quikc") << "6 w=1 rows=[1,2] anchors=(-1,1,2) L25" << false;
+        // In Kruti Dev the comma key types a letter (fy, is लिए): the retry
+        // misses a letter and is charged; in Unicode Hindi it is a comma.
+        QTest::newRow("kruti letter missing")
+            << QByteArray("fy,") << QByteArray("fy") << "6 w=1 rows=[1,2] anchors=(-1,1,2) L25" << true;
+        QTest::newRow("kruti case is a letter")
+            << QByteArray("gS") << QByteArray("gs") << "6 w=1 rows=[1,2] anchors=(-1,1,2) L25" << true;
+        QTest::newRow("unicode hindi comma") << QByteArray("\xE0\xA4\xB2\xE0\xA4\xBF\xE0\xA4\x8F,")
+                                             << QByteArray("\xE0\xA4\xB2\xE0\xA4\xBF\xE0\xA4\x8F")
+                                             << "2 w=0 rows=[1,2] anchors=(-1,-1,-1) L25" << true;
     }
 
     void retryGroups()
@@ -65,11 +75,14 @@ private slots:
         QFETCH(QByteArray, reference);
         QFETCH(QByteArray, typed);
         QFETCH(QString, group);
+        QFETCH(bool, hindi);
         // The extra "zzz" keeps the gap from reading the same on both sides,
         // so that the alignment shift pass leaves the pair to Level-2B.
         const AlignmentRows rows = {ok("one"), omit(reference.toStdString()), add(typed.toStdString()),
                                     add("zzz"), ok("three")};
-        QCOMPARE(describeGroups(MistakeInterpreter::analyze(rows)), QStringList{group});
+        QCOMPARE(describeGroups(MistakeInterpreter::analyze(rows, hindi ? EvaluationLanguage::Hindi
+                                                                        : EvaluationLanguage::English)),
+                 QStringList{group});
     }
 
     // Two weak substitutions whose words the typist swapped: Level-2B binds

@@ -13,6 +13,7 @@ struct ExaminerCase
     const char *typed;
     int full;
     int half;
+    bool hindi = false; // a Hindi passage (Kruti Dev or Unicode)
 };
 
 inline const ExaminerCase kExaminerCorpus[] = {
@@ -63,27 +64,45 @@ inline const ExaminerCase kExaminerCorpus[] = {
      "the quikc brown fox jumpsover the lazy dgo and and runs away", 2, 4},
     // Hindi in Kruti Dev: , ; ' " ? . ) : are letters here.
     {"kruti word omitted", "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA",
-     "Hkkjr dk lafo/kku fo'o lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA", 1, 0},
+     "Hkkjr dk lafo/kku fo'o lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA", 1, 0, true},
     {"kruti letter , dropped at the start",
      "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA",
-     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls d gSA", 0, 1},
+     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls d gSA", 0, 1, true},
     {"kruti letter , dropped at the end", "lHkh ds fy, ;g fu;e ,d leku gSA", "lHkh ds fy ;g fu;e ,d leku gSA",
-     0, 1},
+     0, 1, true},
     {"kruti letter ' dropped", "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA",
-     "Hkkjr dk lafo/kku foo ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA", 0, 1},
+     "Hkkjr dk lafo/kku foo ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA", 0, 1, true},
     {"kruti swapped words", "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA",
-     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ,d ls gSA", 0, 1},
+     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ,d ls gSA", 0, 1, true},
     {"kruti doubled word", "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA",
-     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa esa ls ,d gSA", 1, 0},
+     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa esa ls ,d gSA", 1, 0, true},
     {"kruti second-to-last omitted", "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA",
-     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls gSA", 1, 0},
+     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls gSA", 1, 0, true},
     {"kruti word substituted", "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA",
-     "Hkkjr dk lafo/kku fo'o ds dqN foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA", 1, 0},
+     "Hkkjr dk lafo/kku fo'o ds dqN foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA", 1, 0, true},
     {"kruti space missing", "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA",
-     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esals ,d gSA", 0, 1},
+     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esals ,d gSA", 0, 1, true},
     // Hindi in Unicode
     {"unicode word omitted", "भारत का संविधान विश्व के सबसे विस्तृत लिखित संविधानों में से एक है।",
-     "भारत का संविधान विश्व सबसे विस्तृत लिखित संविधानों में से एक है।", 1, 0},
+     "भारत का संविधान विश्व सबसे विस्तृत लिखित संविधानों में से एक है।", 1, 0, true},
     {"unicode danda missing", "भारत का संविधान विश्व के सबसे विस्तृत लिखित संविधानों में से एक है। यह एक अच्छा संविधान है।",
-     "भारत का संविधान विश्व के सबसे विस्तृत लिखित संविधानों में से एक है यह एक अच्छा संविधान है।", 0, 1},
+     "भारत का संविधान विश्व के सबसे विस्तृत लिखित संविधानों में से एक है यह एक अच्छा संविधान है।", 0, 1, true},
+    // Kruti Dev letters at a word's edge beside a second slip: two mistakes.
+    {"kruti letter dropped beside an added word", "lHkh ds fy, ;g fu;e ,d leku gSA",
+     "lHkh ds fy xqykc ;g fu;e ,d leku gSA", 1, 1, true},
+    {"kruti letter dropped, next word omitted",
+     "igys fdlh çek.ki= ;k isa'ku ds fy, yksxksa dks ljdkjh dk;kZy;ksa ds vusd pôj yxkus iM+rs Fks]",
+     "igys fdlh çek.ki= k ds fy, yksxksa dks ljdkjh dk;kZy;ksa ds vusd pôj yxkus iM+rs Fks]", 1, 1, true},
+    {"kruti second-to-last word substituted", "iwjs ns'k esa mRlkg ds lkFk", "iwjs ns'k esa mRlkg xqykc lkFk",
+     1, 0, true},
+    {"kruti swap before the last word", "fn;k x;kA bl O;oLFkk ds varxZr", "fn;k x;kA bl ds O;oLFkk varxZr", 0,
+     1, true},
+    {"kruti swap beside a twin word", "'kklu vkSj ukxfjdksa ds chp ds laca/kksa dks iwjh rjg cny fn;k gSA",
+     "'kklu vkSj ukxfjdksa ds ds chp laca/kksa dks iwjh rjg cny fn;k gSA", 0, 1, true},
+    {"kruti swap before the danda", "dks bls vaxhdkj fd;k x;kA nks eghus ckn",
+     "dks bls vaxhdkj x;k fd;kA nks eghus ckn", 0, 1, true},
+    {"swap before a full stop mid-passage", "The committee will meet again next week. Then it ends.",
+     "The committee will meet again week next. Then it ends.", 0, 1},
+    {"kruti swapped words, letter dropped", "lHkh ds fy, ;g fu;e ,d leku gSA",
+     "lHkh ds ;g fy fu;e ,d leku gSA", 0, 2, true},
 };

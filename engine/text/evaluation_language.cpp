@@ -1,0 +1,92 @@
+#include "engine/text/evaluation_language.h"
+
+#include "engine/text/utf8_text.h"
+
+namespace {
+
+// U+0900 to U+097F: E0 A4 xx and E0 A5 xx.
+bool has_devanagari_code_point(const std::string &word)
+{
+    std::size_t i = 0;
+    while (i < word.size()) {
+        const auto lead = static_cast<unsigned char>(word[i]);
+        if (lead == 0xE0 && i + 2 < word.size()) {
+            const auto next = static_cast<unsigned char>(word[i + 1]);
+            if (next == 0xA4 || next == 0xA5)
+                return true;
+        }
+        i += engine_text::utf8_sequence_length(lead);
+    }
+    return false;
+}
+
+bool is_english_edge_punctuation(unsigned char c)
+{
+    switch (c) {
+    case '!':
+    case '"':
+    case '\'':
+    case '(':
+    case ')':
+    case ',':
+    case '.':
+    case ':':
+    case ';':
+    case '?':
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+EvaluationLanguage evaluation_language_for(const QString &language)
+{
+    const QString name = language.trimmed().toLower();
+    if (name == QLatin1String("hindi") || name == QLatin1String("marathi"))
+        return EvaluationLanguage::Hindi;
+    return EvaluationLanguage::English;
+}
+
+bool is_kruti_dev_word(const std::string &word, EvaluationLanguage language)
+{
+    return language == EvaluationLanguage::Hindi && !has_devanagari_code_point(word);
+}
+
+bool is_edge_punctuation_byte(unsigned char c, const std::string &word, EvaluationLanguage language)
+{
+    if (is_kruti_dev_word(word, language))
+        return c == '!' || c == '(';
+    return is_english_edge_punctuation(c);
+}
+
+void edge_punctuation_bounds(const std::string &word, EvaluationLanguage language, std::size_t *begin,
+                             std::size_t *end)
+{
+    const bool kruti = is_kruti_dev_word(word, language);
+    const auto edge = [kruti](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return kruti ? byte == '!' || byte == '(' : is_english_edge_punctuation(byte);
+    };
+    std::size_t b = 0;
+    std::size_t e = word.size();
+    while (b < e && edge(word[b]))
+        ++b;
+    while (e > b && edge(word[e - 1]))
+        --e;
+    *begin = b;
+    *end = e;
+}
+
+bool folds_ascii_case(const std::string &word, EvaluationLanguage language)
+{
+    return !is_kruti_dev_word(word, language);
+}
+
+bool is_closing_mark_byte(unsigned char c, const std::string &word, EvaluationLanguage language)
+{
+    if (is_kruti_dev_word(word, language))
+        return c == 'A' || c == '!';
+    return c == '.' || c == '?' || c == '!';
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+#include <string>
+
+// The language of the passage being judged, as the fair path's same-word
+// tests need it. Hindi is typed in Kruti Dev, where the keys , ; ' " ? . ) :
+// type letters (ए य श ष घ ण द्ध रू) and the case of a key picks another
+// letter; only a word written in Devanagari code points (Unicode Hindi) has
+// those bytes as punctuation, as English has.
+enum class EvaluationLanguage {
+    English = 0,
+    Hindi = 1,
+};
+
+// Hindi for "hindi" and "marathi" (any case, surrounding blanks ignored),
+// English for anything else.
+EvaluationLanguage evaluation_language_for(const QString &language);
+
+// The word as a Kruti Dev word: a Hindi passage's word without a Devanagari
+// code point.
+bool is_kruti_dev_word(const std::string &word, EvaluationLanguage language);
+
+// The edge punctuation of this language: a byte that the same-word tests drop
+// at the edges of this word. ! " ' ( ) , . : ; ? in English and Unicode Hindi,
+// only ! and ( in a Kruti Dev word.
+bool is_edge_punctuation_byte(unsigned char c, const std::string &word, EvaluationLanguage language);
+
+// The word between its edge punctuation: [*begin, *end) of its bytes; empty
+// (begin == end) when the word is punctuation only.
+void edge_punctuation_bounds(const std::string &word, EvaluationLanguage language, std::size_t *begin,
+                             std::size_t *end);
+
+// A-Z fold to a-z when two words of this language are compared (not in a
+// Kruti Dev word, where "gS" and "gs" are different letters).
+bool folds_ascii_case(const std::string &word, EvaluationLanguage language);
+
+// A mark that closes a sentence at the end of this word: . ? ! in English and
+// Unicode Hindi; in a Kruti Dev word the danda (typed A) and !.
+bool is_closing_mark_byte(unsigned char c, const std::string &word, EvaluationLanguage language);
