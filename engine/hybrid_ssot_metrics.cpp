@@ -2,9 +2,38 @@
 
 #include "engine/display/resolved_display.h"
 #include "engine/records/alignment_display_utils.h"
+#include "engine/records/alignment_row_map.h"
+#include "engine/scoring/scoring_method2.h"
 #include "engine/scoring/scoring_metrics.h"
 #include "engine/text/evaluation_text.h"
 #include "engine/typing_engine_ui.h"
+
+namespace {
+
+// The rows as the evaluation charged them, when every row map carries its
+// charge; false for rows of an evaluation that grouped no mistakes.
+bool read_charged_rows(const QList<QVariant> &rows, AlignmentRows *charged)
+{
+    const QString etypeKey = QLatin1String(kRowMapChargedErrorType);
+    const QString typedKey = QLatin1String(kRowMapChargedTypedWord);
+    for (const QVariant &row : rows) {
+        const QVariantMap map = row.toMap();
+        const auto etype = map.constFind(etypeKey);
+        const auto typed = map.constFind(typedKey);
+        if (etype == map.constEnd() || typed == map.constEnd())
+            return false;
+        QString reference;
+        QString rawTyped;
+        QString rawEtype;
+        if (!extract_detailed_alignment_row(row, &reference, &rawTyped, &rawEtype))
+            return false;
+        charged->emplace_back(reference.toStdString(), typed->toString().toStdString(),
+                              etype->toString().toStdString());
+    }
+    return !charged->empty();
+}
+
+} // namespace
 
 HybridSsotMetrics extract_hybrid_ssot(const QList<QVariant> &rows, const QString &typedText)
 {
@@ -40,6 +69,17 @@ HybridSsotMetrics extract_hybrid_ssot(const QList<QVariant> &rows, const QString
             ++m.equal_pairs;
         else
             ++m.differing_pairs;
+    }
+    AlignmentRows charged;
+    if (read_charged_rows(rows, &charged)) {
+        // Words as method 2 counts them on the charged rows, so the sheets
+        // agree with the evaluation: a swapped pair is one wrong word, a
+        // skipped word a missed one, a split word two typed words.
+        const Method2ScoringSnapshot words = calculate_method2_scores(charged, 1.0);
+        m.equal_pairs = static_cast<int>(words.right_words);
+        m.differing_pairs = static_cast<int>(words.wrong_words);
+        m.added = static_cast<int>(words.extra_typed_words);
+        m.omitted = static_cast<int>(words.missed_words);
     }
     m.typed_rows = m.differing_pairs + m.equal_pairs + m.added;
     return m;

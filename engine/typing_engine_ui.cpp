@@ -505,7 +505,8 @@ ResultMetricsHash dict_to_variant_hash(const ResultDict &dict)
 }
 
 QList<QVariant> alignment_to_variant_list(const AlignmentRows &rows,
-                                          const std::vector<ResolvedRowDisplay> &displays)
+                                          const std::vector<ResolvedRowDisplay> &displays,
+                                          const AlignmentRows *chargedRows)
 {
     // Every row map shares these key strings instead of building its own.
     const QString referenceKey = QLatin1String(kRowMapReferenceWord);
@@ -521,6 +522,9 @@ QList<QVariant> alignment_to_variant_list(const AlignmentRows &rows,
     const QString paragraphLayoutKey = QLatin1String(kRowMapParagraphLayout);
     const QString showInHindiErrorTableKey = QLatin1String(kRowMapShowInHindiErrorTable);
     const QString showInEnglishErrorListKey = QLatin1String(kRowMapShowInEnglishErrorList);
+    const QString chargedErrorTypeKey = QLatin1String(kRowMapChargedErrorType);
+    const QString chargedTypedWordKey = QLatin1String(kRowMapChargedTypedWord);
+    const bool charged = chargedRows != nullptr && chargedRows->size() == rows.size();
 
     QList<QVariant> list;
     list.reserve(static_cast<int>(rows.size()));
@@ -548,6 +552,10 @@ QList<QVariant> alignment_to_variant_list(const AlignmentRows &rows,
             map.insert(paragraphLayoutKey, d.paragraph_layout);
             map.insert(showInHindiErrorTableKey, d.show_in_hindi_error_table);
             map.insert(showInEnglishErrorListKey, d.show_in_english_error_list);
+        }
+        if (charged) {
+            map.insert(chargedErrorTypeKey, QString::fromStdString(std::get<2>((*chargedRows)[i])));
+            map.insert(chargedTypedWordKey, QString::fromStdString(std::get<1>((*chargedRows)[i])));
         }
         list.append(map);
     }
@@ -617,12 +625,16 @@ TypingEvaluationResult TypingEngineUI::evaluate(const std::string &reference, co
     // Methods 2 and 3 count row by row: on the fair path they read the rows
     // as the groups charged them (a skipped word is an omission, a
     // transposition one mistake), as the display shows them.
-    merge_methods_2_to_4(&dict, fair ? rows_as_charged(finalRows, finalGroups) : finalRows, typed, minutes);
+    // The row maps carry the same charged rows, so the result sheets count as
+    // these methods do; the plain path's rows are their own charge.
+    const AlignmentRows chargedRows = fair ? rows_as_charged(finalRows, finalGroups) : AlignmentRows{};
+    merge_methods_2_to_4(&dict, fair ? chargedRows : finalRows, typed, minutes);
     result.metrics = dict_to_variant_hash(dict);
     result.canonical_last_typed_row = last_typed_row(finalRows);
     result.metrics.insert(QString::fromLatin1(kLastTypedRowKey), QVariant(result.canonical_last_typed_row));
     // The display records never read the groups: the plain path has none.
     result.rows =
-        alignment_to_variant_list(finalRows, build_resolved_display_from_alignment(finalRows, finalGroups));
+        alignment_to_variant_list(finalRows, build_resolved_display_from_alignment(finalRows, finalGroups),
+                                  fair ? &chargedRows : nullptr);
     return result;
 }

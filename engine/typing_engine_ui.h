@@ -64,5 +64,8 @@ LogicalMistakeGroups remap_groups_to_alignment_rows(const AlignmentRows &oldRows
                                                     const LogicalMistakeGroups &groups,
                                                     const AlignmentRows *cleanedRows = nullptr);
 ResultMetricsHash dict_to_variant_hash(const ResultDict &dict);
+// Given the rows as charged (one per row), each map also carries its row's
+// charged etype and typed word.
 QList<QVariant> alignment_to_variant_list(const AlignmentRows &rows,
-                                          const std::vector<ResolvedRowDisplay> &displays);
+                                          const std::vector<ResolvedRowDisplay> &displays,
+                                          const AlignmentRows *chargedRows = nullptr);

@@ -20,3 +20,10 @@ inline constexpr char kRowMapEnglishCategoryLabel[] = "english_category_label"; 
 inline constexpr char kRowMapParagraphLayout[] = "paragraph_layout";                  // QString
 inline constexpr char kRowMapShowInHindiErrorTable[] = "show_in_hindi_error_table";   // bool
 inline constexpr char kRowMapShowInEnglishErrorList[] = "show_in_english_error_list"; // bool
+
+// The row as the mistake groups charge it, which the word-counting methods
+// read (a skipped passage word is an omission, a word transposition one
+// mistaken word): written only where the evaluation grouped its mistakes, so
+// readers fall back to the row's own etype and typed word without them.
+inline constexpr char kRowMapChargedErrorType[] = "charged_error_type"; // QString
+inline constexpr char kRowMapChargedTypedWord[] = "charged_typed_word"; // QString

@@ -2,6 +2,7 @@
 // upload takes from them.
 #include "app/result_method_views.h"
 #include "app/test_finish.h"
+#include "engine/typing_engine_ui.h"
 
 #include <QtTest>
 
@@ -41,6 +42,8 @@ private slots:
     void nothingTyped();
     void onlineUploadFiguresFollowTheTab_data();
     void onlineUploadFiguresFollowTheTab();
+    void viewsCountAsTheEvaluation_data();
+    void viewsCountAsTheEvaluation();
 };
 
 void TestResultMethodViews::method2_data()
@@ -236,6 +239,62 @@ void TestResultMethodViews::onlineUploadFiguresFollowTheTab()
     QCOMPARE(meta.value("online_result_method_tab").toString(), tab);
     QCOMPARE(meta.value("upload_net_speed").toDouble(), net);
     QCOMPARE(meta.value("upload_marks").toDouble(), marks);
+}
+
+void TestResultMethodViews::viewsCountAsTheEvaluation_data()
+{
+    QTest::addColumn<QByteArray>("reference");
+    QTest::addColumn<QByteArray>("typed");
+    QTest::addColumn<bool>("hindi");
+    const QByteArray rules = "The new rules give far more power to the states.";
+    const QByteArray kruti = "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA";
+    const struct
+    {
+        const char *name;
+        QByteArray reference;
+        QByteArray typed;
+        bool hindi;
+    } cases[] = {
+        {"swapped pair", rules, "The new rules give more far power to the states.", false},
+        {"swap with the closing mark", "The committee will meet again next week.",
+         "The committee will meet again week next.", false},
+        {"skipped word", "The vehicle moved at a steady pace.", "The vehicle moved at a pace.", false},
+        {"doubled word", "The report was described as complete by the officer.",
+         "The report was described described as complete by the officer.", false},
+        {"split word", rules, "The new rules give far more po wer to the states.", false},
+        {"kruti swapped pair", kruti,
+         "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ,d ls gSA", true},
+        {"kruti skipped word", kruti, "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls gSA",
+         true},
+    };
+    for (const auto &c : cases)
+        QTest::newRow(c.name) << c.reference << c.typed << c.hindi;
+}
+
+// The sheets read their counters from the result rows, the evaluation its
+// methods from the rows as the mistake groups charged them: both must count
+// the same words and mistakes.
+void TestResultMethodViews::viewsCountAsTheEvaluation()
+{
+    QFETCH(QByteArray, reference);
+    QFETCH(QByteArray, typed);
+    QFETCH(bool, hindi);
+    qputenv("KL_FAIR_SCORING", "on");
+    const TypingEvaluationResult result =
+        TypingEngineUI::evaluate(reference.toStdString(), typed.toStdString(), 1.0);
+    qunsetenv("KL_FAIR_SCORING");
+    const auto key = [&](const char *name) { return result.metrics.value(QLatin1String(name)).toDouble(); };
+    const HybridSsotMetrics metrics = extract_hybrid_ssot(result.rows, QString::fromUtf8(typed));
+
+    const Method2ResultView m2 = build_method2_result_view(metrics, 60, hindi);
+    const QList<double> sheet2{m2.right_words, m2.wrong_words, m2.extra_words, m2.missed_words,
+                               m2.total_typed_words};
+    const QList<double> engine2{key("method2_right_words"), key("method2_wrong_words"),
+                                key("method2_extra_typed_words"), key("method2_missed_words"),
+                                key("method2_total_typed_words")};
+    QCOMPARE(sheet2, engine2);
+    QCOMPARE(m2.net_wpm, key("method2_net_wpm"));
+    QCOMPARE(build_method3_result_view(metrics, 60).total_errors, key("method3_total_mistakes"));
 }
 
 QTEST_APPLESS_MAIN(TestResultMethodViews)

@@ -1,6 +1,7 @@
 #include "engine/display/resolved_display.h"
 #include "engine/hybrid_ssot_metrics.h"
 #include "engine/records/alignment_row_map.h"
+#include "engine/typing_engine_ui.h"
 
 #include <QtTest>
 
@@ -51,6 +52,43 @@ private slots:
         QCOMPARE(m.omitted, 1);
         QCOMPARE(m.added, 1);
         QCOMPARE(m.typed_rows, 5);
+    }
+
+    void chargedRowsCountWords()
+    {
+        // "far more" typed "more far" with "quick" skipped by a jump that left
+        // the moved word "fox" on its row, and "power" split in two.
+        const auto charged = [](QVariantMap map, const QString &etype, const QString &typed) {
+            map.insert(kRowMapChargedErrorType, etype);
+            map.insert(kRowMapChargedTypedWord, typed);
+            return map;
+        };
+        QList<QVariant> rows{
+            charged(rowMap("far", "more", "substitution_error"), "substitution_error", "more"),
+            charged(rowMap("more", "far", "substitution_error"), "correct", "far"),
+            charged(rowMap("quick", "fox", "skipped_by_jump"), "omission_error", ""),
+            charged(rowMap("power", "po wer", "spacing_error"), "spacing_error", "po wer"),
+            charged(rowMap("to", "to", "correct"), "correct", "to"),
+        };
+        HybridSsotMetrics m = extract_hybrid_ssot(rows, "more far po wer to");
+        QCOMPARE(QList<int>({m.equal_pairs, m.differing_pairs, m.added, m.omitted, m.typed_rows}),
+                 QList<int>({2, 3, 0, 1, 5}));
+        const QList<int> tiers{m.full, m.half, m.counted_rows};
+
+        // A row without its charge (an older result): every row is read as it stands.
+        rows.append(rowMap("states", "states", "correct"));
+        m = extract_hybrid_ssot(rows, "more far po wer to");
+        QCOMPARE(QList<int>({m.equal_pairs, m.differing_pairs, m.added, m.omitted, m.typed_rows}),
+                 QList<int>({2, 3, 0, 0, 5}));
+        QCOMPARE(QList<int>({m.full, m.half, m.counted_rows - 1}), tiers); // the charge never moves a tier
+
+        // The plain path hands over no charge: its rows are their own.
+        qputenv("KL_FAIR_SCORING", "0");
+        const QList<QVariant> plain = TypingEngineUI::evaluate("far more power", "more far power", 1.0).rows;
+        qunsetenv("KL_FAIR_SCORING");
+        QVERIFY(!plain.isEmpty());
+        for (const QVariant &row : plain)
+            QVERIFY(!row.toMap().contains(kRowMapChargedErrorType));
     }
 
     void emptyRows()

@@ -118,7 +118,7 @@ private slots:
         QCOMPARE(result.metrics.value("canonical_last_typed_row").type(), QVariant::Int);
         QCOMPARE(result.rows.size(), rowCount);
         for (const QVariant &row : result.rows)
-            QCOMPARE(row.toMap().size(), 13);
+            QCOMPARE(row.toMap().size(), 15); // with the row's charge of the grouped mistakes
     }
 
     void badMinutesNeverGiveInfinity_data()

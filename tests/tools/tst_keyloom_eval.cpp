@@ -62,7 +62,7 @@ private slots:
         const QJsonArray rows = root.value("rows").toArray();
         QCOMPARE(rows.size(), 9); // six typed rows and three unreached
         for (const QJsonValue &row : rows)
-            QCOMPARE(row.toObject().size(), 13);
+            QCOMPARE(row.toObject().size(), 15); // with the row's charge of the grouped mistakes
         QCOMPARE(rows.at(0).toObject().value("reference_word").toString(), QString("The"));
         QCOMPARE(rows.at(5).toObject().value("typed_word").toString(), QString("ovr"));
         QCOMPARE(root.value("canonical_last_typed_row").toInt(), 5);
