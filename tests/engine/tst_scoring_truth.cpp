@@ -238,7 +238,6 @@ const std::map<std::string, const char *> kOpenCases = {
     {"word added, stopped early", "the alignment charges the tail after an added word several times"},
     {"hyphen typed as space", "the alignment splits the hyphenated word into two substitutions"},
     {"space inside a word", "the alignment spreads the split word over its neighbours"},
-    {"unicode danda missing", "the alignment charges a word whose danda is missing as a substitution"},
 };
 
 } // namespace
