@@ -551,7 +551,7 @@ TypingEvaluationResult TypingEngineUI::evaluate(const std::string &reference, co
     ResultDict dict;
 
     if (fair_scoring_enabled()) {
-        const AlignmentRows detailed = engine.get_detailed_alignment();
+        const AlignmentRows detailed = fair_stage_realign_word_stretches(engine.get_detailed_alignment());
         const InterpretedAlignment interpreted = fair_stage_interpret_mistakes(detailed);
         AlignmentRows cleaned = presentation_cleanup_alignment(interpreted.rows, interpreted.groups);
         const AlignmentRows cleanedBeforeReorder = cleaned;

@@ -234,11 +234,7 @@ const double kRowsAgreeMark = 100.0;
 
 // Transcripts the fair path still judges wrong, with why; a case that starts
 // passing fails here until it leaves the list.
-const std::map<std::string, const char *> kOpenCases = {
-    {"word added, stopped early", "the alignment charges the tail after an added word several times"},
-    {"hyphen typed as space", "the alignment splits the hyphenated word into two substitutions"},
-    {"space inside a word", "the alignment spreads the split word over its neighbours"},
-};
+const std::map<std::string, const char *> kOpenCases = {};
 
 } // namespace
 
