@@ -16,6 +16,9 @@ constexpr int kFull = 2;
 constexpr int kHalf = 1;
 constexpr int kMaxMergeWords = 5;        // as many passage words as the alignment joins into one
 constexpr std::size_t kMaxCells = 40000; // a longer stretch keeps its rows
+// Every pair compared costs the product of its byte lengths: a stretch whose
+// passage and typed bytes multiply past this keeps its rows too.
+constexpr std::size_t kMaxBytePairs = 4000000;
 constexpr int kUnreachable = std::numeric_limits<int>::max() / 4;
 
 enum class Step : std::uint8_t { None, Pair, Merge, Split, Omit, Add };
@@ -37,13 +40,23 @@ int pair_cost(const std::string &reference, const std::string &typed)
     return ScoringPolicy::is_half_penalty_tier(tier) ? kHalf : kFull;
 }
 
+// Bytes the policy's compact form keeps (it drops whitespace and the ASCII
+// marks): equal counts are needed for the spacing kind, and cheap to check.
+std::size_t compact_bytes(const std::string &word)
+{
+    static const std::string kDropped = " \t\n\r!\"'(),.:;?";
+    return static_cast<std::size_t>(std::count_if(
+        word.begin(), word.end(), [](char c) { return kDropped.find(c) == std::string::npos; }));
+}
+
 // One passage word typed as two, or several as one: the words read the same
 // but for the spaces (the policy's spacing kind), or a hyphen stands where a
 // space belongs ("all weather" for "all-weather"). Any other difference is
 // not a slip of the space bar, and a join may not hide it.
 bool is_space_slip(const std::string &spaced, const std::string &joined)
 {
-    if (ScoringPolicy::get_tag_from_pair(spaced, joined) == ScoringPolicy::ErrorTag::Spacing)
+    if (compact_bytes(spaced) == compact_bytes(joined) &&
+        ScoringPolicy::get_tag_from_pair(spaced, joined) == ScoringPolicy::ErrorTag::Spacing)
         return true;
     const std::size_t space = spaced.find(' ');
     if (space == std::string::npos || spaced.find(' ', space + 1) != std::string::npos)
@@ -249,7 +262,11 @@ AlignmentRows realign_word_stretches(const AlignmentRows &rows)
 
         std::vector<std::string> reference;
         std::vector<std::string> typed;
+        std::size_t referenceBytes = 0;
+        std::size_t typedBytes = 0;
         for (std::size_t q = r; q < to; ++q) {
+            referenceBytes += std::get<0>(rows[q]).size();
+            typedBytes += std::get<1>(rows[q]).size();
             for (std::string &word : words_of(std::get<0>(rows[q])))
                 reference.push_back(std::move(word));
             for (std::string &word : words_of(std::get<1>(rows[q])))
@@ -264,7 +281,8 @@ AlignmentRows realign_word_stretches(const AlignmentRows &rows)
         }
         bool replaced = false;
         if (!reference.empty() && !typed.empty() &&
-            (reference.size() + 1) * (typed.size() + 1) <= kMaxCells) {
+            (reference.size() + 1) * (typed.size() + 1) <= kMaxCells &&
+            referenceBytes * typedBytes <= kMaxBytePairs) {
             const Realigned realigned = align_stretch(reference, typed, unreached > 0);
             // Only what the alignment could not do replaces its rows: the
             // interpreter knows better than a sum of rows what other patterns
