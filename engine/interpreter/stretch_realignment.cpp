@@ -21,7 +21,7 @@ constexpr std::size_t kMaxCells = 40000; // a longer stretch keeps its rows
 constexpr std::size_t kMaxBytePairs = 4000000;
 constexpr int kUnreachable = std::numeric_limits<int>::max() / 4;
 
-enum class Step : std::uint8_t { None, Pair, Merge, Split, Omit, Add };
+enum class Step : std::uint8_t { None, Pair, Swap, Merge, Split, Omit, Add };
 
 struct Cell
 {
@@ -149,8 +149,8 @@ Realigned align_stretch(const std::vector<std::string> &reference, const std::ve
     for (std::size_t i = 0; i <= n; ++i) {
         for (std::size_t j = 0; j <= m; ++j) {
             Cell &cell = at(i, j);
-            // The earlier candidate stays on equal cost: a pair before a
-            // join, a join before a word left out or added.
+            // The earlier candidate stays on equal cost: a pair before a swap
+            // or a join, these before a word left out or added.
             const auto consider = [&cell](int cost, Step step, std::uint8_t merged = 0) {
                 if (cost < cell.cost) {
                     cell.cost = cost;
@@ -160,6 +160,11 @@ Realigned align_stretch(const std::vector<std::string> &reference, const std::ve
             };
             if (i > 0 && j > 0)
                 consider(at(i - 1, j - 1).cost + pair_cost(reference[i - 1], typed[j - 1]), Step::Pair);
+            // Two neighbouring words typed in swapped order: one half, which
+            // the interpreter charges when it finds the crossed rows.
+            if (i > 1 && j > 1 && reference[i - 2] != reference[i - 1] && reference[i - 2] == typed[j - 1] &&
+                reference[i - 1] == typed[j - 2])
+                consider(at(i - 2, j - 2).cost + kHalf, Step::Swap);
             if (j > 0) {
                 for (std::size_t k = 2; k <= std::min<std::size_t>(i, kMaxMergeWords); ++k) {
                     const std::string joined = join_words(reference, i - k, i);
@@ -206,6 +211,12 @@ Realigned align_stretch(const std::vector<std::string> &reference, const std::ve
             --i;
             --j;
             break;
+        case Step::Swap:
+            reversed.emplace_back(reference[i - 1], typed[j - 1], pair_etype(reference[i - 1], typed[j - 1]));
+            reversed.emplace_back(reference[i - 2], typed[j - 2], pair_etype(reference[i - 2], typed[j - 2]));
+            i -= 2;
+            j -= 2;
+            break;
         case Step::Merge: {
             const std::string joined = join_words(reference, i - cell.merged, i);
             reversed.emplace_back(joined, typed[j - 1], pair_etype(joined, typed[j - 1]));
@@ -248,16 +259,25 @@ AlignmentRows realign_word_stretches(const AlignmentRows &rows)
 
     AlignmentRows out;
     out.reserve(rows.size() + 1);
+    // Two correct rows in a row bound a stretch; a lone one inside may be a
+    // short word the alignment matched by chance ("dh" typed in "fLFkfrdh"
+    // matched to the next "dh"), so it is aligned again with its neighbours.
+    const auto correct = [&rows](std::size_t q) {
+        return q < rows.size() &&
+               interpreter_words::row_is_correct_anchor(rows, static_cast<std::int32_t>(q));
+    };
+    const auto bounds = [&correct](std::size_t q) {
+        return correct(q) && ((q > 0 && correct(q - 1)) || correct(q + 1));
+    };
     std::size_t r = 0;
     while (r < rows.size()) {
-        if (interpreter_words::row_is_correct_anchor(rows, static_cast<std::int32_t>(r))) {
+        if (bounds(r)) {
             out.push_back(rows[r]);
             ++r;
             continue;
         }
         std::size_t to = r;
-        while (to < rows.size() &&
-               !interpreter_words::row_is_correct_anchor(rows, static_cast<std::int32_t>(to)))
+        while (to < rows.size() && !bounds(to))
             ++to;
 
         std::vector<std::string> reference;

@@ -10,10 +10,12 @@
 // "rivers", "all weather" for "all-weather"), so such a word is spread over
 // its neighbours.
 //
-// Each stretch of rows between two correct rows (the last one running to the
-// end of the rows) is aligned again by what the examiner charges: a word left
-// out, added or typed wrong costs a full mistake, a pair the scoring policy
-// grades as a half costs a half, one passage word typed as two or several
+// Each stretch of rows between two runs of correct rows (the last one running
+// to the end of the rows; a lone correct row may be a short word matched by
+// chance and is aligned again) is aligned again by what the examiner charges:
+// a word left out, added or typed wrong costs a full mistake, a pair the
+// scoring policy grades as a half costs a half, two neighbours typed in
+// swapped order a half, one passage word typed as two or several
 // typed as one costs what the policy grades the joined pair when only a space
 // (or a hyphen for it) was slipped, and when the typist stopped before the
 // end the passage words after the last typed word cost nothing. A stretch

@@ -224,7 +224,7 @@ const std::vector<Kind> &kinds()
 // percent: what the fair path achieves, never below the plain path.
 const std::map<std::string, double> kMarks = {
     {"omission", 100},          {"substitution", 99.52}, {"addition", 100},       {"repetition", 100},
-    {"transposition", 99.28},   {"spacing", 99.76},      {"capitalisation", 100}, {"edge punctuation", 100},
+    {"transposition", 99.28},   {"spacing", 100},        {"capitalisation", 100}, {"edge punctuation", 100},
     {"kruti edge letter", 100}, {"spelling", 100},
 };
 

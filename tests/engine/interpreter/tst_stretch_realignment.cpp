@@ -45,6 +45,29 @@ private slots:
             << AlignmentRows{ok("an"), R("all", "all-weather", "substitution_error"), omit("weather"),
                              ok("road")}
             << QStringList{"an|an|correct", "all weather|all-weather|spelling_error", "road|road|correct"};
+        // Kruti Dev "dh fLFkfr dh" typed "dh fLFkfrdh": the alignment matched
+        // the typed "dh" to the last one; the lone correct row is no bound.
+        QTest::newRow("short word matched by chance")
+            << AlignmentRows{ok("vkosnu"), ok("vkSj"), omit("dh"), omit("fLFkfr"), ok("dh"), add("fLFkfrdh")}
+            << QStringList{"vkosnu|vkosnu|correct", "vkSj|vkSj|correct", "dh|dh|correct",
+                           "fLFkfr dh|fLFkfrdh|spacing_error"};
+        // A swap beside a split word stays two crossed rows, for the
+        // interpreter to charge as one half.
+        QTest::newRow("swap beside a split word") << AlignmentRows{ok("a"),
+                                                                   ok("b"),
+                                                                   R("far", "more", "substitution_error"),
+                                                                   R("more", "far", "substitution_error"),
+                                                                   R("rivers", "riv", "substitution_error"),
+                                                                   add("ers"),
+                                                                   ok("c"),
+                                                                   ok("d")}
+                                                  << QStringList{"a|a|correct",
+                                                                 "b|b|correct",
+                                                                 "far|more|substitution_error",
+                                                                 "more|far|substitution_error",
+                                                                 "rivers|riv ers|spacing_error",
+                                                                 "c|c|correct",
+                                                                 "d|d|correct"};
         // Typed to the end: no passage word is left unreached, and the swap is
         // the interpreter's to find (one half), not a stop before "week.".
         QTest::newRow("swap at the end, typed to the end")
