@@ -86,4 +86,16 @@ inline const ExaminerCase kExaminerCorpus[] = {
      "भारत का संविधान विश्व सबसे विस्तृत लिखित संविधानों में से एक है।", 1, 0},
     {"unicode danda missing", "भारत का संविधान विश्व के सबसे विस्तृत लिखित संविधानों में से एक है। यह एक अच्छा संविधान है।",
      "भारत का संविधान विश्व के सबसे विस्तृत लिखित संविधानों में से एक है यह एक अच्छा संविधान है।", 0, 1},
+    // Stopped before the end, one mistake shortly before the stop.
+    {"split word, stopped there", "The monsoon brought heavy rainfall, and the rivers rose quickly.",
+     "The monsoon brought heavy rainfall, and the riv ers", 0, 1},
+    {"kruti word added, stopped early",
+     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA lafo/kku lHkk us yxHkx",
+     "Hkkjr dk lafo/kku fo'o ds lcls u;k foLr`r fyf[kr", 1, 0},
+    {"unicode word added, stopped early",
+     "भारत का संविधान विश्व के सबसे विस्तृत लिखित संविधानों में से एक है। यह एक अच्छा संविधान है।",
+     "भारत का संविधान विश्व के सबसे नया विस्तृत लिखित", 1, 0},
+    {"unicode danda missing, stopped early",
+     "भारत का संविधान विश्व के सबसे विस्तृत लिखित संविधानों में से एक है। यह एक अच्छा संविधान है।",
+     "भारत का संविधान विश्व के सबसे विस्तृत लिखित संविधानों में से एक है यह एक", 0, 1},
 };
