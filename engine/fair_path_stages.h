@@ -20,6 +20,11 @@ struct InterpretedAlignment
     LogicalMistakeGroups groups;
 };
 
+// Re-alignment: each stretch of rows between two correct rows aligned again
+// by what an examiner charges (realign_word_stretches); the rows may change in
+// number, so this comes before the interpreter.
+AlignmentRows fair_stage_realign_word_stretches(const AlignmentRows &detailedRows);
+
 // Mistake interpretation: groups the detailed rows into logical mistakes
 // (MistakeInterpreter::analyze_with_alignment), returning the rows the
 // interpreter's clean-ups rewrote and the groups it made, in the language of

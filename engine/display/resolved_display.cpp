@@ -260,6 +260,22 @@ std::vector<ResolvedRowDisplay> build_resolved_display_from_alignment(const Alig
         }
         records.push_back(std::move(record));
     }
+    // A mark left out at a word's edge is one half, shown as a comma left out
+    // is: a spelling slip.
+    for (const LogicalMistakeGroup &group : groups) {
+        if (group.type != kEdgePunctuationGroupType)
+            continue;
+        for (const std::int32_t index : group.rows) {
+            if (index < 0 || static_cast<std::size_t>(index) >= records.size())
+                continue;
+            ResolvedRowDisplay &record = records[static_cast<std::size_t>(index)];
+            record.penalty_tier = QStringLiteral("Half");
+            record.hindi_penalty_label = QStringLiteral("Half Error");
+            record.display_kind = QStringLiteral("Spelling");
+            record.english_category_label = QStringLiteral("Spelling Error");
+            record.paragraph_layout = QStringLiteral("half_correction");
+        }
+    }
     return records;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/interpreter/interpreter_detection_passes.h"
 
 #include "engine/interpreter/interpreter_word_tests.h"
+#include "engine/scoring/scoring_policy.h"
 
 #include <algorithm>
 #include <string>
@@ -436,6 +437,81 @@ void run_word_transposition_pass(InterpreterWorkingState &state)
                          make_interpreter_group(kWordTranspositionGroupType, {i, i + 2}, 0.5, false));
             i += 2;
         }
+    }
+}
+
+namespace {
+
+const char kDanda[] = "\xE0\xA5\xA4";       // U+0964
+const char kDoubleDanda[] = "\xE0\xA5\xA5"; // U+0965
+constexpr std::size_t kDandaBytes = 3;
+
+bool ends_with_danda_at(const std::string &word, std::size_t end)
+{
+    return end >= kDandaBytes && (word.compare(end - kDandaBytes, kDandaBytes, kDanda) == 0 ||
+                                  word.compare(end - kDandaBytes, kDandaBytes, kDoubleDanda) == 0);
+}
+
+bool starts_with_danda_at(const std::string &word, std::size_t begin)
+{
+    return begin + kDandaBytes <= word.size() && (word.compare(begin, kDandaBytes, kDanda) == 0 ||
+                                                  word.compare(begin, kDandaBytes, kDoubleDanda) == 0);
+}
+
+bool is_ascii_edge_mark(char c)
+{
+    return std::string(".,;:!?'\"()").find(c) != std::string::npos;
+}
+
+// The word without the marks at its edges; `danda` tells whether one of them
+// was a danda.
+std::string without_edge_marks(const std::string &word, bool *danda)
+{
+    std::size_t begin = 0;
+    std::size_t end = word.size();
+    while (begin < end) {
+        if (starts_with_danda_at(word, begin)) {
+            begin += kDandaBytes;
+            *danda = true;
+        } else if (is_ascii_edge_mark(word[begin])) {
+            ++begin;
+        } else {
+            break;
+        }
+    }
+    while (end > begin) {
+        if (ends_with_danda_at(word, end)) {
+            end -= kDandaBytes;
+            *danda = true;
+        } else if (is_ascii_edge_mark(word[end - 1])) {
+            --end;
+        } else {
+            break;
+        }
+    }
+    return word.substr(begin, end - begin);
+}
+
+} // namespace
+
+void run_edge_punctuation_pass(InterpreterWorkingState &state)
+{
+    for (std::int32_t i = 0; i < state.row_count(); ++i) {
+        const AlignmentRow &row = row_at(state.rows, i);
+        const std::string &reference = row_reference(row);
+        const std::string &typed = row_typed(row);
+        if (is_owned(state.owned, i) || reference.empty() || typed.empty() || reference == typed)
+            continue;
+        // Only a mark the policy does not know: a danda in either word. (In
+        // Kruti Dev the ASCII marks are letters, and the policy grades them.)
+        bool danda = false;
+        const std::string bareReference = without_edge_marks(reference, &danda);
+        const std::string bareTyped = without_edge_marks(typed, &danda);
+        if (!danda || bareReference.empty() || bareReference != bareTyped ||
+            ScoringPolicy::classify_pair(reference, typed) != ScoringPolicy::PairPenaltyTier::Full)
+            continue;
+        append_group(state.groups, state.owned,
+                     make_interpreter_group(kEdgePunctuationGroupType, {i}, 0.5, false));
     }
 }
 

@@ -43,6 +43,11 @@ void run_dropped_first_char_pass(InterpreterWorkingState &state);
 // One half mistake (a word transposition group); the words stay where typed.
 void run_word_transposition_pass(InterpreterWorkingState &state);
 
+// A pair that differs only in the marks at its words' edges, one of them a
+// Devanagari danda or double danda, which the scoring policy would charge in
+// full: one half mistake (an edge punctuation group), as a missing comma is.
+void run_edge_punctuation_pass(InterpreterWorkingState &state);
+
 // Type 4, weight 0.5: an omission and an addition side by side that differ by
 // two swapped neighbouring letters. Type 4 groups (this pass, the join/split
 // pass and the fallback) claim their pair so that no later pass regroups it;

@@ -133,6 +133,7 @@ MistakeInterpreter::Analysis MistakeInterpreter::analyze_with_alignment(const Al
     std::size_t stage_start = state.groups.size();
     run_local_realignment_pass(state);
     run_word_transposition_pass(state);
+    run_edge_punctuation_pass(state);
     run_semantic_ghost_pass(state);
     run_spacing_equivalence_pass(state);
     run_alignment_shift_pass(state);

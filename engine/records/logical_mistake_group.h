@@ -6,7 +6,7 @@
 // The interpreter stage that made a group; the values are stored in
 // LogicalMistakeGroup::level and decide the commit order.
 enum class MistakeInterpreterLevel : std::int32_t {
-    Structural = 1,    // types 7, 13, 3 and 1
+    Structural = 1,    // types 7, 14, 13, 3 and 1
     Level2BRetry = 25, // types 2 and 6
     Pair = 2,          // types 5 and 4 with weight 0.5
     Tail = 4,          // types 10, 11 and 9
@@ -17,7 +17,7 @@ enum class MistakeInterpreterLevel : std::int32_t {
 // owns its row list, a group list owns its groups.
 struct LogicalMistakeGroup
 {
-    std::int32_t type = 0;          // the pattern that made the group (7, 13, 3, 1, 2, 6, 5, 4, 10, 11, 9)
+    std::int32_t type = 0;          // the making pattern (7, 14, 13, 3, 1, 2, 6, 5, 4, 10, 11, 9)
     std::vector<std::int32_t> rows; // row indices, in the order the making pass listed them
     double weight = 0.0;            // 0 (free), 0.5 or 1: only decides whether the group is charged
     bool tail = false;              // the group describes the end of the typed text
@@ -32,6 +32,11 @@ using LogicalMistakeGroups = std::vector<LogicalMistakeGroup>;
 // Two neighbouring words typed in swapped order: one half mistake, whatever
 // the two rows' own pairs would cost.
 inline constexpr std::int32_t kWordTranspositionGroupType = 7;
+
+// A word typed without its closing mark, or with another one, where the mark
+// is one the pair classifier takes for a letter (the Devanagari danda "।"):
+// one half mistake, as "rainfall" typed for "rainfall," is.
+inline constexpr std::int32_t kEdgePunctuationGroupType = 14;
 
 inline std::int32_t toInt(MistakeInterpreterLevel level)
 {

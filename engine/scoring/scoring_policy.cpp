@@ -366,8 +366,9 @@ ErrorDict ScoringPolicy::compute_errors(const AlignmentRows &rows, const Logical
             continue;
         if (!(group.weight > 0))
             continue;
-        if (group.type == kWordTranspositionGroupType) {
-            // Charged like a swap of two letters inside a word.
+        if (group.type == kWordTranspositionGroupType || group.type == kEdgePunctuationGroupType) {
+            // Charged like a swap of two letters inside a word, or a comma
+            // left out.
             dict.at(kHalfErrorKeystrokes) += 2.5;
             dict.at("spelling_errors") += 1;
             continue;

@@ -5,6 +5,7 @@
 
 #include "engine/alignment/pre_dp_window_manager.h"
 #include "engine/alignment/typing_engine_core.h"
+#include "engine/fair_path_stages.h"
 #include "engine/interpreter/mistake_interpreter.h"
 #include "engine/records/alignment_row_map.h"
 #include "engine/typing_engine_ui.h"
@@ -36,7 +37,8 @@ QStringList interpreterGroups(const std::string &reference, const std::string &t
 {
     const PreDpReferenceWindow window = build_pre_dp_reference_window(reference, typed);
     TypingEngineCore engine(window.covers_whole_reference ? reference : window.text, typed, 1.0);
-    return describeGroups(MistakeInterpreter::analyze(engine.get_detailed_alignment()));
+    return describeGroups(
+        MistakeInterpreter::analyze(fair_stage_realign_word_stretches(engine.get_detailed_alignment())));
 }
 
 // full, half, spacing, capitalization, spelling, substitution, omission,
@@ -146,21 +148,18 @@ private slots:
             << QStringList{"6 w=1 rows=[4,3] anchors=(-1,4,3) L25"}
             << Figures{5, 2.5, 0, 0, 1, 0, 0, 1, 43, 7.1, 82.56, 9, 7, 2, 8};
 
-        // "lie" typed after the merged "meantyou" lands on the "you" row,
-        // which holds a reference word of its own: a free retry would fill
-        // the skipped "lie" row while "lie" stays on the "you" row, showing
-        // it twice and leaving that substitution free. No such retry is
-        // made: the omission and both substitutions are charged.
+        // "lie" typed after the merged "meantyou": the alignment lays "lie"
+        // on the "you" row, which holds a reference word of its own, and a
+        // free retry would show "lie" twice. The re-aligned stretch joins
+        // "meant you" (a missing space, one half) and leaves "lie" typed
+        // after it, a word transposition (one half), shown once each.
         QTest::newRow("retry onto a row with its own word")
             << QByteArray("also lie meant you in all lay") << QByteArray("also meantyou lie in all lay")
-            << QStringList{"also|also|correct",
-                           "lie||omission_error",
-                           "meant|meantyou|substitution_error",
-                           "you|lie|substitution_error",
-                           "in|in|correct",
-                           "all|all|correct",
+            << QStringList{"also|also|correct",   "lie||omission_error", "meant you|meantyou|spacing_error",
+                           "|lie|addition_error", "in|in|correct",       "all|all|correct",
                            "lay|lay|correct"}
-            << QStringList() << Figures{15, 0, 0, 0, 0, 2, 1, 0, 28, 2.6, 46.43, 6, 4, 3, 6};
+            << QStringList{"7 w=0.5 rows=[1,3] anchors=(-1,-1,-1) L1"}
+            << Figures{0, 5, 1, 0, 1, 0, 0, 0, 28, 4.6, 82.14, 6, 4, 2, 6};
 
         // The typist jumped from "exam" to an unfinished "easy": the realigned
         // tail moves easi onto easy (one byte edit: spelling); "is" and

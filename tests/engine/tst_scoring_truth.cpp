@@ -272,7 +272,7 @@ const std::map<std::string, double> kMarks = {
     {"addition", 100},
     {"repetition", 100},
     {"transposition", 100},
-    {"spacing", 99.76},
+    {"spacing", 100},
     {"capitalisation", 100},
     {"edge punctuation", 100},
     {"kruti edge letter", 100},
@@ -306,10 +306,6 @@ const double kMethodsAgreeMark = 100.0;
 // Transcripts the fair path still judges wrong, with why; a case that starts
 // passing fails here until it leaves the list.
 const std::map<std::string, const char *> kOpenCases = {
-    {"word added, stopped early", "the alignment charges the tail after an added word several times"},
-    {"hyphen typed as space", "the alignment splits the hyphenated word into two substitutions"},
-    {"space inside a word", "the alignment spreads the split word over its neighbours"},
-    {"unicode danda missing", "the alignment charges a word whose danda is missing as a substitution"},
     {"kruti swapped words, letter dropped",
      "a swap with a misspelt word charges the misspelling only: the transposition pass takes exact words"},
 };

@@ -15,6 +15,7 @@ void runStructural(InterpreterWorkingState &state)
     mark_rows_after_long_omission_runs(state);
     run_local_realignment_pass(state);
     run_word_transposition_pass(state);
+    run_edge_punctuation_pass(state);
     run_semantic_ghost_pass(state);
     run_spacing_equivalence_pass(state);
     run_alignment_shift_pass(state);
@@ -193,6 +194,21 @@ private slots:
         // A missing full stop is visible: the row stays for the policy to charge.
         QTest::newRow("punctuation is no ghost")
             << AlignmentRows{ok("a"), R("end.", "end", "spelling_error"), ok("b")} << QStringList()
+            << QStringList();
+        // The danda, a letter to the pair classifier, is punctuation: left
+        // out or changed at a word's edge it is one half, as a comma is.
+        QTest::newRow("danda missing")
+            << AlignmentRows{ok("a"), R("\u0939\u0948\u0964", "\u0939\u0948", "substitution_error"), ok("b")}
+            << QStringList{"14 w=0.5 rows=[1] anchors=(-1,-1,-1) L0"} << QStringList();
+        QTest::newRow("double danda typed as a full stop")
+            << AlignmentRows{ok("a"), R("\u0939\u0948\u0965", "\u0939\u0948.", "substitution_error"), ok("b")}
+            << QStringList{"14 w=0.5 rows=[1] anchors=(-1,-1,-1) L0"} << QStringList();
+        QTest::newRow("danda missing from a misspelt word")
+            << AlignmentRows{ok("a"), R("\u0939\u0948\u0964", "\u0939\u0947", "substitution_error"), ok("b")}
+            << QStringList() << QStringList();
+        // In Kruti Dev the ASCII marks are letters: only a danda opens the pass.
+        QTest::newRow("kruti letters at the edge are no punctuation")
+            << AlignmentRows{ok("a"), R(",d", "d;", "substitution_error"), ok("b")} << QStringList()
             << QStringList();
         QTest::newRow("spelling ghost")
             << AlignmentRows{ok("a"),

@@ -105,4 +105,16 @@ inline const ExaminerCase kExaminerCorpus[] = {
      "The committee will meet again week next. Then it ends.", 0, 1},
     {"kruti swapped words, letter dropped", "lHkh ds fy, ;g fu;e ,d leku gSA",
      "lHkh ds ;g fy fu;e ,d leku gSA", 0, 2, true},
+    // Stopped before the end, one mistake shortly before the stop.
+    {"split word, stopped there", "The monsoon brought heavy rainfall, and the rivers rose quickly.",
+     "The monsoon brought heavy rainfall, and the riv ers", 0, 1},
+    {"kruti word added, stopped early",
+     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA lafo/kku lHkk us yxHkx",
+     "Hkkjr dk lafo/kku fo'o ds lcls u;k foLr`r fyf[kr", 1, 0, true},
+    {"unicode word added, stopped early",
+     "भारत का संविधान विश्व के सबसे विस्तृत लिखित संविधानों में से एक है। यह एक अच्छा संविधान है।",
+     "भारत का संविधान विश्व के सबसे नया विस्तृत लिखित", 1, 0, true},
+    {"unicode danda missing, stopped early",
+     "भारत का संविधान विश्व के सबसे विस्तृत लिखित संविधानों में से एक है। यह एक अच्छा संविधान है।",
+     "भारत का संविधान विश्व के सबसे विस्तृत लिखित संविधानों में से एक है यह एक", 0, 1, true},
 };

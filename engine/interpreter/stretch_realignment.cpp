@@ -1,0 +1,330 @@
+#include "engine/interpreter/stretch_realignment.h"
+
+#include "engine/interpreter/interpreter_word_tests.h"
+#include "engine/scoring/scoring_policy.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Costs in half mistakes.
+constexpr int kFull = 2;
+constexpr int kHalf = 1;
+constexpr int kMaxMergeWords = 5;        // as many passage words as the alignment joins into one
+constexpr std::size_t kMaxCells = 40000; // a longer stretch keeps its rows
+// Every pair compared costs the product of its byte lengths: a stretch whose
+// passage and typed bytes multiply past this keeps its rows too.
+constexpr std::size_t kMaxBytePairs = 4000000;
+constexpr int kUnreachable = std::numeric_limits<int>::max() / 4;
+
+enum class Step : std::uint8_t { None, Pair, Swap, Merge, Split, Omit, Add };
+
+struct Cell
+{
+    int cost = kUnreachable;
+    Step step = Step::None;
+    std::uint8_t merged = 0; // passage words of a merge
+};
+
+int pair_cost(const std::string &reference, const std::string &typed)
+{
+    if (reference == typed)
+        return 0;
+    const ScoringPolicy::PairPenaltyTier tier = ScoringPolicy::classify_pair(reference, typed);
+    if (tier == ScoringPolicy::PairPenaltyTier::NoPenalty)
+        return 0;
+    return ScoringPolicy::is_half_penalty_tier(tier) ? kHalf : kFull;
+}
+
+// Bytes the policy's compact form keeps (it drops whitespace and the ASCII
+// marks): equal counts are needed for the spacing kind, and cheap to check.
+std::size_t compact_bytes(const std::string &word)
+{
+    static const std::string kDropped = " \t\n\r!\"'(),.:;?";
+    return static_cast<std::size_t>(std::count_if(
+        word.begin(), word.end(), [](char c) { return kDropped.find(c) == std::string::npos; }));
+}
+
+// One passage word typed as two, or several as one: the words read the same
+// but for the spaces (the policy's spacing kind), or a hyphen stands where a
+// space belongs ("all weather" for "all-weather"). Any other difference is
+// not a slip of the space bar, and a join may not hide it.
+bool is_space_slip(const std::string &spaced, const std::string &joined)
+{
+    if (compact_bytes(spaced) == compact_bytes(joined) &&
+        ScoringPolicy::get_tag_from_pair(spaced, joined) == ScoringPolicy::ErrorTag::Spacing)
+        return true;
+    const std::size_t space = spaced.find(' ');
+    if (space == std::string::npos || spaced.find(' ', space + 1) != std::string::npos)
+        return false;
+    return joined.size() == spaced.size() && joined[space] == '-' &&
+           joined.compare(0, space, spaced, 0, space) == 0 &&
+           joined.compare(space + 1, std::string::npos, spaced, space + 1, std::string::npos) == 0;
+}
+
+std::string pair_etype(const std::string &reference, const std::string &typed)
+{
+    if (reference == typed)
+        return "correct";
+    return ScoringPolicy::error_tag_to_etype(ScoringPolicy::get_tag_from_pair(reference, typed));
+}
+
+std::vector<std::string> words_of(const std::string &text)
+{
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start)
+            words.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return words;
+}
+
+std::string join_words(const std::vector<std::string> &words, std::size_t from, std::size_t to)
+{
+    std::string joined;
+    for (std::size_t q = from; q < to; ++q) {
+        if (q > from)
+            joined.push_back(' ');
+        joined += words[q];
+    }
+    return joined;
+}
+
+std::int32_t last_typed_row(const AlignmentRows &rows)
+{
+    for (std::size_t r = rows.size(); r > 0; --r) {
+        if (!std::get<1>(rows[r - 1]).empty())
+            return static_cast<std::int32_t>(r - 1);
+    }
+    return -1;
+}
+
+// What the rows of [from, to) cost as they stand; a passage word after the
+// last typed word costs nothing.
+int stretch_cost(const AlignmentRows &rows, std::size_t from, std::size_t to, std::int32_t lastTyped)
+{
+    int cost = 0;
+    for (std::size_t r = from; r < to; ++r) {
+        const std::string &reference = std::get<0>(rows[r]);
+        const std::string &typed = std::get<1>(rows[r]);
+        if (!reference.empty() && !typed.empty())
+            cost += pair_cost(reference, typed);
+        else if (!typed.empty())
+            cost += kFull;
+        else if (!reference.empty() && static_cast<std::int32_t>(r) <= lastTyped)
+            cost += kFull;
+    }
+    return cost;
+}
+
+struct Realigned
+{
+    int cost = kUnreachable;
+    AlignmentRows rows;
+    bool joins = false;        // a word typed as two, or words typed as one
+    std::size_t unreached = 0; // passage words after the last typed word
+};
+
+// The cheapest alignment of the passage words with the typed words; with
+// `openEnd` the passage words after the last typed word are free.
+Realigned align_stretch(const std::vector<std::string> &reference, const std::vector<std::string> &typed,
+                        bool openEnd)
+{
+    const std::size_t n = reference.size();
+    const std::size_t m = typed.size();
+    const std::size_t columns = m + 1;
+    std::vector<Cell> table((n + 1) * columns);
+    const auto at = [&](std::size_t i, std::size_t j) -> Cell & { return table[i * columns + j]; };
+    at(0, 0).cost = 0;
+
+    for (std::size_t i = 0; i <= n; ++i) {
+        for (std::size_t j = 0; j <= m; ++j) {
+            Cell &cell = at(i, j);
+            // The earlier candidate stays on equal cost: a pair before a swap
+            // or a join, these before a word left out or added.
+            const auto consider = [&cell](int cost, Step step, std::uint8_t merged = 0) {
+                if (cost < cell.cost) {
+                    cell.cost = cost;
+                    cell.step = step;
+                    cell.merged = merged;
+                }
+            };
+            if (i > 0 && j > 0)
+                consider(at(i - 1, j - 1).cost + pair_cost(reference[i - 1], typed[j - 1]), Step::Pair);
+            // Two neighbouring words typed in swapped order: one half, which
+            // the interpreter charges when it finds the crossed rows.
+            if (i > 1 && j > 1 && reference[i - 2] != reference[i - 1] && reference[i - 2] == typed[j - 1] &&
+                reference[i - 1] == typed[j - 2])
+                consider(at(i - 2, j - 2).cost + kHalf, Step::Swap);
+            if (j > 0) {
+                for (std::size_t k = 2; k <= std::min<std::size_t>(i, kMaxMergeWords); ++k) {
+                    const std::string joined = join_words(reference, i - k, i);
+                    if (is_space_slip(joined, typed[j - 1]))
+                        consider(at(i - k, j - 1).cost + pair_cost(joined, typed[j - 1]), Step::Merge,
+                                 static_cast<std::uint8_t>(k));
+                }
+            }
+            if (i > 0 && j > 1) {
+                const std::string joined = typed[j - 2] + ' ' + typed[j - 1];
+                if (is_space_slip(joined, reference[i - 1]))
+                    consider(at(i - 1, j - 2).cost + pair_cost(reference[i - 1], joined), Step::Split);
+            }
+            if (i > 0)
+                consider(at(i - 1, j).cost + kFull, Step::Omit);
+            if (j > 0)
+                consider(at(i, j - 1).cost + kFull, Step::Add);
+        }
+    }
+
+    // Where the typing ends in the passage: the last passage word on a tie,
+    // so a last word typed wrong stays paired with the next passage word.
+    std::size_t end = n;
+    if (openEnd) {
+        for (std::size_t i = n; i-- > 0;) {
+            if (at(i, m).cost < at(end, m).cost)
+                end = i;
+        }
+    }
+
+    Realigned result;
+    result.cost = at(end, m).cost;
+    result.unreached = n - end;
+    AlignmentRows reversed;
+    for (std::size_t q = n; q > end; --q)
+        reversed.emplace_back(reference[q - 1], std::string(), "unreached");
+    std::size_t i = end;
+    std::size_t j = m;
+    while (i > 0 || j > 0) {
+        const Cell &cell = at(i, j);
+        switch (cell.step) {
+        case Step::Pair:
+            reversed.emplace_back(reference[i - 1], typed[j - 1], pair_etype(reference[i - 1], typed[j - 1]));
+            --i;
+            --j;
+            break;
+        case Step::Swap:
+            reversed.emplace_back(reference[i - 1], typed[j - 1], pair_etype(reference[i - 1], typed[j - 1]));
+            reversed.emplace_back(reference[i - 2], typed[j - 2], pair_etype(reference[i - 2], typed[j - 2]));
+            i -= 2;
+            j -= 2;
+            break;
+        case Step::Merge: {
+            const std::string joined = join_words(reference, i - cell.merged, i);
+            reversed.emplace_back(joined, typed[j - 1], pair_etype(joined, typed[j - 1]));
+            result.joins = true;
+            i -= cell.merged;
+            --j;
+            break;
+        }
+        case Step::Split: {
+            const std::string joined = typed[j - 2] + ' ' + typed[j - 1];
+            reversed.emplace_back(reference[i - 1], joined, pair_etype(reference[i - 1], joined));
+            result.joins = true;
+            --i;
+            j -= 2;
+            break;
+        }
+        case Step::Omit:
+            reversed.emplace_back(reference[i - 1], std::string(), "omission_error");
+            --i;
+            break;
+        case Step::Add:
+            reversed.emplace_back(std::string(), typed[j - 1], "addition_error");
+            --j;
+            break;
+        case Step::None:
+            return Realigned{}; // unreachable: every cell but (0, 0) has a step
+        }
+    }
+    result.rows.assign(reversed.rbegin(), reversed.rend());
+    return result;
+}
+
+} // namespace
+
+AlignmentRows realign_word_stretches(const AlignmentRows &rows)
+{
+    const std::int32_t lastTyped = last_typed_row(rows);
+    if (lastTyped < 0)
+        return rows;
+
+    AlignmentRows out;
+    out.reserve(rows.size() + 1);
+    // Two correct rows in a row bound a stretch; a lone one inside may be a
+    // short word the alignment matched by chance ("dh" typed in "fLFkfrdh"
+    // matched to the next "dh"), so it is aligned again with its neighbours.
+    const auto correct = [&rows](std::size_t q) {
+        return q < rows.size() &&
+               interpreter_words::row_is_correct_anchor(rows, static_cast<std::int32_t>(q));
+    };
+    const auto bounds = [&correct](std::size_t q) {
+        return correct(q) && ((q > 0 && correct(q - 1)) || correct(q + 1));
+    };
+    std::size_t r = 0;
+    while (r < rows.size()) {
+        if (bounds(r)) {
+            out.push_back(rows[r]);
+            ++r;
+            continue;
+        }
+        std::size_t to = r;
+        while (to < rows.size() && !bounds(to))
+            ++to;
+
+        std::vector<std::string> reference;
+        std::vector<std::string> typed;
+        std::size_t referenceBytes = 0;
+        std::size_t typedBytes = 0;
+        for (std::size_t q = r; q < to; ++q) {
+            referenceBytes += std::get<0>(rows[q]).size();
+            typedBytes += std::get<1>(rows[q]).size();
+            for (std::string &word : words_of(std::get<0>(rows[q])))
+                reference.push_back(std::move(word));
+            for (std::string &word : words_of(std::get<1>(rows[q])))
+                typed.push_back(std::move(word));
+        }
+        // The passage words the alignment left unreached: only then did the
+        // typist stop before the end, in the last stretch.
+        std::size_t unreached = 0;
+        for (std::size_t q = r; q < to; ++q) {
+            if (static_cast<std::int32_t>(q) > lastTyped)
+                unreached += words_of(std::get<0>(rows[q])).size();
+        }
+        bool replaced = false;
+        if (!reference.empty() && !typed.empty() &&
+            (reference.size() + 1) * (typed.size() + 1) <= kMaxCells &&
+            referenceBytes * typedBytes <= kMaxBytePairs) {
+            const Realigned realigned = align_stretch(reference, typed, unreached > 0);
+            // Only what the alignment could not do replaces its rows: the
+            // interpreter knows better than a sum of rows what other patterns
+            // cost (two words swapped, a word typed again later).
+            const bool newStep = realigned.joins || realigned.unreached > unreached;
+            if (newStep && realigned.cost < stretch_cost(rows, r, to, lastTyped)) {
+                out.insert(out.end(), realigned.rows.begin(), realigned.rows.end());
+                replaced = true;
+            }
+        }
+        if (!replaced)
+            out.insert(out.end(), rows.begin() + static_cast<long>(r), rows.begin() + static_cast<long>(to));
+        r = to;
+    }
+
+    // Passage words after the last typed word were never reached.
+    const std::int32_t newLastTyped = last_typed_row(out);
+    for (std::size_t q = static_cast<std::size_t>(newLastTyped) + 1; q < out.size(); ++q) {
+        if (!std::get<0>(out[q]).empty()) {
+            std::get<1>(out[q]).clear();
+            std::get<2>(out[q]) = "unreached";
+        }
+    }
+    return out;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "engine/records/alignment_row.h"
+
+// The word alignment weighs its choices by bytes and knows two things an
+// examiner does not: it charges every passage word after the typist stopped
+// as left out, so near a stop it lays the last typed words over later passage
+// words ("with a new mobile phone." typed and stopped there: five mistakes),
+// and it has no step for one passage word typed as two ("riv ers" for
+// "rivers", "all weather" for "all-weather"), so such a word is spread over
+// its neighbours.
+//
+// Each stretch of rows between two runs of correct rows (the last one running
+// to the end of the rows; a lone correct row may be a short word matched by
+// chance and is aligned again) is aligned again by what the examiner charges:
+// a word left out, added or typed wrong costs a full mistake, a pair the
+// scoring policy grades as a half costs a half, two neighbours typed in
+// swapped order a half, one passage word typed as two or several
+// typed as one costs what the policy grades the joined pair when only a space
+// (or a hyphen for it) was slipped, and when the typist stopped before the
+// end the passage words after the last typed word cost nothing. A stretch
+// takes the new rows only when they are strictly cheaper and need one of
+// these two steps the alignment lacks; any other pattern (two words swapped,
+// a word typed again later) stays for the interpreter, which knows better
+// than a sum of rows what it costs.
+//
+// The rows keep their contract: text order, every passage word and every
+// typed word once; rows after the last typed word are "unreached". The number
+// of rows may change (a word typed as two takes one row, an added word one
+// more), so this runs before the interpreter, whose rows never change in
+// number.
+AlignmentRows realign_word_stretches(const AlignmentRows &rows);

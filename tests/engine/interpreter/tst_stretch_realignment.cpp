@@ -1,0 +1,101 @@
+// The fair path's re-alignment of the stretches between correct rows: what
+// the word alignment cannot do (a stop before the end, a word typed as two)
+// replaces its rows; everything else stays for the interpreter.
+#include "engine/interpreter/stretch_realignment.h"
+
+#include "interpreter_test_rows.h"
+
+#include <QtTest>
+
+class TestStretchRealignment : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void stretches_data()
+    {
+        QTest::addColumn<AlignmentRows>("rows");
+        QTest::addColumn<QStringList>("after"); // empty: the rows stay as they are
+
+        // "with a new mobile phone." typed and stopped: the alignment laid the
+        // typed words over the passage words after the stop.
+        QTest::newRow("word added before a stop")
+            << AlignmentRows{ok("with"),
+                             ok("a"),
+                             omit("mobile"),
+                             R("phone.", "new", "substitution_error"),
+                             omit("The"),
+                             R("invigilator", "mobile", "substitution_error"),
+                             R("will", "phone.", "substitution_error"),
+                             unreached("collect")}
+            << QStringList{"with|with|correct",      "a|a|correct",           "|new|addition_error",
+                           "mobile|mobile|correct",  "phone.|phone.|correct", "The||unreached",
+                           "invigilator||unreached", "will||unreached",       "collect||unreached"};
+        QTest::newRow("word split by a space")
+            << AlignmentRows{ok("the"), R("rivers", "riv", "substitution_error"),
+                             R("rose", "ers", "substitution_error"),
+                             R("quickly.", "rose", "substitution_error"), add("quickly.")}
+            << QStringList{"the|the|correct", "rivers|riv ers|spacing_error", "rose|rose|correct",
+                           "quickly.|quickly.|correct"};
+        QTest::newRow("hyphen typed as a space")
+            << AlignmentRows{ok("an"), add("all"), R("all-weather", "weather", "substitution_error"),
+                             ok("road")}
+            << QStringList{"an|an|correct", "all-weather|all weather|spelling_error", "road|road|correct"};
+        QTest::newRow("two words typed as one, a hyphen for the space")
+            << AlignmentRows{ok("an"), R("all", "all-weather", "substitution_error"), omit("weather"),
+                             ok("road")}
+            << QStringList{"an|an|correct", "all weather|all-weather|spelling_error", "road|road|correct"};
+        // Kruti Dev "dh fLFkfr dh" typed "dh fLFkfrdh": the alignment matched
+        // the typed "dh" to the last one; the lone correct row is no bound.
+        QTest::newRow("short word matched by chance")
+            << AlignmentRows{ok("vkosnu"), ok("vkSj"), omit("dh"), omit("fLFkfr"), ok("dh"), add("fLFkfrdh")}
+            << QStringList{"vkosnu|vkosnu|correct", "vkSj|vkSj|correct", "dh|dh|correct",
+                           "fLFkfr dh|fLFkfrdh|spacing_error"};
+        // A swap beside a split word stays two crossed rows, for the
+        // interpreter to charge as one half.
+        QTest::newRow("swap beside a split word") << AlignmentRows{ok("a"),
+                                                                   ok("b"),
+                                                                   R("far", "more", "substitution_error"),
+                                                                   R("more", "far", "substitution_error"),
+                                                                   R("rivers", "riv", "substitution_error"),
+                                                                   add("ers"),
+                                                                   ok("c"),
+                                                                   ok("d")}
+                                                  << QStringList{"a|a|correct",
+                                                                 "b|b|correct",
+                                                                 "far|more|substitution_error",
+                                                                 "more|far|substitution_error",
+                                                                 "rivers|riv ers|spacing_error",
+                                                                 "c|c|correct",
+                                                                 "d|d|correct"};
+        // Typed to the end: no passage word is left unreached, and the swap is
+        // the interpreter's to find (one half), not a stop before "week.".
+        QTest::newRow("swap at the end, typed to the end")
+            << AlignmentRows{ok("again"), omit("next"), R("week.", "week", "spelling_error"), add("next.")}
+            << QStringList();
+        // An extra word and a missing one: the interpreter re-pairs them.
+        QTest::newRow("extra and missing word")
+            << AlignmentRows{ok("and"), R("runs", "and", "substitution_error"), omit("far"),
+                             R("away", "runs", "substitution_error"), add("away")}
+            << QStringList();
+        // Kruti Dev ",d gSA" typed "gSA" reads as a dropped first letter once
+        // joined, but no space was slipped: the word left out stays so.
+        QTest::newRow("a join may not hide a word")
+            << AlignmentRows{ok("ls"), R(",d", "gSA", "substitution_error"), unreached("gSA")}
+            << QStringList();
+        QTest::newRow("stopped without a mistake")
+            << AlignmentRows{ok("The"), ok("committee"), unreached("will"), unreached("meet")}
+            << QStringList();
+        QTest::newRow("nothing typed") << AlignmentRows{unreached("The"), unreached("end")} << QStringList();
+    }
+
+    void stretches()
+    {
+        QFETCH(AlignmentRows, rows);
+        QFETCH(QStringList, after);
+        QCOMPARE(describeRows(realign_word_stretches(rows)), after.isEmpty() ? describeRows(rows) : after);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestStretchRealignment)
+#include "tst_stretch_realignment.moc"
