@@ -589,7 +589,9 @@ TypingEvaluationResult TypingEngineUI::evaluate(const std::string &reference, co
 
     const bool fair = fair_scoring_enabled();
     if (fair) {
-        const AlignmentRows detailed = fair_stage_realign_word_stretches(engine.get_detailed_alignment());
+        AlignmentRows aligned = engine.get_detailed_alignment();
+        engine.release_word_table();
+        const AlignmentRows detailed = fair_stage_realign_word_stretches(std::move(aligned));
         const InterpretedAlignment interpreted = fair_stage_interpret_mistakes(detailed, language);
         AlignmentRows cleaned =
             presentation_cleanup_alignment(interpreted.rows, interpreted.groups, language);

@@ -768,6 +768,11 @@ AlignmentRows TypingEngineCore::get_alignment()
     return rows;
 }
 
+void TypingEngineCore::release_word_table()
+{
+    dp_cache.reset();
+}
+
 std::vector<std::string> TypingEngineCore::alignment_typed_words() const
 {
     TypedStreamSplit split = split_typed_stream_for_dp(typed, split_words_impl(reference));

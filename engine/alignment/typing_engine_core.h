@@ -82,6 +82,10 @@ public:
     AlignmentRows backtrack();
     AlignmentRows get_alignment();
     std::vector<std::string> alignment_typed_words() const;
+    // Frees the word table (a cost and an operation per word pair, by far the
+    // largest thing an evaluation holds) once the detailed rows are made; the
+    // grouping stages that follow work on the rows alone.
+    void release_word_table();
 
     bool _diagonal_allowed(int i, int j, int baseline) const;
     bool _is_dropped_prefix_skew_match(int i, int j) const;
