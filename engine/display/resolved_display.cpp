@@ -249,7 +249,11 @@ std::vector<ResolvedRowDisplay> build_resolved_display_from_alignment(const Alig
         const RowCharge &charge = charges[i];
         ResolvedRowDisplay record =
             resolve_display_from_presentation_row(std::get<0>(row), std::get<1>(row), charge.etype);
-        if (charge.transposition) {
+        if (!charge.slip_etype.empty()) {
+            // The transposition's misspelt word: its own slip, as charged.
+            record = resolve_display_from_presentation_row(charge.slip_reference, std::get<1>(row),
+                                                           charge.slip_etype);
+        } else if (charge.transposition) {
             const bool shown = charge.shows_transposition;
             record.penalty_tier = shown ? QStringLiteral("Half") : QStringLiteral("Correct");
             record.hindi_penalty_label = shown ? QStringLiteral("Half Error") : QStringLiteral("Correct");

@@ -388,6 +388,48 @@ bool swapped_with_closing_mark(const std::string &word, const std::string &moved
            neighbour.compare(0, neighbour.size() - mark.size(), typedNeighbour) == 0;
 }
 
+namespace {
+
+using Tier = ScoringPolicy::PairPenaltyTier;
+
+bool is_slip_of(const std::string &reference, const std::string &typed)
+{
+    return !reference.empty() && !typed.empty() &&
+           ScoringPolicy::is_half_penalty_tier(ScoringPolicy::classify_pair(reference, typed));
+}
+
+// "far more" typed "mroe far": the words crossed and one of them misspelt.
+// True when one crossed pair is exact and the other a slip the scoring
+// policy grades a half, and the rows read straight cost a full mistake: the
+// swap is then one transposition plus the slip, charged on the rows named
+// by *referenceRow (the passage word) and *typedRow (its misspelt form).
+bool crossed_with_slip(const AlignmentRow &first, const AlignmentRow &second, std::int32_t i,
+                       std::int32_t *referenceRow, std::int32_t *typedRow)
+{
+    const std::string &reference1 = row_reference(first);
+    const std::string &reference2 = row_reference(second);
+    const std::string &typed1 = row_typed(first);
+    const std::string &typed2 = row_typed(second);
+    if (typed1.empty() || typed2.empty() || reference1 == reference2 || typed1 == typed2)
+        return false;
+    if (ScoringPolicy::classify_pair(reference1, typed1) != Tier::Full &&
+        ScoringPolicy::classify_pair(reference2, typed2) != Tier::Full)
+        return false;
+    if (typed1 == reference2 && is_slip_of(reference1, typed2)) {
+        *referenceRow = i;
+        *typedRow = i + 1;
+        return true;
+    }
+    if (typed2 == reference1 && is_slip_of(reference2, typed1)) {
+        *referenceRow = i + 1;
+        *typedRow = i;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void run_word_transposition_pass(InterpreterWorkingState &state)
 {
     const std::int32_t n = state.row_count();
@@ -404,6 +446,16 @@ void run_word_transposition_pass(InterpreterWorkingState &state)
                                        row_typed(first), state.language))) {
             append_group(state.groups, state.owned,
                          make_interpreter_group(kWordTranspositionGroupType, {i, i + 1}, 0.5, false));
+            ++i;
+            continue;
+        }
+        std::int32_t slipReference = -1;
+        std::int32_t slipTyped = -1;
+        if (free(i) && free(i + 1) && !row_reference(first).empty() && !row_reference(second).empty() &&
+            crossed_with_slip(first, second, i, &slipReference, &slipTyped)) {
+            append_group(state.groups, state.owned,
+                         make_interpreter_group(kWordTranspositionGroupType, {i, i + 1}, 0.5, false, -1,
+                                                slipReference, slipTyped));
             ++i;
             continue;
         }
@@ -435,6 +487,24 @@ void run_word_transposition_pass(InterpreterWorkingState &state)
             row_reference(second) != row_typed(third)) {
             append_group(state.groups, state.owned,
                          make_interpreter_group(kWordTranspositionGroupType, {i, i + 2}, 0.5, false));
+            i += 2;
+            continue;
+        }
+        // The moved word misspelt, its neighbour typed right: the neighbour
+        // joins the group, as the transposition's word typed out of place.
+        const std::int32_t moved = etype_is(row_etype(first), "omission") ? i + 2 : i;
+        const std::int32_t passage = moved == i ? i + 2 : i;
+        const bool omittedAndAdded =
+            (etype_is(row_etype(first), "omission") && etype_is(row_etype(third), "addition")) ||
+            (etype_is(row_etype(first), "addition") && etype_is(row_etype(third), "omission"));
+        if (omittedAndAdded && free(i + 1) && row_is_equal(second) &&
+            row_typed(row_at(state.rows, passage)).empty() &&
+            row_reference(row_at(state.rows, moved)).empty() &&
+            is_slip_of(row_reference(row_at(state.rows, passage)), row_typed(row_at(state.rows, moved))) &&
+            row_reference(second) != row_typed(row_at(state.rows, moved))) {
+            append_group(state.groups, state.owned,
+                         make_interpreter_group(kWordTranspositionGroupType, {i, i + 1, i + 2}, 0.5, false,
+                                                -1, passage, moved));
             i += 2;
         }
     }

@@ -41,6 +41,8 @@ void run_dropped_first_char_pass(InterpreterWorkingState &state);
 // and typed right after its neighbour (omission, typed pair, addition, or the
 // mirror; a misspelt neighbour keeps its own charge).
 // One half mistake (a word transposition group); the words stay where typed.
+// A moved word typed with a half slip ("far more" typed "mroe far") is still
+// a transposition; the group names the slip, charged once on its own.
 void run_word_transposition_pass(InterpreterWorkingState &state);
 
 // A pair that differs only in the marks at its words' edges, one of them a

@@ -30,7 +30,9 @@ struct LogicalMistakeGroup
 using LogicalMistakeGroups = std::vector<LogicalMistakeGroup>;
 
 // Two neighbouring words typed in swapped order: one half mistake, whatever
-// the two rows' own pairs would cost.
+// the two rows' own pairs would cost. When a moved word was typed with a slip
+// the scoring policy grades a half, anchor2 names the row of its passage word
+// and anchor3 the row of its typed form, and the slip is charged as well.
 inline constexpr std::int32_t kWordTranspositionGroupType = 7;
 
 // A word typed without its closing mark, or with another one, where the mark

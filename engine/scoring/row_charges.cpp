@@ -17,12 +17,15 @@ bool in_range(std::int32_t index, std::size_t count)
 }
 
 // The row of a transposition that holds the word typed out of place: its
-// added word when the alignment listed one, else its first typed word.
-std::int32_t transposed_word_row(const AlignmentRows &rows, const LogicalMistakeGroup &group)
+// added word when the alignment listed one, else its first typed word; never
+// the row of its misspelt word, which counts as a mistake of its own.
+std::int32_t transposed_word_row(const AlignmentRows &rows, const LogicalMistakeGroup &group,
+                                 std::int32_t slipRow)
 {
     std::int32_t firstTyped = -1;
     for (const std::int32_t index : group.rows) {
-        if (!in_range(index, rows.size()) || std::get<1>(rows[static_cast<std::size_t>(index)]).empty())
+        if (!in_range(index, rows.size()) || std::get<1>(rows[static_cast<std::size_t>(index)]).empty() ||
+            index == slipRow)
             continue;
         if (std::get<0>(rows[static_cast<std::size_t>(index)]).empty())
             return index;
@@ -33,6 +36,15 @@ std::int32_t transposed_word_row(const AlignmentRows &rows, const LogicalMistake
 }
 
 } // namespace
+
+bool transposition_has_slip(const AlignmentRows &rows, const LogicalMistakeGroup &group)
+{
+    return group.type == kWordTranspositionGroupType && in_range(group.anchor2, rows.size()) &&
+           in_range(group.anchor3, rows.size()) &&
+           std::find(group.rows.begin(), group.rows.end(), group.anchor3) != group.rows.end() &&
+           !std::get<0>(rows[static_cast<std::size_t>(group.anchor2)]).empty() &&
+           !std::get<1>(rows[static_cast<std::size_t>(group.anchor3)]).empty();
+}
 
 bool etype_charged_by_pair(const std::string &etype)
 {
@@ -65,8 +77,13 @@ std::vector<RowCharge> resolve_row_charges(const AlignmentRows &rows, const Logi
     for (const LogicalMistakeGroup &group : groups) {
         if (group.type != kWordTranspositionGroupType || group.rows.empty())
             continue;
-        const std::int32_t first = *std::min_element(group.rows.begin(), group.rows.end());
-        const std::int32_t moved = transposed_word_row(rows, group);
+        const std::int32_t slipRow = transposition_has_slip(rows, group) ? group.anchor3 : -1;
+        std::int32_t first = -1;
+        for (const std::int32_t index : group.rows) {
+            if (index != slipRow && (first < 0 || index < first))
+                first = index;
+        }
+        const std::int32_t moved = transposed_word_row(rows, group, slipRow);
         for (const std::int32_t index : group.rows) {
             if (!in_range(index, rows.size()))
                 continue;
@@ -74,6 +91,11 @@ std::vector<RowCharge> resolve_row_charges(const AlignmentRows &rows, const Logi
             charge.transposition = true;
             charge.shows_transposition = index == first;
             charge.transposed_word = index == moved;
+            if (index == slipRow) {
+                charge.slip_reference = std::get<0>(rows[static_cast<std::size_t>(group.anchor2)]);
+                charge.slip_etype = ScoringPolicy::error_tag_to_etype(ScoringPolicy::get_tag_from_pair(
+                    charge.slip_reference, std::get<1>(rows[static_cast<std::size_t>(index)])));
+            }
         }
     }
     return charges;
@@ -87,7 +109,9 @@ AlignmentRows rows_as_charged(const AlignmentRows &rows, const LogicalMistakeGro
         const RowCharge &charge = charges[i];
         auto &[reference, typed, etype] = charged[i];
         if (charge.transposition) {
-            if (charge.transposed_word)
+            if (!charge.slip_etype.empty())
+                etype = charge.slip_etype;
+            else if (charge.transposed_word)
                 etype = ScoringPolicy::error_tag_to_etype(ErrorTag::Substitution);
             else if (typed.empty())
                 etype = ScoringPolicy::error_tag_to_etype(ErrorTag::NotTyped);

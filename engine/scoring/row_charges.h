@@ -23,7 +23,16 @@ struct RowCharge
     // the transposition's one mistaken word (the group's added word, else its
     // first typed word).
     bool transposed_word = false;
+    // The row holds the transposition's misspelt word: the etype its slip is
+    // charged as (shown here, once) and the passage word it stands for. The
+    // transposition's half shows on another of its rows.
+    std::string slip_etype;
+    std::string slip_reference;
 };
+
+// A word transposition whose moved word was typed with a slip: anchor2 holds
+// the passage word, anchor3 its typed form; the slip is charged on its own.
+bool transposition_has_slip(const AlignmentRows &rows, const LogicalMistakeGroup &group);
 
 std::vector<RowCharge> resolve_row_charges(const AlignmentRows &rows, const LogicalMistakeGroups &groups);
 

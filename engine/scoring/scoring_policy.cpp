@@ -2,6 +2,7 @@
 #include "engine/text/utf8_text.h"
 
 #include "engine/scoring/kruti_visual_equivalence.h"
+#include "engine/scoring/row_charges.h"
 
 #include <algorithm>
 #include <utility>
@@ -371,6 +372,10 @@ ErrorDict ScoringPolicy::compute_errors(const AlignmentRows &rows, const Logical
             // left out.
             dict.at(kHalfErrorKeystrokes) += 2.5;
             dict.at("spelling_errors") += 1;
+            // A moved word typed with a slip pays for the slip as well.
+            if (transposition_has_slip(rows, group))
+                apply_reconciled_pair_penalty(ref_of(rows[static_cast<size_t>(group.anchor2)]),
+                                              typed_of(rows[static_cast<size_t>(group.anchor3)]), dict);
             continue;
         }
         std::string reference;

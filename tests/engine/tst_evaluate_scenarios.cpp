@@ -121,8 +121,8 @@ private slots:
             << QStringList{"11 w=0 rows=[6,7,8] anchors=(6,6,8) tail L4"}
             << Figures{0, 0, 0, 0, 0, 0, 0, 0, 39, 7.8, 100, 8, 8, 0, 7};
 
-        // Two weak substitutions bound crosswise by Level-2B: bravo typed one
-        // word late is free, charlie/charlee is one half spelling error.
+        // Crossed words, one misspelt: one transposition (a half) and
+        // charlie/charlee, one half spelling error of its own.
         QTest::newRow("swap with a misspelling")
             << QByteArray("alpha bravo charlie delta echo foxtrot")
             << QByteArray("alpha charlee bravo delta echo foxtrot")
@@ -132,8 +132,8 @@ private slots:
                            "delta|delta|correct",
                            "echo|echo|correct",
                            "foxtrot|foxtrot|correct"}
-            << QStringList{"2 w=0 rows=[1] anchors=(-1,-1,-1) L25", "6 w=1 rows=[2] anchors=(-1,2,1) L25"}
-            << Figures{0, 2.5, 0, 0, 1, 0, 0, 0, 38, 7.1, 93.42, 6, 4, 2, 5};
+            << QStringList{"7 w=0.5 rows=[1,2] anchors=(-1,2,1) L1"}
+            << Figures{0, 5, 0, 0, 2, 0, 0, 0, 38, 6.6, 86.84, 6, 4, 2, 5};
 
         // "fro over over" for "for over": Level-2B splits the weak for/over
         // row and binds for to fro; the over typed on that row is extra

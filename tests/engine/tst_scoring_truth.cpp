@@ -181,6 +181,29 @@ const std::vector<Kind> &kinds()
              *expected = {0, 1};
              return true;
          }},
+        {"transposition with a slip",
+         [](const auto &words, std::size_t i, bool english, auto *typed, Charge *expected) {
+             // Two words swapped and one of them misspelt (its middle letter
+             // dropped; the first word at even positions, the second at odd
+             // ones): one transposition and that word's own slip.
+             if (i + 1 >= words.size() || words[i] == words[i + 1])
+                 return false;
+             const std::size_t slipped = i % 2 == 0 ? i : i + 1;
+             const std::string &word = words[slipped];
+             const std::size_t middle = word.size() / 2;
+             if (word.size() < 4 || (english && !std::isalpha(static_cast<unsigned char>(word[middle]))))
+                 return false;
+             std::string cut = word;
+             cut.erase(middle, 1);
+             const Charge slip = charge_of_pair(word, cut);
+             if (slip.half != 1 || slip.full != 0 || cut == words[i] || cut == words[i + 1])
+                 return false;
+             *typed = words;
+             (*typed)[slipped] = cut;
+             std::swap((*typed)[i], (*typed)[i + 1]);
+             *expected = {0, 2};
+             return true;
+         }},
         {"spacing",
          [](const auto &words, std::size_t i, bool, auto *typed, Charge *expected) {
              if (i + 1 >= words.size())
@@ -278,6 +301,7 @@ const std::map<std::string, double> kMarks = {
     {"kruti edge letter", 100},
     {"spelling", 100},
     {"kruti letter and added word", 100},
+    {"transposition with a slip", 100},
 };
 
 // The share of positions, for every kind, where the shown rows add up to
@@ -296,6 +320,9 @@ MethodCounts method_counts_of_kind(const std::string &kind)
         return {0, 1, 0, 1};
     if (kind == "kruti letter and added word")
         return {1, 1, 0, 2};
+    // The transposition's one wrong word and the misspelt word.
+    if (kind == "transposition with a slip")
+        return {2, 0, 0, 2};
     return {1, 0, 0, 1};
 }
 
@@ -306,8 +333,8 @@ const double kMethodsAgreeMark = 100.0;
 // Transcripts the fair path still judges wrong, with why; a case that starts
 // passing fails here until it leaves the list.
 const std::map<std::string, const char *> kOpenCases = {
-    {"kruti swapped words, letter dropped",
-     "a swap with a misspelt word charges the misspelling only: the transposition pass takes exact words"},
+    {"swapped words, letter changed, last pair",
+     "a swap that left the closing mark at the end is taken only when the moved word is exact"},
 };
 
 } // namespace

@@ -94,15 +94,15 @@ private slots:
                  QString("Spelling"));
     }
 
-    // Fair scoring is the default: the swapped words cost only the
-    // misspelling (one half error); with it switched off every differing row
-    // is charged on its own (two substitutions).
+    // Fair scoring is the default: the swapped words cost one transposition
+    // and the misspelling (two half errors); with it switched off every
+    // differing row is charged on its own (two substitutions).
     void fairPathByDefault_data()
     {
         QTest::addColumn<QByteArray>("fairScoring");
         QTest::addColumn<double>("full");
         QTest::addColumn<double>("half");
-        QTest::newRow("default") << QByteArray() << 0.0 << 2.5;
+        QTest::newRow("default") << QByteArray() << 0.0 << 5.0;
         QTest::newRow("fair scoring off") << QByteArray("0") << 10.0 << 0.0;
     }
 

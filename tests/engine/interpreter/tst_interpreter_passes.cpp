@@ -187,8 +187,21 @@ private slots:
             << AlignmentRows{ok("a"), R("next", "week", "substitution_error"),
                              R("week,", "next,", "substitution_error"), ok("b")}
             << QStringList() << QStringList();
+        // A moved word typed with a half slip is still a transposition; the
+        // anchors name its passage word's row and its typed row.
         QTest::newRow("crossed words, one misspelt")
             << AlignmentRows{ok("a"), R("far", "mroe", "substitution_error"),
+                             R("more", "far", "substitution_error"), ok("b")}
+            << QStringList{"7 w=0.5 rows=[1,2] anchors=(-1,2,1) L0"} << QStringList();
+        QTest::newRow("omitted word typed later, misspelt")
+            << AlignmentRows{ok("a"), omit("far"), ok("more"), add("fr"), ok("b")}
+            << QStringList{"7 w=0.5 rows=[1,2,3] anchors=(-1,1,3) L0"} << QStringList();
+        QTest::newRow("crossed words, both misspelt")
+            << AlignmentRows{ok("a"), R("far", "mroe", "substitution_error"),
+                             R("more", "fr", "substitution_error"), ok("b")}
+            << QStringList() << QStringList();
+        QTest::newRow("crossed words, one replaced")
+            << AlignmentRows{ok("a"), R("far", "zebra", "substitution_error"),
                              R("more", "far", "substitution_error"), ok("b")}
             << QStringList() << QStringList();
         // A missing full stop is visible: the row stays for the policy to charge.

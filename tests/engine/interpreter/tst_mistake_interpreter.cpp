@@ -93,13 +93,14 @@ private slots:
         QTest::addColumn<QByteArray>("first");
         QTest::addColumn<QByteArray>("second");
         QTest::addColumn<QStringList>("groups");
-        // Two words typed exactly in swapped order are one transposition,
-        // found before Level-2B, not two free retries.
+        // Two words typed in swapped order, exactly or one of them with a
+        // half slip, are one transposition found before Level-2B, not two
+        // retries; with both misspelt Level-2B binds them.
         QTest::newRow("clean swap") << QByteArray("charlie") << QByteArray("bravo")
                                     << QStringList{"7 w=0.5 rows=[1,2] anchors=(-1,-1,-1) L1"};
         QTest::newRow("swap and misspelling")
             << QByteArray("charlee") << QByteArray("bravo")
-            << QStringList{"2 w=0 rows=[1] anchors=(-1,-1,-1) L25", "6 w=1 rows=[2] anchors=(-1,2,1) L25"};
+            << QStringList{"7 w=0.5 rows=[1,2] anchors=(-1,2,1) L1"};
         QTest::newRow("both misspelt")
             << QByteArray("charlee") << QByteArray("bravx")
             << QStringList{"6 w=1 rows=[1] anchors=(-1,1,2) L25", "6 w=1 rows=[2] anchors=(-1,2,1) L25"};

@@ -117,4 +117,15 @@ inline const ExaminerCase kExaminerCorpus[] = {
     {"unicode danda missing, stopped early",
      "भारत का संविधान विश्व के सबसे विस्तृत लिखित संविधानों में से एक है। यह एक अच्छा संविधान है।",
      "भारत का संविधान विश्व के सबसे विस्तृत लिखित संविधानों में से एक है यह एक", 0, 1, true},
+    // A swap with a misspelt word: one transposition and the word's own slip.
+    {"swapped words, letters swapped", "The new rules give far more power to the states.",
+     "The new rules give mroe far power to the states.", 0, 2},
+    {"swapped words, letter dropped", "The new rules give far more power to the states.",
+     "The new rules give more fr power to the states.", 0, 2},
+    {"swapped words, letter changed, last pair", "The committee will meet again next week.",
+     "The committee will meet again waek next.", 0, 2},
+    {"kruti swapped words, first word misspelt", "lHkh ds fy, ;g fu;e ,d leku gSA",
+     "lHkh ds ;x fy, fu;e ,d leku gSA", 0, 2, true},
+    {"swapped words, one replaced", "The new rules give far more power to the states.",
+     "The new rules give zebra far power to the states.", 1, 0},
 };
