@@ -374,7 +374,7 @@ void run_dropped_first_char_pass(InterpreterWorkingState &state)
 // `neighbour` (the passage word) ends with and `typedNeighbour` lacks.
 bool swapped_with_closing_mark(const std::string &word, const std::string &moved,
                                const std::string &neighbour, const std::string &typedNeighbour,
-                               EvaluationLanguage language)
+                               EvaluationLanguage language, bool slipAllowed)
 {
     if (moved.size() <= word.size() || moved.compare(0, word.size(), word) != 0)
         return false;
@@ -383,9 +383,13 @@ bool swapped_with_closing_mark(const std::string &word, const std::string &moved
         if (!is_closing_mark_byte(static_cast<unsigned char>(c), neighbour, language))
             return false;
     }
-    return neighbour.size() > mark.size() &&
-           neighbour.compare(neighbour.size() - mark.size(), mark.size(), mark) == 0 &&
-           neighbour.compare(0, neighbour.size() - mark.size(), typedNeighbour) == 0;
+    if (neighbour.size() <= mark.size() ||
+        neighbour.compare(neighbour.size() - mark.size(), mark.size(), mark) != 0)
+        return false;
+    const std::string bare = neighbour.substr(0, neighbour.size() - mark.size());
+    return bare == typedNeighbour ||
+           (slipAllowed && !typedNeighbour.empty() &&
+            ScoringPolicy::is_half_penalty_tier(ScoringPolicy::classify_pair(bare, typedNeighbour)));
 }
 
 namespace {
@@ -404,7 +408,7 @@ bool is_slip_of(const std::string &reference, const std::string &typed)
 // swap is then one transposition plus the slip, charged on the rows named
 // by *referenceRow (the passage word) and *typedRow (its misspelt form).
 bool crossed_with_slip(const AlignmentRow &first, const AlignmentRow &second, std::int32_t i,
-                       std::int32_t *referenceRow, std::int32_t *typedRow)
+                       EvaluationLanguage language, std::int32_t *referenceRow, std::int32_t *typedRow)
 {
     const std::string &reference1 = row_reference(first);
     const std::string &reference2 = row_reference(second);
@@ -425,6 +429,21 @@ bool crossed_with_slip(const AlignmentRow &first, const AlignmentRow &second, st
         *typedRow = i;
         return true;
     }
+    // The phrase's closing mark stayed at its end: "next week." typed
+    // "waek next.", the slip read without the mark.
+    if (typed2.size() > reference1.size() && typed2.compare(0, reference1.size(), reference1) == 0) {
+        const std::string mark = typed2.substr(reference1.size());
+        bool closing = true;
+        for (const char c : mark)
+            closing = closing && is_closing_mark_byte(static_cast<unsigned char>(c), reference2, language);
+        if (closing && reference2.size() > mark.size() &&
+            reference2.compare(reference2.size() - mark.size(), mark.size(), mark) == 0 &&
+            is_slip_of(reference2.substr(0, reference2.size() - mark.size()), typed1)) {
+            *referenceRow = i + 1;
+            *typedRow = i;
+            return true;
+        }
+    }
     return false;
 }
 
@@ -443,7 +462,7 @@ void run_word_transposition_pass(InterpreterWorkingState &state)
             row_reference(first) != row_reference(second) &&
             ((row_typed(first) == row_reference(second) && row_typed(second) == row_reference(first)) ||
              swapped_with_closing_mark(row_reference(first), row_typed(second), row_reference(second),
-                                       row_typed(first), state.language))) {
+                                       row_typed(first), state.language, false))) {
             append_group(state.groups, state.owned,
                          make_interpreter_group(kWordTranspositionGroupType, {i, i + 1}, 0.5, false));
             ++i;
@@ -452,7 +471,7 @@ void run_word_transposition_pass(InterpreterWorkingState &state)
         std::int32_t slipReference = -1;
         std::int32_t slipTyped = -1;
         if (free(i) && free(i + 1) && !row_reference(first).empty() && !row_reference(second).empty() &&
-            crossed_with_slip(first, second, i, &slipReference, &slipTyped)) {
+            crossed_with_slip(first, second, i, state.language, &slipReference, &slipTyped)) {
             append_group(state.groups, state.owned,
                          make_interpreter_group(kWordTranspositionGroupType, {i, i + 1}, 0.5, false, -1,
                                                 slipReference, slipTyped));
@@ -473,13 +492,20 @@ void run_word_transposition_pass(InterpreterWorkingState &state)
                                       etype_is(row_etype(third), "omission") && row_typed(third).empty() &&
                                       row_typed(first) == row_reference(third);
         // The swap moved the closing mark with the last word: one mistake,
-        // the neighbour's row included.
+        // the neighbour's row included; a slip of the neighbour is charged
+        // as well, on its own row.
         if (etype_is(row_etype(first), "omission") && row_typed(first).empty() &&
             etype_is(row_etype(third), "addition") && row_reference(third).empty() && free(i + 1) &&
             swapped_with_closing_mark(row_reference(first), row_typed(third), row_reference(second),
-                                      row_typed(second), state.language)) {
-            append_group(state.groups, state.owned,
-                         make_interpreter_group(kWordTranspositionGroupType, {i, i + 1, i + 2}, 0.5, false));
+                                      row_typed(second), state.language, true)) {
+            const bool slip =
+                !swapped_with_closing_mark(row_reference(first), row_typed(third), row_reference(second),
+                                           row_typed(second), state.language, false);
+            append_group(
+                state.groups, state.owned,
+                slip ? make_interpreter_group(kWordTranspositionGroupType, {i, i + 1, i + 2}, 0.5, false, -1,
+                                              i + 1, i + 1)
+                     : make_interpreter_group(kWordTranspositionGroupType, {i, i + 1, i + 2}, 0.5, false));
             i += 2;
             continue;
         }

@@ -46,6 +46,36 @@ bool transposition_has_slip(const AlignmentRows &rows, const LogicalMistakeGroup
            !std::get<1>(rows[static_cast<std::size_t>(group.anchor3)]).empty();
 }
 
+std::pair<std::string, std::string> transposition_slip_pair(const AlignmentRows &rows,
+                                                            const LogicalMistakeGroup &group)
+{
+    std::string reference = std::get<0>(rows[static_cast<std::size_t>(group.anchor2)]);
+    const std::string &typed = std::get<1>(rows[static_cast<std::size_t>(group.anchor3)]);
+    // A word of the group was typed as a passage word of the group plus a
+    // tail the slip's passage word ends with: that tail moved with the swap.
+    for (const std::int32_t typedIndex : group.rows) {
+        if (!in_range(typedIndex, rows.size()) || typedIndex == group.anchor3)
+            continue;
+        const std::string &moved = std::get<1>(rows[static_cast<std::size_t>(typedIndex)]);
+        for (const std::int32_t referenceIndex : group.rows) {
+            if (!in_range(referenceIndex, rows.size()) || referenceIndex == group.anchor2)
+                continue;
+            const std::string &word = std::get<0>(rows[static_cast<std::size_t>(referenceIndex)]);
+            if (word.empty() || moved.size() <= word.size() || moved.compare(0, word.size(), word) != 0)
+                continue;
+            const std::string tail = moved.substr(word.size());
+            if (reference.size() > tail.size() &&
+                reference.compare(reference.size() - tail.size(), tail.size(), tail) == 0 &&
+                (typed.size() < tail.size() ||
+                 typed.compare(typed.size() - tail.size(), tail.size(), tail) != 0)) {
+                reference.resize(reference.size() - tail.size());
+                return {reference, typed};
+            }
+        }
+    }
+    return {reference, typed};
+}
+
 bool etype_charged_by_pair(const std::string &etype)
 {
     switch (ScoringPolicy::get_tag_from_etype(etype)) {
@@ -92,9 +122,10 @@ std::vector<RowCharge> resolve_row_charges(const AlignmentRows &rows, const Logi
             charge.shows_transposition = index == first;
             charge.transposed_word = index == moved;
             if (index == slipRow) {
-                charge.slip_reference = std::get<0>(rows[static_cast<std::size_t>(group.anchor2)]);
-                charge.slip_etype = ScoringPolicy::error_tag_to_etype(ScoringPolicy::get_tag_from_pair(
-                    charge.slip_reference, std::get<1>(rows[static_cast<std::size_t>(index)])));
+                const auto [slipReference, slipTyped] = transposition_slip_pair(rows, group);
+                charge.slip_reference = slipReference;
+                charge.slip_etype = ScoringPolicy::error_tag_to_etype(
+                    ScoringPolicy::get_tag_from_pair(slipReference, slipTyped));
             }
         }
     }

@@ -4,6 +4,7 @@
 #include "engine/records/logical_mistake_group.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // How each row is charged once the groups are read: the one answer that every
@@ -24,8 +25,9 @@ struct RowCharge
     // first typed word).
     bool transposed_word = false;
     // The row holds the transposition's misspelt word: the etype its slip is
-    // charged as (shown here, once) and the passage word it stands for. The
-    // transposition's half shows on another of its rows.
+    // charged as (shown here, once) and the passage word it stands for
+    // (without a closing mark the swap moved away). The transposition's half
+    // shows on another of its rows.
     std::string slip_etype;
     std::string slip_reference;
 };
@@ -33,6 +35,11 @@ struct RowCharge
 // A word transposition whose moved word was typed with a slip: anchor2 holds
 // the passage word, anchor3 its typed form; the slip is charged on its own.
 bool transposition_has_slip(const AlignmentRows &rows, const LogicalMistakeGroup &group);
+// The passage word and the typed form of that slip. When the swap carried the
+// phrase's closing mark to the other word ("next week." typed "waek next."),
+// the passage word is taken without the mark: the mark was not misspelt.
+std::pair<std::string, std::string> transposition_slip_pair(const AlignmentRows &rows,
+                                                            const LogicalMistakeGroup &group);
 
 std::vector<RowCharge> resolve_row_charges(const AlignmentRows &rows, const LogicalMistakeGroups &groups);
 

@@ -373,9 +373,10 @@ ErrorDict ScoringPolicy::compute_errors(const AlignmentRows &rows, const Logical
             dict.at(kHalfErrorKeystrokes) += 2.5;
             dict.at("spelling_errors") += 1;
             // A moved word typed with a slip pays for the slip as well.
-            if (transposition_has_slip(rows, group))
-                apply_reconciled_pair_penalty(ref_of(rows[static_cast<size_t>(group.anchor2)]),
-                                              typed_of(rows[static_cast<size_t>(group.anchor3)]), dict);
+            if (transposition_has_slip(rows, group)) {
+                const auto [slipReference, slipTyped] = transposition_slip_pair(rows, group);
+                apply_reconciled_pair_penalty(slipReference, slipTyped, dict);
+            }
             continue;
         }
         std::string reference;

@@ -332,10 +332,7 @@ const double kMethodsAgreeMark = 100.0;
 
 // Transcripts the fair path still judges wrong, with why; a case that starts
 // passing fails here until it leaves the list.
-const std::map<std::string, const char *> kOpenCases = {
-    {"swapped words, letter changed, last pair",
-     "a swap that left the closing mark at the end is taken only when the moved word is exact"},
-};
+const std::map<std::string, const char *> kOpenCases = {};
 
 } // namespace
 
