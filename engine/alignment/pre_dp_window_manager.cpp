@@ -1,4 +1,5 @@
 #include "engine/alignment/pre_dp_window_manager.h"
+#include "engine/text/evaluation_language.h"
 
 #include "engine/text/typing_token_utils.h"
 
@@ -16,32 +17,13 @@ struct ReferenceIndex
     std::unordered_map<std::string, std::vector<std::int32_t>> positions;
 };
 
-bool is_index_punct(char c)
-{
-    switch (c) {
-    case '!':
-    case '"':
-    case '\'':
-    case '(':
-    case ')':
-    case ',':
-    case '.':
-    case ':':
-    case ';':
-    case '?':
-        return true;
-    default:
-        return false;
-    }
-}
-
 std::string normalize_token_for_index(const std::string &word)
 {
     size_t begin = 0;
     size_t end = word.size();
-    while (begin < end && is_index_punct(word[begin]))
+    while (begin < end && is_ascii_word_punctuation(static_cast<unsigned char>(word[begin])))
         ++begin;
-    while (end > begin && is_index_punct(word[end - 1]))
+    while (end > begin && is_ascii_word_punctuation(static_cast<unsigned char>(word[end - 1])))
         --end;
     std::string token = word.substr(begin, end - begin);
     for (char &c : token) {

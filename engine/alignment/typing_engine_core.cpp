@@ -1,4 +1,5 @@
 #include "engine/alignment/typing_engine_core.h"
+#include "engine/text/evaluation_language.h"
 
 #include "engine/alignment/interned_word_pairs.h"
 #include "engine/alignment/word_similarity.h"
@@ -61,24 +62,6 @@ bool isAsciiSpaceByte(unsigned char c)
 }
 
 // The ten edge-punctuation bytes of the alignment's word forms.
-bool isAlignPunct(unsigned char c)
-{
-    switch (c) {
-    case '!':
-    case '"':
-    case '\'':
-    case '(':
-    case ')':
-    case ',':
-    case '.':
-    case ':':
-    case ';':
-    case '?':
-        return true;
-    default:
-        return false;
-    }
-}
 
 char asciiLower(char c)
 {
@@ -110,7 +93,7 @@ std::string normalize_semantic_compact(const std::string &word)
     out.reserve(word.size());
     for (char c : word) {
         const auto u = static_cast<unsigned char>(c);
-        if (isAlignPunct(u) || u == '\t' || u == '\n' || u == '\r' || u == ' ')
+        if (is_ascii_word_punctuation(u) || u == '\t' || u == '\n' || u == '\r' || u == ' ')
             continue;
         out.push_back(asciiLower(c));
     }
@@ -562,9 +545,9 @@ std::string TypingEngineCore::_norm_word(const std::string &word)
 {
     std::size_t begin = 0;
     std::size_t end = word.size();
-    while (begin < end && isAlignPunct(static_cast<unsigned char>(word[begin])))
+    while (begin < end && is_ascii_word_punctuation(static_cast<unsigned char>(word[begin])))
         ++begin;
-    while (end > begin && isAlignPunct(static_cast<unsigned char>(word[end - 1])))
+    while (end > begin && is_ascii_word_punctuation(static_cast<unsigned char>(word[end - 1])))
         --end;
     std::string out = word.substr(begin, end - begin);
     std::transform(out.begin(), out.end(), out.begin(), asciiLower);

@@ -1,4 +1,5 @@
 #include "engine/scoring/scoring_policy.h"
+#include "engine/text/evaluation_language.h"
 #include "engine/text/utf8_text.h"
 
 #include "engine/scoring/kruti_visual_equivalence.h"
@@ -23,31 +24,12 @@ bool is_whitespace_byte(char c)
     return c == '\t' || c == '\n' || c == '\r' || c == ' ';
 }
 
-bool is_compact_stripped_punct(char c)
-{
-    switch (c) {
-    case '!':
-    case '"':
-    case '\'':
-    case '(':
-    case ')':
-    case ',':
-    case '.':
-    case ':':
-    case ';':
-    case '?':
-        return true;
-    default:
-        return false;
-    }
-}
-
 std::string normalize_semantic_compact(const std::string &word)
 {
     std::string out;
     out.reserve(word.size());
     for (char c : word) {
-        if (is_whitespace_byte(c) || is_compact_stripped_punct(c))
+        if (is_whitespace_byte(c) || is_ascii_word_punctuation(static_cast<unsigned char>(c)))
             continue;
         out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
     }

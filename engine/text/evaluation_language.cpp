@@ -20,25 +20,6 @@ bool has_devanagari_code_point(const std::string &word)
     return false;
 }
 
-bool is_english_edge_punctuation(unsigned char c)
-{
-    switch (c) {
-    case '!':
-    case '"':
-    case '\'':
-    case '(':
-    case ')':
-    case ',':
-    case '.':
-    case ':':
-    case ';':
-    case '?':
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 EvaluationLanguage evaluation_language_for(const QString &language)
@@ -58,7 +39,7 @@ bool is_edge_punctuation_byte(unsigned char c, const std::string &word, Evaluati
 {
     if (is_kruti_dev_word(word, language))
         return c == '!' || c == '(';
-    return is_english_edge_punctuation(c);
+    return is_ascii_word_punctuation(c);
 }
 
 void edge_punctuation_bounds(const std::string &word, EvaluationLanguage language, std::size_t *begin,
@@ -67,7 +48,7 @@ void edge_punctuation_bounds(const std::string &word, EvaluationLanguage languag
     const bool kruti = is_kruti_dev_word(word, language);
     const auto edge = [kruti](char c) {
         const auto byte = static_cast<unsigned char>(c);
-        return kruti ? byte == '!' || byte == '(' : is_english_edge_punctuation(byte);
+        return kruti ? byte == '!' || byte == '(' : is_ascii_word_punctuation(byte);
     };
     std::size_t b = 0;
     std::size_t e = word.size();
@@ -89,4 +70,23 @@ bool is_closing_mark_byte(unsigned char c, const std::string &word, EvaluationLa
     if (is_kruti_dev_word(word, language))
         return c == 'A' || c == '!';
     return c == '.' || c == '?' || c == '!';
+}
+
+bool is_ascii_word_punctuation(unsigned char c)
+{
+    switch (c) {
+    case '!':
+    case '"':
+    case '\'':
+    case '(':
+    case ')':
+    case ',':
+    case '.':
+    case ':':
+    case ';':
+    case '?':
+        return true;
+    default:
+        return false;
+    }
 }

@@ -40,3 +40,7 @@ bool folds_ascii_case(const std::string &word, EvaluationLanguage language);
 // A mark that closes a sentence at the end of this word: . ? ! in English and
 // Unicode Hindi; in a Kruti Dev word the danda (typed A) and !.
 bool is_closing_mark_byte(unsigned char c, const std::string &word, EvaluationLanguage language);
+
+// The ASCII marks every word form of the engine strips at a word's edge:
+// ! " ' ( ) , . : ; ?
+bool is_ascii_word_punctuation(unsigned char c);
