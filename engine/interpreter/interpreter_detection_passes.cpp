@@ -430,19 +430,12 @@ bool crossed_with_slip(const AlignmentRow &first, const AlignmentRow &second, st
         return true;
     }
     // The phrase's closing mark stayed at its end: "next week." typed
-    // "waek next.", the slip read without the mark.
-    if (typed2.size() > reference1.size() && typed2.compare(0, reference1.size(), reference1) == 0) {
-        const std::string mark = typed2.substr(reference1.size());
-        bool closing = true;
-        for (const char c : mark)
-            closing = closing && is_closing_mark_byte(static_cast<unsigned char>(c), reference2, language);
-        if (closing && reference2.size() > mark.size() &&
-            reference2.compare(reference2.size() - mark.size(), mark.size(), mark) == 0 &&
-            is_slip_of(reference2.substr(0, reference2.size() - mark.size()), typed1)) {
-            *referenceRow = i + 1;
-            *typedRow = i;
-            return true;
-        }
+    // "waek next.", the slip read without the mark (an exact swap of this
+    // shape was taken before this test).
+    if (swapped_with_closing_mark(reference1, typed2, reference2, typed1, language, true)) {
+        *referenceRow = i + 1;
+        *typedRow = i;
+        return true;
     }
     return false;
 }

@@ -94,9 +94,6 @@ QString app_font_english_css_stack()
 
 int keyloom_point_size_fitting(QFont font, const QString &text, int width, int points, int minimum)
 {
-    // Registering the embedded fonts changes how a missing family resolves;
-    // measure in the same font database the widget will be drawn with.
-    keyloom_load_embedded_fonts_once();
     // Whole points: fractional sizes measure differently from call to call.
     for (; points > minimum; --points) {
         font.setPointSize(points);
