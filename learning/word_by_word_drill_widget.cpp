@@ -1,6 +1,7 @@
 #include "learning/word_by_word_drill_widget.h"
 
 #include "learning/drill_fonts.h"
+#include "learning/kruti_keyings.h"
 #include "learning/line_by_line_drill_widget.h"
 
 #include <QEasingCurve>
@@ -121,7 +122,23 @@ void WordByWordDrillWidget::keyPressEvent(QKeyEvent *event)
         typeOneCharacter();
         return;
     }
+    if (followOtherKeying(event->text()))
+        return;
     flashError();
+}
+
+bool WordByWordDrillWidget::followOtherKeying(const QString &keyText)
+{
+    if (!hindiText || keyText.size() != 1)
+        return false;
+    QString &word = words[currentIndex];
+    const QString keying = kruti_keying_continuing(word, word.left(typedCount) + keyText);
+    if (keying.isEmpty())
+        return false;
+    // The other keying is drawn as the same word; the wheel shows it from here on.
+    word = keying;
+    typeOneCharacter();
+    return true;
 }
 
 void WordByWordDrillWidget::startAdvanceAnimation()

@@ -47,6 +47,8 @@ protected:
 
 private:
     void typeOneCharacter();
+    // A Hindi word typed in another keying that reads the same goes on in it.
+    bool followOtherKeying(const QString &keyText);
 
     QStringList words;
     int currentIndex = 0;

@@ -33,6 +33,8 @@ void typeText(QWidget *w, const QString &text)
     for (const QChar c : text) {
         if (c == QLatin1Char(' '))
             QTest::keyClick(w, Qt::Key_Space);
+        else if (c.unicode() > 0x7F) // an Alt-code character: a key event with its text
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
         else
             QTest::keyClicks(w, QString(c));
     }
@@ -77,6 +79,8 @@ private slots:
     void wordDrillAdvanceAndWrap();
     void wordDrillIgnoresKeysAtTimeZero();
     void wordDrillFontForScale();
+    void hindiDrillsFollowAnotherKeying_data();
+    void hindiDrillsFollowAnotherKeying();
 };
 
 void TestPracticeDrills::mistakeWordsFromRows_data()
@@ -404,3 +408,52 @@ void TestPracticeDrills::wordDrillFontForScale()
 
 QTEST_MAIN(TestPracticeDrills)
 #include "tst_practice_drills.moc"
+
+void TestPracticeDrills::hindiDrillsFollowAnotherKeying_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("hindi");
+    QTest::addColumn<int>("accepted");
+    // प्रति keyed with the Alt-code glyph, and a stored glyph keyed with the keys.
+    QTest::newRow("glyph for keys") << QStringLiteral("izfr") << QStringLiteral("\u00E7fr") << true << 3;
+    QTest::newRow("keys for glyph") << QStringLiteral("\u00E7R;sd") << QStringLiteral("izR;sd") << true << 6;
+    QTest::newRow("matra under ra") << QStringLiteral(":i") << QStringLiteral("jwi") << true << 3;
+    QTest::newRow("other glyph") << QStringLiteral("m\u00CCs';") << QStringLiteral("m\u00EDs';") << true << 5;
+    QTest::newRow("half form") << QStringLiteral("HkDr") << QStringLiteral("Hk\u00E4") << true << 3;
+    // A slip still stops the drill: त्र is not प्र, ti is not ति.
+    QTest::newRow("other letter") << QStringLiteral("izfr") << QStringLiteral("=fr") << true << 0;
+    QTest::newRow("letters moved") << QStringLiteral("izfr") << QStringLiteral("izr") << true << 2;
+    QTest::newRow("english") << QStringLiteral("izfr") << QStringLiteral("\u00E7fr") << false << 0;
+}
+
+// A Hindi word typed in another keying that reads as the same Devanagari goes
+// on in that keying, in both drills; what reads otherwise is blocked.
+void TestPracticeDrills::hindiDrillsFollowAnotherKeying()
+{
+    QFETCH(QString, word);
+    QFETCH(QString, typed);
+    QFETCH(bool, hindi);
+    QFETCH(int, accepted);
+
+    DrillHost host;
+    WordByWordDrillWidget wheel({word, "next"}, &host.widget);
+    wheel.setHindiText(hindi);
+    LineByLineDrillWidget line({word, "next"}, &host.widget);
+    line.setHindiText(hindi);
+    typeText(&wheel, typed);
+    typeText(&line, typed);
+    QCOMPARE(wheel.typedCharacters(), accepted);
+    QCOMPARE(line.position(), accepted);
+    QCOMPARE(wheel.wordList().first().left(accepted), typed.left(accepted));
+    QCOMPARE(line.text().left(accepted), typed.left(accepted));
+    const bool whole = accepted == typed.size();
+    QCOMPARE(wheel.isWordComplete(), whole);
+    QCOMPARE(wheel.styleSheet().contains("#F38BA8"), !whole);
+    if (whole) {
+        typeText(&line, " n");
+        QCOMPARE(line.position(), accepted + 2);
+        QTest::keyClick(&wheel, Qt::Key_Space);
+        QVERIFY(wheel.isAnimating());
+    }
+}
