@@ -1,7 +1,9 @@
 // The Kruti Dev reader: every row of the encoding table, the visual order
 // undone, other keyings of the same letters, and the shipped Hindi passages
-// read back to their Unicode sources.
+// read back to their Unicode sources; and the texts rewritten in the keys of
+// the passage.
 #include "engine/text/kruti_dev_reading.h"
+#include "engine/text/passage_keys.h"
 
 #include <QDir>
 #include <QFile>
@@ -145,6 +147,20 @@ private slots:
             QVERIFY2(!kruti.isEmpty(), qPrintable(name));
             QCOMPARE(read(kruti), unicode);
         }
+    }
+
+    // A word that reads as a passage word takes the keys the passage first
+    // writes it in, its edge punctuation kept; other words stay as typed.
+    void passageKeys()
+    {
+        const PassageKeyedTexts hindi = with_passage_keys(
+            "lHkk us çR;sd :i jwi ns[kkA", "lHkk izR;sd! jwi  :i dze ", EvaluationLanguage::Hindi);
+        QCOMPARE(hindi.reference, std::string("lHkk us çR;sd :i :i ns[kkA"));
+        QCOMPARE(hindi.typed, std::string("lHkk çR;sd! :i  :i dze "));
+        const PassageKeyedTexts english =
+            with_passage_keys("The rules", "the Rules ", EvaluationLanguage::English);
+        QCOMPARE(english.reference, std::string("The rules"));
+        QCOMPARE(english.typed, std::string("the Rules "));
     }
 };
 
