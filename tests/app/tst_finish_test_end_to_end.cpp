@@ -321,8 +321,8 @@ void TestFinishTestEndToEnd::finishAndCompare(const QString &language)
 }
 
 // A shipped Hindi passage holds प्र as the keys "iz", so with the Alt Keys
-// switch off its प्र words stay in the passage, and a student who types them
-// so is charged nothing.
+// switch off its प्र words stay in the passage: a student who types them so is
+// charged nothing, nor one who types प्र with its Alt-code glyph "ç".
 void TestFinishTestEndToEnd::hindiPassageHoldsTheKeysTyped()
 {
     auto w = makeWindow(QStringLiteral("hindi"));
@@ -330,14 +330,22 @@ void TestFinishTestEndToEnd::hindiPassageHoldsTheKeysTyped()
     QTRY_VERIFY(!w->referenceText().isEmpty());
     QVERIFY(!child<QAbstractButton>(*w, "altKeysSwitch")->isChecked());
     const QStringList words = typing_words_split(w->referenceText());
-    int last = -1;
-    for (int i = 0; i < words.size() && last < 0; ++i) {
+    QList<int> withPra;
+    for (int i = 0; i < words.size() && withPra.size() < 2; ++i) {
         if (words.at(i).contains(QLatin1String("iz")))
-            last = i;
+            withPra << i;
     }
-    QVERIFY2(last >= 0, "no word with प्र typed as iz in the passage on show");
-    const QString typed = words.mid(0, last + 1).join(QLatin1Char(' ')) + QLatin1Char(' ');
-    typeText(*w, typed);
+    QVERIFY2(withPra.size() == 2, "no two words with प्र typed as iz in the passage on show");
+    QStringList typedWords = words.mid(0, withPra.at(1) + 1);
+    typedWords.last().replace(typedWords.last().indexOf(QLatin1String("iz")), 2, QStringLiteral("\u00E7"));
+    auto *pane = child<TypingPaneTextEdit>(*w, "typingInputPane");
+    pane->setFocus();
+    for (const QChar c : typedWords.join(QLatin1Char(' ')) + QLatin1Char(' ')) {
+        if (c.unicode() > 0x7F) // the character an Alt code gives, as a key event's text
+            QTest::sendKeyEvent(QTest::Click, pane, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        else
+            QTest::keyClicks(pane, QString(c));
+    }
 
     bool seen = false;
     handle_next_modal([](QWidget *) {}, &seen);
@@ -352,11 +360,12 @@ void TestFinishTestEndToEnd::hindiPassageHoldsTheKeysTyped()
         for (const QVariant &row : rows) {
             QString reference, typedWord, type;
             if (extract_detailed_alignment_row(row, &reference, &typedWord, &type) && reference == word)
-                return typedWord == word && normalize_alignment_error_type(type) == QLatin1String("correct");
+                return normalize_alignment_error_type(type) == QLatin1String("correct");
         }
         return false;
     };
-    QVERIFY2(correct(words.at(last)), qPrintable(words.at(last)));
+    for (const int i : withPra)
+        QVERIFY2(correct(words.at(i)), qPrintable(typedWords.at(i)));
     QCOMPARE(mistakeWordsFromRows(rows).words, QStringList());
 }
 
