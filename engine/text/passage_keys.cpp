@@ -1,7 +1,6 @@
 #include "engine/text/passage_keys.h"
 
 #include <cstddef>
-#include <functional>
 #include <unordered_map>
 
 namespace {
@@ -13,8 +12,8 @@ bool is_space(char c)
 
 // Calls visit(begin, end) for the part of every word between its edge
 // punctuation, in text order.
-void for_each_word_core(const std::string &text, EvaluationLanguage language,
-                        const std::function<void(std::size_t, std::size_t)> &visit)
+template <typename Visit>
+void for_each_word_core(const std::string &text, EvaluationLanguage language, const Visit &visit)
 {
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -35,7 +34,25 @@ void for_each_word_core(const std::string &text, EvaluationLanguage language,
     }
 }
 
-std::string rekeyed(const std::string &text, EvaluationLanguage language,
+// The reading of each word read once: a passage repeats its common words.
+class Readings
+{
+public:
+    explicit Readings(EvaluationLanguage language) : m_language(language) {}
+    const std::string &of(const std::string &word)
+    {
+        auto it = m_readings.find(word);
+        if (it == m_readings.end())
+            it = m_readings.emplace(word, word_reading(word, m_language)).first;
+        return it->second;
+    }
+
+private:
+    EvaluationLanguage m_language;
+    std::unordered_map<std::string, std::string> m_readings;
+};
+
+std::string rekeyed(const std::string &text, EvaluationLanguage language, Readings *readings,
                     const std::unordered_map<std::string, std::string> &keysOfReading)
 {
     std::string out;
@@ -43,7 +60,7 @@ std::string rekeyed(const std::string &text, EvaluationLanguage language,
     std::size_t copied = 0;
     for_each_word_core(text, language, [&](std::size_t begin, std::size_t end) {
         const std::string core = text.substr(begin, end - begin);
-        const auto keys = keysOfReading.find(word_reading(core, language));
+        const auto keys = keysOfReading.find(readings->of(core));
         if (keys == keysOfReading.end() || keys->second == core)
             return;
         out.append(text, copied, begin - copied);
@@ -61,10 +78,12 @@ PassageKeyedTexts with_passage_keys(const std::string &reference, const std::str
 {
     if (language != EvaluationLanguage::Hindi)
         return {reference, typed};
+    Readings readings(language);
     std::unordered_map<std::string, std::string> keysOfReading;
     for_each_word_core(reference, language, [&](std::size_t begin, std::size_t end) {
         const std::string core = reference.substr(begin, end - begin);
-        keysOfReading.emplace(word_reading(core, language), core);
+        keysOfReading.emplace(readings.of(core), core);
     });
-    return {rekeyed(reference, language, keysOfReading), rekeyed(typed, language, keysOfReading)};
+    return {rekeyed(reference, language, &readings, keysOfReading),
+            rekeyed(typed, language, &readings, keysOfReading)};
 }
