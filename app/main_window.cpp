@@ -4,6 +4,7 @@
 #include "app/typing_pane_text_edit.h"
 #include "app/typing_test_timer_controller.h"
 #include "home/dashboard_widget.h"
+#include "home/startup_dialog_gate.h"
 #include "home/update_kill_switch.h"
 #include "online/exam_details_widget.h"
 
@@ -623,8 +624,11 @@ void MainWindow::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (!first_show_handled) {
         first_show_handled = true;
-        // Posted, so that the mandatory-update dialog opens over the visible window.
-        QTimer::singleShot(0, this, &MainWindow::enforce_offline_ota_kill_switch_if_needed);
+        // Posted, so that the mandatory-update dialog opens over the visible
+        // window; during start-up it waits for the splash to hand over.
+        QTimer::singleShot(0, this, [this] {
+            showWhenStartupAllows(this, [this] { enforce_offline_ota_kill_switch_if_needed(); });
+        });
     }
 }
 
