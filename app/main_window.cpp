@@ -487,6 +487,8 @@ void MainWindow::integrate_dashboard_layer()
 
     connect(dashboard, &DashboardWidget::startTypingTestRequested, this,
             &MainWindow::on_dashboard_start_typing_test_requested);
+    connect(dashboard, &DashboardWidget::profileIdentityUpdated, exam_details,
+            &ExamDetailsWidget::refreshLocalOnlineIdentity);
     connect(dashboard, &DashboardWidget::efficiencyTestRequested, this,
             [this] { on_dashboard_start_typing_test_requested(QStringLiteral("SSC"), QString()); });
     connect(dashboard, &DashboardWidget::onlineLiveTestsRequested, this,
