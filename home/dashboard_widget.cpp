@@ -6,6 +6,7 @@
 #include "home/dashboard_ribbon.h"
 #include "home/my_progress_page.h"
 #include "home/startup_update_decision.h"
+#include "home/update_check_client.h"
 #include "learning/strict_learning_panel.h"
 #include "online/online_profile_dialog.h"
 #include "online/online_profile_facade.h"
@@ -31,8 +32,6 @@
 namespace {
 
 QString s_resourceBasePath;
-
-const char kAppVersion[] = "5.55";
 
 const char kLearningCardSelected[] =
     "QFrame#examCard { background-color: #ffffff; border: 4px solid #27ae60; border-radius: 20px; }";
@@ -191,6 +190,7 @@ void DashboardWidget::setupUi()
             return;
         m_learningPanel->returnToExerciseListIfNeeded();
         updateLearningCardSelection(true);
+        m_learningPanel->showForLanguage(StrictLearningPanel::English);
         QTimer::singleShot(0, m_learningPanel,
                            [panel = m_learningPanel] { panel->ensureDefaultExerciseSelection(); });
     });
@@ -262,6 +262,7 @@ QWidget *DashboardWidget::buildLearningPage(QWidget *parent)
     scroll->setWidget(host);
     pageLayout->addWidget(scroll);
     updateLearningCardSelection(true);
+    m_learningPanel->showForLanguage(StrictLearningPanel::English);
     return page;
 }
 
@@ -339,15 +340,24 @@ QWidget *DashboardWidget::buildAboutPage(QWidget *parent)
     description->setWordWrap(true);
     description->setAlignment(Qt::AlignCenter);
     description->setMaximumWidth(640);
-    layout->addSpacing(28);
-    add(QStringLiteral("Contact Details"), "ribbonAboutSectionTitle");
-    layout->addSpacing(10);
-    add(QStringLiteral("Customer Care: ") + keyloomSupportTelephone(), "ribbonAboutContactLine");
-    layout->addSpacing(4);
-    add(QStringLiteral("Email: ") + keyloomSupportEmail(), "ribbonAboutContactLine");
-    layout->addSpacing(4);
-    add(QStringLiteral("Website: ") + keyloomSupportWebsite(), "ribbonAboutContactLine");
-    layout->addSpacing(4);
+    // Only the contact lines the build names; no section without one.
+    const QList<QPair<QString, QString>> contacts = {
+        {QStringLiteral("Customer Care: "), keyloomSupportTelephone()},
+        {QStringLiteral("Email: "), keyloomSupportEmail()},
+        {QStringLiteral("Website: "), keyloomSupportWebsite()}};
+    bool titled = false;
+    for (const auto &contact : contacts) {
+        if (contact.second.isEmpty())
+            continue;
+        if (!titled) {
+            layout->addSpacing(28);
+            add(QStringLiteral("Contact Details"), "ribbonAboutSectionTitle");
+            layout->addSpacing(10);
+            titled = true;
+        }
+        add(contact.first + contact.second, "ribbonAboutContactLine");
+        layout->addSpacing(4);
+    }
     layout->addStretch(1);
     return page;
 }
@@ -389,7 +399,7 @@ QFrame *DashboardWidget::buildSidebar()
     layout->setSpacing(12);
 
     m_versionLabel =
-        makeDashLabel(QStringLiteral("Version %1").arg(QLatin1String(kAppVersion)),
+        makeDashLabel(QStringLiteral("Version %1").arg(QLatin1String(kKeyloomAppVersion)),
                       QStringLiteral("sidebarSectionTitle"), tahoma(9, true), Qt::AlignCenter, false);
     m_newVersionLabel = makeDashLabel(QString(), QStringLiteral("sidebarSectionTitle"), tahoma(9, true),
                                       Qt::AlignCenter, false);
