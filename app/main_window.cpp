@@ -34,7 +34,6 @@ namespace {
 
 constexpr int kWideWindowMinWidth = 900;
 constexpr int kDefaultSidebarButtonWidth = 148;
-constexpr int kMaxSidebarButtonWidth = 176;
 
 QLabel *makeTypingProfileDashLabel(const QString &text, const QString &objectName, const QFont &font,
                                    Qt::Alignment alignment, bool wordWrap, QWidget *parent)
@@ -601,11 +600,12 @@ void MainWindow::apply_sidebar_column_width_constraints()
     for (QPushButton *button : {fullscreen_toggle_button, printout_mode_btn}) {
         if (!button)
             continue;
+        // Polished first: printout mode sets a bold style sheet.
+        button->ensurePolished();
         const QFontMetrics metrics(button->font());
         w = qMax(w, button->sizeHint().width());
         w = qMax(w, metrics.horizontalAdvance(button->text()) + 28);
     }
-    w = qMin(w, kMaxSidebarButtonWidth);
     for (QPushButton *button : {fullscreen_toggle_button, printout_mode_btn, add_exercise_button}) {
         if (button)
             button->setFixedSize(w, 31);

@@ -199,7 +199,6 @@ void MainWindow::restore_normal_right_action_layout()
         right_action_layout->addWidget(button, 0, Qt::AlignHCenter);
         button->show();
     }
-    submit_button->setMinimumWidth(0);
 }
 
 void MainWindow::restore_normal_sidebar_mode_selection_layout()

@@ -333,13 +333,21 @@ QWidget *DashboardWidget::buildAboutPage(QWidget *parent)
     layout->addStretch(1);
     add(QStringLiteral("Vantrel"), "ribbonAboutHeading");
     layout->addSpacing(14);
-    QLabel *description = add(
-        QStringLiteral("A premier offline typing software designed to develop muscle memory, brain-finger "
-                       "synchronization, and typing efficiency for competitive exams."),
-        "ribbonAboutDescription");
+    auto *description = new QLabel(
+        QStringLiteral("A premier offline typing software designed to develop muscle memory, "
+                       "brain-finger synchronization, and typing efficiency for competitive exams."),
+        page);
+    description->setObjectName(QStringLiteral("ribbonAboutDescription"));
     description->setWordWrap(true);
     description->setAlignment(Qt::AlignCenter);
     description->setMaximumWidth(640);
+    // Centred by stretches rather than by the item's alignment, so that the
+    // layout gives the wrapped lines the height they need.
+    auto *descriptionRow = new QHBoxLayout();
+    descriptionRow->addStretch(1);
+    descriptionRow->addWidget(description, 100);
+    descriptionRow->addStretch(1);
+    layout->addLayout(descriptionRow);
     // Only the contact lines the build names; no section without one.
     const QList<QPair<QString, QString>> contacts = {
         {QStringLiteral("Customer Care: "), keyloomSupportTelephone()},
@@ -590,11 +598,15 @@ void DashboardWidget::showWordEfficiencyComingSoonDialog()
     };
     add(QStringLiteral("WORD EFFICIENCY"), "comingSoonEyebrow");
     add(QStringLiteral("Coming Soon"), "comingSoonTitle");
-    add(QStringLiteral(
-            "This premium module is being prepared for a future update. You will be notified here as "
-            "soon as Word Efficiency is available."),
-        "comingSoonMessage")
-        ->setWordWrap(true);
+    auto *message =
+        new QLabel(QStringLiteral("This premium module is being prepared for a future update. You "
+                                  "will be notified here as soon as Word Efficiency is available."),
+                   panel);
+    message->setObjectName(QStringLiteral("comingSoonMessage"));
+    message->setAlignment(Qt::AlignCenter);
+    message->setWordWrap(true);
+    // Without an item alignment, so that the wrapped lines get their height.
+    layout->addWidget(message);
     auto *buttonRow = new QHBoxLayout();
     auto *ok = new QPushButton(QStringLiteral("Got it"), panel);
     ok->setObjectName(QStringLiteral("comingSoonOkButton"));
