@@ -348,11 +348,12 @@ void MainWindow::build_layout()
             &MainWindow::on_exercise_changed);
     prev_button = new QPushButton(QStringLiteral("Previous"), midRow);
     prev_button->setObjectName(QStringLiteral("midRowPrevExercise"));
-    prev_button->setMaximumWidth(90);
+    // 90 wide at most, or what the text needs in this platform's font.
+    prev_button->setMaximumWidth(qMax(90, prev_button->sizeHint().width()));
     prev_button->setFixedHeight(25);
     next_button = new QPushButton(QStringLiteral("Next"), midRow);
     next_button->setObjectName(QStringLiteral("midRowNextExercise"));
-    next_button->setMaximumWidth(70);
+    next_button->setMaximumWidth(qMax(70, next_button->sizeHint().width()));
     next_button->setFixedHeight(25);
     connect(prev_button, &QPushButton::clicked, this, &MainWindow::prev_exercise);
     connect(next_button, &QPushButton::clicked, this, &MainWindow::next_exercise);

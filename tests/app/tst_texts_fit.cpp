@@ -5,7 +5,10 @@
 #include "app/add_exercise_dialog.h"
 #include "app/main_window.h"
 #include "app/online_result_exit_gate.h"
+#include "app/program_startup.h"
 #include "app/runtime_profile.h"
+#include "engine/display/hindi_font_family.h"
+#include "foundation/ui/keyloom_fonts.h"
 #include "home/dashboard_profile_edit_dialog.h"
 #include "home/dashboard_widget.h"
 #include "home/mandatory_update_dialog.h"
@@ -57,34 +60,31 @@ QString withoutMnemonic(QString text)
     return text;
 }
 
-// The room a button's style leaves for its text.
-int buttonTextRoom(QAbstractButton *button)
+// The width a button needs to show its text whole, as its style measures it
+// (padding, border and margins around the text; no minimum widths); -1 for
+// tool buttons, measured by their size hint.
+int buttonWidthNeeded(QAbstractButton *button, int textWidth)
 {
     QStyle *style = button->style();
+    const QSize text(textWidth, button->fontMetrics().height());
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
     if (auto *push = qobject_cast<QPushButton *>(button)) {
-        QStyleOptionButton option;
-        option.initFrom(push);
-        option.text = push->text();
         option.icon = push->icon();
         option.iconSize = push->iconSize();
         if (push->isFlat())
             option.features |= QStyleOptionButton::Flat;
-        int room = style->subElementRect(QStyle::SE_PushButtonContents, &option, push).width();
+        QSize content = text;
         if (!push->icon().isNull())
-            room -= push->iconSize().width() + 4;
-        return room;
+            content.rwidth() += push->iconSize().width() + 4;
+        return style->sizeFromContents(QStyle::CT_PushButton, &option, content, push).width();
     }
-    if (qobject_cast<QCheckBox *>(button) || qobject_cast<QRadioButton *>(button)) {
-        QStyleOptionButton option;
-        option.initFrom(button);
-        option.text = button->text();
-        const bool check = qobject_cast<QCheckBox *>(button) != nullptr;
-        return style
-            ->subElementRect(check ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents, &option,
-                             button)
-            .width();
-    }
-    return -1; // tool buttons: measured by their size hint
+    if (qobject_cast<QCheckBox *>(button))
+        return style->sizeFromContents(QStyle::CT_CheckBox, &option, text, button).width();
+    if (qobject_cast<QRadioButton *>(button))
+        return style->sizeFromContents(QStyle::CT_RadioButton, &option, text, button).width();
+    return -1;
 }
 
 // What of one window's texts is cut off, one line each.
@@ -138,13 +138,11 @@ QStringList cutTexts(QWidget *window)
             const QString text = withoutMnemonic(button->text());
             if (text.isEmpty())
                 continue;
-            const int room = buttonTextRoom(button);
-            if (room < 0) {
-                if (button->sizeHint().width() > button->width())
-                    report(w, text, button->sizeHint().width(), button->width(), "px");
-            } else if (widestLine(metrics, text) > room + 1) {
-                report(w, text, widestLine(metrics, text), room, "px");
-            }
+            int need = buttonWidthNeeded(button, widestLine(metrics, text));
+            if (need < 0)
+                need = button->sizeHint().width();
+            if (need > button->width() + 1)
+                report(w, text, need, button->width(), "px");
         } else if (auto *group = qobject_cast<QGroupBox *>(w)) {
             if (group->title().isEmpty())
                 continue;
@@ -208,7 +206,7 @@ class TestTextsFit : public QObject
 
     void look(QWidget *window, const QString &where)
     {
-        QCoreApplication::processEvents();
+        QTest::qWait(50); // layout requests posted by style changes settle
         for (const QString &line : cutTexts(window))
             m_cut << where + QStringLiteral(": ") + line;
     }
@@ -365,6 +363,12 @@ private slots:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // The fonts and the style sheet the program starts with.
+    keyloom_load_embedded_fonts_once();
+    set_hindi_font_family_provider(&app_font_hindi);
+    QString sheet;
+    if (read_application_style_sheet(QCoreApplication::applicationDirPath(), &sheet))
+        app.setStyleSheet(sheet);
     TestTextsFit test;
     return QTest::qExec(&test, argc, argv);
 }
