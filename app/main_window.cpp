@@ -34,6 +34,7 @@ namespace {
 
 constexpr int kWideWindowMinWidth = 900;
 constexpr int kDefaultSidebarButtonWidth = 148;
+constexpr int kMaxSidebarButtonWidth = 176;
 
 QLabel *makeTypingProfileDashLabel(const QString &text, const QString &objectName, const QFont &font,
                                    Qt::Alignment alignment, bool wordWrap, QWidget *parent)
@@ -598,6 +599,7 @@ void MainWindow::rebalance_main_splitter_sizes()
 void MainWindow::apply_sidebar_column_width_constraints()
 {
     int w = kDefaultSidebarButtonWidth;
+    int needed = 0;
     for (QPushButton *button : {fullscreen_toggle_button, printout_mode_btn}) {
         if (!button)
             continue;
@@ -606,7 +608,11 @@ void MainWindow::apply_sidebar_column_width_constraints()
         const QFontMetrics metrics(button->font());
         w = qMax(w, button->sizeHint().width());
         w = qMax(w, metrics.horizontalAdvance(button->text()) + 28);
+        needed = qMax(needed, button->sizeHint().width());
     }
+    // Capped, but never below what a caption needs in this platform's font
+    // ("❌ Exit Printout Mode" does not fit in 176 pixels here).
+    w = qMax(qMin(w, kMaxSidebarButtonWidth), needed);
     for (QPushButton *button : {fullscreen_toggle_button, printout_mode_btn, add_exercise_button}) {
         if (button)
             button->setFixedSize(w, 31);
