@@ -17,6 +17,7 @@
 #include "online/exam_details_widget.h"
 #include "online/online_profile_dialog.h"
 #include "online/online_profile_facade.h"
+#include "tests/home/update_test_support.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -223,14 +224,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_home.isValid());
-        for (const char *name :
-             {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
-            const QString dir = m_home.filePath(QString::fromLatin1(name));
-            QVERIFY(QDir().mkpath(dir));
-            qputenv(name, dir.toUtf8());
-        }
         qunsetenv("KEYLOOM_PORTABLE");
-        qputenv("KEYLOOM_INSTALLED", "1");
+        update_test::useHome(m_home.path());
         // A student with a profile: My Progress asks for none.
         QVERIFY(
             OnlineProfileFacade::saveIdentity(QStringLiteral("Asha Kumari"), QStringLiteral("9876543210")));
