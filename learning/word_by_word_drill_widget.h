@@ -2,9 +2,11 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <QWidget>
 
 class QPainter;
@@ -47,6 +49,8 @@ protected:
 
 private:
     void typeOneCharacter();
+    // One key of the drill: its code and its text.
+    void handleKey(int key, const QString &text);
 
     QStringList words;
     int currentIndex = 0;
@@ -56,4 +60,6 @@ private:
     bool wordComplete = false;
     bool hindiText = false;
     QPointer<QVariantAnimation> advanceAnimation;
+    // Keys typed while the wheel turns, applied in order to the next word.
+    QVector<QPair<int, QString>> keysDuringAdvance;
 };
