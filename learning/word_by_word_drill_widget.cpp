@@ -99,10 +99,20 @@ void WordByWordDrillWidget::typeOneCharacter()
 void WordByWordDrillWidget::keyPressEvent(QKeyEvent *event)
 {
     // Consumed in every case: no key travels on to the dialog.
-    if (!sessionActive() || animating)
+    if (!sessionActive())
         return;
+    if (animating) {
+        // At speed the next word is typed while the wheel still turns.
+        keysDuringAdvance.append({event->key(), event->text()});
+        return;
+    }
+    handleKey(event->key(), event->text());
+}
+
+void WordByWordDrillWidget::handleKey(int key, const QString &text)
+{
     const QString &word = words.at(currentIndex);
-    if (event->key() == Qt::Key_Space) {
+    if (key == Qt::Key_Space) {
         if (typedCount >= word.size()) {
             startAdvanceAnimation();
             return;
@@ -112,17 +122,17 @@ void WordByWordDrillWidget::keyPressEvent(QKeyEvent *event)
             typeOneCharacter();
         return;
     }
-    if (event->text().isEmpty() || event->key() == Qt::Key_Backspace)
+    if (text.isEmpty() || key == Qt::Key_Backspace)
         return;
     if (wordComplete) {
         flashError();
         return;
     }
-    if (typedCount < word.size() && event->text() == QString(word.at(typedCount))) {
+    if (typedCount < word.size() && text == QString(word.at(typedCount))) {
         typeOneCharacter();
         return;
     }
-    if (followOtherKeying(event->text()))
+    if (followOtherKeying(text))
         return;
     flashError();
 }
@@ -173,6 +183,12 @@ void WordByWordDrillWidget::onAdvanceFinished()
     animating = false;
     advanceAnimation = nullptr;
     update();
+    // The keys that came meanwhile, until one of them rolls the wheel again.
+    while (!keysDuringAdvance.isEmpty() && !animating) {
+        const QPair<int, QString> key = keysDuringAdvance.takeFirst();
+        if (sessionActive())
+            handleKey(key.first, key.second);
+    }
 }
 
 void WordByWordDrillWidget::flashError()

@@ -40,7 +40,9 @@ void typeText(QWidget *w, const QString &text)
     }
 }
 
-void finishAdvance(WordByWordDrillWidget *drill)
+// Runs the advance to its end; unless the keys typed meanwhile roll the
+// wheel on again, it then stands still.
+void finishAdvance(WordByWordDrillWidget *drill, bool rollsOn = false)
 {
     QVariantAnimation *animation = nullptr;
     for (QVariantAnimation *candidate : drill->findChildren<QVariantAnimation *>())
@@ -50,7 +52,7 @@ void finishAdvance(WordByWordDrillWidget *drill)
     QCOMPARE(animation->duration(), 340);
     QCOMPARE(animation->easingCurve().type(), QEasingCurve::OutCubic);
     animation->setCurrentTime(animation->duration());
-    QVERIFY(!drill->isAnimating());
+    QCOMPARE(drill->isAnimating(), rollsOn);
 }
 
 QString tickerText(LineByLineDrillWidget *drill)
@@ -77,6 +79,7 @@ private slots:
     void lineDrillWrapsAndStopsAtTimeZero();
     void wordDrillSpaceAndUnderscore();
     void wordDrillAdvanceAndWrap();
+    void wordDrillKeepsKeysTypedWhileTheWheelTurns();
     void wordDrillIgnoresKeysAtTimeZero();
     void wordDrillFontForScale();
     void hindiDrillsFollowAnotherKeying_data();
@@ -365,9 +368,12 @@ void TestPracticeDrills::wordDrillAdvanceAndWrap()
     finishAdvance(&drill);
     QCOMPARE(drill.activeIndex(), 1);
     QCOMPARE(drill.wheelPosition(), 1.0);
-    QCOMPARE(drill.typedCharacters(), 0);
+    QCOMPARE(drill.typedCharacters(), 1); // the "u" typed meanwhile
+    QTest::keyClicks(&drill, "p");
+    QTest::keyClick(&drill, Qt::Key_Space);
+    finishAdvance(&drill);
 
-    for (int i = 1; i < drill.wordList().size(); ++i) {
+    for (int i = 2; i < drill.wordList().size(); ++i) {
         QTest::keyClicks(&drill, drill.wordList().at(drill.activeIndex()));
         QTest::keyClick(&drill, Qt::Key_Space);
         finishAdvance(&drill);
@@ -378,6 +384,38 @@ void TestPracticeDrills::wordDrillAdvanceAndWrap()
     WordByWordDrillWidget typo(QStringList{}, &host.widget);
     QCOMPARE(typo.wordList().size(), 400);
     QCOMPARE(typo.wordList().count(QStringLiteral("typo")), 400);
+}
+
+// At speed the next word's keys come while the wheel still turns: they apply
+// to it in order when it arrives, a space included, and a wrong one flashes.
+void TestPracticeDrills::wordDrillKeepsKeysTypedWhileTheWheelTurns()
+{
+    DrillHost host;
+    WordByWordDrillWidget drill({"go", "up", "on"}, &host.widget);
+    typeText(&drill, "go up on");
+    QVERIFY(drill.isAnimating());
+    QCOMPARE(drill.activeIndex(), 0);
+    finishAdvance(&drill, true); // the space after "up" rolls the wheel on
+    QCOMPARE(drill.activeIndex(), 1);
+    finishAdvance(&drill);
+    QCOMPARE(drill.activeIndex(), 2);
+    QCOMPARE(drill.typedCharacters(), 2);
+    QVERIFY(drill.isWordComplete());
+
+    typeText(&drill, " gx");
+    QVERIFY(!drill.styleSheet().contains("F38BA8"));
+    finishAdvance(&drill);
+    QCOMPARE(drill.activeIndex(), 3);
+    QCOMPARE(drill.typedCharacters(), 1);
+    QVERIFY(drill.styleSheet().contains("F38BA8"));
+
+    // Keys still waiting when the time is up are dropped with it.
+    typeText(&drill, "o ");
+    typeText(&drill, "u");
+    host.widget.setProperty("timeRemaining", 0);
+    finishAdvance(&drill);
+    QCOMPARE(drill.activeIndex(), 4);
+    QCOMPARE(drill.typedCharacters(), 0);
 }
 
 void TestPracticeDrills::wordDrillIgnoresKeysAtTimeZero()
