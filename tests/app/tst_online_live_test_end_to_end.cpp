@@ -306,13 +306,23 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(w.pageStack()->currentWidget(), static_cast<QWidget *>(page), 15000);
         QCOMPARE(child<QLabel>(w, "timer_label")->parentWidget(), rightPanel); // still online
 
-        // sync, upload, ranking, in that order.
-        QTRY_VERIFY_WITH_TIMEOUT(chain_requests(m_server->requests().mid(requestsBeforeSubmit)).size() >= 3,
+        // sync, upload, ranking, in that order. The page's own ranking
+        // refreshes (a request still on its way from before Submit, or the
+        // page shown again) may fall anywhere among them, so the order is
+        // read around the one upload.
+        const QString sync = QStringLiteral("POST /api/v1/students/sync");
+        const QString upload = QStringLiteral("POST /api/v1/results/upload");
+        const QString ranking = QStringLiteral("GET /api/v1/rankings/daily");
+        const auto afterSubmit = [&] { return chain_requests(m_server->requests().mid(requestsBeforeSubmit)); };
+        QTRY_VERIFY_WITH_TIMEOUT(paths_of(afterSubmit()).mid(paths_of(afterSubmit()).indexOf(upload) + 1)
+                                     .contains(ranking),
                                  15000);
-        const QList<TestHttpRequest> after = chain_requests(m_server->requests().mid(requestsBeforeSubmit));
-        QCOMPARE(paths_of(after.mid(0, 3)), (QStringList{QStringLiteral("POST /api/v1/students/sync"),
-                                                         QStringLiteral("POST /api/v1/results/upload"),
-                                                         QStringLiteral("GET /api/v1/rankings/daily")}));
+        const QList<TestHttpRequest> after = afterSubmit();
+        const QStringList paths = paths_of(after);
+        const int uploadAt = paths.indexOf(upload);
+        QVERIFY2(uploadAt > 0 && paths.lastIndexOf(upload) == uploadAt, qPrintable(paths.join(", ")));
+        QVERIFY2(paths.mid(0, uploadAt).contains(sync), qPrintable(paths.join(", ")));
+        QVERIFY2(paths.mid(uploadAt + 1).contains(ranking), qPrintable(paths.join(", ")));
 
         // The upload carries the figures of the exam's result sheet, for the
         // seconds the countdown used (a real tick may add one to the sixty).
@@ -320,7 +330,7 @@ private slots:
         const QString canonicalTyped = typing_join_words(typing_words_split(typed));
         const SheetFigures sheet =
             sheet_figures(method, extract_hybrid_ssot(rows, canonicalTyped), evaluatedMinutes * 60);
-        const QJsonObject body = QJsonDocument::fromJson(after.at(1).body).object();
+        const QJsonObject body = QJsonDocument::fromJson(after.at(uploadAt).body).object();
         QCOMPARE(body.value("test_series_code").toString(), exam);
         QCOMPARE(body.value("scoring_method").toString(), method);
         QCOMPARE(body.value("net_speed").toDouble(), sheet.net);
