@@ -33,6 +33,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -298,6 +299,7 @@ public:
         m_armed = true;
     }
     long long paintedNs() const { return m_paintedNs; }
+    double paintedCpuMs() const { return m_paintedCpuMs; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -307,10 +309,18 @@ protected:
         QWidget *window = static_cast<QWidget *>(watched)->window();
         if (window->objectName() != QLatin1String("TypingTestResultDashboard"))
             return false;
+        // The paint that counts is that of the maximised window: a window
+        // manager may show it at another size first (the offscreen platform
+        // does not maximise).
+        const bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
+        if (!offscreen &&
+            (!window->screen() || window->frameGeometry() != window->screen()->availableGeometry()))
+            return false;
         m_armed = false;
         // A zero timer runs once the paint pass (and its flush) is over.
         QTimer::singleShot(0, this, [this, window] {
             m_paintedNs = monotonic_ns();
+            m_paintedCpuMs = cpu_ms();
             if (auto *dialog = qobject_cast<QDialog *>(window))
                 dialog->reject();
         });
@@ -320,6 +330,7 @@ protected:
 private:
     bool m_armed = false;
     long long m_paintedNs = 0;
+    double m_paintedCpuMs = 0;
 };
 
 // One Submit of the fixture's test, timed to the dashboard painted; the
@@ -337,7 +348,7 @@ double submit_to_painted(KeystrokeFixture &fixture, DashboardPaintProbe &probe, 
     submit->click();
     if (!QTest::qWaitFor([&] { return probe.paintedNs() != 0; }, 30000))
         qFatal("the dashboard was not painted");
-    *cpuMs = cpu_ms() - cpuStart;
+    *cpuMs = probe.paintedCpuMs() - cpuStart;
     const double ms = (probe.paintedNs() - start) / 1e6;
     // The dashboard has closed and the page is reset; wait for the history task.
     QThreadPool::globalInstance()->waitForDone();
