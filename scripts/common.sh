@@ -31,8 +31,12 @@ keyloom_install_missing() {
 }
 
 # Configures build/ and builds the given targets, or everything when none are given.
+# A build folder already configured is configured again by the build itself
+# when a CMakeLists.txt or a source list changed.
 keyloom_build() {
-    cmake -S "$KEYLOOM_ROOT" -B "$KEYLOOM_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    if [ ! -f "$KEYLOOM_BUILD/CMakeCache.txt" ]; then
+        cmake -S "$KEYLOOM_ROOT" -B "$KEYLOOM_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    fi
     local targets=()
     [ $# -eq 0 ] || targets=(--target "$@")
     cmake --build "$KEYLOOM_BUILD" --parallel "$(nproc)" "${targets[@]}"
