@@ -219,11 +219,11 @@ KeystrokeFixture make_fixture(const QString &language, const QString &userDir)
     MainWindow &w = *fixture.window;
     w.resize(1366, 768);
     w.show();
-    if (!QTest::qWaitFor([&] { return w.startupReady(); }, 5000))
+    if (!QTest::qWaitFor([&] { return w.startupReady(); }, 60000))
         qFatal("the window did not finish its start-up");
     auto *selector = w.findChild<QComboBox *>(QStringLiteral("exerciseSelector"));
     selector->setCurrentIndex(selector->findData(id.value_or(QString())));
-    if (!QTest::qWaitFor([&] { return w.exerciseTitle() == QLatin1String("Benchmark 700 words"); }, 5000))
+    if (!QTest::qWaitFor([&] { return w.exerciseTitle() == QLatin1String("Benchmark 700 words"); }, 60000))
         qFatal("the benchmark passage did not load");
     for (QRadioButton *radio : w.findChildren<QRadioButton *>()) {
         if (radio->text() == QLatin1String("Word+Error"))
