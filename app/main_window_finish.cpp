@@ -97,9 +97,8 @@ void MainWindow::on_evaluation_finished(const QVariantHash &result, const QVaria
     const QVariantHash meta =
         build_result_session_meta(result, detailed, elapsed_seconds, session_language, rawInput,
                                   online_live_module_active, preferred_result_method_tab_);
-    start_typing_session_history_append(
-        build_typing_session_history_row(QDateTime::currentDateTimeUtc(), detailed, elapsed_seconds,
-                                         session_language, rawInput, online_live_module_active));
+    start_typing_session_history_append(QDateTime::currentDateTimeUtc(), detailed, elapsed_seconds,
+                                        session_language, rawInput, online_live_module_active);
 
     show_result_popup(result, detailed, static_cast<double>(test_duration_seconds), elapsed_seconds, meta);
 }
