@@ -298,16 +298,22 @@ MatchBlock longestMatch(const std::string &a, int alo, int ahi, const std::strin
 }
 
 // Ratcliff-Obershelp decomposition over bytes, without junk heuristics;
-// blocks come out in increasing order.
+// blocks come out in increasing order. Each search for a longest run scans
+// its whole rectangle; work counts down the cells scanned, and a search that
+// would take more than is left is not made.
 void matching_blocks_recursive(const std::string &a, int alo, int ahi, const std::string &b, int blo, int bhi,
-                               std::vector<MatchBlock> &out)
+                               std::vector<MatchBlock> &out, std::int64_t &work)
 {
     while (alo < ahi && blo < bhi) {
+        const std::int64_t area = static_cast<std::int64_t>(ahi - alo) * (bhi - blo);
+        if (area > work)
+            return;
+        work -= area;
         const MatchBlock m = longestMatch(a, alo, ahi, b, blo, bhi);
         if (m.size == 0)
             return;
         if (blo < m.b && alo < m.a)
-            matching_blocks_recursive(a, alo, m.a, b, blo, m.b, out);
+            matching_blocks_recursive(a, alo, m.a, b, blo, m.b, out, work);
         out.push_back(m);
         alo = m.a + m.size;
         blo = m.b + m.size;
@@ -349,10 +355,22 @@ bool cannotFuzzyMatch(const std::string &a, const std::string &b)
     return !ratioReaches(shared, total);
 }
 
+// Words too long for one bit column are compared byte against byte, and their
+// decomposition may scan at most kLongWordWorkPerCell times their table:
+// pathological pairs (many short runs, found one by one) would otherwise take
+// up to the cube of their length. A decomposition cut short judges by the
+// blocks it found, which can only undercount; ordinary words are never cut.
+constexpr std::int64_t kLongWordWorkPerCell = 8;
+
 bool computeFuzzyMatch(const std::string &a, const std::string &b)
 {
     std::vector<MatchBlock> blocks;
-    matching_blocks_recursive(a, 0, static_cast<int>(a.size()), b, 0, static_cast<int>(b.size()), blocks);
+    std::int64_t work = std::numeric_limits<std::int64_t>::max();
+    if (std::min(a.size(), b.size()) > kBitWordBytes)
+        work =
+            kLongWordWorkPerCell * static_cast<std::int64_t>(a.size()) * static_cast<std::int64_t>(b.size());
+    matching_blocks_recursive(a, 0, static_cast<int>(a.size()), b, 0, static_cast<int>(b.size()), blocks,
+                              work);
     std::int64_t matched = 0;
     for (const MatchBlock &block : blocks)
         matched += block.size;
