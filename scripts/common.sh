@@ -3,6 +3,7 @@ set -euo pipefail
 
 KEYLOOM_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 KEYLOOM_BUILD="${KEYLOOM_BUILD:-$KEYLOOM_ROOT/build}"
+KEYLOOM_CMAKE_ARGS=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 
 # Debian packages the build, the tests and the program need.
 KEYLOOM_PACKAGES=(
@@ -11,7 +12,7 @@ KEYLOOM_PACKAGES=(
     libssl-dev openssl libzip-dev
     python3 python3-fonttools fonts-lohit-deva
     libbenchmark-dev
-    xvfb xauth x11-utils fonts-dejavu-core libx11-dev fonts-noto-color-emoji
+    xvfb xauth x11-utils openbox fonts-dejavu-core libx11-dev fonts-noto-color-emoji
 )
 
 keyloom_install_missing() {
@@ -31,6 +32,6 @@ keyloom_install_missing() {
 }
 
 keyloom_build() {
-    cmake -S "$KEYLOOM_ROOT" -B "$KEYLOOM_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake -S "$KEYLOOM_ROOT" -B "$KEYLOOM_BUILD" "${KEYLOOM_CMAKE_ARGS[@]}" >/dev/null
     cmake --build "$KEYLOOM_BUILD" --parallel "$(nproc)"
 }
