@@ -115,11 +115,14 @@ class TestOnlineLiveTestEndToEnd : public QObject
     std::unique_ptr<TestHttpsServer> m_server;
     bool m_uploaded = false;
     QByteArray m_exam;
+    QByteArray m_syncRefusal; // a 403 body for the student check, when set
 
     // Every sync gets a token; every list names two catalog exercises by
     // reference id; the rank is 9 before the upload and 4 after it.
     TestHttpReply serve(const TestHttpRequest &request)
     {
+        if (request.path.endsWith("/students/sync") && !m_syncRefusal.isEmpty())
+            return json(m_syncRefusal, 403);
         if (request.path.endsWith("/students/sync"))
             return json(R"({"token":"t1","student":{"roll_number":"R-77"}})");
         if (request.path.endsWith("/exercises"))
@@ -330,6 +333,35 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(*page, "examDetailsOnlineProfileRank")->text(),
                                   QStringLiteral("Current Rank: #4"), 15000);
         QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // The service refuses the student: its words are shown as they came,
+    // never read as markup.
+    void refusalIsShownAsPlainText()
+    {
+        m_syncRefusal = "<b>Account</b> disabled";
+        auto clear = qScopeGuard([this] { m_syncRefusal.clear(); });
+        QVERIFY(onlineProfileExists());
+        MainWindow w(QStringLiteral("english"), runtime_profile_for_processors(4));
+        w.show();
+        QVERIFY(QTest::qWaitFor([&] { return w.startupReady(); }, 5000));
+        QString text;
+        Qt::TextFormat format = Qt::AutoText;
+        QTimer poller;
+        poller.setInterval(10);
+        connect(&poller, &QTimer::timeout, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                text = box->text();
+                format = box->textFormat();
+                box->done(0);
+            }
+        });
+        poller.start();
+        QVERIFY(QMetaObject::invokeMethod(&w, "on_dashboard_online_live_tests_requested"));
+        QTRY_VERIFY_WITH_TIMEOUT(!text.isEmpty(), 15000);
+        QCOMPARE(text, QStringLiteral("HTTP 403: <b>Account</b> disabled"));
+        QCOMPARE(format, Qt::PlainText);
+        QVERIFY(!w.onlineLiveModuleActive());
     }
 };
 
