@@ -324,7 +324,8 @@ QString wrap_comparison_paragraph_html(const QString &inner, bool hindi)
 
 ComparisonScrollCoupler::ComparisonScrollCoupler(QTextEdit *reference, QTextEdit *typed, QDialog *dialog,
                                                  QObject *parent)
-    : QObject(parent), reference_pane(reference), typed_pane(typed), dialog(dialog),
+    : QObject(parent), reference_pane(reference), typed_pane(typed),
+      reference_viewport(reference->viewport()), typed_viewport(typed->viewport()), dialog(dialog),
       relayout_timer(new QTimer(this)), sync_guard(std::make_shared<bool>(false))
 {
     relayout_timer->setSingleShot(true);
@@ -339,26 +340,24 @@ ComparisonScrollCoupler::~ComparisonScrollCoupler() = default;
 
 bool ComparisonScrollCoupler::eventFilter(QObject *watched, QEvent *event)
 {
+    const bool fromReference = watched == reference_viewport;
+    const bool fromPane = fromReference || watched == typed_viewport;
     if (watched == dialog && event->type() == QEvent::Show) {
         QTimer::singleShot(0, this, [this] { run_stabilized_layout(true); });
-    } else if ((watched == reference_pane->viewport() || watched == typed_pane->viewport()) &&
-               event->type() == QEvent::Resize) {
+    } else if (fromPane && event->type() == QEvent::Resize) {
         relayout_timer->start();
-    } else if (event->type() == QEvent::Wheel) {
-        const bool fromReference = watched == reference_pane->viewport();
-        if (fromReference || watched == typed_pane->viewport()) {
-            QTimer::singleShot(0, this, [this, fromReference] {
-                qDebug() << "CMP_SCROLL" << (fromReference ? "wheel_ref" : "wheel_typed");
-                if (fromReference)
-                    sync_paired_vertical_scroll_bars_proportional(reference_pane->verticalScrollBar(),
-                                                                  typed_pane->verticalScrollBar(), sync_guard,
-                                                                  typed_pane);
-                else
-                    sync_paired_vertical_scroll_bars_proportional(typed_pane->verticalScrollBar(),
-                                                                  reference_pane->verticalScrollBar(),
-                                                                  sync_guard, reference_pane);
-            });
-        }
+    } else if (fromPane && event->type() == QEvent::Wheel) {
+        QTimer::singleShot(0, this, [this, fromReference] {
+            qDebug() << "CMP_SCROLL" << (fromReference ? "wheel_ref" : "wheel_typed");
+            if (fromReference)
+                sync_paired_vertical_scroll_bars_proportional(reference_pane->verticalScrollBar(),
+                                                              typed_pane->verticalScrollBar(), sync_guard,
+                                                              typed_pane);
+            else
+                sync_paired_vertical_scroll_bars_proportional(typed_pane->verticalScrollBar(),
+                                                              reference_pane->verticalScrollBar(), sync_guard,
+                                                              reference_pane);
+        });
     }
     return false;
 }

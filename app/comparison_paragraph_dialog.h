@@ -50,6 +50,10 @@ public:
 private:
     QTextEdit *reference_pane;
     QTextEdit *typed_pane;
+    // The filter tells what it watches apart by address alone: the dialog
+    // deletes its panes before this coupler and sends it events meanwhile.
+    const QObject *reference_viewport;
+    const QObject *typed_viewport;
     QDialog *dialog;
     QTimer *relayout_timer;
     int last_shared_width = -1;

@@ -16,6 +16,17 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+// Clang links a sanitizer's runtime into the program itself, and its own
+// pthread_create, which tells the sanitizer about each thread, is the one ours
+// would replace: there ours steps aside, and the sanitizer gives every thread
+// its alternate signal stack. (GCC's runtime is a shared library, which ours
+// reaches as the next pthread_create.)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define KEYLOOM_SANITIZER_OWNS_PTHREAD_CREATE 1
+#endif
+#endif
+
 namespace {
 
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS};
@@ -128,6 +139,7 @@ private:
 
 thread_local ThreadAltStack t_alt_stack;
 
+#ifndef KEYLOOM_SANITIZER_OWNS_PTHREAD_CREATE
 struct ThreadStart
 {
     void *(*routine)(void *);
@@ -149,6 +161,7 @@ PthreadCreate system_pthread_create()
     static const auto kCreate = reinterpret_cast<PthreadCreate>(::dlsym(RTLD_NEXT, "pthread_create"));
     return kCreate;
 }
+#endif
 
 void copy_file_to(const char *path, int fd)
 {
@@ -199,6 +212,7 @@ void KeyloomArmCrashStackForCurrentThread()
     t_alt_stack.arm();
 }
 
+#ifndef KEYLOOM_SANITIZER_OWNS_PTHREAD_CREATE
 // Stands in for the C library's pthread_create for the whole program (Qt's
 // threads and the thread pool's included): the new thread first gets its
 // alternate signal stack, then runs its own start routine.
@@ -216,6 +230,7 @@ extern "C" int pthread_create(pthread_t *thread, const pthread_attr_t *attr, voi
         delete start;
     return result;
 }
+#endif
 
 bool KeyloomWriteCrashRecord(int fd, const KeyloomCrashInfo &info)
 {

@@ -3,6 +3,7 @@ set -euo pipefail
 
 KEYLOOM_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 KEYLOOM_BUILD="${KEYLOOM_BUILD:-$KEYLOOM_ROOT/build}"
+KEYLOOM_CMAKE_ARGS=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 
 # Debian packages the build, the tests and the program need.
 KEYLOOM_PACKAGES=(
@@ -11,7 +12,7 @@ KEYLOOM_PACKAGES=(
     libssl-dev openssl libzip-dev
     python3 python3-fonttools fonts-lohit-deva
     libbenchmark-dev
-    xvfb xauth x11-utils fonts-dejavu-core libx11-dev fonts-noto-color-emoji
+    xvfb xauth x11-utils openbox fonts-dejavu-core libx11-dev fonts-noto-color-emoji
 )
 
 keyloom_install_missing() {
@@ -35,7 +36,7 @@ keyloom_install_missing() {
 # when a CMakeLists.txt or a source list changed.
 keyloom_build() {
     if [ ! -f "$KEYLOOM_BUILD/CMakeCache.txt" ]; then
-        cmake -S "$KEYLOOM_ROOT" -B "$KEYLOOM_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+        cmake -S "$KEYLOOM_ROOT" -B "$KEYLOOM_BUILD" "${KEYLOOM_CMAKE_ARGS[@]}" >/dev/null
     fi
     local targets=()
     [ $# -eq 0 ] || targets=(--target "$@")

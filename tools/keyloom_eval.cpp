@@ -1,7 +1,8 @@
 // Evaluates a typed text against a reference passage as the program does
 // after a test and prints the result as one JSON object:
 //   keyloom_eval REFERENCE_FILE TYPED_FILE MINUTES [--language english|hindi]
-// Exit code 0 on success, 2 on a bad argument or an unreadable file.
+// Exit code 0 on success, 2 on a bad argument or an unreadable file (minutes
+// above a day, a file that is not a regular file or is over 64 MiB).
 #include "engine/alignment/alignment_limits.h"
 #include "engine/text/evaluation_language.h"
 #include "engine/text/evaluation_text.h"
@@ -14,13 +15,23 @@
 #include <QJsonObject>
 #include <QStringList>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 const int kExitBadInput = 2;
+// Far more than any text the engine accepts (12,000 words of at most 4,096 bytes).
+const qint64 kMaxInputFileBytes = 64 * 1024 * 1024;
+// A test lasts minutes; a day is already far beyond any of them.
+const double kMaxMinutes = 24 * 60;
 
 const char kUsage[] = "usage: keyloom_eval REFERENCE_FILE TYPED_FILE MINUTES [--language english|hindi]\n";
 
@@ -30,14 +41,34 @@ int fail(const QString &message)
     return kExitBadInput;
 }
 
+// Regular files only, and only up to the limit: a device or a pipe would be
+// read for as long as it gives bytes. Opened without blocking, so that a FIFO
+// without a writer is refused rather than waited for.
 bool read_utf8_file(const QString &path, QString *text, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *error = QStringLiteral("cannot read %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
         return false;
     }
-    const QByteArray bytes = file.readAll();
+    struct stat status
+    {
+    };
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        *error = QStringLiteral("cannot read %1: not a regular file").arg(path);
+        return false;
+    }
+    const QByteArray bytes = file.read(kMaxInputFileBytes + 1);
+    if (bytes.size() > kMaxInputFileBytes) {
+        *error = QStringLiteral("cannot read %1: larger than %2 bytes").arg(path).arg(kMaxInputFileBytes);
+        return false;
+    }
     // A NUL byte would end the text early without a word: refuse the file.
     const int nul = bytes.indexOf('\0');
     if (nul >= 0) {
@@ -70,8 +101,10 @@ int main(int argc, char *argv[])
 
     bool ok = false;
     const double minutes = args.at(2).toDouble(&ok);
-    if (!ok || !std::isfinite(minutes) || minutes <= 0)
-        return fail(QStringLiteral("bad minutes value \"%1\": a positive number is needed").arg(args.at(2)));
+    if (!ok || !std::isfinite(minutes) || minutes <= 0 || minutes > kMaxMinutes)
+        return fail(QStringLiteral("bad minutes value \"%1\": a positive number of at most %2 is needed")
+                        .arg(args.at(2))
+                        .arg(kMaxMinutes));
 
     QString reference;
     QString typed;

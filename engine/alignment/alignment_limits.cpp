@@ -10,7 +10,28 @@ struct WordStats
 {
     std::uint64_t count = 0;
     std::size_t longest = 0;
+    std::uint64_t longWords = 0;
+    std::uint64_t longWordBytes = 0;
 };
+
+void count_word(WordStats &stats, std::size_t length)
+{
+    ++stats.count;
+    stats.longest = std::max(stats.longest, length);
+    if (length > kLongWordBytes) {
+        ++stats.longWords;
+        stats.longWordBytes += length;
+    }
+}
+
+// What comparing every word of one text with every word of the other costs,
+// counted as kMaxLongWordComparisonCost counts it.
+std::uint64_t long_word_comparison_cost(const WordStats &a, const WordStats &b)
+{
+    const std::uint64_t shortA = a.count - a.longWords;
+    const std::uint64_t shortB = b.count - b.longWords;
+    return a.longWordBytes * b.longWordBytes + shortA * b.longWordBytes + a.longWordBytes * shortB;
+}
 
 // Words as the alignment splits them: runs of bytes between ASCII whitespace.
 WordStats word_stats(const std::string &text)
@@ -20,15 +41,14 @@ WordStats word_stats(const std::string &text)
     for (const char c : text) {
         if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
             if (length > 0)
-                ++stats.count;
+                count_word(stats, length);
             length = 0;
             continue;
         }
         ++length;
-        stats.longest = std::max(stats.longest, length);
     }
     if (length > 0)
-        ++stats.count;
+        count_word(stats, length);
     return stats;
 }
 
@@ -60,5 +80,10 @@ std::string alignment_input_refusal(const std::string &reference, const std::str
         return "The texts are too long to evaluate together: " + std::to_string(used.count) +
                " passage words against " + std::to_string(typedStats.count) + " typed words (at most " +
                std::to_string(kMaxAlignmentCells) + " word pairs).";
+    const std::uint64_t cost = long_word_comparison_cost(used, typedStats);
+    if (cost > kMaxLongWordComparisonCost)
+        return "The texts hold too many long words to evaluate together: comparing them costs " +
+               std::to_string(cost) + " byte pairs (at most " + std::to_string(kMaxLongWordComparisonCost) +
+               ").";
     return std::string();
 }

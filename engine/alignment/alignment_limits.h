@@ -16,6 +16,15 @@
 inline constexpr std::uint64_t kMaxAlignmentCells = 36000000;
 inline constexpr std::uint64_t kMaxAlignedWords = 12000;
 inline constexpr std::size_t kMaxAlignedWordBytes = 4096;
+// The cells bound memory; the time goes to the word comparisons. Words of up
+// to 64 bytes are compared a 64-bit column at a time, longer ones byte
+// against byte: two long words cost the product of their lengths, a long word
+// against a short one about its own length. Their sum over every pair the
+// table could compare (passage words after the window against typed words)
+// stays under this bound, which keeps any accepted input within a few seconds.
+// Ordinary text, whose words are all short, costs nothing here.
+inline constexpr std::size_t kLongWordBytes = 64;
+inline constexpr std::uint64_t kMaxLongWordComparisonCost = 200000000;
 
 // Why the texts cannot be evaluated, as a sentence for the user, or an empty
 // text when they can. Cheap: it counts words, it aligns nothing.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -52,9 +53,9 @@ struct PairKeyHash
     std::size_t operator()(const PairKey &key) const noexcept { return key.hash; }
 };
 
-// The bytes of the stored keys, packed in blocks that are never moved or
-// freed while the process lives, like the caches themselves: one small
-// allocation per thousand or so keys instead of up to two per key.
+// The bytes of the stored keys, packed in blocks that are never moved and
+// are freed only with the whole cache: one small allocation per thousand or
+// so keys instead of up to two per key.
 class KeyBytes
 {
 public:
@@ -65,6 +66,7 @@ public:
             m_blocks.push_back(std::make_unique<char[]>(size));
             m_next = m_blocks.back().get();
             m_free = size;
+            m_allocated += size;
         }
         if (!word.empty())
             std::memcpy(m_next, word.data(), word.size());
@@ -74,17 +76,23 @@ public:
         return stored;
     }
 
+    std::size_t allocated() const { return m_allocated; }
+    static std::size_t mostAllocatedFor(std::size_t wordBytes) { return std::max(kBlockBytes, wordBytes); }
+
 private:
     static constexpr std::size_t kBlockBytes = 16 * 1024;
 
     std::vector<std::unique_ptr<char[]>> m_blocks;
     char *m_next = nullptr;
     std::size_t m_free = 0;
+    std::size_t m_allocated = 0;
 };
 
 // The caches live for the whole process so that a pair met again, in a later
-// cell or a later evaluation of the same passage, costs nothing. The mutex
-// keeps two evaluations in one process (tests, benchmarks) from corrupting them.
+// cell or a later evaluation of the same passage, costs nothing; their bounds
+// (word_similarity.h) keep a long-running process from growing without end.
+// The mutex keeps two evaluations in one process (tests, benchmarks) from
+// corrupting them.
 template <typename Value> class PairCache
 {
 public:
@@ -102,10 +110,20 @@ public:
     // same pair finds the first one's entry, which holds the same value.
     void insert(const std::string &a, const std::string &b, Value value)
     {
+        // A word may open a block of its own: bound the bytes by the worst case.
+        const std::size_t bytes = KeyBytes::mostAllocatedFor(a.size()) + KeyBytes::mostAllocatedFor(b.size());
+        if (bytes > kWordPairCacheMaxKeyBytes)
+            return;
         const PairKey key(a, b);
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_map.find(key) != m_map.end())
             return;
+        if (m_map.size() >= kWordPairCacheMaxPairs ||
+            m_bytes.allocated() + bytes > kWordPairCacheMaxKeyBytes) {
+            // Start again empty: every value is recomputed the same way.
+            m_map.clear();
+            m_bytes = KeyBytes();
+        }
         const std::string_view first = m_bytes.store(a);
         const std::string_view second = m_bytes.store(b);
         m_map.emplace(PairKey(first, second, key.hash), value);
@@ -115,6 +133,12 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_map.size();
+    }
+
+    std::size_t keyBytes()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_bytes.allocated();
     }
 
 private:
@@ -274,16 +298,22 @@ MatchBlock longestMatch(const std::string &a, int alo, int ahi, const std::strin
 }
 
 // Ratcliff-Obershelp decomposition over bytes, without junk heuristics;
-// blocks come out in increasing order.
+// blocks come out in increasing order. Each search for a longest run scans
+// its whole rectangle; work counts down the cells scanned, and a search that
+// would take more than is left is not made.
 void matching_blocks_recursive(const std::string &a, int alo, int ahi, const std::string &b, int blo, int bhi,
-                               std::vector<MatchBlock> &out)
+                               std::vector<MatchBlock> &out, std::int64_t &work)
 {
     while (alo < ahi && blo < bhi) {
+        const std::int64_t area = static_cast<std::int64_t>(ahi - alo) * (bhi - blo);
+        if (area > work)
+            return;
+        work -= area;
         const MatchBlock m = longestMatch(a, alo, ahi, b, blo, bhi);
         if (m.size == 0)
             return;
         if (blo < m.b && alo < m.a)
-            matching_blocks_recursive(a, alo, m.a, b, blo, m.b, out);
+            matching_blocks_recursive(a, alo, m.a, b, blo, m.b, out, work);
         out.push_back(m);
         alo = m.a + m.size;
         blo = m.b + m.size;
@@ -325,10 +355,22 @@ bool cannotFuzzyMatch(const std::string &a, const std::string &b)
     return !ratioReaches(shared, total);
 }
 
+// Words too long for one bit column are compared byte against byte, and their
+// decomposition may scan at most kLongWordWorkPerCell times their table:
+// pathological pairs (many short runs, found one by one) would otherwise take
+// up to the cube of their length. A decomposition cut short judges by the
+// blocks it found, which can only undercount; ordinary words are never cut.
+constexpr std::int64_t kLongWordWorkPerCell = 8;
+
 bool computeFuzzyMatch(const std::string &a, const std::string &b)
 {
     std::vector<MatchBlock> blocks;
-    matching_blocks_recursive(a, 0, static_cast<int>(a.size()), b, 0, static_cast<int>(b.size()), blocks);
+    std::int64_t work = std::numeric_limits<std::int64_t>::max();
+    if (std::min(a.size(), b.size()) > kBitWordBytes)
+        work =
+            kLongWordWorkPerCell * static_cast<std::int64_t>(a.size()) * static_cast<std::int64_t>(b.size());
+    matching_blocks_recursive(a, 0, static_cast<int>(a.size()), b, 0, static_cast<int>(b.size()), blocks,
+                              work);
     std::int64_t matched = 0;
     for (const MatchBlock &block : blocks)
         matched += block.size;
@@ -373,4 +415,9 @@ std::size_t word_similarity_distance_cache_size()
 std::size_t word_similarity_fuzzy_cache_size()
 {
     return fuzzyCache().size();
+}
+
+std::size_t word_similarity_distance_cache_key_bytes()
+{
+    return distanceCache().keyBytes();
 }

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs the built program on a private X server, as a student would start it:
-#   program_smoke_test.sh <Keyloom> <x11_close_window>
+#   program_smoke_test.sh <Keyloom> <x11_close_window> [--window-manager]
+# (with --window-manager, openbox runs on the server as on a desktop, and
+# frames each window in a window of its own).
 # A window titled "Vantrel" appears; a second start exits 0 within 5 s and
 # leaves one window; closing the window ends the program with code 0 and
 # leaves no crash record; after an instance is killed the next start shows its
@@ -8,9 +10,12 @@
 set -euo pipefail
 program=${1:?program}
 closer=${2:?close helper}
+window_manager=${3:-}
 
 if [ "${KEYLOOM_SMOKE_INSIDE:-}" != 1 ]; then
-    for tool in xvfb-run xwininfo xprop; do
+    tools=(xvfb-run xwininfo xprop)
+    [ "$window_manager" = --window-manager ] && tools+=(openbox)
+    for tool in "${tools[@]}"; do
         command -v "$tool" >/dev/null || { echo "smoke test needs $tool (scripts/common.sh installs it)"; exit 1; }
     done
     export KEYLOOM_SMOKE_INSIDE=1
@@ -19,8 +24,10 @@ fi
 
 scratch=$(mktemp -d)
 pid=""
+wm_pid=""
 cleanup() {
     [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
     rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -33,8 +40,19 @@ mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_STATE_HOME" "$XDG_CAC
 chmod 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 
-windows() { xwininfo -root -children 2>/dev/null | grep -c '"Vantrel"' || true; }
+# The whole tree: a window manager puts each top-level window into its frame.
+windows() { xwininfo -root -tree 2>/dev/null | grep -c '"Vantrel"' || true; }
 fail() { echo "FAIL: $*"; exit 1; }
+
+if [ "$window_manager" = --window-manager ]; then
+    openbox --sm-disable >/dev/null 2>&1 & wm_pid=$!
+    for _ in $(seq 50); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.1
+    done
+    xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
+    echo "openbox runs on the display"
+fi
 
 "$program" & pid=$!
 for _ in $(seq 100); do
@@ -43,7 +61,7 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [ "$(windows)" -eq 1 ] || fail "no top-level window titled Vantrel"
-wid=$(xwininfo -root -children | awk '/"Vantrel"/ { print $1; exit }')
+wid=$(xwininfo -root -tree | awk '/"Vantrel"/ && !id { id = $1 } END { print id }')
 xprop -id "$wid" WM_NAME | grep -q '= "Vantrel"' || fail "WM_NAME of $wid is not Vantrel"
 echo "window $wid titled Vantrel"
 

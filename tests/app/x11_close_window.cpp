@@ -1,6 +1,8 @@
-// Asks every top-level window with the given title to close, as a window
-// manager's close button does (WM_DELETE_WINDOW), so that the smoke test can
-// end the program the way a student would. Prints the number of windows asked.
+// Asks every window with the given title to close, as a window manager's
+// close button does (WM_DELETE_WINDOW), so that the smoke test can end the
+// program the way a student would. The whole tree is searched: a window
+// manager puts each top-level window into a frame of its own. Prints the
+// number of windows asked.
 //
 //   x11_close_window TITLE
 #include <X11/Xatom.h>
@@ -22,6 +24,40 @@ bool has_title(Display *display, Window window, const char *title)
     return same;
 }
 
+void ask_to_close(Display *display, Window window)
+{
+    XEvent event;
+    std::memset(&event, 0, sizeof event);
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+}
+
+// Asks the windows titled so below window (itself included); returns how many.
+int close_titled(Display *display, Window window, const char *title)
+{
+    if (has_title(display, window, title)) {
+        ask_to_close(display, window);
+        return 1;
+    }
+    Window root = 0;
+    Window parent = 0;
+    Window *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count))
+        return 0;
+    int asked = 0;
+    for (unsigned int i = 0; i < count; ++i)
+        asked += close_titled(display, children[i], title);
+    if (children)
+        XFree(children);
+    return asked;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -35,31 +71,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "x11_close_window: cannot open the display\n");
         return 1;
     }
-    const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
-    const Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
-    Window root = 0;
-    Window parent = 0;
-    Window *children = nullptr;
-    unsigned int count = 0;
-    int asked = 0;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
-        for (unsigned int i = 0; i < count; ++i) {
-            if (!has_title(display, children[i], argv[1]))
-                continue;
-            XEvent event;
-            std::memset(&event, 0, sizeof event);
-            event.xclient.type = ClientMessage;
-            event.xclient.window = children[i];
-            event.xclient.message_type = protocols;
-            event.xclient.format = 32;
-            event.xclient.data.l[0] = static_cast<long>(deleteWindow);
-            event.xclient.data.l[1] = CurrentTime;
-            XSendEvent(display, children[i], False, NoEventMask, &event);
-            ++asked;
-        }
-        if (children)
-            XFree(children);
-    }
+    const int asked = close_titled(display, DefaultRootWindow(display), argv[1]);
     XFlush(display);
     XCloseDisplay(display);
     std::printf("%d\n", asked);

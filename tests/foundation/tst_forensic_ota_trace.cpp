@@ -41,8 +41,9 @@ __attribute__((noinline)) void overflow_stack(unsigned depth)
 }
 
 // The child arms the handlers (twice), traces the start-up line and then dies
-// the way its argument says.
-[[noreturn]] void crash_child(const char *kind)
+// the way its argument says (its null store is meant: the undefined-behaviour
+// sanitizer is to let it fault).
+[[noreturn]] __attribute__((no_sanitize("undefined"))) void crash_child(const char *kind)
 {
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);

@@ -135,6 +135,14 @@ private slots:
         QTest::newRow("minutes 0") << QStringList{"@ref", "@typed", "0"} << "bad minutes";
         QTest::newRow("minutes negative") << QStringList{"@ref", "@typed", "-1"} << "bad minutes";
         QTest::newRow("minutes nan") << QStringList{"@ref", "@typed", "nan"} << "bad minutes";
+        QTest::newRow("minutes infinite") << QStringList{"@ref", "@typed", "inf"} << "bad minutes";
+        QTest::newRow("minutes 1.797e308") << QStringList{"@ref", "@typed", "1.797e308"} << "bad minutes";
+        QTest::newRow("minutes beyond a day") << QStringList{"@ref", "@typed", "1440.5"} << "bad minutes";
+        // Read as a stream it never ends; a folder has no text either.
+        QTest::newRow("device") << QStringList{"/dev/zero", "@typed", "1"} << "not a regular file";
+        QTest::newRow("folder") << QStringList{"@ref", "/tmp", "1"} << "not a regular file";
+        QTest::newRow("file beyond the size limit")
+            << QStringList{"@big", "@typed", "1"} << "larger than 67108864 bytes";
         QTest::newRow("too few arguments") << QStringList{"@ref", "@typed"} << "expected three arguments";
         QTest::newRow("unknown language")
             << QStringList{"@ref", "@typed", "1", "--language", "tamil"} << "unknown language";
@@ -150,6 +158,12 @@ private slots:
         const QString typed = writeFile("ok_typed.txt", "a b");
         args.replaceInStrings("@ref", reference);
         args.replaceInStrings("@typed", typed);
+        if (args.contains(QStringLiteral("@big"))) {
+            // Sparse: its size costs no disk.
+            QFile big(writeFile("big.txt", "a b c"));
+            QVERIFY(big.resize(64 * 1024 * 1024 + 1));
+            args.replaceInStrings("@big", big.fileName());
+        }
         QByteArray out;
         QByteArray err;
         QCOMPARE(run(args, &out, &err), 2);

@@ -18,6 +18,21 @@ std::string numbered_words(int count, const char *stem = "word")
     return text;
 }
 
+// Words of pseudo-random letters, each different.
+QByteArray long_words(int count, int bytes, unsigned seed)
+{
+    QByteArray text;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            text += ' ';
+        for (int k = 0; k < bytes; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            text += static_cast<char>('a' + (seed >> 16) % 26);
+        }
+    }
+    return text;
+}
+
 } // namespace
 
 class TestAlignmentLimits : public QObject
@@ -54,6 +69,17 @@ private slots:
         QTest::newRow("a passage word of 4,097 bytes")
             << QByteArray(4097, 'x') << QByteArray("x") << "passage holds a word of 4097 bytes";
         QTest::newRow("a word of 4,096 bytes") << QByteArray(4096, 'x') << QByteArray(4096, 'x') << QString();
+        // Long words cost the product of their lengths to compare: few of
+        // them are enough to take minutes.
+        QTest::newRow("30 x 30 words of 4,096 bytes")
+            << long_words(30, 4096, 1) << long_words(30, 4096, 2) << "too many long words";
+        QTest::newRow("100 x 100 words of 1,000 bytes")
+            << long_words(100, 1000, 3) << long_words(100, 1000, 4) << "too many long words";
+        QTest::newRow("12,000 passage words against 1,000 typed words of 1,000 bytes")
+            << longest << long_words(1000, 1000, 5) << "too many long words";
+        QTest::newRow("a few long words") << long_words(10, 1000, 6) << long_words(10, 1000, 7) << QString();
+        QTest::newRow("a typed word of 4,096 bytes in an hour of typing")
+            << hour << hour + ' ' + QByteArray(4096, 'k') << QString();
     }
 
     void refusal()

@@ -135,6 +135,36 @@ private slots:
         QCOMPARE(word_similarity_fuzzy_cache_size(), fuzzies + 2);
     }
 
+    // The caches live as long as the process: past their bound they start
+    // again empty, by pairs and by the bytes of their words, and the values
+    // stay right.
+    void cachesStayBounded()
+    {
+        const std::size_t rounds = kWordPairCacheMaxPairs + kWordPairCacheMaxPairs / 4;
+        std::size_t largest = 0;
+        for (std::size_t k = 0; k < rounds; ++k) {
+            const std::string a = "bound" + std::to_string(k);
+            QCOMPARE(TypingEngineCore::_char_diff_impl_cached(a, a + "x"), 1);
+            QVERIFY(TypingEngineCore::_is_fuzzy_match_cached(a, a + "x"));
+            largest = std::max(
+                {largest, word_similarity_distance_cache_size(), word_similarity_fuzzy_cache_size()});
+        }
+        QCOMPARE(largest, kWordPairCacheMaxPairs);
+        QCOMPARE(TypingEngineCore::_char_diff_impl_cached("bound7", "bound7x"), 1);
+
+        // Long words that differ only at their ends: each pair is cheap to
+        // measure but stores 8 KB of words.
+        const std::string body(4000, 'q');
+        std::size_t largestBytes = 0;
+        for (int k = 0; k < 3000; ++k) {
+            const std::string a = body + "a" + std::to_string(k);
+            QCOMPARE(TypingEngineCore::_char_diff_impl_cached(a, body + "b" + std::to_string(k)), 1);
+            largestBytes = std::max(largestBytes, word_similarity_distance_cache_key_bytes());
+        }
+        QVERIFY(largestBytes > kWordPairCacheMaxKeyBytes / 2);
+        QVERIFY(largestBytes <= kWordPairCacheMaxKeyBytes);
+    }
+
     // Two evaluations in one process share the caches; they must neither
     // corrupt them nor read torn values.
     void cachesSurviveConcurrentUse()
