@@ -2,6 +2,7 @@
 
 #include "foundation/exercise_content_crypto.h"
 #include "foundation/exercise_id_utils.h"
+#include "platform/regular_file.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,11 +15,7 @@
 #include <QSaveFile>
 #include <QtGlobal>
 
-#include <cerrno>
-#include <fcntl.h>
 #include <limits>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -74,29 +71,20 @@ enum class AssetRead { Read, NotAnAsset, Unreadable };
 
 // The bytes of an exercise file. Only a regular file no larger than the
 // largest valid exercise file is read: a device would feed bytes without end
-// and a FIFO would wait for a writer, on the GUI thread. The open itself does
-// not wait (O_NONBLOCK), whatever stands at the path.
+// and a FIFO would wait for a writer, on the GUI thread.
 AssetRead readExerciseAsset(const QString &path, QByteArray *bytes)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return errno == EACCES || errno == EPERM || errno == EIO ? AssetRead::Unreadable
-                                                                 : AssetRead::NotAnAsset;
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    switch (KeyloomReadRegularFile(path, static_cast<qint64>(ExerciseContentCrypto::kMaxFileSize), bytes)) {
+    case KeyloomFileRead::Read:
+        return AssetRead::Read;
+    case KeyloomFileRead::Unreadable:
         return AssetRead::Unreadable;
+    case KeyloomFileRead::Missing:
+    case KeyloomFileRead::NotRegular:
+    case KeyloomFileRead::TooLarge:
+        break;
     }
-    struct stat st
-    {
-    };
-    const qint64 limit = static_cast<qint64>(ExerciseContentCrypto::kMaxFileSize);
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > limit)
-        return AssetRead::NotAnAsset;
-    *bytes = file.read(limit + 1);
-    if (bytes->size() > limit)
-        return AssetRead::NotAnAsset; // grew while being read
-    return file.error() == QFileDevice::NoError ? AssetRead::Read : AssetRead::Unreadable;
+    return AssetRead::NotAnAsset;
 }
 
 std::optional<QString> decryptExerciseBytes(const QByteArray &bytes)
