@@ -46,23 +46,6 @@ public:
                                     EvaluationLanguage language = EvaluationLanguage::English);
 };
 
-// Rewrites the rows of logical mistake groups for presentation; the input is
-// not changed.
-AlignmentRows presentation_cleanup_alignment(const AlignmentRows &rows, const LogicalMistakeGroups &groups,
-                                             EvaluationLanguage language = EvaluationLanguage::English);
-// Empties the typed word of a non-correct row and marks it "skipped_by_jump";
-// an index outside the list changes nothing.
-void mark_row_skipped_by_jump(AlignmentRows &rows, int index);
-std::string group_row_signature_key(const AlignmentRow &row);
-// Moves the row indices and anchors of the groups from the rows before the
-// clean-up to the rows after it; rows that changed leave their group. Given
-// the rows as the clean-up left them (before any reorder), the anchor2 of a
-// tail group (type 10) whose row the clean-up rewrote follows that row, and
-// the group's anchor3 is dropped, since the row now carries the group's pair.
-LogicalMistakeGroups remap_groups_to_alignment_rows(const AlignmentRows &oldRows,
-                                                    const AlignmentRows &newRows,
-                                                    const LogicalMistakeGroups &groups,
-                                                    const AlignmentRows *cleanedRows = nullptr);
 ResultMetricsHash dict_to_variant_hash(const ResultDict &dict);
 // Given the rows as charged (one per row), each map also carries its row's
 // charged etype and typed word.

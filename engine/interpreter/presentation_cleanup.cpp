@@ -1,0 +1,437 @@
+#include "engine/interpreter/presentation_cleanup.h"
+
+#include "engine/interpreter/interpreter_word_tests.h"
+#include "engine/scoring/scoring_policy.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+using ErrorTag = ScoringPolicy::ErrorTag;
+
+bool in_range(int index, const AlignmentRows &rows)
+{
+    return index >= 0 && static_cast<size_t>(index) < rows.size();
+}
+
+std::string &ref_of(AlignmentRow &row)
+{
+    return std::get<0>(row);
+}
+
+std::string &typed_of(AlignmentRow &row)
+{
+    return std::get<1>(row);
+}
+
+std::string &etype_of(AlignmentRow &row)
+{
+    return std::get<2>(row);
+}
+
+ErrorTag tag_of(const AlignmentRow &row)
+{
+    return ScoringPolicy::get_tag_from_etype(std::get<2>(row));
+}
+
+void retag(AlignmentRow &row)
+{
+    etype_of(row) =
+        ScoringPolicy::error_tag_to_etype(ScoringPolicy::get_tag_from_pair(ref_of(row), typed_of(row)));
+}
+
+bool is_addition_row(const AlignmentRow &row)
+{
+    return std::get<0>(row).empty() && !std::get<1>(row).empty() && tag_of(row) == ErrorTag::Addition;
+}
+
+bool is_omission_row(const AlignmentRow &row)
+{
+    return !std::get<0>(row).empty() && std::get<1>(row).empty() && tag_of(row) == ErrorTag::Omission;
+}
+
+// Rows from `start` to the end that were not typed correctly become unreached.
+void mark_unreached_from(AlignmentRows &rows, std::int64_t start)
+{
+    for (std::int64_t r = std::max<std::int64_t>(start, 0); r < static_cast<std::int64_t>(rows.size()); ++r) {
+        AlignmentRow &row = rows[static_cast<size_t>(r)];
+        if (tag_of(row) == ErrorTag::Correct)
+            continue;
+        typed_of(row).clear();
+        etype_of(row) = "unreached";
+    }
+}
+
+// Types 1 and 2: additions listed before omissions pair up in order, the
+// omission taking the added word.
+void pair_shifted_additions(AlignmentRows &rows, const LogicalMistakeGroup &group)
+{
+    std::vector<std::int32_t> sorted = group.rows;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<std::int32_t> additions;
+    std::vector<std::int32_t> omissions;
+    for (const std::int32_t index : sorted) {
+        if (!in_range(index, rows))
+            continue;
+        if (is_addition_row(rows[static_cast<size_t>(index)]))
+            additions.push_back(index);
+        else if (is_omission_row(rows[static_cast<size_t>(index)]))
+            omissions.push_back(index);
+    }
+    if (additions.empty() || additions.size() != omissions.size() || additions.back() >= omissions.front())
+        return;
+    for (size_t k = 0; k < omissions.size(); ++k) {
+        AlignmentRow &omission = rows[static_cast<size_t>(omissions[k])];
+        const AlignmentRow &addition = rows[static_cast<size_t>(additions[k])];
+        if (ref_of(omission).empty() || std::get<1>(addition).empty())
+            continue;
+        if (tag_of(omission) != ErrorTag::Correct) {
+            typed_of(omission) = std::get<1>(addition);
+            retag(omission);
+        }
+        mark_row_skipped_by_jump(rows, additions[k]);
+    }
+}
+
+void resolve_structural_rows(AlignmentRows &rows, const LogicalMistakeGroup &group)
+{
+    const bool shiftGroup = group.type == 1 || group.type == 2;
+    for (const std::int32_t index : group.rows) {
+        if (!in_range(index, rows))
+            continue;
+        AlignmentRow &row = rows[static_cast<size_t>(index)];
+        if (etype_of(row) == "skipped_by_jump" || tag_of(row) == ErrorTag::Correct)
+            continue;
+        const bool hasRef = !ref_of(row).empty();
+        const bool hasTyped = !typed_of(row).empty();
+        if (hasRef && hasTyped) {
+            retag(row);
+        } else if (hasRef) {
+            typed_of(row) = ref_of(row);
+            retag(row);
+        } else if (shiftGroup) {
+            if (hasTyped)
+                ref_of(row) = typed_of(row);
+            retag(row);
+        }
+    }
+}
+
+bool anchors_pair_ok(const AlignmentRows &rows, const LogicalMistakeGroup &group)
+{
+    return in_range(group.anchor2, rows) && in_range(group.anchor3, rows) &&
+           !std::get<0>(rows[static_cast<size_t>(group.anchor2)]).empty() &&
+           !std::get<1>(rows[static_cast<size_t>(group.anchor3)]).empty();
+}
+
+// The anchor2 row takes the typed word found at anchor3.
+void take_anchor3_word(AlignmentRows &rows, const LogicalMistakeGroup &group)
+{
+    AlignmentRow &target = rows[static_cast<size_t>(group.anchor2)];
+    if (tag_of(target) == ErrorTag::Correct)
+        return;
+    typed_of(target) = std::get<1>(rows[static_cast<size_t>(group.anchor3)]);
+    retag(target);
+}
+
+// Type 6: the skipped reference word takes the word the typist typed for it
+// later, and the row that word was typed on is emptied. No typed word may
+// vanish on the way:
+// - a retry of two swapped words lists only its omission row: the typed word
+//   stays on the row where it was typed, since moving it would blank the
+//   other word's row;
+// - a row already correct takes nothing, so the typed word stays too (unless
+//   its row only marks a word that the tail reconciliation moved elsewhere);
+// - the skipped word's row may hold a typed word of its own (a weak
+//   substitution split in two halves, only one of them bound): that word is
+//   extra typing and takes the place of the moved word instead of being
+//   overwritten; when the moved word has already been placed on another row,
+//   nothing moves.
+void cleanup_retry_pair(AlignmentRows &rows, const LogicalMistakeGroup &group)
+{
+    if (group.anchor2 < 0 || group.anchor3 < 0 || !anchors_pair_ok(rows, group) ||
+        std::find(group.rows.begin(), group.rows.end(), group.anchor3) == group.rows.end())
+        return;
+    if (group.anchor3 == group.anchor2) {
+        take_anchor3_word(rows, group);
+        return;
+    }
+    AlignmentRow &target = rows[static_cast<size_t>(group.anchor2)];
+    AlignmentRow &source = rows[static_cast<size_t>(group.anchor3)];
+    const bool movedAlready = etype_of(source) == "skipped_by_jump";
+    if (tag_of(target) == ErrorTag::Correct) {
+        if (movedAlready)
+            mark_row_skipped_by_jump(rows, group.anchor3);
+        return;
+    }
+    const std::string displaced = typed_of(target);
+    if (displaced.empty() || (movedAlready && displaced == typed_of(source))) {
+        take_anchor3_word(rows, group);
+        mark_row_skipped_by_jump(rows, group.anchor3);
+        return;
+    }
+    if (movedAlready)
+        return;
+    take_anchor3_word(rows, group);
+    typed_of(source) = displaced;
+    if (ref_of(source).empty())
+        etype_of(source) = ScoringPolicy::error_tag_to_etype(ErrorTag::Addition);
+    else
+        retag(source);
+}
+
+// Type 4: a skipped passage word and an extra typed word side by side are
+// one mistake where they stand (a word typed in its place, two letters
+// swapped, a join or a split): the passage word's row takes the typed word
+// and is charged by its pair, once; the extra row is emptied. Charged row by
+// row, the pair cost two full mistakes.
+void merge_side_by_side_pair(AlignmentRows &rows, const LogicalMistakeGroup &group)
+{
+    if (group.rows.size() != 2 || !in_range(group.rows[0], rows) || !in_range(group.rows[1], rows))
+        return;
+    int omission = group.rows[0];
+    int addition = group.rows[1];
+    if (!is_omission_row(rows[static_cast<size_t>(omission)]))
+        std::swap(omission, addition);
+    if (!is_omission_row(rows[static_cast<size_t>(omission)]) ||
+        !is_addition_row(rows[static_cast<size_t>(addition)]))
+        return;
+    AlignmentRow &target = rows[static_cast<size_t>(omission)];
+    typed_of(target) = std::get<1>(rows[static_cast<size_t>(addition)]);
+    retag(target);
+    mark_row_skipped_by_jump(rows, addition);
+}
+
+void complete_anchor1_row(AlignmentRows &rows, int anchor1)
+{
+    if (!in_range(anchor1, rows))
+        return;
+    AlignmentRow &row = rows[static_cast<size_t>(anchor1)];
+    if (tag_of(row) == ErrorTag::Correct || ref_of(row).empty())
+        return;
+    typed_of(row) = ref_of(row);
+    retag(row);
+}
+
+// The typed word nearest below `row` among the group's rows, -1 for none.
+int typed_row_below(const AlignmentRows &rows, const LogicalMistakeGroup &group, int row)
+{
+    int found = -1;
+    for (const std::int32_t index : group.rows) {
+        if (index < row && index > found && in_range(index, rows) &&
+            !std::get<1>(rows[static_cast<size_t>(index)]).empty())
+            found = index;
+    }
+    return found;
+}
+
+void cleanup_jumped_tail(AlignmentRows &rows, const LogicalMistakeGroup &group)
+{
+    // The first anchor takes the word typed before the last one: that word
+    // leaves the row the alignment put it on, even a correct one (a later
+    // copy of the same word), or it would show twice.
+    const bool completes = in_range(group.anchor1, rows) &&
+                           tag_of(rows[static_cast<size_t>(group.anchor1)]) != ErrorTag::Correct &&
+                           !ref_of(rows[static_cast<size_t>(group.anchor1)]).empty();
+    const int movedBeforeLast = completes ? typed_row_below(rows, group, group.anchor3) : -1;
+    complete_anchor1_row(rows, group.anchor1);
+    if (movedBeforeLast >= 0 && movedBeforeLast != group.anchor1 && movedBeforeLast != group.anchor2 &&
+        typed_of(rows[static_cast<size_t>(movedBeforeLast)]) ==
+            typed_of(rows[static_cast<size_t>(group.anchor1)])) {
+        typed_of(rows[static_cast<size_t>(movedBeforeLast)]).clear();
+        etype_of(rows[static_cast<size_t>(movedBeforeLast)]) = "skipped_by_jump";
+    }
+
+    int rememberedAnchor3 = -1;
+    if (group.anchor2 >= 0 && group.anchor3 >= 0 && anchors_pair_ok(rows, group)) {
+        AlignmentRow &target = rows[static_cast<size_t>(group.anchor2)];
+        typed_of(target) = std::get<1>(rows[static_cast<size_t>(group.anchor3)]);
+        if (tag_of(target) != ErrorTag::Correct)
+            retag(target);
+        if (group.anchor3 != group.anchor2)
+            rememberedAnchor3 = group.anchor3;
+    }
+
+    for (const std::int32_t index : group.rows) {
+        if (index == group.anchor1 || index == group.anchor2 || !in_range(index, rows))
+            continue;
+        if (index == rememberedAnchor3 || std::get<0>(rows[static_cast<size_t>(index)]).empty())
+            mark_row_skipped_by_jump(rows, index);
+    }
+
+    if (group.anchor2 >= 0)
+        mark_unreached_from(rows, static_cast<std::int64_t>(group.anchor2) + 1);
+    else if (!group.rows.empty())
+        mark_unreached_from(rows, static_cast<std::int64_t>(group.rows.back()) + 1);
+    // A group without rows and without anchor2 names no tail: nothing is cut.
+}
+
+void cleanup_matched_tail(AlignmentRows &rows, const LogicalMistakeGroup &group, EvaluationLanguage language)
+{
+    complete_anchor1_row(rows, group.anchor1);
+    // The matched row shows the last word as typed (a split or a case slip
+    // stays charged), not merely its own reference word.
+    const bool listsLast = std::find(group.rows.begin(), group.rows.end(), group.anchor3) != group.rows.end();
+    if (listsLast && group.anchor3 != group.anchor1 && in_range(group.anchor1, rows) &&
+        in_range(group.anchor3, rows) &&
+        tag_of(rows[static_cast<size_t>(group.anchor3)]) != ErrorTag::Correct &&
+        interpreter_words::semantic_equivalent(ref_of(rows[static_cast<size_t>(group.anchor1)]),
+                                               typed_of(rows[static_cast<size_t>(group.anchor3)]),
+                                               language)) {
+        typed_of(rows[static_cast<size_t>(group.anchor1)]) =
+            typed_of(rows[static_cast<size_t>(group.anchor3)]);
+        retag(rows[static_cast<size_t>(group.anchor1)]);
+    }
+    for (const std::int32_t index : group.rows) {
+        if (index != group.anchor1)
+            mark_row_skipped_by_jump(rows, index);
+    }
+    if (!group.rows.empty())
+        mark_unreached_from(rows, static_cast<std::int64_t>(group.rows.back()) + 1);
+    else if (group.anchor1 >= 0)
+        mark_unreached_from(rows, static_cast<std::int64_t>(group.anchor1) + 1);
+    // Without rows and without anchor1 the group names no tail: nothing is cut.
+}
+
+} // namespace
+
+void mark_row_skipped_by_jump(AlignmentRows &rows, int index)
+{
+    if (!in_range(index, rows))
+        return;
+    AlignmentRow &row = rows[static_cast<size_t>(index)];
+    if (tag_of(row) == ErrorTag::Correct)
+        return;
+    typed_of(row).clear();
+    etype_of(row) = "skipped_by_jump";
+}
+
+AlignmentRows presentation_cleanup_alignment(const AlignmentRows &input, const LogicalMistakeGroups &groups,
+                                             EvaluationLanguage language)
+{
+    AlignmentRows rows = input;
+    for (const LogicalMistakeGroup &group : groups) {
+        switch (group.type) {
+        case 1:
+        case 2:
+            pair_shifted_additions(rows, group);
+            resolve_structural_rows(rows, group);
+            break;
+        case 3:
+        case 13:
+            resolve_structural_rows(rows, group);
+            break;
+        case 4:
+            merge_side_by_side_pair(rows, group);
+            break;
+        case 5:
+            if (group.anchor2 >= 0 && group.anchor3 >= 0 && anchors_pair_ok(rows, group)) {
+                take_anchor3_word(rows, group);
+                for (const std::int32_t index : group.rows) {
+                    if (index != group.anchor2)
+                        mark_row_skipped_by_jump(rows, index);
+                }
+            }
+            break;
+        case 6:
+            cleanup_retry_pair(rows, group);
+            break;
+        case 10:
+            cleanup_jumped_tail(rows, group);
+            break;
+        case 11:
+            cleanup_matched_tail(rows, group, language);
+            break;
+        default:
+            break;
+        }
+    }
+    return rows;
+}
+
+std::string group_row_signature_key(const AlignmentRow &row)
+{
+    return std::get<0>(row) + '\n' + std::get<1>(row) + '\n' + std::get<2>(row);
+}
+
+namespace {
+
+// Maps every row of `from` to a row of `to` with the same signature: the k-th
+// row with a signature goes to the k-th row with it, the rest to the first;
+// -1 when `to` has no such row.
+std::vector<std::int32_t> map_rows_by_signature(const AlignmentRows &from, const AlignmentRows &to)
+{
+    std::unordered_map<std::string, std::vector<std::int32_t>> positions;
+    for (size_t i = 0; i < to.size(); ++i)
+        positions[group_row_signature_key(to[i])].push_back(static_cast<std::int32_t>(i));
+
+    std::unordered_map<std::string, size_t> used;
+    std::vector<std::int32_t> mapping(from.size(), -1);
+    for (size_t i = 0; i < from.size(); ++i) {
+        const std::string key = group_row_signature_key(from[i]);
+        const auto found = positions.find(key);
+        if (found == positions.end())
+            continue;
+        size_t &next = used[key];
+        mapping[i] = next < found->second.size() ? found->second[next++] : found->second.front();
+    }
+    return mapping;
+}
+
+std::int32_t mapped_index(const std::vector<std::int32_t> &mapping, std::int32_t index)
+{
+    if (index < 0 || static_cast<size_t>(index) >= mapping.size())
+        return -1;
+    return mapping[static_cast<size_t>(index)];
+}
+
+} // namespace
+
+LogicalMistakeGroups remap_groups_to_alignment_rows(const AlignmentRows &oldRows,
+                                                    const AlignmentRows &newRows,
+                                                    const LogicalMistakeGroups &groups,
+                                                    const AlignmentRows *cleanedRows)
+{
+    const std::vector<std::int32_t> mapping = map_rows_by_signature(oldRows, newRows);
+    const auto mapped = [&](std::int32_t index) { return mapped_index(mapping, index); };
+
+    // The clean-up hands a tail group's pair to its anchor2 row (the reference
+    // word where the typist really stopped takes the last typed word). That
+    // row leaves the group like any rewritten row, but the anchor must follow
+    // it: the tail of the test begins after it, and it is charged by its own
+    // words, once, so the group no longer charges the pair itself.
+    std::vector<std::int32_t> cleanedMapping;
+    if (cleanedRows != nullptr && cleanedRows->size() == oldRows.size())
+        cleanedMapping = map_rows_by_signature(*cleanedRows, newRows);
+
+    LogicalMistakeGroups remapped = groups;
+    for (LogicalMistakeGroup &group : remapped) {
+        std::vector<std::int32_t> rows;
+        for (const std::int32_t index : group.rows) {
+            const std::int32_t target = mapped(index);
+            if (target >= 0)
+                rows.push_back(target);
+        }
+        std::sort(rows.begin(), rows.end());
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+        group.rows = std::move(rows);
+        const std::int32_t oldAnchor2 = group.anchor2;
+        if (group.anchor1 >= 0)
+            group.anchor1 = mapped(group.anchor1);
+        if (group.anchor2 >= 0)
+            group.anchor2 = mapped(group.anchor2);
+        if (group.anchor3 >= 0)
+            group.anchor3 = mapped(group.anchor3);
+        if (group.type == 10 && oldAnchor2 >= 0 && group.anchor2 < 0 && !cleanedMapping.empty()) {
+            const std::int32_t rewritten = mapped_index(cleanedMapping, oldAnchor2);
+            if (rewritten >= 0) {
+                group.anchor2 = rewritten;
+                group.anchor3 = -1;
+            }
+        }
+    }
+    return remapped;
+}

@@ -1,0 +1,334 @@
+#include "engine/interpreter/presentation_cleanup.h"
+#include "engine/scoring/scoring_policy.h"
+
+#include <QtTest>
+
+Q_DECLARE_METATYPE(AlignmentRows)
+
+namespace {
+
+LogicalMistakeGroup makeGroup(int type, std::vector<std::int32_t> rows, int anchor1 = -1, int anchor2 = -1,
+                              int anchor3 = -1)
+{
+    LogicalMistakeGroup group;
+    group.type = type;
+    group.rows = std::move(rows);
+    group.weight = 1.0;
+    group.anchor1 = anchor1;
+    group.anchor2 = anchor2;
+    group.anchor3 = anchor3;
+    return group;
+}
+
+QString describe(const AlignmentRows &rows)
+{
+    QStringList parts;
+    for (const auto &[reference, typed, etype] : rows)
+        parts << QString::fromStdString(reference + "/" + typed + "/" + etype);
+    return parts.join(QLatin1String(" | "));
+}
+
+} // namespace
+
+class TestPresentationCleanup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void retryCleanupChargesOneHalfError()
+    {
+        const AlignmentRows rows{{"the", "the", "correct"},
+                                 {"quick", "", "omission_error"},
+                                 {"", "quikc", "addition_error"},
+                                 {"fox", "fox", "correct"}};
+        const LogicalMistakeGroups groups{makeGroup(6, {1, 2}, -1, 1, 2)};
+        const AlignmentRows cleaned = presentation_cleanup_alignment(rows, groups);
+        QCOMPARE(describe(cleaned), QString("the/the/correct | quick/quikc/spelling_error | /"
+                                            "/skipped_by_jump | fox/fox/correct"));
+        const LogicalMistakeGroups remapped = remap_groups_to_alignment_rows(rows, cleaned, groups);
+        QVERIFY(remapped.at(0).rows.empty()); // both rows changed and left the group
+        QCOMPARE(remapped.at(0).anchor2, -1);
+        const ErrorDict errors = ScoringPolicy::compute_errors(cleaned, remapped);
+        QCOMPARE(errors.at("half_error_keystrokes"), 2.5);
+        QCOMPARE(errors.at("full_error_keystrokes"), 0.0);
+    }
+
+    void cleanupByGroupType_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("expected");
+        // Rows: 0 a/a correct | 1 /x addition | 2 b/ omission | 3 c/d substitution | 4 e/ omission | 5 f/g
+        // substitution
+        QTest::newRow("shift pairs addition with omission")
+            << 1
+            << "a/a/correct | //skipped_by_jump | b/x/spelling_error | c/d/spelling_error | "
+               "e//omission_error | "
+               "f/g/substitution_error";
+        QTest::newRow("shift without pairing")
+            << 2
+            << "a/a/correct | x/x/correct | b/b/correct | c/d/spelling_error | e/e/correct | "
+               "f/g/substitution_error";
+        QTest::newRow("structural leaves typed-only rows")
+            << 3
+            << "a/a/correct | /x/addition_error | b/b/correct | c/d/spelling_error | e/e/correct | "
+               "f/g/substitution_error";
+        // One mistake where it stands: the passage word takes the typed word.
+        QTest::newRow("side-by-side pair")
+            << 4
+            << "a/a/correct | //skipped_by_jump | b/x/spelling_error | c/d/substitution_error | "
+               "e//omission_error | f/g/substitution_error";
+        QTest::newRow("side-by-side pair without an addition")
+            << 40
+            << "a/a/correct | /x/addition_error | b//omission_error | c/d/substitution_error | "
+               "e//omission_error | f/g/substitution_error";
+        QTest::newRow("dropped letter") << 5
+                                        << "a/a/correct | //skipped_by_jump | b/x/spelling_error | "
+                                           "c//skipped_by_jump | e//omission_error | f/g/substitution_error";
+        QTest::newRow("jumped tail") << 10
+                                     << "a/a/correct | //skipped_by_jump | b/x/spelling_error | "
+                                        "c//unreached | e//unreached | f//unreached";
+        QTest::newRow("matched tail")
+            << 11
+            << "a/a/correct | //skipped_by_jump | b/b/correct | c//skipped_by_jump | "
+               "e//unreached | f//unreached";
+    }
+
+    void cleanupByGroupType()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, expected);
+        const AlignmentRows rows{{"a", "a", "correct"},       {"", "x", "addition_error"},
+                                 {"b", "", "omission_error"}, {"c", "d", "substitution_error"},
+                                 {"e", "", "omission_error"}, {"f", "g", "substitution_error"}};
+        LogicalMistakeGroup group;
+        switch (type) {
+        case 1:
+            group = makeGroup(1, {3, 2, 1});
+            break;
+        case 2: // two omissions against one addition: no pairing, every listed row resolved alone
+        case 3:
+            group = makeGroup(type, {3, 2, 1, 4, 0});
+            break;
+        case 4:
+            group = makeGroup(4, {1, 2});
+            break;
+        case 40:
+            group = makeGroup(4, {3, 4});
+            break;
+        case 5:
+            group = makeGroup(5, {1, 2, 3}, -1, 2, 1);
+            break;
+        case 10:
+            group = makeGroup(10, {0, 1, 2}, 0, 2, 1);
+            break;
+        case 11:
+            group = makeGroup(11, {0, 1, 3}, 2, 2, 3);
+            break;
+        }
+        QCOMPARE(describe(presentation_cleanup_alignment(rows, {group})), expected);
+    }
+
+    // A tail group moves typed words: none may be lost or shown twice.
+    void cleanupMovesTailWordsOnce()
+    {
+        // The last word, split by a space, moves onto the matched row as typed.
+        const AlignmentRows split{{"a", "a", "correct"},
+                                  {"seen", "", "omission_error"},
+                                  {"it", "", "omission_error"},
+                                  {"seen", "see n", "spacing_error"}};
+        QCOMPARE(
+            describe(presentation_cleanup_alignment(split, {makeGroup(11, {1, 2, 3}, 1, 1, 3)})),
+            QString("a/a/correct | seen/see n/spacing_error | it//skipped_by_jump | seen//skipped_by_jump"));
+        // The word before the last leaves its later, correct copy for the
+        // jump's first anchor.
+        const AlignmentRows jumped{{"a", "a", "correct"},
+                                   {"not", "", "omission_error"},
+                                   {"water", "", "omission_error"},
+                                   {"not", "not", "correct"},
+                                   {"typing", "wa", "substitution_error"}};
+        QCOMPARE(describe(presentation_cleanup_alignment(jumped, {makeGroup(10, {1, 2, 3, 4}, 1, 2, 4)})),
+                 QString("a/a/correct | not/not/correct | water/wa/substitution_error | not//unreached | "
+                         "typing//unreached"));
+    }
+
+    void cleanupChecksIndexRanges()
+    {
+        const AlignmentRows rows{
+            {"a", "a", "correct"}, {"b", "", "omission_error"}, {"", "c", "addition_error"}};
+        // Listed rows and anchors beyond the list are ignored rather than written.
+        const LogicalMistakeGroups groups{
+            makeGroup(5, {1, 2, 7, -4}, -1, 1, 2), makeGroup(10, {2, 9}, 12, 1, 2),
+            makeGroup(11, {-1, 40}, 30, 30, 40), makeGroup(1, {-2, 50, 2}), makeGroup(6, {1, 2}, -1, 1, 99)};
+        const AlignmentRows cleaned = presentation_cleanup_alignment(rows, groups);
+        QCOMPARE(cleaned.size(), rows.size());
+        QCOMPARE(std::get<2>(cleaned[0]), std::string("correct"));
+
+        AlignmentRows direct = rows;
+        mark_row_skipped_by_jump(direct, -1);
+        mark_row_skipped_by_jump(direct, 3);
+        QCOMPARE(direct, rows);
+        mark_row_skipped_by_jump(direct, 0); // a correct row is never skipped
+        QCOMPARE(direct, rows);
+        mark_row_skipped_by_jump(direct, 1);
+        QCOMPARE(std::get<2>(direct[1]), std::string("skipped_by_jump"));
+    }
+
+    void remapSignatures()
+    {
+        const AlignmentRow same{"a", "b", "substitution_error"};
+        const AlignmentRows oldRows{same, same, same, {"x", "", "omission_error"}};
+        const AlignmentRows newRows{{"z", "z", "correct"}, same, same};
+        LogicalMistakeGroup group = makeGroup(4, {3, 2, 1, 0, 8}, 0, 2, 3);
+        group.weight = 0.5;
+        group.level = 2;
+        group.tail = true;
+        const LogicalMistakeGroups remapped = remap_groups_to_alignment_rows(oldRows, newRows, {group});
+        QCOMPARE(remapped.at(0).rows, (std::vector<std::int32_t>{1, 2}));
+        QCOMPARE(remapped.at(0).anchor1, 1);
+        QCOMPARE(remapped.at(0).anchor2, 1); // the third identical row maps to the first position again
+        QCOMPARE(remapped.at(0).anchor3, -1);
+        QCOMPARE(remapped.at(0).weight, 0.5);
+        QCOMPARE(remapped.at(0).level, 2);
+        QVERIFY(remapped.at(0).tail);
+        QCOMPARE(group_row_signature_key(same), std::string("a\nb\nsubstitution_error"));
+    }
+
+    // The clean-up hands a jumped tail's pair to its anchor2 row; the anchor
+    // follows that row so the tail starts after it and the row is charged
+    // once, by its own words.
+    void remapFollowsTheRewrittenTailAnchor()
+    {
+        const AlignmentRows rows{
+            {"the", "the", "correct"}, {"exam", "exam", "correct"}, {"is", "easi", "substitution_error"},
+            {"very", "", "unreached"}, {"easy", "", "unreached"},   {"for", "", "unreached"}};
+        LogicalMistakeGroup group = makeGroup(10, {1, 2}, 1, 4, 2);
+        group.tail = true;
+        const LogicalMistakeGroups groups{group};
+        const AlignmentRows cleaned = presentation_cleanup_alignment(rows, groups);
+        QCOMPARE(describe(cleaned), QString("the/the/correct | exam/exam/correct | is//skipped_by_jump | "
+                                            "very//unreached | easy/easi/spelling_error | for//unreached"));
+
+        // Without the cleaned rows the anchors are lost and the tail mark
+        // swallows the rewritten row.
+        const LogicalMistakeGroups lost = remap_groups_to_alignment_rows(rows, cleaned, groups);
+        QCOMPARE(lost.at(0).anchor2, -1);
+        QCOMPARE(ScoringPolicy::compute_errors(cleaned, lost).at("half_error_keystrokes"), 0.0);
+
+        const LogicalMistakeGroups remapped = remap_groups_to_alignment_rows(rows, cleaned, groups, &cleaned);
+        QCOMPARE(remapped.at(0).rows, (std::vector<std::int32_t>{1}));
+        QCOMPARE(remapped.at(0).anchor1, 1);
+        QCOMPARE(remapped.at(0).anchor2, 4);
+        QCOMPARE(remapped.at(0).anchor3, -1);
+        const ErrorDict errors = ScoringPolicy::compute_errors(cleaned, remapped);
+        QCOMPARE(errors.at("half_error_keystrokes"), 2.5);
+        QCOMPARE(errors.at("spelling_errors"), 1.0);
+        // "is" and "very", skipped before the last typed word, are omissions.
+        QCOMPARE(errors.at("full_error_keystrokes"), 10.0);
+        QCOMPARE(errors.at("omission_errors"), 2.0);
+
+        // Other group types keep the signature-only mapping.
+        LogicalMistakeGroup retry = makeGroup(6, {2, 4}, -1, 4, 2);
+        const LogicalMistakeGroups retryRemapped =
+            remap_groups_to_alignment_rows(rows, cleaned, {retry}, &cleaned);
+        QCOMPARE(retryRemapped.at(0).anchor2, -1);
+        QCOMPARE(retryRemapped.at(0).anchor3, -1);
+    }
+
+    // A retry of two swapped words lists only its omission row; the clean-up
+    // leaves both rows as typed and the group charges its pair.
+    void crosswiseRetryKeepsTheTypedWords()
+    {
+        const AlignmentRows rows{{"alpha", "alpha", "correct"},
+                                 {"bravo", "charlee", "substitution_error"},
+                                 {"charlie", "bravo", "substitution_error"},
+                                 {"delta", "delta", "correct"}};
+        LogicalMistakeGroup free = makeGroup(2, {1});
+        free.weight = 0.0;
+        const LogicalMistakeGroups groups{free, makeGroup(6, {2}, -1, 2, 1)};
+        const AlignmentRows cleaned = presentation_cleanup_alignment(rows, groups);
+        QCOMPARE(cleaned, rows);
+        const ErrorDict errors = ScoringPolicy::compute_errors(
+            cleaned, remap_groups_to_alignment_rows(rows, cleaned, groups, &cleaned));
+        QCOMPARE(errors.at("half_error_keystrokes"), 2.5);
+        QCOMPARE(errors.at("spelling_errors"), 1.0);
+        QCOMPARE(errors.at("full_error_keystrokes"), 0.0);
+    }
+
+    // A retry moves the retyped word onto the skipped word's row and empties
+    // the row it was typed on; no other typed word may vanish on the way.
+    void retryCleanupKeepsEveryTypedWord_data()
+    {
+        QTest::addColumn<AlignmentRows>("rows");
+        QTest::addColumn<int>("omissionRow");
+        QTest::addColumn<int>("additionRow");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<double>("full");
+        QTest::addColumn<double>("half");
+
+        // "fro over over" for "for over": the split weak substitution for/over
+        // binds for to fro; its own over is extra typing and takes fro's row.
+        QTest::newRow("split row keeps its typed word")
+            << AlignmentRows{{"brown", "brown", "correct"},
+                             {"", "fro", "addition_error"},
+                             {"for", "over", "substitution_error"},
+                             {"over", "over", "correct"}}
+            << 2 << 1
+            << "brown/brown/correct | /over/addition_error | for/fro/spelling_error | over/over/correct"
+            << 5.0 << 2.5;
+        // "f eel" for "feel build": feel binds eel, the f stays with build.
+        QTest::newRow("both rows split")
+            << AlignmentRows{{"or", "or", "correct"},
+                             {"feel", "f", "substitution_error"},
+                             {"build", "eel", "substitution_error"},
+                             {"just", "just", "correct"}}
+            << 1 << 2
+            << "or/or/correct | feel/eel/spelling_error | build/f/substitution_error | just/just/correct"
+            << 5.0 << 2.5;
+        // The skipped word's row was completed by a later pass: nothing moves.
+        QTest::newRow("target already correct")
+            << AlignmentRows{{"brown", "brown", "correct"},
+                             {"", "fro", "addition_error"},
+                             {"for", "for", "correct"},
+                             {"over", "over", "correct"}}
+            << 2 << 1 << "brown/brown/correct | /fro/addition_error | for/for/correct | over/over/correct"
+            << 0.0 << 2.5;
+        // The tail reconciliation already put fro on another row.
+        QTest::newRow("word moved elsewhere")
+            << AlignmentRows{{"brown", "brown", "correct"},
+                             {"", "fro", "skipped_by_jump"},
+                             {"for", "over", "substitution_error"},
+                             {"over", "over", "correct"}}
+            << 2 << 1
+            << "brown/brown/correct | /fro/skipped_by_jump | for/over/substitution_error | over/over/correct"
+            << 0.0 << 2.5;
+        QTest::newRow("word moved onto the skipped word's row")
+            << AlignmentRows{{"brown", "brown", "correct"},
+                             {"", "fro", "skipped_by_jump"},
+                             {"for", "fro", "substitution_error"},
+                             {"over", "over", "correct"}}
+            << 2 << 1
+            << "brown/brown/correct | //skipped_by_jump | for/fro/spelling_error | over/over/correct" << 0.0
+            << 2.5;
+    }
+
+    void retryCleanupKeepsEveryTypedWord()
+    {
+        QFETCH(AlignmentRows, rows);
+        QFETCH(int, omissionRow);
+        QFETCH(int, additionRow);
+        QFETCH(QString, expected);
+        QFETCH(double, full);
+        QFETCH(double, half);
+        const LogicalMistakeGroups groups{
+            makeGroup(6, {omissionRow, additionRow}, -1, omissionRow, additionRow)};
+        const AlignmentRows cleaned = presentation_cleanup_alignment(rows, groups);
+        QCOMPARE(describe(cleaned), expected);
+        const ErrorDict errors = ScoringPolicy::compute_errors(
+            cleaned, remap_groups_to_alignment_rows(rows, cleaned, groups, &cleaned));
+        QCOMPARE(errors.at("full_error_keystrokes"), full);
+        QCOMPARE(errors.at("half_error_keystrokes"), half);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestPresentationCleanup)
+#include "tst_presentation_cleanup.moc"
