@@ -46,6 +46,8 @@ struct NamedCase
 {
     const char *name;
     std::function<BenchCase()> make;
+    // Devanagari passages are evaluated as the program evaluates a Hindi test.
+    EvaluationLanguage language = EvaluationLanguage::English;
 };
 
 const std::vector<NamedCase> &bench_cases()
@@ -53,10 +55,10 @@ const std::vector<NamedCase> &bench_cases()
     static const std::vector<NamedCase> cases = {
         {"english_700_ref_600_typed", [] { return make_typed_case(BenchScript::English, 700, 600, 7); }},
         {"english_1400_ref_1200_typed", [] { return make_typed_case(BenchScript::English, 1400, 1200, 7); }},
-        {"devanagari_700_ref_600_typed",
-         [] { return make_typed_case(BenchScript::Devanagari, 700, 600, 7); }},
+        {"devanagari_700_ref_600_typed", [] { return make_typed_case(BenchScript::Devanagari, 700, 600, 7); },
+         EvaluationLanguage::Hindi},
         {"devanagari_1400_ref_1200_typed",
-         [] { return make_typed_case(BenchScript::Devanagari, 1400, 1200, 7); }},
+         [] { return make_typed_case(BenchScript::Devanagari, 1400, 1200, 7); }, EvaluationLanguage::Hindi},
         {"garbage_700_ref_600_typed", [] { return make_garbage_case(700, 600, 7); }},
         {"empty_typed_700_ref",
          [] {
@@ -83,7 +85,7 @@ bool run_cold(const NamedCase &benchCase, double *millis, long *maxRssKiB)
         const BenchCase input = benchCase.make();
         const auto start = std::chrono::steady_clock::now();
         const TypingEvaluationResult result =
-            TypingEngineUI::evaluate(input.reference, input.typed, kMinutes);
+            TypingEngineUI::evaluate(input.reference, input.typed, kMinutes, benchCase.language);
         const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
         const double value = result.metrics.isEmpty() ? -1.0 : elapsed.count();
         const ssize_t written = write(fds[1], &value, sizeof value);
@@ -162,7 +164,8 @@ void bm_evaluate(benchmark::State &state, const NamedCase *benchCase)
     for (auto _ : state) {
         const long long before = g_heap_bytes.load();
         g_heap_peak.store(before);
-        TypingEvaluationResult result = TypingEngineUI::evaluate(input.reference, input.typed, kMinutes);
+        TypingEvaluationResult result =
+            TypingEngineUI::evaluate(input.reference, input.typed, kMinutes, benchCase->language);
         benchmark::DoNotOptimize(result);
         heapPeak = std::max(heapPeak, g_heap_peak.load() - before);
     }

@@ -23,7 +23,8 @@ struct InterpretedAlignment
 // Re-alignment: each stretch of rows between two correct rows aligned again
 // by what an examiner charges (realign_word_stretches); the rows may change in
 // number, so this comes before the interpreter.
-AlignmentRows fair_stage_realign_word_stretches(const AlignmentRows &detailedRows);
+AlignmentRows fair_stage_realign_word_stretches(const AlignmentRows &detailedRows,
+                                                EvaluationLanguage language = EvaluationLanguage::English);
 
 // Mistake interpretation: groups the detailed rows into logical mistakes
 // (MistakeInterpreter::analyze_with_alignment), returning the rows the

@@ -2,6 +2,7 @@
 
 #include "engine/records/alignment_row.h"
 #include "engine/records/logical_mistake_group.h"
+#include "engine/text/evaluation_language.h"
 
 #include <QList>
 #include <QString>
@@ -44,11 +45,14 @@ namespace resolved_display_detail {
 QString hindi_penalty_label_from_etype_norm(const QString &etypeNorm);
 }
 
-ResolvedRowDisplay resolve_display_from_presentation_row(const std::string &referenceWord,
-                                                         const std::string &typedWord,
-                                                         const std::string &etype);
-std::vector<ResolvedRowDisplay> build_resolved_display_from_alignment(const AlignmentRows &rows,
-                                                                      const LogicalMistakeGroups &groups);
+// Word pairs are judged in the language of the passage (ScoringPolicy).
+ResolvedRowDisplay
+resolve_display_from_presentation_row(const std::string &referenceWord, const std::string &typedWord,
+                                      const std::string &etype,
+                                      EvaluationLanguage language = EvaluationLanguage::English);
+std::vector<ResolvedRowDisplay>
+build_resolved_display_from_alignment(const AlignmentRows &rows, const LogicalMistakeGroups &groups,
+                                      EvaluationLanguage language = EvaluationLanguage::English);
 
 // Reads the display fields back from a row map; false for anything that is
 // not a map or lacks "penalty_tier" (the record is then left as it was).

@@ -253,15 +253,16 @@ void TestFinishTestEndToEnd::finishAndCompare(const QString &language)
             dsssbSheet = sheet_text(tabs->widget(2));
         },
         &seen);
-    // The worker's evaluation runs as in the program; what it hands back is
-    // kept for the comparison below.
+    // The worker's evaluation runs as in the program, in the session's
+    // language; what it hands back is kept for the comparison below.
     QMutex mutex;
     QVariantHash result;
     QVariantList rows;
     double minutes = 0;
     EvaluationWorker::setEvaluatorForTesting([&](const std::string &ref, const std::string &typedUtf8,
                                                  double m, QVariantHash *out, QVariantList *outRows) {
-        const TypingEvaluationResult r = TypingEngineUI::evaluate(ref, typedUtf8, m);
+        const TypingEvaluationResult r =
+            TypingEngineUI::evaluate(ref, typedUtf8, m, evaluation_language_for(language));
         *out = r.metrics;
         *outRows = r.rows;
         QMutexLocker lock(&mutex);

@@ -235,8 +235,10 @@ private slots:
         auto w = makeWindow(QStringLiteral("english"));
         auto *panel = child<QWidget>(*w, "rightSidePanel");
         auto *toggle = child<QPushButton>(*w, "settingsPanelToggle");
-        // Two sidebar buttons wide (148 to 176 pixels, by the captions in this font) and 8 more.
-        QVERIFY(panel->width() >= 156 && panel->width() <= 184);
+        // Two sidebar buttons wide (148 to 176 pixels, by the captions in this font,
+        // or more where a caption needs it) and 8 more.
+        const int printoutHint = child<QPushButton>(*w, "printoutModeButton")->sizeHint().width();
+        QVERIFY(panel->width() >= 156 && panel->width() <= qMax(184, printoutHint + 8));
         QCOMPARE(panel->minimumWidth(), panel->width());
 
         w->resize(900, 600);
