@@ -400,6 +400,8 @@ void MainWindow::build_layout()
     typing_pane->role = TypingPaneTextEdit::Typing;
     typing_pane->alignment = Qt::AlignJustify;
     typing_pane->setAcceptRichText(false);
+    // Undo would erase past the backspace rule; every character is typed.
+    typing_pane->setUndoRedoEnabled(false);
     typing_pane->setContextMenuPolicy(Qt::NoContextMenu);
     typing_pane->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     typing_pane->setMinimumHeight(160);
@@ -485,6 +487,10 @@ void MainWindow::integrate_dashboard_layer()
     page_stack->addWidget(exam_details);
     setCentralWidget(page_stack);
     page_stack->setCurrentWidget(dashboard);
+    connect(page_stack, &QStackedWidget::currentChanged, this, [this] {
+        if (page_stack->currentWidget() != typing_page)
+            end_test_on_leaving_typing_page();
+    });
 
     connect(dashboard, &DashboardWidget::startTypingTestRequested, this,
             &MainWindow::on_dashboard_start_typing_test_requested);

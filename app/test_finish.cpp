@@ -117,14 +117,31 @@ TypingSessionHistoryRow build_typing_session_history_row(const QDateTime &finish
     return row;
 }
 
+namespace {
+
+void append_history_row(const TypingSessionHistoryRow &row)
+{
+    // The store says nothing of a row it could not keep; the trace does, once.
+    if (!TypingSessionStore::appendSession(row.takenAtUtc, row.takenDateUtc, row.durationSec, row.netWpm,
+                                           row.accuracyPct, row.language, row.mode))
+        forensicOtaLog("typing_session_history", "append_failed", "the result was not added to the history",
+                       -1, 0, 0, nullptr, nullptr);
+}
+
+} // namespace
+
 void start_typing_session_history_append(const TypingSessionHistoryRow &row)
 {
-    QtConcurrent::run([row] {
-        // The store says nothing of a row it could not keep; the trace does, once.
-        if (!TypingSessionStore::appendSession(row.takenAtUtc, row.takenDateUtc, row.durationSec, row.netWpm,
-                                               row.accuracyPct, row.language, row.mode))
-            forensicOtaLog("typing_session_history", "append_failed",
-                           "the result was not added to the history", -1, 0, 0, nullptr, nullptr);
+    QtConcurrent::run([row] { append_history_row(row); });
+}
+
+void start_typing_session_history_append(const QDateTime &finishedAt, const QList<QVariant> &rows,
+                                         double elapsedSeconds, const QString &sessionLanguage,
+                                         const QString &typingPaneText, bool onlineModule)
+{
+    QtConcurrent::run([=] {
+        append_history_row(build_typing_session_history_row(finishedAt, rows, elapsedSeconds, sessionLanguage,
+                                                            typingPaneText, onlineModule));
     });
 }
 

@@ -635,11 +635,12 @@ private slots:
         QTest::keyClick(typing, Qt::Key_Backspace);
         QCOMPARE(w->typedText(), after);
         QCOMPARE(int(w->liveSession().backspace_count), counted);
-        // The caret at the start refuses too in "one word".
+        // The arrow keys still move the caret; Delete erases nothing either.
         if (mode == QLatin1String("Deactivate")) {
             QTest::keyClick(typing, Qt::Key_Left);
+            QCOMPARE(typing->textCursor().position(), 4);
             QTest::keyClick(typing, Qt::Key_Delete);
-            QCOMPARE(w->typedText(), QStringLiteral("ab c"));
+            QCOMPARE(w->typedText(), QStringLiteral("ab cd"));
         }
     }
 
