@@ -458,6 +458,10 @@ private slots:
         typeText(*w, QStringLiteral("Some words "));
         QVERIFY(!w->testRunning());
         QVERIFY(w->typedText().isEmpty());
+        child<QPushButton>(*w, "resetButton")->click(); // Reset does not open the pane either
+        typeText(*w, QStringLiteral("Some words "));
+        QVERIFY(!w->testRunning());
+        QVERIFY(w->typedText().isEmpty());
 
         // The page stays usable: another exercise loads and can be typed.
         child<QComboBox>(*w, "exerciseSelector")->setCurrentIndex(0);
