@@ -314,9 +314,12 @@ private slots:
         const QString upload = QStringLiteral("POST /api/v1/results/upload");
         const QString ranking = QStringLiteral("GET /api/v1/rankings/daily");
         const auto afterSubmit = [&] { return chain_requests(m_server->requests().mid(requestsBeforeSubmit)); };
-        QTRY_VERIFY_WITH_TIMEOUT(paths_of(afterSubmit()).mid(paths_of(afterSubmit()).indexOf(upload) + 1)
-                                     .contains(ranking),
-                                 15000);
+        const auto rankedAfterUpload = [&] {
+            const QStringList paths = paths_of(afterSubmit());
+            const int at = paths.indexOf(upload);
+            return at >= 0 && paths.mid(at + 1).contains(ranking);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(rankedAfterUpload(), 15000);
         const QList<TestHttpRequest> after = afterSubmit();
         const QStringList paths = paths_of(after);
         const int uploadAt = paths.indexOf(upload);
