@@ -261,6 +261,7 @@ private:
     void schedule_async_exercise_body_load();
     void run_exercise_body_load(quint64 generation);
     void apply_async_exercise_load_result(const QString &text, const QString &error);
+    bool return_to_shown_exercise();
     void refresh_exercise_reference_display();
     QString reference_text_for_display() const;
     void update_fullscreen_exercise_caption();
@@ -303,6 +304,7 @@ private:
     QString current_exercise_title = QStringLiteral("Unknown Exercise");
     int current_exercise_index = 0;
     QString current_exercise_text;
+    QString shown_exercise_id; // whose passage current_exercise_text holds; empty when none
     quint64 exercise_load_generation = 0;
     bool reference_display_refreshing = false;
     int pane_font_size = 18;

@@ -222,18 +222,41 @@ void MainWindow::apply_async_exercise_load_result(const QString &text, const QSt
 {
     if (!error.isEmpty()) {
         QMessageBox::warning(this, QStringLiteral("Exercise Load Error"), error);
-        current_exercise_text.clear();
+        // No test may start against a passage the selector does not name: back
+        // to the passage on show, or, with none to go back to, nothing to type.
+        if (!return_to_shown_exercise()) {
+            shown_exercise_id.clear();
+            current_exercise_text.clear();
+        }
         refresh_exercise_reference_display();
     } else if (!text.isEmpty()) {
         current_exercise_text = text;
+        shown_exercise_id = current_exercise_id;
         refresh_exercise_reference_display();
     } else {
         current_exercise_title = QStringLiteral("Unknown Exercise");
         current_exercise_text.clear();
+        shown_exercise_id.clear();
         refresh_exercise_reference_display();
     }
     if (suppress_preference_save)
         complete_startup_after_first_exercise_load();
+}
+
+// Selects the exercise whose passage is still on show again, when the selector
+// lists it; false when there is none to go back to.
+bool MainWindow::return_to_shown_exercise()
+{
+    if (online_live_module_active || shown_exercise_id.isEmpty() || current_exercise_text.isEmpty() ||
+        !exercise_selector || exercise_selector->findData(shown_exercise_id) < 0)
+        return false;
+    restore_exercise_selection_by_id(shown_exercise_id);
+    if (const std::optional<ExerciseMeta> meta = exercise_catalog.metaById(shown_exercise_id))
+        current_exercise_title = meta->title;
+    update_fullscreen_exercise_caption();
+    if (!suppress_preference_save)
+        save_typing_ui_preferences();
+    return true;
 }
 
 QString MainWindow::reference_text_for_display() const
@@ -261,6 +284,8 @@ void MainWindow::refresh_exercise_reference_display()
                                .arg(display.size())
                                .arg(alt_keys_switch && alt_keys_switch->isChecked() ? 1 : 0));
     clear_typing_pane();
+    // Nothing to type without a passage: no test may start against an empty one.
+    typing_pane->setReadOnly(display.isEmpty());
     typing_pane->applyPaneLayout();
     update_fonts();
     live_session.start(display.toStdString());

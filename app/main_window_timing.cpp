@@ -111,7 +111,7 @@ void MainWindow::reset_test()
     live_session.backspace_count = 0;
     clear_typing_pane();
     typing_pane->setEnabled(true);
-    typing_pane->setReadOnly(false);
+    typing_pane->setReadOnly(reference_pane->toPlainText().isEmpty()); // nothing to type without a passage
     refresh_typing_input_surface_stylesheet(QStringLiteral("#FFFFFF"));
     reference_pane->verticalScrollBar()->setValue(0);
     test_paused = false;
@@ -190,7 +190,7 @@ void MainWindow::clear_and_reset_ui()
     if (!online_live_module_active)
         time_selector->setEnabled(true);
     typing_pane->setEnabled(true);
-    typing_pane->setReadOnly(false);
+    typing_pane->setReadOnly(reference_pane->toPlainText().isEmpty()); // nothing to type without a passage
     refresh_typing_input_surface_stylesheet(QStringLiteral("#FFFFFF"));
     flush_typing_metrics_now();
     typing_pane->setFocus(Qt::OtherFocusReason);

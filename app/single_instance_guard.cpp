@@ -1,10 +1,14 @@
 #include "app/single_instance_guard.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
 #include <QSharedMemory>
+#include <QStandardPaths>
 #include <QWidget>
 #include <QWindow>
 
@@ -12,9 +16,26 @@
 
 namespace {
 
+// Where the segment's key file and the server's socket lie: the user's runtime
+// folder, else a private folder in the user's cache. Never the temporary
+// folder, which two starts of the same user may name differently (TMPDIR).
+QString single_instance_folder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir())
+        return QDir::cleanPath(runtime);
+    const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/Keyloom");
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return folder;
+}
+
 QString with_user_id(const char *name)
 {
-    return QStringLiteral("%1.%2").arg(QString::fromLatin1(name)).arg(static_cast<qulonglong>(::getuid()));
+    return QStringLiteral("%1/%2.%3")
+        .arg(single_instance_folder(), QString::fromLatin1(name))
+        .arg(static_cast<qulonglong>(::getuid()));
 }
 
 // Attaching and detaching at once drops a segment whose holder is gone (a
@@ -71,7 +92,8 @@ bool notifyRunningInstanceToRaise()
 SingleInstanceGuard acquire_single_instance()
 {
     SingleInstanceGuard guard;
-    guard.segment = new QSharedMemory(single_instance_shared_key());
+    guard.segment = new QSharedMemory;
+    guard.segment->setNativeKey(single_instance_shared_key());
     release_orphaned_segment(guard.segment);
     bool created = guard.segment->create(1, QSharedMemory::ReadWrite);
     if (!created && guard.segment->error() == QSharedMemory::AlreadyExists) {

@@ -16,6 +16,9 @@ inline constexpr char kSingleInstanceRaiseMessage[] = "RAISE\n";
 
 // Both names carry the user id: machine-wide names would tell a second user
 // that the program already runs, and let him raise the first user's window.
+// Both lie in the user's runtime folder ($XDG_RUNTIME_DIR), else in a private
+// folder of the user's cache, never in the temporary folder: the segment's
+// native key is the path of its key file, the server name a socket path.
 QString single_instance_shared_key();
 QString single_instance_server_name();
 

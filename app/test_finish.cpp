@@ -3,6 +3,7 @@
 #include "app/result_dashboard.h"
 #include "app/result_method_views.h"
 #include "engine/text/evaluation_text.h"
+#include "foundation/forensic_ota_trace.h"
 #include "home/typing_session_store.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -120,8 +121,11 @@ namespace {
 
 void append_history_row(const TypingSessionHistoryRow &row)
 {
-    TypingSessionStore::appendSession(row.takenAtUtc, row.takenDateUtc, row.durationSec, row.netWpm,
-                                      row.accuracyPct, row.language, row.mode);
+    // The store says nothing of a row it could not keep; the trace does, once.
+    if (!TypingSessionStore::appendSession(row.takenAtUtc, row.takenDateUtc, row.durationSec, row.netWpm,
+                                           row.accuracyPct, row.language, row.mode))
+        forensicOtaLog("typing_session_history", "append_failed", "the result was not added to the history",
+                       -1, 0, 0, nullptr, nullptr);
 }
 
 } // namespace

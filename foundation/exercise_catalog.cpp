@@ -2,6 +2,7 @@
 
 #include "foundation/exercise_content_crypto.h"
 #include "foundation/exercise_id_utils.h"
+#include "platform/regular_file.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,21 +13,23 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QSaveFile>
+#include <QSet>
 #include <QtGlobal>
 
-#include <cerrno>
-#include <fcntl.h>
+#include <algorithm>
 #include <limits>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 const QString kManifestName = QStringLiteral("manifest.json");
 
+// *unparsable (when given) tells a manifest that was read but is no JSON
+// object from one that could not be read at all.
 std::optional<QList<ExerciseMeta>> readManifestEntries(const QString &manifestPath, bool isUser,
-                                                       QString *errorText)
+                                                       QString *errorText, bool *unparsable = nullptr)
 {
+    if (unparsable != nullptr)
+        *unparsable = false;
     QFile file(manifestPath);
     if (!file.open(QIODevice::ReadOnly)) {
         if (errorText != nullptr)
@@ -41,6 +44,8 @@ std::optional<QList<ExerciseMeta>> readManifestEntries(const QString &manifestPa
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+        if (unparsable != nullptr)
+            *unparsable = true;
         if (errorText != nullptr)
             *errorText =
                 QStringLiteral("Invalid manifest JSON (%1): %2").arg(manifestPath, parseError.errorString());
@@ -74,32 +79,24 @@ enum class AssetRead { Read, NotAnAsset, Unreadable };
 
 // The bytes of an exercise file. Only a regular file no larger than the
 // largest valid exercise file is read: a device would feed bytes without end
-// and a FIFO would wait for a writer, on the GUI thread. The open itself does
-// not wait (O_NONBLOCK), whatever stands at the path.
+// and a FIFO would wait for a writer, on the GUI thread.
 AssetRead readExerciseAsset(const QString &path, QByteArray *bytes)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return errno == EACCES || errno == EPERM || errno == EIO ? AssetRead::Unreadable
-                                                                 : AssetRead::NotAnAsset;
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    switch (KeyloomReadRegularFile(path, static_cast<qint64>(ExerciseContentCrypto::kMaxFileSize), bytes)) {
+    case KeyloomFileRead::Read:
+        return AssetRead::Read;
+    case KeyloomFileRead::Unreadable:
         return AssetRead::Unreadable;
+    case KeyloomFileRead::Missing:
+    case KeyloomFileRead::NotRegular:
+    case KeyloomFileRead::TooLarge:
+        break;
     }
-    struct stat st
-    {
-    };
-    const qint64 limit = static_cast<qint64>(ExerciseContentCrypto::kMaxFileSize);
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > limit)
-        return AssetRead::NotAnAsset;
-    *bytes = file.read(limit + 1);
-    if (bytes->size() > limit)
-        return AssetRead::NotAnAsset; // grew while being read
-    return file.error() == QFileDevice::NoError ? AssetRead::Read : AssetRead::Unreadable;
+    return AssetRead::NotAnAsset;
 }
 
-std::optional<QString> decryptExerciseBytes(const QByteArray &bytes)
+// The ExercisePayload object inside an exercise file's bytes.
+std::optional<QJsonObject> decryptExercisePayload(const QByteArray &bytes)
 {
     std::string payload;
     if (!ExerciseContentCrypto::unprotectToUtf8(bytes, &payload))
@@ -109,10 +106,15 @@ std::optional<QString> decryptExerciseBytes(const QByteArray &bytes)
     const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(payload), &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
-    const QJsonObject object = document.object();
-    if (!object.contains(QStringLiteral("content")))
+    return document.object();
+}
+
+std::optional<QString> decryptExerciseBytes(const QByteArray &bytes)
+{
+    const std::optional<QJsonObject> object = decryptExercisePayload(bytes);
+    if (!object || !object->contains(QStringLiteral("content")))
         return std::nullopt;
-    return object.value(QStringLiteral("content")).toString();
+    return object->value(QStringLiteral("content")).toString();
 }
 
 std::optional<QString> decryptExerciseFile(const QString &path)
@@ -193,6 +195,106 @@ int stableIdNumber(const QString &id, const QString &prefixWithSeparator)
     return ok && number > 0 ? number : 0;
 }
 
+const char *const kExerciseLanguageFolders[] = {"english", "hindi", "marathi"};
+
+// Temporaries of an atomic write cut short (QSaveFile names them
+// "<file>.XXXXXX"): of the list in the folder, of exercise files in the
+// language folders.
+void removeStaleTemporaries(const QDir &folder)
+{
+    const auto removeMatching = [](const QDir &dir, const QString &pattern) {
+        for (const QString &name : dir.entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System))
+            QFile::remove(dir.filePath(name));
+    };
+    removeMatching(folder, kManifestName + QStringLiteral(".??????"));
+    for (const char *language : kExerciseLanguageFolders)
+        removeMatching(QDir(folder.filePath(QLatin1String(language))), QStringLiteral("*.dat.??????"));
+}
+
+// The exercise files of the user folder's language folders that no entry of
+// `listed` names and that open as exercises: an exercise written just before
+// a crash, or the files of a list that was lost. Files that do not open are
+// left alone and unlisted.
+QList<ExerciseMeta> unlistedUserExercises(const QDir &folder, const QList<ExerciseMeta> &listed)
+{
+    QSet<QString> listedPaths;
+    for (const ExerciseMeta &meta : listed)
+        listedPaths.insert(QDir::cleanPath(folder.absoluteFilePath(meta.filename)));
+    QList<ExerciseMeta> found;
+    for (const char *language : kExerciseLanguageFolders) {
+        const QString languageFolder = QLatin1String(language);
+        QStringList names =
+            QDir(folder.filePath(languageFolder)).entryList({QStringLiteral("*.dat")}, QDir::Files);
+        // en_2 before en_10: shorter names first, then by name.
+        std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+            return a.size() != b.size() ? a.size() < b.size() : a < b;
+        });
+        for (const QString &name : names) {
+            ExerciseMeta meta;
+            meta.id = name.chopped(4);
+            meta.language = languageFolder;
+            meta.filename = languageFolder + QLatin1Char('/') + name;
+            meta.isUser = true;
+            if (meta.id.trimmed() != meta.id || meta.id.isEmpty() ||
+                listedPaths.contains(QDir::cleanPath(folder.absoluteFilePath(meta.filename))))
+                continue;
+            QByteArray bytes;
+            if (readExerciseAsset(folder.filePath(meta.filename), &bytes) != AssetRead::Read)
+                continue;
+            const std::optional<QJsonObject> payload = decryptExercisePayload(bytes);
+            if (!payload || !payload->contains(QStringLiteral("content")))
+                continue;
+            meta.title = payload->value(QStringLiteral("title")).toString();
+            if (meta.title.isEmpty())
+                meta.title = meta.id;
+            found.append(meta);
+        }
+    }
+    return found;
+}
+
+// The user folder's entries, after putting right what a crash or a damaged
+// disk left there: stale temporaries go, a list that no longer parses is kept
+// aside as "manifest.json.corrupt.bak" and rebuilt from the exercise files,
+// and an exercise file the list lacks is adopted. A list that cannot be read
+// at all (no access, a folder in its place) is left alone and skipped.
+std::optional<QList<ExerciseMeta>> readUserEntries(const QDir &folder, QString *errorText)
+{
+    removeStaleTemporaries(folder);
+    const QString manifestPath = folder.filePath(kManifestName);
+    QList<ExerciseMeta> entries;
+    bool rewrite = false;
+    bool mayWrite = true;
+    if (QFileInfo::exists(manifestPath)) {
+        bool unparsable = false;
+        const std::optional<QList<ExerciseMeta>> read =
+            readManifestEntries(manifestPath, true, errorText, &unparsable);
+        if (read) {
+            entries = *read;
+        } else if (!unparsable) {
+            return std::nullopt;
+        } else {
+            // Kept aside, never written over: when that fails the list is only rebuilt in memory.
+            const QString aside = manifestPath + QStringLiteral(".corrupt.bak");
+            QFile::remove(aside);
+            mayWrite = rewrite = QFile::rename(manifestPath, aside);
+            qWarning().noquote()
+                << QStringLiteral(
+                       "[ExerciseCatalog] damaged user manifest %1; rebuilt from the exercise files")
+                       .arg(mayWrite ? QStringLiteral("kept as ") + aside : QStringLiteral("left in place"));
+        }
+    }
+    const QList<ExerciseMeta> adopted = unlistedUserExercises(folder, entries);
+    if (!adopted.isEmpty()) {
+        entries += adopted;
+        rewrite = true;
+    }
+    if (rewrite && mayWrite && !writeManifest(manifestPath, entries))
+        qWarning().noquote()
+            << QStringLiteral("[ExerciseCatalog] could not write the user manifest %1").arg(manifestPath);
+    return entries;
+}
+
 } // namespace
 
 bool ExerciseCatalog::load(const QString &exerciseDir, const QString &userExerciseDir)
@@ -218,14 +320,10 @@ bool ExerciseCatalog::load(const QString &exerciseDir, const QString &userExerci
     entries.append(*programEntries);
 
     if (!userDir.isEmpty()) {
-        const QString userManifest = QDir(userDir).filePath(kManifestName);
-        if (QFileInfo::exists(userManifest)) {
-            // A broken user manifest leaves its message in lastError but does not stop the load.
-            const std::optional<QList<ExerciseMeta>> userEntries =
-                readManifestEntries(userManifest, true, &lastError);
-            if (userEntries)
-                entries.append(*userEntries);
-        }
+        // A broken user manifest leaves its message in lastError but does not stop the load.
+        const std::optional<QList<ExerciseMeta>> userEntries = readUserEntries(QDir(userDir), &lastError);
+        if (userEntries)
+            entries.append(*userEntries);
     }
 
     loaded = !entries.isEmpty();

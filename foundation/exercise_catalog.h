@@ -32,7 +32,11 @@ struct ExerciseCatalog
     QHash<QString, QString> contentCache;
 
     // Reads both manifests; false when the program manifest is missing or
-    // unreadable or when no entry results. A broken user manifest is skipped.
+    // unreadable or when no entry results. In the user folder it first puts
+    // right what a crash or a damaged disk left: temporaries of an interrupted
+    // write are removed, a manifest that no longer parses is kept aside and
+    // rebuilt from the exercise files, an exercise file it lacks is adopted.
+    // A user manifest that cannot be read at all is skipped.
     bool load(const QString &exerciseDir, const QString &userExerciseDir);
 
     QList<ExerciseMeta> entriesForLanguage(const QString &language) const;

@@ -37,7 +37,7 @@ QString filterButtonStyle(bool active)
 
 MyProgressPage::HistoryLoader &historyLoader()
 {
-    static MyProgressPage::HistoryLoader loader = &TypingSessionStore::loadDailyAggregates;
+    static MyProgressPage::HistoryLoader loader = &TypingSessionStore::readDailyAggregates;
     return loader;
 }
 
@@ -85,7 +85,7 @@ bool progressProfilePromptNeeded(const std::function<QString()> &dashboardName,
 
 void MyProgressPage::setHistoryLoader(HistoryLoader loader)
 {
-    historyLoader() = loader ? std::move(loader) : HistoryLoader(&TypingSessionStore::loadDailyAggregates);
+    historyLoader() = loader ? std::move(loader) : HistoryLoader(&TypingSessionStore::readDailyAggregates);
 }
 
 MyProgressPage::MyProgressPage(QWidget *parent) : QWidget(parent)
@@ -157,13 +157,14 @@ void MyProgressPage::applyFilter(int days)
     const int generation = ++loadGeneration;
     const QPair<QDate, QDate> range = progressRangeEndingOn(QDateTime::currentDateTimeUtc().date(), days);
 
-    auto *watcher = new QFutureWatcher<QVector<TypingDailyAggregate>>(this);
+    auto *watcher = new QFutureWatcher<TypingHistoryRead>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
-        const QVector<TypingDailyAggregate> result = watcher->result();
+        const TypingHistoryRead result = watcher->result();
         watcher->deleteLater();
         if (generation != loadGeneration || !chart)
             return;
-        chart->setDailyPoints(result);
+        chart->setDailyPoints(result.days);
+        chart->setHistoryUnreadable(result.unreadable);
         emit historyApplied();
     });
     const HistoryLoader loader = historyLoader();

@@ -31,7 +31,7 @@ class MyProgressPage : public QWidget
 {
     Q_OBJECT
 public:
-    using HistoryLoader = std::function<QVector<TypingDailyAggregate>(const QDate &from, const QDate &to)>;
+    using HistoryLoader = std::function<TypingHistoryRead(const QDate &from, const QDate &to)>;
 
     explicit MyProgressPage(QWidget *parent = nullptr);
 

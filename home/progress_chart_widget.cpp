@@ -162,6 +162,21 @@ void ProgressChartWidget::leaveEvent(QEvent *event)
     QWidget::leaveEvent(event);
 }
 
+void ProgressChartWidget::setHistoryUnreadable(bool unreadable)
+{
+    if (historyUnreadable == unreadable)
+        return;
+    historyUnreadable = unreadable;
+    update();
+}
+
+QString ProgressChartWidget::emptyStateText() const
+{
+    return historyUnreadable
+               ? QStringLiteral("Your typing history could not be read.\nThe history file was left as it is.")
+               : QStringLiteral("No typing sessions yet.\nComplete a test to see your progress.");
+}
+
 void ProgressChartWidget::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -198,8 +213,7 @@ void ProgressChartWidget::paintEvent(QPaintEvent *)
     if (plotPoints.isEmpty()) {
         painter.setPen(kAxisText);
         painter.setFont(sizedFont(font(), 11));
-        painter.drawText(plot, Qt::AlignCenter,
-                         QStringLiteral("No typing sessions yet.\nComplete a test to see your progress."));
+        painter.drawText(plot, Qt::AlignCenter, emptyStateText());
         return;
     }
 

@@ -32,6 +32,8 @@ public:
     explicit ProgressChartWidget(QWidget *parent = nullptr);
 
     void setDailyPoints(const QVector<TypingDailyAggregate> &points);
+    // Whether the history could not be read; said in place of "no sessions yet".
+    void setHistoryUnreadable(bool unreadable);
     QRect plotRect() const;
     static QPainterPath splineThrough(const QVector<QPointF> &points);
     int hitTestIndex(const QPoint &pos) const;
@@ -41,6 +43,8 @@ public:
     const QVector<PlotPoint> &plot() const { return plotPoints; }
     double axisMax() const { return yMax; }
     int highlighted() const { return hoverIndex; }
+    // The text the chart shows in place of days it has none of.
+    QString emptyStateText() const;
     // The tool tip text of one day.
     static QString toolTipFor(const TypingDailyAggregate &day);
 
@@ -56,4 +60,5 @@ private:
     double yMin = 0;
     double yMax = 80;
     int hoverIndex = -1;
+    bool historyUnreadable = false;
 };

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QUuid>
@@ -99,19 +100,26 @@ bool TypingSessionStore::appendSession(qint64 takenAtUtc, const QDate &takenDate
 
 QVector<TypingDailyAggregate> TypingSessionStore::loadDailyAggregates(const QDate &from, const QDate &to)
 {
-    QVector<TypingDailyAggregate> days;
+    return readDailyAggregates(from, to).days;
+}
+
+TypingHistoryRead TypingSessionStore::readDailyAggregates(const QDate &from, const QDate &to)
+{
+    TypingHistoryRead read;
     if (!from.isValid() || !to.isValid() || to < from)
-        return days;
+        return read;
     const QString path = typing_sessions_db_path();
     if (!QFileInfo::exists(path))
-        return days;
+        return read;
 
+    // From here on the history exists: any failure means it cannot be read.
+    read.unreadable = true;
     ScopedConnection connection(QStringLiteral("typing_session_query_"));
     {
         QSqlDatabase db = connection.database();
         db.setDatabaseName(path);
         if (!db.open())
-            return days;
+            return read;
         QSqlQuery query(db);
         query.exec(QStringLiteral("PRAGMA journal_mode=WAL;"));
         ensureSchema(query);
@@ -119,11 +127,12 @@ QVector<TypingDailyAggregate> TypingSessionStore::loadDailyAggregates(const QDat
                 "SELECT taken_date_utc, AVG(net_wpm), AVG(accuracy_pct), COUNT(*) FROM typing_session WHERE "
                 "taken_date_utc >= ? AND taken_date_utc <= ? GROUP BY taken_date_utc ORDER BY taken_date_utc "
                 "ASC")))
-            return days;
+            return read;
         query.addBindValue(from.toString(Qt::ISODate));
         query.addBindValue(to.toString(Qt::ISODate));
         if (!query.exec())
-            return days;
+            return read;
+        QVector<TypingDailyAggregate> days;
         while (query.next()) {
             TypingDailyAggregate day;
             day.date = QDate::fromString(query.value(0).toString(), Qt::ISODate);
@@ -134,6 +143,11 @@ QVector<TypingDailyAggregate> TypingSessionStore::loadDailyAggregates(const QDat
             day.sessionCount = query.value(3).toInt();
             days.append(day);
         }
+        // A page that cannot be read ends the rows early, with an error.
+        if (query.lastError().isValid())
+            return read;
+        read.days = days;
     }
-    return days;
+    read.unreadable = false;
+    return read;
 }

@@ -13,6 +13,13 @@ struct TypingDailyAggregate
     int sessionCount = 0;
 };
 
+// What a read of the history found.
+struct TypingHistoryRead
+{
+    QVector<TypingDailyAggregate> days;
+    bool unreadable = false; // a history is there but could not be read; days is empty
+};
+
 // The local history of finished typing tests: typing_sessions.sqlite under
 // the generic data location's "Keyloom/progress". Every call opens and closes
 // its own uniquely named connection, so appends and reads may run on any
@@ -31,4 +38,8 @@ public:
     // One record per day with rows, from..to inclusive, ascending. Never
     // creates the database.
     static QVector<TypingDailyAggregate> loadDailyAggregates(const QDate &from, const QDate &to);
+    // The same, telling a history that cannot be read (damaged, cut short, not
+    // a database, a folder in its place) from one that is absent or empty.
+    // Nothing is repaired or replaced.
+    static TypingHistoryRead readDailyAggregates(const QDate &from, const QDate &to);
 };

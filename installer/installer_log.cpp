@@ -48,13 +48,18 @@ std::string openInstallerLog(const InvokingUser &user)
     if (dataHome.empty() && !user.home.empty())
         dataHome = JoinPath(user.home, ".local/share");
 
-    std::string runtimeDir;
+    // The fallback is the folder for private temporary data: the runtime
+    // folder when one is named, else the user's cache folder. A missing
+    // runtime folder is never made up: /run/user/<uid> belongs to the system.
+    std::string privateTemp;
     if (!user.raised) {
         if (const char *xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg == '/')
-            runtimeDir = xdg;
+            privateTemp = xdg;
+        else if (const char *cache = std::getenv("XDG_CACHE_HOME"); cache && *cache == '/')
+            privateTemp = cache;
     }
-    if (runtimeDir.empty())
-        runtimeDir = "/run/user/" + std::to_string(user.uid);
+    if (privateTemp.empty() && !user.home.empty())
+        privateTemp = JoinPath(user.home, ".cache");
 
     // With raised rights the file is made with the student's rights, so that a link
     // planted in the student's folder cannot point a root write elsewhere.
@@ -64,7 +69,7 @@ std::string openInstallerLog(const InvokingUser &user)
     }
     std::string opened;
     const std::string logName = std::string(kUpdaterProgramName) + ".log";
-    for (const std::string &base : {dataHome, runtimeDir}) {
+    for (const std::string &base : {dataHome, privateTemp}) {
         if (base.empty())
             continue;
         const std::string folder = JoinPath(base, "KeyloomOta");

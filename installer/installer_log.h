@@ -9,7 +9,9 @@
 struct InvokingUser;
 
 // Opens (truncating) the log in the invoking user's data folder; when that fails,
-// in the user's runtime folder; otherwise logging stays off. Returns the file's path.
+// in the user's runtime folder, else the user's cache folder; otherwise logging
+// stays off. With raised rights only the user's home folder is trusted. Returns
+// the file's path.
 std::string openInstallerLog(const InvokingUser &user);
 void closeInstallerLog();
 bool installerLogIsOpen();

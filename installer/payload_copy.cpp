@@ -9,6 +9,7 @@
 #include <deque>
 #include <exception>
 #include <fcntl.h>
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,9 +41,11 @@ std::string folderOf(const std::string &path)
                                       : (slash == 0 ? std::string("/") : path.substr(0, slash));
 }
 
-// Writes `source` into a new file beside `destination`, flushes it and renames it
-// over `destination`; a running program keeps its old file until it exits.
-unsigned writeReplacement(const std::string &source, const std::string &destination)
+// Writes `source` into a new file in the run's private folder, flushes it and
+// renames it over `destination`; a running program keeps its old file until it
+// exits.
+unsigned writeReplacement(const std::string &source, const std::string &destination,
+                          const std::string &privateFolder)
 {
     const int in = ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (in < 0)
@@ -54,7 +57,7 @@ unsigned writeReplacement(const std::string &source, const std::string &destinat
         ::close(in);
         return kWin32AccessDenied;
     }
-    const std::string temp = JoinPath(folderOf(destination), "." + fileNameOf(destination) + ".mentra-new");
+    const std::string temp = JoinPath(privateFolder, "new");
     ::unlink(temp.c_str());
     const int out =
         ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 0777);
@@ -103,16 +106,55 @@ unsigned writeReplacement(const std::string &source, const std::string &destinat
     return error;
 }
 
-// Keeps the file about to be replaced as "<name>.old" (a second name for the same
-// file, so the installation never lacks the file meanwhile).
-unsigned keepOld(const std::string &destination, const std::string &oldPath)
+// The run's private folder: a fresh hidden folder at the top of the installation
+// whose name the payload does not carry, so that nothing the payload brings can
+// ever land on a backup or a backup on it.
+unsigned ensureBackupFolder(CopyJournal &journal)
 {
-    ::unlink(oldPath.c_str()); // left by an earlier update
-    if (::link(destination.c_str(), oldPath.c_str()) == 0)
+    if (!journal.backupFolder.empty())
         return 0;
-    if (::rename(destination.c_str(), oldPath.c_str()) == 0)
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        std::string folder = JoinPath(journal.installRoot, ".mentra-backup-XXXXXX");
+        if (!::mkdtemp(folder.data()))
+            return win32ErrorFromErrno(errno);
+        if (!pathExists(JoinPath(journal.payloadRoot, fileNameOf(folder)))) {
+            journal.backupFolder = folder;
+            LogLine("FileOp", "BackupFolder path=[" + folder + "]");
+            return 0;
+        }
+        ::rmdir(folder.c_str());
+    }
+    return kWin32AlreadyExists;
+}
+
+// Keeps the entry about to be replaced in the private folder: a file under a
+// second name (so the installation never lacks it meanwhile), a folder moved.
+unsigned keepBackup(const std::string &destination, const std::string &backupPath)
+{
+    if (::link(destination.c_str(), backupPath.c_str()) == 0)
+        return 0;
+    if (::rename(destination.c_str(), backupPath.c_str()) == 0)
         return 0;
     return win32ErrorFromErrno(errno);
+}
+
+int removeTreeEntry(const char *path, const struct stat *, int type, struct FTW *)
+{
+    return (type == FTW_DP ? ::rmdir(path) : ::unlink(path)) == 0 ? 0 : -1;
+}
+
+// Removes a kept entry: a file, or a folder with everything in it (links are
+// removed as links, other file systems are not entered).
+bool removeBackup(const std::string &path)
+{
+    struct stat st
+    {
+    };
+    if (::lstat(path.c_str(), &st) != 0)
+        return errno == ENOENT;
+    if (!S_ISDIR(st.st_mode))
+        return ::unlink(path.c_str()) == 0;
+    return ::nftw(path.c_str(), removeTreeEntry, 16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT) == 0;
 }
 
 CopyTreeResult copyTree(const std::string &source, const std::string &destination, CopyJournal &journal)
@@ -163,21 +205,27 @@ CopyTreeResult copyTree(const std::string &source, const std::string &destinatio
                 return {false, d, injected};
             }
         }
+        if (const unsigned folderError = ensureBackupFolder(journal)) {
+            LogLine("FileOp",
+                    "BackupFolder FAILED in=[" + journal.installRoot + "] " + FormatWinError(folderError));
+            return {false, d, folderError};
+        }
         if (!journal.knows(d)) {
             if (pathExists(d)) {
-                const std::string old = d + ".old";
-                const unsigned keepError = keepOld(d, old);
+                const std::string backup =
+                    JoinPath(journal.backupFolder, std::to_string(journal.replaced.size()));
+                const unsigned keepError = keepBackup(d, backup);
                 LogLine("FileOp",
-                        "KeepOld from=[" + d + "] to=[" + old + "] return=" +
+                        "KeepBackup from=[" + d + "] to=[" + backup + "] return=" +
                             (keepError ? "FALSE " + FormatWinError(keepError) : std::string("TRUE")));
                 if (keepError)
                     return {false, d, keepError};
-                journal.replaced.push_back({d, old});
+                journal.replaced.push_back({d, backup});
             } else {
                 journal.createdFiles.push_back(d);
             }
         }
-        error = writeReplacement(s, d);
+        error = writeReplacement(s, d, journal.backupFolder);
         if (error) {
             LogLine("FileOp", "CopyFileW source=[" + s + "] destination=[" + d + "] return=FALSE " +
                                   FormatWinError(error));
@@ -265,6 +313,10 @@ std::string DeterminePayloadRoot(const std::string &sourceDir, const std::string
 CopyTreeResult CopyTreeOnce(const std::string &source, const std::string &destination, CopyJournal &journal)
 {
     LogLine("CopyTreeOnce", "begin src=[" + source + "] dst=[" + destination + "]");
+    if (journal.installRoot.empty()) {
+        journal.installRoot = destination;
+        journal.payloadRoot = source;
+    }
     CopyTreeResult result;
     try {
         result = copyTree(source, destination, journal);
@@ -316,9 +368,15 @@ CopyTreeResult CopyTreeWithRetries(const std::string &source, const std::string 
 void rollbackCopy(CopyJournal &journal)
 {
     for (auto it = journal.replaced.rbegin(); it != journal.replaced.rend(); ++it) {
-        const bool back = ::rename(it->oldPath.c_str(), it->path.c_str()) == 0;
+        // A folder the payload replaced by a file goes back where that file now stands.
+        struct stat st
+        {
+        };
+        if (::lstat(it->backupPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && !isDirectory(it->path))
+            ::unlink(it->path.c_str());
+        const bool back = ::rename(it->backupPath.c_str(), it->path.c_str()) == 0;
         LogLine("Rollback",
-                "restore from=[" + it->oldPath + "] to=[" + it->path + "] return=" +
+                "restore from=[" + it->backupPath + "] to=[" + it->path + "] return=" +
                     (back ? std::string("TRUE") : "FALSE " + FormatWinError(win32ErrorFromErrno(errno))));
         syncFolder(folderOf(it->path));
     }
@@ -330,15 +388,22 @@ void rollbackCopy(CopyJournal &journal)
         const bool removed = ::rmdir(it->c_str()) == 0 || errno == ENOENT;
         LogLine("Rollback", "remove added folder path=[" + *it + "] return=" + (removed ? "TRUE" : "FALSE"));
     }
+    // Only an empty private folder goes: a backup that could not be restored stays in it.
+    if (!journal.backupFolder.empty() && ::rmdir(journal.backupFolder.c_str()) != 0 && errno != ENOENT)
+        LogLine("Rollback", "private folder kept path=[" + journal.backupFolder + "] " +
+                                FormatWinError(win32ErrorFromErrno(errno)));
     journal = {};
 }
 
 void commitCopy(CopyJournal &journal)
 {
     for (const CopyJournal::Replaced &r : journal.replaced) {
-        if (::unlink(r.oldPath.c_str()) != 0 && errno != ENOENT)
-            LogLine("FileOp", "Cleanup .old FAILED path=[" + r.oldPath + "] " +
+        if (!removeBackup(r.backupPath))
+            LogLine("FileOp", "Cleanup backup FAILED path=[" + r.backupPath + "] " +
                                   FormatWinError(win32ErrorFromErrno(errno)));
     }
+    if (!journal.backupFolder.empty() && !removeBackup(journal.backupFolder))
+        LogLine("FileOp", "Cleanup backup FAILED path=[" + journal.backupFolder + "] " +
+                              FormatWinError(win32ErrorFromErrno(errno)));
     journal = {};
 }

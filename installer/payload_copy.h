@@ -7,9 +7,11 @@
 struct StopScope;
 
 // Finding the folder of the unpacked update that holds the main program, and
-// copying it over the installation with retries. Every replaced file is kept as
-// "<name>.old" until the whole copy has succeeded, so that a copy that fails for
-// good puts the old installation back exactly as it was.
+// copying it over the installation with retries. Every replaced entry is kept
+// until the whole copy has succeeded, so that a copy that fails for good puts the
+// old installation back exactly as it was. The kept entries and the files being
+// written lie in one private folder of the run inside the installation, whose
+// name the payload does not carry: no payload name can meet a backup's.
 
 struct CopyTreeResult
 {
@@ -24,8 +26,11 @@ struct CopyJournal
     struct Replaced
     {
         std::string path;
-        std::string oldPath;
+        std::string backupPath; // a file, or a folder the payload replaced by a file
     };
+    std::string installRoot;        // the destination of the run's first pass
+    std::string payloadRoot;        // its source
+    std::string backupFolder;       // the run's private folder; made when first needed
     std::vector<Replaced> replaced; // in the order they were replaced
     std::vector<std::string> createdFiles;
     std::vector<std::string> createdFolders;
@@ -44,9 +49,9 @@ CopyTreeResult CopyTreeWithRetries(const std::string &source, const std::string 
                                    const std::string &mainExeName, const StopScope &scope,
                                    CopyJournal &journal);
 
-// Puts every replaced file back and removes what the run added; newest first.
+// Puts every replaced entry back and removes what the run added; newest first.
 void rollbackCopy(CopyJournal &journal);
-// Deletes the kept "<name>.old" files after a successful copy.
+// Deletes every kept entry and the private folder after a successful copy.
 void commitCopy(CopyJournal &journal);
 
 // Test seam: called before each file is written with its destination; a non-zero

@@ -3,6 +3,7 @@
 #include "foundation/typing_ui_preferences.h"
 #include "online/online_identity.h"
 #include "platform/data_protection.h"
+#include "platform/regular_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,8 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QStandardPaths>
+
+#include <cstdio>
 
 namespace {
 
@@ -20,6 +23,9 @@ const QString kSealedTokenKey = QStringLiteral("auth_token_sealed");
 // Binds the sealed token to its purpose: a blob sealed for anything else
 // does not open here.
 const QByteArray kTokenEntropy = QByteArrayLiteral("Keyloom/online-profile/auth_token/v1");
+
+// A profile is a few hundred bytes; a file far larger than that is not one.
+constexpr qint64 kMaxProfileFileSize = 1024 * 1024;
 
 const QFile::Permissions kOwnerFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 const QFile::Permissions kOwnerFile = QFile::ReadOwner | QFile::WriteOwner;
@@ -61,13 +67,31 @@ bool parseObject(const QByteArray &bytes, QJsonObject *object)
     return true;
 }
 
-bool readRaw(QByteArray *bytes)
+enum class RawRead { Missing, Read, Damaged };
+
+// The file's bytes, read as the foundation reads its files: a regular file
+// of at most kMaxProfileFileSize, opened without waiting. A FIFO, a device, a
+// folder or a huge file in its place is damaged; one that cannot be opened
+// counts as missing.
+RawRead readRaw(QByteArray *bytes)
 {
-    QFile file(onlineProfileFilePath());
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    *bytes = file.readAll();
-    return true;
+    switch (KeyloomReadRegularFile(onlineProfileFilePath(), kMaxProfileFileSize, bytes)) {
+    case KeyloomFileRead::Read:
+        return RawRead::Read;
+    case KeyloomFileRead::NotRegular:
+    case KeyloomFileRead::TooLarge:
+        return RawRead::Damaged;
+    case KeyloomFileRead::Missing:
+    case KeyloomFileRead::Unreadable:
+        break;
+    }
+    return RawRead::Missing;
+}
+
+bool readObject(QJsonObject *object)
+{
+    QByteArray bytes;
+    return readRaw(&bytes) == RawRead::Read && parseObject(bytes, object);
 }
 
 QString openSealedToken(const QJsonValue &value)
@@ -108,11 +132,11 @@ QString onlineProfileFilePath()
 QJsonObject onlineProfileReadObject(bool *opened)
 {
     QByteArray bytes;
-    const bool read = readRaw(&bytes);
+    const RawRead read = readRaw(&bytes);
     if (opened != nullptr)
-        *opened = read;
+        *opened = read != RawRead::Missing;
     QJsonObject object;
-    if (!read || !parseObject(bytes, &object))
+    if (read != RawRead::Read || !parseObject(bytes, &object))
         return QJsonObject();
     if (object.contains(kSealedTokenKey)) {
         const QString token = openSealedToken(object.value(kSealedTokenKey));
@@ -125,17 +149,14 @@ QJsonObject onlineProfileReadObject(bool *opened)
 
 bool onlineProfileFileHoldsClearToken()
 {
-    QByteArray bytes;
     QJsonObject object;
-    return readRaw(&bytes) && parseObject(bytes, &object) && object.contains(kTokenKey);
+    return readObject(&object) && object.contains(kTokenKey);
 }
 
 bool onlineProfileFileHoldsAnyToken()
 {
-    QByteArray bytes;
     QJsonObject object;
-    return readRaw(&bytes) && parseObject(bytes, &object) &&
-           (object.contains(kTokenKey) || object.contains(kSealedTokenKey));
+    return readObject(&object) && (object.contains(kTokenKey) || object.contains(kSealedTokenKey));
 }
 
 bool onlineProfileWriteObject(const QJsonObject &object)
@@ -156,11 +177,16 @@ bool onlineProfileWriteObject(const QJsonObject &object)
     const QString path = onlineProfileFilePath();
     QByteArray existing;
     QJsonObject ignored;
-    if (readRaw(&existing) && !existing.trimmed().isEmpty() && !parseObject(existing, &ignored)) {
-        // A damaged file may still be read by hand; keep it.
+    const RawRead read = readRaw(&existing);
+    if (read == RawRead::Damaged ||
+        (read == RawRead::Read && !existing.trimmed().isEmpty() && !parseObject(existing, &ignored))) {
+        // A damaged file may still be read by hand: it is kept aside, and
+        // never written over when that fails. A plain rename, which never
+        // opens what it moves (a FIFO would wait).
         const QString backup = path + QStringLiteral(".corrupt.bak");
         QFile::remove(backup);
-        QFile::rename(path, backup);
+        if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(backup).constData()) != 0)
+            return false;
     }
 
     QSaveFile file(path);

@@ -22,7 +22,8 @@ QString onlineProfileFilePath();
 QString onlineEphemeralProfileRoot();
 
 // The file's object; *opened is false when the file could not be read. A
-// damaged file, or one whose top level is not an object, reads as empty.
+// damaged file, or one whose top level is not an object, reads as empty; so
+// does anything but a regular file of at most 1 MiB (read without waiting).
 // A sealed token that cannot be opened (another user or machine) reads as
 // absent.
 QJsonObject onlineProfileReadObject(bool *opened = nullptr);
@@ -33,6 +34,6 @@ bool onlineProfileFileHoldsAnyToken();
 
 // Replaces the file's content with the object, sealing its token. A damaged
 // file is first kept aside as "profile.json.corrupt.bak". False when the
-// token cannot be sealed or the file cannot be written; the old file then
-// stays as it was.
+// token cannot be sealed, the damaged file cannot be kept aside or the file
+// cannot be written; the old file then stays as it was.
 bool onlineProfileWriteObject(const QJsonObject &object);

@@ -27,6 +27,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSpacerItem>
 #include <QSpinBox>
@@ -389,10 +390,12 @@ private slots:
         QVERIFY(w->referenceText().isEmpty());
     }
 
+    // A damaged exercise of the student's is reported, and no test can start
+    // against a passage the selector does not name: the selection goes back
+    // to the passage on show, or, with none on show, there is nothing to type.
     void undecryptableExerciseIsReportedAndNothingIsOverwritten()
     {
-        // A user exercise whose file is damaged.
-        QTemporaryDir scratch;
+        // A user exercise whose file is overwritten after its header.
         auto probe = makeWindow(QStringLiteral("english"));
         const QString userDir = MainWindowTestAccess::userExercisesRoot(*probe);
         QVERIFY2(userDir.startsWith(m_home.path()), qPrintable(userDir));
@@ -403,34 +406,68 @@ private slots:
             catalog.appendUserExercise(userDir, QStringLiteral("english"), QStringLiteral("Damaged one"),
                                        QStringLiteral("Some words here."));
         QVERIFY(id.has_value());
+        const auto cleanUp = qScopeGuard([&] {
+            QFile::remove(catalog.datPathForExerciseId(*id).value());
+            QFile::remove(QDir(userDir).filePath(QStringLiteral("manifest.json")));
+        });
         const QString dat = catalog.datPathForExerciseId(*id).value();
         QFile file(dat);
         QVERIFY(file.open(QIODevice::ReadWrite));
         QByteArray bytes = file.readAll();
-        bytes[bytes.size() - 3] = char(bytes[bytes.size() - 3] ^ 0x5A);
+        for (int i = 22; i < bytes.size(); ++i)
+            bytes[i] = char(0x41 + i % 26);
         file.seek(0);
         file.write(bytes);
         file.close();
 
         auto w = makeWindow(QStringLiteral("english"));
         auto *selector = child<QComboBox>(*w, "exerciseSelector");
+        selector->setCurrentIndex(1);
+        QTRY_COMPARE(w->exerciseTitle(), selector->itemText(1)); // loaded
+        QVERIFY(!w->referenceText().isEmpty());
+        const QString shownId = w->exerciseId();
+        const QString shownText = w->referenceText();
         const int row = selector->findData(*id);
         QVERIFY(row >= 0);
         MessageBoxCatcher catcher;
         catcher.arm();
         selector->setCurrentIndex(row);
         QTRY_COMPARE(catcher.title, QStringLiteral("Exercise Load Error"));
-        QVERIFY2(catcher.text.startsWith(QStringLiteral("Could not decrypt exercise")),
-                 qPrintable(catcher.text));
-        QVERIFY(w->referenceText().isEmpty());
+        QCOMPARE(catcher.text, QStringLiteral("Could not decrypt exercise: ") + *id);
+        QCOMPARE(selector->currentIndex(), 1);
+        QCOMPARE(w->exerciseId(), shownId);
+        QCOMPARE(w->exerciseTitle(), selector->currentText());
+        QCOMPARE(w->referenceText(), shownText);
+        typeText(*w, QStringLiteral("x"));
+        QVERIFY(w->testRunning());
+        QCOMPARE(QString::fromStdString(w->liveSession().reference_text), shownText);
         QFile again(dat);
         QVERIFY(again.open(QIODevice::ReadOnly));
         QCOMPARE(again.readAll(), bytes);
-        // The page stays usable: another exercise loads.
-        selector->setCurrentIndex(0);
+
+        // Opened on the damaged exercise, the page has no passage and takes no typing.
+        w.reset();
+        TypingUiPreferences saved = typing_ui_preferences_load();
+        saved.exercise_id = *id;
+        QVERIFY(typing_ui_preferences_save(saved));
+        MessageBoxCatcher atStart;
+        atStart.arm();
+        w = makeWindow(QStringLiteral("english"));
+        QCOMPARE(atStart.text, QStringLiteral("Could not decrypt exercise: ") + *id);
+        QVERIFY(w->referenceText().isEmpty());
+        typeText(*w, QStringLiteral("Some words "));
+        QVERIFY(!w->testRunning());
+        QVERIFY(w->typedText().isEmpty());
+        child<QPushButton>(*w, "resetButton")->click(); // Reset does not open the pane either
+        typeText(*w, QStringLiteral("Some words "));
+        QVERIFY(!w->testRunning());
+        QVERIFY(w->typedText().isEmpty());
+
+        // The page stays usable: another exercise loads and can be typed.
+        child<QComboBox>(*w, "exerciseSelector")->setCurrentIndex(0);
         QTRY_VERIFY(!w->referenceText().isEmpty());
-        QFile::remove(dat);
-        QFile::remove(QDir(userDir).filePath(QStringLiteral("manifest.json")));
+        typeText(*w, QStringLiteral("x"));
+        QVERIFY(w->testRunning());
     }
 
     void wordLimitCutsTheReference()

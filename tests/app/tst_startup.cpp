@@ -13,12 +13,15 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProgressBar>
+#include <QScopeGuard>
+#include <QSharedMemory>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
 
+#include <memory>
 #include <unistd.h>
 
 class TestStartup : public QObject
@@ -154,12 +157,62 @@ private slots:
         QCOMPARE(image.size(), QSize(800, 447));
     }
 
-    void singleInstanceNamesCarryTheUser()
+    void singleInstanceIgnoresTheTemporaryFolder_data()
     {
+        QTest::addColumn<bool>("runtimeFolder");
+        QTest::newRow("runtime folder named") << true;
+        QTest::newRow("no runtime folder") << false;
+    }
+
+    // One copy per user, whatever temporary folder each start is given: the
+    // segment and the server lie in the user's runtime folder (else a private
+    // folder in the user's cache), under names that carry the user id.
+    void singleInstanceIgnoresTheTemporaryFolder()
+    {
+        QFETCH(bool, runtimeFolder);
+        QTemporaryDir root;
+        const QString runtime = root.filePath(QStringLiteral("runtime"));
+        for (const char *folder : {"runtime", "tmp1", "tmp2", "cache"})
+            QVERIFY(QDir().mkpath(root.filePath(QString::fromLatin1(folder))));
+        QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QByteArray saved[] = {qgetenv("XDG_RUNTIME_DIR"), qgetenv("TMPDIR"), qgetenv("XDG_CACHE_HOME")};
+        const auto restore = qScopeGuard([&] {
+            const char *names[] = {"XDG_RUNTIME_DIR", "TMPDIR", "XDG_CACHE_HOME"};
+            for (int i = 0; i < 3; ++i)
+                saved[i].isNull() ? qunsetenv(names[i]) : qputenv(names[i], saved[i]);
+        });
+        if (runtimeFolder)
+            qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_CACHE_HOME", root.filePath(QStringLiteral("cache")).toUtf8());
+        const QString folder = runtimeFolder ? runtime : root.filePath(QStringLiteral("cache/Keyloom"));
         const QString uid = QString::number(::getuid());
-        QCOMPARE(single_instance_shared_key(), QStringLiteral("Vantrel.SingleInstance.SharedMem.v1.") + uid);
-        QCOMPARE(single_instance_server_name(),
-                 QStringLiteral("Vantrel.SingleInstance.LocalServer.v1.") + uid);
+
+        qputenv("TMPDIR", root.filePath(QStringLiteral("tmp1")).toUtf8());
+        SingleInstanceGuard first = acquire_single_instance();
+        std::unique_ptr<QSharedMemory> firstSegment(first.segment);
+        std::unique_ptr<QLocalServer> firstServer(first.server);
+        QVERIFY(first.firstInstance);
+        QVERIFY(first.server);
+        QCOMPARE(first.server->fullServerName(),
+                 folder + QStringLiteral("/Vantrel.SingleInstance.LocalServer.v1.") + uid);
+        QCOMPARE(first.segment->nativeKey(),
+                 folder + QStringLiteral("/Vantrel.SingleInstance.SharedMem.v1.") + uid);
+
+        qputenv("TMPDIR", root.filePath(QStringLiteral("tmp2")).toUtf8());
+        SingleInstanceGuard second = acquire_single_instance();
+        std::unique_ptr<QSharedMemory> secondSegment(second.segment);
+        std::unique_ptr<QLocalServer> secondServer(second.server);
+        QVERIFY2(!second.firstInstance, "another temporary folder made a second first instance");
+
+        // With the first copy gone, the next start is the first again.
+        firstServer.reset();
+        firstSegment.reset();
+        SingleInstanceGuard third = acquire_single_instance();
+        std::unique_ptr<QSharedMemory> thirdSegment(third.segment);
+        std::unique_ptr<QLocalServer> thirdServer(third.server);
+        QVERIFY(third.firstInstance);
     }
 
     void raiseRequestsReachTheWindow()

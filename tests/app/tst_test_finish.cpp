@@ -3,6 +3,7 @@
 #include "app/evaluation_worker.h"
 #include "app/test_finish.h"
 #include "engine/typing_engine_ui.h"
+#include "foundation/forensic_ota_trace.h"
 #include "home/typing_session_store.h"
 
 #include <QtTest>
@@ -19,6 +20,7 @@ private slots:
     void minutesNeverBelowAHundredth();
     void metaCarriesLanguageAndOnlineFigures();
     void historyRowTakesTheUtcDay();
+    void lostHistoryRowLeavesOneTraceLine();
     void workerHandsTheResultBack();
     void workerTurnsAnExceptionIntoAnEmptyResult();
 
@@ -96,6 +98,38 @@ void TestTestFinish::historyRowTakesTheUtcDay()
     const auto days = TypingSessionStore::loadDailyAggregates(QDate(2026, 3, 9), QDate(2026, 3, 10));
     QCOMPARE(days.size(), 1);
     QCOMPARE(days[0].date, QDate(2026, 3, 9));
+}
+
+// The history store is silent; a row it could not keep leaves one line in
+// the diagnostic trace, and the history file is not touched.
+void TestTestFinish::lostHistoryRowLeavesOneTraceLine()
+{
+    qputenv("KL_SECURITY_FILE_DIAG", "1");
+    const QString history = m_home.filePath(QStringLiteral("Keyloom/progress/typing_sessions.sqlite"));
+    QFile::remove(history);
+    QVERIFY(QDir().mkpath(history)); // a folder in the database's place
+    const TypingEvaluationResult r =
+        TypingEngineUI::evaluate("The quick brown fox", "The quick brown fox", 1.0);
+    const TypingSessionHistoryRow row = build_typing_session_history_row(
+        QDateTime::currentDateTimeUtc(), r.rows, 60, "english", "The quick brown fox", false);
+    const auto traceLines = [] {
+        QFile trace(QString::fromStdString(forensicOtaTraceFilePath()));
+        if (!trace.open(QIODevice::ReadOnly))
+            return 0;
+        return int(trace.readAll().count("fn=typing_session_history"));
+    };
+    const int before = traceLines();
+    start_typing_session_history_append(row);
+    QThreadPool::globalInstance()->waitForDone();
+    QCOMPARE(traceLines(), before + 1);
+    QVERIFY(QFileInfo(history).isDir());
+
+    // A row that is kept leaves none.
+    QVERIFY(QDir(history).removeRecursively());
+    start_typing_session_history_append(row);
+    QThreadPool::globalInstance()->waitForDone();
+    QCOMPARE(traceLines(), before + 1);
+    qunsetenv("KL_SECURITY_FILE_DIAG");
 }
 
 void TestTestFinish::workerHandsTheResultBack()

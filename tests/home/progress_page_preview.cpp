@@ -1,9 +1,11 @@
 // Shows the My Progress page over a made-up history in a temporary folder,
 // for looking at it on a real display:
 //   progress_page_preview DAYS [RANGE]
+//   progress_page_preview damaged
 // DAYS days ending today get 20 tests each; RANGE (default the smallest range
 // that holds them) is clicked; the pointer then rests on the middle day so
-// that its tool tip shows.
+// that its tool tip shows. "damaged" puts bytes that are no database in the
+// history's place.
 #include "home/my_progress_page.h"
 #include "home/progress_chart_widget.h"
 #include "home/typing_session_store.h"
@@ -11,6 +13,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -24,6 +28,12 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
     QApplication app(argc, argv);
+    if (app.arguments().value(1) == QLatin1String("damaged")) {
+        QDir().mkpath(home.path() + QStringLiteral("/Keyloom/progress"));
+        QFile file(home.path() + QStringLiteral("/Keyloom/progress/typing_sessions.sqlite"));
+        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(4096, 'Z')) != 4096)
+            return 1;
+    }
     const int days = app.arguments().value(1, "7").toInt();
     int range = app.arguments().value(2).toInt();
     if (range <= 0)

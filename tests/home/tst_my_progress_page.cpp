@@ -31,6 +31,15 @@ QPushButton *rangeButton(MyProgressPage &page, const QString &label)
     return nullptr;
 }
 
+// The history file's bytes, or a mark for a folder in its place.
+QByteArray historyState(const QString &path)
+{
+    if (QFileInfo(path).isDir())
+        return "a folder";
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 bool waitForIdlePool()
 {
     return QThreadPool::globalInstance()->waitForDone(5000);
@@ -54,7 +63,8 @@ private slots:
     void profilePrompt();
     void onlyTheNewestLoadApplies();
     void pageChartsTheRealHistory();
-    void damagedHistoryShowsTheEmptyState();
+    void unreadableHistoryIsSaidAndLeftAlone_data();
+    void unreadableHistoryIsSaidAndLeftAlone();
 
 private:
     QTemporaryDir m_home;
@@ -235,7 +245,7 @@ void TestMyProgressPage::onlyTheNewestLoadApplies()
         const int span = int(from.daysTo(to)) + 1;
         if (span == 7)
             releaseWeek.acquire(); // the week's load finishes last
-        return QVector<TypingDailyAggregate>{day(to, span, 90)};
+        return TypingHistoryRead{{day(to, span, 90)}, false};
     });
     MyProgressPage page;
     QSignalSpy applied(&page, &MyProgressPage::historyApplied);
@@ -288,23 +298,53 @@ void TestMyProgressPage::pageChartsTheRealHistory()
     QCOMPARE(page.chartWidget()->points().size(), 1);
 }
 
-void TestMyProgressPage::damagedHistoryShowsTheEmptyState()
+void TestMyProgressPage::unreadableHistoryIsSaidAndLeftAlone_data()
 {
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("unreadable");
+    QTest::newRow("no history yet") << "none" << false;
+    QTest::newRow("garbage") << "garbage" << true;
+    QTest::newRow("cut short") << "truncated" << true;
+    QTest::newRow("a folder in its place") << "folder" << true;
+}
+
+// Earlier results that cannot be read are not "no sessions yet": the page
+// says the history could not be read, and the file stays as it was.
+void TestMyProgressPage::unreadableHistoryIsSaidAndLeftAlone()
+{
+    QFETCH(QString, damage);
+    QFETCH(bool, unreadable);
     const QString folder = m_home.path() + "/Keyloom/progress";
+    const QString path = folder + "/typing_sessions.sqlite";
     QVERIFY(QDir().mkpath(folder));
-    QFile file(folder + "/typing_sessions.sqlite");
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(4096, '\x5a'));
-    file.close();
+    if (damage == "garbage") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, '\x5a'));
+    } else if (damage == "truncated") {
+        const QDate today = QDateTime::currentDateTimeUtc().date();
+        for (int i = 0; i < 200; ++i)
+            QVERIFY(TypingSessionStore::appendSession(i, today.addDays(-(i % 20)), 60, 30 + i % 7, 95,
+                                                      "English", "offline"));
+        QFile file(path);
+        QVERIFY(file.size() > 8192);
+        QVERIFY(file.resize(8192));
+    } else if (damage == "folder") {
+        QVERIFY(QDir().mkpath(path + "/inside"));
+    }
+    const QByteArray before = historyState(path);
 
     MyProgressPage page;
     QSignalSpy applied(&page, &MyProgressPage::historyApplied);
     QVERIFY(applied.wait(5000));
     QVERIFY(page.chartWidget()->points().isEmpty());
     QCOMPARE(page.chartWidget()->axisMax(), 80.0);
-    QFile again(folder + "/typing_sessions.sqlite");
-    QVERIFY(again.open(QIODevice::ReadOnly));
-    QCOMPARE(again.readAll(), QByteArray(4096, '\x5a'));
+    QCOMPARE(page.chartWidget()->emptyStateText(),
+             unreadable ? QStringLiteral(
+                              "Your typing history could not be read.\nThe history file was left as it is.")
+                        : QStringLiteral("No typing sessions yet.\nComplete a test to see your progress."));
+
+    QCOMPARE(historyState(path), before);
 }
 
 QTEST_MAIN(TestMyProgressPage)

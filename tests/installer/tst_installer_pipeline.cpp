@@ -32,9 +32,12 @@ private slots:
     void stopsOnlyTheInstallationsProcesses();
     void payloadSearch();
     void copyReplacesReadOnlyFilesAndCleansOldOnes();
+    void backupsNeverCollideWithPayloadNames();
     void retryCoolDownsFollowTheError();
     void failureOnLastFileRestoresEveryEarlierOne();
     void relaunch();
+    void logFallsBackToTheCacheFolder_data();
+    void logFallsBackToTheCacheFolder();
 
 private:
     QString logText() const { return QString::fromUtf8(readFile(m_logPath)); }
@@ -239,28 +242,63 @@ void TestInstallerPipeline::copyReplacesReadOnlyFilesAndCleansOldOnes()
     QVERIFY(writeFile(target.filePath(QStringLiteral("a.txt")), "old a"));
     QVERIFY(
         QFile::setPermissions(target.filePath(QStringLiteral("a.txt")), QFile::ReadOwner | QFile::ReadOther));
-    QVERIFY(writeFile(target.filePath(QStringLiteral("a.txt.old")), "left by an earlier update"));
+    QVERIFY(writeFile(target.filePath(QStringLiteral("a.txt.old")), "not in the payload"));
     QVERIFY(writeFile(target.filePath(QStringLiteral("keep.txt")), "not in the payload"));
 
     CopyJournal journal;
     const CopyTreeResult result =
         CopyTreeOnce(source.path().toStdString(), target.path().toStdString(), journal);
     QVERIFY(result.ok);
-    QCOMPARE(readFile(target.filePath(QStringLiteral("a.txt.old"))),
-             QByteArray("old a")); // kept until the end
+    // The old file is kept until the end, in the run's private folder.
+    QCOMPARE(journal.replaced.size(), std::size_t(1));
+    const QString backup = QString::fromStdString(journal.replaced[0].backupPath);
+    QVERIFY2(backup.startsWith(target.filePath(QStringLiteral(".mentra-backup-"))), qPrintable(backup));
+    QCOMPARE(readFile(backup), QByteArray("old a"));
     commitCopy(journal);
     QCOMPARE(readFile(target.filePath(QStringLiteral("a.txt"))), QByteArray("new a"));
     QCOMPARE(readFile(target.filePath(QStringLiteral("sub/b.txt"))), QByteArray("new b"));
     QCOMPARE(readFile(target.filePath(QStringLiteral("keep.txt"))), QByteArray("not in the payload"));
-    QVERIFY(!QFileInfo::exists(target.filePath(QStringLiteral("a.txt.old"))));
-    QCOMPARE(QDir(target.path()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral("mentra-new")),
-             QStringList());
+    QCOMPARE(readFile(target.filePath(QStringLiteral("a.txt.old"))), QByteArray("not in the payload"));
+    QCOMPARE(
+        QDir(target.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+        QStringList({"a.txt", "a.txt.old", "keep.txt", "sub"}));
 
     // An empty payload only makes sure the installation folder exists.
     QTemporaryDir empty;
     const QString fresh = target.filePath(QStringLiteral("fresh/install"));
     QVERIFY(CopyTreeOnce(empty.path().toStdString(), fresh.toStdString(), journal).ok);
     QVERIFY(QFileInfo(fresh).isDir());
+}
+
+// The files a copy replaces are kept until it has succeeded, under names no
+// payload entry can have, and every one of them is gone afterwards.
+void TestInstallerPipeline::backupsNeverCollideWithPayloadNames()
+{
+    QTemporaryDir source;
+    QTemporaryDir target;
+    const QMap<QString, QByteArray> payload = {
+        {"Keyloom", "new program"},
+        {"Keyloom.old", "a payload file whose name ends in .old"},
+        {"plugins", "a file where the installation has a folder"},
+        {"z.txt", "new z"},
+    };
+    for (auto it = payload.cbegin(); it != payload.cend(); ++it)
+        QVERIFY(writeFile(source.filePath(it.key()), it.value()));
+    QVERIFY(writeFile(target.filePath(QStringLiteral("Keyloom")), "old program"));
+    QVERIFY(writeFile(target.filePath(QStringLiteral("Keyloom.old")), "old file of that name"));
+    QVERIFY(writeFile(target.filePath(QStringLiteral("plugins/a.so")), "old plugin"));
+    QVERIFY(writeFile(target.filePath(QStringLiteral("z.txt.old")), "not in the payload"));
+
+    // What the installation must hold afterwards: the payload, and what it does not name.
+    QMap<QString, QByteArray> expected = snapshotTree(source.path());
+    expected.insert("z.txt.old", snapshotTree(target.path()).value("z.txt.old"));
+
+    CopyJournal journal;
+    QVERIFY(CopyTreeOnce(source.path().toStdString(), target.path().toStdString(), journal).ok);
+    commitCopy(journal);
+    const QMap<QString, QByteArray> after = snapshotTree(target.path());
+    QCOMPARE(after.keys(), expected.keys());
+    QCOMPARE(after, expected);
 }
 
 void TestInstallerPipeline::retryCoolDownsFollowTheError()
@@ -299,7 +337,9 @@ void TestInstallerPipeline::failureOnLastFileRestoresEveryEarlierOne()
     QVERIFY(writeFile(target.filePath(QStringLiteral("Keyloom")), "old program"));
     QVERIFY(writeFile(target.filePath(QStringLiteral("a.txt")), "old a"));
     QVERIFY(writeFile(target.filePath(QStringLiteral("sub/b.txt")), "old b"));
+    QVERIFY(writeFile(target.filePath(QStringLiteral("plugins/a.so")), "old plugin"));
     QVERIFY(writeFile(source.filePath(QStringLiteral("Keyloom")), "new program"));
+    QVERIFY(writeFile(source.filePath(QStringLiteral("plugins")), "a file in the folder's place"));
     QVERIFY(writeFile(source.filePath(QStringLiteral("a.txt")), "new a"));
     QVERIFY(writeFile(source.filePath(QStringLiteral("newdir/c.txt")), "new c"));
     QVERIFY(writeFile(source.filePath(QStringLiteral("sub/b.txt")), "new b"));
@@ -350,6 +390,47 @@ void TestInstallerPipeline::relaunch()
     QVERIFY(waitFor([&] { return readFile(record).endsWith('\n'); }));
     QCOMPARE(QString::fromUtf8(readFile(record)).section(QLatin1Char(' '), 0, 1),
              QStringLiteral("uid=%1 cwd=%2").arg(::getuid()).arg(install.path()));
+}
+
+void TestInstallerPipeline::logFallsBackToTheCacheFolder_data()
+{
+    QTest::addColumn<bool>("raised");
+    QTest::newRow("started by the user") << false;
+    QTest::newRow("started with raised rights") << true;
+}
+
+// When the data folder cannot take the log and no runtime folder is named, the
+// log goes to the user's cache folder; no system folder is ever created for it.
+void TestInstallerPipeline::logFallsBackToTheCacheFolder()
+{
+    QFETCH(bool, raised);
+    QTemporaryDir root;
+    // A file where a folder belongs stops the data folder, even for root.
+    QVERIFY(writeFile(root.filePath(QStringLiteral("blocked")), "a file"));
+    InvokingUser user = currentInvokingUser();
+    user.raised = raised;
+    user.home = root.filePath(QStringLiteral("home")).toStdString();
+    QVERIFY(writeFile(root.filePath(QStringLiteral("home/.local")), "a file")); // raised: data is home's
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("XDG_DATA_HOME", m_data.path().toUtf8());
+        savedRuntime.isNull() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", savedRuntime);
+        savedCache.isNull() ? qunsetenv("XDG_CACHE_HOME") : qputenv("XDG_CACHE_HOME", savedCache);
+        openInstallerLog(currentInvokingUser());
+    });
+    qputenv("XDG_DATA_HOME", root.filePath(QStringLiteral("blocked/data")).toUtf8());
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_CACHE_HOME", root.filePath(QStringLiteral("cache")).toUtf8());
+    const QString runUser = QStringLiteral("/run/user/%1").arg(user.uid);
+    const bool runUserExisted = QFileInfo::exists(runUser);
+
+    // Raised, the environment is the caller's and not trusted: the home folder's cache.
+    const QString cache = raised ? root.filePath(QStringLiteral("home/.cache")) : root.filePath("cache");
+    QCOMPARE(QString::fromStdString(openInstallerLog(user)),
+             cache + QStringLiteral("/KeyloomOta/MentraUpdater.log"));
+    QVERIFY(installerLogIsOpen());
+    QCOMPARE(QFileInfo::exists(runUser), runUserExisted);
 }
 
 QTEST_GUILESS_MAIN(TestInstallerPipeline)

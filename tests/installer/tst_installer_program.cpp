@@ -2,6 +2,7 @@
 #include "installer_test_support.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <pwd.h>
@@ -187,7 +188,10 @@ void TestInstallerProgram::failedCopyLeavesInstallationByteForByte()
     const auto before = snapshotTree(install);
     QCOMPARE(run({root.filePath(QStringLiteral("extract")), install, QStringLiteral("Keyloom")}), 7);
     QVERIFY(log().contains(QStringLiteral("[CopyTreeWithRetries] all_attempts_failed")));
-    QVERIFY(log().contains(QStringLiteral("[Rollback] restore from=[%1/Keyloom.old]").arg(install)));
+    QVERIFY(log().contains(
+        QRegularExpression(QStringLiteral("\\[Rollback\\] restore from=\\[%1/\\.mentra-backup-\\w{6}/\\d+\\] "
+                                          "to=\\[%1/Keyloom\\] return=TRUE")
+                               .arg(QRegularExpression::escape(install)))));
     QVERIFY(
         log().contains(QStringLiteral("Error: Access Denied / copy failed on file (after 5 retries + rename "
                                       "fallback):\n%1/extract/Release/app/zz_link")

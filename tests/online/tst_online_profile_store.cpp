@@ -10,7 +10,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <chrono>
+#include <fcntl.h>
+#include <future>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -280,6 +284,56 @@ private slots:
         QVERIFY(backup.open(QIODevice::ReadOnly));
         QCOMPARE(backup.readAll(), QByteArray("{\"name\":\"ASHA\",\"roll_"));
         QCOMPARE(onlineProfileLoadAuthToken(), QStringLiteral("t3"));
+    }
+
+    // A FIFO in the file's place is never waited on, and a file far larger
+    // than any profile is not read, even when it parses: both read as
+    // damaged, and the next write keeps them aside.
+    void fifoOrHugeFileReadsAsDamaged_data()
+    {
+        QTest::addColumn<bool>("fifo");
+        QTest::newRow("FIFO") << true;
+        QTest::newRow("2 MiB of valid JSON") << false;
+    }
+
+    void fifoOrHugeFileReadsAsDamaged()
+    {
+        QFETCH(bool, fifo);
+        const QString path = onlineProfileFilePath();
+        const QByteArray pathBytes = QFile::encodeName(path);
+        const QByteArray huge = "{\"name\":\"ASHA\",\"roll_number\":\"20241234\",\"pad\":\"" +
+                                QByteArray(2 * 1024 * 1024, 'x') + "\"}";
+        if (fifo)
+            QCOMPARE(::mkfifo(pathBytes.constData(), 0600), 0);
+        else
+            writeRaw(huge);
+
+        std::future<bool> exists = std::async(std::launch::async, [] { return onlineProfileExists(); });
+        const bool finished = exists.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        if (!finished) {
+            // Free the waiting reader before failing.
+            const int writer = ::open(pathBytes.constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+        }
+        QVERIFY2(finished, "reading the profile waited on a FIFO");
+        QVERIFY(!exists.get());
+        QCOMPARE(onlineProfileLoadAuthToken(), QString());
+        QCOMPARE(onlineResolveDisplayProfileName(), QStringLiteral("Student (Guest)"));
+
+        QVERIFY(onlineProfileSaveAuthToken(QStringLiteral("t4")));
+        QCOMPARE(onlineProfileLoadAuthToken(), QStringLiteral("t4"));
+        const QString backup = path + QStringLiteral(".corrupt.bak");
+        struct stat info;
+        QCOMPARE(::lstat(QFile::encodeName(backup).constData(), &info), 0);
+        if (fifo) {
+            QVERIFY(S_ISFIFO(info.st_mode));
+        } else {
+            QFile kept(backup);
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), huge);
+        }
+        QFile::remove(backup);
     }
 
     void dashboardValuesWin()

@@ -274,6 +274,8 @@ private slots:
         writeBytes(m_program + "/manifest.json", manifestOf({"en_001"}));
         writeBytes(m_user + "/manifest.json", "not json");
         ExerciseCatalog catalog;
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^\\[ExerciseCatalog\\] damaged user manifest kept as "));
         QVERIFY(catalog.load(m_program, m_user));
         QVERIFY(catalog.loaded);
         QCOMPARE(idsOf(catalog.entries), QStringList({"en_001"}));
@@ -642,6 +644,68 @@ private slots:
         else
             QCOMPARE(readBytes(manifestPath), manifest);
         QVERIFY(!QFileInfo::exists(m_user + "/english"));
+    }
+
+    // What a crash or a damaged disk leaves in the user folder is put right at
+    // the next load: a list cut short is rebuilt from the exercise files (the
+    // damaged one kept aside), an exercise file the list lacks is adopted, and
+    // the temporaries of an interrupted write are removed.
+    void userFolderIsPutRightAtLoad_data()
+    {
+        QTest::addColumn<QByteArray>("manifest"); // "-": none at all
+        const QByteArray listed = manifestOf({"en_051"});
+        QTest::newRow("list cut short") << listed.left(listed.size() / 2);
+        QTest::newRow("exercise file missing from the list") << listed;
+        QTest::newRow("no list yet") << QByteArray("-");
+    }
+
+    void userFolderIsPutRightAtLoad()
+    {
+        QFETCH(QByteArray, manifest);
+        makeProgramExercises({"en_001"});
+        const QString manifestPath = m_user + "/manifest.json";
+        if (manifest != "-")
+            writeBytes(manifestPath, manifest);
+        const auto userExercise = [](const QString &id, const QString &title) {
+            return encryptedPayload(
+                QJsonDocument(QJsonObject{{"id", id}, {"title", title}, {"content", "body of " + id}})
+                    .toJson(QJsonDocument::Compact));
+        };
+        writeBytes(m_user + "/english/en_051.dat", userExercise("en_051", "Title en_051"));
+        writeBytes(m_user + "/english/en_052.dat", userExercise("en_052", "My own passage"));
+        writeBytes(m_user + "/hindi/hi_001.dat", userExercise("hi_001", "Hindi passage"));
+        writeBytes(m_user + "/english/en_053.dat", "not an exercise file"); // left alone, not listed
+        writeBytes(m_user + "/manifest.json.Ab12Cd", "half a list");        // an interrupted write
+        writeBytes(m_user + "/english/en_054.dat.Xy34Zw", "half a file");
+
+        const bool damaged = manifest != "-" && manifest != manifestOf({"en_051"});
+        if (damaged)
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression("^\\[ExerciseCatalog\\] damaged user manifest kept as "));
+        ExerciseCatalog catalog;
+        QVERIFY(catalog.load(m_program, m_user));
+        const QList<ExerciseMeta> english = catalog.entriesForLanguage("english");
+        QCOMPARE(idsOf(english), QStringList({"en_001", "en_051", "en_052"}));
+        QCOMPARE(english.at(2).title, QString("My own passage"));
+        QVERIFY(english.at(2).isUser);
+        QCOMPARE(idsOf(catalog.entriesForLanguage("hindi")), QStringList({"hi_001"}));
+        QCOMPARE(catalog.loadContent("en_052"), std::optional<QString>("body of en_052"));
+
+        // The list on disk now names them, and a second load reads it as it is.
+        QCOMPARE(
+            QJsonDocument::fromJson(readBytes(manifestPath)).object().value("exercises").toArray().size(), 3);
+        ExerciseCatalog again;
+        QVERIFY(again.load(m_program, m_user));
+        QCOMPARE(idsOf(again.entries), idsOf(catalog.entries));
+
+        if (damaged)
+            QCOMPARE(readBytes(manifestPath + ".corrupt.bak"), manifest);
+        else
+            QVERIFY(!QFileInfo::exists(manifestPath + ".corrupt.bak"));
+        QVERIFY(!QFileInfo::exists(m_user + "/manifest.json.Ab12Cd"));
+        QVERIFY(!QFileInfo::exists(m_user + "/english/en_054.dat.Xy34Zw"));
+        QCOMPARE(readBytes(m_user + "/english/en_053.dat"), QByteArray("not an exercise file"));
+        QCOMPARE(catalog.appendUserExercise(m_user, "english", "T", "B"), std::optional<QString>("en_054"));
     }
 
     void appendFailsWithoutWritingAManifest_data()
