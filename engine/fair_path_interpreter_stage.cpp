@@ -11,7 +11,7 @@ InterpretedAlignment fair_stage_interpret_mistakes(const AlignmentRows &detailed
     return InterpretedAlignment{std::move(analysis.rows), std::move(analysis.groups)};
 }
 
-AlignmentRows fair_stage_realign_word_stretches(const AlignmentRows &detailedRows)
+AlignmentRows fair_stage_realign_word_stretches(const AlignmentRows &detailedRows, bool passageContinues)
 {
-    return realign_word_stretches(detailedRows);
+    return realign_word_stretches(detailedRows, passageContinues);
 }
