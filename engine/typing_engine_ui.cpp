@@ -210,8 +210,11 @@ TypingEvaluationResult TypingEngineUI::evaluate(const std::string &reference, co
     result.canonical_last_typed_row = last_typed_row(finalRows);
     result.metrics.insert(QString::fromLatin1(kLastTypedRowKey), QVariant(result.canonical_last_typed_row));
     // The display records never read the groups: the plain path has none.
-    result.rows =
-        alignment_to_variant_list(finalRows, build_resolved_display_from_alignment(finalRows, finalGroups),
-                                  fair ? &chargedRows : nullptr);
+    // The fair path names the slips of punctuation; the plain path shows its
+    // rows as it always has.
+    std::vector<ResolvedRowDisplay> displays = build_resolved_display_from_alignment(finalRows, finalGroups);
+    if (fair)
+        name_punctuation_slips(&displays, finalRows, language);
+    result.rows = alignment_to_variant_list(finalRows, displays, fair ? &chargedRows : nullptr);
     return result;
 }
