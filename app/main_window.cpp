@@ -4,6 +4,7 @@
 #include "app/typing_pane_text_edit.h"
 #include "app/typing_test_timer_controller.h"
 #include "home/dashboard_widget.h"
+#include "home/startup_dialog_gate.h"
 #include "home/update_kill_switch.h"
 #include "online/exam_details_widget.h"
 
@@ -348,11 +349,12 @@ void MainWindow::build_layout()
             &MainWindow::on_exercise_changed);
     prev_button = new QPushButton(QStringLiteral("Previous"), midRow);
     prev_button->setObjectName(QStringLiteral("midRowPrevExercise"));
-    prev_button->setMaximumWidth(90);
+    // 90 wide at most, or what the text needs in this platform's font.
+    prev_button->setMaximumWidth(qMax(90, prev_button->sizeHint().width()));
     prev_button->setFixedHeight(25);
     next_button = new QPushButton(QStringLiteral("Next"), midRow);
     next_button->setObjectName(QStringLiteral("midRowNextExercise"));
-    next_button->setMaximumWidth(70);
+    next_button->setMaximumWidth(qMax(70, next_button->sizeHint().width()));
     next_button->setFixedHeight(25);
     connect(prev_button, &QPushButton::clicked, this, &MainWindow::prev_exercise);
     connect(next_button, &QPushButton::clicked, this, &MainWindow::next_exercise);
@@ -398,6 +400,8 @@ void MainWindow::build_layout()
     typing_pane->role = TypingPaneTextEdit::Typing;
     typing_pane->alignment = Qt::AlignJustify;
     typing_pane->setAcceptRichText(false);
+    // Undo would erase past the backspace rule; every character is typed.
+    typing_pane->setUndoRedoEnabled(false);
     typing_pane->setContextMenuPolicy(Qt::NoContextMenu);
     typing_pane->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     typing_pane->setMinimumHeight(160);
@@ -483,9 +487,15 @@ void MainWindow::integrate_dashboard_layer()
     page_stack->addWidget(exam_details);
     setCentralWidget(page_stack);
     page_stack->setCurrentWidget(dashboard);
+    connect(page_stack, &QStackedWidget::currentChanged, this, [this] {
+        if (page_stack->currentWidget() != typing_page)
+            end_test_on_leaving_typing_page();
+    });
 
     connect(dashboard, &DashboardWidget::startTypingTestRequested, this,
             &MainWindow::on_dashboard_start_typing_test_requested);
+    connect(dashboard, &DashboardWidget::profileIdentityUpdated, exam_details,
+            &ExamDetailsWidget::refreshLocalOnlineIdentity);
     connect(dashboard, &DashboardWidget::efficiencyTestRequested, this,
             [this] { on_dashboard_start_typing_test_requested(QStringLiteral("SSC"), QString()); });
     connect(dashboard, &DashboardWidget::onlineLiveTestsRequested, this,
@@ -595,14 +605,20 @@ void MainWindow::rebalance_main_splitter_sizes()
 void MainWindow::apply_sidebar_column_width_constraints()
 {
     int w = kDefaultSidebarButtonWidth;
+    int needed = 0;
     for (QPushButton *button : {fullscreen_toggle_button, printout_mode_btn}) {
         if (!button)
             continue;
+        // Polished first: printout mode sets a bold style sheet.
+        button->ensurePolished();
         const QFontMetrics metrics(button->font());
         w = qMax(w, button->sizeHint().width());
         w = qMax(w, metrics.horizontalAdvance(button->text()) + 28);
+        needed = qMax(needed, button->sizeHint().width());
     }
-    w = qMin(w, kMaxSidebarButtonWidth);
+    // Capped, but never below what a caption needs in this platform's font
+    // ("❌ Exit Printout Mode" does not fit in 176 pixels here).
+    w = qMax(qMin(w, kMaxSidebarButtonWidth), needed);
     for (QPushButton *button : {fullscreen_toggle_button, printout_mode_btn, add_exercise_button}) {
         if (button)
             button->setFixedSize(w, 31);
@@ -623,8 +639,11 @@ void MainWindow::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (!first_show_handled) {
         first_show_handled = true;
-        // Posted, so that the mandatory-update dialog opens over the visible window.
-        QTimer::singleShot(0, this, &MainWindow::enforce_offline_ota_kill_switch_if_needed);
+        // Posted, so that the mandatory-update dialog opens over the visible
+        // window; during start-up it waits for the splash to hand over.
+        QTimer::singleShot(0, this, [this] {
+            showWhenStartupAllows(this, [this] { enforce_offline_ota_kill_switch_if_needed(); });
+        });
     }
 }
 

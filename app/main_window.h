@@ -107,9 +107,9 @@ public:
     // (negative: no screen).
     static QMargins fullscreen_root_margins_for_dpi(qreal dpi);
 
-    // Seam for tests and benchmarks: one tick of the countdown, as if a
-    // second had passed.
-    void advanceCountdownOneSecond() { on_timer_tick(); }
+    // Seam for tests and benchmarks: one tick of the running countdown, as
+    // if a second had passed; a stopped countdown does not tick.
+    void advanceCountdownOneSecond();
     // Seam for tests and benchmarks: the pending highlight repaint now.
     void runPendingHighlightRefresh() { on_highlight_refresh_timer(); }
 
@@ -270,9 +270,15 @@ private:
     void set_scoring_in_progress(bool busy);
     void clear_and_reset_ui();
     void set_pause_button_ready(bool enabled);
+    // Leaving the typing page ends a running or paused test without a result.
+    void end_test_on_leaving_typing_page();
 
     // Finishing a test and the result dashboard (main_window_finish.cpp).
     void start_evaluation_worker();
+    // A newer attempt, Reset or another exercise: the pending evaluation's
+    // result will be dropped, and the controls it held are usable again.
+    void abandon_pending_evaluation();
+    void release_scoring_controls();
     void show_result_popup(const QVariantHash &result, const QVariantList &detailed, double test_duration,
                            double elapsed, const QVariantHash &meta);
 
@@ -284,6 +290,7 @@ private:
     void update_reference_highlight();
     void update_reference_highlight_from(const QString &reference, const QString &typed);
     void invalidate_typing_ui_generation();
+    void clear_typing_pane();
     bool apply_backspace_rule(QKeyEvent *event);
     void publish_reference_highlight(const QVector<QPair<int, int>> &spans, int length, bool letterMode);
     QString highlight_mode_name() const;
@@ -322,9 +329,16 @@ private:
     bool printout_mode_active = false;
     bool exam_mode_active = false;
 
-    // The typing state an evaluation was started from; a result that comes
-    // back after Reset or another exercise belongs to nothing on show.
-    int evaluation_ui_generation = -1;
+    // The evaluation whose result the page waits for (0: none); each start
+    // takes a new number, so a result of an earlier attempt is dropped.
+    quint64 pending_evaluation = 0;
+    quint64 evaluations_started = 0;
+
+    // The typing pane's text as last accepted, against which each edit is
+    // judged by the backspace mode; and whether the key that made the edit
+    // was already counted as a backspace.
+    QString typing_accepted_text;
+    bool erase_counted_by_key = false;
 
     // Live highlight state.
     int typing_ui_generation = 0;

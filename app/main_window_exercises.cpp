@@ -3,6 +3,7 @@
 
 #include "app/typing_pane_text_edit.h"
 #include "app/typing_test_timer_controller.h"
+#include "engine/text/evaluation_text.h"
 #include "engine/text/typing_text_sanitize.h"
 #include "engine/text/typing_token_utils.h"
 #include "foundation/keyloom_paths_win32.h"
@@ -157,6 +158,9 @@ void MainWindow::display_current_exercise()
     live_session.backspace_count = 0;
     test_paused = false;
     set_pause_button_ready(false);
+    // A test paused on the last exercise leaves the pane read-only and grey.
+    typing_pane->setReadOnly(false);
+    refresh_typing_input_surface_stylesheet(QStringLiteral("#FFFFFF"));
     schedule_async_exercise_body_load();
     log_exercise_load_perf("display_current_exercise", clock.elapsed(), QString());
 }
@@ -205,10 +209,9 @@ void MainWindow::run_exercise_body_load(quint64 generation)
         return;
     }
 
-    const TypingTextPolicy policy = typing_text_policy_for_language(session_language);
-    QString text = typing_text_canonicalize(*body, policy);
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    QStringList words = typing_words_split(text);
+    // Every line break of the body is a word gap, as the engine reads a passage.
+    QStringList words = typing_words_split(prepare_text_for_evaluation(
+        *body, typing_text_policy_for_language(session_language), EvaluationTextRole::Passage));
     if (apply_word_limit_check && apply_word_limit_check->isChecked() && max_words_spin &&
         words.size() > max_words_spin->value())
         words = words.mid(0, max_words_spin->value());
@@ -257,7 +260,7 @@ void MainWindow::refresh_exercise_reference_display()
                            QStringLiteral("chars=%1 alt=%2")
                                .arg(display.size())
                                .arg(alt_keys_switch && alt_keys_switch->isChecked() ? 1 : 0));
-    typing_pane->clear();
+    clear_typing_pane();
     typing_pane->applyPaneLayout();
     update_fonts();
     live_session.start(display.toStdString());

@@ -31,43 +31,61 @@ void MainWindow::start_evaluation_worker()
     const double elapsed = finished_test_elapsed_seconds(test_duration_seconds, remaining_seconds);
     const double minutes = finished_test_minutes(elapsed);
     set_scoring_in_progress(true);
-    evaluation_ui_generation = typing_ui_generation;
+    const quint64 evaluation = ++evaluations_started;
+    pending_evaluation = evaluation;
 
     auto *worker = new EvaluationWorker(texts.reference, texts.typed, minutes, elapsed, this,
                                         evaluation_language_for(session_language));
-    connect(worker, &EvaluationWorker::finished_signal, this, &MainWindow::on_evaluation_finished,
-            Qt::QueuedConnection);
+    connect(
+        worker, &EvaluationWorker::finished_signal, this,
+        [this, evaluation](const QVariantHash &result, const QVariantList &detailed, double elapsedSeconds) {
+            // Only the latest attempt's result is shown and stored.
+            if (evaluation == pending_evaluation)
+                on_evaluation_finished(result, detailed, elapsedSeconds);
+        },
+        Qt::QueuedConnection);
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     worker->start(QThread::InheritPriority);
+}
+
+void MainWindow::abandon_pending_evaluation()
+{
+    if (!pending_evaluation)
+        return;
+    pending_evaluation = 0;
+    set_scoring_in_progress(false);
+    release_scoring_controls();
+}
+
+void MainWindow::release_scoring_controls()
+{
+    typing_pane->setEnabled(true);
+    for (QWidget *widget : {static_cast<QWidget *>(submit_button), static_cast<QWidget *>(go_exam_button),
+                            static_cast<QWidget *>(printout_mode_btn)}) {
+        if (widget)
+            widget->setEnabled(true);
+    }
+    if (!online_live_module_active) {
+        for (QWidget *widget :
+             {static_cast<QWidget *>(prev_button), static_cast<QWidget *>(next_button),
+              static_cast<QWidget *>(exercise_selector), static_cast<QWidget *>(time_selector)}) {
+            if (widget)
+                widget->setEnabled(true);
+        }
+    }
 }
 
 void MainWindow::on_evaluation_finished(const QVariantHash &result, const QVariantList &detailed,
                                         double elapsed_seconds)
 {
+    pending_evaluation = 0;
     set_scoring_in_progress(false);
-    if (evaluation_ui_generation != typing_ui_generation) {
-        // The page was reset or moved on while the evaluation ran.
-        return;
-    }
-    evaluation_ui_generation = -1;
 
     if (result.isEmpty()) {
         QMessageBox::warning(this, QStringLiteral("Scoring Error"),
                              QStringLiteral("Could not compute typing results. Please try again."));
-        typing_pane->setEnabled(true);
-        for (QWidget *widget : {static_cast<QWidget *>(submit_button), static_cast<QWidget *>(go_exam_button),
-                                static_cast<QWidget *>(printout_mode_btn)}) {
-            if (widget)
-                widget->setEnabled(true);
-        }
-        if (!online_live_module_active) {
-            for (QWidget *widget :
-                 {static_cast<QWidget *>(prev_button), static_cast<QWidget *>(next_button),
-                  static_cast<QWidget *>(exercise_selector), static_cast<QWidget *>(time_selector)}) {
-                if (widget)
-                    widget->setEnabled(true);
-            }
-        }
+        // The typed text stays, so that the student can submit again.
+        release_scoring_controls();
         return;
     }
 
@@ -79,9 +97,8 @@ void MainWindow::on_evaluation_finished(const QVariantHash &result, const QVaria
     const QVariantHash meta =
         build_result_session_meta(result, detailed, elapsed_seconds, session_language, rawInput,
                                   online_live_module_active, preferred_result_method_tab_);
-    start_typing_session_history_append(
-        build_typing_session_history_row(QDateTime::currentDateTimeUtc(), detailed, elapsed_seconds,
-                                         session_language, rawInput, online_live_module_active));
+    start_typing_session_history_append(QDateTime::currentDateTimeUtc(), detailed, elapsed_seconds,
+                                        session_language, rawInput, online_live_module_active);
 
     show_result_popup(result, detailed, static_cast<double>(test_duration_seconds), elapsed_seconds, meta);
 }

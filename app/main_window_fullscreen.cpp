@@ -170,9 +170,9 @@ void MainWindow::restore_normal_top_nav_layout()
     mid_row_layout->addSpacing(12);
     add(timer_label, Qt::AlignRight | Qt::AlignVCenter);
     prev_button->setText(QStringLiteral("Previous"));
-    prev_button->setMaximumWidth(90);
+    prev_button->setMaximumWidth(qMax(90, prev_button->sizeHint().width()));
     next_button->setText(QStringLiteral("Next"));
-    next_button->setMaximumWidth(70);
+    next_button->setMaximumWidth(qMax(70, next_button->sizeHint().width()));
     for (QPushButton *button : {prev_button, next_button}) {
         button->setMinimumWidth(0);
         button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
@@ -199,7 +199,6 @@ void MainWindow::restore_normal_right_action_layout()
         right_action_layout->addWidget(button, 0, Qt::AlignHCenter);
         button->show();
     }
-    submit_button->setMinimumWidth(0);
 }
 
 void MainWindow::restore_normal_sidebar_mode_selection_layout()

@@ -2,6 +2,7 @@
 // the word count, the backspace rule and the reference highlight.
 #include "app/main_window.h"
 
+#include "app/typing_backspace_rule.h"
 #include "app/typing_pane_text_edit.h"
 #include "app/typing_test_timer_controller.h"
 #include "engine/text/typing_text_sanitize.h"
@@ -27,12 +28,6 @@ namespace {
 const QColor kCurrentBackground(QStringLiteral("#FFFF00"));
 const QColor kRightWord(QStringLiteral("#00AA00"));
 const QColor kWrongWord(QStringLiteral("#FF0000"));
-
-bool is_typing_whitespace(QChar ch)
-{
-    const ushort u = ch.unicode();
-    return (u >= 0x09 && u <= 0x0D) || u == 0x20 || u == 0x85 || u == 0xA0 || ch.isSpace();
-}
 
 // Runs of non-whitespace characters, in one pass without allocation.
 int count_typed_words_lightweight(const QString &text)
@@ -88,16 +83,47 @@ void MainWindow::invalidate_typing_ui_generation()
     highlight_full_rebuild_pending = true;
     highlight_span_start = -1;
     highlight_span_end = -1;
+    // A result that comes back now belongs to nothing on show.
+    abandon_pending_evaluation();
+}
+
+void MainWindow::clear_typing_pane()
+{
+    // The program empties the pane: nothing the student erased.
+    typing_accepted_text.clear();
+    typing_pane->clear();
 }
 
 void MainWindow::on_typing_text_changed()
 {
     const TypingTextPolicy policy = typing_text_policy_for_language(session_language);
     QString text = typing_pane->toPlainText();
-    const QString canonical = typing_text_canonicalize(text, policy);
+    const bool erasedByKey = erase_counted_by_key;
+    erase_counted_by_key = false;
+    if (typing_text_removal(typing_accepted_text, text).count > 0) {
+        // Any way of erasing counts as a backspace, as the key itself does;
+        // one the mode refuses is undone at once.
+        if (!erasedByKey && backspace_mode != QLatin1String("deactivate") && testRunning() &&
+            typing_pane->isEnabled())
+            live_session.register_backspace();
+        if (!typing_edit_allowed(typing_accepted_text, text, backspace_mode)) {
+            const QSignalBlocker blocker(typing_pane);
+            typing_pane->setPlainText(typing_accepted_text);
+            typing_snap_cursor_to_end();
+            text = typing_accepted_text;
+        }
+    }
+    // A line break typed into the pane separates words, as in a passage.
+    QString separated = text;
+    for (QChar &ch : separated) {
+        if (ch == QLatin1Char('\n') || ch == QLatin1Char('\r') || ch == QChar::LineSeparator ||
+            ch == QChar::ParagraphSeparator)
+            ch = QLatin1Char(' ');
+    }
+    const QString canonical = typing_text_canonicalize(separated, policy);
     if (canonical != text) {
         const int position = typing_pane->textCursor().position();
-        const int newPosition = typing_text_canonicalize_cursor(text, position, policy);
+        const int newPosition = typing_text_canonicalize_cursor(separated, position, policy);
         {
             const QSignalBlocker blocker(typing_pane);
             typing_pane->setPlainText(canonical);
@@ -107,7 +133,7 @@ void MainWindow::on_typing_text_changed()
         }
         text = canonical;
     }
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    typing_accepted_text = text;
     if (typing_text_ends_with_whitespace(text))
         live_session.update(text.toStdString());
     if (testRunning() && typing_pane->isEnabled())
@@ -120,8 +146,10 @@ bool MainWindow::apply_backspace_rule(QKeyEvent *event)
 {
     if (backspace_mode == QLatin1String("deactivate"))
         return true;
-    if (testRunning() && typing_pane->isEnabled())
+    if (testRunning() && typing_pane->isEnabled()) {
         live_session.register_backspace();
+        erase_counted_by_key = true;
+    }
     if (backspace_mode != QLatin1String("one_word"))
         return false;
     QTextCursor cursor = typing_pane->textCursor();
@@ -149,6 +177,7 @@ bool MainWindow::eventFilter(QObject *obj, QEvent *event)
     }
     if (obj == typing_pane && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
+        erase_counted_by_key = false;
         if (key->key() == Qt::Key_Backspace && apply_backspace_rule(key))
             return true;
     }

@@ -173,8 +173,11 @@ void MainWindow::on_dashboard_online_live_tests_requested()
                     const QString prefix = QStringLiteral("students/sync failed: ");
                     if (shown.startsWith(prefix))
                         shown = shown.mid(prefix.size());
-                    QMessageBox::critical(this, QStringLiteral("Online Live Tests"), shown.trimmed(),
-                                          QMessageBox::Ok);
+                    // The service's words, shown as they came, never as markup.
+                    QMessageBox box(QMessageBox::Critical, QStringLiteral("Online Live Tests"),
+                                    shown.trimmed(), QMessageBox::Ok, this);
+                    box.setTextFormat(Qt::PlainText);
+                    box.exec();
                 } else {
                     QMessageBox::warning(this, QStringLiteral("Online Live Tests"),
                                          QStringLiteral("Please check your internet connection"),

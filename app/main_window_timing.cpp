@@ -59,6 +59,12 @@ void MainWindow::refresh_timer_display()
                              .arg(seconds % 60, 2, 10, QLatin1Char('0')));
 }
 
+void MainWindow::advanceCountdownOneSecond()
+{
+    if (countdown_timer->isActive())
+        on_timer_tick();
+}
+
 void MainWindow::on_timer_tick()
 {
     remaining_seconds -= 1;
@@ -103,7 +109,7 @@ void MainWindow::reset_test()
         sync_duration_from_time_selector();
     }
     live_session.backspace_count = 0;
-    typing_pane->clear();
+    clear_typing_pane();
     typing_pane->setEnabled(true);
     typing_pane->setReadOnly(false);
     refresh_typing_input_surface_stylesheet(QStringLiteral("#FFFFFF"));
@@ -113,6 +119,14 @@ void MainWindow::reset_test()
     submit_button->setEnabled(true);
     flush_typing_metrics_now();
     typing_pane->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::end_test_on_leaving_typing_page()
+{
+    // No result, no history row, no log entry: the student comes back to the
+    // exercise ready to start.
+    if (testRunning() || test_paused)
+        reset_test();
 }
 
 void MainWindow::finish_test()
@@ -159,7 +173,7 @@ void MainWindow::clear_and_reset_ui()
 {
     invalidate_typing_ui_generation();
     online_live_start_pending = false;
-    typing_pane->clear();
+    clear_typing_pane();
     live_session.backspace_count = 0;
     if (!online_live_module_active)
         sync_duration_from_time_selector();

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -47,6 +48,41 @@ std::optional<int> parse_time_selector_minutes(const QString &input)
         return std::nullopt;
     return minutes;
 }
+
+// Whole minutes as the student types them, 1 to 99999, or an item label
+// ("12 Minutes") kept whole or still being typed; anything else is refused
+// key by key.
+class TimeMinutesInputValidator : public QValidator
+{
+public:
+    explicit TimeMinutesInputValidator(QObject *parent) : QValidator(parent), minutes(1, 99999)
+    {
+        // Digits only: a group separator would pass the check but not the parse.
+        QLocale digits = QLocale::c();
+        digits.setNumberOptions(QLocale::RejectGroupSeparator);
+        minutes.setLocale(digits);
+    }
+
+    State validate(QString &input, int &) const override
+    {
+        static const QRegularExpression kFullLabel(QStringLiteral("^([1-9]\\d{0,4})\\s+Minutes?$"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression kPartialLabel(QStringLiteral("^([1-9]\\d{0,4})(\\s+M.*)?$"),
+                                                      QRegularExpression::CaseInsensitiveOption);
+        QString text = input.trimmed();
+        if (text.isEmpty())
+            return Intermediate;
+        if (kFullLabel.match(text).hasMatch())
+            return parse_time_selector_minutes(text) ? Acceptable : Invalid;
+        if (kPartialLabel.match(text).hasMatch() && !text.at(text.size() - 1).isDigit())
+            return Intermediate;
+        int position = 0;
+        return minutes.validate(text, position);
+    }
+
+private:
+    QIntValidator minutes;
+};
 
 QString time_combo_label_from_minutes(int minutes)
 {
@@ -250,6 +286,10 @@ void MainWindow::wire_typing_ui_preference_save_handlers()
     connect(time_selector, &QComboBox::currentTextChanged, this, save);
     if (QLineEdit *editor = time_selector->lineEdit()) {
         editor->setPlaceholderText(QStringLiteral("Minutes"));
+        editor->setValidator(new TimeMinutesInputValidator(editor));
+        // Completing inline would put the first item ("1 Minute") into an
+        // editor the student has just emptied, and apply it.
+        time_selector->setCompleter(nullptr);
         connect(editor, &QLineEdit::editingFinished, this, [this] {
             sync_duration_from_time_selector();
             save_typing_ui_preferences();
@@ -328,16 +368,19 @@ void MainWindow::sync_duration_from_time_selector()
 TypingUiPreferences MainWindow::collect_typing_ui_preferences_from_widgets() const
 {
     TypingUiPreferences prefs = typing_ui_preferences_defaults();
-    const std::optional<int> minutes = parse_time_selector_minutes(time_selector->currentText());
-    if (!minutes || *minutes == 1) {
+    // A text being edited that names no duration yet stores the one in
+    // force, so that the student's own duration is never replaced unseen.
+    const int minutes = parse_time_selector_minutes(time_selector->currentText())
+                            .value_or(qMax(1, test_duration_seconds / 60));
+    if (minutes == 1) {
         prefs.time_preset = QStringLiteral("1_minute");
         prefs.time_custom_seconds = 60;
-    } else if (*minutes <= 15) {
-        prefs.time_preset = QStringLiteral("%1_minutes").arg(*minutes);
-        prefs.time_custom_seconds = *minutes * 60;
+    } else if (minutes <= 15) {
+        prefs.time_preset = QStringLiteral("%1_minutes").arg(minutes);
+        prefs.time_custom_seconds = minutes * 60;
     } else {
         prefs.time_preset = QStringLiteral("custom");
-        prefs.time_custom_seconds = *minutes * 60;
+        prefs.time_custom_seconds = minutes * 60;
     }
     prefs.backspace_mode = backspace_mode;
     prefs.highlight_mode = current_highlight_mode_key();

@@ -47,7 +47,9 @@ OnlineResultExitGate::OnlineResultExitGate(QWidget *parent) : QWidget(parent)
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_StyledBackground, true);
     setWindowModality(Qt::NonModal);
-    setFixedWidth(560);
+    // At least 560 wide, and wider where this platform's fonts need more
+    // for the button's one line.
+    setMinimumWidth(560);
     setMinimumHeight(120);
     setStyleSheet(QStringLiteral(
         "QWidget#onlineResultExitGate { background-color: white; border: 2px solid red;border-radius: 8px; "

@@ -12,6 +12,7 @@
 #include "foundation/ssl_trust.h"
 #include "foundation/ui/keyloom_fonts.h"
 #include "home/ota_update_staging.h"
+#include "home/startup_dialog_gate.h"
 #include "online/online_profile_store.h"
 #include "platform/ui/alt_code_composer.h"
 
@@ -102,6 +103,7 @@ int keyloom_run_program(int argc, char **argv)
         return 0;
     }
 
+    holdDialogsDuringStartup();
     QApplication::setOverrideCursor(Qt::ArrowCursor);
     auto splash = std::make_unique<StartupSplash>(nullptr);
     splash->showCentered();
@@ -152,6 +154,9 @@ int keyloom_run_program(int argc, char **argv)
     log_startup_trace("main_window_shown", QString());
 
     connect_single_instance_raise_handler(guard.server, window.get());
+    // Update dialogs asked for during start-up run inside the main loop, over
+    // the main window.
+    releaseDialogsHeldDuringStartup();
 
     const int result = app->exec();
     window.reset();

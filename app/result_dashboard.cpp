@@ -5,6 +5,7 @@
 #include "app/result_dashboard_helpers.h"
 #include "app/result_method_sheets.h"
 #include "app/result_paragraph.h"
+#include "app/result_sheet_pages.h"
 #include "app/test_finish.h"
 #include "engine/display/hindi_detailed_error_table.h"
 #include "engine/records/alignment_display_utils.h"
@@ -124,7 +125,7 @@ QStringList collect_practice_mistake_words(const QList<QVariant> &rows)
     return mistakeWordsFromRows(rows).words;
 }
 
-QDialog *create_result_dashboard(QWidget *parent, const ResultDashboardInput &input)
+QDialog *create_result_dashboard(QWidget *parent, const ResultDashboardInput &input, bool sheetsOnScreenFirst)
 {
     // Derived values, before any widget.
     const QHash<QString, QVariant> working =
@@ -136,9 +137,6 @@ QDialog *create_result_dashboard(QWidget *parent, const ResultDashboardInput &in
     const bool hindi = input.sessionLanguage.trimmed().toLower() == QLatin1String("hindi");
     const QString languageLabel = hindi ? QStringLiteral("Hindi") : QStringLiteral("English");
     const int lastTypedRow = input.result.value(QStringLiteral("canonical_last_typed_row"), -1).toInt();
-    int tableRows = 0;
-    const QString errorTable = hindi ? renderDetailedErrorTable(input.rows, lastTypedRow, &tableRows)
-                                     : render_english_detailed_error_table(input.rows, &tableRows);
     const QString paragraph = build_result_paragraph_html(input.rows, input.sessionLanguage);
     const QString englishFont = app_font_english();
     const QList<QVariant> rows = input.rows;
@@ -202,10 +200,14 @@ QDialog *create_result_dashboard(QWidget *parent, const ResultDashboardInput &in
                                                  QStringLiteral("ComparisonParagraphBtn"));
     QPushButton *practice = make_action_button(QStringLiteral("\u270D\uFE0F Practice Mistakes"),
                                                QStringLiteral("PracticeMistakesBtn"));
-    QObject::connect(breakdown, &QPushButton::clicked, dialog,
-                     [dialog, working, hindi, errorTable, rows, englishFont] {
-                         show_error_breakdown_dialog(dialog, working, hindi, errorTable, rows, englishFont);
-                     });
+    // The error table is only read by the breakdown: made when it opens.
+    QObject::connect(
+        breakdown, &QPushButton::clicked, dialog, [dialog, working, hindi, lastTypedRow, rows, englishFont] {
+            int tableRows = 0;
+            const QString errorTable = hindi ? renderDetailedErrorTable(rows, lastTypedRow, &tableRows)
+                                             : render_english_detailed_error_table(rows, &tableRows);
+            show_error_breakdown_dialog(dialog, working, hindi, errorTable, rows, englishFont);
+        });
     QObject::connect(comparison, &QPushButton::clicked, dialog,
                      [dialog, hindi, rows] { show_comparison_paragraph_dialog(dialog, hindi, rows); });
     QObject::connect(
@@ -233,15 +235,11 @@ QDialog *create_result_dashboard(QWidget *parent, const ResultDashboardInput &in
     tabs->tabBar()->setExpanding(true);
     tabs->tabBar()->setUsesScrollButtons(true);
     tabs->tabBar()->setElideMode(Qt::ElideNone);
-    using SheetBuilder = QWidget *(*)(const QHash<QString, QVariant> &, const HybridSsotMetrics &, double,
-                                      const QString &, int);
-    const SheetBuilder builders[] = {build_method1_summary_tab, build_method2_summary_tab,
-                                     build_method3_summary_tab, build_method4_summary_tab,
-                                     build_method5_summary_tab};
     const QStringList names = result_method_tab_names();
-    for (int i = 0; i < names.size(); ++i)
-        tabs->addTab(builders[i](working, metrics, input.elapsedSeconds, languageLabel, backspaces),
-                     names.at(i));
+    auto *sheets =
+        new ResultSheetPages(tabs, {working, metrics, input.elapsedSeconds, languageLabel, backspaces});
+    for (const QString &name : names)
+        tabs->addTab(sheets->addPage(), name);
 
     QList<bool> visible;
     const int current = choose_result_method_tab(names, input.preferredResultMethodTab,
@@ -249,8 +247,15 @@ QDialog *create_result_dashboard(QWidget *parent, const ResultDashboardInput &in
     for (int i = 0; i < visible.size(); ++i)
         tabs->setTabVisible(i, visible.at(i));
     tabs->setCurrentIndex(current);
-    QObject::connect(tabs, &QTabWidget::currentChanged, tabs,
-                     [tabs] { sync_result_dashboard_method_tab_height(tabs); });
+    if (sheetsOnScreenFirst)
+        sheets->buildOnScreenFirst(dialog);
+    else
+        sheets->buildAll();
+    // Built before the height follows it, so a sheet is sized with its content.
+    QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [tabs, sheets](int index) {
+        sheets->build(index);
+        sync_result_dashboard_method_tab_height(tabs);
+    });
 
     auto *lower = new QWidget;
     lower->setObjectName(QStringLiteral("ResultDashboardLowerPanel"));
@@ -274,7 +279,9 @@ QDialog *create_result_dashboard(QWidget *parent, const ResultDashboardInput &in
 
 int run_result_dashboard(QWidget *parent, const ResultDashboardInput &input, bool *enterOnlineModuleOnClose)
 {
-    QScopedPointer<QDialog> dialog(create_result_dashboard(parent, input));
+    // What the student waits for is the first tab on screen: the other sheets
+    // follow once it is painted.
+    QScopedPointer<QDialog> dialog(create_result_dashboard(parent, input, true));
     const bool online = input.onlineLiveModuleActive || input.onlineLiveStartPending;
     bool enterOnlineModule = false;
     OnlineResultExitGate *gate = nullptr;

@@ -59,7 +59,11 @@ using PracticeMistakesFlow = std::function<void(QWidget *parent, const QStringLi
 void set_result_practice_mistakes_flow(PracticeMistakesFlow flow);
 
 // The dashboard dialog, built but not shown ("TypingTestResultDashboard").
-QDialog *create_result_dashboard(QWidget *parent, const ResultDashboardInput &input);
+// With sheetsOnScreenFirst only the current tab's sheet is built at once;
+// each other sheet is built when its tab is first shown or in idle time
+// after the dashboard's first paint. Otherwise every sheet is built here.
+QDialog *create_result_dashboard(QWidget *parent, const ResultDashboardInput &input,
+                                 bool sheetsOnScreenFirst = false);
 
 // Builds, shows maximised and runs the dashboard; returns the dialog's result
 // code when it closes. In an online live test the dashboard is locked behind

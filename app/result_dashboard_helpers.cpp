@@ -52,7 +52,8 @@ public:
             sync_result_dashboard_maximize_button(watched_dialog, max_button);
             if (watched_dialog->isMinimized())
                 watched_dialog->setStyleSheet(QString::fromLatin1(kMinimizedDashboardSheet));
-            else if (!normal_style_sheet.isEmpty())
+            else if (!normal_style_sheet.isEmpty() && watched_dialog->styleSheet() != normal_style_sheet)
+                // Setting a sheet restyles every child, even when it is the same.
                 watched_dialog->setStyleSheet(normal_style_sheet);
         }
         return false;

@@ -116,11 +116,28 @@ TypingSessionHistoryRow build_typing_session_history_row(const QDateTime &finish
     return row;
 }
 
+namespace {
+
+void append_history_row(const TypingSessionHistoryRow &row)
+{
+    TypingSessionStore::appendSession(row.takenAtUtc, row.takenDateUtc, row.durationSec, row.netWpm,
+                                      row.accuracyPct, row.language, row.mode);
+}
+
+} // namespace
+
 void start_typing_session_history_append(const TypingSessionHistoryRow &row)
 {
-    QtConcurrent::run([row] {
-        TypingSessionStore::appendSession(row.takenAtUtc, row.takenDateUtc, row.durationSec, row.netWpm,
-                                          row.accuracyPct, row.language, row.mode);
+    QtConcurrent::run([row] { append_history_row(row); });
+}
+
+void start_typing_session_history_append(const QDateTime &finishedAt, const QList<QVariant> &rows,
+                                         double elapsedSeconds, const QString &sessionLanguage,
+                                         const QString &typingPaneText, bool onlineModule)
+{
+    QtConcurrent::run([=] {
+        append_history_row(build_typing_session_history_row(finishedAt, rows, elapsedSeconds, sessionLanguage,
+                                                            typingPaneText, onlineModule));
     });
 }
 

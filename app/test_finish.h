@@ -70,6 +70,11 @@ TypingSessionHistoryRow build_typing_session_history_row(const QDateTime &finish
 // Appends the row from a task on the global thread pool; nobody waits for it
 // and a failed insert stays silent.
 void start_typing_session_history_append(const TypingSessionHistoryRow &row);
+// The same for the row of build_typing_session_history_row, whose figures are
+// worked out in the task too: the result dashboard does not wait for them.
+void start_typing_session_history_append(const QDateTime &finishedAt, const QList<QVariant> &rows,
+                                         double elapsedSeconds, const QString &sessionLanguage,
+                                         const QString &typingPaneText, bool onlineModule);
 
 // The debug log's exercise label: "title (#row)", "Unknown Exercise" without a title.
 QString typing_debug_log_exercise_label(const QString &title, int zeroBasedIndex);

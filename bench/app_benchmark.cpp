@@ -4,7 +4,11 @@
 //    each run is a child process doing the program's start-up steps;
 //  - one keystroke in the typing pane with 600 words typed against a
 //    700-word passage (canonical form, word count, live session and the
-//    highlight repaint), English and Hindi (Kruti Dev), Word+Error mode.
+//    highlight repaint), English and Hindi (Kruti Dev), Word+Error mode;
+//  - Submit to the result dashboard painted, the same ten-minute test: the
+//    evaluation on its worker, the hand-back, the debug log, the history
+//    task, the dashboard built, shown and its first paint done; the first
+//    test after start-up is measured apart, each in a fresh child process.
 // Run under a display (xvfb-run) for figures of the real window system;
 // without one it uses the offscreen platform.
 #include "app/main_window.h"
@@ -22,15 +26,20 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QThread>
+#include <QThreadPool>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -210,11 +219,11 @@ KeystrokeFixture make_fixture(const QString &language, const QString &userDir)
     MainWindow &w = *fixture.window;
     w.resize(1366, 768);
     w.show();
-    if (!QTest::qWaitFor([&] { return w.startupReady(); }, 5000))
+    if (!QTest::qWaitFor([&] { return w.startupReady(); }, 60000))
         qFatal("the window did not finish its start-up");
     auto *selector = w.findChild<QComboBox *>(QStringLiteral("exerciseSelector"));
     selector->setCurrentIndex(selector->findData(id.value_or(QString())));
-    if (!QTest::qWaitFor([&] { return w.exerciseTitle() == QLatin1String("Benchmark 700 words"); }, 5000))
+    if (!QTest::qWaitFor([&] { return w.exerciseTitle() == QLatin1String("Benchmark 700 words"); }, 60000))
         qFatal("the benchmark passage did not load");
     for (QRadioButton *radio : w.findChildren<QRadioButton *>()) {
         if (radio->text() == QLatin1String("Word+Error"))
@@ -261,6 +270,150 @@ void BM_Keystroke(benchmark::State &state, const char *language)
     state.counters["typed_chars"] = fixture.window->typedText().size();
 }
 
+// The ten-minute test of the Submit benchmark: the keystroke fixture's text
+// with, in addition, a word left out every 97 words and two words typed in
+// swapped order every 150.
+QString typed_test_from(const QString &passage)
+{
+    QStringList words = typing_words_split(typed_from(passage, 620));
+    for (int i = 140; i + 1 < words.size(); i += 150)
+        words.swapItemsAt(i, i + 1);
+    for (int i = words.size() - 1; i > 0; --i) {
+        if (i % 97 == 0)
+            words.removeAt(i);
+    }
+    return typing_join_words(words.mid(0, 600)) + QLatin1Char(' ');
+}
+
+// Watches the whole application for the result dashboard's first paint and
+// stops the clock once that paint pass is over; then closes the dashboard.
+class DashboardPaintProbe : public QObject
+{
+public:
+    DashboardPaintProbe() { qApp->installEventFilter(this); }
+    ~DashboardPaintProbe() override { qApp->removeEventFilter(this); }
+
+    void arm()
+    {
+        m_paintedNs = 0;
+        m_armed = true;
+    }
+    long long paintedNs() const { return m_paintedNs; }
+    double paintedCpuMs() const { return m_paintedCpuMs; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!m_armed || event->type() != QEvent::Paint || !watched->isWidgetType())
+            return false;
+        QWidget *window = static_cast<QWidget *>(watched)->window();
+        if (window->objectName() != QLatin1String("TypingTestResultDashboard"))
+            return false;
+        // The paint that counts is that of the maximised window: a window
+        // manager may show it at another size first (the offscreen platform
+        // does not maximise).
+        const bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
+        if (!offscreen &&
+            (!window->screen() || window->frameGeometry() != window->screen()->availableGeometry()))
+            return false;
+        m_armed = false;
+        // A zero timer runs once the paint pass (and its flush) is over.
+        QTimer::singleShot(0, this, [this, window] {
+            m_paintedNs = monotonic_ns();
+            m_paintedCpuMs = cpu_ms();
+            if (auto *dialog = qobject_cast<QDialog *>(window))
+                dialog->reject();
+        });
+        return false;
+    }
+
+private:
+    bool m_armed = false;
+    long long m_paintedNs = 0;
+    double m_paintedCpuMs = 0;
+};
+
+// One Submit of the fixture's test, timed to the dashboard painted; the
+// processor time of the same span through cpuMs. Leaves the page reset.
+double submit_to_painted(KeystrokeFixture &fixture, DashboardPaintProbe &probe, const QString &typed,
+                         double *cpuMs)
+{
+    MainWindow &w = *fixture.window;
+    fixture.pane->setPlainText(typed);
+    QTest::keyClicks(fixture.pane, QStringLiteral("a "));
+    auto *submit = w.findChild<QPushButton *>(QStringLiteral("submitButton"));
+    probe.arm();
+    const double cpuStart = cpu_ms();
+    const long long start = monotonic_ns();
+    submit->click();
+    if (!QTest::qWaitFor([&] { return probe.paintedNs() != 0; }, 30000))
+        qFatal("the dashboard was not painted");
+    *cpuMs = probe.paintedCpuMs() - cpuStart;
+    const double ms = (probe.paintedNs() - start) / 1e6;
+    // The dashboard has closed and the page is reset; wait for the history task.
+    QThreadPool::globalInstance()->waitForDone();
+    return ms;
+}
+
+// The child: start-up, the fixture, then the first Submit of this process.
+int submit_child(const QString &language)
+{
+    KeystrokeFixture fixture = make_fixture(language, g_userDir);
+    DashboardPaintProbe probe;
+    const QString typed = typed_test_from(fixture.window->referenceText());
+    double cpu = 0;
+    const double ms = submit_to_painted(fixture, probe, typed, &cpu);
+    std::printf("%.3f %.3f\n", ms, cpu);
+    std::fflush(stdout);
+    return 0;
+}
+
+constexpr int kSubmitRuns = 20;
+
+void report_first_submits(const QString &program, const QString &language)
+{
+    std::vector<double> wall, cpu;
+    for (int run = 0; run < kSubmitRuns; ++run) {
+        QProcess child;
+        child.start(program, {QStringLiteral("--submit-child"), language});
+        if (!child.waitForFinished(120000) || child.exitCode() != 0) {
+            std::fprintf(stderr, "first submit run %d failed: %s\n", run,
+                         child.readAllStandardError().constData());
+            continue;
+        }
+        const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
+        if (parts.size() != 2)
+            continue;
+        wall.push_back(parts[0].toDouble());
+        cpu.push_back(parts[1].toDouble());
+    }
+    std::printf("submit to dashboard painted, %s, first test after start-up, %zu processes: median %.1f ms "
+                "p99 %.1f ms; processor time median %.1f ms p99 %.1f ms\n",
+                qPrintable(language), wall.size(), percentile(wall, 0.5), percentile(wall, 0.99),
+                percentile(cpu, 0.5), percentile(cpu, 0.99));
+}
+
+void report_later_submits(const QString &language)
+{
+    KeystrokeFixture fixture = make_fixture(language, g_userDir);
+    DashboardPaintProbe probe;
+    const QString typed = typed_test_from(fixture.window->referenceText());
+    double cpuFirst = 0;
+    const double first = submit_to_painted(fixture, probe, typed, &cpuFirst);
+    std::vector<double> wall, cpu;
+    for (int run = 0; run < kSubmitRuns; ++run) {
+        double runCpu = 0;
+        wall.push_back(submit_to_painted(fixture, probe, typed, &runCpu));
+        cpu.push_back(runCpu);
+    }
+    std::printf("submit to dashboard painted, %s, tests 2 to %d of one process: median %.1f ms p99 %.1f ms; "
+                "processor time median %.1f ms p99 %.1f ms (the first of this process: %.1f ms, %.1f ms "
+                "processor time; %lld typed words)\n",
+                qPrintable(language), kSubmitRuns + 1, percentile(wall, 0.5), percentile(wall, 0.99),
+                percentile(cpu, 0.5), percentile(cpu, 0.99), first, cpuFirst,
+                static_cast<long long>(typing_words_split(typed).size()));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -279,23 +432,37 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
-    // "--skip-startup" leaves out the start-up runs (for profiling the keystrokes).
-    bool skipStartup = false;
-    for (int i = 1; i < argc; ++i) {
-        if (qstrcmp(argv[i], "--skip-startup") == 0) {
-            skipStartup = true;
-            for (int j = i; j + 1 < argc; ++j)
-                argv[j] = argv[j + 1];
-            --argc;
-            break;
+    // "--skip-startup" leaves out the start-up runs (for profiling the
+    // keystrokes); "--submit-only" runs only the Submit benchmark.
+    const auto takeFlag = [&argc, argv](const char *flag) {
+        for (int i = 1; i < argc; ++i) {
+            if (qstrcmp(argv[i], flag) == 0) {
+                for (int j = i; j + 1 < argc; ++j)
+                    argv[j] = argv[j + 1];
+                --argc;
+                return true;
+            }
         }
-    }
-    if (!skipStartup)
+        return false;
+    };
+    const bool skipStartup = takeFlag("--skip-startup");
+    const bool submitOnly = takeFlag("--submit-only");
+    const bool submitChild = argc >= 3 && qstrcmp(argv[1], "--submit-child") == 0;
+    if (!skipStartup && !submitOnly && !submitChild)
         report_startup(QString::fromLocal8Bit(argv[0]));
 
     QApplication app(argc, argv);
     keyloom_load_embedded_fonts_once();
+    set_hindi_font_family_provider(&app_font_hindi);
     g_userDir = QString::fromStdString(KeyloomWideToUtf8Win32(KeyloomLocalDataFileWin32(L"user_exercises")));
+    if (submitChild)
+        return submit_child(QString::fromLatin1(argv[2]));
+    for (const QString language : {QStringLiteral("english"), QStringLiteral("hindi")}) {
+        report_first_submits(QCoreApplication::applicationFilePath(), language);
+        report_later_submits(language);
+    }
+    if (submitOnly)
+        return 0;
     benchmark::RegisterBenchmark("keystroke/english_600_of_700", BM_Keystroke, "english")
         ->UseManualTime()
         ->Iterations(500)

@@ -1,8 +1,10 @@
 // Time and memory of one evaluation (TypingEngineUI::evaluate) on passages of
 // the size of a ten-minute exam. Two measurements:
 //  - cold: the first evaluation of each case in a fresh child process, as
-//    after the program starts (the process-wide word-pair caches are empty);
-//    peak resident memory of that child;
+//    after the program starts (the process-wide word-pair caches are empty):
+//    wall and processor time (user + system, which counts page faults
+//    however loaded the machine is) and the page faults of the evaluation,
+//    and the peak resident memory of that child;
 //  - warm: Google Benchmark repeats each case in one process, so the caches
 //    are filled; the counter peak_heap_KiB is the heap growth during one call.
 #include "bench_texts.h"
@@ -46,6 +48,8 @@ struct NamedCase
 {
     const char *name;
     std::function<BenchCase()> make;
+    // Devanagari passages are evaluated as the program evaluates a Hindi test.
+    EvaluationLanguage language = EvaluationLanguage::English;
 };
 
 const std::vector<NamedCase> &bench_cases()
@@ -53,10 +57,10 @@ const std::vector<NamedCase> &bench_cases()
     static const std::vector<NamedCase> cases = {
         {"english_700_ref_600_typed", [] { return make_typed_case(BenchScript::English, 700, 600, 7); }},
         {"english_1400_ref_1200_typed", [] { return make_typed_case(BenchScript::English, 1400, 1200, 7); }},
-        {"devanagari_700_ref_600_typed",
-         [] { return make_typed_case(BenchScript::Devanagari, 700, 600, 7); }},
+        {"devanagari_700_ref_600_typed", [] { return make_typed_case(BenchScript::Devanagari, 700, 600, 7); },
+         EvaluationLanguage::Hindi},
         {"devanagari_1400_ref_1200_typed",
-         [] { return make_typed_case(BenchScript::Devanagari, 1400, 1200, 7); }},
+         [] { return make_typed_case(BenchScript::Devanagari, 1400, 1200, 7); }, EvaluationLanguage::Hindi},
         {"garbage_700_ref_600_typed", [] { return make_garbage_case(700, 600, 7); }},
         {"empty_typed_700_ref",
          [] {
@@ -68,9 +72,22 @@ const std::vector<NamedCase> &bench_cases()
 
 const double kMinutes = 10.0;
 
-// One evaluation in a forked child; returns milliseconds and the child's peak
-// resident memory in KiB.
-bool run_cold(const NamedCase &benchCase, double *millis, long *maxRssKiB)
+// What one cold evaluation cost.
+struct ColdRun
+{
+    double wallMs = -1;
+    double cpuMs = 0; // user + system of the evaluation
+    long faults = 0;  // minor page faults of the evaluation
+    long maxRssKiB = 0;
+};
+
+double cpu_ms(const rusage &u)
+{
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+// One evaluation in a forked child.
+bool run_cold(const NamedCase &benchCase, ColdRun *run)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -81,50 +98,70 @@ bool run_cold(const NamedCase &benchCase, double *millis, long *maxRssKiB)
     if (pid == 0) {
         close(fds[0]);
         const BenchCase input = benchCase.make();
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
         const auto start = std::chrono::steady_clock::now();
         const TypingEvaluationResult result =
-            TypingEngineUI::evaluate(input.reference, input.typed, kMinutes);
+            TypingEngineUI::evaluate(input.reference, input.typed, kMinutes, benchCase.language);
         const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
-        const double value = result.metrics.isEmpty() ? -1.0 : elapsed.count();
-        const ssize_t written = write(fds[1], &value, sizeof value);
-        _exit(written == static_cast<ssize_t>(sizeof value) ? 0 : 1);
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        ColdRun measured;
+        measured.wallMs = result.metrics.isEmpty() ? -1.0 : elapsed.count();
+        measured.cpuMs = cpu_ms(after) - cpu_ms(before);
+        measured.faults = after.ru_minflt - before.ru_minflt;
+        const ssize_t written = write(fds[1], &measured, sizeof measured);
+        _exit(written == static_cast<ssize_t>(sizeof measured) ? 0 : 1);
     }
     close(fds[1]);
-    double value = -1;
-    const ssize_t got = read(fds[0], &value, sizeof value);
+    ColdRun measured;
+    const ssize_t got = read(fds[0], &measured, sizeof measured);
     close(fds[0]);
     int status = 0;
     rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || got != static_cast<ssize_t>(sizeof value) || value < 0)
+    if (wait4(pid, &status, 0, &usage) != pid || got != static_cast<ssize_t>(sizeof measured) ||
+        measured.wallMs < 0)
         return false;
-    *millis = value;
-    *maxRssKiB = usage.ru_maxrss;
+    measured.maxRssKiB = usage.ru_maxrss;
+    *run = measured;
     return true;
+}
+
+double median_of(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 void print_cold_table()
 {
     std::printf("Cold evaluations (fresh process each, %g minutes, median of 5), %u logical cores\n",
                 kMinutes, std::thread::hardware_concurrency());
-    std::printf("%-34s %10s %10s %12s\n", "case", "typed B", "ms", "max RSS KiB");
+    std::printf("%-34s %10s %10s %10s %8s %12s\n", "case", "typed B", "ms", "CPU ms", "faults",
+                "max RSS KiB");
     std::vector<double> medians;
     for (const NamedCase &benchCase : bench_cases()) {
         std::vector<double> times;
+        std::vector<double> cpu;
+        std::vector<double> faults;
         long rss = 0;
-        for (int run = 0; run < 5; ++run) {
-            double millis = 0;
-            long runRss = 0;
-            if (!run_cold(benchCase, &millis, &runRss)) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            ColdRun run;
+            if (!run_cold(benchCase, &run)) {
                 std::printf("%-34s failed\n", benchCase.name);
                 break;
             }
-            times.push_back(millis);
-            rss = std::max(rss, runRss);
+            times.push_back(run.wallMs);
+            cpu.push_back(run.cpuMs);
+            faults.push_back(static_cast<double>(run.faults));
+            rss = std::max(rss, run.maxRssKiB);
         }
-        std::sort(times.begin(), times.end());
-        const double median = times.empty() ? 0.0 : times[times.size() / 2];
+        const double median = median_of(times);
         medians.push_back(median);
-        std::printf("%-34s %10zu %10.2f %12ld\n", benchCase.name, benchCase.make().typed.size(), median, rss);
+        std::printf("%-34s %10zu %10.2f %10.2f %8.0f %12ld\n", benchCase.name, benchCase.make().typed.size(),
+                    median, median_of(cpu), median_of(faults), rss);
     }
     if (medians.size() >= 4 && medians[0] > 0 && medians[2] > 0)
         std::printf("ratio 1200/600 words: english %.2f, devanagari %.2f\n\n", medians[1] / medians[0],
@@ -162,7 +199,8 @@ void bm_evaluate(benchmark::State &state, const NamedCase *benchCase)
     for (auto _ : state) {
         const long long before = g_heap_bytes.load();
         g_heap_peak.store(before);
-        TypingEvaluationResult result = TypingEngineUI::evaluate(input.reference, input.typed, kMinutes);
+        TypingEvaluationResult result =
+            TypingEngineUI::evaluate(input.reference, input.typed, kMinutes, benchCase->language);
         benchmark::DoNotOptimize(result);
         heapPeak = std::max(heapPeak, g_heap_peak.load() - before);
     }

@@ -11,7 +11,8 @@ InterpretedAlignment fair_stage_interpret_mistakes(const AlignmentRows &detailed
     return InterpretedAlignment{std::move(analysis.rows), std::move(analysis.groups)};
 }
 
-AlignmentRows fair_stage_realign_word_stretches(const AlignmentRows &detailedRows, bool passageContinues)
+AlignmentRows fair_stage_realign_word_stretches(const AlignmentRows &detailedRows,
+                                                EvaluationLanguage language, bool passageContinues)
 {
-    return realign_word_stretches(detailedRows, passageContinues);
+    return realign_word_stretches(detailedRows, language, passageContinues);
 }

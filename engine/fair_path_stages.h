@@ -25,6 +25,7 @@ struct InterpretedAlignment
 // number, so this comes before the interpreter. `passageContinues`: the rows
 // end before the passage does (the pre-alignment window cut it).
 AlignmentRows fair_stage_realign_word_stretches(const AlignmentRows &detailedRows,
+                                                EvaluationLanguage language = EvaluationLanguage::English,
                                                 bool passageContinues = false);
 
 // Mistake interpretation: groups the detailed rows into logical mistakes

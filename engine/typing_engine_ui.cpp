@@ -11,6 +11,7 @@
 #include "engine/scoring/scoring_method3_dsssb.h"
 #include "engine/scoring/scoring_metrics.h"
 #include "engine/scoring/scoring_policy.h"
+#include "engine/text/passage_keys.h"
 #include "engine/text/typing_token_utils.h"
 #include "foundation/logging_toggles.h"
 
@@ -150,23 +151,31 @@ TypingEvaluationResult TypingEngineUI::evaluate(const std::string &reference, co
     if (!refusal.empty())
         throw std::length_error(refusal);
     const double minutes = evaluation_minutes(givenMinutes);
-    const PreDpReferenceWindow window = build_pre_dp_reference_window(reference, typed);
-    const std::string &referenceUsed = window.covers_whole_reference ? reference : window.text;
+    const bool fair = fair_scoring_enabled();
+    // The fair path reads Hindi by its letters: the same letters typed in
+    // other keys are the word of the passage. The keystroke figures count
+    // the keys as typed.
+    const bool rekeyed = fair && language == EvaluationLanguage::Hindi;
+    const PassageKeyedTexts keyed =
+        rekeyed ? with_passage_keys(reference, typed, language) : PassageKeyedTexts{};
+    const std::string &alignedReference = rekeyed ? keyed.reference : reference;
+    const std::string &alignedTyped = rekeyed ? keyed.typed : typed;
+    const PreDpReferenceWindow window = build_pre_dp_reference_window(alignedReference, alignedTyped);
+    const std::string &referenceUsed = window.covers_whole_reference ? alignedReference : window.text;
     if (SHOW_CALCULATION_LOGS)
-        log_pre_dp_window(reference, typed, window, referenceUsed);
+        log_pre_dp_window(alignedReference, alignedTyped, window, referenceUsed);
 
-    TypingEngineCore engine(referenceUsed, typed, minutes);
+    TypingEngineCore engine(referenceUsed, alignedTyped, minutes);
     TypingEvaluationResult result;
     AlignmentRows finalRows;
     LogicalMistakeGroups finalGroups;
     ResultDict dict;
 
-    const bool fair = fair_scoring_enabled();
     if (fair) {
         AlignmentRows aligned = engine.get_detailed_alignment();
         engine.release_word_table();
         const AlignmentRows detailed =
-            fair_stage_realign_word_stretches(std::move(aligned), !window.covers_whole_reference);
+            fair_stage_realign_word_stretches(std::move(aligned), language, !window.covers_whole_reference);
         const InterpretedAlignment interpreted = fair_stage_interpret_mistakes(detailed, language);
         AlignmentRows cleaned =
             presentation_cleanup_alignment(interpreted.rows, interpreted.groups, language);
@@ -190,8 +199,8 @@ TypingEvaluationResult TypingEngineUI::evaluate(const std::string &reference, co
 
         finalGroups = remap_groups_to_alignment_rows(interpreted.rows, cleaned, interpreted.groups,
                                                      &cleanedBeforeReorder);
-        dict = build_result_dict_from_errors(ScoringPolicy::compute_errors(cleaned, finalGroups), typed,
-                                             minutes);
+        dict = build_result_dict_from_errors(ScoringPolicy::compute_errors(cleaned, finalGroups, language),
+                                             typed, minutes);
         finalRows = std::move(cleaned);
     } else {
         auto plain = engine.compute_result_and_alignment();
@@ -204,7 +213,8 @@ TypingEvaluationResult TypingEngineUI::evaluate(const std::string &reference, co
     // transposition one mistake), as the display shows them.
     // The row maps carry the same charged rows, so the result sheets count as
     // these methods do; the plain path's rows are their own charge.
-    const AlignmentRows chargedRows = fair ? rows_as_charged(finalRows, finalGroups) : AlignmentRows{};
+    const AlignmentRows chargedRows =
+        fair ? rows_as_charged(finalRows, finalGroups, language) : AlignmentRows{};
     merge_methods_2_to_4(&dict, fair ? chargedRows : finalRows, typed, minutes);
     result.metrics = dict_to_variant_hash(dict);
     result.canonical_last_typed_row = last_typed_row(finalRows);
@@ -212,7 +222,8 @@ TypingEvaluationResult TypingEngineUI::evaluate(const std::string &reference, co
     // The display records never read the groups: the plain path has none.
     // The fair path names the slips of punctuation; the plain path shows its
     // rows as it always has.
-    std::vector<ResolvedRowDisplay> displays = build_resolved_display_from_alignment(finalRows, finalGroups);
+    std::vector<ResolvedRowDisplay> displays = build_resolved_display_from_alignment(
+        finalRows, finalGroups, fair ? language : EvaluationLanguage::English);
     if (fair)
         name_punctuation_slips(&displays, finalRows, language);
     result.rows = alignment_to_variant_list(finalRows, displays, fair ? &chargedRows : nullptr);

@@ -32,6 +32,8 @@ struct TypingEvaluationResult
 // its sentence before any work; callers ask it first to show the reason.
 // The language of the passage tells the fair path's same-word tests which
 // bytes are punctuation (in Hindi typed in Kruti Dev , ; ' " ? . ) : are
+// letters), and that Hindi is judged by the Devanagari letters it reads as
+// (the same letters in other keys are the same word, a slip is counted in
 // letters); the plain path does not read it.
 class TypingEngineUI
 {

@@ -27,6 +27,42 @@ void setRibbonState(QWidget *widget, bool active)
     widget->update();
 }
 
+namespace {
+
+// "Customer Care", the telephone icon and the support number.
+QFrame *buildContactBlock(QWidget *parent)
+{
+    auto *contact = new QFrame(parent);
+    contact->setObjectName(QStringLiteral("ribbonPurchaseContactLabel"));
+    contact->setFrameShape(QFrame::NoFrame);
+    auto *contactLayout = new QHBoxLayout(contact);
+    contactLayout->setContentsMargins(12, 0, 20, 0);
+    contactLayout->setSpacing(6);
+    contactLayout->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto *care = new QLabel(QStringLiteral("Customer Care"), contact);
+    care->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto *phoneIcon = new QLabel(contact);
+    phoneIcon->setObjectName(QStringLiteral("dashIconPixmap"));
+    if (keyloomPictureExists(QStringLiteral("ui_phone"))) {
+        phoneIcon->setPixmap(keyloomPixmap(QStringLiteral("ui_phone"), QSize(18, 18)));
+        phoneIcon->setFixedSize(18, 18);
+    }
+    auto *phone = new QLabel(keyloomSupportTelephone(), contact);
+    phone->setObjectName(QStringLiteral("ribbonSupportTelephone"));
+    phone->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    contactLayout->addWidget(care, 0, Qt::AlignVCenter);
+    contactLayout->addWidget(phoneIcon, 0, Qt::AlignVCenter);
+    contactLayout->addWidget(phone, 0, Qt::AlignVCenter);
+    auto *shadow = new QGraphicsDropShadowEffect(contact);
+    shadow->setColor(QColor(255, 255, 255, 200));
+    shadow->setBlurRadius(6);
+    shadow->setOffset(0, 0);
+    contact->setGraphicsEffect(shadow);
+    return contact;
+}
+
+} // namespace
+
 RibbonTab::RibbonTab(const QString &text, QWidget *parent) : QPushButton(text, parent)
 {
     setCheckable(true);
@@ -69,33 +105,9 @@ RibbonWidget::RibbonWidget(QStackedWidget *stack, QWidget *parent, std::function
     rowLayout->addWidget(folder, 0, Qt::AlignLeft | Qt::AlignTop);
     rowLayout->addStretch(1);
 
-    auto *contact = new QFrame(row);
-    contact->setObjectName(QStringLiteral("ribbonPurchaseContactLabel"));
-    contact->setFrameShape(QFrame::NoFrame);
-    auto *contactLayout = new QHBoxLayout(contact);
-    contactLayout->setContentsMargins(12, 0, 20, 0);
-    contactLayout->setSpacing(6);
-    contactLayout->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto *care = new QLabel(QStringLiteral("Customer Care"), contact);
-    care->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto *phoneIcon = new QLabel(contact);
-    phoneIcon->setObjectName(QStringLiteral("dashIconPixmap"));
-    if (keyloomPictureExists(QStringLiteral("ui_phone"))) {
-        phoneIcon->setPixmap(keyloomPixmap(QStringLiteral("ui_phone"), QSize(18, 18)));
-        phoneIcon->setFixedSize(18, 18);
-    }
-    auto *phone = new QLabel(keyloomSupportTelephone(), contact);
-    phone->setObjectName(QStringLiteral("ribbonSupportTelephone"));
-    phone->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    contactLayout->addWidget(care, 0, Qt::AlignVCenter);
-    contactLayout->addWidget(phoneIcon, 0, Qt::AlignVCenter);
-    contactLayout->addWidget(phone, 0, Qt::AlignVCenter);
-    auto *shadow = new QGraphicsDropShadowEffect(contact);
-    shadow->setColor(QColor(255, 255, 255, 200));
-    shadow->setBlurRadius(6);
-    shadow->setOffset(0, 0);
-    contact->setGraphicsEffect(shadow);
-    rowLayout->addWidget(contact, 0, Qt::AlignRight | Qt::AlignVCenter);
+    // No telephone line at all while the build names no support number.
+    if (!keyloomSupportTelephone().isEmpty())
+        rowLayout->addWidget(buildContactBlock(row), 0, Qt::AlignRight | Qt::AlignVCenter);
 
     if (m_stack) {
         connect(m_stack, &QStackedWidget::currentChanged, this, &RibbonWidget::syncToPage);
@@ -134,6 +146,8 @@ TabBarWebsiteLinkOverlay::TabBarWebsiteLinkOverlay(QTabWidget *tabWidget, QObjec
     if (!m_tabWidget)
         return;
     const QString site = keyloomSupportWebsite();
+    if (site.isEmpty())
+        return;
     m_linkButton = new QPushButton(site, m_tabWidget);
     m_linkButton->setObjectName(QStringLiteral("dashTabBarWebsiteLink"));
     m_linkButton->setFlat(true);

@@ -6,6 +6,7 @@
 #include "home/dashboard_ribbon.h"
 #include "home/my_progress_page.h"
 #include "home/startup_update_decision.h"
+#include "home/update_check_client.h"
 #include "learning/strict_learning_panel.h"
 #include "online/online_profile_dialog.h"
 #include "online/online_profile_facade.h"
@@ -31,8 +32,6 @@
 namespace {
 
 QString s_resourceBasePath;
-
-const char kAppVersion[] = "5.55";
 
 const char kLearningCardSelected[] =
     "QFrame#examCard { background-color: #ffffff; border: 4px solid #27ae60; border-radius: 20px; }";
@@ -191,6 +190,7 @@ void DashboardWidget::setupUi()
             return;
         m_learningPanel->returnToExerciseListIfNeeded();
         updateLearningCardSelection(true);
+        m_learningPanel->showForLanguage(StrictLearningPanel::English);
         QTimer::singleShot(0, m_learningPanel,
                            [panel = m_learningPanel] { panel->ensureDefaultExerciseSelection(); });
     });
@@ -262,6 +262,7 @@ QWidget *DashboardWidget::buildLearningPage(QWidget *parent)
     scroll->setWidget(host);
     pageLayout->addWidget(scroll);
     updateLearningCardSelection(true);
+    m_learningPanel->showForLanguage(StrictLearningPanel::English);
     return page;
 }
 
@@ -332,22 +333,39 @@ QWidget *DashboardWidget::buildAboutPage(QWidget *parent)
     layout->addStretch(1);
     add(QStringLiteral("Vantrel"), "ribbonAboutHeading");
     layout->addSpacing(14);
-    QLabel *description = add(
-        QStringLiteral("A premier offline typing software designed to develop muscle memory, brain-finger "
-                       "synchronization, and typing efficiency for competitive exams."),
-        "ribbonAboutDescription");
+    auto *description = new QLabel(
+        QStringLiteral("A premier offline typing software designed to develop muscle memory, "
+                       "brain-finger synchronization, and typing efficiency for competitive exams."),
+        page);
+    description->setObjectName(QStringLiteral("ribbonAboutDescription"));
     description->setWordWrap(true);
     description->setAlignment(Qt::AlignCenter);
     description->setMaximumWidth(640);
-    layout->addSpacing(28);
-    add(QStringLiteral("Contact Details"), "ribbonAboutSectionTitle");
-    layout->addSpacing(10);
-    add(QStringLiteral("Customer Care: ") + keyloomSupportTelephone(), "ribbonAboutContactLine");
-    layout->addSpacing(4);
-    add(QStringLiteral("Email: ") + keyloomSupportEmail(), "ribbonAboutContactLine");
-    layout->addSpacing(4);
-    add(QStringLiteral("Website: ") + keyloomSupportWebsite(), "ribbonAboutContactLine");
-    layout->addSpacing(4);
+    // Centred by stretches rather than by the item's alignment, so that the
+    // layout gives the wrapped lines the height they need.
+    auto *descriptionRow = new QHBoxLayout();
+    descriptionRow->addStretch(1);
+    descriptionRow->addWidget(description, 100);
+    descriptionRow->addStretch(1);
+    layout->addLayout(descriptionRow);
+    // Only the contact lines the build names; no section without one.
+    const QList<QPair<QString, QString>> contacts = {
+        {QStringLiteral("Customer Care: "), keyloomSupportTelephone()},
+        {QStringLiteral("Email: "), keyloomSupportEmail()},
+        {QStringLiteral("Website: "), keyloomSupportWebsite()}};
+    bool titled = false;
+    for (const auto &contact : contacts) {
+        if (contact.second.isEmpty())
+            continue;
+        if (!titled) {
+            layout->addSpacing(28);
+            add(QStringLiteral("Contact Details"), "ribbonAboutSectionTitle");
+            layout->addSpacing(10);
+            titled = true;
+        }
+        add(contact.first + contact.second, "ribbonAboutContactLine");
+        layout->addSpacing(4);
+    }
     layout->addStretch(1);
     return page;
 }
@@ -389,7 +407,7 @@ QFrame *DashboardWidget::buildSidebar()
     layout->setSpacing(12);
 
     m_versionLabel =
-        makeDashLabel(QStringLiteral("Version %1").arg(QLatin1String(kAppVersion)),
+        makeDashLabel(QStringLiteral("Version %1").arg(QLatin1String(kKeyloomAppVersion)),
                       QStringLiteral("sidebarSectionTitle"), tahoma(9, true), Qt::AlignCenter, false);
     m_newVersionLabel = makeDashLabel(QString(), QStringLiteral("sidebarSectionTitle"), tahoma(9, true),
                                       Qt::AlignCenter, false);
@@ -580,11 +598,15 @@ void DashboardWidget::showWordEfficiencyComingSoonDialog()
     };
     add(QStringLiteral("WORD EFFICIENCY"), "comingSoonEyebrow");
     add(QStringLiteral("Coming Soon"), "comingSoonTitle");
-    add(QStringLiteral(
-            "This premium module is being prepared for a future update. You will be notified here as "
-            "soon as Word Efficiency is available."),
-        "comingSoonMessage")
-        ->setWordWrap(true);
+    auto *message =
+        new QLabel(QStringLiteral("This premium module is being prepared for a future update. You "
+                                  "will be notified here as soon as Word Efficiency is available."),
+                   panel);
+    message->setObjectName(QStringLiteral("comingSoonMessage"));
+    message->setAlignment(Qt::AlignCenter);
+    message->setWordWrap(true);
+    // Without an item alignment, so that the wrapped lines get their height.
+    layout->addWidget(message);
     auto *buttonRow = new QHBoxLayout();
     auto *ok = new QPushButton(QStringLiteral("Got it"), panel);
     ok->setObjectName(QStringLiteral("comingSoonOkButton"));

@@ -2,6 +2,7 @@
 
 #include "home/mandatory_update_dialog.h"
 #include "home/soft_update_dialog.h"
+#include "home/startup_dialog_gate.h"
 #include "home/update_kill_switch.h"
 
 #include <QLabel>
@@ -20,7 +21,6 @@ void startStartupUpdateCheck(QWidget *homeScreen, const UpdateSidebarWidgets &si
 void applyStartupUpdateDecision(QWidget *homeScreen, const UpdateSidebarWidgets &sidebar,
                                 const DashboardUpdateInfo &info)
 {
-    QWidget *window = homeScreen != nullptr ? homeScreen->window() : nullptr;
     if (info.isMandatoryUpdate) {
         if (!setUpdateKillSwitchActive(true, info.latestVersion, info.downloadUrl)) {
             // Quitting with no word on every start helps no one: this run is
@@ -29,15 +29,24 @@ void applyStartupUpdateDecision(QWidget *homeScreen, const UpdateSidebarWidgets 
                            QStringLiteral("action=dialog_with_lock_in_memory"));
             holdUpdateKillSwitchInMemory(info.latestVersion, info.downloadUrl);
         }
-        showMandatoryUpdateDialog(window, info.latestVersion, QUrl(info.downloadUrl, QUrl::TolerantMode));
+        const QString version = info.latestVersion;
+        const QUrl address(info.downloadUrl, QUrl::TolerantMode);
+        showWhenStartupAllows(homeScreen, [homeScreen, version, address] {
+            showMandatoryUpdateDialog(homeScreen ? homeScreen->window() : nullptr, version, address);
+        });
         return;
     }
     tryRecoverOtaKillSwitchFromApiResponse(info);
     if (!info.ok || !info.isUpdateAvailable)
         return;
     applySoftUpdateAvailable(homeScreen, sidebar, info.latestVersion);
-    if (info.showSoftUpdatePopup)
-        showSoftUpdateDialog(window, QLatin1String(kKeyloomAppVersion), info.latestVersion);
+    if (info.showSoftUpdatePopup) {
+        const QString latest = info.latestVersion;
+        showWhenStartupAllows(homeScreen, [homeScreen, latest] {
+            showSoftUpdateDialog(homeScreen ? homeScreen->window() : nullptr,
+                                 QLatin1String(kKeyloomAppVersion), latest);
+        });
+    }
 }
 
 void applySoftUpdateAvailable(QWidget *homeScreen, const UpdateSidebarWidgets &sidebar,

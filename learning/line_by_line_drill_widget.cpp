@@ -1,6 +1,7 @@
 #include "learning/line_by_line_drill_widget.h"
 
 #include "learning/drill_fonts.h"
+#include "learning/kruti_keyings.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
@@ -150,6 +151,7 @@ bool LineByLineDrillWidget::sessionActive() const
 
 void LineByLineDrillWidget::setHindiText(bool hindi)
 {
+    hindiText = hindi;
     ticker->setHindiText(hindi);
     updateDisplay();
 }
@@ -179,7 +181,29 @@ void LineByLineDrillWidget::keyPressEvent(QKeyEvent *event)
         updateDisplay();
         return;
     }
+    if (followOtherKeying(keyText)) {
+        ++cursorIndex;
+        updateDisplay();
+        return;
+    }
     ticker->flashErrorBorder();
+}
+
+bool LineByLineDrillWidget::followOtherKeying(const QString &keyText)
+{
+    if (!hindiText || keyText.size() != 1)
+        return false;
+    const int start = cursorIndex == 0 ? 0 : drillText.lastIndexOf(QLatin1Char(' '), cursorIndex - 1) + 1;
+    int end = drillText.indexOf(QLatin1Char(' '), cursorIndex);
+    if (end < 0)
+        end = drillText.size();
+    const QString word = drillText.mid(start, end - start);
+    const QString keying = kruti_keying_continuing(word, drillText.mid(start, cursorIndex - start) + keyText);
+    if (keying.isEmpty())
+        return false;
+    // The other keying is drawn as the same word; this pass of the line shows it.
+    drillText.replace(start, word.size(), keying);
+    return true;
 }
 
 void LineByLineDrillWidget::showEvent(QShowEvent *event)

@@ -50,8 +50,12 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // A Hindi word typed in another keying that reads the same goes on in it.
+    bool followOtherKeying(const QString &keyText);
+
     QString drillText;
     int cursorIndex = 0;
+    bool hindiText = false;
     DrillTypingTicker *ticker = nullptr;
 };
 

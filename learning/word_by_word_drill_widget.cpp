@@ -1,6 +1,7 @@
 #include "learning/word_by_word_drill_widget.h"
 
 #include "learning/drill_fonts.h"
+#include "learning/kruti_keyings.h"
 #include "learning/line_by_line_drill_widget.h"
 
 #include <QEasingCurve>
@@ -98,10 +99,20 @@ void WordByWordDrillWidget::typeOneCharacter()
 void WordByWordDrillWidget::keyPressEvent(QKeyEvent *event)
 {
     // Consumed in every case: no key travels on to the dialog.
-    if (!sessionActive() || animating)
+    if (!sessionActive())
         return;
+    if (animating) {
+        // At speed the next word is typed while the wheel still turns.
+        keysDuringAdvance.append({event->key(), event->text()});
+        return;
+    }
+    handleKey(event->key(), event->text());
+}
+
+void WordByWordDrillWidget::handleKey(int key, const QString &text)
+{
     const QString &word = words.at(currentIndex);
-    if (event->key() == Qt::Key_Space) {
+    if (key == Qt::Key_Space) {
         if (typedCount >= word.size()) {
             startAdvanceAnimation();
             return;
@@ -111,17 +122,33 @@ void WordByWordDrillWidget::keyPressEvent(QKeyEvent *event)
             typeOneCharacter();
         return;
     }
-    if (event->text().isEmpty() || event->key() == Qt::Key_Backspace)
+    if (text.isEmpty() || key == Qt::Key_Backspace)
         return;
     if (wordComplete) {
         flashError();
         return;
     }
-    if (typedCount < word.size() && event->text() == QString(word.at(typedCount))) {
+    if (typedCount < word.size() && text == QString(word.at(typedCount))) {
         typeOneCharacter();
         return;
     }
+    if (followOtherKeying(text))
+        return;
     flashError();
+}
+
+bool WordByWordDrillWidget::followOtherKeying(const QString &keyText)
+{
+    if (!hindiText || keyText.size() != 1)
+        return false;
+    QString &word = words[currentIndex];
+    const QString keying = kruti_keying_continuing(word, word.left(typedCount) + keyText);
+    if (keying.isEmpty())
+        return false;
+    // The other keying is drawn as the same word; the wheel shows it from here on.
+    word = keying;
+    typeOneCharacter();
+    return true;
 }
 
 void WordByWordDrillWidget::startAdvanceAnimation()
@@ -156,6 +183,12 @@ void WordByWordDrillWidget::onAdvanceFinished()
     animating = false;
     advanceAnimation = nullptr;
     update();
+    // The keys that came meanwhile, until one of them rolls the wheel again.
+    while (!keysDuringAdvance.isEmpty() && !animating) {
+        const QPair<int, QString> key = keysDuringAdvance.takeFirst();
+        if (sessionActive())
+            handleKey(key.first, key.second);
+    }
 }
 
 void WordByWordDrillWidget::flashError()

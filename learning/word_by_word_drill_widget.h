@@ -2,9 +2,11 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <QWidget>
 
 class QPainter;
@@ -47,6 +49,10 @@ protected:
 
 private:
     void typeOneCharacter();
+    // A Hindi word typed in another keying that reads the same goes on in it.
+    bool followOtherKeying(const QString &keyText);
+    // One key of the drill: its code and its text.
+    void handleKey(int key, const QString &text);
 
     QStringList words;
     int currentIndex = 0;
@@ -56,4 +62,6 @@ private:
     bool wordComplete = false;
     bool hindiText = false;
     QPointer<QVariantAnimation> advanceAnimation;
+    // Keys typed while the wheel turns, applied in order to the next word.
+    QVector<QPair<int, QString>> keysDuringAdvance;
 };

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QVBoxLayout>
 
 QString examDetailsSegmentStyle(bool active, bool left)
@@ -195,6 +197,23 @@ void refreshSettingsGroupBoxLayout(QGroupBox *box)
     box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     box->setMaximumSize(16777215, 16777215);
     box->setMinimumSize(0, 0);
+    // Never narrower than its contents and its title: three columns share
+    // the row evenly, and at 1366 pixels "Backspace Options" lost its last
+    // letter and "Apply Word Limit" its end.
+    int least = box->sizeHint().width();
+    if (!box->title().isEmpty()) {
+        box->ensurePolished();
+        QStyleOptionGroupBox option;
+        option.initFrom(box);
+        option.rect = QRect(0, 0, 4096, 200);
+        option.text = box->title();
+        option.lineWidth = 1;
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        const QRect title =
+            box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+        least = qMax(least, title.right() + 1 + qMax(0, title.left()));
+    }
+    box->setMinimumWidth(least);
     if (QLayout *layout = box->layout()) {
         layout->setContentsMargins(12, 5, 5, 5);
         layout->setSpacing(6);

@@ -342,3 +342,25 @@ void ExamDetailsWidget::refreshLocalOnlineIdentity()
     if (onlineLeaderboard)
         onlineLeaderboard->applyLocalProfileToPinnedRow();
 }
+
+void ExamDetailsWidget::refreshOnlineProfileDisplay()
+{
+    if (!online_exam_mode)
+        return;
+    if (onlineLeaderboard && onlineLeaderboard->onlineRankingCacheValid() &&
+        onlineLeaderboard->onlineRankingCacheMatchesSelectedExam()) {
+        onlineLeaderboard->applyOnlineRankingData(onlineLeaderboard->onlineRankingCache());
+        return;
+    }
+    if (!onlineProfileNameLabel || !onlineProfileRollLabel || !onlineProfileRankLabel)
+        return;
+    // No ranking of the selected exam is at hand: the identity without a
+    // rank, never the rank of the exam shown before.
+    onlineProfileNameLabel->setText(QStringLiteral("Name: %1").arg(onlineResolveDisplayProfileName()));
+    const QString roll = loadedProfileRoll();
+    onlineProfileRollLabel->setText(
+        QStringLiteral("Roll No: %1").arg(roll.isEmpty() ? QStringLiteral("Unassigned") : roll));
+    onlineProfileRankLabel->setText(QStringLiteral("Current Rank: \u2014"));
+    if (onlineLeaderboard)
+        onlineLeaderboard->applyLocalProfileToPinnedRow();
+}

@@ -277,6 +277,8 @@ void ExamDetailsWidget::setExamMode(bool online)
     if (onlineLeaderboard && onlineLeaderboard->onlineRankingCacheValid() &&
         onlineLeaderboard->onlineRankingCacheMatchesSelectedExam())
         onlineLeaderboard->applyOnlineRankingData(onlineLeaderboard->onlineRankingCache());
+    else
+        refreshOnlineProfileDisplay();
     if (onlineControls)
         onlineControls->refreshOnlineExerciseList();
     if (onlineLeaderboard)

@@ -56,6 +56,7 @@ private:
     QWidget *buildOnlineRightColumn(QWidget *page);
     void applyOfflineExamConfiguration();
     void onStartTypingTestClicked();
+    void refreshOnlineProfileDisplay();
     void updateHeaderForExamMode();
     void updateSettingsSegmentVisuals();
     void onExamSegmentClicked();

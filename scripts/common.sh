@@ -30,7 +30,14 @@ keyloom_install_missing() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# Configures build/ and builds the given targets, or everything when none are given.
+# A build folder already configured is configured again by the build itself
+# when a CMakeLists.txt or a source list changed.
 keyloom_build() {
-    cmake -S "$KEYLOOM_ROOT" -B "$KEYLOOM_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build "$KEYLOOM_BUILD" --parallel "$(nproc)"
+    if [ ! -f "$KEYLOOM_BUILD/CMakeCache.txt" ]; then
+        cmake -S "$KEYLOOM_ROOT" -B "$KEYLOOM_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    fi
+    local targets=()
+    [ $# -eq 0 ] || targets=(--target "$@")
+    cmake --build "$KEYLOOM_BUILD" --parallel "$(nproc)" "${targets[@]}"
 }

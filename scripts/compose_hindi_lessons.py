@@ -28,19 +28,6 @@ import unicode_to_krutidev as converter  # noqa: E402
 
 OUT_DIR = os.path.join(HERE, os.pardir, "resources", "lessons", "hindi")
 
-# The converter still writes रू, रु and हृ as the letter followed by the
-# vowel sign ("jw", "jq", "g`"); on the Remington layout each is one key
-# (":", "#", "â"), as the encoding table has it. Lessons are planned on the
-# keys a typist presses for the table's form.
-KEY_FORMS = [("jw", ":"), ("jq", "#"), ("g`", "\u00e2")]
-
-
-def remington_keys(kruti):
-    for two, one in KEY_FORMS:
-        kruti = kruti.replace(two, one)
-    return kruti
-
-
 # (new keys, words, all words, distinct words, characters, kind, vocabulary)
 # Characters above U+007F are Alt-code characters, written as escapes.
 PLAN = {
@@ -142,7 +129,7 @@ PLAN = {
         ऊपर ऊँचा ऊर्जा ऊन ऊँट ऊब ऊंचाई ऊसर ऊष्मा प्रेम हँसी प्रकाश प्रति प्रथम प्रिय प्रभु
         प्रजा प्रदेश प्रयास चाँद गाँव आँख पाँच साँप क्रम ब्राह्मण प्रमाण प्रवेश प्रकार
         प्रणाम प्रगति प्राचीन"""),
-    19: ("\u00aa\u00b6\u00ed\u00ea\u00eb\u00ec\u00d9\u00dd\u00e0\u00e1\u00e2\u00e4\u00e6",
+    19: ("\u00aa\u00b6\u00cc\u00cd\u00ce\u00cf\u00d9\u00dd\u00e0\u00e1\u00e2\u00e4\u00e6",
          170, 166, 897, "free", """
         राष्ट्र दफ्तर गद्दा पट्टी चिट्ठी अड्डा पत्ता फ्रांस चिह्न बाह्य हृदय भक्त द्रव ट्रेन
         ड्रामा राष्ट्रीय ट्रक मुफ्त हफ्ता रद्द मुद्दा खट्टा मिट्टी छुट्टी इकट्ठा हड्डी लड्डू
@@ -200,8 +187,7 @@ def kruti_words(table, number):
     seen = set()
     words, skipped = [], []
     for word in vocabulary:
-        kruti = converter.unicode_to_kruti(table, word, "lesson %d" % number)
-        keys = remington_keys(kruti)
+        keys = converter.unicode_to_kruti(table, word, "lesson %d" % number)
         if not set(keys) <= allowed:
             skipped.append(word)
             continue
@@ -413,7 +399,8 @@ def main(argv):
     parser.add_argument("--check", action="store_true", help="report only, write nothing")
     parser.add_argument("--verbose", action="store_true", help="list the words a lesson cannot use")
     args = parser.parse_args(argv)
-    table = converter.EncodingTable(converter.DEFAULT_TABLE)
+    # The lessons drill the Alt codes: they are written with the Alt-code glyphs.
+    table = converter.EncodingTable(converter.DEFAULT_TABLE, alt_glyphs=True)
     failures = 0
     for number in sorted(PLAN):
         try:
@@ -422,7 +409,7 @@ def main(argv):
             print("lesson %2d: %s" % (number, error))
             failures += 1
             continue
-        keys = remington_keys(converter.unicode_to_kruti(table, text))
+        keys = converter.unicode_to_kruti(table, text)
         print(
             "lesson %2d: %4d characters, %4d words, %3d distinct"
             % (number, len(keys), len(keys.split()), len(set(keys.split())))

@@ -6,7 +6,8 @@
 Each source holds one lesson in Unicode Devanagari: the whole file is the
 lesson text, less one final line feed (blanks inside and at the end are kept).
 Every lesson is converted to Kruti Dev 010 keystroke text with the project's
-converter (unicode_to_krutidev.py) and written as the function
+converter (unicode_to_krutidev.py), with the Alt-code glyphs the lessons drill
+(the table's "alt" rows) in place of the keys, and written as the function
 strict_learning_hindi_data::exerciseNText(), N the 1-based position of the
 source on the command line. A text the converter refuses stops the build.
 """
@@ -50,7 +51,7 @@ def main(argv):
     parser.add_argument("sources", nargs="+")
     args = parser.parse_args(argv)
     try:
-        table = converter.EncodingTable(args.table)
+        table = converter.EncodingTable(args.table, alt_glyphs=True)
         functions = []
         for number, path in enumerate(args.sources, 1):
             kruti = converter.unicode_to_kruti(table, read_lesson(path), path)

@@ -6,10 +6,13 @@ Remington layout). Every mapping comes from resources/fonts/kruti_dev_encoding.t
 the table the font builder reads too; this script adds the reordering that
 separates Unicode's logical order from Kruti Dev's visual order (the short i
 matra before its cluster, the reph after its syllable) and the few places where
-a syllable, not a single row, decides the keys (रु and रू, a word-final halant,
-reph with anusvara).
+a syllable, not a single row, decides the keys (a letter and its vowel sign
+with a key of their own, a word-final halant, reph with anusvara).
 
   unicode_to_krutidev.py [FILE...]                 Unicode -> Kruti Dev, to stdout
+  unicode_to_krutidev.py --alt-glyphs [FILE...]    the same, with the Alt-code glyphs the
+                                                   table marks "alt" (the built-in lessons,
+                                                   which drill them) in place of the keys
   unicode_to_krutidev.py --reverse [FILE...]       Kruti Dev -> Unicode, to stdout
   unicode_to_krutidev.py --exercises OUT FILE...   exercise sources (title line, then
                                                    the body): body converted, title kept
@@ -34,8 +37,6 @@ VIRAMA = "\u094d"
 NUKTA = "\u093c"
 RA = "\u0930"
 I_MATRA = "\u093f"
-U_MATRA = "\u0941"
-UU_MATRA = "\u0942"
 ANUSVARA = "\u0902"
 REPH = RA + VIRAMA
 PASS_THROUGH = " \t\r\n"
@@ -66,12 +67,19 @@ def _code_points(field):
     return "".join(chr(int(part[2:], 16)) for part in field.split())
 
 
-class EncodingTable:
-    """The rows of kruti_dev_encoding.tsv, indexed for greedy longest matching."""
+CONVERT_VALUES = ("yes", "alt", "no")
 
-    def __init__(self, path):
+
+class EncodingTable:
+    """The rows of kruti_dev_encoding.tsv, indexed for greedy longest matching.
+
+    to_kruti holds the "yes" rows, and with alt_glyphs the "alt" rows in their
+    place; to_unicode holds every row."""
+
+    def __init__(self, path, alt_glyphs=False):
         self.to_kruti = {}
         self.to_unicode = {}
+        written = {"yes": {}, "alt": {}}
         header = None
         with open(path, encoding="utf-8") as handle:
             for number, line in enumerate(handle, 1):
@@ -89,15 +97,20 @@ class EncodingTable:
                     convert = row["convert"]
                 except (KeyError, ValueError) as error:
                     raise ConversionError("%s:%d: malformed row (%s)" % (path, number, error))
-                if convert == "yes":
-                    if uni in self.to_kruti:
-                        raise ConversionError("%s:%d: second 'yes' row for the same Unicode text" % (path, number))
-                    self.to_kruti[uni] = kruti
+                if convert not in CONVERT_VALUES:
+                    raise ConversionError("%s:%d: convert is %r, not one of %s" % (path, number, convert, CONVERT_VALUES))
+                if convert in written:
+                    if uni in written[convert]:
+                        raise ConversionError("%s:%d: second '%s' row for the same Unicode text" % (path, number, convert))
+                    written[convert][uni] = kruti
                 if kruti in self.to_unicode and self.to_unicode[kruti] != uni:
                     raise ConversionError("%s:%d: Kruti Dev text listed twice" % (path, number))
                 self.to_unicode[kruti] = uni
         if header is None:
             raise ConversionError("%s: no rows" % path)
+        self.to_kruti = dict(written["yes"])
+        if alt_glyphs:
+            self.to_kruti.update(written["alt"])
         self.longest_unicode = max(len(k) for k in self.to_kruti)
         self.longest_kruti = max(len(k) for k in self.to_unicode)
 
@@ -194,10 +207,11 @@ def unicode_to_kruti(table, text, origin="<text>"):
         piece = []
         if short_i:
             piece.append(table.to_kruti[I_MATRA])
-        if cluster == RA and vowels[:1] in (U_MATRA, UU_MATRA) and (RA + vowels[0]) in table.to_kruti:
-            # रु and रू have keys of their own (# and :); र with the matra
-            # hung beneath it is not how the letter is written.
-            piece.append(table.to_kruti[RA + vowels[0]])
+        if vowels and (cluster + vowels[0]) in table.to_kruti:
+            # A letter and its vowel sign with a key of their own: रु and रू are
+            # # and :, as र with the matra hung beneath it is not how they are
+            # written (and हृ is â among the Alt-code glyphs).
+            piece.append(table.to_kruti[cluster + vowels[0]])
             vowels = vowels[1:]
             signs_start += 1
         else:
@@ -313,6 +327,9 @@ def read_exercise(path):
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--table", default=DEFAULT_TABLE, help="encoding table (default: %(default)s)")
+    parser.add_argument(
+        "--alt-glyphs", action="store_true", help='write the "alt" Alt-code glyphs in place of the keys'
+    )
     mode = parser.add_mutually_exclusive_group()
     mode.add_argument("--reverse", action="store_true", help="convert Kruti Dev to Unicode")
     mode.add_argument("--exercises", metavar="OUT_DIR", help="convert exercise sources into OUT_DIR")
@@ -321,7 +338,7 @@ def main(argv):
     args = parser.parse_args(argv)
 
     try:
-        table = EncodingTable(args.table)
+        table = EncodingTable(args.table, alt_glyphs=args.alt_glyphs)
         if args.exercises is not None or args.check:
             if not args.files:
                 parser.error("exercise sources expected")

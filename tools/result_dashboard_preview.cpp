@@ -1,13 +1,14 @@
 // Shows the result dashboard of a computed result, to look at it by hand:
 //   result_dashboard_preview REFERENCE_FILE [--typed TYPED_FILE] [--mistakes]
-//       [--language english|hindi] [--tab NAME] [--open breakdown|comparison|guide]
+//       [--language english|hindi] [--tab NAME] [--open breakdown|comparison|guide] [--online]
+// --online shows it as after an online live test, locked under its exit gate.
 // Without --typed the reference itself is "typed"; --mistakes makes a typo, a
 // skipped word, an extra word and a case slip in every ten words.
 #include "app/result_dashboard.h"
 #include "engine/display/hindi_font_family.h"
-#include "engine/typing_engine_ui.h"
 #include "engine/text/typing_text_sanitize.h"
 #include "engine/text/typing_token_utils.h"
+#include "engine/typing_engine_ui.h"
 #include "foundation/ui/keyloom_fonts.h"
 
 #include <QApplication>
@@ -77,8 +78,10 @@ int main(int argc, char *argv[])
     const QString tab = option(QStringLiteral("--tab"), QStringLiteral("SSC"));
     const QString open = option(QStringLiteral("--open"), QString());
     if (all.isEmpty()) {
-        std::fprintf(stderr, "usage: result_dashboard_preview REFERENCE_FILE [--typed FILE] [--mistakes] "
-                             "[--language english|hindi] [--tab NAME] [--open breakdown|comparison|guide]\n");
+        std::fprintf(
+            stderr,
+            "usage: result_dashboard_preview REFERENCE_FILE [--typed FILE] [--mistakes] "
+            "[--language english|hindi] [--tab NAME] [--open breakdown|comparison|guide] [--online]\n");
         return 2;
     }
 
@@ -111,6 +114,10 @@ int main(int argc, char *argv[])
     input.typedPaneText = typed;
     input.sessionLanguage = lang;
     input.preferredResultMethodTab = tab;
+    if (all.contains(QStringLiteral("--online"))) {
+        input.onlineLiveModuleActive = true;
+        return run_result_dashboard(nullptr, input, nullptr);
+    }
 
     QDialog *dashboard = create_result_dashboard(nullptr, input);
     dashboard->showMaximized();

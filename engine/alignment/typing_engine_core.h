@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/alignment/word_table_arena.h"
 #include "engine/records/alignment_row.h"
 #include "engine/records/result_dict.h"
 
@@ -46,8 +47,8 @@ public:
     // (skew_baseline_at).
     struct WordDpCache
     {
-        std::vector<double> cost;
-        std::vector<WordDpOp> ops;
+        std::vector<double, WordTableAllocator<double>> cost;
+        std::vector<WordDpOp, WordTableAllocator<WordDpOp>> ops;
         std::vector<std::string> ref_words_raw;
         std::vector<std::string> typed_words_raw;
         std::optional<std::string> pending_word;

@@ -229,7 +229,8 @@ QString resolved_display_detail::hindi_penalty_label_from_etype_norm(const QStri
 
 ResolvedRowDisplay resolve_display_from_presentation_row(const std::string &referenceWord,
                                                          const std::string &typedWord,
-                                                         const std::string &etype)
+                                                         const std::string &etype,
+                                                         EvaluationLanguage language)
 {
     ResolvedRowDisplay record;
     const QString et = normalize_alignment_error_type(QString::fromStdString(etype));
@@ -238,7 +239,7 @@ ResolvedRowDisplay resolve_display_from_presentation_row(const std::string &refe
     QString chargedEt = et;
     ErrorTag pairTag = ErrorTag::None;
     if (hasBothWords) {
-        pairTag = ScoringPolicy::get_tag_from_pair(referenceWord, typedWord);
+        pairTag = ScoringPolicy::get_tag_from_pair(referenceWord, typedWord, language);
         // The tier shown must be the tier charged, or "quick" typed "quikc" (a
         // substitution row charged as a half spelling error) would be shown,
         // and counted by method 1, as a full error.
@@ -259,23 +260,24 @@ ResolvedRowDisplay resolve_display_from_presentation_row(const std::string &refe
 }
 
 std::vector<ResolvedRowDisplay> build_resolved_display_from_alignment(const AlignmentRows &rows,
-                                                                      const LogicalMistakeGroups &groups)
+                                                                      const LogicalMistakeGroups &groups,
+                                                                      EvaluationLanguage language)
 {
     // The rows as charged: a passage word skipped before the last typed word
     // shows as an omission; a word transposition is one half mistake, shown
     // on its first row, its other rows showing no charge of their own.
-    const std::vector<RowCharge> charges = resolve_row_charges(rows, groups);
+    const std::vector<RowCharge> charges = resolve_row_charges(rows, groups, language);
     std::vector<ResolvedRowDisplay> records;
     records.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const AlignmentRow &row = rows[i];
         const RowCharge &charge = charges[i];
         ResolvedRowDisplay record =
-            resolve_display_from_presentation_row(std::get<0>(row), std::get<1>(row), charge.etype);
+            resolve_display_from_presentation_row(std::get<0>(row), std::get<1>(row), charge.etype, language);
         if (!charge.slip_etype.empty()) {
             // The transposition's misspelt word: its own slip, as charged.
             record = resolve_display_from_presentation_row(charge.slip_reference, std::get<1>(row),
-                                                           charge.slip_etype);
+                                                           charge.slip_etype, language);
         } else if (charge.transposition) {
             if (charge.shows_transposition) {
                 show_as_kind(&record, QStringLiteral("Transposition"), QStringLiteral("Transposition"));

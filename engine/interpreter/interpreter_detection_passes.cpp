@@ -387,19 +387,19 @@ bool swapped_with_closing_mark(const std::string &word, const std::string &moved
         neighbour.compare(neighbour.size() - mark.size(), mark.size(), mark) != 0)
         return false;
     const std::string bare = neighbour.substr(0, neighbour.size() - mark.size());
-    return bare == typedNeighbour ||
-           (slipAllowed && !typedNeighbour.empty() &&
-            ScoringPolicy::is_half_penalty_tier(ScoringPolicy::classify_pair(bare, typedNeighbour)));
+    return bare == typedNeighbour || (slipAllowed && !typedNeighbour.empty() &&
+                                      ScoringPolicy::is_half_penalty_tier(
+                                          ScoringPolicy::classify_pair(bare, typedNeighbour, language)));
 }
 
 namespace {
 
 using Tier = ScoringPolicy::PairPenaltyTier;
 
-bool is_slip_of(const std::string &reference, const std::string &typed)
+bool is_slip_of(const std::string &reference, const std::string &typed, EvaluationLanguage language)
 {
     return !reference.empty() && !typed.empty() &&
-           ScoringPolicy::is_half_penalty_tier(ScoringPolicy::classify_pair(reference, typed));
+           ScoringPolicy::is_half_penalty_tier(ScoringPolicy::classify_pair(reference, typed, language));
 }
 
 // "far more" typed "mroe far": the words crossed and one of them misspelt.
@@ -416,15 +416,15 @@ bool crossed_with_slip(const AlignmentRow &first, const AlignmentRow &second, st
     const std::string &typed2 = row_typed(second);
     if (typed1.empty() || typed2.empty() || reference1 == reference2 || typed1 == typed2)
         return false;
-    if (ScoringPolicy::classify_pair(reference1, typed1) != Tier::Full &&
-        ScoringPolicy::classify_pair(reference2, typed2) != Tier::Full)
+    if (ScoringPolicy::classify_pair(reference1, typed1, language) != Tier::Full &&
+        ScoringPolicy::classify_pair(reference2, typed2, language) != Tier::Full)
         return false;
-    if (typed1 == reference2 && is_slip_of(reference1, typed2)) {
+    if (typed1 == reference2 && is_slip_of(reference1, typed2, language)) {
         *referenceRow = i;
         *typedRow = i + 1;
         return true;
     }
-    if (typed2 == reference1 && is_slip_of(reference2, typed1)) {
+    if (typed2 == reference1 && is_slip_of(reference2, typed1, language)) {
         *referenceRow = i + 1;
         *typedRow = i;
         return true;
@@ -519,7 +519,8 @@ void run_word_transposition_pass(InterpreterWorkingState &state)
         if (omittedAndAdded && free(i + 1) && row_is_equal(second) &&
             row_typed(row_at(state.rows, passage)).empty() &&
             row_reference(row_at(state.rows, moved)).empty() &&
-            is_slip_of(row_reference(row_at(state.rows, passage)), row_typed(row_at(state.rows, moved))) &&
+            is_slip_of(row_reference(row_at(state.rows, passage)), row_typed(row_at(state.rows, moved)),
+                       state.language) &&
             row_reference(second) != row_typed(row_at(state.rows, moved))) {
             append_group(state.groups, state.owned,
                          make_interpreter_group(kWordTranspositionGroupType, {i, i + 1, i + 2}, 0.5, false,
@@ -597,7 +598,8 @@ void run_edge_punctuation_pass(InterpreterWorkingState &state)
         const std::string bareReference = without_edge_marks(reference, &danda);
         const std::string bareTyped = without_edge_marks(typed, &danda);
         if (!danda || bareReference.empty() || bareReference != bareTyped ||
-            ScoringPolicy::classify_pair(reference, typed) != ScoringPolicy::PairPenaltyTier::Full)
+            ScoringPolicy::classify_pair(reference, typed, state.language) !=
+                ScoringPolicy::PairPenaltyTier::Full)
             continue;
         append_group(state.groups, state.owned,
                      make_interpreter_group(kEdgePunctuationGroupType, {i}, 0.5, false));

@@ -37,10 +37,11 @@ ErrorTag tag_of(const AlignmentRow &row)
     return ScoringPolicy::get_tag_from_etype(std::get<2>(row));
 }
 
-void retag(AlignmentRow &row)
+// The row's kind as its words now stand, graded in the passage's language.
+void retag(AlignmentRow &row, EvaluationLanguage language)
 {
-    etype_of(row) =
-        ScoringPolicy::error_tag_to_etype(ScoringPolicy::get_tag_from_pair(ref_of(row), typed_of(row)));
+    etype_of(row) = ScoringPolicy::error_tag_to_etype(
+        ScoringPolicy::get_tag_from_pair(ref_of(row), typed_of(row), language));
 }
 
 bool is_addition_row(const AlignmentRow &row)
@@ -67,7 +68,8 @@ void mark_unreached_from(AlignmentRows &rows, std::int64_t start)
 
 // Types 1 and 2: additions listed before omissions pair up in order, the
 // omission taking the added word.
-void pair_shifted_additions(AlignmentRows &rows, const LogicalMistakeGroup &group)
+void pair_shifted_additions(AlignmentRows &rows, const LogicalMistakeGroup &group,
+                            EvaluationLanguage language)
 {
     std::vector<std::int32_t> sorted = group.rows;
     std::sort(sorted.begin(), sorted.end());
@@ -90,13 +92,14 @@ void pair_shifted_additions(AlignmentRows &rows, const LogicalMistakeGroup &grou
             continue;
         if (tag_of(omission) != ErrorTag::Correct) {
             typed_of(omission) = std::get<1>(addition);
-            retag(omission);
+            retag(omission, language);
         }
         mark_row_skipped_by_jump(rows, additions[k]);
     }
 }
 
-void resolve_structural_rows(AlignmentRows &rows, const LogicalMistakeGroup &group)
+void resolve_structural_rows(AlignmentRows &rows, const LogicalMistakeGroup &group,
+                             EvaluationLanguage language)
 {
     const bool shiftGroup = group.type == 1 || group.type == 2;
     for (const std::int32_t index : group.rows) {
@@ -108,14 +111,14 @@ void resolve_structural_rows(AlignmentRows &rows, const LogicalMistakeGroup &gro
         const bool hasRef = !ref_of(row).empty();
         const bool hasTyped = !typed_of(row).empty();
         if (hasRef && hasTyped) {
-            retag(row);
+            retag(row, language);
         } else if (hasRef) {
             typed_of(row) = ref_of(row);
-            retag(row);
+            retag(row, language);
         } else if (shiftGroup) {
             if (hasTyped)
                 ref_of(row) = typed_of(row);
-            retag(row);
+            retag(row, language);
         }
     }
 }
@@ -128,13 +131,13 @@ bool anchors_pair_ok(const AlignmentRows &rows, const LogicalMistakeGroup &group
 }
 
 // The anchor2 row takes the typed word found at anchor3.
-void take_anchor3_word(AlignmentRows &rows, const LogicalMistakeGroup &group)
+void take_anchor3_word(AlignmentRows &rows, const LogicalMistakeGroup &group, EvaluationLanguage language)
 {
     AlignmentRow &target = rows[static_cast<size_t>(group.anchor2)];
     if (tag_of(target) == ErrorTag::Correct)
         return;
     typed_of(target) = std::get<1>(rows[static_cast<size_t>(group.anchor3)]);
-    retag(target);
+    retag(target, language);
 }
 
 // Type 6: the skipped reference word takes the word the typist typed for it
@@ -150,13 +153,13 @@ void take_anchor3_word(AlignmentRows &rows, const LogicalMistakeGroup &group)
 //   extra typing and takes the place of the moved word instead of being
 //   overwritten; when the moved word has already been placed on another row,
 //   nothing moves.
-void cleanup_retry_pair(AlignmentRows &rows, const LogicalMistakeGroup &group)
+void cleanup_retry_pair(AlignmentRows &rows, const LogicalMistakeGroup &group, EvaluationLanguage language)
 {
     if (group.anchor2 < 0 || group.anchor3 < 0 || !anchors_pair_ok(rows, group) ||
         std::find(group.rows.begin(), group.rows.end(), group.anchor3) == group.rows.end())
         return;
     if (group.anchor3 == group.anchor2) {
-        take_anchor3_word(rows, group);
+        take_anchor3_word(rows, group, language);
         return;
     }
     AlignmentRow &target = rows[static_cast<size_t>(group.anchor2)];
@@ -169,18 +172,18 @@ void cleanup_retry_pair(AlignmentRows &rows, const LogicalMistakeGroup &group)
     }
     const std::string displaced = typed_of(target);
     if (displaced.empty() || (movedAlready && displaced == typed_of(source))) {
-        take_anchor3_word(rows, group);
+        take_anchor3_word(rows, group, language);
         mark_row_skipped_by_jump(rows, group.anchor3);
         return;
     }
     if (movedAlready)
         return;
-    take_anchor3_word(rows, group);
+    take_anchor3_word(rows, group, language);
     typed_of(source) = displaced;
     if (ref_of(source).empty())
         etype_of(source) = ScoringPolicy::error_tag_to_etype(ErrorTag::Addition);
     else
-        retag(source);
+        retag(source, language);
 }
 
 // Type 4: a skipped passage word and an extra typed word side by side are
@@ -188,7 +191,8 @@ void cleanup_retry_pair(AlignmentRows &rows, const LogicalMistakeGroup &group)
 // swapped, a join or a split): the passage word's row takes the typed word
 // and is charged by its pair, once; the extra row is emptied. Charged row by
 // row, the pair cost two full mistakes.
-void merge_side_by_side_pair(AlignmentRows &rows, const LogicalMistakeGroup &group)
+void merge_side_by_side_pair(AlignmentRows &rows, const LogicalMistakeGroup &group,
+                             EvaluationLanguage language)
 {
     if (group.rows.size() != 2 || !in_range(group.rows[0], rows) || !in_range(group.rows[1], rows))
         return;
@@ -201,11 +205,11 @@ void merge_side_by_side_pair(AlignmentRows &rows, const LogicalMistakeGroup &gro
         return;
     AlignmentRow &target = rows[static_cast<size_t>(omission)];
     typed_of(target) = std::get<1>(rows[static_cast<size_t>(addition)]);
-    retag(target);
+    retag(target, language);
     mark_row_skipped_by_jump(rows, addition);
 }
 
-void complete_anchor1_row(AlignmentRows &rows, int anchor1)
+void complete_anchor1_row(AlignmentRows &rows, int anchor1, EvaluationLanguage language)
 {
     if (!in_range(anchor1, rows))
         return;
@@ -213,7 +217,7 @@ void complete_anchor1_row(AlignmentRows &rows, int anchor1)
     if (tag_of(row) == ErrorTag::Correct || ref_of(row).empty())
         return;
     typed_of(row) = ref_of(row);
-    retag(row);
+    retag(row, language);
 }
 
 // The typed word nearest below `row` among the group's rows, -1 for none.
@@ -228,7 +232,7 @@ int typed_row_below(const AlignmentRows &rows, const LogicalMistakeGroup &group,
     return found;
 }
 
-void cleanup_jumped_tail(AlignmentRows &rows, const LogicalMistakeGroup &group)
+void cleanup_jumped_tail(AlignmentRows &rows, const LogicalMistakeGroup &group, EvaluationLanguage language)
 {
     // The first anchor takes the word typed before the last one: that word
     // leaves the row the alignment put it on, even a correct one (a later
@@ -237,7 +241,7 @@ void cleanup_jumped_tail(AlignmentRows &rows, const LogicalMistakeGroup &group)
                            tag_of(rows[static_cast<size_t>(group.anchor1)]) != ErrorTag::Correct &&
                            !ref_of(rows[static_cast<size_t>(group.anchor1)]).empty();
     const int movedBeforeLast = completes ? typed_row_below(rows, group, group.anchor3) : -1;
-    complete_anchor1_row(rows, group.anchor1);
+    complete_anchor1_row(rows, group.anchor1, language);
     if (movedBeforeLast >= 0 && movedBeforeLast != group.anchor1 && movedBeforeLast != group.anchor2 &&
         typed_of(rows[static_cast<size_t>(movedBeforeLast)]) ==
             typed_of(rows[static_cast<size_t>(group.anchor1)])) {
@@ -250,7 +254,7 @@ void cleanup_jumped_tail(AlignmentRows &rows, const LogicalMistakeGroup &group)
         AlignmentRow &target = rows[static_cast<size_t>(group.anchor2)];
         typed_of(target) = std::get<1>(rows[static_cast<size_t>(group.anchor3)]);
         if (tag_of(target) != ErrorTag::Correct)
-            retag(target);
+            retag(target, language);
         if (group.anchor3 != group.anchor2)
             rememberedAnchor3 = group.anchor3;
     }
@@ -271,7 +275,7 @@ void cleanup_jumped_tail(AlignmentRows &rows, const LogicalMistakeGroup &group)
 
 void cleanup_matched_tail(AlignmentRows &rows, const LogicalMistakeGroup &group, EvaluationLanguage language)
 {
-    complete_anchor1_row(rows, group.anchor1);
+    complete_anchor1_row(rows, group.anchor1, language);
     // The matched row shows the last word as typed (a split or a case slip
     // stays charged), not merely its own reference word.
     const bool listsLast = std::find(group.rows.begin(), group.rows.end(), group.anchor3) != group.rows.end();
@@ -283,7 +287,7 @@ void cleanup_matched_tail(AlignmentRows &rows, const LogicalMistakeGroup &group,
                                                language)) {
         typed_of(rows[static_cast<size_t>(group.anchor1)]) =
             typed_of(rows[static_cast<size_t>(group.anchor3)]);
-        retag(rows[static_cast<size_t>(group.anchor1)]);
+        retag(rows[static_cast<size_t>(group.anchor1)], language);
     }
     for (const std::int32_t index : group.rows) {
         if (index != group.anchor1)
@@ -317,19 +321,19 @@ AlignmentRows presentation_cleanup_alignment(const AlignmentRows &input, const L
         switch (group.type) {
         case 1:
         case 2:
-            pair_shifted_additions(rows, group);
-            resolve_structural_rows(rows, group);
+            pair_shifted_additions(rows, group, language);
+            resolve_structural_rows(rows, group, language);
             break;
         case 3:
         case 13:
-            resolve_structural_rows(rows, group);
+            resolve_structural_rows(rows, group, language);
             break;
         case 4:
-            merge_side_by_side_pair(rows, group);
+            merge_side_by_side_pair(rows, group, language);
             break;
         case 5:
             if (group.anchor2 >= 0 && group.anchor3 >= 0 && anchors_pair_ok(rows, group)) {
-                take_anchor3_word(rows, group);
+                take_anchor3_word(rows, group, language);
                 for (const std::int32_t index : group.rows) {
                     if (index != group.anchor2)
                         mark_row_skipped_by_jump(rows, index);
@@ -337,10 +341,10 @@ AlignmentRows presentation_cleanup_alignment(const AlignmentRows &input, const L
             }
             break;
         case 6:
-            cleanup_retry_pair(rows, group);
+            cleanup_retry_pair(rows, group, language);
             break;
         case 10:
-            cleanup_jumped_tail(rows, group);
+            cleanup_jumped_tail(rows, group, language);
             break;
         case 11:
             cleanup_matched_tail(rows, group, language);

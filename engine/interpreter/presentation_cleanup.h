@@ -12,7 +12,8 @@
 // rows into the rewritten list.
 
 // Rewrites the rows of logical mistake groups for presentation; the input is
-// not changed.
+// not changed. A rewritten row takes the kind of its new word pair, graded in
+// the language of the passage.
 AlignmentRows presentation_cleanup_alignment(const AlignmentRows &rows, const LogicalMistakeGroups &groups,
                                              EvaluationLanguage language = EvaluationLanguage::English);
 // Empties the typed word of a non-correct row and marks it "skipped_by_jump";

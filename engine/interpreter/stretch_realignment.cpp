@@ -30,11 +30,11 @@ struct Cell
     std::uint8_t merged = 0; // passage words of a merge
 };
 
-int pair_cost(const std::string &reference, const std::string &typed)
+int pair_cost(const std::string &reference, const std::string &typed, EvaluationLanguage language)
 {
     if (reference == typed)
         return 0;
-    const ScoringPolicy::PairPenaltyTier tier = ScoringPolicy::classify_pair(reference, typed);
+    const ScoringPolicy::PairPenaltyTier tier = ScoringPolicy::classify_pair(reference, typed, language);
     if (tier == ScoringPolicy::PairPenaltyTier::NoPenalty)
         return 0;
     return ScoringPolicy::is_half_penalty_tier(tier) ? kHalf : kFull;
@@ -53,10 +53,10 @@ std::size_t compact_bytes(const std::string &word)
 // but for the spaces (the policy's spacing kind), or a hyphen stands where a
 // space belongs ("all weather" for "all-weather"). Any other difference is
 // not a slip of the space bar, and a join may not hide it.
-bool is_space_slip(const std::string &spaced, const std::string &joined)
+bool is_space_slip(const std::string &spaced, const std::string &joined, EvaluationLanguage language)
 {
     if (compact_bytes(spaced) == compact_bytes(joined) &&
-        ScoringPolicy::get_tag_from_pair(spaced, joined) == ScoringPolicy::ErrorTag::Spacing)
+        ScoringPolicy::get_tag_from_pair(spaced, joined, language) == ScoringPolicy::ErrorTag::Spacing)
         return true;
     const std::size_t space = spaced.find(' ');
     if (space == std::string::npos || spaced.find(' ', space + 1) != std::string::npos)
@@ -66,11 +66,11 @@ bool is_space_slip(const std::string &spaced, const std::string &joined)
            joined.compare(space + 1, std::string::npos, spaced, space + 1, std::string::npos) == 0;
 }
 
-std::string pair_etype(const std::string &reference, const std::string &typed)
+std::string pair_etype(const std::string &reference, const std::string &typed, EvaluationLanguage language)
 {
     if (reference == typed)
         return "correct";
-    return ScoringPolicy::error_tag_to_etype(ScoringPolicy::get_tag_from_pair(reference, typed));
+    return ScoringPolicy::error_tag_to_etype(ScoringPolicy::get_tag_from_pair(reference, typed, language));
 }
 
 std::vector<std::string> words_of(const std::string &text)
@@ -110,14 +110,15 @@ std::int32_t last_typed_row(const AlignmentRows &rows)
 
 // What the rows of [from, to) cost as they stand; a passage word after the
 // last typed word costs nothing.
-int stretch_cost(const AlignmentRows &rows, std::size_t from, std::size_t to, std::int32_t lastTyped)
+int stretch_cost(const AlignmentRows &rows, std::size_t from, std::size_t to, std::int32_t lastTyped,
+                 EvaluationLanguage language)
 {
     int cost = 0;
     for (std::size_t r = from; r < to; ++r) {
         const std::string &reference = std::get<0>(rows[r]);
         const std::string &typed = std::get<1>(rows[r]);
         if (!reference.empty() && !typed.empty())
-            cost += pair_cost(reference, typed);
+            cost += pair_cost(reference, typed, language);
         else if (!typed.empty())
             cost += kFull;
         else if (!reference.empty() && static_cast<std::int32_t>(r) <= lastTyped)
@@ -140,7 +141,7 @@ struct Realigned
 // `inOrder` every typed word stands on a passage word in its own order (no
 // word added, no two swapped).
 Realigned align_stretch(const std::vector<std::string> &reference, const std::vector<std::string> &typed,
-                        bool openEnd, bool inOrder = false)
+                        bool openEnd, EvaluationLanguage language, bool inOrder = false)
 {
     const std::size_t n = reference.size();
     const std::size_t m = typed.size();
@@ -162,7 +163,8 @@ Realigned align_stretch(const std::vector<std::string> &reference, const std::ve
                 }
             };
             if (i > 0 && j > 0)
-                consider(at(i - 1, j - 1).cost + pair_cost(reference[i - 1], typed[j - 1]), Step::Pair);
+                consider(at(i - 1, j - 1).cost + pair_cost(reference[i - 1], typed[j - 1], language),
+                         Step::Pair);
             // Two neighbouring words typed in swapped order: one half, which
             // the interpreter charges when it finds the crossed rows.
             if (!inOrder && i > 1 && j > 1 && reference[i - 2] != reference[i - 1] &&
@@ -171,15 +173,16 @@ Realigned align_stretch(const std::vector<std::string> &reference, const std::ve
             if (j > 0) {
                 for (std::size_t k = 2; k <= std::min<std::size_t>(i, kMaxMergeWords); ++k) {
                     const std::string joined = join_words(reference, i - k, i);
-                    if (is_space_slip(joined, typed[j - 1]))
-                        consider(at(i - k, j - 1).cost + pair_cost(joined, typed[j - 1]), Step::Merge,
-                                 static_cast<std::uint8_t>(k));
+                    if (is_space_slip(joined, typed[j - 1], language))
+                        consider(at(i - k, j - 1).cost + pair_cost(joined, typed[j - 1], language),
+                                 Step::Merge, static_cast<std::uint8_t>(k));
                 }
             }
             if (i > 0 && j > 1) {
                 const std::string joined = typed[j - 2] + ' ' + typed[j - 1];
-                if (is_space_slip(joined, reference[i - 1]))
-                    consider(at(i - 1, j - 2).cost + pair_cost(reference[i - 1], joined), Step::Split);
+                if (is_space_slip(joined, reference[i - 1], language))
+                    consider(at(i - 1, j - 2).cost + pair_cost(reference[i - 1], joined, language),
+                             Step::Split);
             }
             if (i > 0)
                 consider(at(i - 1, j).cost + kFull, Step::Omit);
@@ -210,21 +213,24 @@ Realigned align_stretch(const std::vector<std::string> &reference, const std::ve
         const Cell &cell = at(i, j);
         switch (cell.step) {
         case Step::Pair:
-            reversed.emplace_back(reference[i - 1], typed[j - 1], pair_etype(reference[i - 1], typed[j - 1]));
+            reversed.emplace_back(reference[i - 1], typed[j - 1],
+                                  pair_etype(reference[i - 1], typed[j - 1], language));
             if (reference[i - 1] == typed[j - 1])
                 ++result.matched;
             --i;
             --j;
             break;
         case Step::Swap:
-            reversed.emplace_back(reference[i - 1], typed[j - 1], pair_etype(reference[i - 1], typed[j - 1]));
-            reversed.emplace_back(reference[i - 2], typed[j - 2], pair_etype(reference[i - 2], typed[j - 2]));
+            reversed.emplace_back(reference[i - 1], typed[j - 1],
+                                  pair_etype(reference[i - 1], typed[j - 1], language));
+            reversed.emplace_back(reference[i - 2], typed[j - 2],
+                                  pair_etype(reference[i - 2], typed[j - 2], language));
             i -= 2;
             j -= 2;
             break;
         case Step::Merge: {
             const std::string joined = join_words(reference, i - cell.merged, i);
-            reversed.emplace_back(joined, typed[j - 1], pair_etype(joined, typed[j - 1]));
+            reversed.emplace_back(joined, typed[j - 1], pair_etype(joined, typed[j - 1], language));
             result.joins = true;
             i -= cell.merged;
             --j;
@@ -232,7 +238,7 @@ Realigned align_stretch(const std::vector<std::string> &reference, const std::ve
         }
         case Step::Split: {
             const std::string joined = typed[j - 2] + ' ' + typed[j - 1];
-            reversed.emplace_back(reference[i - 1], joined, pair_etype(reference[i - 1], joined));
+            reversed.emplace_back(reference[i - 1], joined, pair_etype(reference[i - 1], joined, language));
             result.joins = true;
             --i;
             j -= 2;
@@ -292,7 +298,7 @@ void words_of_rows(const AlignmentRows &rows, std::size_t from, std::size_t to,
 // words swapped there say the typist reached the end (the last two words
 // swapped, a word left out before a repeated last word). Repeated while it
 // helps, since a typed run moved back may meet omitted words before it.
-bool realign_last_stretch(AlignmentRows *rows, bool passageContinues)
+bool realign_last_stretch(AlignmentRows *rows, EvaluationLanguage language, bool passageContinues)
 {
     const std::int32_t lastTyped = last_typed_row(*rows);
     if (lastTyped < 0)
@@ -315,9 +321,9 @@ bool realign_last_stretch(AlignmentRows *rows, bool passageContinues)
     if (!fits(reference, typed, referenceBytes, typedBytes))
         return false;
     const bool stopped = passageContinues || end < rows->size();
-    const Realigned realigned = align_stretch(reference, typed, true, !stopped);
+    const Realigned realigned = align_stretch(reference, typed, true, language, !stopped);
     if (realigned.unreached == 0 || realigned.matched == 0 ||
-        realigned.cost >= stretch_cost(*rows, from, end, lastTyped))
+        realigned.cost >= stretch_cost(*rows, from, end, lastTyped, language))
         return false;
     rows->erase(rows->begin() + static_cast<long>(from), rows->begin() + static_cast<long>(end));
     rows->insert(rows->begin() + static_cast<long>(from), realigned.rows.begin(), realigned.rows.end());
@@ -326,7 +332,8 @@ bool realign_last_stretch(AlignmentRows *rows, bool passageContinues)
 
 } // namespace
 
-AlignmentRows realign_word_stretches(const AlignmentRows &rows, bool passageContinues)
+AlignmentRows realign_word_stretches(const AlignmentRows &rows, EvaluationLanguage language,
+                                     bool passageContinues)
 {
     const std::int32_t lastTyped = last_typed_row(rows);
     if (lastTyped < 0)
@@ -370,13 +377,13 @@ AlignmentRows realign_word_stretches(const AlignmentRows &rows, bool passageCont
         }
         bool replaced = false;
         if (fits(reference, typed, referenceBytes, typedBytes)) {
-            const Realigned realigned =
-                align_stretch(reference, typed, unreached > 0 || (passageContinues && to == rows.size()));
+            const Realigned realigned = align_stretch(
+                reference, typed, unreached > 0 || (passageContinues && to == rows.size()), language);
             // Only what the alignment could not do replaces its rows: the
             // interpreter knows better than a sum of rows what other patterns
             // cost (two words swapped, a word typed again later).
             const bool newStep = realigned.joins || realigned.unreached > unreached;
-            if (newStep && realigned.cost < stretch_cost(rows, r, to, lastTyped)) {
+            if (newStep && realigned.cost < stretch_cost(rows, r, to, lastTyped, language)) {
                 out.insert(out.end(), realigned.rows.begin(), realigned.rows.end());
                 replaced = true;
             }
@@ -386,7 +393,7 @@ AlignmentRows realign_word_stretches(const AlignmentRows &rows, bool passageCont
         r = to;
     }
 
-    while (realign_last_stretch(&out, passageContinues)) {
+    while (realign_last_stretch(&out, language, passageContinues)) {
     }
 
     // Passage words after the last typed word were never reached.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/records/alignment_row.h"
+#include "engine/text/evaluation_language.h"
 
 // The word alignment weighs its choices by bytes and knows two things an
 // examiner does not: it charges every passage word after the typist stopped
@@ -33,9 +34,11 @@
 // typed word once; rows after the last typed word are "unreached". The number
 // of rows may change (a word typed as two takes one row, an added word one
 // more), so this runs before the interpreter, whose rows never change in
-// number.
+// number. Word pairs are graded in the language of the passage.
 //
 // `passageContinues`: the rows end before the passage does (the alignment
 // worked in a window that cut it), so the typist stopped before its end even
 // when no row is left unreached.
-AlignmentRows realign_word_stretches(const AlignmentRows &rows, bool passageContinues = false);
+AlignmentRows realign_word_stretches(const AlignmentRows &rows,
+                                     EvaluationLanguage language = EvaluationLanguage::English,
+                                     bool passageContinues = false);

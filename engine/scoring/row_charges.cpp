@@ -89,7 +89,8 @@ bool etype_charged_by_pair(const std::string &etype)
     }
 }
 
-std::vector<RowCharge> resolve_row_charges(const AlignmentRows &rows, const LogicalMistakeGroups &groups)
+std::vector<RowCharge> resolve_row_charges(const AlignmentRows &rows, const LogicalMistakeGroups &groups,
+                                           EvaluationLanguage language)
 {
     std::int64_t lastTypedRow = -1;
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -125,16 +126,17 @@ std::vector<RowCharge> resolve_row_charges(const AlignmentRows &rows, const Logi
                 const auto [slipReference, slipTyped] = transposition_slip_pair(rows, group);
                 charge.slip_reference = slipReference;
                 charge.slip_etype = ScoringPolicy::error_tag_to_etype(
-                    ScoringPolicy::get_tag_from_pair(slipReference, slipTyped));
+                    ScoringPolicy::get_tag_from_pair(slipReference, slipTyped, language));
             }
         }
     }
     return charges;
 }
 
-AlignmentRows rows_as_charged(const AlignmentRows &rows, const LogicalMistakeGroups &groups)
+AlignmentRows rows_as_charged(const AlignmentRows &rows, const LogicalMistakeGroups &groups,
+                              EvaluationLanguage language)
 {
-    const std::vector<RowCharge> charges = resolve_row_charges(rows, groups);
+    const std::vector<RowCharge> charges = resolve_row_charges(rows, groups, language);
     AlignmentRows charged = rows;
     for (std::size_t i = 0; i < charged.size(); ++i) {
         const RowCharge &charge = charges[i];
@@ -158,7 +160,8 @@ AlignmentRows rows_as_charged(const AlignmentRows &rows, const LogicalMistakeGro
             continue;
         }
         if (!reference.empty() && !typed.empty() && etype_charged_by_pair(etype))
-            etype = ScoringPolicy::error_tag_to_etype(ScoringPolicy::get_tag_from_pair(reference, typed));
+            etype = ScoringPolicy::error_tag_to_etype(
+                ScoringPolicy::get_tag_from_pair(reference, typed, language));
     }
     return charged;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/records/alignment_row.h"
 #include "engine/records/logical_mistake_group.h"
+#include "engine/text/evaluation_language.h"
 
 #include <string>
 #include <utility>
@@ -41,7 +42,9 @@ bool transposition_has_slip(const AlignmentRows &rows, const LogicalMistakeGroup
 std::pair<std::string, std::string> transposition_slip_pair(const AlignmentRows &rows,
                                                             const LogicalMistakeGroup &group);
 
-std::vector<RowCharge> resolve_row_charges(const AlignmentRows &rows, const LogicalMistakeGroups &groups);
+// Word pairs are judged in the language of the passage (ScoringPolicy).
+std::vector<RowCharge> resolve_row_charges(const AlignmentRows &rows, const LogicalMistakeGroups &groups,
+                                           EvaluationLanguage language = EvaluationLanguage::English);
 
 // Rows of these types are charged by the word pair they hold, not by their
 // etype: "quick" typed "quikc" on a substitution row is a half spelling slip.
@@ -53,4 +56,5 @@ bool etype_charged_by_pair(const std::string &etype);
 // "correct"); a transposition counts one mistaken word: its transposed word
 // reads "substitution_error", its other typed words "correct", and a passage
 // word typed elsewhere "not_typed" (neither typed here nor missed).
-AlignmentRows rows_as_charged(const AlignmentRows &rows, const LogicalMistakeGroups &groups);
+AlignmentRows rows_as_charged(const AlignmentRows &rows, const LogicalMistakeGroups &groups,
+                              EvaluationLanguage language = EvaluationLanguage::English);

@@ -1,4 +1,5 @@
 #include "engine/scoring/scoring_policy.h"
+#include "engine/text/devanagari_letters.h"
 #include "engine/text/evaluation_language.h"
 #include "engine/text/utf8_text.h"
 
@@ -22,6 +23,11 @@ const char *const kHalfErrorKeystrokes = "half_error_keystrokes";
 bool is_whitespace_byte(char c)
 {
     return c == '\t' || c == '\n' || c == '\r' || c == ' ';
+}
+
+bool has_whitespace(const std::string &word)
+{
+    return std::any_of(word.begin(), word.end(), is_whitespace_byte);
 }
 
 std::string normalize_semantic_compact(const std::string &word)
@@ -113,10 +119,7 @@ ErrorTag classify_reconciled_error_tag(const std::string &reference, const std::
         if (engine_text::ascii_lower(reference) == engine_text::ascii_lower(typed) ||
             is_english_title_case_only_difference(reference, typed))
             return ErrorTag::Capitalization;
-        const auto hasWhitespace = [](const std::string &w) {
-            return std::any_of(w.begin(), w.end(), is_whitespace_byte);
-        };
-        if (hasWhitespace(reference) || hasWhitespace(typed))
+        if (has_whitespace(reference) || has_whitespace(typed))
             return ErrorTag::Spacing;
         return ErrorTag::Spelling;
     }
@@ -129,9 +132,55 @@ ErrorTag classify_reconciled_error_tag(const std::string &reference, const std::
     return byte_levenshtein(reference, typed) == 1 ? ErrorTag::Spelling : ErrorTag::Substitution;
 }
 
-void apply_reconciled_pair_penalty(const std::string &reference, const std::string &typed, ErrorDict &dict)
+// The reading without the marks an examiner grades as punctuation (the
+// ASCII word marks and the danda) and without spaces.
+std::string hindi_compact(const std::string &reading)
 {
-    switch (ScoringPolicy::classify_pair(reference, typed)) {
+    std::string out;
+    out.reserve(reading.size());
+    for (const std::string &c : engine_text::utf8_codepoints(reading)) {
+        if (c.size() == 1 &&
+            (is_whitespace_byte(c[0]) || is_ascii_word_punctuation(static_cast<unsigned char>(c[0]))))
+            continue;
+        if (c == "\xE0\xA5\xA4" || c == "\xE0\xA5\xA5") // । ॥
+            continue;
+        out += c;
+    }
+    return out;
+}
+
+// The pair classifier in Devanagari letters (engine_text::devanagari_letters)
+// of what the two words read; both words are non-empty and differ.
+ErrorTag classify_hindi_error_tag(const std::string &reference, const std::string &typed)
+{
+    const std::string referenceReading = word_reading(reference, EvaluationLanguage::Hindi);
+    const std::string typedReading = word_reading(typed, EvaluationLanguage::Hindi);
+    if (referenceReading == typedReading)
+        return ErrorTag::Correct;
+    const std::string referenceCompact = hindi_compact(referenceReading);
+    const std::string typedCompact = hindi_compact(typedReading);
+    if (referenceCompact == typedCompact) {
+        return has_whitespace(reference) || has_whitespace(typed) ? ErrorTag::Spacing : ErrorTag::Spelling;
+    }
+    const std::vector<std::string> referenceLetters = engine_text::devanagari_letters(referenceCompact);
+    const std::vector<std::string> typedLetters = engine_text::devanagari_letters(typedCompact);
+    if (referenceLetters.size() == typedLetters.size() && referenceLetters.size() >= 2) {
+        for (std::size_t i = 1; i < referenceLetters.size(); ++i) {
+            std::vector<std::string> swapped = referenceLetters;
+            std::swap(swapped[i - 1], swapped[i]);
+            if (swapped == typedLetters)
+                return ErrorTag::Spelling;
+        }
+    }
+    const int distance = engine_text::letter_distance(engine_text::devanagari_letters(referenceReading),
+                                                      engine_text::devanagari_letters(typedReading));
+    return distance == 1 ? ErrorTag::Spelling : ErrorTag::Substitution;
+}
+
+void apply_reconciled_pair_penalty(const std::string &reference, const std::string &typed,
+                                   EvaluationLanguage language, ErrorDict &dict)
+{
+    switch (ScoringPolicy::classify_pair(reference, typed, language)) {
     case ScoringPolicy::PairPenaltyTier::NoPenalty:
         break;
     case ScoringPolicy::PairPenaltyTier::HalfCapitalization:
@@ -278,8 +327,11 @@ ScoringPolicy::ErrorTag ScoringPolicy::get_tag_from_etype(const std::string &ety
 }
 
 ScoringPolicy::ErrorTag ScoringPolicy::get_tag_from_pair(const std::string &reference,
-                                                         const std::string &typed)
+                                                         const std::string &typed,
+                                                         EvaluationLanguage language)
 {
+    if (language == EvaluationLanguage::Hindi && !reference.empty() && !typed.empty() && reference != typed)
+        return classify_hindi_error_tag(reference, typed);
     return classify_reconciled_error_tag(reference, typed);
 }
 
@@ -292,9 +344,10 @@ ScoringPolicy::PairPenaltyTier ScoringPolicy::tier_for_tag(ErrorTag tag)
 }
 
 ScoringPolicy::PairPenaltyTier ScoringPolicy::classify_pair(const std::string &reference,
-                                                            const std::string &typed)
+                                                            const std::string &typed,
+                                                            EvaluationLanguage language)
 {
-    return tier_for_tag(get_tag_from_pair(reference, typed));
+    return tier_for_tag(get_tag_from_pair(reference, typed, language));
 }
 
 bool ScoringPolicy::is_half_penalty_tier(PairPenaltyTier tier)
@@ -303,7 +356,8 @@ bool ScoringPolicy::is_half_penalty_tier(PairPenaltyTier tier)
            tier == PairPenaltyTier::HalfSpacing;
 }
 
-ErrorDict ScoringPolicy::compute_errors(const AlignmentRows &rows, const LogicalMistakeGroups &groups)
+ErrorDict ScoringPolicy::compute_errors(const AlignmentRows &rows, const LogicalMistakeGroups &groups,
+                                        EvaluationLanguage language)
 {
     ErrorDict dict;
     for (const char *key :
@@ -357,14 +411,14 @@ ErrorDict ScoringPolicy::compute_errors(const AlignmentRows &rows, const Logical
             // A moved word typed with a slip pays for the slip as well.
             if (transposition_has_slip(rows, group)) {
                 const auto [slipReference, slipTyped] = transposition_slip_pair(rows, group);
-                apply_reconciled_pair_penalty(slipReference, slipTyped, dict);
+                apply_reconciled_pair_penalty(slipReference, slipTyped, language, dict);
             }
             continue;
         }
         std::string reference;
         std::string typed;
         if (find_group_pair(rows, group, &reference, &typed))
-            apply_reconciled_pair_penalty(reference, typed, dict);
+            apply_reconciled_pair_penalty(reference, typed, language, dict);
     }
 
     for (size_t r = 0; r < count; ++r) {
@@ -406,7 +460,7 @@ ErrorDict ScoringPolicy::compute_errors(const AlignmentRows &rows, const Logical
         case ErrorTag::Capitalization:
         case ErrorTag::Spelling:
         case ErrorTag::Substitution:
-            apply_reconciled_pair_penalty(ref_of(row), typed_of(row), dict);
+            apply_reconciled_pair_penalty(ref_of(row), typed_of(row), language, dict);
             break;
         }
     }

@@ -3,6 +3,7 @@
 #include "engine/records/alignment_row.h"
 #include "engine/records/logical_mistake_group.h"
 #include "engine/records/result_dict.h"
+#include "engine/text/evaluation_language.h"
 
 #include <cstdint>
 #include <string>
@@ -10,7 +11,11 @@
 // What a difference between a reference word and a typed word costs: a full
 // error 5 keystrokes (substitution, omission, addition), a half error 2.5
 // (spacing, capitalisation, spelling). A logical mistake group is charged
-// once, as the word pair that represents it, or not at all.
+// once, as the word pair that represents it, or not at all. In Hindi a word
+// pair is judged by the letters an examiner reads (word_reading): the same
+// letters in other keys are the same word, and a spelling slip is one
+// Devanagari letter added, dropped, changed or swapped with its neighbour.
+// English is judged by its bytes.
 class ScoringPolicy
 {
 public:
@@ -43,11 +48,14 @@ public:
     static ErrorTag get_tag_from_etype(const std::string &etype);
     // Names the kind of a difference: Correct, Spacing, Capitalization,
     // Spelling or Substitution.
-    static ErrorTag get_tag_from_pair(const std::string &reference, const std::string &typed);
-    static PairPenaltyTier classify_pair(const std::string &reference, const std::string &typed);
+    static ErrorTag get_tag_from_pair(const std::string &reference, const std::string &typed,
+                                      EvaluationLanguage language = EvaluationLanguage::English);
+    static PairPenaltyTier classify_pair(const std::string &reference, const std::string &typed,
+                                         EvaluationLanguage language = EvaluationLanguage::English);
     static PairPenaltyTier tier_for_tag(ErrorTag tag);
     static bool is_half_penalty_tier(PairPenaltyTier tier);
 
     // Counts the full and half errors of the rows, charging each group once.
-    static ErrorDict compute_errors(const AlignmentRows &rows, const LogicalMistakeGroups &groups);
+    static ErrorDict compute_errors(const AlignmentRows &rows, const LogicalMistakeGroups &groups,
+                                    EvaluationLanguage language = EvaluationLanguage::English);
 };

@@ -1,5 +1,6 @@
 #include "engine/text/evaluation_language.h"
 
+#include "engine/text/kruti_dev_reading.h"
 #include "engine/text/utf8_text.h"
 
 namespace {
@@ -33,6 +34,11 @@ EvaluationLanguage evaluation_language_for(const QString &language)
 bool is_kruti_dev_word(const std::string &word, EvaluationLanguage language)
 {
     return language == EvaluationLanguage::Hindi && !has_devanagari_code_point(word);
+}
+
+std::string word_reading(const std::string &word, EvaluationLanguage language)
+{
+    return is_kruti_dev_word(word, language) ? engine_text::read_kruti_dev(word) : word;
 }
 
 bool is_edge_punctuation_byte(unsigned char c, const std::string &word, EvaluationLanguage language)

@@ -23,6 +23,10 @@ EvaluationLanguage evaluation_language_for(const QString &language);
 // code point.
 bool is_kruti_dev_word(const std::string &word, EvaluationLanguage language);
 
+// The letters an examiner reads in a word of this language: the Devanagari a
+// Kruti Dev word shows (read_kruti_dev); any other word as it stands.
+std::string word_reading(const std::string &word, EvaluationLanguage language);
+
 // The edge punctuation of this language: a byte that the same-word tests drop
 // at the edges of this word. ! " ' ( ) , . : ; ? in English and Unicode Hindi,
 // only ! and ( in a Kruti Dev word.

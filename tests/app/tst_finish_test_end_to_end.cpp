@@ -13,6 +13,7 @@
 #include "app/typing_debug_log.h"
 #include "app/typing_pane_text_edit.h"
 #include "engine/hybrid_ssot_metrics.h"
+#include "engine/records/alignment_display_utils.h"
 #include "engine/text/typing_token_utils.h"
 #include "engine/typing_engine_ui.h"
 #include "home/my_progress_page.h"
@@ -26,6 +27,7 @@
 
 #include <QtTest>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QJsonArray>
@@ -210,6 +212,7 @@ private slots:
     void initTestCase();
     void englishTestEndToEnd() { finishAndCompare(QStringLiteral("english")); }
     void hindiKrutiDevTestEndToEnd() { finishAndCompare(QStringLiteral("hindi")); }
+    void hindiPassageHoldsTheKeysTyped();
     void nothingTypedDoesNothing();
     void evaluationThatThrowsShowsScoringError();
     void twoTestsDrillsAndProgress();
@@ -253,15 +256,16 @@ void TestFinishTestEndToEnd::finishAndCompare(const QString &language)
             dsssbSheet = sheet_text(tabs->widget(2));
         },
         &seen);
-    // The worker's evaluation runs as in the program; what it hands back is
-    // kept for the comparison below.
+    // The worker's evaluation runs as in the program, in the session's
+    // language; what it hands back is kept for the comparison below.
     QMutex mutex;
     QVariantHash result;
     QVariantList rows;
     double minutes = 0;
     EvaluationWorker::setEvaluatorForTesting([&](const std::string &ref, const std::string &typedUtf8,
                                                  double m, QVariantHash *out, QVariantList *outRows) {
-        const TypingEvaluationResult r = TypingEngineUI::evaluate(ref, typedUtf8, m);
+        const TypingEvaluationResult r =
+            TypingEngineUI::evaluate(ref, typedUtf8, m, evaluation_language_for(language));
         *out = r.metrics;
         *outRows = r.rows;
         QMutexLocker lock(&mutex);
@@ -315,6 +319,55 @@ void TestFinishTestEndToEnd::finishAndCompare(const QString &language)
     QVERIFY(log.open(QIODevice::ReadOnly));
     QVERIFY(QString::fromUtf8(log.readAll())
                 .contains(QStringLiteral("[Raw Input]: ") + typed + QLatin1Char('\n')));
+}
+
+// A shipped Hindi passage holds प्र as the keys "iz", so with the Alt Keys
+// switch off its प्र words stay in the passage: a student who types them so is
+// charged nothing, nor one who types प्र with its Alt-code glyph "ç".
+void TestFinishTestEndToEnd::hindiPassageHoldsTheKeysTyped()
+{
+    auto w = makeWindow(QStringLiteral("hindi"));
+    w->on_dashboard_start_typing_test_requested(QStringLiteral("DSSSB"), QStringLiteral("DSSSB LDC"));
+    QTRY_VERIFY(!w->referenceText().isEmpty());
+    QVERIFY(!child<QAbstractButton>(*w, "altKeysSwitch")->isChecked());
+    const QStringList words = typing_words_split(w->referenceText());
+    QList<int> withPra;
+    for (int i = 0; i < words.size() && withPra.size() < 2; ++i) {
+        if (words.at(i).contains(QLatin1String("iz")))
+            withPra << i;
+    }
+    QVERIFY2(withPra.size() == 2, "no two words with प्र typed as iz in the passage on show");
+    QStringList typedWords = words.mid(0, withPra.at(1) + 1);
+    typedWords.last().replace(typedWords.last().indexOf(QLatin1String("iz")), 2, QStringLiteral("\u00E7"));
+    auto *pane = child<TypingPaneTextEdit>(*w, "typingInputPane");
+    pane->setFocus();
+    for (const QChar c : typedWords.join(QLatin1Char(' ')) + QLatin1Char(' ')) {
+        if (c.unicode() > 0x7F) // the character an Alt code gives, as a key event's text
+            QTest::sendKeyEvent(QTest::Click, pane, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        else
+            QTest::keyClicks(pane, QString(c));
+    }
+
+    bool seen = false;
+    handle_next_modal([](QWidget *) {}, &seen);
+    child<QPushButton>(*w, "submitButton")->click();
+    auto *worker = w->findChild<EvaluationWorker *>();
+    QVERIFY(worker);
+    QSignalSpy evaluated(worker, &EvaluationWorker::finished_signal);
+    QTRY_VERIFY_WITH_TIMEOUT(seen, 30000);
+    QCOMPARE(evaluated.count(), 1);
+    const QVariantList rows = evaluated.at(0).at(1).value<QVariantList>();
+    const auto correct = [&rows](const QString &word) {
+        for (const QVariant &row : rows) {
+            QString reference, typedWord, type;
+            if (extract_detailed_alignment_row(row, &reference, &typedWord, &type) && reference == word)
+                return normalize_alignment_error_type(type) == QLatin1String("correct");
+        }
+        return false;
+    };
+    for (const int i : withPra)
+        QVERIFY2(correct(words.at(i)), qPrintable(typedWords.at(i)));
+    QCOMPARE(mistakeWordsFromRows(rows).words, QStringList());
 }
 
 void TestFinishTestEndToEnd::nothingTypedDoesNothing()

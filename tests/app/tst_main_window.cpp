@@ -234,8 +234,10 @@ private slots:
         auto w = makeWindow(QStringLiteral("english"));
         auto *panel = child<QWidget>(*w, "rightSidePanel");
         auto *toggle = child<QPushButton>(*w, "settingsPanelToggle");
-        // Two sidebar buttons wide (148 to 176 pixels, by the captions in this font) and 8 more.
-        QVERIFY(panel->width() >= 156 && panel->width() <= 184);
+        // Two sidebar buttons wide (148 to 176 pixels, by the captions in this font,
+        // or more where a caption needs it) and 8 more.
+        const int printoutHint = child<QPushButton>(*w, "printoutModeButton")->sizeHint().width();
+        QVERIFY(panel->width() >= 156 && panel->width() <= qMax(184, printoutHint + 8));
         QCOMPARE(panel->minimumWidth(), panel->width());
 
         w->resize(900, 600);
@@ -600,11 +602,12 @@ private slots:
         QTest::keyClick(typing, Qt::Key_Backspace);
         QCOMPARE(w->typedText(), after);
         QCOMPARE(int(w->liveSession().backspace_count), counted);
-        // The caret at the start refuses too in "one word".
+        // The arrow keys still move the caret; Delete erases nothing either.
         if (mode == QLatin1String("Deactivate")) {
             QTest::keyClick(typing, Qt::Key_Left);
+            QCOMPARE(typing->textCursor().position(), 4);
             QTest::keyClick(typing, Qt::Key_Delete);
-            QCOMPARE(w->typedText(), QStringLiteral("ab c"));
+            QCOMPARE(w->typedText(), QStringLiteral("ab cd"));
         }
     }
 

@@ -330,6 +330,17 @@ private slots:
         onlineSetTransferTimeoutForTesting(0);
     }
 
+    // A name saved on the home screen reaches the online page's profile card.
+    void savedProfileRefreshesTheOnlineCard()
+    {
+        auto w = makeWindow();
+        auto *name = child<QLabel>(*w->examDetailsPage(), QStringLiteral("examDetailsOnlineProfileName"));
+        QVERIFY(OnlineProfileFacade::saveIdentity(QStringLiteral("Meera Devi"), QString()));
+        QVERIFY(name->text() != QLatin1String("Name: Meera Devi"));
+        emit w->dashboardPage()->profileIdentityUpdated();
+        QCOMPARE(name->text(), QStringLiteral("Name: Meera Devi"));
+    }
+
     void userChangeSwitchesToCustomAndBack()
     {
         auto w = makeWindow();

@@ -115,11 +115,14 @@ class TestOnlineLiveTestEndToEnd : public QObject
     std::unique_ptr<TestHttpsServer> m_server;
     bool m_uploaded = false;
     QByteArray m_exam;
+    QByteArray m_syncRefusal; // a 403 body for the student check, when set
 
     // Every sync gets a token; every list names two catalog exercises by
     // reference id; the rank is 9 before the upload and 4 after it.
     TestHttpReply serve(const TestHttpRequest &request)
     {
+        if (request.path.endsWith("/students/sync") && !m_syncRefusal.isEmpty())
+            return json(m_syncRefusal, 403);
         if (request.path.endsWith("/students/sync"))
             return json(R"({"token":"t1","student":{"roll_number":"R-77"}})");
         if (request.path.endsWith("/exercises"))
@@ -303,13 +306,23 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(w.pageStack()->currentWidget(), static_cast<QWidget *>(page), 15000);
         QCOMPARE(child<QLabel>(w, "timer_label")->parentWidget(), rightPanel); // still online
 
-        // sync, upload, ranking, in that order.
-        QTRY_VERIFY_WITH_TIMEOUT(chain_requests(m_server->requests().mid(requestsBeforeSubmit)).size() >= 3,
+        // sync, upload, ranking, in that order. The page's own ranking
+        // refreshes (a request still on its way from before Submit, or the
+        // page shown again) may fall anywhere among them, so the order is
+        // read around the one upload.
+        const QString sync = QStringLiteral("POST /api/v1/students/sync");
+        const QString upload = QStringLiteral("POST /api/v1/results/upload");
+        const QString ranking = QStringLiteral("GET /api/v1/rankings/daily");
+        const auto afterSubmit = [&] { return chain_requests(m_server->requests().mid(requestsBeforeSubmit)); };
+        QTRY_VERIFY_WITH_TIMEOUT(paths_of(afterSubmit()).mid(paths_of(afterSubmit()).indexOf(upload) + 1)
+                                     .contains(ranking),
                                  15000);
-        const QList<TestHttpRequest> after = chain_requests(m_server->requests().mid(requestsBeforeSubmit));
-        QCOMPARE(paths_of(after.mid(0, 3)), (QStringList{QStringLiteral("POST /api/v1/students/sync"),
-                                                         QStringLiteral("POST /api/v1/results/upload"),
-                                                         QStringLiteral("GET /api/v1/rankings/daily")}));
+        const QList<TestHttpRequest> after = afterSubmit();
+        const QStringList paths = paths_of(after);
+        const int uploadAt = paths.indexOf(upload);
+        QVERIFY2(uploadAt > 0 && paths.lastIndexOf(upload) == uploadAt, qPrintable(paths.join(", ")));
+        QVERIFY2(paths.mid(0, uploadAt).contains(sync), qPrintable(paths.join(", ")));
+        QVERIFY2(paths.mid(uploadAt + 1).contains(ranking), qPrintable(paths.join(", ")));
 
         // The upload carries the figures of the exam's result sheet, for the
         // seconds the countdown used (a real tick may add one to the sixty).
@@ -317,7 +330,7 @@ private slots:
         const QString canonicalTyped = typing_join_words(typing_words_split(typed));
         const SheetFigures sheet =
             sheet_figures(method, extract_hybrid_ssot(rows, canonicalTyped), evaluatedMinutes * 60);
-        const QJsonObject body = QJsonDocument::fromJson(after.at(1).body).object();
+        const QJsonObject body = QJsonDocument::fromJson(after.at(uploadAt).body).object();
         QCOMPARE(body.value("test_series_code").toString(), exam);
         QCOMPARE(body.value("scoring_method").toString(), method);
         QCOMPARE(body.value("net_speed").toDouble(), sheet.net);
@@ -330,6 +343,35 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(*page, "examDetailsOnlineProfileRank")->text(),
                                   QStringLiteral("Current Rank: #4"), 15000);
         QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // The service refuses the student: its words are shown as they came,
+    // never read as markup.
+    void refusalIsShownAsPlainText()
+    {
+        m_syncRefusal = "<b>Account</b> disabled";
+        auto clear = qScopeGuard([this] { m_syncRefusal.clear(); });
+        QVERIFY(onlineProfileExists());
+        MainWindow w(QStringLiteral("english"), runtime_profile_for_processors(4));
+        w.show();
+        QVERIFY(QTest::qWaitFor([&] { return w.startupReady(); }, 5000));
+        QString text;
+        Qt::TextFormat format = Qt::AutoText;
+        QTimer poller;
+        poller.setInterval(10);
+        connect(&poller, &QTimer::timeout, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                text = box->text();
+                format = box->textFormat();
+                box->done(0);
+            }
+        });
+        poller.start();
+        QVERIFY(QMetaObject::invokeMethod(&w, "on_dashboard_online_live_tests_requested"));
+        QTRY_VERIFY_WITH_TIMEOUT(!text.isEmpty(), 15000);
+        QCOMPARE(text, QStringLiteral("HTTP 403: <b>Account</b> disabled"));
+        QCOMPARE(format, Qt::PlainText);
+        QVERIFY(!w.onlineLiveModuleActive());
     }
 };
 

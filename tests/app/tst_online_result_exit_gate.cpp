@@ -64,7 +64,8 @@ private slots:
             auto *gate = dialog->findChild<OnlineResultExitGate *>(QStringLiteral("onlineResultExitGate"));
             QVERIFY(gate);
             QTRY_VERIFY(gate->isVisible());
-            QCOMPARE(gate->width(), 560);
+            // 560 wide, or wider where the button's one line needs it.
+            QVERIFY(gate->width() >= 560 && gate->width() >= gate->sizeHint().width());
             // Every way out is blocked while locked.
             QVERIFY(!dialog->close());
             // A hide from the window system (a spontaneous event) is undone.
@@ -134,7 +135,7 @@ private slots:
         QCOMPARE(gate.x(), 100);
         anchor.setGeometry(100, 50, 800, 600);
         gate.presentAbove(&host, &anchor);
-        QCOMPARE(gate.x(), 100 + (800 - 560) / 2);
+        QCOMPARE(gate.x(), 100 + (800 - gate.width()) / 2);
         const QPoint start = gate.pos();
         QTest::mousePress(&gate, Qt::RightButton, {}, QPoint(10, 10));
         QTest::mouseMove(&gate, QPoint(40, 40));

@@ -81,6 +81,7 @@ class TestResultDashboard : public QObject
 private slots:
     void opensOnTheExamsTab();
     void sheetsShowTheirFigures();
+    void sheetsOffScreenAreBuiltAlikeLater();
     void everyGuideOpensAndCloses();
     void breakdownAndComparisonOpen();
     void comparisonPanesMatchAndScrollTogether();
@@ -175,6 +176,41 @@ void TestResultDashboard::sheetsShowTheirFigures()
     const Method5ResultView v5 = build_method5_result_view(metrics, 60, false);
     QVERIFY(tabs->widget(4)->findChild<QLabel *>("Method5StatusLabel")->text().contains(v5.status));
     QVERIFY(sheet_text(tabs->widget(4)).contains("DP HCM Speed[WPM]="));
+}
+
+void TestResultDashboard::sheetsOffScreenAreBuiltAlikeLater()
+{
+    const ResultDashboardInput input =
+        english_input("The quick brown fox jumps over the lazy dog near the river",
+                      "The quikc brown fox jumps over lazy dog near the river", "DSSSB");
+    QScopedPointer<QDialog> complete(create_result_dashboard(nullptr, input));
+    QScopedPointer<QDialog> deferred(create_result_dashboard(nullptr, input, true));
+    auto *all = complete->findChild<QTabWidget *>("ResultMethodTabs");
+    auto *tabs = deferred->findChild<QTabWidget *>("ResultMethodTabs");
+    const auto built = [tabs](int i) { return !tabs->widget(i)->findChildren<QLabel *>().isEmpty(); };
+
+    // Only the tab on screen has its sheet.
+    QCOMPARE(tabs->currentIndex(), 2);
+    for (int i = 0; i < tabs->count(); ++i)
+        QCOMPARE(built(i), i == 2);
+    QCOMPARE(sheet_text(tabs->widget(2)), sheet_text(all->widget(2)));
+
+    // A tab first shown gets its sheet, and the height of it, at once.
+    for (QDialog *dialog : {complete.data(), deferred.data()}) {
+        dialog->resize(1200, 800);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    }
+    all->setCurrentIndex(4);
+    tabs->setCurrentIndex(4);
+    QVERIFY(built(4));
+    QCOMPARE(sheet_text(tabs->widget(4)), sheet_text(all->widget(4)));
+    QCOMPARE(tabs->maximumHeight(), all->maximumHeight());
+
+    // The others follow once the dashboard has been painted.
+    QTRY_VERIFY(built(0) && built(1) && built(3));
+    for (int i = 0; i < tabs->count(); ++i)
+        QCOMPARE(sheet_text(tabs->widget(i)), sheet_text(all->widget(i)));
 }
 
 void TestResultDashboard::everyGuideOpensAndCloses()

@@ -102,9 +102,12 @@ std::string join(const std::vector<std::string> &words)
     return text;
 }
 
-Charge charge_of_pair(const std::string &reference, const std::string &typed)
+// What the policy grades a pair, in the passage's language (Hindi by the
+// letters it reads as).
+Charge charge_of_pair(const std::string &reference, const std::string &typed, bool english)
 {
-    switch (ScoringPolicy::classify_pair(reference, typed)) {
+    const EvaluationLanguage language = english ? EvaluationLanguage::English : EvaluationLanguage::Hindi;
+    switch (ScoringPolicy::classify_pair(reference, typed, language)) {
     case ScoringPolicy::PairPenaltyTier::NoPenalty:
         return {0, 0};
     case ScoringPolicy::PairPenaltyTier::Full:
@@ -151,7 +154,7 @@ const std::vector<Kind> &kinds()
         {"substitution",
          [](const auto &words, std::size_t i, bool english, auto *typed, Charge *expected) {
              const std::string other = english ? "zebra" : "xqykc";
-             if (charge_of_pair(words[i], other).full != 1)
+             if (charge_of_pair(words[i], other, english).full != 1)
                  return false;
              *typed = words;
              (*typed)[i] = other;
@@ -195,7 +198,7 @@ const std::vector<Kind> &kinds()
                  return false;
              std::string cut = word;
              cut.erase(middle, 1);
-             const Charge slip = charge_of_pair(word, cut);
+             const Charge slip = charge_of_pair(word, cut, english);
              if (slip.half != 1 || slip.full != 0 || cut == words[i] || cut == words[i + 1])
                  return false;
              *typed = words;
@@ -246,7 +249,7 @@ const std::vector<Kind> &kinds()
                  (*typed)[i].erase(0, 1);
              else
                  return false;
-             *expected = charge_of_pair(word, (*typed)[i]);
+             *expected = charge_of_pair(word, (*typed)[i], english);
              return true;
          }},
         {"kruti letter and added word",
@@ -266,7 +269,7 @@ const std::vector<Kind> &kinds()
              *typed = words;
              (*typed)[i] = cut;
              typed->insert(typed->begin() + static_cast<long>(i + 1), "xqykc");
-             const Charge letter = charge_of_pair(word, cut);
+             const Charge letter = charge_of_pair(word, cut, english);
              *expected = {1 + letter.full, letter.half};
              return true;
          }},
@@ -280,7 +283,7 @@ const std::vector<Kind> &kinds()
                  return false;
              *typed = words;
              (*typed)[i].erase(middle, 1);
-             *expected = charge_of_pair(word, (*typed)[i]);
+             *expected = charge_of_pair(word, (*typed)[i], english);
              return true;
          }},
     };
@@ -364,7 +367,8 @@ private slots:
         QFETCH(bool, hindi);
         const EvaluationLanguage language = hindi ? EvaluationLanguage::Hindi : EvaluationLanguage::English;
         const Charge plain = evaluate(reference.toStdString(), typed.toStdString(), false, language);
-        const Charge fair = evaluate(reference.toStdString(), typed.toStdString(), true, language);
+        Charge shown;
+        const Charge fair = evaluate(reference.toStdString(), typed.toStdString(), true, language, &shown);
         const QByteArray message = QByteArray("fair ") + QByteArray::number(fair.full) + "/" +
                                    QByteArray::number(fair.half) + ", plain " +
                                    QByteArray::number(plain.full) + "/" + QByteArray::number(plain.half) +
@@ -373,6 +377,10 @@ private slots:
         if (open != kOpenCases.end())
             QEXPECT_FAIL("", open->second, Continue);
         QVERIFY2((fair == Charge{full, half}), message.constData());
+        // The Hindi rows show what is charged: each mistake once, at its tier,
+        // graded by the letters as the charge is.
+        if (hindi)
+            QVERIFY2(shown == fair, message.constData());
     }
 
     // Methods 2 and 3 count the mistakes the fair path charged, each once, as

@@ -64,8 +64,8 @@ Charge fair_charge(const std::string &reference, const std::string &typed, Evalu
             qRound(metrics.value(QStringLiteral("half_error_keystrokes")).toDouble() / 2.5)};
 }
 
-// The word with a letter near its middle typed twice: a one-letter slip the
-// policy grades as a half (Hindi words are Kruti Dev, one key a byte). Empty
+// The word with a letter near its middle typed twice, a one-letter slip the
+// policy mostly grades as a half. Empty
 // for a word without an ASCII letter or digit.
 std::string doubled_letter(const std::string &word)
 {
@@ -137,14 +137,19 @@ private slots:
                     Charge expected;
                     if (kind == LastWordSlipped) {
                         typed.back() = doubled_letter(typed.back());
-                        if (typed.back().empty())
+                        // Hindi is graded by the letters a key types: a
+                        // doubled key may make a word of other letters.
+                        if (typed.back().empty() ||
+                            !ScoringPolicy::is_half_penalty_tier(ScoringPolicy::classify_pair(
+                                passage.words[k - 1], typed.back(), passage.language)))
                             continue;
                         expected = {0, 1};
                     } else if (kind == WordBeforeLastOmitted) {
                         // Typing the last word where the one before it stands
                         // must not read as a cheaper slip of that word.
-                        if (k < 2 || ScoringPolicy::classify_pair(typed[k - 2], typed[k - 1]) !=
-                                         ScoringPolicy::PairPenaltyTier::Full)
+                        if (k < 2 ||
+                            ScoringPolicy::classify_pair(typed[k - 2], typed[k - 1], passage.language) !=
+                                ScoringPolicy::PairPenaltyTier::Full)
                             continue;
                         typed.erase(typed.end() - 2);
                         expected = {1, 0};

@@ -1,16 +1,21 @@
 // The home screen, headless: its state after construction, the tabs and the
 // ribbon, the learning focus mode, the card order and the pin file.
 #include "foundation/typing_ui_preferences.h"
+#include "home/contact_details.h"
 #include "home/dashboard_ribbon.h"
 #include "home/dashboard_widget.h"
 #include "home/exam_card_order.h"
+#include "home/update_check_client.h"
+#include "learning/strict_learning_panel.h"
 
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QGridLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -123,18 +128,93 @@ private slots:
         }
         QCOMPARE(w.findChild<QLabel *>(QStringLiteral("sidebarStudentName"))->text(),
                  QStringLiteral("Name: Student (Guest)"));
-        // Contact lines come from the build settings, one place.
-        QStringList contact;
-        for (QLabel *l : w.findChildren<QLabel *>(QStringLiteral("ribbonAboutContactLine")))
-            contact << l->text();
-        QCOMPARE(contact.size(), 3);
-        QVERIFY(contact[0].startsWith(QLatin1String("Customer Care: ")));
-        QVERIFY(contact[1].startsWith(QLatin1String("Email: ")));
-        QVERIFY(contact[2].startsWith(QLatin1String("Website: ")));
-        auto *link = w.findChild<QPushButton *>(QStringLiteral("dashTabBarWebsiteLink"));
-        QVERIFY(link);
-        QTRY_VERIFY(link->isVisible());
-        QCOMPARE(link->text(), contact[2].mid(9));
+        // One version, shown here and sent by the update check.
+        QStringList version;
+        for (QLabel *l : w.findChildren<QLabel *>(QStringLiteral("sidebarSectionTitle")))
+            if (l->text().startsWith(QLatin1String("Version")))
+                version << l->text();
+        QCOMPARE(version, QStringList{QStringLiteral("Version ") + QLatin1String(kKeyloomAppVersion)});
+    }
+
+    // The contact lines come from the build settings. Left at their empty
+    // defaults, the home screen shows no telephone line, no web-site link and
+    // no contact section; a build that sets them shows each one.
+    void contactLinesFollowTheBuildSettings()
+    {
+        auto shownTexts = [](DashboardWidget &w) {
+            QStringList texts;
+            for (QLabel *l : w.findChildren<QLabel *>())
+                if (l->isVisible())
+                    texts << l->text();
+            for (QPushButton *b : w.findChildren<QPushButton *>())
+                if (b->isVisible())
+                    texts << b->text();
+            return texts;
+        };
+        {
+            DashboardWidget w;
+            w.resize(1366, 768);
+            w.show();
+            QTest::qWait(0);
+            const QStringList texts = shownTexts(w).filter(QRegularExpression(
+                QStringLiteral("Customer Care|00000|invalid|placeholder|Website|Email|Contact Details")));
+            QVERIFY2(texts.isEmpty(), qPrintable(texts.join(QLatin1String(" | "))));
+            QVERIFY(!w.findChild<QPushButton *>(QStringLiteral("dashTabBarWebsiteLink")));
+        }
+        contact_test_seams::setContactDetails(QStringLiteral("+91 98765 43210"),
+                                              QStringLiteral("help@example.org"),
+                                              QStringLiteral("www.example.org"));
+        {
+            DashboardWidget w;
+            w.resize(1366, 768);
+            w.show();
+            QCOMPARE(w.findChild<QLabel *>(QStringLiteral("ribbonSupportTelephone"))->text(),
+                     QStringLiteral("+91 98765 43210"));
+            QStringList contact;
+            for (QLabel *l : w.findChildren<QLabel *>(QStringLiteral("ribbonAboutContactLine")))
+                contact << l->text();
+            QCOMPARE(contact, QStringList({QStringLiteral("Customer Care: +91 98765 43210"),
+                                           QStringLiteral("Email: help@example.org"),
+                                           QStringLiteral("Website: www.example.org")}));
+            auto *link = w.findChild<QPushButton *>(QStringLiteral("dashTabBarWebsiteLink"));
+            QVERIFY(link);
+            QTRY_VERIFY(link->isVisible());
+            QCOMPARE(link->text(), QStringLiteral("www.example.org"));
+        }
+        contact_test_seams::restoreBuiltContactDetails();
+    }
+
+    // The Learning page lists the English lessons on its first visit and
+    // every time the ribbon's Learning tab is chosen, whatever showed before.
+    void learningPageShowsEnglishEachVisit()
+    {
+        DashboardWidget w;
+        w.resize(1366, 768);
+        w.show();
+        auto *ribbon = w.findChild<RibbonWidget *>();
+        auto *panel = w.findChild<StrictLearningPanel *>();
+        auto *lessons = panel->findChild<QListWidget *>();
+        ExamCard *english = nullptr;
+        ExamCard *hindi = nullptr;
+        for (ExamCard *c : w.findChildren<ExamCard *>()) {
+            if (c->title() == QLatin1String("Learn English"))
+                english = c;
+            if (c->title() == QLatin1String("Learn Hindi"))
+                hindi = c;
+        }
+        auto englishShown = [&] {
+            return panel->currentLanguage() == StrictLearningPanel::English && lessons->isVisible() &&
+                   lessons->count() == 14 && english->styleSheet().contains(QLatin1String("#27ae60")) &&
+                   !hindi->styleSheet().contains(QLatin1String("#27ae60"));
+        };
+        QTest::mouseClick(ribbon->tabs().at(0), Qt::LeftButton);
+        QVERIFY(englishShown());
+        QTest::mouseClick(hindi->titleButton(), Qt::LeftButton);
+        QCOMPARE(panel->currentLanguage(), StrictLearningPanel::Hindi);
+        QCOMPARE(lessons->count(), 19);
+        QTest::mouseClick(ribbon->tabs().at(1), Qt::LeftButton);
+        QTest::mouseClick(ribbon->tabs().at(0), Qt::LeftButton);
+        QVERIFY(englishShown());
     }
 
     void ribbonFollowsThePageStack()
@@ -197,7 +277,9 @@ private slots:
 
     void learningFocusModeHidesTheChrome()
     {
+        contact_test_seams::setContactDetails(QString(), QString(), QStringLiteral("www.example.org"));
         DashboardWidget w;
+        contact_test_seams::restoreBuiltContactDetails();
         w.show();
         auto *tabs = w.findChild<QTabWidget *>(QStringLiteral("dashMainTabs"));
         auto *link = w.findChild<QPushButton *>(QStringLiteral("dashTabBarWebsiteLink"));

@@ -33,12 +33,16 @@ void typeText(QWidget *w, const QString &text)
     for (const QChar c : text) {
         if (c == QLatin1Char(' '))
             QTest::keyClick(w, Qt::Key_Space);
+        else if (c.unicode() > 0x7F) // an Alt-code character: a key event with its text
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
         else
             QTest::keyClicks(w, QString(c));
     }
 }
 
-void finishAdvance(WordByWordDrillWidget *drill)
+// Runs the advance to its end; unless the keys typed meanwhile roll the
+// wheel on again, it then stands still.
+void finishAdvance(WordByWordDrillWidget *drill, bool rollsOn = false)
 {
     QVariantAnimation *animation = nullptr;
     for (QVariantAnimation *candidate : drill->findChildren<QVariantAnimation *>())
@@ -48,7 +52,7 @@ void finishAdvance(WordByWordDrillWidget *drill)
     QCOMPARE(animation->duration(), 340);
     QCOMPARE(animation->easingCurve().type(), QEasingCurve::OutCubic);
     animation->setCurrentTime(animation->duration());
-    QVERIFY(!drill->isAnimating());
+    QCOMPARE(drill->isAnimating(), rollsOn);
 }
 
 QString tickerText(LineByLineDrillWidget *drill)
@@ -75,8 +79,11 @@ private slots:
     void lineDrillWrapsAndStopsAtTimeZero();
     void wordDrillSpaceAndUnderscore();
     void wordDrillAdvanceAndWrap();
+    void wordDrillKeepsKeysTypedWhileTheWheelTurns();
     void wordDrillIgnoresKeysAtTimeZero();
     void wordDrillFontForScale();
+    void hindiDrillsFollowAnotherKeying_data();
+    void hindiDrillsFollowAnotherKeying();
 };
 
 void TestPracticeDrills::mistakeWordsFromRows_data()
@@ -361,9 +368,12 @@ void TestPracticeDrills::wordDrillAdvanceAndWrap()
     finishAdvance(&drill);
     QCOMPARE(drill.activeIndex(), 1);
     QCOMPARE(drill.wheelPosition(), 1.0);
-    QCOMPARE(drill.typedCharacters(), 0);
+    QCOMPARE(drill.typedCharacters(), 1); // the "u" typed meanwhile
+    QTest::keyClicks(&drill, "p");
+    QTest::keyClick(&drill, Qt::Key_Space);
+    finishAdvance(&drill);
 
-    for (int i = 1; i < drill.wordList().size(); ++i) {
+    for (int i = 2; i < drill.wordList().size(); ++i) {
         QTest::keyClicks(&drill, drill.wordList().at(drill.activeIndex()));
         QTest::keyClick(&drill, Qt::Key_Space);
         finishAdvance(&drill);
@@ -374,6 +384,38 @@ void TestPracticeDrills::wordDrillAdvanceAndWrap()
     WordByWordDrillWidget typo(QStringList{}, &host.widget);
     QCOMPARE(typo.wordList().size(), 400);
     QCOMPARE(typo.wordList().count(QStringLiteral("typo")), 400);
+}
+
+// At speed the next word's keys come while the wheel still turns: they apply
+// to it in order when it arrives, a space included, and a wrong one flashes.
+void TestPracticeDrills::wordDrillKeepsKeysTypedWhileTheWheelTurns()
+{
+    DrillHost host;
+    WordByWordDrillWidget drill({"go", "up", "on"}, &host.widget);
+    typeText(&drill, "go up on");
+    QVERIFY(drill.isAnimating());
+    QCOMPARE(drill.activeIndex(), 0);
+    finishAdvance(&drill, true); // the space after "up" rolls the wheel on
+    QCOMPARE(drill.activeIndex(), 1);
+    finishAdvance(&drill);
+    QCOMPARE(drill.activeIndex(), 2);
+    QCOMPARE(drill.typedCharacters(), 2);
+    QVERIFY(drill.isWordComplete());
+
+    typeText(&drill, " gx");
+    QVERIFY(!drill.styleSheet().contains("F38BA8"));
+    finishAdvance(&drill);
+    QCOMPARE(drill.activeIndex(), 3);
+    QCOMPARE(drill.typedCharacters(), 1);
+    QVERIFY(drill.styleSheet().contains("F38BA8"));
+
+    // Keys still waiting when the time is up are dropped with it.
+    typeText(&drill, "o ");
+    typeText(&drill, "u");
+    host.widget.setProperty("timeRemaining", 0);
+    finishAdvance(&drill);
+    QCOMPARE(drill.activeIndex(), 4);
+    QCOMPARE(drill.typedCharacters(), 0);
 }
 
 void TestPracticeDrills::wordDrillIgnoresKeysAtTimeZero()
@@ -404,3 +446,52 @@ void TestPracticeDrills::wordDrillFontForScale()
 
 QTEST_MAIN(TestPracticeDrills)
 #include "tst_practice_drills.moc"
+
+void TestPracticeDrills::hindiDrillsFollowAnotherKeying_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("hindi");
+    QTest::addColumn<int>("accepted");
+    // प्रति keyed with the Alt-code glyph, and a stored glyph keyed with the keys.
+    QTest::newRow("glyph for keys") << QStringLiteral("izfr") << QStringLiteral("\u00E7fr") << true << 3;
+    QTest::newRow("keys for glyph") << QStringLiteral("\u00E7R;sd") << QStringLiteral("izR;sd") << true << 6;
+    QTest::newRow("matra under ra") << QStringLiteral(":i") << QStringLiteral("jwi") << true << 3;
+    QTest::newRow("other glyph") << QStringLiteral("m\u00CCs';") << QStringLiteral("m\u00EDs';") << true << 5;
+    QTest::newRow("half form") << QStringLiteral("HkDr") << QStringLiteral("Hk\u00E4") << true << 3;
+    // A slip still stops the drill: त्र is not प्र, ti is not ति.
+    QTest::newRow("other letter") << QStringLiteral("izfr") << QStringLiteral("=fr") << true << 0;
+    QTest::newRow("letters moved") << QStringLiteral("izfr") << QStringLiteral("izr") << true << 2;
+    QTest::newRow("english") << QStringLiteral("izfr") << QStringLiteral("\u00E7fr") << false << 0;
+}
+
+// A Hindi word typed in another keying that reads as the same Devanagari goes
+// on in that keying, in both drills; what reads otherwise is blocked.
+void TestPracticeDrills::hindiDrillsFollowAnotherKeying()
+{
+    QFETCH(QString, word);
+    QFETCH(QString, typed);
+    QFETCH(bool, hindi);
+    QFETCH(int, accepted);
+
+    DrillHost host;
+    WordByWordDrillWidget wheel({word, "next"}, &host.widget);
+    wheel.setHindiText(hindi);
+    LineByLineDrillWidget line({word, "next"}, &host.widget);
+    line.setHindiText(hindi);
+    typeText(&wheel, typed);
+    typeText(&line, typed);
+    QCOMPARE(wheel.typedCharacters(), accepted);
+    QCOMPARE(line.position(), accepted);
+    QCOMPARE(wheel.wordList().first().left(accepted), typed.left(accepted));
+    QCOMPARE(line.text().left(accepted), typed.left(accepted));
+    const bool whole = accepted == typed.size();
+    QCOMPARE(wheel.isWordComplete(), whole);
+    QCOMPARE(wheel.styleSheet().contains("#F38BA8"), !whole);
+    if (whole) {
+        typeText(&line, " n");
+        QCOMPARE(line.position(), accepted + 2);
+        QTest::keyClick(&wheel, Qt::Key_Space);
+        QVERIFY(wheel.isAnimating());
+    }
+}

@@ -3,6 +3,7 @@
 #include "online/online_identity.h"
 #include "online/online_leaderboard.h"
 #include "online/online_profile_avatar.h"
+#include "online/online_profile_store.h"
 #include "online/online_service_config.h"
 #include "tests/online/online_test_home.h"
 #include "tests/support/test_certificates.h"
@@ -67,6 +68,7 @@ class TestExamDetailsOnlinePage : public QObject
     std::unique_ptr<TestHttpsServer> m_server;
     QString m_rivalName = QStringLiteral("Ravi");
     int m_rankingDelayMs = 0;
+    int m_rankingStatus = 200;
 
     int rankingRequests() const
     {
@@ -96,6 +98,7 @@ private slots:
     {
         m_rivalName = QStringLiteral("Ravi");
         m_rankingDelayMs = 0;
+        m_rankingStatus = 200;
         m_server = std::make_unique<TestHttpsServer>(m_certificates);
         QVERIFY(m_server->listenLocally());
         m_server->setHandler([this](const TestHttpRequest &request) {
@@ -105,6 +108,7 @@ private slots:
             } else if (request.path.endsWith("/rankings/daily")) {
                 reply.body = rankingReply(m_rivalName);
                 reply.delayMs = m_rankingDelayMs;
+                reply.status = m_rankingStatus;
             } else {
                 reply.body = R"({"data":{"exercises":[{"title":"Passage 1","id":1,"content":"One"}]}})";
             }
@@ -259,6 +263,37 @@ private slots:
                  qPrintable(QStringLiteral("%1 < %2")
                                 .arg(notice->height())
                                 .arg(notice->heightForWidth(notice->width()))));
+    }
+
+    // Back on the online page with no ranking of the selected exam at hand,
+    // the profile card shows the identity without a rank, not the rank of
+    // the exam shown before.
+    void reenteringWithoutARankingShowsNoRank()
+    {
+        ExamDetailsWidget page;
+        page.resize(1366, 740);
+        page.setExamMode(true);
+        page.show();
+        OnlineLeaderboard *board = leaderboard(page);
+        QTRY_VERIFY_WITH_TIMEOUT(!board->rankingRequestPending(), 15000);
+        auto *rank = page.findChild<QLabel *>(QStringLiteral("examDetailsOnlineProfileRank"));
+        auto *roll = page.findChild<QLabel *>(QStringLiteral("examDetailsOnlineProfileRoll"));
+        QCOMPARE(rank->text(), QStringLiteral("Current Rank: #2"));
+
+        m_rankingStatus = 500;
+        page.findChild<QComboBox *>(QStringLiteral("examDetailsOnlineExamCombo"))
+            ->setCurrentText(QStringLiteral("SSC CGL"));
+        QTRY_VERIFY_WITH_TIMEOUT(!board->rankingRequestPending(), 15000);
+        page.setExamMode(false);
+        page.setExamMode(true);
+        QCOMPARE(rank->text(), QStringLiteral("Current Rank: \u2014"));
+        // The stored roll number or "Unassigned", never one derived from the device id here.
+        OnlineStudentProfile stored;
+        const QString storedRoll = onlineProfileLoad(&stored) ? stored.roll_number.trimmed() : QString();
+        QCOMPARE(roll->text(), QStringLiteral("Roll No: %1")
+                                   .arg(storedRoll.isEmpty() ? QStringLiteral("Unassigned") : storedRoll));
+        QTRY_VERIFY_WITH_TIMEOUT(!board->rankingRequestPending(), 15000);
+        QCOMPARE(rank->text(), QStringLiteral("Current Rank: \u2014"));
     }
 
     // Coming back to the page asks for a fresh ranking once, and not while

@@ -136,11 +136,12 @@ private slots:
                                  omit("The"),
                                  R("invigilator", "mobile", "substitution_error"),
                                  R("will", "phone.", "substitution_error")};
-        QCOMPARE(describeRows(realign_word_stretches(rows, true)),
+        QCOMPARE(describeRows(realign_word_stretches(rows, EvaluationLanguage::English, true)),
                  (QStringList{"with|with|correct", "a|a|correct", "|new|addition_error",
                               "mobile|mobile|correct", "phone.|phone.|correct", "The||unreached",
                               "invigilator||unreached", "will||unreached"}));
-        QCOMPARE(describeRows(realign_word_stretches(rows, false)), describeRows(rows));
+        QCOMPARE(describeRows(realign_word_stretches(rows, EvaluationLanguage::English, false)),
+                 describeRows(rows));
     }
 };
 

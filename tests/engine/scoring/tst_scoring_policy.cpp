@@ -65,6 +65,54 @@ private slots:
         QCOMPARE(ScoringPolicy::get_tag_from_pair(reference.toStdString(), typed.toStdString()), tag);
     }
 
+    // In Hindi a pair is graded by the Devanagari letters it reads as: one
+    // letter added, dropped, changed or swapped is a spelling slip however
+    // many Kruti Dev keys it takes; the same letters in other keys are the
+    // same word.
+    void hindiPairClassifier_data()
+    {
+        QTest::addColumn<QString>("reference");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<Tag>("tag");
+        const struct
+        {
+            const char *name;
+            const char *reference;
+            const char *typed;
+            Tag tag;
+        } cases[] = {
+            {"pra in two keys", "çR;sd", "izR;sd", Tag::Correct},
+            {"roo as ra and matra", ":i", "jwi", Tag::Correct},
+            {"sha typed sa", "f'k{kk", "fl{kk", Tag::Spelling},
+            {"long i for short i", "çkFkfedrk", "çkFkehdrk", Tag::Spelling},
+            {"half letter typed full", "eq¶r", "eqQr", Tag::Spelling},
+            {"half letter left out", "fo'o", "foo", Tag::Spelling},
+            {"rakar left out", "çR;sd", "iR;sd", Tag::Spelling},
+            {"rakar typed twice", "xzke", "xzzke", Tag::Spelling},
+            {"i matra typed after its letter", "fdlku", "dflku", Tag::Spelling},
+            {"i matra with no letter after it", "gSA", "gfA", Tag::Spelling},
+            {"candrabindu left out", "igq¡p", "igqp", Tag::Spelling},
+            {"danda left out", "gSA", "gS", Tag::Spelling},
+            {"space left out", "ds lcls", "dslcls", Tag::Spacing},
+            {"two letters", "f'k{kk", "lh{kk", Tag::Substitution},
+            {"other word", "ljdkj", "xqykc", Tag::Substitution},
+            {"unicode letters swapped", "कमल", "मकल", Tag::Spelling},
+            {"unicode half letter typed full", "मुफ्त", "मुफत", Tag::Spelling},
+        };
+        for (const auto &c : cases)
+            QTest::newRow(c.name) << QString::fromUtf8(c.reference) << QString::fromUtf8(c.typed) << c.tag;
+    }
+
+    void hindiPairClassifier()
+    {
+        QFETCH(QString, reference);
+        QFETCH(QString, typed);
+        QFETCH(Tag, tag);
+        QCOMPARE(ScoringPolicy::get_tag_from_pair(reference.toStdString(), typed.toStdString(),
+                                                  EvaluationLanguage::Hindi),
+                 tag);
+    }
+
     void etypeParse_data()
     {
         QTest::addColumn<QByteArray>("etype");

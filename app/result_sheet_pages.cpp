@@ -1,0 +1,89 @@
+#include "app/result_sheet_pages.h"
+
+#include "app/result_method_sheets.h"
+
+#include <QEvent>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+using SheetBuilder = QWidget *(*)(const QHash<QString, QVariant> &, const HybridSsotMetrics &, double,
+                                  const QString &, int);
+const SheetBuilder kBuilders[] = {build_method1_summary_tab, build_method2_summary_tab,
+                                  build_method3_summary_tab, build_method4_summary_tab,
+                                  build_method5_summary_tab};
+constexpr int kMethods = sizeof(kBuilders) / sizeof(kBuilders[0]);
+
+} // namespace
+
+ResultSheetPages::ResultSheetPages(QTabWidget *tabs, ResultSheetInputs inputs)
+    : QObject(tabs), m_tabs(tabs), m_inputs(std::move(inputs))
+{
+}
+
+QWidget *ResultSheetPages::addPage()
+{
+    Q_ASSERT(m_pages.size() < kMethods);
+    // The page passes its sheet's size and height-for-width on unchanged.
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_pages.append(page);
+    m_built.append(false);
+    return page;
+}
+
+void ResultSheetPages::build(int index)
+{
+    if (index < 0 || index >= m_pages.size() || m_built.at(index))
+        return;
+    m_built[index] = true;
+    QWidget *page = m_pages.at(index);
+    QWidget *sheet = kBuilders[index](m_inputs.working, m_inputs.metrics, m_inputs.elapsedSeconds,
+                                      m_inputs.languageLabel, m_inputs.backspaces);
+    page->layout()->addWidget(sheet);
+    // On a page already on screen the layout would show it only later.
+    if (page->isVisible())
+        sheet->show();
+}
+
+void ResultSheetPages::buildAll()
+{
+    for (int i = 0; i < m_pages.size(); ++i)
+        build(i);
+}
+
+bool ResultSheetPages::isBuilt(int index) const
+{
+    return index >= 0 && index < m_built.size() && m_built.at(index);
+}
+
+void ResultSheetPages::buildOnScreenFirst(QWidget *window)
+{
+    build(m_tabs->currentIndex());
+    window->installEventFilter(this);
+}
+
+bool ResultSheetPages::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint) {
+        // A zero timer runs once this paint pass is over.
+        watched->removeEventFilter(this);
+        QTimer::singleShot(0, this, [this] { buildNextWhenIdle(); });
+    }
+    return false;
+}
+
+void ResultSheetPages::buildNextWhenIdle()
+{
+    // One sheet per turn of the event loop, so that input is never held up
+    // by more than one sheet.
+    const int next = m_built.indexOf(false);
+    if (next < 0)
+        return;
+    build(next);
+    QTimer::singleShot(0, this, [this] { buildNextWhenIdle(); });
+}

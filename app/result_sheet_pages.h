@@ -1,0 +1,51 @@
+#pragma once
+
+#include "engine/hybrid_ssot_metrics.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+class QTabWidget;
+class QWidget;
+
+// What the five method sheets are built from.
+struct ResultSheetInputs
+{
+    QHash<QString, QVariant> working; // the dashboard's working copy
+    HybridSsotMetrics metrics;
+    double elapsedSeconds = 0;
+    QString languageLabel; // "English" or "Hindi"
+    int backspaces = 0;
+};
+
+// The pages of the dashboard's method tabs (child of the tab widget): one
+// page per method, in tab order, each filled with its sheet when built. A
+// sheet is built once; a page not yet built is empty.
+class ResultSheetPages : public QObject
+{
+public:
+    ResultSheetPages(QTabWidget *tabs, ResultSheetInputs inputs);
+
+    // The next method's page, empty, for the tab widget to take.
+    QWidget *addPage();
+    void build(int index);
+    void buildAll();
+    // Builds the current tab's sheet now and the others one at a time in
+    // idle time once the window has been painted.
+    void buildOnScreenFirst(QWidget *window);
+    bool isBuilt(int index) const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildNextWhenIdle();
+
+    QTabWidget *m_tabs;
+    ResultSheetInputs m_inputs;
+    QVector<QWidget *> m_pages;
+    QVector<bool> m_built;
+};

@@ -1,0 +1,40 @@
+#include "app/typing_backspace_rule.h"
+
+#include <algorithm>
+
+bool is_typing_whitespace(QChar ch)
+{
+    const ushort u = ch.unicode();
+    return (u >= 0x09 && u <= 0x0D) || u == 0x20 || u == 0x85 || u == 0xA0 || ch.isSpace();
+}
+
+int typing_erasable_from(const QString &text, const QString &backspaceMode)
+{
+    if (backspaceMode == QLatin1String("deactivate"))
+        return text.size();
+    if (backspaceMode != QLatin1String("one_word"))
+        return 0;
+    int start = text.size();
+    while (start > 0 && !is_typing_whitespace(text.at(start - 1)) &&
+           text.at(start - 1) != QChar::ParagraphSeparator)
+        --start;
+    return start;
+}
+
+TypingTextRemoval typing_text_removal(const QString &before, const QString &after)
+{
+    const int shorter = std::min(before.size(), after.size());
+    int head = 0;
+    while (head < shorter && before.at(head) == after.at(head))
+        ++head;
+    int tail = 0;
+    while (tail < shorter - head && before.at(before.size() - 1 - tail) == after.at(after.size() - 1 - tail))
+        ++tail;
+    return {head, before.size() - head - tail};
+}
+
+bool typing_edit_allowed(const QString &before, const QString &after, const QString &backspaceMode)
+{
+    const TypingTextRemoval removal = typing_text_removal(before, after);
+    return removal.count == 0 || removal.start >= typing_erasable_from(before, backspaceMode);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+
+// The backspace rule of the typing pane, judged on the text itself so that
+// every way of erasing (Backspace, Delete, a word or line deletion, a
+// selection typed over or cut) obeys the same mode: "full" lets everything be
+// erased, "one_word" only the word being typed, "deactivate" nothing.
+
+// Whitespace of the typed text: U+0009..U+000D, U+0020, U+0085, U+00A0 and
+// whatever else Qt calls a space.
+bool is_typing_whitespace(QChar ch);
+
+// The first position of the text the mode lets the student erase: 0 in
+// "full" (and any other mode), the start of the trailing word in "one_word"
+// (the text's length when it ends in whitespace), the length in "deactivate".
+int typing_erasable_from(const QString &text, const QString &backspaceMode);
+
+// The characters of before that an edit to after removed, as one range of
+// before (the longest common head and tail are kept); count 0 when the edit
+// only added text.
+struct TypingTextRemoval
+{
+    int start = 0;
+    int count = 0;
+};
+TypingTextRemoval typing_text_removal(const QString &before, const QString &after);
+
+// Whether the mode allows the edit from before to after.
+bool typing_edit_allowed(const QString &before, const QString &after, const QString &backspaceMode);

@@ -1,0 +1,101 @@
+#include "engine/text/devanagari_letters.h"
+
+#include "engine/text/utf8_text.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace engine_text {
+
+namespace {
+
+const char kVirama[] = "\xE0\xA5\x8D";
+const char kNukta[] = "\xE0\xA4\xBC";
+const char kRa[] = "\xE0\xA4\xB0";
+const char kDottedCircle[] = "\xE2\x97\x8C";
+
+// U+0915 to U+0939 and U+0958 to U+095F.
+bool is_consonant(const std::string &c)
+{
+    if (c.size() != 3 || static_cast<unsigned char>(c[0]) != 0xE0)
+        return false;
+    const auto block = static_cast<unsigned char>(c[1]);
+    const auto low = static_cast<unsigned char>(c[2]);
+    return (block == 0xA4 && low >= 0x95 && low <= 0xB9) || (block == 0xA5 && low >= 0x98 && low <= 0x9F);
+}
+
+// Vowel signs, nasal signs and visarga: U+0901 to U+0903, U+093E to U+094C.
+bool is_dependent_sign(const std::string &c)
+{
+    if (c.size() != 3 || static_cast<unsigned char>(c[0]) != 0xE0)
+        return false;
+    const auto block = static_cast<unsigned char>(c[1]);
+    const auto low = static_cast<unsigned char>(c[2]);
+    return (block == 0xA4 && low >= 0x81 && low <= 0x83) || (block == 0xA4 && low >= 0xBE) ||
+           (block == 0xA5 && low <= 0x8C);
+}
+
+bool is_rakar_at(const std::vector<std::string> &points, std::size_t i)
+{
+    return i + 1 < points.size() && points[i] == kVirama && points[i + 1] == kRa;
+}
+
+} // namespace
+
+std::vector<std::string> devanagari_letters(const std::string &text)
+{
+    const std::vector<std::string> points = utf8_codepoints(text);
+    const std::string rakar = std::string(kVirama) + kRa;
+    std::vector<std::string> letters;
+    letters.reserve(points.size());
+    std::size_t i = 0;
+    while (i < points.size()) {
+        // The rakar sign hangs on the full letter before it, or on another
+        // rakar (typed twice).
+        if (is_rakar_at(points, i) && !letters.empty() &&
+            (letters.back() == rakar || is_consonant(letters.back().substr(0, 3))) &&
+            letters.back().compare(letters.back().size() - 3, 3, kVirama) != 0) {
+            letters.push_back(rakar);
+            i += 2;
+            continue;
+        }
+        std::string letter = points[i++];
+        if (is_consonant(letter)) {
+            if (i < points.size() && points[i] == kNukta)
+                letter += points[i++];
+            // A virama before र belongs to the rakar sign: this is a half
+            // letter only before another consonant (as र् of the reph).
+            if (i < points.size() && points[i] == kVirama && !is_rakar_at(points, i))
+                letter += points[i++];
+        } else if (letter == kDottedCircle && i < points.size()) {
+            // A sign typed where no letter carries it: one letter with it.
+            if (is_dependent_sign(points[i])) {
+                letter += points[i++];
+            } else if (points[i] == kRa && i + 1 < points.size() && points[i + 1] == kVirama) {
+                letter += points[i++];
+                letter += points[i++];
+            }
+        }
+        letters.push_back(std::move(letter));
+    }
+    return letters;
+}
+
+int letter_distance(const std::vector<std::string> &a, const std::vector<std::string> &b)
+{
+    std::vector<int> previous(b.size() + 1);
+    std::vector<int> current(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        previous[j] = static_cast<int>(j);
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        current[0] = static_cast<int>(i);
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const int substitute = previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
+            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, substitute});
+        }
+        std::swap(previous, current);
+    }
+    return previous[b.size()];
+}
+
+} // namespace engine_text

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+namespace engine_text {
+
+// The Unicode Devanagari (UTF-8, logical order) that a Kruti Dev text shows,
+// as an examiner reads it: every glyph by the font's encoding table, the short
+// i matra typed before its consonant cluster put after it, the reph typed
+// after its syllable put before the cluster (also when typed after the nasal
+// sign, which looks the same), so that two keyings of the same letters read
+// the same (izR;sd and çR;sd, jw and :). A sign that has no letter to stand
+// on reads as the dotted circle followed by the sign. Characters the table
+// does not list (spaces, Devanagari, other scripts) stand for themselves.
+std::string read_kruti_dev(const std::string &kruti);
+
+} // namespace engine_text

@@ -1,0 +1,555 @@
+// The typing page holds like an exam hall, headless through the real window:
+// leaving a test ends it without a result, every way of erasing obeys the
+// backspace mode, line breaks of an exercise are word gaps, only the latest
+// attempt's evaluation counts, a paused test gives way to a new exercise, and
+// the time editor never loses the student's own duration.
+#include "app/evaluation_worker.h"
+#include "app/main_window.h"
+#include "app/runtime_profile.h"
+#include "app/test_finish.h"
+#include "app/typing_debug_log.h"
+#include "app/typing_pane_text_edit.h"
+#include "engine/hybrid_ssot_metrics.h"
+#include "engine/text/typing_token_utils.h"
+#include "engine/typing_engine_ui.h"
+#include "foundation/exercise_catalog.h"
+#include "foundation/typing_ui_preferences.h"
+#include "home/dashboard_widget.h"
+#include "home/typing_session_store.h"
+#include "online/exam_details_widget.h"
+
+#include <QtTest>
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMutex>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSemaphore>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+class MainWindowTestAccess
+{
+public:
+    static QString userExercisesRoot(const MainWindow &w) { return w.user_exercises_root(); }
+};
+
+namespace {
+
+template <typename T> T *child(const QObject &parent, const char *name)
+{
+    T *found = parent.findChild<T *>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("no child %s", name);
+    return found;
+}
+
+QAbstractButton *button_with_text(const QObject &parent, const QString &text)
+{
+    for (QAbstractButton *button : parent.findChildren<QAbstractButton *>()) {
+        if (button->text() == text)
+            return button;
+    }
+    qFatal("no button %s", qPrintable(text));
+    return nullptr;
+}
+
+int history_sessions_today()
+{
+    const QDate today = QDateTime::currentDateTimeUtc().date();
+    const auto days = TypingSessionStore::loadDailyAggregates(today, today);
+    return days.isEmpty() ? 0 : days.first().sessionCount;
+}
+
+// The "[Raw Input]" lines of today's debug log, in order.
+QStringList debug_log_raw_inputs()
+{
+    QFile log(
+        typing_debug_logs_dir_path() +
+        QStringLiteral("/DebugLog_%1.txt").arg(QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"))));
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    QStringList raw;
+    for (const QString &line : QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("[Raw Input]: ")))
+            raw << line.mid(13);
+    }
+    return raw;
+}
+
+// Closes every modal dialog that opens (My Progress asks for a name) and
+// counts the result dashboards among them.
+struct DashboardCloser
+{
+    int shown = 0;
+    QTimer timer;
+    DashboardCloser()
+    {
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            if (dialog->objectName() == QLatin1String("TypingTestResultDashboard"))
+                ++shown;
+            dialog->reject();
+        });
+        timer.start();
+    }
+};
+
+// Evaluations that wait, each until the test lets it go, and keep the rows
+// the engine gave them.
+struct SlowEvaluations
+{
+    std::array<QSemaphore, 4> gates;
+    std::atomic<int> started{0};
+    std::atomic<int> done{0};
+    QMutex mutex;
+    QVector<QVariantList> rows = QVector<QVariantList>(4);
+
+    SlowEvaluations()
+    {
+        EvaluationWorker::setEvaluatorForTesting([this](const std::string &reference,
+                                                        const std::string &typed, double minutes,
+                                                        QVariantHash *out, QVariantList *outRows) {
+            const int index = started++;
+            // Bounded, so that a failing test cannot hang the window's end.
+            gates[index].tryAcquire(1, 20000);
+            const TypingEvaluationResult result = TypingEngineUI::evaluate(reference, typed, minutes);
+            *out = result.metrics;
+            *outRows = result.rows;
+            QMutexLocker lock(&mutex);
+            rows[index] = result.rows;
+            ++done;
+        });
+    }
+    ~SlowEvaluations()
+    {
+        for (QSemaphore &gate : gates)
+            gate.release();
+        EvaluationWorker::setEvaluatorForTesting({});
+    }
+    // Lets evaluation index finish and its result reach the window.
+    void finish(int index)
+    {
+        const int before = done;
+        gates[index].release();
+        QTRY_VERIFY(done > before);
+        QTest::qWait(30);
+    }
+};
+
+} // namespace
+
+class TestTypingPageRules : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+
+    std::unique_ptr<MainWindow> makeWindow(const QString &language = QStringLiteral("english"))
+    {
+        auto w = std::make_unique<MainWindow>(language, runtime_profile_for_processors(4));
+        w->resize(1366, 768);
+        w->show();
+        if (!QTest::qWaitFor([&] { return w->startupReady(); }, 5000))
+            qFatal("the window did not finish its start-up");
+        return w;
+    }
+
+    // Home screen card, then Start on the exam details page.
+    void enterTypingPage(MainWindow &w)
+    {
+        w.on_dashboard_start_typing_test_requested(QStringLiteral("SSC"), QStringLiteral("SSC CGL"));
+        QTest::mouseClick(child<QPushButton>(*w.examDetailsPage(), "examDetailsStartButton"), Qt::LeftButton);
+        QCOMPARE(w.pageStack()->currentWidget(), w.typingPage());
+        QTRY_VERIFY(!w.referenceText().isEmpty());
+    }
+
+    TypingPaneTextEdit *typingPane(MainWindow &w) { return child<TypingPaneTextEdit>(w, "typingInputPane"); }
+
+    void typeText(MainWindow &w, const QString &text)
+    {
+        TypingPaneTextEdit *pane = typingPane(w);
+        pane->setFocus();
+        QTest::keyClicks(pane, text);
+    }
+
+    // The page as a new test finds it.
+    void verifyReadyToStart(MainWindow &w)
+    {
+        TypingPaneTextEdit *pane = typingPane(w);
+        QVERIFY(!w.testRunning());
+        QVERIFY(!w.testPaused());
+        QVERIFY(w.typedText().isEmpty());
+        QVERIFY(pane->isEnabled() && !pane->isReadOnly());
+        QCOMPARE(child<QPushButton>(w, "pauseButton")->text(), QStringLiteral("Pause"));
+        QCOMPARE(w.remainingSeconds(), w.testDurationSeconds());
+        QVERIFY(!w.findChild<QTimer *>(QStringLiteral("countdownTimer"))->isActive());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        for (const char *name :
+             {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
+            const QString dir = m_home.filePath(QString::fromLatin1(name));
+            QVERIFY(QDir().mkpath(dir));
+            qputenv(name, dir.toUtf8());
+        }
+        qunsetenv("KEYLOOM_PORTABLE");
+        qputenv("KEYLOOM_INSTALLED", "1");
+        QVERIFY(QFile::exists(MainWindow::resource_path(QStringLiteral("exercises/manifest.json"))));
+    }
+
+    void leavingEndsTheTestWithoutAResult_data()
+    {
+        QTest::addColumn<bool>("paused");
+        QTest::newRow("running") << false;
+        QTest::newRow("paused") << true;
+    }
+
+    // Back, then the home screen and My Progress: the countdown stops, and no
+    // result, history row or log entry ever comes of the test.
+    void leavingEndsTheTestWithoutAResult()
+    {
+        QFETCH(bool, paused);
+        DashboardCloser closer;
+        auto w = makeWindow();
+        enterTypingPage(*w);
+        const int sessionsBefore = history_sessions_today();
+        const int logBefore = debug_log_raw_inputs().size();
+        typeText(*w, typing_words_split(w->referenceText()).mid(0, 6).join(QLatin1Char(' ')));
+        w->advanceCountdownOneSecond();
+        if (paused)
+            QTest::mouseClick(child<QPushButton>(*w, "pauseButton"), Qt::LeftButton);
+        QVERIFY(w->testRunning());
+        QSignalSpy finishing(w.get(), &MainWindow::testFinishing);
+
+        QTest::mouseClick(child<QPushButton>(*w, "settingPanelNavButton"), Qt::LeftButton);
+        QCOMPARE(w->pageStack()->currentWidget(), static_cast<QWidget *>(w->examDetailsPage()));
+        emit w->examDetailsPage()->backToDashboardRequested();
+        QCOMPARE(w->pageStack()->currentWidget(), static_cast<QWidget *>(w->dashboardPage()));
+        button_with_text(*w->dashboardPage(), QStringLiteral("My Progress"))->click();
+        for (int i = 0; i < 70; ++i)
+            w->advanceCountdownOneSecond();
+        QTest::qWait(50);
+        QCOMPARE(finishing.count(), 0);
+        QCOMPARE(closer.shown, 0);
+        QVERIFY(!w->findChild<EvaluationWorker *>());
+        QThreadPool::globalInstance()->waitForDone();
+        QCOMPARE(history_sessions_today(), sessionsBefore);
+        QCOMPARE(debug_log_raw_inputs().size(), logBefore);
+
+        button_with_text(*w->dashboardPage(), QStringLiteral("Typing Tests"))->click();
+        enterTypingPage(*w);
+        verifyReadyToStart(*w);
+        QCOMPARE(child<QLabel>(*w, "timer_label")->text(),
+                 QStringLiteral("Time: %1:00").arg(w->testDurationSeconds() / 60, 2, 10, QLatin1Char('0')));
+    }
+
+    // Every erase key against the three backspace modes, from "ab cd" typed:
+    // in Full everything may go, in One Word only "cd", in Deactivate nothing;
+    // undo does nothing; an erase counts as one backspace except in Deactivate.
+    void eraseKeysObeyTheBackspaceMode_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("counted");
+        struct Key
+        {
+            const char *name;
+            const char *full;
+            const char *oneWord;
+        };
+        const Key keys[] = {
+            {"Backspace", "ab c", "ab c"},
+            {"Ctrl+Backspace", "ab ", "ab "},
+            {"Left Delete", "ab c", "ab c"},
+            {"Left Backspace", "ab d", "ab d"},
+            {"Left Left Left Left Backspace", "b cd", "ab cd"},
+            {"Shift+Home x", "x", "ab cd"},
+            {"Ctrl+A Delete", "", "ab cd"},
+            {"Ctrl+A Ctrl+X", "", "ab cd"},
+            {"drag x", "x", "ab cd"},
+            {"Ctrl+Z", "ab cd", "ab cd"},
+            {"Backspace Ctrl+Z", "ab c", "ab c"},
+        };
+        for (const Key &key : keys) {
+            const QString name = QString::fromLatin1(key.name);
+            const bool undo = name == QLatin1String("Ctrl+Z");
+            QTest::newRow(qPrintable(QStringLiteral("Full: ") + name))
+                << "Full" << name << QString::fromLatin1(key.full) << (undo ? 0 : 1);
+            QTest::newRow(qPrintable(QStringLiteral("One Word: ") + name))
+                << "One Word" << name << QString::fromLatin1(key.oneWord) << (undo ? 0 : 1);
+            QTest::newRow(qPrintable(QStringLiteral("Deactivate: ") + name))
+                << "Deactivate" << name << QStringLiteral("ab cd") << 0;
+        }
+    }
+
+    void eraseKeysObeyTheBackspaceMode()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, keys);
+        QFETCH(QString, after);
+        QFETCH(int, counted);
+        auto w = makeWindow();
+        enterTypingPage(*w);
+        // Custom settings: the exam rules would fix One Word.
+        button_with_text(*w, mode)->click();
+        TypingPaneTextEdit *pane = typingPane(*w);
+        typeText(*w, QStringLiteral("ab cd"));
+        QVERIFY(w->testRunning());
+        for (const QString &key : keys.split(QLatin1Char(' '))) {
+            if (key == QLatin1String("drag")) {
+                // Dragged to the first letter, the button still down when
+                // the next key comes.
+                const QPoint to = pane->cursorRect(QTextCursor(pane->document())).center();
+                QTest::mousePress(pane->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                  pane->cursorRect().center());
+                QMouseEvent move(QEvent::MouseMove, to, pane->viewport()->mapToGlobal(to), Qt::NoButton,
+                                 Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(pane->viewport(), &move);
+            } else if (key.size() == 1) {
+                QTest::keyClicks(pane, key);
+            } else {
+                const QKeySequence sequence(key);
+                QTest::keyClick(pane, Qt::Key(sequence[0] & ~Qt::KeyboardModifierMask),
+                                Qt::KeyboardModifiers(sequence[0] & Qt::KeyboardModifierMask));
+            }
+        }
+        if (keys.startsWith(QLatin1String("drag"))) {
+            QTest::mouseRelease(pane->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                pane->cursorRect().center());
+        }
+        QCOMPARE(w->typedText(), after);
+        QCOMPARE(int(w->liveSession().backspace_count), counted);
+        // The student types on at the end as usual.
+        QTest::keyClick(pane, Qt::Key_End);
+        QTest::keyClicks(pane, QStringLiteral("z"));
+        QCOMPARE(w->typedText(), after + QLatin1Char('z'));
+    }
+
+    // A student's own exercise with every kind of line break: each is a word
+    // gap in the passage shown, and typing it (Enter for the first break)
+    // scores no mistake.
+    void lineBreaksOfAnExerciseAreWordGaps()
+    {
+        auto probe = makeWindow();
+        const QString userDir = MainWindowTestAccess::userExercisesRoot(*probe);
+        probe.reset();
+        const QString body = QStringLiteral("first paragraph ends here\nsecond paragraph starts here\r\n"
+                                            "third\rfourth\u2028fifth\u2029sixth\u0085seventh\u000Beighth"
+                                            "\u000Cninth");
+        ExerciseCatalog catalog;
+        QVERIFY(catalog.load(MainWindow::resource_path(QStringLiteral("exercises")), userDir));
+        const std::optional<QString> id = catalog.appendUserExercise(userDir, QStringLiteral("english"),
+                                                                     QStringLiteral("Two paragraphs"), body);
+        QVERIFY(id.has_value());
+
+        auto w = makeWindow();
+        enterTypingPage(*w);
+        auto *selector = child<QComboBox>(*w, "exerciseSelector");
+        selector->setCurrentIndex(selector->findData(*id));
+        const QString words = QStringLiteral("first paragraph ends here second paragraph starts here third "
+                                             "fourth fifth sixth seventh eighth ninth");
+        QTRY_COMPARE(w->referenceText(), words);
+        QCOMPARE(QString::fromStdString(w->liveSession().reference_text), words);
+
+        typeText(*w, QStringLiteral("first paragraph ends here"));
+        QTest::keyClick(typingPane(*w), Qt::Key_Return);
+        typeText(*w, words.mid(words.indexOf(QLatin1String("second"))));
+        QCOMPARE(w->typedText(), words);
+
+        QMutex mutex;
+        QVariantList rows;
+        EvaluationWorker::setEvaluatorForTesting([&](const std::string &reference, const std::string &typed,
+                                                     double minutes, QVariantHash *out,
+                                                     QVariantList *outRows) {
+            const TypingEvaluationResult result = TypingEngineUI::evaluate(reference, typed, minutes);
+            *out = result.metrics;
+            *outRows = result.rows;
+            QMutexLocker lock(&mutex);
+            rows = result.rows;
+        });
+        DashboardCloser closer;
+        QTest::mouseClick(child<QPushButton>(*w, "submitButton"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(closer.shown, 1, 30000);
+        EvaluationWorker::setEvaluatorForTesting({});
+        QMutexLocker lock(&mutex);
+        const HybridSsotMetrics metrics = extract_hybrid_ssot(rows, words);
+        QCOMPARE(metrics.full, 0);
+        QCOMPARE(metrics.half, 0);
+        QCOMPARE(metrics.equal_pairs, typing_words_split(words).size());
+    }
+
+    // Submit, Reset, type, Submit while the first evaluation still runs: the
+    // first attempt's result is dropped whenever it comes; one dashboard, one
+    // log entry and one history row, all of the second attempt. Reset, and
+    // Back then Start, free the exercise controls at once.
+    void onlyTheLatestAttemptCounts()
+    {
+        QTemporaryDir data;
+        const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", data.path().toUtf8());
+        auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", savedData); });
+        SlowEvaluations evaluations;
+        DashboardCloser closer;
+        auto w = makeWindow();
+        enterTypingPage(*w);
+        const QStringList words = typing_words_split(w->referenceText());
+        auto *submit = child<QPushButton>(*w, "submitButton");
+        const QList<QWidget *> controls = {
+            child<QWidget>(*w, "exerciseSelector"), child<QWidget>(*w, "midRowPrevExercise"),
+            child<QWidget>(*w, "midRowNextExercise"), child<QWidget>(*w, "printoutModeButton")};
+        const auto controlsUsable = [&] {
+            for (QWidget *control : controls) {
+                if (!control->isEnabled())
+                    return false;
+            }
+            return true;
+        };
+
+        const QString first = words.mid(0, 4).join(QLatin1Char(' '));
+        typeText(*w, first);
+        QTest::mouseClick(submit, Qt::LeftButton);
+        QTRY_COMPARE(int(evaluations.started), 1);
+        QVERIFY(!controlsUsable());
+        QTest::mouseClick(child<QPushButton>(*w, "resetButton"), Qt::LeftButton);
+        QVERIFY(controlsUsable());
+
+        const QString second = words.mid(0, 12).join(QLatin1Char(' ')) + QStringLiteral(" extra");
+        typeText(*w, second);
+        for (int i = 0; i < 20; ++i)
+            w->advanceCountdownOneSecond();
+        QTest::mouseClick(submit, Qt::LeftButton);
+        QTRY_COMPARE(int(evaluations.started), 2);
+
+        evaluations.finish(0);
+        QCOMPARE(closer.shown, 0);
+        evaluations.finish(1);
+        QTRY_COMPARE_WITH_TIMEOUT(closer.shown, 1, 10000);
+        QTRY_VERIFY(w->typedText().isEmpty());
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QCOMPARE(debug_log_raw_inputs(), QStringList{second});
+        const QDate today = QDateTime::currentDateTimeUtc().date();
+        const auto days = TypingSessionStore::loadDailyAggregates(today, today);
+        QCOMPARE(days.size(), 1);
+        QCOMPARE(days.first().sessionCount, 1);
+        const TypingSessionHistoryRow expected =
+            build_typing_session_history_row(QDateTime::currentDateTimeUtc(), evaluations.rows.at(1), 20,
+                                             QStringLiteral("english"), second, false);
+        QVERIFY(qFuzzyCompare(days.first().avgNetWpm, expected.netWpm));
+
+        // Back and Start while an evaluation runs.
+        typeText(*w, first);
+        QTest::mouseClick(submit, Qt::LeftButton);
+        QTRY_COMPARE(int(evaluations.started), 3);
+        QVERIFY(!controlsUsable());
+        QTest::mouseClick(child<QPushButton>(*w, "settingPanelNavButton"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(*w->examDetailsPage(), "examDetailsStartButton"),
+                          Qt::LeftButton);
+        QCOMPARE(w->pageStack()->currentWidget(), w->typingPage());
+        QVERIFY(controlsUsable());
+        QVERIFY(submit->isEnabled());
+        verifyReadyToStart(*w);
+        evaluations.finish(2);
+        QCOMPARE(closer.shown, 1);
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QCOMPARE(debug_log_raw_inputs().size(), 1);
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
+    // A paused test, then another exercise: the page is ready for a new test.
+    void pausedTestGivesWayToANewExercise()
+    {
+        DashboardCloser closer;
+        auto w = makeWindow();
+        enterTypingPage(*w);
+        typeText(*w, QStringLiteral("Th"));
+        auto *pause = child<QPushButton>(*w, "pauseButton");
+        QTest::mouseClick(pause, Qt::LeftButton);
+        QVERIFY(w->testPaused());
+        auto *selector = child<QComboBox>(*w, "exerciseSelector");
+        const int row = selector->currentIndex() == 0 ? 1 : 0;
+        selector->setCurrentIndex(row);
+        QTRY_COMPARE(w->exerciseId(), selector->itemData(row).toString());
+        QTest::qWait(20);
+        verifyReadyToStart(*w);
+        QVERIFY(!typingPane(*w)->styleSheet().contains(QLatin1String("F0F0F0")));
+        typeText(*w, QStringLiteral("ab"));
+        QCOMPARE(w->typedText(), QStringLiteral("ab"));
+        QVERIFY(w->testRunning());
+        QVERIFY(pause->isEnabled());
+    }
+
+    // The editor takes whole minutes (and the item labels); anything else is
+    // refused as it is typed, and the student's own duration is what stays
+    // in force, is saved and comes back at the next start.
+    void timeEditorKeepsTheStudentsDuration()
+    {
+        TypingUiPreferences custom = typing_ui_preferences_defaults();
+        custom.exam_settings_mode = false;
+        QVERIFY(typing_ui_preferences_save(custom));
+        auto w = makeWindow();
+        enterTypingPage(*w);
+        auto *selector = child<QComboBox>(*w, "timeSelector");
+        QLineEdit *editor = selector->lineEdit();
+        QVERIFY(editor->validator());
+        const auto retype = [&](const QString &text) {
+            editor->setFocus();
+            editor->selectAll();
+            QTest::keyClick(editor, Qt::Key_Delete);
+            QTest::keyClicks(editor, text);
+        };
+        retype(QStringLiteral("20"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(w->testDurationSeconds(), 1200);
+        QCOMPARE(typing_ui_preferences_load().time_custom_seconds, 1200);
+
+        // Nothing but digits gets in as they are typed.
+        for (const char *refused : {"abc", "7x", "-5", "1.5"}) {
+            retype(QString::fromLatin1(refused));
+            QVERIFY2(QRegularExpression(QStringLiteral("^\\d*$")).match(editor->text()).hasMatch(),
+                     qPrintable(editor->text()));
+        }
+        retype(QStringLiteral("20"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(w->testDurationSeconds(), 1200);
+        retype(QString());
+        QCOMPARE(w->testDurationSeconds(), 1200);
+        const TypingUiPreferences saved = typing_ui_preferences_load();
+        QCOMPARE(saved.time_preset, QStringLiteral("custom"));
+        QCOMPARE(saved.time_custom_seconds, 1200);
+
+        retype(QStringLiteral("12 Minutes"));
+        QCOMPARE(editor->text(), QStringLiteral("12 Minutes"));
+        QCOMPARE(w->testDurationSeconds(), 720);
+        retype(QStringLiteral("25"));
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QCOMPARE(w->testDurationSeconds(), 1500);
+        w.reset();
+
+        auto again = makeWindow();
+        enterTypingPage(*again);
+        QCOMPARE(child<QComboBox>(*again, "timeSelector")->currentText(), QStringLiteral("25"));
+        QCOMPARE(again->testDurationSeconds(), 1500);
+        QCOMPARE(child<QLabel>(*again, "timer_label")->text(), QStringLiteral("Time: 25:00"));
+    }
+};
+
+QTEST_MAIN(TestTypingPageRules)
+#include "tst_typing_page_rules.moc"
