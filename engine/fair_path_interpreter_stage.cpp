@@ -12,7 +12,7 @@ InterpretedAlignment fair_stage_interpret_mistakes(const AlignmentRows &detailed
 }
 
 AlignmentRows fair_stage_realign_word_stretches(const AlignmentRows &detailedRows,
-                                                EvaluationLanguage language)
+                                                EvaluationLanguage language, bool passageContinues)
 {
-    return realign_word_stretches(detailedRows, language);
+    return realign_word_stretches(detailedRows, language, passageContinues);
 }

@@ -174,7 +174,8 @@ TypingEvaluationResult TypingEngineUI::evaluate(const std::string &reference, co
     if (fair) {
         AlignmentRows aligned = engine.get_detailed_alignment();
         engine.release_word_table();
-        const AlignmentRows detailed = fair_stage_realign_word_stretches(std::move(aligned), language);
+        const AlignmentRows detailed =
+            fair_stage_realign_word_stretches(std::move(aligned), language, !window.covers_whole_reference);
         const InterpretedAlignment interpreted = fair_stage_interpret_mistakes(detailed, language);
         AlignmentRows cleaned =
             presentation_cleanup_alignment(interpreted.rows, interpreted.groups, language);
@@ -219,10 +220,12 @@ TypingEvaluationResult TypingEngineUI::evaluate(const std::string &reference, co
     result.canonical_last_typed_row = last_typed_row(finalRows);
     result.metrics.insert(QString::fromLatin1(kLastTypedRowKey), QVariant(result.canonical_last_typed_row));
     // The display records never read the groups: the plain path has none.
-    result.rows =
-        alignment_to_variant_list(finalRows,
-                                  build_resolved_display_from_alignment(
-                                      finalRows, finalGroups, fair ? language : EvaluationLanguage::English),
-                                  fair ? &chargedRows : nullptr);
+    // The fair path names the slips of punctuation; the plain path shows its
+    // rows as it always has.
+    std::vector<ResolvedRowDisplay> displays = build_resolved_display_from_alignment(
+        finalRows, finalGroups, fair ? language : EvaluationLanguage::English);
+    if (fair)
+        name_punctuation_slips(&displays, finalRows, language);
+    result.rows = alignment_to_variant_list(finalRows, displays, fair ? &chargedRows : nullptr);
     return result;
 }

@@ -61,6 +61,10 @@ QString renderDescriptionCellHtml(const QString &kind, const QString &typedWord)
         return asciiTableTextHtml(QStringLiteral("Extra Typed ["), QString()) +
                hindiTableWordHtmlNoSize(trimmed) + asciiTableTextHtml(QStringLiteral("]"), QString());
     }
+    // Two words typed in swapped order, a slip of punctuation: named, since
+    // the words alone do not say it.
+    if (kind == QLatin1String("Transposition") || kind == QLatin1String("Punctuation"))
+        return asciiTableTextHtml(kind, QString());
     return QString();
 }
 

@@ -157,6 +157,29 @@ QString visibility_from_etype_norm(const QString &et)
     return QStringLiteral("Show");
 }
 
+// The two words differ only in the punctuation of their language.
+bool is_punctuation_slip(const std::string &reference, const std::string &typed, EvaluationLanguage language)
+{
+    const auto withoutPunctuation = [language](const std::string &word) {
+        std::string kept;
+        for (const char c : word) {
+            if (!is_edge_punctuation_byte(static_cast<unsigned char>(c), word, language))
+                kept.push_back(c);
+        }
+        return kept;
+    };
+    return !reference.empty() && !typed.empty() && reference != typed &&
+           withoutPunctuation(reference) == withoutPunctuation(typed);
+}
+
+void show_as_kind(ResolvedRowDisplay *record, const QString &kind, const QString &englishLabel)
+{
+    record->penalty_tier = QStringLiteral("Half");
+    record->hindi_penalty_label = QStringLiteral("Half Error");
+    record->display_kind = kind;
+    record->english_category_label = englishLabel;
+}
+
 void refresh_error_table_visibility(ResolvedRowDisplay *record)
 {
     const bool listed =
@@ -256,10 +279,12 @@ std::vector<ResolvedRowDisplay> build_resolved_display_from_alignment(const Alig
             record = resolve_display_from_presentation_row(charge.slip_reference, std::get<1>(row),
                                                            charge.slip_etype, language);
         } else if (charge.transposition) {
-            const bool shown = charge.shows_transposition;
-            record.penalty_tier = shown ? QStringLiteral("Half") : QStringLiteral("Correct");
-            record.hindi_penalty_label = shown ? QStringLiteral("Half Error") : QStringLiteral("Correct");
-            if (!shown) {
+            if (charge.shows_transposition) {
+                show_as_kind(&record, QStringLiteral("Transposition"), QStringLiteral("Transposition"));
+                refresh_error_table_visibility(&record);
+            } else {
+                record.penalty_tier = QStringLiteral("Correct");
+                record.hindi_penalty_label = QStringLiteral("Correct");
                 record.show_in_hindi_error_table = false;
                 record.show_in_english_error_list = false;
             }
@@ -267,7 +292,7 @@ std::vector<ResolvedRowDisplay> build_resolved_display_from_alignment(const Alig
         records.push_back(std::move(record));
     }
     // A mark left out at a word's edge is one half, shown as a comma left out
-    // is: a spelling slip.
+    // is: a slip of punctuation.
     for (const LogicalMistakeGroup &group : groups) {
         if (group.type != kEdgePunctuationGroupType)
             continue;
@@ -275,14 +300,22 @@ std::vector<ResolvedRowDisplay> build_resolved_display_from_alignment(const Alig
             if (index < 0 || static_cast<std::size_t>(index) >= records.size())
                 continue;
             ResolvedRowDisplay &record = records[static_cast<std::size_t>(index)];
-            record.penalty_tier = QStringLiteral("Half");
-            record.hindi_penalty_label = QStringLiteral("Half Error");
-            record.display_kind = QStringLiteral("Spelling");
-            record.english_category_label = QStringLiteral("Spelling Error");
+            show_as_kind(&record, QStringLiteral("Punctuation"), QStringLiteral("Punctuation Error"));
             record.paragraph_layout = QStringLiteral("half_correction");
         }
     }
     return records;
+}
+
+void name_punctuation_slips(std::vector<ResolvedRowDisplay> *records, const AlignmentRows &rows,
+                            EvaluationLanguage language)
+{
+    for (std::size_t i = 0; i < rows.size() && i < records->size(); ++i) {
+        ResolvedRowDisplay &record = (*records)[i];
+        if (record.display_kind == QLatin1String("Spelling") &&
+            is_punctuation_slip(std::get<0>(rows[i]), std::get<1>(rows[i]), language))
+            show_as_kind(&record, QStringLiteral("Punctuation"), QStringLiteral("Punctuation Error"));
+    }
 }
 
 bool read_resolved_row_fields(const QVariant &row, ResolvedRowDisplay *record)

@@ -17,7 +17,7 @@ struct ResolvedRowDisplay
 {
     QString penalty_tier;           // "Correct", "Half", "Full"
     QString display_kind;           // "Spelling", "Capitalization", "Omission", "Addition", "Substitution",
-                                    // "Spacing", "Correct", "Other"
+                                    // "Spacing", "Punctuation", "Transposition", "Correct", "Other"
     QString visibility;             // "Show", "SkippedByJump", "Unreached"
     QString hindi_penalty_label;    // "Correct", "Half Error", "Full Error"
     QString english_category_label; // e.g. "Spelling Error", "Omission", or the title case of the type
@@ -50,9 +50,19 @@ ResolvedRowDisplay
 resolve_display_from_presentation_row(const std::string &referenceWord, const std::string &typedWord,
                                       const std::string &etype,
                                       EvaluationLanguage language = EvaluationLanguage::English);
+// One record per row, as the groups charge the rows: a word transposition
+// shows its half on one row of kind "Transposition", its other rows
+// unlisted; a closing mark left out (an edge punctuation group) is a
+// "Punctuation" slip.
 std::vector<ResolvedRowDisplay>
 build_resolved_display_from_alignment(const AlignmentRows &rows, const LogicalMistakeGroups &groups,
                                       EvaluationLanguage language = EvaluationLanguage::English);
+// Spelling rows whose words differ only in punctuation, in the language of
+// the passage (in Kruti Dev the comma and its neighbours are letters), show
+// as "Punctuation" slips. Both kinds of their own count among the other
+// errors of the granular counts.
+void name_punctuation_slips(std::vector<ResolvedRowDisplay> *records, const AlignmentRows &rows,
+                            EvaluationLanguage language);
 
 // Reads the display fields back from a row map; false for anything that is
 // not a map or lacks "penalty_tier" (the record is then left as it was).

@@ -133,12 +133,15 @@ struct Realigned
     AlignmentRows rows;
     bool joins = false;        // a word typed as two, or words typed as one
     std::size_t unreached = 0; // passage words after the last typed word
+    std::size_t matched = 0;   // typed words on their own passage word
 };
 
 // The cheapest alignment of the passage words with the typed words; with
-// `openEnd` the passage words after the last typed word are free.
+// `openEnd` the passage words after the last typed word are free; with
+// `inOrder` every typed word stands on a passage word in its own order (no
+// word added, no two swapped).
 Realigned align_stretch(const std::vector<std::string> &reference, const std::vector<std::string> &typed,
-                        bool openEnd, EvaluationLanguage language)
+                        bool openEnd, EvaluationLanguage language, bool inOrder = false)
 {
     const std::size_t n = reference.size();
     const std::size_t m = typed.size();
@@ -164,8 +167,8 @@ Realigned align_stretch(const std::vector<std::string> &reference, const std::ve
                          Step::Pair);
             // Two neighbouring words typed in swapped order: one half, which
             // the interpreter charges when it finds the crossed rows.
-            if (i > 1 && j > 1 && reference[i - 2] != reference[i - 1] && reference[i - 2] == typed[j - 1] &&
-                reference[i - 1] == typed[j - 2])
+            if (!inOrder && i > 1 && j > 1 && reference[i - 2] != reference[i - 1] &&
+                reference[i - 2] == typed[j - 1] && reference[i - 1] == typed[j - 2])
                 consider(at(i - 2, j - 2).cost + kHalf, Step::Swap);
             if (j > 0) {
                 for (std::size_t k = 2; k <= std::min<std::size_t>(i, kMaxMergeWords); ++k) {
@@ -183,7 +186,7 @@ Realigned align_stretch(const std::vector<std::string> &reference, const std::ve
             }
             if (i > 0)
                 consider(at(i - 1, j).cost + kFull, Step::Omit);
-            if (j > 0)
+            if (!inOrder && j > 0)
                 consider(at(i, j - 1).cost + kFull, Step::Add);
         }
     }
@@ -212,6 +215,8 @@ Realigned align_stretch(const std::vector<std::string> &reference, const std::ve
         case Step::Pair:
             reversed.emplace_back(reference[i - 1], typed[j - 1],
                                   pair_etype(reference[i - 1], typed[j - 1], language));
+            if (reference[i - 1] == typed[j - 1])
+                ++result.matched;
             --i;
             --j;
             break;
@@ -255,9 +260,80 @@ Realigned align_stretch(const std::vector<std::string> &reference, const std::ve
     return result;
 }
 
+// Whether a stretch of this many words and bytes is small enough to align.
+bool fits(const std::vector<std::string> &reference, const std::vector<std::string> &typed,
+          std::size_t referenceBytes, std::size_t typedBytes)
+{
+    return !reference.empty() && !typed.empty() && (reference.size() + 1) * (typed.size() + 1) <= kMaxCells &&
+           referenceBytes * typedBytes <= kMaxBytePairs;
+}
+
+// The passage words and the typed words of rows [from, to).
+void words_of_rows(const AlignmentRows &rows, std::size_t from, std::size_t to,
+                   std::vector<std::string> *reference, std::vector<std::string> *typed,
+                   std::size_t *referenceBytes, std::size_t *typedBytes)
+{
+    for (std::size_t q = from; q < to; ++q) {
+        *referenceBytes += std::get<0>(rows[q]).size();
+        *typedBytes += std::get<1>(rows[q]).size();
+        for (std::string &word : words_of(std::get<0>(rows[q])))
+            reference->push_back(std::move(word));
+        for (std::string &word : words_of(std::get<1>(rows[q])))
+            typed->push_back(std::move(word));
+    }
+}
+
+// The typist may stop anywhere, and the last typed words may stand again
+// later in the passage: the alignment can lay them over that later copy and
+// leave every passage word between as omitted ("The Reserve Bank of" typed
+// and stopped, matched to "the Reserve Bank of India Act" further on: 14
+// mistakes). Its window may cut the passage a few words after the stop, so
+// no passage word need be left unreached to show it. The last run of typed
+// rows, with the run of omitted passage words before it, is aligned again
+// with the end open: the earliest place where the typed words stand costs
+// least. The new rows are taken only when the stop moves earlier, the
+// stretch costs less and some typed word stands on its own passage word
+// there. When the rows run to the end of the passage, a stop earlier must
+// keep every typed word on a passage word in order: a word added or two
+// words swapped there say the typist reached the end (the last two words
+// swapped, a word left out before a repeated last word). Repeated while it
+// helps, since a typed run moved back may meet omitted words before it.
+bool realign_last_stretch(AlignmentRows *rows, EvaluationLanguage language, bool passageContinues)
+{
+    const std::int32_t lastTyped = last_typed_row(*rows);
+    if (lastTyped < 0)
+        return false;
+    const std::size_t end = static_cast<std::size_t>(lastTyped) + 1;
+    std::size_t typedFrom = end - 1;
+    while (typedFrom > 0 && !std::get<1>((*rows)[typedFrom - 1]).empty())
+        --typedFrom;
+    std::size_t from = typedFrom;
+    while (from > 0 && std::get<1>((*rows)[from - 1]).empty() && !std::get<0>((*rows)[from - 1]).empty())
+        --from;
+    if (from == typedFrom)
+        return false;
+
+    std::vector<std::string> reference;
+    std::vector<std::string> typed;
+    std::size_t referenceBytes = 0;
+    std::size_t typedBytes = 0;
+    words_of_rows(*rows, from, end, &reference, &typed, &referenceBytes, &typedBytes);
+    if (!fits(reference, typed, referenceBytes, typedBytes))
+        return false;
+    const bool stopped = passageContinues || end < rows->size();
+    const Realigned realigned = align_stretch(reference, typed, true, language, !stopped);
+    if (realigned.unreached == 0 || realigned.matched == 0 ||
+        realigned.cost >= stretch_cost(*rows, from, end, lastTyped, language))
+        return false;
+    rows->erase(rows->begin() + static_cast<long>(from), rows->begin() + static_cast<long>(end));
+    rows->insert(rows->begin() + static_cast<long>(from), realigned.rows.begin(), realigned.rows.end());
+    return true;
+}
+
 } // namespace
 
-AlignmentRows realign_word_stretches(const AlignmentRows &rows, EvaluationLanguage language)
+AlignmentRows realign_word_stretches(const AlignmentRows &rows, EvaluationLanguage language,
+                                     bool passageContinues)
 {
     const std::int32_t lastTyped = last_typed_row(rows);
     if (lastTyped < 0)
@@ -290,26 +366,19 @@ AlignmentRows realign_word_stretches(const AlignmentRows &rows, EvaluationLangua
         std::vector<std::string> typed;
         std::size_t referenceBytes = 0;
         std::size_t typedBytes = 0;
-        for (std::size_t q = r; q < to; ++q) {
-            referenceBytes += std::get<0>(rows[q]).size();
-            typedBytes += std::get<1>(rows[q]).size();
-            for (std::string &word : words_of(std::get<0>(rows[q])))
-                reference.push_back(std::move(word));
-            for (std::string &word : words_of(std::get<1>(rows[q])))
-                typed.push_back(std::move(word));
-        }
-        // The passage words the alignment left unreached: only then did the
-        // typist stop before the end, in the last stretch.
+        words_of_rows(rows, r, to, &reference, &typed, &referenceBytes, &typedBytes);
+        // The passage words the alignment left unreached: then, or when the
+        // passage goes on after the rows, the typist stopped before its end,
+        // in the last stretch.
         std::size_t unreached = 0;
         for (std::size_t q = r; q < to; ++q) {
             if (static_cast<std::int32_t>(q) > lastTyped)
                 unreached += words_of(std::get<0>(rows[q])).size();
         }
         bool replaced = false;
-        if (!reference.empty() && !typed.empty() &&
-            (reference.size() + 1) * (typed.size() + 1) <= kMaxCells &&
-            referenceBytes * typedBytes <= kMaxBytePairs) {
-            const Realigned realigned = align_stretch(reference, typed, unreached > 0, language);
+        if (fits(reference, typed, referenceBytes, typedBytes)) {
+            const Realigned realigned = align_stretch(
+                reference, typed, unreached > 0 || (passageContinues && to == rows.size()), language);
             // Only what the alignment could not do replaces its rows: the
             // interpreter knows better than a sum of rows what other patterns
             // cost (two words swapped, a word typed again later).
@@ -322,6 +391,9 @@ AlignmentRows realign_word_stretches(const AlignmentRows &rows, EvaluationLangua
         if (!replaced)
             out.insert(out.end(), rows.begin() + static_cast<long>(r), rows.begin() + static_cast<long>(to));
         r = to;
+    }
+
+    while (realign_last_stretch(&out, language, passageContinues)) {
     }
 
     // Passage words after the last typed word were never reached.

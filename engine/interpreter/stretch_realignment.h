@@ -25,10 +25,20 @@
 // a word typed again later) stays for the interpreter, which knows better
 // than a sum of rows what it costs.
 //
+// Then the last typed words, with the passage words left out before them,
+// are aligned again with the end open: a typist who stops where the last
+// typed words stand again later in the passage was matched to that later
+// copy, every word between charged as left out.
+//
 // The rows keep their contract: text order, every passage word and every
 // typed word once; rows after the last typed word are "unreached". The number
 // of rows may change (a word typed as two takes one row, an added word one
 // more), so this runs before the interpreter, whose rows never change in
 // number. Word pairs are graded in the language of the passage.
+//
+// `passageContinues`: the rows end before the passage does (the alignment
+// worked in a window that cut it), so the typist stopped before its end even
+// when no row is left unreached.
 AlignmentRows realign_word_stretches(const AlignmentRows &rows,
-                                     EvaluationLanguage language = EvaluationLanguage::English);
+                                     EvaluationLanguage language = EvaluationLanguage::English,
+                                     bool passageContinues = false);

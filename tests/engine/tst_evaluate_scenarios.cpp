@@ -210,8 +210,9 @@ private slots:
             << QStringList() << Figures{5, 2.5, 1, 0, 0, 0, 1, 0, 22, 2.9, 65.91, 6, 4, 2, 5};
 
         // The typist stopped inside "water"; the alignment put "not" on its
-        // later copy. The jump takes "not" back to the first copy, which the
-        // later one then leaves: each typed word shows once.
+        // later copy. The re-alignment of the last stretch takes "not" back
+        // to the first copy, and the unfinished last word is charged by its
+        // pair, once: each typed word shows once.
         QTest::newRow("stop after a repeated word")
             << QByteArray("we make large not water here not typing") << QByteArray("we make large not wa")
             << QStringList{"we|we|correct",
@@ -222,7 +223,7 @@ private slots:
                            "here||unreached",
                            "not||unreached",
                            "typing||unreached"}
-            << QStringList{"10 w=1 rows=[3,4,5,6,7] anchors=(3,4,7) tail L4"}
+            << QStringList{"9 w=0.5 rows=[4] anchors=(-1,-1,-1) tail L4"}
             << Figures{5, 0, 0, 0, 0, 1, 0, 0, 20, 3, 75, 5, 4, 1, 4};
 
         // Swapped words at the end, one misspelt: "fox" is typed where it

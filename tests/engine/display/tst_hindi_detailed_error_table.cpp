@@ -151,6 +151,17 @@ private slots:
         QVERIFY(html.contains(">Extra Typed</span>"));
     }
 
+    // The kinds of their own name the slip where the other kinds leave the
+    // description empty.
+    void ownKindDescriptions()
+    {
+        for (const char *kind : {"Transposition", "Punctuation"}) {
+            QVariantMap row = rowMap("ds", "dk", "substitution_error");
+            row.insert(kRowMapDisplayKind, QString(kind));
+            QVERIFY(renderDetailedErrorTable({row}, 0, nullptr).contains(QString(">%1</span>").arg(kind)));
+        }
+    }
+
     void escapesRowTextOnce()
     {
         const QString html =

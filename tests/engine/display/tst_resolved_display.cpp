@@ -272,6 +272,39 @@ private slots:
             double(listed));
     }
 
+    // A slip of punctuation is named so, in the language of the passage: in
+    // Kruti Dev (a Hindi word without Devanagari) the comma and its
+    // neighbours are letters. A transposition's
+    // half shows on one row of its own kind; its partner rows are not listed.
+    void kindsOfTheirOwn()
+    {
+        const AlignmentRows rows{{"rainfall,", "rainfall", "spelling_error"},
+                                 {"far", "more", "substitution_error"},
+                                 {"more", "far", "substitution_error"},
+                                 {"fy,", "fy", "spelling_error"},
+                                 {"\u0939\u0948,", "\u0939\u0948", "spelling_error"}};
+        LogicalMistakeGroup swap;
+        swap.type = kWordTranspositionGroupType;
+        swap.rows = {1, 2};
+        swap.weight = 0.5;
+        for (const EvaluationLanguage language : {EvaluationLanguage::English, EvaluationLanguage::Hindi}) {
+            std::vector<ResolvedRowDisplay> displays = build_resolved_display_from_alignment(rows, {swap});
+            name_punctuation_slips(&displays, rows, language);
+            const bool english = language == EvaluationLanguage::English;
+            QCOMPARE(displays[4].display_kind, QString("Punctuation"));
+            QCOMPARE(displays[4].english_category_label, QString("Punctuation Error"));
+            QCOMPARE(displays[4].penalty_tier, QString("Half"));
+            QCOMPARE(displays[4].paragraph_layout, QString("half_correction"));
+            for (const std::size_t kruti : {0, 3})
+                QCOMPARE(displays[kruti].display_kind, QString(english ? "Punctuation" : "Spelling"));
+            QCOMPARE(displays[1].display_kind, QString("Transposition"));
+            QCOMPARE(displays[1].english_category_label, QString("Transposition"));
+            QCOMPARE(displays[1].hindi_penalty_label, QString("Half Error"));
+            QVERIFY(displays[1].show_in_english_error_list && displays[1].show_in_hindi_error_table);
+            QVERIFY(!displays[2].show_in_english_error_list && !displays[2].show_in_hindi_error_table);
+        }
+    }
+
     void readBack()
     {
         ResolvedRowDisplay record;

@@ -83,6 +83,33 @@ private slots:
         QTest::newRow("a join may not hide a word")
             << AlignmentRows{ok("ls"), R(",d", "gSA", "substitution_error"), unreached("gSA")}
             << QStringList();
+        // "The Reserve Bank of" typed and stopped: the alignment laid the
+        // typed words over the later "the Reserve Bank of India Act", every
+        // passage word between them left out.
+        QTest::newRow("stop matched to a later copy of the last words")
+            << AlignmentRows{ok("The"),     omit("Reserve"),    omit("Bank"),     omit("of"),
+                             omit("India"), omit("was"),        omit("set"),      omit("up"),
+                             omit("under"), omit("the"),        ok("Reserve"),    ok("Bank"),
+                             ok("of"),      unreached("India"), unreached("Act,")}
+            << QStringList{"The|The|correct", "Reserve|Reserve|correct", "Bank|Bank|correct",
+                           "of|of|correct",   "India||unreached",        "was||unreached",
+                           "set||unreached",  "up||unreached",           "under||unreached",
+                           "the||unreached",  "Reserve||unreached",      "Bank||unreached",
+                           "of||unreached",   "India||unreached",        "Act,||unreached"};
+        // "rate the response." typed and stopped, the rows ending a few words
+        // later: "the" matched to the next "the", "response." laid over the
+        // last passage word. Every typed word finds its passage word.
+        QTest::newRow("stop matched later, the rows end there")
+            << AlignmentRows{ok("to"),
+                             ok("rate"),
+                             omit("the"),
+                             omit("response."),
+                             omit("At"),
+                             ok("the"),
+                             R("same", "response.", "substitution_error")}
+            << QStringList{
+                   "to|to|correct", "rate|rate|correct", "the|the|correct", "response.|response.|correct",
+                   "At||unreached", "the||unreached",    "same||unreached"};
         QTest::newRow("stopped without a mistake")
             << AlignmentRows{ok("The"), ok("committee"), unreached("will"), unreached("meet")}
             << QStringList();
@@ -94,6 +121,27 @@ private slots:
         QFETCH(AlignmentRows, rows);
         QFETCH(QStringList, after);
         QCOMPARE(describeRows(realign_word_stretches(rows)), after.isEmpty() ? describeRows(rows) : after);
+    }
+
+    // The window the alignment works in cut the passage right after the
+    // rows: "with a new mobile phone." typed and stopped, laid over the
+    // passage words after the stop, and no row left unreached to show it.
+    // Were the rows the whole passage, the typist typed to its end.
+    void stopBeforeTheWindowEnds()
+    {
+        const AlignmentRows rows{ok("with"),
+                                 ok("a"),
+                                 omit("mobile"),
+                                 R("phone.", "new", "substitution_error"),
+                                 omit("The"),
+                                 R("invigilator", "mobile", "substitution_error"),
+                                 R("will", "phone.", "substitution_error")};
+        QCOMPARE(describeRows(realign_word_stretches(rows, EvaluationLanguage::English, true)),
+                 (QStringList{"with|with|correct", "a|a|correct", "|new|addition_error",
+                              "mobile|mobile|correct", "phone.|phone.|correct", "The||unreached",
+                              "invigilator||unreached", "will||unreached"}));
+        QCOMPARE(describeRows(realign_word_stretches(rows, EvaluationLanguage::English, false)),
+                 describeRows(rows));
     }
 };
 

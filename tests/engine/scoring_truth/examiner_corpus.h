@@ -117,6 +117,32 @@ inline const ExaminerCase kExaminerCorpus[] = {
     {"unicode danda missing, stopped early",
      "भारत का संविधान विश्व के सबसे विस्तृत लिखित संविधानों में से एक है। यह एक अच्छा संविधान है।",
      "भारत का संविधान विश्व के सबसे विस्तृत लिखित संविधानों में से एक है यह एक", 0, 1, true},
+    // Stopped where the last typed words stand again later in the passage.
+    {"stopped, last words stand again later",
+     "The Reserve Bank of India was established on the first of April, 1935, under the Reserve Bank of India "
+     "Act, 1934, and was nationalised in 1949.",
+     "The Reserve Bank of", 0, 0},
+    {"stopped, last word misspelt, it stands again later",
+     "The Reserve Bank of India was established on the first of April, 1935, under the Reserve Bank of India "
+     "Act, 1934, and was nationalised in 1949.",
+     "The Reserve Bank of Indai", 0, 1},
+    {"stopped near the end, last words stand again before it",
+     "It is measured by the confidence it builds in the fairness of the administration.",
+     "It is measured by the confidence it builds in the fairness", 0, 0},
+    {"doubled word, stopped, next words stand again later",
+     "The system provides accurate positioning over India and the neighbouring region. In recent years the "
+     "region has seen new satellites over the neighbouring region. In recent times",
+     "The system provides accurate positioning over India and the neighbouring neighbouring region. In "
+     "recent",
+     1, 0},
+    {"kruti stopped, last words stand again later",
+     "Hkkjr dh vkRek xk¡oksa esa clrh gS] ;g dFku vkt Hkh mruk gh lR; gS ftruk Lora=rk ds le; FkkA ns'k dh "
+     "vf/kdka'k tula[;k vc Hkh xk¡oksa esa jgrh gS",
+     "Hkkjr dh vkRek xk¡oksa esa", 0, 0, true},
+    {"kruti word omitted, stopped, last words stand again later",
+     "Hkkjr dh vkRek xk¡oksa esa clrh gS] ;g dFku vkt Hkh mruk gh lR; gS ftruk Lora=rk ds le; FkkA ns'k dh "
+     "vf/kdka'k tula[;k vc Hkh xk¡oksa esa jgrh gS",
+     "Hkkjr dh xk¡oksa esa", 1, 0, true},
     // A swap with a misspelt word: one transposition and the word's own slip.
     {"swapped words, letters swapped", "The new rules give far more power to the states.",
      "The new rules give mroe far power to the states.", 0, 2},

@@ -1,0 +1,181 @@
+// A test may stop after any word: every prefix of every shipped passage,
+// typed without a mistake, costs nothing on the fair path, and the same
+// prefix with one slip just before the stop costs that one slip, however
+// often its last words stand again later in the passage.
+#include "engine/scoring/scoring_policy.h"
+#include "engine/text/evaluation_language.h"
+#include "engine/text/evaluation_text.h"
+#include "engine/typing_engine_ui.h"
+#include "foundation/exercise_catalog.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QtTest>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Passage
+{
+    QString id;
+    EvaluationLanguage language;
+    std::vector<std::string> words;
+};
+
+struct Charge
+{
+    int full = 0;
+    int half = 0;
+};
+
+std::vector<std::string> split(const std::string &text)
+{
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start)
+            words.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return words;
+}
+
+std::string join(const std::vector<std::string> &words, std::size_t count)
+{
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0)
+            text.push_back(' ');
+        text += words[i];
+    }
+    return text;
+}
+
+Charge fair_charge(const std::string &reference, const std::string &typed, EvaluationLanguage language)
+{
+    const ResultMetricsHash metrics = TypingEngineUI::evaluate(reference, typed, 1.0, language).metrics;
+    return {qRound(metrics.value(QStringLiteral("full_error_keystrokes")).toDouble() / 5.0),
+            qRound(metrics.value(QStringLiteral("half_error_keystrokes")).toDouble() / 2.5)};
+}
+
+// The word with a letter near its middle typed twice, a one-letter slip the
+// policy mostly grades as a half. Empty
+// for a word without an ASCII letter or digit.
+std::string doubled_letter(const std::string &word)
+{
+    for (std::size_t offset = 0; offset < word.size(); ++offset) {
+        for (const std::size_t at : {word.size() / 2 + offset, word.size() / 2 - offset}) {
+            if (at < word.size() && std::isalnum(static_cast<unsigned char>(word[at]))) {
+                std::string slipped = word;
+                slipped.insert(at, 1, word[at]);
+                return slipped;
+            }
+        }
+    }
+    return {};
+}
+
+// Every `stride`-th prefix (every one with KL_PREFIX_STRIDE=1, which takes a
+// few minutes).
+std::size_t stride()
+{
+    bool ok = false;
+    const int given = qEnvironmentVariableIntValue("KL_PREFIX_STRIDE", &ok);
+    return ok && given > 0 ? static_cast<std::size_t>(given) : 9;
+}
+
+} // namespace
+
+class TestStoppingAnywhere : public QObject
+{
+    Q_OBJECT
+
+    std::vector<Passage> m_passages;
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("KL_FAIR_SCORING", "on");
+        ExerciseCatalog catalog;
+        const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath("exercises");
+        QVERIFY2(catalog.load(folder, QString()), qPrintable(catalog.lastError));
+        for (const QString &language : {QStringLiteral("english"), QStringLiteral("hindi")}) {
+            for (const ExerciseMeta &meta : catalog.entriesForLanguage(language)) {
+                const std::optional<QString> body = catalog.loadContent(meta.id);
+                QVERIFY2(body, qPrintable(catalog.lastError));
+                m_passages.push_back(
+                    {meta.id, evaluation_language_for(language),
+                     split(prepare_text_for_evaluation_utf8(*body, typing_text_policy_for_language(language),
+                                                            EvaluationTextRole::Passage))});
+            }
+        }
+        QCOMPARE(m_passages.size(), std::size_t{24});
+    }
+    void cleanupTestCase() { qunsetenv("KL_FAIR_SCORING"); }
+
+    // Kinds of typing that stops after word k: flawless, the last word
+    // slipped, the word before the last left out.
+    void prefixes()
+    {
+        enum Kind { Flawless, LastWordSlipped, WordBeforeLastOmitted, KindCount };
+        const char *names[KindCount] = {"flawless", "last word slipped", "word before the last omitted"};
+        int tried[KindCount] = {};
+        int wrong[KindCount] = {};
+        QStringList failures;
+        const std::size_t step = stride();
+        for (const Passage &passage : m_passages) {
+            const std::string reference = join(passage.words, passage.words.size());
+            for (std::size_t k = 1 + (passage.words.size() % step); k <= passage.words.size(); k += step) {
+                for (int kind = Flawless; kind < KindCount; ++kind) {
+                    std::vector<std::string> typed(passage.words.begin(), passage.words.begin() + k);
+                    Charge expected;
+                    if (kind == LastWordSlipped) {
+                        typed.back() = doubled_letter(typed.back());
+                        // Hindi is graded by the letters a key types: a
+                        // doubled key may make a word of other letters.
+                        if (typed.back().empty() ||
+                            !ScoringPolicy::is_half_penalty_tier(ScoringPolicy::classify_pair(
+                                passage.words[k - 1], typed.back(), passage.language)))
+                            continue;
+                        expected = {0, 1};
+                    } else if (kind == WordBeforeLastOmitted) {
+                        // Typing the last word where the one before it stands
+                        // must not read as a cheaper slip of that word.
+                        if (k < 2 ||
+                            ScoringPolicy::classify_pair(typed[k - 2], typed[k - 1], passage.language) !=
+                                ScoringPolicy::PairPenaltyTier::Full)
+                            continue;
+                        typed.erase(typed.end() - 2);
+                        expected = {1, 0};
+                    }
+                    ++tried[kind];
+                    const Charge charge = fair_charge(reference, join(typed, typed.size()), passage.language);
+                    if (charge.full == expected.full && charge.half == expected.half)
+                        continue;
+                    ++wrong[kind];
+                    failures << QStringLiteral("%1 %2 after %3 words: %4 full, %5 half")
+                                    .arg(passage.id, names[kind])
+                                    .arg(k)
+                                    .arg(charge.full)
+                                    .arg(charge.half);
+                }
+            }
+        }
+        for (int kind = Flawless; kind < KindCount; ++kind)
+            qInfo("%-30s %5d prefixes, %d charged wrong", names[kind], tried[kind], wrong[kind]);
+        if (qEnvironmentVariableIsSet("KL_PREFIX_STRIDE")) {
+            for (const QString &failure : failures)
+                qInfo("%s", qPrintable(failure));
+        }
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 12).join(QLatin1String("; "))));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStoppingAnywhere)
+#include "tst_stopping_anywhere.moc"
