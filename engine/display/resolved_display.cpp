@@ -312,9 +312,14 @@ void name_punctuation_slips(std::vector<ResolvedRowDisplay> *records, const Alig
 {
     for (std::size_t i = 0; i < rows.size() && i < records->size(); ++i) {
         ResolvedRowDisplay &record = (*records)[i];
+        // Only the name changes: a row the groups left uncharged (a mark that
+        // moved with a transposed word) stays uncharged.
         if (record.display_kind == QLatin1String("Spelling") &&
-            is_punctuation_slip(std::get<0>(rows[i]), std::get<1>(rows[i]), language))
-            show_as_kind(&record, QStringLiteral("Punctuation"), QStringLiteral("Punctuation Error"));
+            record.penalty_tier != QLatin1String("Correct") &&
+            is_punctuation_slip(std::get<0>(rows[i]), std::get<1>(rows[i]), language)) {
+            record.display_kind = QStringLiteral("Punctuation");
+            record.english_category_label = QStringLiteral("Punctuation Error");
+        }
     }
 }
 
