@@ -18,7 +18,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from unicode_to_krutidev import ConversionError, EncodingTable  # noqa: E402
+from kruti_cpp_table import generate, literal  # noqa: E402
 
 MAX_PARTS = 3
 
@@ -36,33 +36,17 @@ def keyings(by_unicode, text, parts):
     return found
 
 
-def literal(text):
-    return 'U"' + "".join("\\U%08X" % ord(ch) for ch in text) + '"'
-
-
-def main(argv):
-    if len(argv) != 2:
-        print(__doc__.strip(), file=sys.stderr)
-        return 2
-    source, output = argv
-    try:
-        table = EncodingTable(source)
-    except (ConversionError, OSError, UnicodeDecodeError) as error:
-        print("kruti_keyings_table: %s" % error, file=sys.stderr)
-        return 1
+def keyings_lines(table):
     by_unicode = {}
     for kruti in sorted(table.to_unicode):
         by_unicode.setdefault(table.to_unicode[kruti], []).append(kruti)
-    lines = ["// Generated from %s by scripts/kruti_keyings_table.py; do not edit." % os.path.basename(source)]
+    lines = []
     for text in sorted(by_unicode):
         group = list(dict.fromkeys(keyings(by_unicode, text, MAX_PARTS)))
         if len(group) > 1:
             lines.append("{%s}," % ", ".join(literal(k) for k in group))
-    with open(output + ".tmp", "w", encoding="utf-8", newline="\n") as handle:
-        handle.write("\n".join(lines) + "\n")
-    os.replace(output + ".tmp", output)
-    return 0
+    return lines
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1:]))
+    sys.exit(generate(sys.argv[1:], __doc__, "kruti_keyings_table", keyings_lines))

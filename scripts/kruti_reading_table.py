@@ -14,31 +14,12 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from unicode_to_krutidev import ConversionError, EncodingTable  # noqa: E402
+from kruti_cpp_table import generate, literal  # noqa: E402
 
 
-def literal(text):
-    return 'U"' + "".join("\\U%08X" % ord(ch) for ch in text) + '"'
-
-
-def main(argv):
-    if len(argv) != 2:
-        print(__doc__.strip(), file=sys.stderr)
-        return 2
-    source, output = argv
-    try:
-        table = EncodingTable(source)
-    except (ConversionError, OSError, UnicodeDecodeError) as error:
-        print("kruti_reading_table: %s" % error, file=sys.stderr)
-        return 1
-    lines = ["// Generated from %s by scripts/kruti_reading_table.py; do not edit." % os.path.basename(source)]
-    for kruti in sorted(table.to_unicode):
-        lines.append("{%s, %s}," % (literal(kruti), literal(table.to_unicode[kruti])))
-    with open(output + ".tmp", "w", encoding="utf-8", newline="\n") as handle:
-        handle.write("\n".join(lines) + "\n")
-    os.replace(output + ".tmp", output)
-    return 0
+def reading_lines(table):
+    return ["{%s, %s}," % (literal(kruti), literal(table.to_unicode[kruti])) for kruti in sorted(table.to_unicode)]
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1:]))
+    sys.exit(generate(sys.argv[1:], __doc__, "kruti_reading_table", reading_lines))
