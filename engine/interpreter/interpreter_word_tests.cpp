@@ -1,4 +1,5 @@
 #include "engine/interpreter/interpreter_word_tests.h"
+#include "engine/text/unit_edit_distance.h"
 #include "engine/text/utf8_text.h"
 
 #include "engine/interpreter/interpreter_working_state.h"
@@ -147,19 +148,7 @@ bool is_adjacent_transposition(const std::string &a, const std::string &b, Evalu
 
 int levenshtein_distance_compact(const std::string &a, const std::string &b)
 {
-    std::vector<int> previous(b.size() + 1);
-    std::vector<int> current(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j)
-        previous[j] = static_cast<int>(j);
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        current[0] = static_cast<int>(i);
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const int substitute = previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
-            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, substitute});
-        }
-        std::swap(previous, current);
-    }
-    return previous[b.size()];
+    return engine_text::unit_edit_distance(a, b);
 }
 
 bool differs_only_invisibly(const std::string &a, const std::string &b)

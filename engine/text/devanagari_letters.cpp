@@ -1,5 +1,6 @@
 #include "engine/text/devanagari_letters.h"
 
+#include "engine/text/unit_edit_distance.h"
 #include "engine/text/utf8_text.h"
 
 #include <algorithm>
@@ -83,19 +84,7 @@ std::vector<std::string> devanagari_letters(const std::string &text)
 
 int letter_distance(const std::vector<std::string> &a, const std::vector<std::string> &b)
 {
-    std::vector<int> previous(b.size() + 1);
-    std::vector<int> current(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j)
-        previous[j] = static_cast<int>(j);
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        current[0] = static_cast<int>(i);
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const int substitute = previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
-            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, substitute});
-        }
-        std::swap(previous, current);
-    }
-    return previous[b.size()];
+    return unit_edit_distance(a, b);
 }
 
 } // namespace engine_text
