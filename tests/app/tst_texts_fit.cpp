@@ -207,7 +207,11 @@ class TestTextsFit : public QObject
 
     void look(QWidget *window, const QString &where)
     {
-        QTest::qWait(50); // layout requests posted by style changes settle
+        // Layout requests posted by style changes settle; a slow pass (under
+        // load or the sanitizers) may post more, so a few passes follow.
+        QTest::qWait(50);
+        for (int pass = 0; pass < 3; ++pass)
+            QCoreApplication::processEvents();
         for (const QString &line : cutTexts(window))
             m_cut << where + QStringLiteral(": ") + line;
     }
