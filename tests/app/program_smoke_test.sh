@@ -43,6 +43,15 @@ unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 # The whole tree: a window manager puts each top-level window into its frame.
 windows() { xwininfo -root -tree 2>/dev/null | grep -c '"Vantrel"' || true; }
 fail() { echo "FAIL: $*"; exit 1; }
+# Asks the window to close; while the program starts, its splash may hand over
+# to the main window between two looks, so a few tries.
+close_window() {
+    for _ in $(seq 20); do
+        "$closer" Vantrel >/dev/null && return 0
+        sleep 0.2
+    done
+    fail "could not ask the window to close"
+}
 
 if [ "$window_manager" = --window-manager ]; then
     openbox --sm-disable >/dev/null 2>&1 & wm_pid=$!
@@ -77,7 +86,7 @@ sleep 0.3
 [ "$(windows)" -eq 1 ] || fail "$(windows) windows after the second start"
 kill -0 "$pid" 2>/dev/null || fail "the first instance ended"
 
-"$closer" Vantrel >/dev/null || fail "could not ask the window to close"
+close_window
 set +e
 for _ in $(seq 100); do
     kill -0 "$pid" 2>/dev/null || break
@@ -113,7 +122,7 @@ sleep 0.3
 "$program" & pid=$!
 wait_for_window
 echo "a start after a killed instance shows its window"
-"$closer" Vantrel >/dev/null || fail "could not ask the window to close"
+close_window
 set +e
 wait "$pid"
 code=$?

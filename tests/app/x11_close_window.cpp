@@ -14,6 +14,13 @@
 
 namespace {
 
+// A window may go away while the tree is walked (a splash closing as the main
+// window comes): Xlib's default handler would end this program for that.
+int ignore_x_error(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
 bool has_title(Display *display, Window window, const char *title)
 {
     char *name = nullptr;
@@ -71,6 +78,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "x11_close_window: cannot open the display\n");
         return 1;
     }
+    XSetErrorHandler(ignore_x_error);
     const int asked = close_titled(display, DefaultRootWindow(display), argv[1]);
     XFlush(display);
     XCloseDisplay(display);
