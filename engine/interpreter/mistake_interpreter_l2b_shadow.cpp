@@ -1,4 +1,5 @@
 #include "engine/interpreter/mistake_interpreter_l2b_shadow.h"
+#include "engine/text/unit_edit_distance.h"
 
 #include "foundation/logging_toggles.h"
 
@@ -193,23 +194,6 @@ std::string normalize_compact(const std::string &word, EvaluationLanguage langua
     return compact;
 }
 
-int byte_levenshtein(const std::string &a, const std::string &b)
-{
-    std::vector<int> previous(b.size() + 1);
-    std::vector<int> current(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j)
-        previous[j] = static_cast<int>(j);
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        current[0] = static_cast<int>(i);
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const int cost = a[i - 1] == b[j - 1] ? 0 : 1;
-            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + cost});
-        }
-        std::swap(previous, current);
-    }
-    return previous[b.size()];
-}
-
 std::pair<double, double> compute_fuzzy_signals(const std::string &reference_word,
                                                 const std::string &typed_word, EvaluationLanguage language)
 {
@@ -222,7 +206,7 @@ std::pair<double, double> compute_fuzzy_signals(const std::string &reference_wor
     while (prefix < ref.size() && prefix < typed.size() && ref[prefix] == typed[prefix])
         ++prefix;
     const double lcp = static_cast<double>(prefix) / m;
-    const double edit = ref == typed ? 1.0 : 1.0 - static_cast<double>(byte_levenshtein(ref, typed)) / m;
+    const double edit = ref == typed ? 1.0 : 1.0 - static_cast<double>(engine_text::unit_edit_distance(ref, typed)) / m;
     return {lcp, edit};
 }
 
