@@ -206,7 +206,8 @@ std::pair<double, double> compute_fuzzy_signals(const std::string &reference_wor
     while (prefix < ref.size() && prefix < typed.size() && ref[prefix] == typed[prefix])
         ++prefix;
     const double lcp = static_cast<double>(prefix) / m;
-    const double edit = ref == typed ? 1.0 : 1.0 - static_cast<double>(engine_text::unit_edit_distance(ref, typed)) / m;
+    const double edit =
+        ref == typed ? 1.0 : 1.0 - static_cast<double>(engine_text::unit_edit_distance(ref, typed)) / m;
     return {lcp, edit};
 }
 
