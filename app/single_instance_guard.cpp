@@ -12,6 +12,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <memory>
+
 #include <unistd.h>
 
 namespace {
@@ -39,11 +41,17 @@ QString with_user_id(const char *name)
 }
 
 // Attaching and detaching at once drops a segment whose holder is gone (a
-// crashed instance); a live holder keeps it.
-void release_orphaned_segment(QSharedMemory *segment)
+// crashed instance) with its key file; a live holder keeps both. True when a
+// segment was dropped. A fresh object each time: once its create() has
+// failed, a QSharedMemory can no longer attach.
+bool release_orphaned_segment(const QString &nativeKey)
 {
-    if (segment->attach(QSharedMemory::ReadWrite))
-        segment->detach();
+    QSharedMemory probe;
+    probe.setNativeKey(nativeKey);
+    if (!probe.attach(QSharedMemory::ReadWrite))
+        return false;
+    probe.detach();
+    return !QFile::exists(nativeKey);
 }
 
 void bring_to_front(QWidget *window)
@@ -92,17 +100,23 @@ bool notifyRunningInstanceToRaise()
 SingleInstanceGuard acquire_single_instance()
 {
     SingleInstanceGuard guard;
-    guard.segment = new QSharedMemory;
-    guard.segment->setNativeKey(single_instance_shared_key());
-    release_orphaned_segment(guard.segment);
-    bool created = guard.segment->create(1, QSharedMemory::ReadWrite);
-    if (!created && guard.segment->error() == QSharedMemory::AlreadyExists) {
-        release_orphaned_segment(guard.segment);
-        created = guard.segment->create(1, QSharedMemory::ReadWrite);
-    }
-    if (!created) {
-        notifyRunningInstanceToRaise();
-        return guard;
+    const QString key = single_instance_shared_key();
+    release_orphaned_segment(key);
+    // The key is taken from the key file's inode, so a key file made anew may
+    // meet the leftover segment of one deleted since (segments outlive the
+    // runtime folder): each round drops one such leftover, until the segment
+    // is ours or a live holder keeps it.
+    for (;;) {
+        auto segment = std::make_unique<QSharedMemory>();
+        segment->setNativeKey(key);
+        if (segment->create(1, QSharedMemory::ReadWrite)) {
+            guard.segment = segment.release();
+            break;
+        }
+        if (segment->error() != QSharedMemory::AlreadyExists || !release_orphaned_segment(key)) {
+            notifyRunningInstanceToRaise();
+            return guard;
+        }
     }
     guard.firstInstance = true;
     const QString name = single_instance_server_name();

@@ -41,7 +41,18 @@ chmod 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 
 # The whole tree: a window manager puts each top-level window into its frame.
-windows() { xwininfo -root -tree 2>/dev/null | grep -c '"Vantrel"' || true; }
+# A window that goes away while xwininfo walks the tree (the splash handing
+# over, a frame torn down) ends the walk with an error: walk again.
+tree() {
+    local out
+    for _ in $(seq 20); do
+        out=$(xwininfo -root -tree 2>/dev/null) && { printf '%s\n' "$out"; return 0; }
+        sleep 0.05
+    done
+    echo "FAIL: could not read the window tree" >&2
+    return 1
+}
+windows() { tree | grep -c '"Vantrel"' || true; }
 fail() { echo "FAIL: $*"; exit 1; }
 # Asks the window to close; while the program starts, its splash may hand over
 # to the main window between two looks, so a few tries.
@@ -70,7 +81,7 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [ "$(windows)" -eq 1 ] || fail "no top-level window titled Vantrel"
-wid=$(xwininfo -root -tree | awk '/"Vantrel"/ && !id { id = $1 } END { print id }')
+wid=$(tree | awk '/"Vantrel"/ && !id { id = $1 } END { print id }')
 xprop -id "$wid" WM_NAME | grep -q '= "Vantrel"' || fail "WM_NAME of $wid is not Vantrel"
 echo "window $wid titled Vantrel"
 
@@ -108,13 +119,20 @@ echo "no crash record"
 wait_for_window() {
     for _ in $(seq 100); do
         [ "$(windows)" -ge 1 ] && return 0
-        kill -0 "$pid" 2>/dev/null || fail "the program ended before showing a window"
+        if ! kill -0 "$pid" 2>/dev/null; then
+            set +e
+            wait "$pid"
+            local code=$?
+            set -e
+            fail "the program ended with $code before showing a window"
+        fi
         sleep 0.1
     done
     fail "no window appeared"
 }
 "$program" & pid=$!
 wait_for_window
+echo "a new start shows its window"
 kill -KILL "$pid"
 wait "$pid" 2>/dev/null || true
 pid=""

@@ -22,6 +22,8 @@
 #include <QtTest>
 
 #include <memory>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <unistd.h>
 
 class TestStartup : public QObject
@@ -213,6 +215,51 @@ private slots:
         std::unique_ptr<QSharedMemory> thirdSegment(third.segment);
         std::unique_ptr<QLocalServer> thirdServer(third.server);
         QVERIFY(third.firstInstance);
+    }
+
+    // A crashed copy leaves its segment behind, and the segment outlives its
+    // key file (the runtime folder is cleared at log-out, segments live until
+    // reboot). A key file made anew may take the inode, and so the key, of such
+    // a segment: nobody holds it, so the start is still the first.
+    void singleInstanceSurvivesLeftoverSegments()
+    {
+        QTemporaryDir root;
+        const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+        const auto restore = qScopeGuard(
+            [&] { saved.isNull() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", saved); });
+        QVERIFY(QFile::setPermissions(root.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        qputenv("XDG_RUNTIME_DIR", root.path().toUtf8());
+
+        QList<int> leftovers;
+        const auto removeLeftovers = qScopeGuard([&] {
+            for (int id : leftovers)
+                ::shmctl(id, IPC_RMID, nullptr);
+        });
+        // The crashed copy's key file and others of the folder, each with a
+        // segment, then deleted: their inodes are free for the next files.
+        QStringList keyFiles{single_instance_shared_key()};
+        for (int i = 0; i < 64; ++i)
+            keyFiles.append(root.filePath(QStringLiteral("gone-%1").arg(i)));
+        for (const QString &file : keyFiles) {
+            writeFile(file, {});
+            const key_t key = ::ftok(QFile::encodeName(file).constData(), 'Q');
+            QVERIFY(key != -1);
+            const int id = ::shmget(key, 1, IPC_CREAT | 0600);
+            QVERIFY(id != -1);
+            leftovers.append(id);
+        }
+        for (const QString &file : keyFiles)
+            QVERIFY(QFile::remove(file));
+
+        SingleInstanceGuard guard = acquire_single_instance();
+        std::unique_ptr<QSharedMemory> segment(guard.segment);
+        std::unique_ptr<QLocalServer> server(guard.server);
+        QVERIFY2(guard.firstInstance, "a leftover segment nobody holds stopped the start");
+
+        // A live holder still turns the next start away.
+        SingleInstanceGuard second = acquire_single_instance();
+        std::unique_ptr<QSharedMemory> secondSegment(second.segment);
+        QVERIFY(!second.firstInstance);
     }
 
     void raiseRequestsReachTheWindow()
