@@ -104,9 +104,14 @@ QString build_granular_error_counts_table_html(const VisibleGranularErrorCounts 
                                                const QString &fontFamily)
 {
     const std::pair<const char *, int> kinds[] = {
-        {"Spacing Errors", counts.spacing},   {"Capitalization Errors", counts.capitalization},
-        {"Spelling Errors", counts.spelling}, {"Substitution Errors", counts.substitution},
-        {"Omission Errors", counts.omission}, {"Addition Errors", counts.addition},
+        {"Spacing Errors", counts.spacing},
+        {"Capitalization Errors", counts.capitalization},
+        {"Spelling Errors", counts.spelling},
+        {"Substitution Errors", counts.substitution},
+        {"Omission Errors", counts.omission},
+        {"Addition Errors", counts.addition},
+        {"Punctuation Errors", counts.punctuation},
+        {"Transposition Errors", counts.transposition},
         {"Other Errors", counts.other},
     };
     int total = 0;

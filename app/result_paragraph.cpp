@@ -1,7 +1,7 @@
 #include "app/result_paragraph.h"
 
-#include "engine/records/alignment_display_utils.h"
 #include "engine/display/resolved_display.h"
+#include "engine/records/alignment_display_utils.h"
 #include "foundation/ui/keyloom_fonts.h"
 
 namespace {
@@ -126,10 +126,10 @@ QString render_english_detailed_error_table(const QList<QVariant> &rows, int *ro
         if (!read_row(row, &r) || !r.display.show_in_english_error_list)
             continue;
         ++n;
-        QString wrong = r.typed.trimmed();
+        QString wrong = listed_typed_words(r.typed, r.display).trimmed();
         if (r.display.display_kind == QLatin1String("Omission") || wrong.isEmpty())
             wrong = QStringLiteral("Missing");
-        const QString right = r.reference.trimmed().toHtmlEscaped();
+        const QString right = listed_reference_words(r.reference, r.display).trimmed().toHtmlEscaped();
         const QString description = QStringLiteral("<span style='font-weight:700; color:#000000;'>%1</span>")
                                         .arg(r.display.english_category_label.toHtmlEscaped());
         body += QStringLiteral("<tr><td style='%1'>%2</td><td style='%3'>%4</td><td style='%3'>%5</td>"

@@ -127,6 +127,10 @@ QList<QVariant> alignment_to_variant_list(const AlignmentRows &rows,
             map.insert(paragraphLayoutKey, d.paragraph_layout);
             map.insert(showInHindiErrorTableKey, d.show_in_hindi_error_table);
             map.insert(showInEnglishErrorListKey, d.show_in_english_error_list);
+            if (!d.listed_reference_words.isEmpty())
+                map.insert(QLatin1String(kRowMapListedReferenceWords), d.listed_reference_words);
+            if (!d.listed_typed_words.isEmpty())
+                map.insert(QLatin1String(kRowMapListedTypedWords), d.listed_typed_words);
         }
         if (charged) {
             map.insert(chargedErrorTypeKey, QString::fromStdString(std::get<2>((*chargedRows)[i])));
@@ -147,11 +151,11 @@ AlignmentRows TypingEngineUI::presentation_cleanup_for_groups(const AlignmentRow
 TypingEvaluationResult TypingEngineUI::evaluate(const std::string &reference, const std::string &typed,
                                                 double givenMinutes, EvaluationLanguage language)
 {
-    const std::string refusal = alignment_input_refusal(reference, typed);
+    const bool fair = fair_scoring_enabled();
+    const std::string refusal = alignment_input_refusal(reference, typed, fair);
     if (!refusal.empty())
         throw std::length_error(refusal);
     const double minutes = evaluation_minutes(givenMinutes);
-    const bool fair = fair_scoring_enabled();
     // The fair path reads Hindi by its letters: the same letters typed in
     // other keys are the word of the passage. The keystroke figures count
     // the keys as typed.
@@ -160,7 +164,7 @@ TypingEvaluationResult TypingEngineUI::evaluate(const std::string &reference, co
         rekeyed ? with_passage_keys(reference, typed, language) : PassageKeyedTexts{};
     const std::string &alignedReference = rekeyed ? keyed.reference : reference;
     const std::string &alignedTyped = rekeyed ? keyed.typed : typed;
-    const PreDpReferenceWindow window = build_pre_dp_reference_window(alignedReference, alignedTyped);
+    const PreDpReferenceWindow window = build_pre_dp_reference_window(alignedReference, alignedTyped, fair);
     const std::string &referenceUsed = window.covers_whole_reference ? alignedReference : window.text;
     if (SHOW_CALCULATION_LOGS)
         log_pre_dp_window(alignedReference, alignedTyped, window, referenceUsed);

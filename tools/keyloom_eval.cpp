@@ -7,6 +7,7 @@
 #include "engine/text/evaluation_language.h"
 #include "engine/text/evaluation_text.h"
 #include "engine/typing_engine_ui.h"
+#include "foundation/logging_toggles.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -119,7 +120,8 @@ int main(int argc, char *argv[])
             prepare_text_for_evaluation_utf8(reference, policy, EvaluationTextRole::Passage);
         const std::string preparedTyped =
             prepare_text_for_evaluation_utf8(typed, policy, EvaluationTextRole::Typed);
-        const std::string refusal = alignment_input_refusal(preparedReference, preparedTyped);
+        const std::string refusal =
+            alignment_input_refusal(preparedReference, preparedTyped, fair_scoring_enabled());
         if (!refusal.empty())
             return fail(QString::fromStdString(refusal));
         result = TypingEngineUI::evaluate(preparedReference, preparedTyped, minutes,

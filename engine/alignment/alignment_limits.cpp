@@ -54,7 +54,7 @@ WordStats word_stats(const std::string &text)
 
 } // namespace
 
-std::string alignment_input_refusal(const std::string &reference, const std::string &typed)
+std::string alignment_input_refusal(const std::string &reference, const std::string &typed, bool keepReached)
 {
     const WordStats typedStats = word_stats(typed);
     if (typedStats.longest > kMaxAlignedWordBytes)
@@ -70,7 +70,7 @@ std::string alignment_input_refusal(const std::string &reference, const std::str
                " bytes; words longer than " + std::to_string(kMaxAlignedWordBytes) +
                " bytes cannot be evaluated.";
     // The window is cheap next to the table, and what it keeps is what is aligned.
-    const PreDpReferenceWindow window = build_pre_dp_reference_window(reference, typed);
+    const PreDpReferenceWindow window = build_pre_dp_reference_window(reference, typed, keepReached);
     const WordStats used = window.covers_whole_reference ? wholeReference : word_stats(window.text);
     if (used.count > kMaxAlignedWords)
         return "The passage is too long to evaluate: " + std::to_string(used.count) + " words (at most " +

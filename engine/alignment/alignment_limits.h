@@ -27,5 +27,7 @@ inline constexpr std::size_t kLongWordBytes = 64;
 inline constexpr std::uint64_t kMaxLongWordComparisonCost = 200000000;
 
 // Why the texts cannot be evaluated, as a sentence for the user, or an empty
-// text when they can. Cheap: it counts words, it aligns nothing.
-std::string alignment_input_refusal(const std::string &reference, const std::string &typed);
+// text when they can. Cheap: it counts words, it aligns nothing. The window
+// is the one the evaluation will align (`keepReached` on the fair path).
+std::string alignment_input_refusal(const std::string &reference, const std::string &typed,
+                                    bool keepReached = false);

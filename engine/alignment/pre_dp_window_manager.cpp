@@ -4,6 +4,7 @@
 #include "engine/text/typing_token_utils.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -76,13 +77,14 @@ std::vector<std::string> committed_typed_words(const std::string &typed)
 
 } // namespace
 
-PreDpReferenceWindow build_pre_dp_reference_window(const std::string &reference, const std::string &typed)
+PreDpReferenceWindow build_pre_dp_reference_window(const std::string &reference, const std::string &typed,
+                                                   bool keepReached)
 {
-    return build_tracker_cropped_reference_window(reference, typed);
+    return build_tracker_cropped_reference_window(reference, typed, keepReached);
 }
 
 PreDpReferenceWindow build_tracker_cropped_reference_window(const std::string &reference,
-                                                            const std::string &typed)
+                                                            const std::string &typed, bool keepReached)
 {
     PreDpReferenceWindow window;
     window.text = reference;
@@ -96,6 +98,7 @@ PreDpReferenceWindow build_tracker_cropped_reference_window(const std::string &r
     const std::vector<std::string> typedWords = committed_typed_words(typed);
     const auto typedCount = typedWords.size();
     std::int64_t tracker = 0;
+    std::int64_t reachedMost = 0;
     size_t e = 0;
     while (e < typedCount) {
         std::int64_t chosen = -1;
@@ -107,6 +110,7 @@ PreDpReferenceWindow build_tracker_cropped_reference_window(const std::string &r
             if (!t0.empty() && !t1.empty() && !t2.empty() && heads != index.positions.end()) {
                 std::int64_t atOrAfter = -1;
                 std::int64_t before = -1;
+                std::int64_t nearest = -1; // the closest to the tracker, ahead on a tie
                 for (const std::int32_t p : heads->second) {
                     if (p + 2 >= nref)
                         continue;
@@ -117,8 +121,15 @@ PreDpReferenceWindow build_tracker_cropped_reference_window(const std::string &r
                         atOrAfter = std::max<std::int64_t>(atOrAfter, p);
                     else
                         before = std::max<std::int64_t>(before, p);
+                    const std::int64_t distance = std::abs(p - tracker);
+                    const std::int64_t best = std::abs(nearest - tracker);
+                    if (nearest < 0 || distance < best || (distance == best && p > nearest))
+                        nearest = p;
                 }
-                chosen = atOrAfter >= 0 ? atOrAfter : before;
+                if (keepReached)
+                    chosen = nearest;
+                else
+                    chosen = atOrAfter >= 0 ? atOrAfter : before;
             }
         }
         if (chosen >= 0) {
@@ -128,9 +139,12 @@ PreDpReferenceWindow build_tracker_cropped_reference_window(const std::string &r
             tracker += 1;
             e += 1;
         }
+        // Never fewer passage words than typed ones: the typist has typed
+        // that far even where the tracker went back.
+        reachedMost = std::max({reachedMost, tracker, static_cast<std::int64_t>(e)});
     }
 
-    const std::int64_t reached = std::min(tracker, nref);
+    const std::int64_t reached = std::min(keepReached ? reachedMost : tracker, nref);
     window.tracker_index = static_cast<std::int32_t>(reached);
     window.window_word_count = static_cast<std::int32_t>(std::min(reached + 4, nref));
     window.covers_whole_reference = window.window_word_count >= nref;

@@ -110,12 +110,13 @@ QString renderDetailedErrorTable(const QList<QVariant> &rows, int lastTypedRow, 
         if (!read_resolved_row_fields(row, &display) || !display.show_in_hindi_error_table)
             continue;
         ++count;
-        body += QString::fromLatin1(kRowTemplate)
-                    .arg(cellStyle, latinCellFont, QString::number(count), hindiCellFont,
-                         renderWrongWordCellHtml(display.display_kind, typedWord),
-                         renderRightWordCellHtml(referenceWord),
-                         asciiTableTextHtml(display.hindi_penalty_label, QString()),
-                         renderDescriptionCellHtml(display.display_kind, typedWord));
+        body +=
+            QString::fromLatin1(kRowTemplate)
+                .arg(cellStyle, latinCellFont, QString::number(count), hindiCellFont,
+                     renderWrongWordCellHtml(display.display_kind, listed_typed_words(typedWord, display)),
+                     renderRightWordCellHtml(listed_reference_words(referenceWord, display)),
+                     asciiTableTextHtml(display.hindi_penalty_label, QString()),
+                     renderDescriptionCellHtml(display.display_kind, typedWord));
     }
 
     if (rowCount != nullptr)

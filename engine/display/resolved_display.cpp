@@ -202,6 +202,10 @@ void increment_visible_granular_bucket(VisibleGranularErrorCounts *counts, const
         ++counts->omission;
     else if (kind == QLatin1String("Addition"))
         ++counts->addition;
+    else if (kind == QLatin1String("Punctuation"))
+        ++counts->punctuation;
+    else if (kind == QLatin1String("Transposition"))
+        ++counts->transposition;
     else
         ++counts->other;
 }
@@ -275,9 +279,12 @@ std::vector<ResolvedRowDisplay> build_resolved_display_from_alignment(const Alig
         ResolvedRowDisplay record =
             resolve_display_from_presentation_row(std::get<0>(row), std::get<1>(row), charge.etype, language);
         if (!charge.slip_etype.empty()) {
-            // The transposition's misspelt word: its own slip, as charged.
+            // The transposition's misspelt word: its own slip, as charged,
+            // listed against the passage word it stands for.
             record = resolve_display_from_presentation_row(charge.slip_reference, std::get<1>(row),
                                                            charge.slip_etype, language);
+            if (charge.slip_reference != std::get<0>(row))
+                record.listed_reference_words = QString::fromStdString(charge.slip_reference);
         } else if (charge.transposition) {
             if (charge.shows_transposition) {
                 show_as_kind(&record, QStringLiteral("Transposition"), QStringLiteral("Transposition"));
@@ -290,6 +297,33 @@ std::vector<ResolvedRowDisplay> build_resolved_display_from_alignment(const Alig
             }
         }
         records.push_back(std::move(record));
+    }
+    // The transposition is listed as the words were swapped: its rows'
+    // passage words against its rows' typed words, in text order.
+    for (const LogicalMistakeGroup &group : groups) {
+        if (group.type != kWordTranspositionGroupType)
+            continue;
+        std::vector<std::int32_t> members = group.rows;
+        std::sort(members.begin(), members.end());
+        QStringList passageWords;
+        QStringList typedWords;
+        std::int32_t shown = -1;
+        for (const std::int32_t index : members) {
+            if (index < 0 || static_cast<std::size_t>(index) >= rows.size())
+                continue;
+            const AlignmentRow &row = rows[static_cast<std::size_t>(index)];
+            if (!std::get<0>(row).empty())
+                passageWords << QString::fromStdString(std::get<0>(row));
+            if (!std::get<1>(row).empty())
+                typedWords << QString::fromStdString(std::get<1>(row));
+            if (charges[static_cast<std::size_t>(index)].shows_transposition)
+                shown = index;
+        }
+        if (shown >= 0) {
+            ResolvedRowDisplay &record = records[static_cast<std::size_t>(shown)];
+            record.listed_reference_words = passageWords.join(QLatin1Char(' '));
+            record.listed_typed_words = typedWords.join(QLatin1Char(' '));
+        }
     }
     // A mark left out at a word's edge is one half, shown as a comma left out
     // is: a slip of punctuation.
@@ -314,9 +348,12 @@ void name_punctuation_slips(std::vector<ResolvedRowDisplay> *records, const Alig
         ResolvedRowDisplay &record = (*records)[i];
         // Only the name changes: a row the groups left uncharged (a mark that
         // moved with a transposed word) stays uncharged.
+        const std::string reference = record.listed_reference_words.isEmpty()
+                                          ? std::get<0>(rows[i])
+                                          : record.listed_reference_words.toStdString();
         if (record.display_kind == QLatin1String("Spelling") &&
             record.penalty_tier != QLatin1String("Correct") &&
-            is_punctuation_slip(std::get<0>(rows[i]), std::get<1>(rows[i]), language)) {
+            is_punctuation_slip(reference, std::get<1>(rows[i]), language)) {
             record.display_kind = QStringLiteral("Punctuation");
             record.english_category_label = QStringLiteral("Punctuation Error");
         }
@@ -338,7 +375,19 @@ bool read_resolved_row_fields(const QVariant &row, ResolvedRowDisplay *record)
     record->paragraph_layout = map.value(QLatin1String(kRowMapParagraphLayout)).toString();
     record->show_in_hindi_error_table = map.value(QLatin1String(kRowMapShowInHindiErrorTable)).toBool();
     record->show_in_english_error_list = map.value(QLatin1String(kRowMapShowInEnglishErrorList)).toBool();
+    record->listed_reference_words = map.value(QLatin1String(kRowMapListedReferenceWords)).toString();
+    record->listed_typed_words = map.value(QLatin1String(kRowMapListedTypedWords)).toString();
     return true;
+}
+
+QString listed_reference_words(const QString &rowReference, const ResolvedRowDisplay &record)
+{
+    return record.listed_reference_words.isEmpty() ? rowReference : record.listed_reference_words;
+}
+
+QString listed_typed_words(const QString &rowTyped, const ResolvedRowDisplay &record)
+{
+    return record.listed_typed_words.isEmpty() ? rowTyped : record.listed_typed_words;
 }
 
 VisibleGranularErrorCounts count_visible_granular_errors(const QList<QVariant> &rows, bool english)

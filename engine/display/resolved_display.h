@@ -25,6 +25,11 @@ struct ResolvedRowDisplay
                                     // "substitution_pair", "none"
     bool show_in_hindi_error_table = false;
     bool show_in_english_error_list = false;
+    // The words the error tables list for the row where its own words would
+    // mislead: a transposition's swapped words ("week next" for "next week"),
+    // the passage word a transposed word's slip stands for. Empty: the row's.
+    QString listed_reference_words;
+    QString listed_typed_words;
 
     ~ResolvedRowDisplay();
 };
@@ -38,6 +43,8 @@ struct VisibleGranularErrorCounts
     int substitution = 0;
     int omission = 0;
     int addition = 0;
+    int punctuation = 0;
+    int transposition = 0;
     int other = 0;
 };
 
@@ -59,10 +66,14 @@ build_resolved_display_from_alignment(const AlignmentRows &rows, const LogicalMi
                                       EvaluationLanguage language = EvaluationLanguage::English);
 // Spelling rows whose words differ only in punctuation, in the language of
 // the passage (in Kruti Dev the comma and its neighbours are letters), show
-// as "Punctuation" slips. Both kinds of their own count among the other
-// errors of the granular counts.
+// as "Punctuation" slips.
 void name_punctuation_slips(std::vector<ResolvedRowDisplay> *records, const AlignmentRows &rows,
                             EvaluationLanguage language);
+
+// The passage and typed words an error table lists for a row: the record's
+// listed words where set, else the row's own.
+QString listed_reference_words(const QString &rowReference, const ResolvedRowDisplay &record);
+QString listed_typed_words(const QString &rowTyped, const ResolvedRowDisplay &record);
 
 // Reads the display fields back from a row map; false for anything that is
 // not a map or lacks "penalty_tier" (the record is then left as it was).

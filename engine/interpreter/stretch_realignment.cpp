@@ -138,10 +138,9 @@ struct Realigned
 
 // The cheapest alignment of the passage words with the typed words; with
 // `openEnd` the passage words after the last typed word are free; with
-// `inOrder` every typed word stands on a passage word in its own order (no
-// word added, no two swapped).
+// `noneAdded` every typed word stands on a passage word (no word added).
 Realigned align_stretch(const std::vector<std::string> &reference, const std::vector<std::string> &typed,
-                        bool openEnd, EvaluationLanguage language, bool inOrder = false)
+                        bool openEnd, EvaluationLanguage language, bool noneAdded = false)
 {
     const std::size_t n = reference.size();
     const std::size_t m = typed.size();
@@ -167,8 +166,8 @@ Realigned align_stretch(const std::vector<std::string> &reference, const std::ve
                          Step::Pair);
             // Two neighbouring words typed in swapped order: one half, which
             // the interpreter charges when it finds the crossed rows.
-            if (!inOrder && i > 1 && j > 1 && reference[i - 2] != reference[i - 1] &&
-                reference[i - 2] == typed[j - 1] && reference[i - 1] == typed[j - 2])
+            if (i > 1 && j > 1 && reference[i - 2] != reference[i - 1] && reference[i - 2] == typed[j - 1] &&
+                reference[i - 1] == typed[j - 2])
                 consider(at(i - 2, j - 2).cost + kHalf, Step::Swap);
             if (j > 0) {
                 for (std::size_t k = 2; k <= std::min<std::size_t>(i, kMaxMergeWords); ++k) {
@@ -186,7 +185,7 @@ Realigned align_stretch(const std::vector<std::string> &reference, const std::ve
             }
             if (i > 0)
                 consider(at(i - 1, j).cost + kFull, Step::Omit);
-            if (!inOrder && j > 0)
+            if (!noneAdded && j > 0)
                 consider(at(i, j - 1).cost + kFull, Step::Add);
         }
     }
@@ -260,6 +259,19 @@ Realigned align_stretch(const std::vector<std::string> &reference, const std::ve
     return result;
 }
 
+// Two correct rows in a row bound a stretch; a lone one may be a short word
+// the alignment matched by chance ("dh" typed in "fLFkfrdh" matched to the
+// next "dh"), or a word between two swapped ones, so it is aligned again with
+// its neighbours.
+bool bounds_stretch(const AlignmentRows &rows, std::size_t q)
+{
+    const auto correct = [&rows](std::size_t r) {
+        return r < rows.size() &&
+               interpreter_words::row_is_correct_anchor(rows, static_cast<std::int32_t>(r));
+    };
+    return correct(q) && ((q > 0 && correct(q - 1)) || correct(q + 1));
+}
+
 // Whether a stretch of this many words and bytes is small enough to align.
 bool fits(const std::vector<std::string> &reference, const std::vector<std::string> &typed,
           std::size_t referenceBytes, std::size_t typedBytes)
@@ -289,15 +301,17 @@ void words_of_rows(const AlignmentRows &rows, std::size_t from, std::size_t to,
 // and stopped, matched to "the Reserve Bank of India Act" further on: 14
 // mistakes). Its window may cut the passage a few words after the stop, so
 // no passage word need be left unreached to show it. The last run of typed
-// rows, with the run of omitted passage words before it, is aligned again
-// with the end open: the earliest place where the typed words stand costs
-// least. The new rows are taken only when the stop moves earlier, the
+// rows, with the run of omitted passage words before it and back to the
+// last two correct rows ("week next at" typed for "next week at the
+// office." and stopped: the swap's lone correct row is no bound), is aligned
+// again with the end open: the earliest place where the typed words stand
+// costs least. The new rows are taken only when the stop moves earlier, the
 // stretch costs less and some typed word stands on its own passage word
 // there. When the rows run to the end of the passage, a stop earlier must
-// keep every typed word on a passage word in order: a word added or two
-// words swapped there say the typist reached the end (the last two words
-// swapped, a word left out before a repeated last word). Repeated while it
-// helps, since a typed run moved back may meet omitted words before it.
+// keep every typed word on a passage word: a word added there says the
+// typist reached the end (a word left out before a repeated last word).
+// Repeated while it helps, since a typed run moved back may meet omitted
+// words before it.
 bool realign_last_stretch(AlignmentRows *rows, EvaluationLanguage language, bool passageContinues)
 {
     const std::int32_t lastTyped = last_typed_row(*rows);
@@ -312,6 +326,8 @@ bool realign_last_stretch(AlignmentRows *rows, EvaluationLanguage language, bool
         --from;
     if (from == typedFrom)
         return false;
+    while (from > 0 && !bounds_stretch(*rows, from - 1))
+        --from;
 
     std::vector<std::string> reference;
     std::vector<std::string> typed;
@@ -330,6 +346,40 @@ bool realign_last_stretch(AlignmentRows *rows, EvaluationLanguage language, bool
     return true;
 }
 
+// A word typed twice with a passage word left out a little later ("described
+// described as by" for "described as complete by") costs the alignment as much
+// as the words typed wrong it lays there (as|described, complete|as), and it
+// prefers those: the right count, the wrong words. Such a run, each typed
+// word one passage word late and every pair a full mistake, becomes the word
+// added, the words in place and the passage word left out at its end.
+void repair_doubled_words(AlignmentRows *rows, EvaluationLanguage language)
+{
+    const auto fullPair = [&](std::size_t q) {
+        const std::string &reference = std::get<0>((*rows)[q]);
+        const std::string &typed = std::get<1>((*rows)[q]);
+        return !reference.empty() && !typed.empty() && pair_cost(reference, typed, language) == kFull;
+    };
+    for (std::size_t i = 1; i < rows->size(); ++i) {
+        const std::string doubled = std::get<1>((*rows)[i]);
+        if (!interpreter_words::row_is_correct_anchor(*rows, static_cast<std::int32_t>(i - 1)) ||
+            std::get<1>((*rows)[i - 1]) != doubled || !fullPair(i))
+            continue;
+        std::size_t last = i;
+        while (last + 1 < rows->size() && fullPair(last + 1) &&
+               std::get<1>((*rows)[last + 1]) == std::get<0>((*rows)[last]))
+            ++last;
+        if (last == i)
+            continue;
+        AlignmentRows repaired{{std::string(), doubled, "addition_error"}};
+        for (std::size_t q = i; q < last; ++q)
+            repaired.emplace_back(std::get<0>((*rows)[q]), std::get<1>((*rows)[q + 1]), "correct");
+        repaired.emplace_back(std::get<0>((*rows)[last]), std::string(), "omission_error");
+        rows->erase(rows->begin() + static_cast<long>(i), rows->begin() + static_cast<long>(last) + 1);
+        rows->insert(rows->begin() + static_cast<long>(i), repaired.begin(), repaired.end());
+        i += repaired.size() - 1;
+    }
+}
+
 } // namespace
 
 AlignmentRows realign_word_stretches(const AlignmentRows &rows, EvaluationLanguage language,
@@ -341,16 +391,7 @@ AlignmentRows realign_word_stretches(const AlignmentRows &rows, EvaluationLangua
 
     AlignmentRows out;
     out.reserve(rows.size() + 1);
-    // Two correct rows in a row bound a stretch; a lone one inside may be a
-    // short word the alignment matched by chance ("dh" typed in "fLFkfrdh"
-    // matched to the next "dh"), so it is aligned again with its neighbours.
-    const auto correct = [&rows](std::size_t q) {
-        return q < rows.size() &&
-               interpreter_words::row_is_correct_anchor(rows, static_cast<std::int32_t>(q));
-    };
-    const auto bounds = [&correct](std::size_t q) {
-        return correct(q) && ((q > 0 && correct(q - 1)) || correct(q + 1));
-    };
+    const auto bounds = [&rows](std::size_t q) { return bounds_stretch(rows, q); };
     std::size_t r = 0;
     while (r < rows.size()) {
         if (bounds(r)) {
@@ -393,6 +434,7 @@ AlignmentRows realign_word_stretches(const AlignmentRows &rows, EvaluationLangua
         r = to;
     }
 
+    repair_doubled_words(&out, language);
     while (realign_last_stretch(&out, language, passageContinues)) {
     }
 

@@ -64,6 +64,9 @@ struct TailAddition
 {
     std::int32_t row = -1;
     bool used = false;
+    // A word typed twice: a mistake of its own, which stands only for a
+    // passage word that is the same word.
+    bool repeated = false;
 };
 
 // Pairs each omission row, in ascending order, with a nearby addition row
@@ -91,7 +94,7 @@ std::vector<std::pair<std::int32_t, std::int32_t>> pair_tail_rows(const Alignmen
         if (chosen < 0) {
             double best_score = -1.0;
             for (std::size_t c = first_free; c < additions.size(); ++c) {
-                if (!is_candidate(additions[c]))
+                if (!is_candidate(additions[c]) || additions[c].repeated)
                     continue;
                 const std::string &typed = row_typed(row_at(rows, additions[c].row));
                 const double score = tail_bind_fuzzy_score(reference, typed, language);
@@ -166,7 +169,7 @@ void reconcile_local_tail_add_omit_pairs(AlignmentRows &rows, OwnedRows *owned, 
             omissions.push_back(i);
         else if (row_reference(row).empty() && !row_typed(row).empty() &&
                  etype_is(row_etype(row), "addition"))
-            additions.push_back({i, false});
+            additions.push_back({i, false, interpreter_words::row_repeats_previous_word(rows, i)});
     }
     if (omissions.empty() || additions.empty())
         return;

@@ -20,6 +20,10 @@ inline constexpr char kRowMapEnglishCategoryLabel[] = "english_category_label"; 
 inline constexpr char kRowMapParagraphLayout[] = "paragraph_layout";                  // QString
 inline constexpr char kRowMapShowInHindiErrorTable[] = "show_in_hindi_error_table";   // bool
 inline constexpr char kRowMapShowInEnglishErrorList[] = "show_in_english_error_list"; // bool
+// The words the error tables show where they are not the row's own (a word
+// transposition's swapped words): written only where set.
+inline constexpr char kRowMapListedReferenceWords[] = "listed_reference_words"; // QString
+inline constexpr char kRowMapListedTypedWords[] = "listed_typed_words";         // QString
 
 // The row as the mistake groups charge it, which the word-counting methods
 // read (a skipped passage word is an omission, a word transposition one

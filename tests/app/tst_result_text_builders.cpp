@@ -10,6 +10,7 @@
 #include "app/result_formatting.h"
 #include "app/result_method_sheets.h"
 #include "app/result_paragraph.h"
+#include "engine/typing_engine_ui.h"
 #include "foundation/ui/keyloom_fonts.h"
 
 #include <QtTest>
@@ -149,6 +150,14 @@ void TestResultTextBuilders::englishErrorTable()
     QVERIFY(html.contains(QRegularExpression(">2</td><td[^>]*>extra</td><td[^>]*></td>")));
     QVERIFY(html.contains(QRegularExpression(
         ">3</td><td[^>]*>jumsp</td><td[^>]*>jumps</td><td[^>]*><span[^>]*>Spelling Error")));
+
+    // Two words swapped: one row, listing the words as they were swapped.
+    const TypingEvaluationResult swapped =
+        TypingEngineUI::evaluate("we will meet next week at noon", "we will meet week next at noon", 1.0);
+    const QString swapHtml = render_english_detailed_error_table(swapped.rows, &count);
+    QCOMPARE(count, 1);
+    QVERIFY(swapHtml.contains(QRegularExpression(
+        ">1</td><td[^>]*>week next</td><td[^>]*>next week</td><td[^>]*><span[^>]*>Transposition<")));
 }
 
 void TestResultTextBuilders::comparisonParagraphs()
@@ -215,6 +224,16 @@ void TestResultTextBuilders::granularTable()
     QVERIFY(html.contains(">Total Errors</td>"));
     QCOMPARE(html.count("<tr>"), 3); // header, spelling, total
     QVERIFY(!html.contains("Omission Errors"));
+
+    // Kinds of their own, not "Other Errors".
+    VisibleGranularErrorCounts marks;
+    marks.punctuation = 2;
+    marks.transposition = 1;
+    const QString own = build_granular_error_counts_table_html(marks, "Arial");
+    QVERIFY(own.contains(QRegularExpression(">Punctuation Errors</td><td[^>]*>2<")));
+    QVERIFY(own.contains(QRegularExpression(">Transposition Errors</td><td[^>]*>1<")));
+    QVERIFY(own.contains(QRegularExpression(">Total Errors</td><td[^>]*>3<")));
+    QVERIFY(!own.contains("Other Errors"));
 }
 
 void TestResultTextBuilders::dsssbGuideThreshold_data()

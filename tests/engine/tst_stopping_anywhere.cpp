@@ -120,11 +120,13 @@ private slots:
     void cleanupTestCase() { qunsetenv("KL_FAIR_SCORING"); }
 
     // Kinds of typing that stops after word k: flawless, the last word
-    // slipped, the word before the last left out.
+    // slipped, the word before the last left out, the two words before the
+    // last swapped.
     void prefixes()
     {
-        enum Kind { Flawless, LastWordSlipped, WordBeforeLastOmitted, KindCount };
-        const char *names[KindCount] = {"flawless", "last word slipped", "word before the last omitted"};
+        enum Kind { Flawless, LastWordSlipped, WordBeforeLastOmitted, SwapBeforeLast, KindCount };
+        const char *names[KindCount] = {"flawless", "last word slipped", "word before the last omitted",
+                                        "two words before the last swapped"};
         int tried[KindCount] = {};
         int wrong[KindCount] = {};
         QStringList failures;
@@ -153,15 +155,30 @@ private slots:
                             continue;
                         typed.erase(typed.end() - 2);
                         expected = {1, 0};
+                    } else if (kind == SwapBeforeLast) {
+                        // Where a swapped word stands beside its twin ("in
+                        // Calcutta in September" typed "in in Calcutta
+                        // September"), a word typed twice and one left out
+                        // reads as well as a swap.
+                        const auto twin = [&typed, k](std::size_t at) {
+                            return at < k && (typed[at] == typed[k - 3] || typed[at] == typed[k - 2]);
+                        };
+                        if (k < 3 || typed[k - 3] == typed[k - 2] || (k >= 4 && twin(k - 4)) || twin(k - 1))
+                            continue;
+                        std::swap(typed[k - 3], typed[k - 2]);
+                        expected = {0, 1};
                     }
                     ++tried[kind];
                     const Charge charge = fair_charge(reference, join(typed, typed.size()), passage.language);
                     if (charge.full == expected.full && charge.half == expected.half)
                         continue;
                     ++wrong[kind];
-                    failures << QStringLiteral("%1 %2 after %3 words: %4 full, %5 half")
+                    const std::vector<std::string> ending(
+                        typed.end() - std::min<std::size_t>(typed.size(), 4), typed.end());
+                    failures << QStringLiteral("%1 %2 after %3 words (\"...%4\"): %5 full, %6 half")
                                     .arg(passage.id, names[kind])
                                     .arg(k)
+                                    .arg(QString::fromStdString(join(ending, ending.size())))
                                     .arg(charge.full)
                                     .arg(charge.half);
                 }

@@ -1,3 +1,4 @@
+#include "engine/display/resolved_display.h"
 #include "engine/records/alignment_row_map.h"
 #include "engine/typing_engine_ui.h"
 
@@ -181,6 +182,57 @@ private slots:
         const QVariantMap addition = result.rows.at(4).toMap();
         QCOMPARE(addition.value(kRowMapDisplayKind).toString(), QString("Addition"));
         QCOMPARE(addition.value(kRowMapShowInHindiErrorTable).toBool(), true);
+    }
+
+    // What the error lists show for a mistake, as an examiner would mark it:
+    // kind, wrong words, right words of every listed row.
+    void listedMistakes_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("listed");
+        // Passage: "The report was described as complete by the committee in
+        // its final meeting, and it will meet next week at the office."
+        QTest::newRow("word typed twice, the next but one left out")
+            << "The report was described described as by the committee in its final meeting,"
+            << QStringList{"Addition: described / ", "Omission:  / complete"};
+        QTest::newRow("comma left out")
+            << "The report was described as complete by the committee in its final meeting and it"
+            << QStringList{"Punctuation: meeting / meeting,"};
+        QTest::newRow("two words swapped")
+            << "The report was described as complete by the committee in its final meeting, and it "
+               "will meet week next at"
+            << QStringList{"Transposition: week next / next week"};
+        QTest::newRow("two words swapped, one misspelt")
+            << "The report was described as complete by the committee in its final meeting, and it "
+               "will meet week nxet at"
+            << QStringList{"Transposition: week nxet / next week", "Spelling: nxet / next"};
+        QTest::newRow("two words swapped, a comma added")
+            << "The report was described as complete by the committee in its final meeting, and it "
+               "will meet week, next at"
+            << QStringList{"Punctuation: week, / week", "Transposition: week, next / next week"};
+    }
+
+    void listedMistakes()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, listed);
+        const TypingEvaluationResult result = TypingEngineUI::evaluate(
+            "The report was described as complete by the committee in its final meeting, and it will meet "
+            "next week at the office.",
+            typed.toStdString(), 1.0);
+        QStringList seen;
+        for (const QVariant &row : result.rows) {
+            ResolvedRowDisplay display;
+            QVERIFY(read_resolved_row_fields(row, &display));
+            if (!display.show_in_english_error_list)
+                continue;
+            const QVariantMap map = row.toMap();
+            seen << QString("%1: %2 / %3")
+                        .arg(display.display_kind,
+                             listed_typed_words(map.value(kRowMapTypedWord).toString(), display),
+                             listed_reference_words(map.value(kRowMapReferenceWord).toString(), display));
+        }
+        QCOMPARE(seen, listed);
     }
 
     void variantHash()

@@ -1,6 +1,8 @@
 #include "engine/alignment/alignment_limits.h"
 #include "engine/typing_engine_ui.h"
+#include "foundation/logging_toggles.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <stdexcept>
@@ -56,9 +58,10 @@ private slots:
             repeating += "the same sentence comes back again and again ";
         QTest::newRow("2 MB passage that repeats itself, typed whole")
             << repeating << repeating << "too long to evaluate";
+        // The fair path's window stops at the first copy of the line; the
+        // plain path's follows it to the last one, past the bounds.
         QTest::newRow("2 MB passage that repeats itself, a line typed")
-            << repeating << QByteArray("the same sentence comes back again and again")
-            << "passage is too long";
+            << repeating << QByteArray("the same sentence comes back again and again") << QString();
         const QByteArray held = "a " + QByteArray(20000, 'k');
         QByteArray longest;
         for (int i = 0; i < 12000; ++i)
@@ -87,8 +90,8 @@ private slots:
         QFETCH(QByteArray, reference);
         QFETCH(QByteArray, typed);
         QFETCH(QString, message);
-        const QString refusal =
-            QString::fromStdString(alignment_input_refusal(reference.toStdString(), typed.toStdString()));
+        const QString refusal = QString::fromStdString(
+            alignment_input_refusal(reference.toStdString(), typed.toStdString(), fair_scoring_enabled()));
         if (message.isEmpty()) {
             QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
             return;
@@ -101,6 +104,19 @@ private slots:
         } catch (const std::length_error &e) {
             QCOMPARE(QString::fromStdString(e.what()), refusal);
         }
+    }
+
+    void plainPathWindowFollowsTheLastCopy()
+    {
+        std::string repeating;
+        while (repeating.size() < 2 * 1024 * 1024)
+            repeating += "the same sentence comes back again and again ";
+        const std::string line = "the same sentence comes back again and again";
+        QVERIFY(QString::fromStdString(alignment_input_refusal(repeating, line, false))
+                    .contains("passage is too long"));
+        qputenv("KL_FAIR_SCORING", "0");
+        const auto restore = qScopeGuard([] { qunsetenv("KL_FAIR_SCORING"); });
+        QVERIFY_EXCEPTION_THROWN(TypingEngineUI::evaluate(repeating, line, 1.0), std::length_error);
     }
 };
 

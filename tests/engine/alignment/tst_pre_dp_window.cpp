@@ -69,6 +69,21 @@ private slots:
         QCOMPARE(w.window_word_count, 14);
     }
 
+    // Two words swapped make three typed words read as the passage's
+    // opening: followed back there, the window ends before the typist.
+    void fairWindowKeepsTheWordsReached()
+    {
+        const std::string reference =
+            "the rules of the game changed and after years the rules spoke of fair play "
+            "for all players";
+        const std::string typed = "the rules of the game changed and after years the rules of spoke ";
+        const PreDpReferenceWindow specified = build_pre_dp_reference_window(reference, typed);
+        QCOMPARE(specified.tracker_index, 4); // back after the opening "the rules of", then "spoke"
+        const PreDpReferenceWindow fair = build_pre_dp_reference_window(reference, typed, true);
+        QCOMPARE(fair.tracker_index, 13);
+        QCOMPARE(fair.window_word_count, 17);
+    }
+
     void indexBuiltOncePerReference()
     {
         const std::string reference = "one reference used only by this test case";

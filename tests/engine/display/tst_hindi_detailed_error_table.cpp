@@ -160,6 +160,14 @@ private slots:
             row.insert(kRowMapDisplayKind, QString(kind));
             QVERIFY(renderDetailedErrorTable({row}, 0, nullptr).contains(QString(">%1</span>").arg(kind)));
         }
+        // A transposition lists the words as they were swapped.
+        QVariantMap swap = rowMap("ds", "dk", "substitution_error");
+        swap.insert(kRowMapDisplayKind, QString("Transposition"));
+        swap.insert(kRowMapListedReferenceWords, QString("ds dk"));
+        swap.insert(kRowMapListedTypedWords, QString("dk ds"));
+        const QString html = renderDetailedErrorTable({swap}, 0, nullptr);
+        QVERIFY(html.contains(">dk ds</span>"));
+        QVERIFY(html.contains(">ds dk</span>"));
     }
 
     void escapesRowTextOnce()

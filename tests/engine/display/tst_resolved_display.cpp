@@ -302,6 +302,16 @@ private slots:
             QCOMPARE(displays[1].hindi_penalty_label, QString("Half Error"));
             QVERIFY(displays[1].show_in_english_error_list && displays[1].show_in_hindi_error_table);
             QVERIFY(!displays[2].show_in_english_error_list && !displays[2].show_in_hindi_error_table);
+            // Listed as the words were swapped, on the map and read back.
+            QCOMPARE(listed_typed_words("more", displays[1]), QString("more far"));
+            QCOMPARE(listed_reference_words("far", displays[1]), QString("far more"));
+            QCOMPARE(listed_typed_words("rainfall", displays[0]), QString("rainfall"));
+            QVariantMap map = displayMap(displays[1]);
+            map.insert(kRowMapListedReferenceWords, displays[1].listed_reference_words);
+            map.insert(kRowMapListedTypedWords, displays[1].listed_typed_words);
+            ResolvedRowDisplay readBack;
+            QVERIFY(read_resolved_row_fields(map, &readBack));
+            QCOMPARE(readBack.listed_typed_words, QString("more far"));
         }
     }
 
@@ -338,12 +348,20 @@ private slots:
              << displayMap(resolve_display_from_presentation_row("", "d", "addition_error"))
              << displayMap(resolve_display_from_presentation_row("e", "", ""))
              << displayMap(resolve_display_from_presentation_row("f", "", "unreached"))
+             << QVariantMap{{kRowMapPenaltyTier, "Half"},
+                            {kRowMapDisplayKind, "Punctuation"},
+                            {kRowMapShowInEnglishErrorList, true}}
+             << QVariantMap{{kRowMapPenaltyTier, "Half"},
+                            {kRowMapDisplayKind, "Transposition"},
+                            {kRowMapShowInEnglishErrorList, true}}
              << QVariantMap{{"display_kind", "Spelling"}} // no display fields
              << QVariant(QString("junk"));
         counts = count_visible_granular_errors_english(rows);
         QCOMPARE(counts.omission, 2);
         QCOMPARE(counts.addition, 1);
         QCOMPARE(counts.other, 1);
+        QCOMPARE(counts.punctuation, 1);
+        QCOMPARE(counts.transposition, 1);
         QCOMPARE(counts.spelling, 0);
         QCOMPARE(counts.substitution, 0);
         QCOMPARE(count_visible_granular_errors_hindi(rows).omission, 2);

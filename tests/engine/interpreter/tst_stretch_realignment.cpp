@@ -78,6 +78,34 @@ private slots:
             << AlignmentRows{ok("and"), R("runs", "and", "substitution_error"), omit("far"),
                              R("away", "runs", "substitution_error"), add("away")}
             << QStringList();
+        // "described described as by" for "described as complete by": a word
+        // typed twice and the next-but-one left out, not two words typed wrong.
+        QTest::newRow("doubled word beside a word left out")
+            << AlignmentRows{ok("was"),
+                             ok("described"),
+                             R("as", "described", "substitution_error"),
+                             R("complete", "as", "substitution_error"),
+                             ok("by"),
+                             ok("the")}
+            << QStringList{"was|was|correct", "described|described|correct", "|described|addition_error",
+                           "as|as|correct",   "complete||omission_error",    "by|by|correct",
+                           "the|the|correct"};
+        QTest::newRow("doubled word, two passage words shifted")
+            << AlignmentRows{ok("plan"),
+                             R("was", "plan", "substitution_error"),
+                             R("finally", "was", "substitution_error"),
+                             R("approved", "finally", "substitution_error"),
+                             ok("by"),
+                             ok("the")}
+            << QStringList{"plan|plan|correct",       "|plan|addition_error",     "was|was|correct",
+                           "finally|finally|correct", "approved||omission_error", "by|by|correct",
+                           "the|the|correct"};
+        // A doubled word typed for a near word is a slip of that word: a half,
+        // cheaper than a word added and one left out.
+        QTest::newRow("doubled word that is a slip of the next")
+            << AlignmentRows{ok("report"), ok("was"), R("as", "was", "substitution_error"),
+                             R("complete", "as", "substitution_error"), ok("by")}
+            << QStringList();
         // Kruti Dev ",d gSA" typed "gSA" reads as a dropped first letter once
         // joined, but no space was slipped: the word left out stays so.
         QTest::newRow("a join may not hide a word")
