@@ -298,19 +298,20 @@ std::vector<ResolvedRowDisplay> build_resolved_display_from_alignment(const Alig
         }
         records.push_back(std::move(record));
     }
-    // The transposition is listed as the words were swapped: its rows'
-    // passage words against its rows' typed words, in text order.
+    // The transposition is listed as the words were swapped: the passage
+    // words of the rows it spans against their typed words, in text order
+    // (a word moved past its neighbour spans a row left out, the neighbour's
+    // and a row added).
     for (const LogicalMistakeGroup &group : groups) {
-        if (group.type != kWordTranspositionGroupType)
+        if (group.type != kWordTranspositionGroupType || group.rows.empty())
             continue;
-        std::vector<std::int32_t> members = group.rows;
-        std::sort(members.begin(), members.end());
+        const auto [first, last] = std::minmax_element(group.rows.begin(), group.rows.end());
+        if (*first < 0 || static_cast<std::size_t>(*last) >= rows.size())
+            continue;
         QStringList passageWords;
         QStringList typedWords;
         std::int32_t shown = -1;
-        for (const std::int32_t index : members) {
-            if (index < 0 || static_cast<std::size_t>(index) >= rows.size())
-                continue;
+        for (std::int32_t index = *first; index <= *last; ++index) {
             const AlignmentRow &row = rows[static_cast<std::size_t>(index)];
             if (!std::get<0>(row).empty())
                 passageWords << QString::fromStdString(std::get<0>(row));

@@ -202,6 +202,10 @@ private slots:
             << "The report was described as complete by the committee in its final meeting, and it "
                "will meet week next at"
             << QStringList{"Transposition: week next / next week"};
+        QTest::newRow("two words swapped mid-passage")
+            << "The report was described complete as by the committee in its final meeting, and it will "
+               "meet next week at"
+            << QStringList{"Transposition: complete as / as complete"};
         QTest::newRow("two words swapped, one misspelt")
             << "The report was described as complete by the committee in its final meeting, and it "
                "will meet week nxet at"
