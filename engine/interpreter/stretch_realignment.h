@@ -25,10 +25,14 @@
 // a word typed again later) stays for the interpreter, which knows better
 // than a sum of rows what it costs.
 //
-// Then the last typed words, with the passage words left out before them,
-// are aligned again with the end open: a typist who stops where the last
-// typed words stand again later in the passage was matched to that later
-// copy, every word between charged as left out.
+// A word typed twice with a passage word left out a little later, which
+// the alignment shows as words typed wrong at the same cost, becomes the
+// word added and the word left out.
+//
+// Then the last typed words, with the passage words left out before them
+// (back to two correct rows), are aligned again with the end open: a typist
+// who stops where the last typed words stand again later in the passage was
+// matched to that later copy, every word between charged as left out.
 //
 // The rows keep their contract: text order, every passage word and every
 // typed word once; rows after the last typed word are "unreached". The number
