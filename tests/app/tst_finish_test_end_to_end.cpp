@@ -24,6 +24,7 @@
 #include "learning/practice_drill_dialog.h"
 #include "learning/practice_mistakes_dialog.h"
 #include "learning/word_by_word_drill_widget.h"
+#include "tests/support/private_home.h"
 
 #include <QtTest>
 
@@ -221,14 +222,7 @@ private slots:
 void TestFinishTestEndToEnd::initTestCase()
 {
     QVERIFY(m_home.isValid());
-    for (const char *name :
-         {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
-        const QString dir = m_home.filePath(QString::fromLatin1(name));
-        QVERIFY(QDir().mkpath(dir));
-        qputenv(name, dir.toUtf8());
-    }
-    qunsetenv("KEYLOOM_PORTABLE");
-    qputenv("KEYLOOM_INSTALLED", "1");
+    QVERIFY(use_private_home(m_home.path()));
     QVERIFY(QFile::exists(MainWindow::resource_path(QStringLiteral("exercises/manifest.json"))));
 }
 

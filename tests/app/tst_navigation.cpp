@@ -11,6 +11,7 @@
 #include "online/online_live_test_controls.h"
 #include "online/online_profile_facade.h"
 #include "online/online_service_config.h"
+#include "tests/support/private_home.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -118,14 +119,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_home.isValid());
-        for (const char *name :
-             {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
-            const QString dir = m_home.filePath(QString::fromLatin1(name));
-            QVERIFY(QDir().mkpath(dir));
-            qputenv(name, dir.toUtf8());
-        }
-        qunsetenv("KEYLOOM_PORTABLE");
-        qputenv("KEYLOOM_INSTALLED", "1");
+        QVERIFY(use_private_home(m_home.path()));
     }
 
     void init() { QFile::remove(typing_ui_preferences_settings_path()); }

@@ -20,6 +20,7 @@
 #include "online/online_identity.h"
 #include "online/online_profile_store.h"
 #include "online/online_service_config.h"
+#include "tests/support/private_home.h"
 #include "tests/support/test_certificates.h"
 #include "tests/support/test_https_server.h"
 
@@ -146,14 +147,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_home.isValid());
-        for (const char *name :
-             {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
-            const QString dir = m_home.filePath(QString::fromLatin1(name));
-            QVERIFY(QDir().mkpath(dir));
-            qputenv(name, dir.toUtf8());
-        }
-        qunsetenv("KEYLOOM_PORTABLE");
-        qputenv("KEYLOOM_INSTALLED", "1");
+        QVERIFY(use_private_home(m_home.path()));
         m_certificates = keyloom_shared_test_certificates();
         QVERIFY2(m_certificates.isValid(), qPrintable(m_certificates.error));
         keyloomConfigureOsIndependentSsl();
@@ -313,7 +307,9 @@ private slots:
         const QString sync = QStringLiteral("POST /api/v1/students/sync");
         const QString upload = QStringLiteral("POST /api/v1/results/upload");
         const QString ranking = QStringLiteral("GET /api/v1/rankings/daily");
-        const auto afterSubmit = [&] { return chain_requests(m_server->requests().mid(requestsBeforeSubmit)); };
+        const auto afterSubmit = [&] {
+            return chain_requests(m_server->requests().mid(requestsBeforeSubmit));
+        };
         const auto rankedAfterUpload = [&] {
             const QStringList paths = paths_of(afterSubmit());
             const int at = paths.indexOf(upload);

@@ -17,6 +17,7 @@
 #include "home/dashboard_widget.h"
 #include "home/typing_session_store.h"
 #include "online/exam_details_widget.h"
+#include "tests/support/private_home.h"
 
 #include <QtTest>
 
@@ -203,14 +204,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_home.isValid());
-        for (const char *name :
-             {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
-            const QString dir = m_home.filePath(QString::fromLatin1(name));
-            QVERIFY(QDir().mkpath(dir));
-            qputenv(name, dir.toUtf8());
-        }
-        qunsetenv("KEYLOOM_PORTABLE");
-        qputenv("KEYLOOM_INSTALLED", "1");
+        QVERIFY(use_private_home(m_home.path()));
         QVERIFY(QFile::exists(MainWindow::resource_path(QStringLiteral("exercises/manifest.json"))));
     }
 

@@ -4,6 +4,7 @@
 // sweep fails when a kind is judged right in fewer positions than its mark;
 // the figures of both paths are printed for comparison.
 #include "engine/scoring/scoring_policy.h"
+#include "engine/text/typing_token_utils.h"
 #include "engine/typing_engine_ui.h"
 
 #include "scoring_truth/examiner_corpus.h"
@@ -71,24 +72,6 @@ Charge evaluate(const std::string &reference, const std::string &typed, bool fai
         }
     }
     return charge;
-}
-
-std::vector<std::string> split(const std::string &text)
-{
-    std::vector<std::string> words;
-    std::string word;
-    for (const char c : text) {
-        if (c == ' ') {
-            if (!word.empty())
-                words.push_back(word);
-            word.clear();
-        } else {
-            word.push_back(c);
-        }
-    }
-    if (!word.empty())
-        words.push_back(word);
-    return words;
 }
 
 std::string join(const std::vector<std::string> &words)
@@ -479,7 +462,7 @@ private slots:
         // KL_TRUTH_VERBOSE=1 lists every position the fair path judges wrong.
         const bool verbose = qEnvironmentVariableIsSet("KL_TRUTH_VERBOSE");
         for (const SweepPassage &passage : kSweepPassages) {
-            const std::vector<std::string> words = split(passage.text);
+            const std::vector<std::string> words = typing_words_split_utf8(passage.text);
             const std::string reference = join(words);
             const EvaluationLanguage language =
                 passage.english ? EvaluationLanguage::English : EvaluationLanguage::Hindi;

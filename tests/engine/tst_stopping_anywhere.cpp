@@ -5,6 +5,7 @@
 #include "engine/scoring/scoring_policy.h"
 #include "engine/text/evaluation_language.h"
 #include "engine/text/evaluation_text.h"
+#include "engine/text/typing_token_utils.h"
 #include "engine/typing_engine_ui.h"
 #include "foundation/exercise_catalog.h"
 
@@ -30,21 +31,6 @@ struct Charge
     int full = 0;
     int half = 0;
 };
-
-std::vector<std::string> split(const std::string &text)
-{
-    std::vector<std::string> words;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find(' ', start);
-        if (end == std::string::npos)
-            end = text.size();
-        if (end > start)
-            words.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return words;
-}
 
 std::string join(const std::vector<std::string> &words, std::size_t count)
 {
@@ -111,8 +97,8 @@ private slots:
                 QVERIFY2(body, qPrintable(catalog.lastError));
                 m_passages.push_back(
                     {meta.id, evaluation_language_for(language),
-                     split(prepare_text_for_evaluation_utf8(*body, typing_text_policy_for_language(language),
-                                                            EvaluationTextRole::Passage))});
+                     typing_words_split_utf8(prepare_text_for_evaluation_utf8(
+                         *body, typing_text_policy_for_language(language), EvaluationTextRole::Passage))});
             }
         }
         QCOMPARE(m_passages.size(), std::size_t{24});

@@ -7,6 +7,7 @@
 #include "home/exam_card_order.h"
 #include "home/update_check_client.h"
 #include "learning/strict_learning_panel.h"
+#include "tests/support/private_home.h"
 
 #include <QDialog>
 #include <QDir>
@@ -72,14 +73,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_home.isValid() && m_programFolder.isValid());
-        for (const char *name :
-             {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
-            const QString dir = m_home.filePath(QString::fromLatin1(name));
-            QVERIFY(QDir().mkpath(dir));
-            qputenv(name, dir.toUtf8());
-        }
-        qunsetenv("KEYLOOM_PORTABLE");
-        qputenv("KEYLOOM_INSTALLED", "1");
+        QVERIFY(use_private_home(m_home.path()));
         QVERIFY(!keyloom_is_portable_deployment());
         DashboardWidget::setResourceBasePath(m_programFolder.path());
     }
