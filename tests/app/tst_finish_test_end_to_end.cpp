@@ -211,6 +211,9 @@ class TestFinishTestEndToEnd : public QObject
 
 private slots:
     void initTestCase();
+    // A finished test adds its history row on the thread pool; a test that
+    // left it running would have it land in the next test's counts.
+    void cleanup() { QVERIFY(QThreadPool::globalInstance()->waitForDone(10000)); }
     void englishTestEndToEnd() { finishAndCompare(QStringLiteral("english")); }
     void hindiKrutiDevTestEndToEnd() { finishAndCompare(QStringLiteral("hindi")); }
     void hindiPassageHoldsTheKeysTyped();

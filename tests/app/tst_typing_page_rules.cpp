@@ -208,6 +208,10 @@ private slots:
         QVERIFY(QFile::exists(MainWindow::resource_path(QStringLiteral("exercises/manifest.json"))));
     }
 
+    // A finished test adds its history row on the thread pool; a test that
+    // left it running would have it land in the next test's counts.
+    void cleanup() { QVERIFY(QThreadPool::globalInstance()->waitForDone(10000)); }
+
     void leavingEndsTheTestWithoutAResult_data()
     {
         QTest::addColumn<bool>("paused");
