@@ -206,7 +206,7 @@ bool ResultDashboardExitLockFilter::eventFilter(QObject *watched, QEvent *event)
     }
 }
 
-OnlineResultExitGate *install_online_result_exit_gate(QDialog *dashboard, QWidget *paragraphView,
+OnlineResultExitGate *install_online_result_exit_gate(QDialog *dashboard,
                                                       const QHash<QString, QVariant> &meta,
                                                       const OnlineExitGateActions &actions,
                                                       bool *enterOnlineModuleOnClose)

@@ -74,7 +74,7 @@ void set_online_result_exit_gate_unlock_delay_ms_for_testing(int milliseconds);
 
 // Installs the lock and the gate on the dashboard, before it is shown.
 // enterOnlineModuleOnClose is set by the unlock and must outlive the dialog's exec().
-OnlineResultExitGate *install_online_result_exit_gate(QDialog *dashboard, QWidget *paragraphView,
+OnlineResultExitGate *install_online_result_exit_gate(QDialog *dashboard,
                                                       const QHash<QString, QVariant> &meta,
                                                       const OnlineExitGateActions &actions,
                                                       bool *enterOnlineModuleOnClose);

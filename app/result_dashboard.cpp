@@ -287,8 +287,8 @@ int run_result_dashboard(QWidget *parent, const ResultDashboardInput &input, boo
     OnlineResultExitGate *gate = nullptr;
     auto *paragraphView = dialog->findChild<QWidget *>(QStringLiteral("ResultParagraphView"));
     if (online)
-        gate = install_online_result_exit_gate(dialog.data(), paragraphView, input.sessionMeta,
-                                               input.onlineExitGateActions, &enterOnlineModule);
+        gate = install_online_result_exit_gate(dialog.data(), input.sessionMeta, input.onlineExitGateActions,
+                                               &enterOnlineModule);
     // Modal before it is shown: exec() on a window already on screen would
     // leave it modeless.
     dialog->setWindowModality(Qt::ApplicationModal);

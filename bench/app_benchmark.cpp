@@ -457,7 +457,7 @@ int main(int argc, char **argv)
     g_userDir = QString::fromStdString(KeyloomWideToUtf8Win32(KeyloomLocalDataFileWin32(L"user_exercises")));
     if (submitChild)
         return submit_child(QString::fromLatin1(argv[2]));
-    for (const QString language : {QStringLiteral("english"), QStringLiteral("hindi")}) {
+    for (const QString &language : {QStringLiteral("english"), QStringLiteral("hindi")}) {
         report_first_submits(QCoreApplication::applicationFilePath(), language);
         report_later_submits(language);
     }

@@ -109,7 +109,7 @@ QStringList cutTexts(QWidget *window)
         const QFontMetrics metrics(w->font());
         if (auto *label = qobject_cast<QLabel *>(w)) {
             const QString text = label->text();
-            if (text.isEmpty() || label->pixmap())
+            if (text.isEmpty() || !label->pixmap(Qt::ReturnByValue).isNull())
                 continue;
             const int margin = label->margin();
             const QRect room = label->contentsRect().adjusted(margin, margin, -margin, -margin);
