@@ -29,7 +29,7 @@ struct TypingEvaluationResult
 // joined by single spaces, UTF-8) and the minutes give the result hash, the
 // row maps and the last typed row. Texts that alignment_input_refusal refuses
 // (too long to align within the engine's bounds) throw std::length_error with
-// its sentence before any work; callers ask it first to show the reason.
+// its sentence before any work, which callers show as the reason.
 // The language of the passage tells the fair path's same-word tests which
 // bytes are punctuation (in Hindi typed in Kruti Dev , ; ' " ? . ) : are
 // letters), and that Hindi is judged by the Devanagari letters it reads as

@@ -3,11 +3,9 @@
 //   keyloom_eval REFERENCE_FILE TYPED_FILE MINUTES [--language english|hindi]
 // Exit code 0 on success, 2 on a bad argument or an unreadable file (minutes
 // above a day, a file that is not a regular file or is over 64 MiB).
-#include "engine/alignment/alignment_limits.h"
 #include "engine/text/evaluation_language.h"
 #include "engine/text/evaluation_text.h"
 #include "engine/typing_engine_ui.h"
-#include "foundation/logging_toggles.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -21,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <stdexcept>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -120,12 +119,11 @@ int main(int argc, char *argv[])
             prepare_text_for_evaluation_utf8(reference, policy, EvaluationTextRole::Passage);
         const std::string preparedTyped =
             prepare_text_for_evaluation_utf8(typed, policy, EvaluationTextRole::Typed);
-        const std::string refusal =
-            alignment_input_refusal(preparedReference, preparedTyped, fair_scoring_enabled());
-        if (!refusal.empty())
-            return fail(QString::fromStdString(refusal));
         result = TypingEngineUI::evaluate(preparedReference, preparedTyped, minutes,
                                           evaluation_language_for(language));
+    } catch (const std::length_error &e) {
+        // The engine refused the texts before any work, with its reason.
+        return fail(QString::fromUtf8(e.what()));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "keyloom_eval: evaluation failed: %s\n", e.what());
         return 1;

@@ -22,14 +22,14 @@ struct TypingRefProgress
 
 // `keepReached` (the fair path): three typed words move the tracker to the
 // place nearest to it where they stand, and the window keeps every word the
-// tracker reached, and at least as many words as were typed. A slip can make three words read as an earlier
-// place
-// ("the Constitution of" for "the Constitution spoke" after two words
-// swapped: the passage's first words); a window ending there would end long
-// before the typist, and every word typed after it would be charged as
-// added. The nearest place, not the last one ahead: a word added puts the
-// tracker a word past the typist, and the passage's last copy of common
-// words would stretch the window over most of the passage.
+// tracker reached, and at least as many words as were typed. A slip can make
+// three words read as an earlier place ("the Constitution of" for "the
+// Constitution spoke" after two words swapped: the passage's first words); a
+// window ending there would end long before the typist, and every word typed
+// after it would be charged as added. The nearest place, not the last one
+// ahead: a word added puts the tracker a word past the typist, and the
+// passage's last copy of common words would stretch the window over most of
+// the passage.
 PreDpReferenceWindow build_pre_dp_reference_window(const std::string &reference, const std::string &typed,
                                                    bool keepReached = false);
 PreDpReferenceWindow build_tracker_cropped_reference_window(const std::string &reference,

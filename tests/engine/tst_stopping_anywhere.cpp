@@ -51,8 +51,8 @@ Charge fair_charge(const std::string &reference, const std::string &typed, Evalu
 }
 
 // The word with a letter near its middle typed twice, a one-letter slip the
-// policy mostly grades as a half. Empty
-// for a word without an ASCII letter or digit.
+// policy mostly grades as a half. Empty for a word without an ASCII letter or
+// digit.
 std::string doubled_letter(const std::string &word)
 {
     for (std::size_t offset = 0; offset < word.size(); ++offset) {
