@@ -66,10 +66,15 @@ QTextCharFormat background_format(const QColor &color)
     return format;
 }
 
+// A word's colour carries a transparent background too: Qt 5.15 skips a
+// foreground-only extra selection whose area touches one already drawn, and
+// each line's area reaches a fraction into the next, so every other line of
+// finished words stayed black.
 QTextCharFormat text_colour_format(const QColor &color)
 {
     QTextCharFormat format;
     format.setForeground(color);
+    format.setBackground(Qt::transparent);
     return format;
 }
 

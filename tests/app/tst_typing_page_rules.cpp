@@ -21,6 +21,11 @@
 
 #include <QtTest>
 
+#include <QSet>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
+
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QComboBox>
@@ -492,6 +497,68 @@ private slots:
         QCOMPARE(w->typedText(), QStringLiteral("ab"));
         QVERIFY(w->testRunning());
         QVERIFY(pause->isEnabled());
+    }
+
+    void wordErrorColoursEveryFinishedLine_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("alignment");
+        for (const char *language : {"english", "hindi"}) {
+            for (const char *alignment : {"Justified", "Left Align"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(language),
+                                                                      QLatin1String(alignment))))
+                    << QString::fromLatin1(language) << QString::fromLatin1(alignment);
+        }
+    }
+
+    // Word+Error after 45 flawless words: every finished word is painted
+    // green on the screen, whatever line it stands on.
+    void wordErrorColoursEveryFinishedLine()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, alignment);
+        auto w = makeWindow(language);
+        enterTypingPage(*w);
+        button_with_text(*w, QStringLiteral("Word+Error"))->click();
+        button_with_text(*w, alignment)->click();
+        const QString reference = w->referenceText();
+        const QStringList words = typing_words_split(reference);
+        QVERIFY(words.size() > 46);
+        typeText(*w, words.mid(0, 45).join(QLatin1Char(' ')) + QLatin1Char(' '));
+        w->runPendingHighlightRefresh();
+
+        auto *pane = child<TypingPaneTextEdit>(*w, "referenceTextPane");
+        const QImage shown = pane->viewport()->grab().toImage();
+        const QVector<TypingWordSpan> spans = typing_word_spans(reference);
+        QStringList black;
+        QSet<int> lines;
+        for (int i = 0; i < 45; ++i) {
+            // The word's box on its line (its end may stand at the line's wrap).
+            QTextCursor at(pane->document());
+            at.setPosition(spans[i].first);
+            const QRect start = pane->cursorRect(at);
+            const QTextBlock block = at.block();
+            const QTextLine line = block.layout()->lineForTextPosition(spans[i].first - block.position());
+            const int right = start.left() + qRound(line.cursorToX(spans[i].second - block.position()) -
+                                                    line.cursorToX(spans[i].first - block.position()));
+            QVERIFY(start.bottom() < shown.height());
+            lines.insert(start.top());
+            int green = 0;
+            int dark = 0;
+            for (int y = start.top(); y <= start.bottom(); ++y) {
+                for (int x = start.left(); x < right; ++x) {
+                    const QColor c = shown.pixelColor(x, y);
+                    if (c.green() - c.red() > 60 && c.green() - c.blue() > 60)
+                        ++green;
+                    else if (c.red() < 90 && c.green() < 90 && c.blue() < 90)
+                        ++dark;
+                }
+            }
+            if (green == 0 || dark > 0)
+                black << QStringLiteral("word %1 on the line at y %2").arg(i).arg(start.top());
+        }
+        QVERIFY(lines.size() >= 3);
+        QVERIFY2(black.isEmpty(), qPrintable(black.join(QLatin1String("; "))));
     }
 
     // The editor takes whole minutes (and the item labels); anything else is
