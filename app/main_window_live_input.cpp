@@ -105,13 +105,15 @@ void MainWindow::on_typing_text_changed()
     QString text = typing_pane->toPlainText();
     const bool erasedByKey = erase_counted_by_key;
     erase_counted_by_key = false;
-    if (typing_text_removal(typing_accepted_text, text).count > 0) {
-        // Any way of erasing counts as a backspace, as the key itself does;
-        // one the mode refuses is undone at once.
+    const bool allowed = typing_edit_allowed(typing_accepted_text, text, backspace_mode);
+    if (!allowed || typing_text_removal(typing_accepted_text, text).count > 0) {
+        // Any way of erasing counts as a backspace, as the key itself does,
+        // and so does a refused edit of an earlier word; what the mode
+        // refuses is undone at once.
         if (!erasedByKey && backspace_mode != QLatin1String("deactivate") && testRunning() &&
             typing_pane->isEnabled())
             live_session.register_backspace();
-        if (!typing_edit_allowed(typing_accepted_text, text, backspace_mode)) {
+        if (!allowed) {
             const QSignalBlocker blocker(typing_pane);
             typing_pane->setPlainText(typing_accepted_text);
             typing_snap_cursor_to_end();

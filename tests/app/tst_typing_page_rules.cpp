@@ -301,6 +301,17 @@ private slots:
             QTest::newRow(qPrintable(QStringLiteral("Deactivate: ") + name))
                 << "Deactivate" << name << QStringLiteral("ab cd") << 0;
         }
+        // The caret may move back, but in One Word and Deactivate nothing is
+        // typed into an earlier word: the edit is undone and counted as a
+        // refused erase would be. The word being typed stays open.
+        const QString intoEarlier = QStringLiteral("Left Left Left Left x");
+        QTest::newRow("Full: into an earlier word") << "Full" << intoEarlier << "axb cd" << 0;
+        QTest::newRow("One Word: into an earlier word") << "One Word" << intoEarlier << "ab cd" << 1;
+        QTest::newRow("Deactivate: into an earlier word") << "Deactivate" << intoEarlier << "ab cd" << 0;
+        QTest::newRow("One Word: a line break after an earlier word")
+            << "One Word" << "Left Left Left Return" << "ab cd" << 1;
+        QTest::newRow("One Word: into the word being typed") << "One Word" << "Left x" << "ab cxd" << 0;
+        QTest::newRow("Deactivate: into the word being typed") << "Deactivate" << "Left x" << "ab cxd" << 0;
     }
 
     void eraseKeysObeyTheBackspaceMode()
