@@ -85,6 +85,8 @@ void MainWindow::toggle_pause()
         countdown_timer->stop();
         typing_pane->setReadOnly(true);
         refresh_typing_input_surface_stylesheet(QStringLiteral("#F0F0F0"));
+        // Not left on the button: Space there would resume the test.
+        typing_pane->setFocus(Qt::OtherFocusReason);
     } else {
         test_paused = false;
         pause_button->setText(QStringLiteral("Pause"));

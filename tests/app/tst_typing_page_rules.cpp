@@ -39,6 +39,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolTip>
 
 #include <array>
 #include <atomic>
@@ -570,6 +571,37 @@ private slots:
         }
         QVERIFY(lines.size() >= 3);
         QVERIFY2(black.isEmpty(), qPrintable(black.join(QLatin1String("; "))));
+    }
+
+    // Pause clicked with the mouse: Space does not resume the test, and keys
+    // typed while paused change nothing and count nothing, but say why they
+    // do nothing. Resume gives the keys back to the typing pane.
+    void pausedTestKeepsItsKeys()
+    {
+        auto w = makeWindow();
+        enterTypingPage(*w);
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        typeText(*w, QStringLiteral("Th"));
+        auto *pause = child<QPushButton>(*w, "pauseButton");
+        QTest::mouseClick(pause, Qt::LeftButton);
+        QVERIFY(w->testPaused());
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus && focus != pause);
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_X, Qt::Key_Backspace, Qt::Key_Return})
+            QTest::keyClick(QApplication::focusWidget(), key);
+        QVERIFY(w->testPaused());
+        QCOMPARE(pause->text(), QStringLiteral("Resume"));
+        QCOMPARE(w->typedText(), QStringLiteral("Th"));
+        QCOMPARE(int(w->liveSession().backspace_count), 0);
+        QVERIFY(QToolTip::isVisible());
+        QVERIFY(QToolTip::text().contains(QLatin1String("Resume")));
+
+        QTest::mouseClick(pause, Qt::LeftButton);
+        QVERIFY(!w->testPaused());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(typingPane(*w)));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("e "));
+        QCOMPARE(w->typedText(), QStringLiteral("The "));
     }
 
     // The editor takes whole minutes (and the item labels); anything else is
