@@ -186,8 +186,8 @@ bool MainWindow::eventFilter(QObject *obj, QEvent *event)
     if (obj == typing_pane && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         erase_counted_by_key = false;
-        if (test_paused && (!key->text().isEmpty() || key->key() == Qt::Key_Backspace ||
-                            key->key() == Qt::Key_Delete)) {
+        if (test_paused &&
+            (!key->text().isEmpty() || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete)) {
             // A paused test takes no keys and counts none; the student is
             // told why nothing appears.
             QToolTip::showText(typing_pane->viewport()->mapToGlobal(typing_pane->cursorRect().bottomLeft()),

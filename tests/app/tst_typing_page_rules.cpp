@@ -309,10 +309,15 @@ private slots:
         QTest::newRow("Full: into an earlier word") << "Full" << intoEarlier << "axb cd" << 0;
         QTest::newRow("One Word: into an earlier word") << "One Word" << intoEarlier << "ab cd" << 1;
         QTest::newRow("Deactivate: into an earlier word") << "Deactivate" << intoEarlier << "ab cd" << 0;
-        QTest::newRow("One Word: a line break after an earlier word")
-            << "One Word" << "Left Left Left Return" << "ab cd" << 1;
-        QTest::newRow("One Word: into the word being typed") << "One Word" << "Left x" << "ab cxd" << 0;
-        QTest::newRow("Deactivate: into the word being typed") << "Deactivate" << "Left x" << "ab cxd" << 0;
+        QTest::newRow("One Word: a line break after an earlier word") << "One Word"
+                                                                      << "Left Left Left Return"
+                                                                      << "ab cd" << 1;
+        QTest::newRow("One Word: into the word being typed") << "One Word"
+                                                             << "Left x"
+                                                             << "ab cxd" << 0;
+        QTest::newRow("Deactivate: into the word being typed") << "Deactivate"
+                                                               << "Left x"
+                                                               << "ab cxd" << 0;
     }
 
     void eraseKeysObeyTheBackspaceMode()
@@ -517,8 +522,8 @@ private slots:
         QTest::addColumn<QString>("alignment");
         for (const char *language : {"english", "hindi"}) {
             for (const char *alignment : {"Justified", "Left Align"})
-                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(language),
-                                                                      QLatin1String(alignment))))
+                QTest::newRow(qPrintable(
+                    QStringLiteral("%1, %2").arg(QLatin1String(language), QLatin1String(alignment))))
                     << QString::fromLatin1(language) << QString::fromLatin1(alignment);
         }
     }
