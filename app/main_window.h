@@ -249,6 +249,9 @@ private:
     void apply_typing_input_text_visibility(bool hidden);
     void update_alt_keys_panel_visibility();
     void on_alt_keys_toggle_changed(bool checked);
+    // Between tests: the passage as the Alt Keys switch now asks, when it
+    // was pressed while a test held the passage.
+    void apply_alt_keys_switch_to_passage();
     void typing_snap_cursor_to_end();
     void prepare_input_focus();
 
@@ -307,6 +310,7 @@ private:
     QString shown_exercise_id; // whose passage current_exercise_text holds; empty when none
     quint64 exercise_load_generation = 0;
     bool reference_display_refreshing = false;
+    bool passage_shown_with_alt_keys = false; // the switch's state when the passage on show was built
     int pane_font_size = 18;
     QString backspace_mode = QStringLiteral("full");
     LiveSession live_session;

@@ -277,6 +277,7 @@ void MainWindow::refresh_exercise_reference_display()
     QElapsedTimer clock;
     clock.start();
     const QString display = reference_text_for_display();
+    passage_shown_with_alt_keys = alt_keys_switch && alt_keys_switch->isChecked();
     reference_pane->setPlainText(display);
     reference_pane->applyPaneLayout();
     log_exercise_load_perf("setPlainText", clock.elapsed(),

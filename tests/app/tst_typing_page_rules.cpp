@@ -49,6 +49,7 @@ class MainWindowTestAccess
 {
 public:
     static QString userExercisesRoot(const MainWindow &w) { return w.user_exercises_root(); }
+    static QString exerciseText(const MainWindow &w) { return w.current_exercise_text; }
 };
 
 namespace {
@@ -179,6 +180,9 @@ class TestTypingPageRules : public QObject
     void enterTypingPage(MainWindow &w)
     {
         w.on_dashboard_start_typing_test_requested(QStringLiteral("SSC"), QStringLiteral("SSC CGL"));
+        if (w.language() == QLatin1String("hindi"))
+            QTest::mouseClick(child<QPushButton>(*w.examDetailsPage(), "examDetailsLanguageHindi"),
+                              Qt::LeftButton);
         QTest::mouseClick(child<QPushButton>(*w.examDetailsPage(), "examDetailsStartButton"), Qt::LeftButton);
         QCOMPARE(w.pageStack()->currentWidget(), w.typingPage());
         QTRY_VERIFY(!w.referenceText().isEmpty());
@@ -576,6 +580,68 @@ private slots:
         }
         QVERIFY(lines.size() >= 3);
         QVERIFY2(black.isEmpty(), qPrintable(black.join(QLatin1String("; "))));
+    }
+
+    void altKeysSwitchWaitsForTheNextTest_data()
+    {
+        QTest::addColumn<bool>("paused");
+        QTest::newRow("running") << false;
+        QTest::newRow("paused") << true;
+    }
+
+    // The Alt Keys switch pressed during a Hindi test leaves the passage and
+    // the typed text alone, says that it applies to the next test, and gives
+    // the keys back to the typing pane; Reset then shows the passage as the
+    // switch asks.
+    void altKeysSwitchWaitsForTheNextTest()
+    {
+        QFETCH(bool, paused);
+        auto w = makeWindow(QStringLiteral("hindi"));
+        enterTypingPage(*w);
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        auto *altKeys = child<QAbstractButton>(*w, "altKeysSwitch");
+        if (altKeys->isChecked())
+            altKeys->click(); // as an earlier test may have saved it
+        // An exercise with words that only Alt codes type.
+        auto *selector = child<QComboBox>(*w, "exerciseSelector");
+        for (int row = 0; w->referenceText() == MainWindowTestAccess::exerciseText(*w); ++row) {
+            QVERIFY2(row < selector->count(), "a shipped Hindi exercise holds an Alt-code word");
+            selector->setCurrentIndex(row);
+            QTRY_COMPARE(w->exerciseId(), selector->itemData(row).toString());
+            QTest::qWait(10);
+        }
+        const QString passage = w->referenceText();
+        const QString typed = typing_words_split(passage).mid(0, 5).join(QLatin1Char(' '));
+        typeText(*w, typed);
+        w->advanceCountdownOneSecond();
+        if (paused)
+            QTest::mouseClick(child<QPushButton>(*w, "pauseButton"), Qt::LeftButton);
+
+        QTest::mouseClick(altKeys, Qt::LeftButton);
+        QVERIFY(altKeys->isChecked());
+        QCOMPARE(w->typedText(), typed);
+        QCOMPARE(w->referenceText(), passage);
+        QCOMPARE(QString::fromStdString(w->liveSession().reference_text), passage);
+        QVERIFY(w->testRunning());
+        QCOMPARE(w->testPaused(), paused);
+        QVERIFY(QToolTip::isVisible());
+        QVERIFY(QToolTip::text().contains(QLatin1String("next test")));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(typingPane(*w)));
+        if (!paused) {
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" "));
+            QCOMPARE(w->typedText(), typed + QLatin1Char(' '));
+            QVERIFY(altKeys->isChecked());
+        }
+
+        QTest::mouseClick(child<QPushButton>(*w, "resetButton"), Qt::LeftButton);
+        QCOMPARE(w->referenceText(), MainWindowTestAccess::exerciseText(*w));
+        QCOMPARE(QString::fromStdString(w->liveSession().reference_text), w->referenceText());
+        QVERIFY(w->typedText().isEmpty());
+        // Between tests the switch changes the passage at once.
+        QTest::mouseClick(altKeys, Qt::LeftButton);
+        QVERIFY(!altKeys->isChecked());
+        QCOMPARE(w->referenceText(), passage);
     }
 
     // Pause clicked with the mouse: Space does not resume the test, and keys
