@@ -173,6 +173,9 @@ private:
     void run_phased_startup();
     void complete_startup_after_first_exercise_load();
     void rebalance_main_splitter_sizes();
+    // The middle row on one line when every control fits there beside the
+    // longest exercise title, else on two.
+    void fit_mid_controls_row();
     void apply_sidebar_column_width_constraints();
     void sync_settings_panel_accessibility();
     void show_typing_page();
@@ -388,6 +391,8 @@ private:
     bool saved_settings_toggle_visible = false;
     QHBoxLayout *fullscreen_top_bar_layout = nullptr;
     QHBoxLayout *mid_row_layout = nullptr;
+    QHBoxLayout *mid_row_lead_layout = nullptr;  // Time, the time and exercise selectors
+    QHBoxLayout *mid_row_trail_layout = nullptr; // Previous, Next, the countdown
     QWidget *mid_controls_row = nullptr;
     QVBoxLayout *right_action_layout = nullptr;
     QWidget *typing_action_right_column = nullptr;

@@ -178,6 +178,9 @@ bool MainWindow::apply_backspace_rule(QKeyEvent *event)
 
 bool MainWindow::eventFilter(QObject *obj, QEvent *event)
 {
+    if (obj == mid_controls_row &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        fit_mid_controls_row();
     if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
         auto *button = qobject_cast<QPushButton *>(obj);
         if (button && opacity_effects.contains(button))
