@@ -7,7 +7,10 @@
 // table or text whose content cannot scroll into view; and widgets of one
 // layout that overlap.
 
+#include "app/program_startup.h"
+#include "engine/display/hindi_font_family.h"
 #include "foundation/ui/eliding_combo_box.h"
+#include "foundation/ui/keyloom_fonts.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -31,6 +34,7 @@
 #include <QTextDocumentFragment>
 #include <QTimer>
 #include <QtMath>
+#include <QtTest>
 
 #include <functional>
 
@@ -388,6 +392,32 @@ inline void whenModalShows(std::function<void(QWidget *)> inspect)
             modal->close();
     });
     timer->start();
+}
+
+// The fonts and the style sheet the program starts with.
+inline void useTheProgramsLook(QApplication *app)
+{
+    keyloom_load_embedded_fonts_once();
+    set_hindi_font_family_provider(&app_font_hindi);
+    QString sheet;
+    if (read_application_style_sheet(QCoreApplication::applicationDirPath(), &sheet))
+        app->setStyleSheet(sheet);
+}
+
+// Test rows "language" and "screen": English and Hindi on the student's two
+// screens.
+inline void addLanguageAndScreenRows()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QSize>("screen");
+    for (const char *language : {"english", "hindi"}) {
+        for (const QSize screen : {QSize(1366, 768), QSize(1920, 1080)})
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2x%3")
+                                         .arg(QLatin1String(language))
+                                         .arg(screen.width())
+                                         .arg(screen.height())))
+                << QString::fromLatin1(language) << screen;
+    }
 }
 
 } // namespace texts_fit

@@ -4,13 +4,10 @@
 // guides, and the practice choice and drills. No text is cut
 // (texts_fit_check.h says what is looked for).
 #include "app/calculation_guide_html.h"
-#include "app/program_startup.h"
 #include "app/result_dashboard.h"
-#include "engine/display/hindi_font_family.h"
 #include "engine/text/typing_token_utils.h"
 #include "engine/typing_engine_ui.h"
 #include "foundation/exercise_catalog.h"
-#include "foundation/ui/keyloom_fonts.h"
 #include "learning/mistake_words.h"
 #include "learning/practice_drill_dialog.h"
 #include "learning/practice_mistakes_dialog.h"
@@ -118,19 +115,7 @@ private slots:
         QVERIFY(QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/exercises")));
     }
 
-    void resultScreens_data()
-    {
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<QSize>("screen");
-        for (const char *language : {"english", "hindi"}) {
-            for (const QSize screen : {QSize(1366, 768), QSize(1920, 1080)})
-                QTest::newRow(qPrintable(QStringLiteral("%1, %2x%3")
-                                             .arg(QLatin1String(language))
-                                             .arg(screen.width())
-                                             .arg(screen.height())))
-                    << QString::fromLatin1(language) << screen;
-        }
-    }
+    void resultScreens_data() { texts_fit::addLanguageAndScreenRows(); }
 
     void resultScreens()
     {
@@ -188,12 +173,7 @@ private slots:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    // The fonts and the style sheet the program starts with.
-    keyloom_load_embedded_fonts_once();
-    set_hindi_font_family_provider(&app_font_hindi);
-    QString sheet;
-    if (read_application_style_sheet(QCoreApplication::applicationDirPath(), &sheet))
-        app.setStyleSheet(sheet);
+    texts_fit::useTheProgramsLook(&app);
     TestResultTextsFit test;
     return QTest::qExec(&test, argc, argv);
 }

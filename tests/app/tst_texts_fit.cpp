@@ -5,10 +5,7 @@
 #include "app/add_exercise_dialog.h"
 #include "app/main_window.h"
 #include "app/online_result_exit_gate.h"
-#include "app/program_startup.h"
 #include "app/runtime_profile.h"
-#include "engine/display/hindi_font_family.h"
-#include "foundation/ui/keyloom_fonts.h"
 #include "home/dashboard_profile_edit_dialog.h"
 #include "home/dashboard_widget.h"
 #include "home/mandatory_update_dialog.h"
@@ -78,20 +75,6 @@ class TestTextsFit : public QObject
         QCoreApplication::processEvents();
     }
 
-    static void addScreens()
-    {
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<QSize>("screen");
-        for (const char *language : {"english", "hindi"}) {
-            for (const QSize screen : {QSize(1366, 768), QSize(1920, 1080)})
-                QTest::newRow(qPrintable(QStringLiteral("%1, %2x%3")
-                                             .arg(QLatin1String(language))
-                                             .arg(screen.width())
-                                             .arg(screen.height())))
-                    << QString::fromLatin1(language) << screen;
-        }
-    }
-
     // The exam details page, then Start: the typing page.
     static void enterTypingPage(MainWindow &w, const QString &language)
     {
@@ -134,7 +117,7 @@ private slots:
             OnlineProfileFacade::saveIdentity(QStringLiteral("Asha Kumari"), QStringLiteral("9876543210")));
     }
 
-    void everyPageAndDialog_data() { addScreens(); }
+    void everyPageAndDialog_data() { texts_fit::addLanguageAndScreenRows(); }
 
     void everyPageAndDialog()
     {
@@ -284,12 +267,7 @@ private slots:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    // The fonts and the style sheet the program starts with.
-    keyloom_load_embedded_fonts_once();
-    set_hindi_font_family_provider(&app_font_hindi);
-    QString sheet;
-    if (read_application_style_sheet(QCoreApplication::applicationDirPath(), &sheet))
-        app.setStyleSheet(sheet);
+    texts_fit::useTheProgramsLook(&app);
     TestTextsFit test;
     return QTest::qExec(&test, argc, argv);
 }
