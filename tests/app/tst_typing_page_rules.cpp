@@ -1,8 +1,11 @@
 // The typing page holds like an exam hall, headless through the real window:
 // leaving a test ends it without a result, every way of erasing obeys the
-// backspace mode, line breaks of an exercise are word gaps, only the latest
-// attempt's evaluation counts, a paused test gives way to a new exercise, and
-// the time editor never loses the student's own duration.
+// backspace mode (and nothing is typed into an earlier word where erasing it
+// is refused), line breaks of an exercise are word gaps, only the latest
+// attempt's evaluation counts, a paused test gives way to a new exercise and
+// keeps its keys, the Alt Keys switch waits for the next test, Word+Error
+// colours every finished line, and the time editor never loses the
+// student's own duration.
 #include "app/evaluation_worker.h"
 #include "app/main_window.h"
 #include "app/runtime_profile.h"
