@@ -159,7 +159,7 @@ void MainWindow::on_alt_keys_toggle_changed(bool)
         if (typing_pane->isEnabled())
             typing_pane->setFocus(Qt::OtherFocusReason);
         QToolTip::showText(alt_keys_switch->mapToGlobal(QPoint(0, alt_keys_switch->height())),
-                           QStringLiteral("Alt Keys: applies from the next test."), alt_keys_switch);
+                           QStringLiteral("Alt Keys: applies from the next test."));
         return;
     }
     refresh_exercise_reference_display();
