@@ -43,8 +43,9 @@ bool typing_edit_allowed(const QString &before, const QString &after, const QStr
     const TypingTextRemoval change = typing_text_removal(before, after);
     if (change.count > 0)
         return change.start >= typing_erasable_from(before, backspaceMode);
-    if (after.size() == before.size() ||
-        (backspaceMode != QLatin1String("one_word") && backspaceMode != QLatin1String("deactivate")))
-        return true;
-    return change.start >= typing_current_word_start(before);
+    // Text added, or nothing changed.
+    const bool earlierWordsClosed =
+        backspaceMode == QLatin1String("one_word") || backspaceMode == QLatin1String("deactivate");
+    return !earlierWordsClosed || after.size() == before.size() ||
+           change.start >= typing_current_word_start(before);
 }
