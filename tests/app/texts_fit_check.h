@@ -95,8 +95,9 @@ inline bool scrolls(const QAbstractScrollArea *area)
 inline QRect shownRect(const QWidget *w)
 {
     QRect shown = w->rect();
-    for (const QWidget *parent = w->parentWidget(); parent && !w->isWindow();
-         parent = parent->parentWidget()) {
+    if (w->isWindow())
+        return shown;
+    for (const QWidget *parent = w->parentWidget(); parent; parent = parent->parentWidget()) {
         if (auto *area = qobject_cast<const QAbstractScrollArea *>(parent->parentWidget()))
             if (area->viewport() == parent && scrolls(area))
                 break;
