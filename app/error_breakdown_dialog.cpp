@@ -3,6 +3,7 @@
 #include "app/error_breakdown_html.h"
 #include "app/result_dashboard_helpers.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDialog>
 #include <QPushButton>
 #include <QScopedPointer>
@@ -44,8 +45,16 @@ QDialog *create_error_breakdown_dialog(QWidget *parent, const QHash<QString, QVa
         apply_hindi_rich_text_edit_font(view, 11);
     view->setHtml(build_error_breakdown_html(result, hindi, mistakesTable, rows, englishFontFamily));
     view->document()->setTextWidth(700);
-    // The view is as tall as its text, so that the scroll area scrolls it.
-    view->setMinimumHeight(std::max(1, static_cast<int>(std::ceil(view->document()->size().height())) + 12));
+    // The view is as tall as its text, so that the scroll area scrolls it:
+    // the text as laid out at the view's own width, with the border and
+    // padding around it, or its last lines would be cut off.
+    const auto fitHeight = [view](const QSizeF &size) {
+        const int chrome = std::max(12, view->height() - view->viewport()->height());
+        view->setMinimumHeight(std::max(1, static_cast<int>(std::ceil(size.height())) + chrome));
+    };
+    fitHeight(view->document()->size());
+    QObject::connect(view->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
+                     view, fitHeight);
     scroll->setWidget(view);
     layout->addWidget(scroll, 1);
 

@@ -66,6 +66,9 @@ QString error_breakdown_english_penalty_rules_html()
         rule_item(QStringLiteral("Capitalization:"),
                   QStringLiteral("कैपिटल की जगह स्मॉल या स्मॉल की जगह कैपिटल लिखना।")),
         rule_item(QStringLiteral("Spacing:"), QStringLiteral("स्पेस ना देना या एक से ज़्यादा स्पेस दे देना।")),
+        rule_item(QStringLiteral("Punctuation:"),
+                  QStringLiteral("विराम चिह्न (, . ? ।) छोड़ देना, बदल देना या ज़्यादा लगा देना।")),
+        rule_item(QStringLiteral("Transposition:"), QStringLiteral("दो शब्दों को आपस में उलटे क्रम में टाइप करना।")),
     });
     const QString table =
         QStringLiteral(
@@ -90,7 +93,9 @@ QString error_breakdown_hindi_penalty_rules_html(double full, double half)
             "<td width='50%' valign='top' style='%1'><b style='color: #d93025;'>Full Error (1 Penalty):"
             "</b><br>किसी शब्द में दो या अधिक की स्ट्रोक / अक्षर की गलती हो।</td>"
             "<td width='50%' valign='top' style='%1'><b style='color: #e67e22;'>Half Error (0.5 Penalty):"
-            "</b><br>किसी शब्द में केवल 1 अक्षर / Keystroke की गलती।</td></tr></table>")
+            "</b><br>किसी शब्द में केवल 1 अक्षर / Keystroke की गलती।"
+            "<br><b>Punctuation:</b> विराम चिह्न (।) छोड़ देना, बदल देना या ज़्यादा लगा देना।"
+            "<br><b>Transposition:</b> दो शब्दों को आपस में उलटे क्रम में टाइप करना।</td></tr></table>")
             .arg(cell);
     const QString totals =
         QStringLiteral(

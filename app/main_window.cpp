@@ -3,6 +3,7 @@
 #include "app/startup_trace.h"
 #include "app/typing_pane_text_edit.h"
 #include "app/typing_test_timer_controller.h"
+#include "foundation/ui/eliding_combo_box.h"
 #include "home/dashboard_widget.h"
 #include "home/startup_dialog_gate.h"
 #include "home/update_kill_switch.h"
@@ -339,36 +340,30 @@ void MainWindow::build_layout()
     time_selector->setEditable(true);
     time_selector->setInsertPolicy(QComboBox::NoInsert);
     connect(time_selector, &QComboBox::currentTextChanged, this, &MainWindow::on_time_selector_changed);
-    exercise_selector = new QComboBox(midRow);
+    exercise_selector = new ElidingComboBox(midRow);
     exercise_selector->setObjectName(QStringLiteral("exerciseSelector"));
     exercise_selector->setAccessibleName(QStringLiteral("Exercise"));
     exercise_selector->setAccessibleDescription(QStringLiteral("Select typing exercise"));
-    exercise_selector->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    exercise_selector->setMinimumContentsLength(26);
     connect(exercise_selector, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &MainWindow::on_exercise_changed);
     prev_button = new QPushButton(QStringLiteral("Previous"), midRow);
     prev_button->setObjectName(QStringLiteral("midRowPrevExercise"));
-    // 90 wide at most, or what the text needs in this platform's font.
-    prev_button->setMaximumWidth(qMax(90, prev_button->sizeHint().width()));
     prev_button->setFixedHeight(25);
     next_button = new QPushButton(QStringLiteral("Next"), midRow);
     next_button->setObjectName(QStringLiteral("midRowNextExercise"));
-    next_button->setMaximumWidth(qMax(70, next_button->sizeHint().width()));
     next_button->setFixedHeight(25);
     connect(prev_button, &QPushButton::clicked, this, &MainWindow::prev_exercise);
     connect(next_button, &QPushButton::clicked, this, &MainWindow::next_exercise);
     timer_label = new QLabel(QStringLiteral("Time: 05:00"), midRow);
     timer_label->setObjectName(QStringLiteral("timer_label"));
     timer_label->setAlignment(Qt::AlignCenter);
-    midLayout->addWidget(time_label, 0, Qt::AlignVCenter);
-    midLayout->addWidget(time_selector, 0, Qt::AlignVCenter);
-    midLayout->addWidget(exercise_selector, 0, Qt::AlignVCenter);
-    midLayout->addStretch(1);
-    midLayout->addWidget(prev_button, 0, Qt::AlignVCenter);
-    midLayout->addWidget(next_button, 0, Qt::AlignVCenter);
-    midLayout->addSpacing(12);
-    midLayout->addWidget(timer_label, 0, Qt::AlignRight | Qt::AlignVCenter);
+    restore_normal_top_nav_layout();
+    // The row breaks into two lines when one would cut its texts
+    // (fit_mid_controls_row). It takes the width the page gives it: were its
+    // one-line width a minimum, a narrow window would push the settings
+    // panel out of view instead.
+    midRow->setSizePolicy(QSizePolicy::Ignored, midRow->sizePolicy().verticalPolicy());
+    midRow->installEventFilter(this);
     center_column_layout->addWidget(midRow);
 
     reference_pane = new TypingPaneTextEdit(centerColumn);
@@ -564,6 +559,18 @@ void MainWindow::resizeEvent(QResizeEvent *event)
         sync_settings_panel_accessibility();
     }
     QMainWindow::resizeEvent(event);
+}
+
+void MainWindow::fit_mid_controls_row()
+{
+    if (!mid_controls_row || !mid_row_lead_layout || !mid_row_trail_layout)
+        return;
+    const int oneLine = mid_row_lead_layout->sizeHint().width() + mid_row_layout->spacing() +
+                        mid_row_trail_layout->minimumSize().width();
+    const QBoxLayout::Direction direction =
+        mid_controls_row->width() >= oneLine ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (mid_row_layout->direction() != direction)
+        mid_row_layout->setDirection(direction);
 }
 
 void MainWindow::sync_settings_panel_accessibility()

@@ -173,6 +173,9 @@ private:
     void run_phased_startup();
     void complete_startup_after_first_exercise_load();
     void rebalance_main_splitter_sizes();
+    // The middle row on one line when every control fits there beside the
+    // longest exercise title, else on two.
+    void fit_mid_controls_row();
     void apply_sidebar_column_width_constraints();
     void sync_settings_panel_accessibility();
     void show_typing_page();
@@ -249,6 +252,9 @@ private:
     void apply_typing_input_text_visibility(bool hidden);
     void update_alt_keys_panel_visibility();
     void on_alt_keys_toggle_changed(bool checked);
+    // Between tests: the passage as the Alt Keys switch now asks, when it
+    // was pressed while a test held the passage.
+    void apply_alt_keys_switch_to_passage();
     void typing_snap_cursor_to_end();
     void prepare_input_focus();
 
@@ -307,6 +313,7 @@ private:
     QString shown_exercise_id; // whose passage current_exercise_text holds; empty when none
     quint64 exercise_load_generation = 0;
     bool reference_display_refreshing = false;
+    bool passage_shown_with_alt_keys = false; // the switch's state when the passage on show was built
     int pane_font_size = 18;
     QString backspace_mode = QStringLiteral("full");
     LiveSession live_session;
@@ -384,6 +391,8 @@ private:
     bool saved_settings_toggle_visible = false;
     QHBoxLayout *fullscreen_top_bar_layout = nullptr;
     QHBoxLayout *mid_row_layout = nullptr;
+    QHBoxLayout *mid_row_lead_layout = nullptr;  // Time, the time and exercise selectors
+    QHBoxLayout *mid_row_trail_layout = nullptr; // Previous, Next, the countdown
     QWidget *mid_controls_row = nullptr;
     QVBoxLayout *right_action_layout = nullptr;
     QWidget *typing_action_right_column = nullptr;

@@ -9,6 +9,7 @@
 #include "foundation/keyloom_paths_win32.h"
 #include "foundation/typing_ui_preferences.h"
 #include "foundation/ui/pill_toggle_switch.h"
+#include "home/startup_dialog_gate.h"
 #include "learning/kruti_alt_code_helpers.h"
 #include "online/exam_details_widget.h"
 
@@ -68,7 +69,10 @@ bool MainWindow::ensure_exercise_catalog_loaded()
     const QString text = exercise_catalog.lastError.isEmpty()
                              ? QStringLiteral("Could not load exercise catalog.")
                              : exercise_catalog.lastError;
-    QMessageBox::critical(this, QStringLiteral("Exercise Catalog"), text);
+    // At start-up the box waits for the splash to hand over, or it would
+    // open hidden under it.
+    showWhenStartupAllows(
+        this, [this, text] { QMessageBox::critical(this, QStringLiteral("Exercise Catalog"), text); });
     return false;
 }
 
@@ -221,7 +225,9 @@ void MainWindow::run_exercise_body_load(quint64 generation)
 void MainWindow::apply_async_exercise_load_result(const QString &text, const QString &error)
 {
     if (!error.isEmpty()) {
-        QMessageBox::warning(this, QStringLiteral("Exercise Load Error"), error);
+        showWhenStartupAllows(this, [this, error] {
+            QMessageBox::warning(this, QStringLiteral("Exercise Load Error"), error);
+        });
         // No test may start against a passage the selector does not name: back
         // to the passage on show, or, with none to go back to, nothing to type.
         if (!return_to_shown_exercise()) {
@@ -277,6 +283,7 @@ void MainWindow::refresh_exercise_reference_display()
     QElapsedTimer clock;
     clock.start();
     const QString display = reference_text_for_display();
+    passage_shown_with_alt_keys = alt_keys_switch && alt_keys_switch->isChecked();
     reference_pane->setPlainText(display);
     reference_pane->applyPaneLayout();
     log_exercise_load_perf("setPlainText", clock.elapsed(),

@@ -22,6 +22,9 @@
 
 namespace {
 
+// Narrower, the exercise list would show too little of a title to choose by.
+constexpr int kExerciseSelectorMinWidth = 160;
+
 void empty_layout(QLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0))
@@ -155,35 +158,51 @@ void MainWindow::enter_fullscreen_mode()
 void MainWindow::restore_normal_top_nav_layout()
 {
     empty_layout(mid_row_layout);
-    auto add = [this](QWidget *w, Qt::Alignment alignment) {
+    // Two groups, side by side on one line or one above the other
+    // (fit_mid_controls_row).
+    mid_row_lead_layout = new QHBoxLayout;
+    mid_row_trail_layout = new QHBoxLayout;
+    for (QHBoxLayout *group : {mid_row_lead_layout, mid_row_trail_layout}) {
+        group->setContentsMargins(0, 0, 0, 0);
+        group->setSpacing(mid_row_layout->spacing());
+        mid_row_layout->addLayout(group);
+    }
+    auto add = [this](QBoxLayout *group, QWidget *w, Qt::Alignment alignment) {
         take_out_of_layout(w);
         w->setParent(mid_controls_row);
-        mid_row_layout->addWidget(w, 0, alignment);
+        group->addWidget(w, 0, alignment);
         w->show();
     };
-    add(time_label, Qt::AlignVCenter);
-    add(time_selector, Qt::AlignVCenter);
-    add(exercise_selector, Qt::AlignVCenter);
-    mid_row_layout->addStretch(1);
-    add(prev_button, Qt::AlignVCenter);
-    add(next_button, Qt::AlignVCenter);
-    mid_row_layout->addSpacing(12);
-    add(timer_label, Qt::AlignRight | Qt::AlignVCenter);
+    add(mid_row_lead_layout, time_label, Qt::AlignVCenter);
+    add(mid_row_lead_layout, time_selector, Qt::AlignVCenter);
+    add(mid_row_lead_layout, exercise_selector, Qt::AlignVCenter);
+    mid_row_lead_layout->addStretch(1);
+    mid_row_trail_layout->addStretch(1);
+    add(mid_row_trail_layout, prev_button, Qt::AlignVCenter);
+    add(mid_row_trail_layout, next_button, Qt::AlignVCenter);
+    mid_row_trail_layout->addSpacing(12);
+    add(mid_row_trail_layout, timer_label, Qt::AlignRight | Qt::AlignVCenter);
     prev_button->setText(QStringLiteral("Previous"));
+    // 90 and 70 wide at most, or what the texts need in this platform's font.
     prev_button->setMaximumWidth(qMax(90, prev_button->sizeHint().width()));
     next_button->setText(QStringLiteral("Next"));
     next_button->setMaximumWidth(qMax(70, next_button->sizeHint().width()));
-    for (QPushButton *button : {prev_button, next_button}) {
-        button->setMinimumWidth(0);
-        button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    // Only the exercise list gives way when room is short, shortening its
+    // title with an ellipsis; every other control keeps its text whole.
+    for (QWidget *control : {static_cast<QWidget *>(prev_button), static_cast<QWidget *>(next_button),
+                             static_cast<QWidget *>(time_selector)}) {
+        control->setMinimumWidth(0);
+        control->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
     for (QComboBox *combo : {time_selector, exercise_selector}) {
-        combo->setMinimumWidth(0);
         combo->setMaximumWidth(16777215);
         combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     }
+    exercise_selector->setMinimumWidth(kExerciseSelectorMinWidth);
+    exercise_selector->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     timer_label->setSizePolicy(QSizePolicy::Minimum, timer_label->sizePolicy().verticalPolicy());
     timer_label->setAlignment(Qt::AlignCenter);
+    fit_mid_controls_row();
 }
 
 void MainWindow::restore_normal_right_action_layout()

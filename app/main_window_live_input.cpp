@@ -22,6 +22,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolTip>
 
 namespace {
 
@@ -66,10 +67,15 @@ QTextCharFormat background_format(const QColor &color)
     return format;
 }
 
+// A word's colour carries a transparent background too: Qt 5.15 skips a
+// foreground-only extra selection whose area touches one already drawn, and
+// each line's area reaches a fraction into the next, so every other line of
+// finished words stayed black.
 QTextCharFormat text_colour_format(const QColor &color)
 {
     QTextCharFormat format;
     format.setForeground(color);
+    format.setBackground(Qt::transparent);
     return format;
 }
 
@@ -100,13 +106,15 @@ void MainWindow::on_typing_text_changed()
     QString text = typing_pane->toPlainText();
     const bool erasedByKey = erase_counted_by_key;
     erase_counted_by_key = false;
-    if (typing_text_removal(typing_accepted_text, text).count > 0) {
-        // Any way of erasing counts as a backspace, as the key itself does;
-        // one the mode refuses is undone at once.
+    const bool allowed = typing_edit_allowed(typing_accepted_text, text, backspace_mode);
+    if (!allowed || typing_text_removal(typing_accepted_text, text).count > 0) {
+        // Any way of erasing counts as a backspace, as the key itself does,
+        // and so does a refused edit of an earlier word; what the mode
+        // refuses is undone at once.
         if (!erasedByKey && backspace_mode != QLatin1String("deactivate") && testRunning() &&
             typing_pane->isEnabled())
             live_session.register_backspace();
-        if (!typing_edit_allowed(typing_accepted_text, text, backspace_mode)) {
+        if (!allowed) {
             const QSignalBlocker blocker(typing_pane);
             typing_pane->setPlainText(typing_accepted_text);
             typing_snap_cursor_to_end();
@@ -170,6 +178,9 @@ bool MainWindow::apply_backspace_rule(QKeyEvent *event)
 
 bool MainWindow::eventFilter(QObject *obj, QEvent *event)
 {
+    if (obj == mid_controls_row &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        fit_mid_controls_row();
     if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
         auto *button = qobject_cast<QPushButton *>(obj);
         if (button && opacity_effects.contains(button))
@@ -178,6 +189,14 @@ bool MainWindow::eventFilter(QObject *obj, QEvent *event)
     if (obj == typing_pane && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         erase_counted_by_key = false;
+        if (test_paused &&
+            (!key->text().isEmpty() || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete)) {
+            // A paused test takes no keys and counts none; the student is
+            // told why nothing appears.
+            QToolTip::showText(typing_pane->viewport()->mapToGlobal(typing_pane->cursorRect().bottomLeft()),
+                               QStringLiteral("The test is paused. Press Resume to continue."), typing_pane);
+            return true;
+        }
         if (key->key() == Qt::Key_Backspace && apply_backspace_rule(key))
             return true;
     }

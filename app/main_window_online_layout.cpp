@@ -66,7 +66,7 @@ void MainWindow::update_online_live_exercise_navigation_ui()
 
 void MainWindow::apply_online_live_typing_right_column_layout()
 {
-    if (!right_side_layout || !timer_label || !mid_row_layout || !mid_controls_row)
+    if (!right_side_layout || !timer_label || !mid_row_trail_layout || !mid_controls_row)
         return;
     const bool online = online_live_module_active;
     if (online == online_right_column_applied) {
@@ -80,7 +80,7 @@ void MainWindow::apply_online_live_typing_right_column_layout()
         return;
     online_right_column_applied = online;
 
-    mid_row_layout->removeWidget(timer_label);
+    mid_row_trail_layout->removeWidget(timer_label);
     right_side_layout->removeWidget(timer_label);
     if (online_profile_panel)
         right_side_layout->removeWidget(online_profile_panel);
@@ -104,9 +104,9 @@ void MainWindow::apply_online_live_typing_right_column_layout()
         online_profile_panel->hide();
     timer_label->setParent(mid_controls_row);
     // The row ends with one spacing and the countdown, as it was built.
-    drop_trailing_fixed_spacings(mid_row_layout);
-    mid_row_layout->addSpacing(kTimerLabelSpacing);
-    mid_row_layout->addWidget(timer_label, 0, Qt::AlignRight | Qt::AlignVCenter);
+    drop_trailing_fixed_spacings(mid_row_trail_layout);
+    mid_row_trail_layout->addSpacing(kTimerLabelSpacing);
+    mid_row_trail_layout->addWidget(timer_label, 0, Qt::AlignRight | Qt::AlignVCenter);
     timer_label->show();
     mid_controls_row->show();
 }

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextCursor>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 void MainWindow::update_fonts()
@@ -148,7 +149,26 @@ void MainWindow::update_alt_keys_panel_visibility()
 
 void MainWindow::on_alt_keys_toggle_changed(bool)
 {
-    if (!current_exercise_text.isEmpty())
+    if (current_exercise_text.isEmpty())
+        return;
+    // A test running, paused or being scored keeps its passage, or the
+    // student would lose what he typed; the switch waits for the next test.
+    if (testRunning() || test_paused || pending_evaluation != 0) {
+        // The keys go back to the typing pane first: a change of focus
+        // would close the note at once.
+        if (typing_pane->isEnabled())
+            typing_pane->setFocus(Qt::OtherFocusReason);
+        QToolTip::showText(alt_keys_switch->mapToGlobal(QPoint(0, alt_keys_switch->height())),
+                           QStringLiteral("Alt Keys: applies from the next test."));
+        return;
+    }
+    refresh_exercise_reference_display();
+}
+
+void MainWindow::apply_alt_keys_switch_to_passage()
+{
+    if (!current_exercise_text.isEmpty() && alt_keys_switch &&
+        alt_keys_switch->isChecked() != passage_shown_with_alt_keys)
         refresh_exercise_reference_display();
 }
 

@@ -85,6 +85,8 @@ void MainWindow::toggle_pause()
         countdown_timer->stop();
         typing_pane->setReadOnly(true);
         refresh_typing_input_surface_stylesheet(QStringLiteral("#F0F0F0"));
+        // Not left on the button: Space there would resume the test.
+        typing_pane->setFocus(Qt::OtherFocusReason);
     } else {
         test_paused = false;
         pause_button->setText(QStringLiteral("Pause"));
@@ -102,6 +104,7 @@ void MainWindow::reset_test()
     invalidate_typing_ui_generation();
     countdown_timer->stop();
     timer_controller->reset();
+    apply_alt_keys_switch_to_passage();
     if (online_live_module_active) {
         remaining_seconds = test_duration_seconds;
         refresh_timer_display();
@@ -173,6 +176,7 @@ void MainWindow::clear_and_reset_ui()
 {
     invalidate_typing_ui_generation();
     online_live_start_pending = false;
+    apply_alt_keys_switch_to_passage();
     clear_typing_pane();
     live_session.backspace_count = 0;
     if (!online_live_module_active)

@@ -8,17 +8,22 @@ bool is_typing_whitespace(QChar ch)
     return (u >= 0x09 && u <= 0x0D) || u == 0x20 || u == 0x85 || u == 0xA0 || ch.isSpace();
 }
 
+int typing_current_word_start(const QString &text)
+{
+    int start = text.size();
+    while (start > 0 && !is_typing_whitespace(text.at(start - 1)) &&
+           text.at(start - 1) != QChar::ParagraphSeparator)
+        --start;
+    return start;
+}
+
 int typing_erasable_from(const QString &text, const QString &backspaceMode)
 {
     if (backspaceMode == QLatin1String("deactivate"))
         return text.size();
     if (backspaceMode != QLatin1String("one_word"))
         return 0;
-    int start = text.size();
-    while (start > 0 && !is_typing_whitespace(text.at(start - 1)) &&
-           text.at(start - 1) != QChar::ParagraphSeparator)
-        --start;
-    return start;
+    return typing_current_word_start(text);
 }
 
 TypingTextRemoval typing_text_removal(const QString &before, const QString &after)
@@ -35,6 +40,12 @@ TypingTextRemoval typing_text_removal(const QString &before, const QString &afte
 
 bool typing_edit_allowed(const QString &before, const QString &after, const QString &backspaceMode)
 {
-    const TypingTextRemoval removal = typing_text_removal(before, after);
-    return removal.count == 0 || removal.start >= typing_erasable_from(before, backspaceMode);
+    const TypingTextRemoval change = typing_text_removal(before, after);
+    if (change.count > 0)
+        return change.start >= typing_erasable_from(before, backspaceMode);
+    // Text added, or nothing changed.
+    const bool earlierWordsClosed =
+        backspaceMode == QLatin1String("one_word") || backspaceMode == QLatin1String("deactivate");
+    return !earlierWordsClosed || after.size() == before.size() ||
+           change.start >= typing_current_word_start(before);
 }

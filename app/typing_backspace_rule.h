@@ -12,9 +12,13 @@
 // whatever else Qt calls a space.
 bool is_typing_whitespace(QChar ch);
 
+// Where the word being typed starts: the start of the trailing word, or the
+// text's length when it ends in whitespace.
+int typing_current_word_start(const QString &text);
+
 // The first position of the text the mode lets the student erase: 0 in
-// "full" (and any other mode), the start of the trailing word in "one_word"
-// (the text's length when it ends in whitespace), the length in "deactivate".
+// "full" (and any other mode), the start of the word being typed in
+// "one_word", the length in "deactivate".
 int typing_erasable_from(const QString &text, const QString &backspaceMode);
 
 // The characters of before that an edit to after removed, as one range of
@@ -27,5 +31,7 @@ struct TypingTextRemoval
 };
 TypingTextRemoval typing_text_removal(const QString &before, const QString &after);
 
-// Whether the mode allows the edit from before to after.
+// Whether the mode allows the edit from before to after. Besides the erase
+// rule, "one_word" and "deactivate" let nothing be typed into the words
+// before the one being typed (the caret may be moved back there).
 bool typing_edit_allowed(const QString &before, const QString &after, const QString &backspaceMode);

@@ -44,7 +44,7 @@ MandatoryUpdateDialog::MandatoryUpdateDialog(QWidget *parent, const QString &ver
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 22, 24, 22);
     layout->setSpacing(14);
-    auto *title = new QLabel(QStringLiteral("Latest Version Available: %1").arg(versionText), this);
+    auto *title = new QLabel(this);
     title->setObjectName(QStringLiteral("mandatoryUpdateTitle"));
     title->setTextFormat(Qt::PlainText);
     title->setWordWrap(true);
@@ -62,6 +62,7 @@ MandatoryUpdateDialog::MandatoryUpdateDialog(QWidget *parent, const QString &ver
     layout->addWidget(title);
     layout->addWidget(body);
     layout->addWidget(button, 0, Qt::AlignHCenter);
+    showUpdate(versionText, url);
 
     connect(button, &QPushButton::clicked, this, [this] {
         // Only an https address is handed to the browser.
@@ -76,6 +77,13 @@ MandatoryUpdateDialog::MandatoryUpdateDialog(QWidget *parent, const QString &ver
 }
 
 MandatoryUpdateDialog::~MandatoryUpdateDialog() = default;
+
+void MandatoryUpdateDialog::showUpdate(const QString &versionText, const QUrl &url)
+{
+    downloadUrl = url;
+    findChild<QLabel *>(QStringLiteral("mandatoryUpdateTitle"))
+        ->setText(QStringLiteral("Latest Version Available: %1").arg(versionText));
+}
 
 void MandatoryUpdateDialog::keyPressEvent(QKeyEvent *event)
 {
@@ -120,6 +128,13 @@ void showMandatoryUpdateDialog(QWidget *parent, const QString &latestVersion, co
     using mandatory_dialog_internal::MandatoryUpdateDialog;
     const QString trimmed = latestVersion.trimmed();
     const QString versionText = trimmed.isEmpty() ? QStringLiteral("\u2014") : trimmed;
+    // The stored lock and a fresh answer may both ask for the dialog (at
+    // start-up both wait for the splash): the one on screen shows the newest.
+    if (MandatoryUpdateDialog *running = mandatory_dialog_internal::g_activeMandatoryDialog.data()) {
+        running->showUpdate(versionText, downloadUrl);
+        logUpdateCheck(QStringLiteral("mandatory_dialog_already_open"));
+        return;
+    }
     MandatoryUpdateDialog dialog(parent, versionText, downloadUrl);
     mandatory_dialog_internal::g_activeMandatoryDialog = &dialog;
     const int result = dialog.exec();

@@ -10,7 +10,9 @@ class QWidget;
 
 // Builds and runs the undismissable mandatory-update dialog. Returns only
 // when the recovery rule released it; otherwise the application has been
-// told to quit when it returns.
+// told to quit when it returns. While one already runs, no second one opens:
+// the running one takes the version and address and the call returns at
+// once.
 void showMandatoryUpdateDialog(QWidget *parent, const QString &latestVersion, const QUrl &downloadUrl);
 
 namespace mandatory_dialog_internal {
@@ -22,6 +24,9 @@ class MandatoryUpdateDialog : public QDialog
 public:
     MandatoryUpdateDialog(QWidget *parent, const QString &versionText, const QUrl &downloadUrl);
     ~MandatoryUpdateDialog() override;
+
+    // The version named in the title and the address the button opens.
+    void showUpdate(const QString &versionText, const QUrl &url);
 
     QUrl downloadUrl;
     bool allowClose = false;

@@ -68,7 +68,38 @@ DrillTypingTicker::DrillTypingTicker(QWidget *parent) : QTextEdit(parent)
 
 void DrillTypingTicker::setHindiText(bool hindi)
 {
-    document()->setDefaultFont(drillFont(38, hindi));
+    hindiText = hindi;
+    fitFontToBox();
+}
+
+void DrillTypingTicker::setWindowSource(const QString &line, int length)
+{
+    windowSource = line;
+    windowLength = length;
+    fitFontToBox();
+}
+
+void DrillTypingTicker::fitFontToBox()
+{
+    // 38 points, or less where a window of the text would be wider than the
+    // box: the centred line would then start left of it and lose its first
+    // letters.
+    QFont font = drillFont(38, hindiText);
+    const qreal room = viewport()->width() - 2 * document()->documentMargin() - 2;
+    const QFontMetricsF metrics(font);
+    const QString twice = windowSource + windowSource;
+    qreal widest = 0;
+    for (int start = 0; start < windowSource.size(); ++start)
+        widest = qMax(widest, metrics.horizontalAdvance(twice.mid(start, windowLength)));
+    if (widest > room && room > 0)
+        font.setPointSizeF(font.pointSizeF() * room / widest);
+    document()->setDefaultFont(font);
+}
+
+void DrillTypingTicker::resizeEvent(QResizeEvent *event)
+{
+    QTextEdit::resizeEvent(event);
+    fitFontToBox();
 }
 
 void DrillTypingTicker::setTickerSegments(const QString &typed, const QString &current, const QString &rest)
@@ -133,6 +164,7 @@ LineByLineDrillWidget::LineByLineDrillWidget(const QStringList &words, QWidget *
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     ticker = new DrillTypingTicker(this);
+    ticker->setWindowSource(line, kTypedWindow + 1 + kRestWindow);
     layout->addWidget(ticker);
     auto *hint = new QLabel(QStringLiteral("Type correctly to advance \u2022 Mistakes are blocked"), this);
     hint->setObjectName(QStringLiteral("DrillHint"));

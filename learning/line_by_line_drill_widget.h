@@ -17,14 +17,24 @@ public:
     void flashErrorBorder();
     void resetBorder();
     void setHindiText(bool hindi);
+    // The text the windows are taken from (one round of the drill's line)
+    // and the longest window: the font is made small enough for every
+    // window to fit the box whole.
+    void setWindowSource(const QString &line, int windowLength);
 
     int caretPosition() const { return caretIndex; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void fitFontToBox();
+
     int caretIndex = -1;
+    bool hindiText = false;
+    QString windowSource;
+    int windowLength = 0;
 };
 
 // The line-by-line drill: the words in one long line, typed in a ticker.

@@ -77,6 +77,17 @@ QPushButton *makeSideButton(const QString &text, QWidget *parent)
     return button;
 }
 
+// A page's size hint as the panel's: the page plus the panel's margins, or
+// the page would be squeezed by them (the goal mode's table lost its bottom).
+QSize panel_hint_for_page(const QWidget *panel, QSize page)
+{
+    if (const QLayout *layout = panel->layout()) {
+        const QMargins margins = layout->contentsMargins();
+        page += QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+    }
+    return page;
+}
+
 } // namespace
 
 void StrictLearningPanel::buildUi()
@@ -308,6 +319,9 @@ void StrictLearningPanel::buildUi()
     showKeyboardCheck->setFocusPolicy(Qt::NoFocus);
     showKeyboardCheck->setCursor(Qt::PointingHandCursor);
     showKeyboardCheck->setStyleSheet(QString::fromLatin1(kShowKeyboardQss));
+    // Wide enough for the caption in whatever font stands in for Tahoma.
+    showKeyboardCheck->ensurePolished();
+    checkColumn->setFixedWidth(qMax(86, showKeyboardCheck->sizeHint().width() + 4));
     checkLayout->addWidget(showKeyboardCheck, 0, Qt::AlignHCenter | Qt::AlignVCenter);
     checkLayout->addStretch(1);
     freeLayout->addWidget(checkColumn, 1, Qt::AlignTop);
@@ -431,7 +445,7 @@ QSize StrictLearningPanel::sizeHint() const
     if (pageStack && pageStack->currentWidget()) {
         const QSize hint = pageStack->currentWidget()->sizeHint();
         if (hint.width() >= 0 && hint.height() >= 0)
-            return hint;
+            return panel_hint_for_page(this, hint);
     }
     return QWidget::sizeHint();
 }
@@ -441,7 +455,7 @@ QSize StrictLearningPanel::minimumSizeHint() const
     if (pageStack && pageStack->currentWidget()) {
         const QSize hint = pageStack->currentWidget()->minimumSizeHint();
         if (hint.width() >= 0 && hint.height() >= 0)
-            return hint;
+            return panel_hint_for_page(this, hint);
     }
     return QWidget::minimumSizeHint();
 }

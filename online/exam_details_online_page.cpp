@@ -79,7 +79,6 @@ QWidget *makeSelectorCard(QWidget *parent, const QString &wrapperName, const QSt
     const CardOuterWrapper outer =
         makeCardOuterWrapper(parent, wrapperName, QSizePolicy::Preferred, QSizePolicy::Fixed);
     QFrame *card = makeGreenCard(outer, cardName, QSizePolicy::Fixed);
-    card->setMaximumWidth(183);
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->setSpacing(3);
@@ -91,7 +90,6 @@ QWidget *makeSelectorCard(QWidget *parent, const QString &wrapperName, const QSt
     layout->addWidget(combo);
     outer.layout->addWidget(card);
     makeFloatingCardBadge(badgeText, outer.wrapper)->setFixedSize(54, 54);
-    outer.wrapper->setMaximumWidth(210);
     return outer.wrapper;
 }
 
@@ -282,7 +280,6 @@ QWidget *ExamDetailsWidget::buildOnlineRightColumn(QWidget *page)
     right->setObjectName(QStringLiteral("examDetailsOnlineRightColumn"));
     right->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     right->setMinimumWidth(0);
-    right->setMaximumWidth(210);
     auto *rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 27, 0, 0);
     rightLayout->setSpacing(6);
@@ -294,9 +291,7 @@ QWidget *ExamDetailsWidget::buildOnlineRightColumn(QWidget *page)
     onlineEnglishSegment = language.englishButton;
     onlineHindiSegment = language.hindiButton;
     onlineLanguageBadge = language.badge;
-    onlineLanguageWrapper->setMaximumWidth(210);
     onlineLanguageWrapper->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    language.card->setMaximumWidth(183);
     connect(onlineEnglishSegment, &QPushButton::clicked, this, &ExamDetailsWidget::onEnglishSegmentClicked);
     connect(onlineHindiSegment, &QPushButton::clicked, this, &ExamDetailsWidget::onHindiSegmentClicked);
 
@@ -318,6 +313,23 @@ QWidget *ExamDetailsWidget::buildOnlineRightColumn(QWidget *page)
     startLayout->setSpacing(0);
     onlineStartButton = buildOnlineStartButton(startHost);
     startLayout->addWidget(onlineStartButton);
+
+    // The selectors as wide as their own texts need (at least 171 pixels),
+    // the cards no wider than they then are, the column as wide as a card
+    // and its step badge.
+    const int selector =
+        qMax(171, qMax(onlineSelectorWidth(cmb_online_exam), onlineSelectorWidth(cmb_online_exercise)));
+    for (QComboBox *combo : {cmb_online_exam, cmb_online_exercise})
+        combo->setFixedWidth(selector);
+    const int card = cmb_online_exam->parentWidget()->minimumSizeHint().width();
+    for (QWidget *selectorCard : {static_cast<QWidget *>(language.card), cmb_online_exam->parentWidget(),
+                                  cmb_online_exercise->parentWidget()})
+        selectorCard->setMaximumWidth(card);
+    for (QWidget *wrapper : {onlineLanguageWrapper, examWrapper, onlineExerciseWrapper})
+        wrapper->setMaximumWidth(card + 27);
+    // Fixed: the row's stretch would squeeze it below what the selectors need
+    // (their style sheet's own minimum width is smaller).
+    right->setFixedWidth(card + 27);
 
     rightLayout->addWidget(onlineLanguageWrapper);
     rightLayout->addWidget(examWrapper);

@@ -1,5 +1,6 @@
 #include "online/online_live_test_controls.h"
 
+#include "foundation/ui/eliding_combo_box.h"
 #include "online/online_leaderboard.h"
 #include "online/online_sync_client.h"
 
@@ -7,12 +8,17 @@
 #include <QDebug>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 namespace {
 
+const char kLoadingExercises[] = "Loading exercises...";
+const char kNoExercises[] = "No exercises available";
+
 QComboBox *buildSelector(QWidget *parent, const QString &objectName)
 {
-    auto *combo = new QComboBox(parent);
+    auto *combo = new ElidingComboBox(parent);
     combo->setObjectName(objectName);
     combo->setCursor(Qt::PointingHandCursor);
     combo->setFocusPolicy(Qt::StrongFocus);
@@ -47,6 +53,21 @@ QComboBox *buildOnlineExerciseCombo(QWidget *parent)
     QComboBox *combo = buildSelector(parent, QStringLiteral("examDetailsOnlineExerciseCombo"));
     combo->setEnabled(false);
     return combo;
+}
+
+int onlineSelectorWidth(QComboBox *combo)
+{
+    combo->ensurePolished();
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.rect = QRect(QPoint(0, 0), combo->sizeHint());
+    const QRect field =
+        combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    int text = 0;
+    for (const QString &own : onlineLiveTestExams() + QStringList{QString::fromLatin1(kLoadingExercises),
+                                                                  QString::fromLatin1(kNoExercises)})
+        text = qMax(text, combo->fontMetrics().horizontalAdvance(own));
+    return text + option.rect.width() - field.width() + 2;
 }
 
 QPushButton *buildOnlineStartButton(QWidget *parent)
@@ -141,7 +162,7 @@ void OnlineLiveTestControls::refreshOnlineExerciseList()
         onlineExerciseClient.clear();
     }
     cmb_online_exercise->clear();
-    cmb_online_exercise->addItem(QStringLiteral("Loading exercises..."));
+    cmb_online_exercise->addItem(QString::fromLatin1(kLoadingExercises));
     cmb_online_exercise->setEnabled(false);
     auto *client = new OnlineSyncClient(page);
     onlineExerciseClient = client;
@@ -157,7 +178,7 @@ void OnlineLiveTestControls::refreshOnlineExerciseList()
             return;
         qWarning() << "[OnlineExerciseForensic] exerciseListFetchFailed error:" << error;
         cmb_online_exercise->clear();
-        cmb_online_exercise->addItem(QStringLiteral("No exercises available"));
+        cmb_online_exercise->addItem(QString::fromLatin1(kNoExercises));
         cmb_online_exercise->setEnabled(false);
         onlineExerciseClient.clear();
     });

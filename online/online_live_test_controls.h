@@ -19,6 +19,10 @@ QStringList onlineLiveTestExams();
 // The exam and exercise selectors of the online live-test page.
 QComboBox *buildOnlineExamCombo(QWidget *parent);
 QComboBox *buildOnlineExerciseCombo(QWidget *parent);
+// The width at which a styled selector shows the page's own texts whole (the
+// exams, "Loading exercises...", "No exercises available"); an exercise
+// title of the service's that is longer is shortened with an ellipsis.
+int onlineSelectorWidth(QComboBox *combo);
 // "Start Live Test".
 QPushButton *buildOnlineStartButton(QWidget *parent);
 

@@ -776,12 +776,18 @@ private slots:
         auto *profilePanel = child<QFrame>(*w, "typingOnlineLiveProfilePanel");
         auto *name = child<QLabel>(*profilePanel, "sidebarStudentName");
         auto *roll = child<QLabel>(*profilePanel, "sidebarRankLine");
-        QBoxLayout *midLayout = qobject_cast<QBoxLayout *>(midRow->layout());
+        // The row's second group ends in the countdown (the first holds the
+        // selectors); leaving fullscreen builds the groups anew.
+        QBoxLayout *rowLayout = qobject_cast<QBoxLayout *>(midRow->layout());
+        QVERIFY(rowLayout && rowLayout->count() == 2);
+        QBoxLayout *midLayout = qobject_cast<QBoxLayout *>(rowLayout->itemAt(1)->layout());
         QBoxLayout *rightLayout = qobject_cast<QBoxLayout *>(rightPanel->layout());
         QVERIFY(midLayout && rightLayout);
         const int midCount = midLayout->count();
         const int rightCount = rightLayout->count();
         const auto offlineLayout = [&] {
+            QCOMPARE(rowLayout->count(), 2);
+            midLayout = qobject_cast<QBoxLayout *>(rowLayout->itemAt(1)->layout());
             QCOMPARE(timer->parentWidget(), midRow);
             QCOMPARE(midLayout->count(), midCount);
             QCOMPARE(midLayout->itemAt(midCount - 1)->widget(), static_cast<QWidget *>(timer));

@@ -197,6 +197,11 @@ void TestResultTextBuilders::breakdownRules()
     QVERIFY(clean.contains("Full Errors (1 Penalty):"));
     QVERIFY(clean.contains("स्पेस ना देना या एक से ज़्यादा स्पेस दे देना।"));
     QVERIFY(!clean.contains("Granular Error Counts"));
+    // Every kind the counts table can list is explained, the two of their
+    // own among the half errors, in English and in Hindi.
+    const QString halfColumn = clean.mid(clean.indexOf("Half Errors (0.5 Penalty):"));
+    QVERIFY(halfColumn.contains("<b>Punctuation:</b> विराम चिह्न"));
+    QVERIFY(halfColumn.contains("<b>Transposition:</b> दो शब्दों"));
 
     const QString withTable =
         build_error_breakdown_html({}, false, "<table>t</table>", {spelling_row("a", "b")}, "Arial");
@@ -209,6 +214,9 @@ void TestResultTextBuilders::breakdownRules()
     QVERIFY(hindi.contains("<b>Total Full Error Keystrokes:</b> 10<"));
     QVERIFY(hindi.contains("<b>Total Half Error Keystrokes:</b> 15<"));
     QVERIFY(!hindi.contains("Granular Error Counts"));
+    const QString hindiHalf = hindi.mid(hindi.indexOf("Half Error (0.5 Penalty):"));
+    QVERIFY(hindiHalf.contains("Punctuation") && hindiHalf.contains("विराम चिह्न"));
+    QVERIFY(hindiHalf.contains("Transposition") && hindiHalf.contains("दो शब्दों"));
     const QString none = build_error_breakdown_html({}, true, "", {}, "Arial");
     QVERIFY(none.contains("<b>Total Full Error Keystrokes:</b> 0<"));
     QVERIFY(none.contains("<b>Total Half Error Keystrokes:</b> 0<"));

@@ -1,14 +1,11 @@
-// Every page and dialog of the program at 1366x768, in English and in Hindi:
-// no label, button, check box, radio button or group title shows less of its
-// text than the text needs (a word-wrapped label: less height than its
-// lines need).
+// Every page and dialog of the main window at the student's screen sizes
+// (1366 x 768 and 1920 x 1080), in English and in Hindi, and the typing page
+// down to the narrow layout's switch: no text is cut (texts_fit_check.h says
+// what is looked for).
 #include "app/add_exercise_dialog.h"
 #include "app/main_window.h"
 #include "app/online_result_exit_gate.h"
-#include "app/program_startup.h"
 #include "app/runtime_profile.h"
-#include "engine/display/hindi_font_family.h"
-#include "foundation/ui/keyloom_fonts.h"
 #include "home/dashboard_profile_edit_dialog.h"
 #include "home/dashboard_widget.h"
 #include "home/mandatory_update_dialog.h"
@@ -18,175 +15,21 @@
 #include "online/online_profile_dialog.h"
 #include "online/online_profile_facade.h"
 #include "tests/home/update_test_support.h"
+#include "texts_fit_check.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QCheckBox>
-#include <QDialog>
-#include <QGroupBox>
-#include <QLabel>
 #include <QListWidget>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QStackedWidget>
-#include <QStyleOptionButton>
-#include <QStyleOptionGroupBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTextDocument>
-#include <QTextDocumentFragment>
-#include <QTimer>
-#include <QToolButton>
-#include <QtMath>
 #include <QtTest>
 
-#include <functional>
 #include <memory>
 
+using texts_fit::cutTexts;
+using texts_fit::whenModalShows;
+
 namespace {
-
-int widestLine(const QFontMetrics &metrics, const QString &text)
-{
-    int widest = 0;
-    for (const QString &line : text.split(QLatin1Char('\n')))
-        widest = qMax(widest, metrics.horizontalAdvance(line));
-    return widest;
-}
-
-QString withoutMnemonic(QString text)
-{
-    text.replace(QLatin1String("&&"), QLatin1String("\x01"));
-    text.remove(QLatin1Char('&'));
-    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
-    return text;
-}
-
-// The width a button needs to show its text whole, as its style measures it
-// (padding, border and margins around the text; no minimum widths); -1 for
-// tool buttons, measured by their size hint.
-int buttonWidthNeeded(QAbstractButton *button, int textWidth)
-{
-    QStyle *style = button->style();
-    const QSize text(textWidth, button->fontMetrics().height());
-    QStyleOptionButton option;
-    option.initFrom(button);
-    option.text = button->text();
-    if (auto *push = qobject_cast<QPushButton *>(button)) {
-        option.icon = push->icon();
-        option.iconSize = push->iconSize();
-        if (push->isFlat())
-            option.features |= QStyleOptionButton::Flat;
-        QSize content = text;
-        if (!push->icon().isNull())
-            content.rwidth() += push->iconSize().width() + 4;
-        return style->sizeFromContents(QStyle::CT_PushButton, &option, content, push).width();
-    }
-    if (qobject_cast<QCheckBox *>(button))
-        return style->sizeFromContents(QStyle::CT_CheckBox, &option, text, button).width();
-    if (qobject_cast<QRadioButton *>(button))
-        return style->sizeFromContents(QStyle::CT_RadioButton, &option, text, button).width();
-    return -1;
-}
-
-// What of one window's texts is cut off, one line each.
-QStringList cutTexts(QWidget *window)
-{
-    QStringList cut;
-    const auto report = [&cut](QWidget *w, const QString &text, int need, int have, const char *unit) {
-        cut << QStringLiteral("%1 %2 \"%3\": needs %4 %5, shows %6")
-                   .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(),
-                        text.simplified().left(70))
-                   .arg(need)
-                   .arg(QString::fromLatin1(unit))
-                   .arg(have);
-    };
-    QList<QWidget *> widgets = window->findChildren<QWidget *>();
-    widgets.prepend(window);
-    for (QWidget *w : widgets) {
-        if (!w->isVisible() || w->width() <= 0)
-            continue;
-        w->ensurePolished();
-        const QFontMetrics metrics(w->font());
-        if (auto *label = qobject_cast<QLabel *>(w)) {
-            const QString text = label->text();
-            if (text.isEmpty() || !label->pixmap(Qt::ReturnByValue).isNull())
-                continue;
-            const int margin = label->margin();
-            const QRect room = label->contentsRect().adjusted(margin, margin, -margin, -margin);
-            const bool rich = label->textFormat() == Qt::RichText ||
-                              (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
-            if (label->wordWrap()) {
-                const int need = label->heightForWidth(label->width());
-                if (need > label->height())
-                    report(w, rich ? QTextDocumentFragment::fromHtml(text).toPlainText() : text, need,
-                           label->height(), "px high");
-                continue;
-            }
-            int need = 0;
-            if (rich) {
-                QTextDocument document;
-                document.setDefaultFont(label->font());
-                document.setDocumentMargin(0);
-                document.setHtml(text);
-                need = qCeil(document.idealWidth());
-            } else {
-                need = widestLine(metrics, text);
-            }
-            if (need > room.width() + 1)
-                report(w, rich ? QTextDocumentFragment::fromHtml(text).toPlainText() : text, need,
-                       room.width(), "px");
-        } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
-            const QString text = withoutMnemonic(button->text());
-            if (text.isEmpty())
-                continue;
-            int need = buttonWidthNeeded(button, widestLine(metrics, text));
-            if (need < 0)
-                need = button->sizeHint().width();
-            if (need > button->width() + 1)
-                report(w, text, need, button->width(), "px");
-        } else if (auto *group = qobject_cast<QGroupBox *>(w)) {
-            if (group->title().isEmpty())
-                continue;
-            QStyleOptionGroupBox option;
-            option.initFrom(group);
-            option.text = group->title();
-            option.lineWidth = 1;
-            option.midLineWidth = 0;
-            option.textAlignment = group->alignment();
-            option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-            if (group->isCheckable())
-                option.subControls |= QStyle::SC_GroupBoxCheckBox;
-            const QRect label =
-                group->style()
-                    ->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group)
-                    .intersected(group->rect());
-            const int need = metrics.horizontalAdvance(withoutMnemonic(group->title()));
-            if (need > label.width() + 1)
-                report(w, group->title(), need, label.width(), "px");
-        }
-    }
-    return cut;
-}
-
-// Runs inspect on the next modal window that opens, then closes it.
-void whenModalShows(std::function<void(QWidget *)> inspect)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, inspect] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        inspect(modal);
-        if (auto *dialog = qobject_cast<QDialog *>(modal))
-            dialog->done(QDialog::Rejected);
-        else
-            modal->close();
-    });
-    timer->start();
-}
 
 template <typename T> T *child(QObject &parent, const QString &name)
 {
@@ -196,6 +39,10 @@ template <typename T> T *child(QObject &parent, const QString &name)
     return found;
 }
 
+// The typing panes scroll with the student's typing, whatever their bars.
+const QStringList kScrolledByProgram = {QStringLiteral("referenceTextPane"),
+                                        QStringLiteral("typingInputPane")};
+
 } // namespace
 
 class TestTextsFit : public QObject
@@ -204,6 +51,9 @@ class TestTextsFit : public QObject
 
     QTemporaryDir m_home;
     QStringList m_cut;
+    QSize m_screen;
+
+    bool m_narrow = false; // a window narrower than the screen may shorten the exercise title
 
     void look(QWidget *window, const QString &where)
     {
@@ -212,16 +62,48 @@ class TestTextsFit : public QObject
         QTest::qWait(50);
         for (int pass = 0; pass < 3; ++pass)
             QCoreApplication::processEvents();
-        for (const QString &line : cutTexts(window))
+        for (const QString &line : cutTexts(window, kScrolledByProgram, m_narrow))
             m_cut << where + QStringLiteral(": ") + line;
     }
 
-    // A window the program shows maximised, at the size of the student's screen.
-    static void screenSized(QWidget *window)
+    // A window the program shows maximised, at the size of the student's
+    // screen (the headless screen is smaller).
+    void screenSized(QWidget *window)
     {
         window->setWindowState(Qt::WindowNoState);
-        window->resize(1366, 768);
+        window->resize(m_screen);
         QCoreApplication::processEvents();
+    }
+
+    // The exam details page, then Start: the typing page.
+    static void enterTypingPage(MainWindow &w, const QString &language)
+    {
+        QVERIFY(QMetaObject::invokeMethod(&w, "on_dashboard_start_typing_test_requested",
+                                          Q_ARG(QString, QStringLiteral("SSC")),
+                                          Q_ARG(QString, QStringLiteral("SSC CGL"))));
+        if (language == QLatin1String("hindi"))
+            child<QPushButton>(*w.examDetailsPage(), QStringLiteral("examDetailsLanguageHindi"))->click();
+        child<QPushButton>(*w.examDetailsPage(), QStringLiteral("examDetailsStartButton"))->click();
+        QCOMPARE(w.pageStack()->currentWidget(), w.typingPage());
+    }
+
+    void walkLearningPanel(MainWindow &w, const QString &language)
+    {
+        DashboardWidget *home = w.dashboardPage();
+        child<QStackedWidget>(*home, QStringLiteral("dashPageStack"))->setCurrentIndex(0);
+        auto *panel = home->findChild<StrictLearningPanel *>();
+        panel->showForLanguage(language == QLatin1String("hindi") ? StrictLearningPanel::Hindi
+                                                                  : StrictLearningPanel::English);
+        look(&w, QStringLiteral("learning, the lessons"));
+        panel->findChild<QListWidget *>()->setCurrentRow(0);
+        for (QPushButton *b : panel->findChildren<QPushButton *>())
+            if (b->text() == QLatin1String("Start Selected Exercise"))
+                b->click();
+        for (QRadioButton *mode : panel->findChildren<QRadioButton *>()) {
+            mode->click();
+            look(&w, QStringLiteral("learning practice, ") + mode->text());
+        }
+        panel->returnToExerciseListIfNeeded();
     }
 
 private slots:
@@ -235,25 +117,23 @@ private slots:
             OnlineProfileFacade::saveIdentity(QStringLiteral("Asha Kumari"), QStringLiteral("9876543210")));
     }
 
-    void everyPageAndDialog_data()
-    {
-        QTest::addColumn<QString>("language");
-        QTest::newRow("english") << QStringLiteral("english");
-        QTest::newRow("hindi") << QStringLiteral("hindi");
-    }
+    void everyPageAndDialog_data() { texts_fit::addLanguageAndScreenRows(); }
 
     void everyPageAndDialog()
     {
         QFETCH(QString, language);
+        QFETCH(QSize, screen);
         m_cut.clear();
+        m_screen = screen;
+        m_narrow = false;
         MainWindow w(language, runtime_profile_for_processors(4));
-        w.resize(1366, 768);
+        w.resize(screen);
         w.show();
         QVERIFY(QTest::qWaitFor([&] { return w.startupReady(); }, 10000));
         DashboardWidget *home = w.dashboardPage();
 
-        // The home screen: the four ribbon pages, the Learning page's
-        // practice page, the Efficiency tab and its dialog.
+        // The home screen: the four ribbon pages, the learning panel in each
+        // of its modes, the Efficiency tab and its dialog.
         auto *stack = child<QStackedWidget>(*home, QStringLiteral("dashPageStack"));
         const QStringList pages = {QStringLiteral("Learning"), QStringLiteral("Typing Tests"),
                                    QStringLiteral("My Progress"), QStringLiteral("About")};
@@ -261,19 +141,7 @@ private slots:
             stack->setCurrentIndex(i);
             look(&w, QStringLiteral("home, ") + pages[i]);
         }
-        stack->setCurrentIndex(0);
-        auto *panel = home->findChild<StrictLearningPanel *>();
-        panel->showForLanguage(language == QLatin1String("hindi") ? StrictLearningPanel::Hindi
-                                                                  : StrictLearningPanel::English);
-        panel->findChild<QListWidget *>()->setCurrentRow(0);
-        for (QPushButton *b : panel->findChildren<QPushButton *>())
-            if (b->text() == QLatin1String("Start Selected Exercise"))
-                b->click();
-        for (QRadioButton *mode : panel->findChildren<QRadioButton *>()) {
-            mode->click();
-            look(&w, QStringLiteral("learning practice, ") + mode->text());
-        }
-        panel->returnToExerciseListIfNeeded();
+        walkLearningPanel(w, language);
         auto *tabs = child<QTabWidget>(*home, QStringLiteral("dashMainTabs"));
         tabs->setCurrentIndex(1);
         look(&w, QStringLiteral("home, Efficiency"));
@@ -295,8 +163,7 @@ private slots:
         details->setExamMode(false);
 
         // The typing page: as it opens, in printout mode, in fullscreen and after it.
-        child<QPushButton>(*details, QStringLiteral("examDetailsStartButton"))->click();
-        QCOMPARE(w.pageStack()->currentWidget(), w.typingPage());
+        enterTypingPage(w, language);
         look(&w, QStringLiteral("typing page"));
         auto *printout = child<QPushButton>(w, QStringLiteral("printoutModeButton"));
         printout->click();
@@ -305,7 +172,7 @@ private slots:
         auto *fullscreen = child<QPushButton>(w, QStringLiteral("fullscreenToggleButton"));
         fullscreen->click();
         QVERIFY(w.fullscreenModeActive());
-        screenSized(&w); // the headless screen is smaller than the student's
+        screenSized(&w);
         look(&w, QStringLiteral("typing page, fullscreen"));
         fullscreen->click();
         screenSized(&w);
@@ -357,17 +224,50 @@ private slots:
 
         QVERIFY2(m_cut.isEmpty(), qPrintable(QLatin1Char('\n') + m_cut.join(QLatin1Char('\n'))));
     }
+
+    void narrowTypingPage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("width");
+        for (const char *language : {"english", "hindi"}) {
+            for (const int width : {1024, 1100, 1280})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2 px").arg(QLatin1String(language)).arg(width)))
+                    << QString::fromLatin1(language) << width;
+        }
+    }
+
+    // The typing page in a window narrower than the screen, down to the
+    // width at which the settings panel gives way: every control still whole
+    // and none over another, before and after fullscreen.
+    void narrowTypingPage()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, width);
+        m_cut.clear();
+        m_screen = QSize(width, 768);
+        m_narrow = true;
+        MainWindow w(language, runtime_profile_for_processors(4));
+        w.resize(1366, 768);
+        w.show();
+        QVERIFY(QTest::qWaitFor([&] { return w.startupReady(); }, 10000));
+        enterTypingPage(w, language);
+        // Made narrower with the typing page on show, as a window manager may.
+        screenSized(&w);
+        look(&w, QStringLiteral("typing page"));
+        auto *fullscreen = child<QPushButton>(w, QStringLiteral("fullscreenToggleButton"));
+        fullscreen->click();
+        screenSized(&w);
+        fullscreen->click();
+        screenSized(&w);
+        look(&w, QStringLiteral("typing page, after fullscreen"));
+        QVERIFY2(m_cut.isEmpty(), qPrintable(QLatin1Char('\n') + m_cut.join(QLatin1Char('\n'))));
+    }
 };
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    // The fonts and the style sheet the program starts with.
-    keyloom_load_embedded_fonts_once();
-    set_hindi_font_family_provider(&app_font_hindi);
-    QString sheet;
-    if (read_application_style_sheet(QCoreApplication::applicationDirPath(), &sheet))
-        app.setStyleSheet(sheet);
+    texts_fit::useTheProgramsLook(&app);
     TestTextsFit test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,8 +1,11 @@
 // The typing page holds like an exam hall, headless through the real window:
 // leaving a test ends it without a result, every way of erasing obeys the
-// backspace mode, line breaks of an exercise are word gaps, only the latest
-// attempt's evaluation counts, a paused test gives way to a new exercise, and
-// the time editor never loses the student's own duration.
+// backspace mode (and nothing is typed into an earlier word where erasing it
+// is refused), line breaks of an exercise are word gaps, only the latest
+// attempt's evaluation counts, a paused test gives way to a new exercise and
+// keeps its keys, the Alt Keys switch waits for the next test, Word+Error
+// colours every finished line, and the time editor never loses the
+// student's own duration.
 #include "app/evaluation_worker.h"
 #include "app/main_window.h"
 #include "app/runtime_profile.h"
@@ -21,6 +24,11 @@
 
 #include <QtTest>
 
+#include <QSet>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
+
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QComboBox>
@@ -34,6 +42,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolTip>
 
 #include <array>
 #include <atomic>
@@ -43,6 +52,7 @@ class MainWindowTestAccess
 {
 public:
     static QString userExercisesRoot(const MainWindow &w) { return w.user_exercises_root(); }
+    static QString exerciseText(const MainWindow &w) { return w.current_exercise_text; }
 };
 
 namespace {
@@ -173,6 +183,9 @@ class TestTypingPageRules : public QObject
     void enterTypingPage(MainWindow &w)
     {
         w.on_dashboard_start_typing_test_requested(QStringLiteral("SSC"), QStringLiteral("SSC CGL"));
+        if (w.language() == QLatin1String("hindi"))
+            QTest::mouseClick(child<QPushButton>(*w.examDetailsPage(), "examDetailsLanguageHindi"),
+                              Qt::LeftButton);
         QTest::mouseClick(child<QPushButton>(*w.examDetailsPage(), "examDetailsStartButton"), Qt::LeftButton);
         QCOMPARE(w.pageStack()->currentWidget(), w.typingPage());
         QTRY_VERIFY(!w.referenceText().isEmpty());
@@ -296,6 +309,22 @@ private slots:
             QTest::newRow(qPrintable(QStringLiteral("Deactivate: ") + name))
                 << "Deactivate" << name << QStringLiteral("ab cd") << 0;
         }
+        // The caret may move back, but in One Word and Deactivate nothing is
+        // typed into an earlier word: the edit is undone and counted as a
+        // refused erase would be. The word being typed stays open.
+        const QString intoEarlier = QStringLiteral("Left Left Left Left x");
+        QTest::newRow("Full: into an earlier word") << "Full" << intoEarlier << "axb cd" << 0;
+        QTest::newRow("One Word: into an earlier word") << "One Word" << intoEarlier << "ab cd" << 1;
+        QTest::newRow("Deactivate: into an earlier word") << "Deactivate" << intoEarlier << "ab cd" << 0;
+        QTest::newRow("One Word: a line break after an earlier word") << "One Word"
+                                                                      << "Left Left Left Return"
+                                                                      << "ab cd" << 1;
+        QTest::newRow("One Word: into the word being typed") << "One Word"
+                                                             << "Left x"
+                                                             << "ab cxd" << 0;
+        QTest::newRow("Deactivate: into the word being typed") << "Deactivate"
+                                                               << "Left x"
+                                                               << "ab cxd" << 0;
     }
 
     void eraseKeysObeyTheBackspaceMode()
@@ -492,6 +521,161 @@ private slots:
         QCOMPARE(w->typedText(), QStringLiteral("ab"));
         QVERIFY(w->testRunning());
         QVERIFY(pause->isEnabled());
+    }
+
+    void wordErrorColoursEveryFinishedLine_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("alignment");
+        for (const char *language : {"english", "hindi"}) {
+            for (const char *alignment : {"Justified", "Left Align"})
+                QTest::newRow(qPrintable(
+                    QStringLiteral("%1, %2").arg(QLatin1String(language), QLatin1String(alignment))))
+                    << QString::fromLatin1(language) << QString::fromLatin1(alignment);
+        }
+    }
+
+    // Word+Error after 45 flawless words: every finished word is painted
+    // green on the screen, whatever line it stands on.
+    void wordErrorColoursEveryFinishedLine()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, alignment);
+        auto w = makeWindow(language);
+        enterTypingPage(*w);
+        button_with_text(*w, QStringLiteral("Word+Error"))->click();
+        button_with_text(*w, alignment)->click();
+        const QString reference = w->referenceText();
+        const QStringList words = typing_words_split(reference);
+        QVERIFY(words.size() > 46);
+        typeText(*w, words.mid(0, 45).join(QLatin1Char(' ')) + QLatin1Char(' '));
+        w->runPendingHighlightRefresh();
+
+        auto *pane = child<TypingPaneTextEdit>(*w, "referenceTextPane");
+        const QImage shown = pane->viewport()->grab().toImage();
+        const QVector<TypingWordSpan> spans = typing_word_spans(reference);
+        QStringList black;
+        QSet<int> lines;
+        for (int i = 0; i < 45; ++i) {
+            // The word's box on its line (its end may stand at the line's wrap).
+            QTextCursor at(pane->document());
+            at.setPosition(spans[i].first);
+            const QRect start = pane->cursorRect(at);
+            const QTextBlock block = at.block();
+            const QTextLine line = block.layout()->lineForTextPosition(spans[i].first - block.position());
+            const int right = start.left() + qRound(line.cursorToX(spans[i].second - block.position()) -
+                                                    line.cursorToX(spans[i].first - block.position()));
+            QVERIFY(start.bottom() < shown.height());
+            lines.insert(start.top());
+            int green = 0;
+            int dark = 0;
+            for (int y = start.top(); y <= start.bottom(); ++y) {
+                for (int x = start.left(); x < right; ++x) {
+                    const QColor c = shown.pixelColor(x, y);
+                    if (c.green() - c.red() > 60 && c.green() - c.blue() > 60)
+                        ++green;
+                    else if (c.red() < 90 && c.green() < 90 && c.blue() < 90)
+                        ++dark;
+                }
+            }
+            if (green == 0 || dark > 0)
+                black << QStringLiteral("word %1 on the line at y %2").arg(i).arg(start.top());
+        }
+        QVERIFY(lines.size() >= 3);
+        QVERIFY2(black.isEmpty(), qPrintable(black.join(QLatin1String("; "))));
+    }
+
+    void altKeysSwitchWaitsForTheNextTest_data()
+    {
+        QTest::addColumn<bool>("paused");
+        QTest::newRow("running") << false;
+        QTest::newRow("paused") << true;
+    }
+
+    // The Alt Keys switch pressed during a Hindi test leaves the passage and
+    // the typed text alone, says that it applies to the next test, and gives
+    // the keys back to the typing pane; Reset then shows the passage as the
+    // switch asks.
+    void altKeysSwitchWaitsForTheNextTest()
+    {
+        QFETCH(bool, paused);
+        auto w = makeWindow(QStringLiteral("hindi"));
+        enterTypingPage(*w);
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        auto *altKeys = child<QAbstractButton>(*w, "altKeysSwitch");
+        if (altKeys->isChecked())
+            altKeys->click(); // as an earlier test may have saved it
+        // An exercise with words that only Alt codes type.
+        auto *selector = child<QComboBox>(*w, "exerciseSelector");
+        for (int row = 0; w->referenceText() == MainWindowTestAccess::exerciseText(*w); ++row) {
+            QVERIFY2(row < selector->count(), "a shipped Hindi exercise holds an Alt-code word");
+            selector->setCurrentIndex(row);
+            QTRY_COMPARE(w->exerciseId(), selector->itemData(row).toString());
+            QTest::qWait(10);
+        }
+        const QString passage = w->referenceText();
+        const QString typed = typing_words_split(passage).mid(0, 5).join(QLatin1Char(' '));
+        typeText(*w, typed);
+        w->advanceCountdownOneSecond();
+        if (paused)
+            QTest::mouseClick(child<QPushButton>(*w, "pauseButton"), Qt::LeftButton);
+
+        QTest::mouseClick(altKeys, Qt::LeftButton);
+        QVERIFY(altKeys->isChecked());
+        QCOMPARE(w->typedText(), typed);
+        QCOMPARE(w->referenceText(), passage);
+        QCOMPARE(QString::fromStdString(w->liveSession().reference_text), passage);
+        QVERIFY(w->testRunning());
+        QCOMPARE(w->testPaused(), paused);
+        QVERIFY(QToolTip::isVisible());
+        QVERIFY(QToolTip::text().contains(QLatin1String("next test")));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(typingPane(*w)));
+        if (!paused) {
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" "));
+            QCOMPARE(w->typedText(), typed + QLatin1Char(' '));
+            QVERIFY(altKeys->isChecked());
+        }
+
+        QTest::mouseClick(child<QPushButton>(*w, "resetButton"), Qt::LeftButton);
+        QCOMPARE(w->referenceText(), MainWindowTestAccess::exerciseText(*w));
+        QCOMPARE(QString::fromStdString(w->liveSession().reference_text), w->referenceText());
+        QVERIFY(w->typedText().isEmpty());
+        // Between tests the switch changes the passage at once.
+        QTest::mouseClick(altKeys, Qt::LeftButton);
+        QVERIFY(!altKeys->isChecked());
+        QCOMPARE(w->referenceText(), passage);
+    }
+
+    // Pause clicked with the mouse: Space does not resume the test, and keys
+    // typed while paused change nothing and count nothing, but say why they
+    // do nothing. Resume gives the keys back to the typing pane.
+    void pausedTestKeepsItsKeys()
+    {
+        auto w = makeWindow();
+        enterTypingPage(*w);
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        typeText(*w, QStringLiteral("Th"));
+        auto *pause = child<QPushButton>(*w, "pauseButton");
+        QTest::mouseClick(pause, Qt::LeftButton);
+        QVERIFY(w->testPaused());
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus && focus != pause);
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_X, Qt::Key_Backspace, Qt::Key_Return})
+            QTest::keyClick(QApplication::focusWidget(), key);
+        QVERIFY(w->testPaused());
+        QCOMPARE(pause->text(), QStringLiteral("Resume"));
+        QCOMPARE(w->typedText(), QStringLiteral("Th"));
+        QCOMPARE(int(w->liveSession().backspace_count), 0);
+        QVERIFY(QToolTip::isVisible());
+        QVERIFY(QToolTip::text().contains(QLatin1String("Resume")));
+
+        QTest::mouseClick(pause, Qt::LeftButton);
+        QVERIFY(!w->testPaused());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(typingPane(*w)));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("e "));
+        QCOMPARE(w->typedText(), QStringLiteral("The "));
     }
 
     // The editor takes whole minutes (and the item labels); anything else is
