@@ -215,13 +215,17 @@ bool row_is_correct_anchor(const AlignmentRows &rows, std::int32_t i)
     return row_etype(row) == "correct" && row_is_equal(row);
 }
 
-bool row_repeats_previous_word(const AlignmentRows &rows, std::int32_t i)
+bool row_types_previous_word_again(const AlignmentRows &rows, std::int32_t i)
 {
     if (i < 1 || static_cast<std::size_t>(i) >= rows.size() || !row_is_correct_anchor(rows, i - 1))
         return false;
-    const AlignmentRow &row = rows[static_cast<std::size_t>(i)];
-    return row_reference(row).empty() && !row_typed(row).empty() &&
-           row_typed(row) == row_typed(rows[static_cast<std::size_t>(i) - 1]);
+    const std::string &typed = row_typed(rows[static_cast<std::size_t>(i)]);
+    return !typed.empty() && typed == row_typed(rows[static_cast<std::size_t>(i) - 1]);
+}
+
+bool row_repeats_previous_word(const AlignmentRows &rows, std::int32_t i)
+{
+    return row_types_previous_word_again(rows, i) && row_reference(rows[static_cast<std::size_t>(i)]).empty();
 }
 
 } // namespace interpreter_words

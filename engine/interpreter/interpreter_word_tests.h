@@ -65,6 +65,9 @@ bool row_is_alignment_shift_error(const std::string &etype, const std::string &r
 // Row i exists, is labelled exactly "correct" and its two words are byte-equal
 // and non-empty.
 bool row_is_correct_anchor(const AlignmentRows &rows, std::int32_t i);
+// Row i holds again the word the correct row before it typed: a word typed
+// twice (whatever passage word the alignment paired it with).
+bool row_types_previous_word_again(const AlignmentRows &rows, std::int32_t i);
 // Row i adds the word the correct row before it typed: a word typed twice,
 // a mistake of its own, not a word typed for one left out nearby.
 bool row_repeats_previous_word(const AlignmentRows &rows, std::int32_t i);

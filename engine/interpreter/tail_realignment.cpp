@@ -2,6 +2,7 @@
 
 #include "engine/interpreter/interpreter_word_tests.h"
 #include "engine/interpreter/tail_group_guard.h"
+#include "engine/scoring/scoring_policy.h"
 
 #include <cmath>
 #include <unordered_set>
@@ -15,6 +16,8 @@ constexpr std::int32_t kRealignedTailType = 10;
 constexpr double kUnreachableCost = 5e17;
 constexpr double kTie = 1e-9;
 constexpr double kClearlyBetter = 0.000001;
+constexpr int kHalfCost = 1;
+constexpr int kFullCost = 2;
 
 enum class FitMove { None, Match, SkipTyped, SkipReference };
 
@@ -46,6 +49,25 @@ bool is_better(const Candidate &candidate, const Candidate &best)
     if (candidate.entry != best.entry)
         return candidate.entry < best.entry;
     return candidate.distance < best.distance;
+}
+
+// Moving the last typed word from row b forward onto row e leaves out every
+// passage word from b up to e, b's own among them (each a full mistake), and
+// pairs the word with e's: what that costs the scoring policy, in half
+// mistakes.
+int forward_move_cost(const AlignmentRows &rows, std::int32_t b, std::int32_t e, EvaluationLanguage language)
+{
+    const ScoringPolicy::PairPenaltyTier landing =
+        ScoringPolicy::classify_pair(row_reference(rows[static_cast<std::size_t>(e)]),
+                                     row_typed(rows[static_cast<std::size_t>(b)]), language);
+    int cost = landing == ScoringPolicy::PairPenaltyTier::NoPenalty ? 0
+               : ScoringPolicy::is_half_penalty_tier(landing)       ? kHalfCost
+                                                                    : kFullCost;
+    for (std::int32_t i = b; i < e; ++i) {
+        if (!row_reference(rows[static_cast<std::size_t>(i)]).empty())
+            cost += kFullCost;
+    }
+    return cost;
 }
 
 } // namespace
@@ -240,6 +262,12 @@ void detect_multi_omission_tail_realign(const AlignmentRows &rows, LogicalMistak
         return;
     if (!(local_tail_pair_penalty(row_reference(row(e)), w, language) + kClearlyBetter <
           local_tail_pair_penalty(row_reference(row(b)), w, language)))
+        return;
+    // A last word that the typist typed twice (the correct row before it
+    // holds it too) is one word added, a full mistake: it moves forward onto
+    // a later copy only when the passage words it passes cost no more.
+    if (e > b && row_types_previous_word_again(rows, b) &&
+        forward_move_cost(rows, b, e, language) > kFullCost)
         return;
 
     // 9. The realigned stretch, anchor row included.

@@ -93,6 +93,16 @@ private slots:
             << AlignmentRows{ok("exam"), R("is", "easi", "substitution_error"), unreached("very"),
                              unreached("easy")}
             << QList<int>() << QStringList{"10 w=1 rows=[0,1] anchors=(0,3,1) tail L0"};
+        // A last word typed twice is one word added: it moves onto a later
+        // copy only when the passage words it passes cost no more.
+        QTest::newRow("word typed twice, its copy two words on")
+            << AlignmentRows{ok("report"), ok("the"), R("progress", "the", "substitution_error"),
+                             unreached("of"), unreached("the")}
+            << QList<int>() << QStringList();
+        QTest::newRow("word typed twice, its copy next")
+            << AlignmentRows{ok("report"), ok("the"), R("progress", "the", "substitution_error"),
+                             unreached("the")}
+            << QList<int>() << QStringList{"10 w=1 rows=[1,2] anchors=(1,3,2) tail L0"};
         // Moving the last word would erase another typed word: "quick" typed
         // on the meant row, or "and" typed after it.
         QTest::newRow("meant row typed with another word")
