@@ -150,7 +150,10 @@ std::string hindi_compact(const std::string &reading)
 }
 
 // The pair classifier in Devanagari letters (engine_text::devanagari_letters)
-// of what the two words read; both words are non-empty and differ.
+// of what the two words read, or in the keys typed: a slip of one letter or
+// of one key is a spelling slip, whichever finds it (one Kruti Dev key may
+// read as two letters, one letter may take two keys). Both words are
+// non-empty and differ.
 ErrorTag classify_hindi_error_tag(const std::string &reference, const std::string &typed)
 {
     const std::string referenceReading = word_reading(reference, EvaluationLanguage::Hindi);
@@ -162,6 +165,8 @@ ErrorTag classify_hindi_error_tag(const std::string &reference, const std::strin
     if (referenceCompact == typedCompact) {
         return has_whitespace(reference) || has_whitespace(typed) ? ErrorTag::Spacing : ErrorTag::Spelling;
     }
+    if (engine_text::one_code_point_slip_apart(reference, typed))
+        return ErrorTag::Spelling;
     const std::vector<std::string> referenceLetters = engine_text::devanagari_letters(referenceCompact);
     const std::vector<std::string> typedLetters = engine_text::devanagari_letters(typedCompact);
     if (referenceLetters.size() == typedLetters.size() && referenceLetters.size() >= 2) {

@@ -68,7 +68,8 @@ private slots:
     // In Hindi a pair is graded by the Devanagari letters it reads as: one
     // letter added, dropped, changed or swapped is a spelling slip however
     // many Kruti Dev keys it takes; the same letters in other keys are the
-    // same word.
+    // same word. One key added, dropped, changed or swapped with its
+    // neighbour is a slip too, however many letters it reads as.
     void hindiPairClassifier_data()
     {
         QTest::addColumn<QString>("reference");
@@ -98,6 +99,19 @@ private slots:
             {"other word", "ljdkj", "xqykc", Tag::Substitution},
             {"unicode letters swapped", "कमल", "मकल", Tag::Spelling},
             {"unicode half letter typed full", "मुफ्त", "मुफत", Tag::Spelling},
+            {"one key reading as two letters", "vkSj", "skSj", Tag::Spelling},
+            {"one key, letters in other order", "ij", "fj", Tag::Spelling},
+            {"one key under the reph", "dkjZokbZ", "dklZokbZ", Tag::Spelling},
+            {"one key moving the reph", "loZekU;", "lkZekU;", Tag::Spelling},
+            {"neighbour keys swapped", "vkSj", "kvSj", Tag::Spelling},
+            {"two keys, two letters", "ij", "fy", Tag::Substitution},
+            // One letter is one letter: the reph over र, and the alphabet's
+            // letters written as clusters (क्ष, ज्ञ, त्र, श्र).
+            {"letter under the reph in two keys", "dkjZokbZ", "dk'kZokbZ", Tag::Spelling},
+            {"ksha typed ka", "{kek", "dek", Tag::Spelling},
+            {"unicode jna typed ja", "ज्ञान", "जान", Tag::Spelling},
+            {"unicode tra typed na", "पत्र", "पन", Tag::Spelling},
+            {"unicode half ksha kept", "लक्ष्य", "लक्ष्ण", Tag::Spelling},
         };
         for (const auto &c : cases)
             QTest::newRow(c.name) << QString::fromUtf8(c.reference) << QString::fromUtf8(c.typed) << c.tag;

@@ -232,4 +232,21 @@ inline const ExaminerCase kExaminerCorpus[] = {
      0, true},
     {"unicode doubled word at the stop", "सरकार ने इस योजना के लिए धन दिया और योजना के काम की समीक्षा की",
      "सरकार ने इस योजना के के", 1, 0, true},
+    // One wrong Kruti Dev key is a half mistake, however many letters it
+    // reads as; one wrong letter is a half, however many keys it takes.
+    {"kruti one key: vkSj typed skSj", "ljdkj vkSj turk nksuksa dks feydj dke djuk gksxk",
+     "ljdkj skSj turk nksuksa dks feydj dke djuk gksxk", 0, 1, true},
+    {"kruti one key: ij typed fj", "bl fo\"k; ij dy ,d cSBd gksxh", "bl fo\"k; fj dy ,d cSBd gksxh", 0, 1,
+     true},
+    {"kruti one key under the reph: dkjZokbZ typed dklZokbZ", "iqfyl us bl ekeys esa rqjar dkjZokbZ dh",
+     "iqfyl us bl ekeys esa rqjar dklZokbZ dh", 0, 1, true},
+    {"kruti one key: loZekU; typed lkZekU;", ";g ,d loZekU; fl)kar gS", ";g ,d lkZekU; fl)kar gS", 0, 1,
+     true},
+    {"kruti reph left out: dkjZokbZ typed dkjokbZ", "iqfyl us bl ekeys esa rqjar dkjZokbZ dh",
+     "iqfyl us bl ekeys esa rqjar dkjokbZ dh", 0, 1, true},
+    {"kruti two keys, two letters: ij typed fy", "bl fo\"k; ij dy ,d cSBd gksxh",
+     "bl fo\"k; fy dy ,d cSBd gksxh", 1, 0, true},
+    {"unicode one letter under the reph", "पुलिस ने इस मामले में तुरंत कार्रवाई की",
+     "पुलिस ने इस मामले में तुरंत कार्सवाई की", 0, 1, true},
+    {"kruti matra slip, the last word", "ge ?kj tk jgs gS", "ge ?kj tk jgs gs", 0, 1, true},
 };
