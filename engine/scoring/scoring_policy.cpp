@@ -149,6 +149,28 @@ std::string hindi_compact(const std::string &reading)
     return out;
 }
 
+// b is a with two neighbouring letters swapped.
+bool neighbours_swapped(const std::vector<std::string> &a, const std::vector<std::string> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    const std::size_t i =
+        static_cast<std::size_t>(std::mismatch(a.begin(), a.end(), b.begin()).first - a.begin());
+    return i + 1 < a.size() && a[i] == b[i + 1] && a[i + 1] == b[i] &&
+           std::equal(a.begin() + static_cast<long>(i) + 2, a.end(), b.begin() + static_cast<long>(i) + 2);
+}
+
+std::size_t code_point_count(const std::string &text)
+{
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++count)
+        i += engine_text::utf8_sequence_length(static_cast<unsigned char>(text[i]));
+    return count;
+}
+
+// The most code points one letter holds (क्ष् ).
+constexpr std::size_t kMostPointsOfALetter = 4;
+
 // The pair classifier in Devanagari letters (engine_text::devanagari_letters)
 // of what the two words read, or in the keys typed: a slip of one letter or
 // of one key is a spelling slip, whichever finds it (one Kruti Dev key may
@@ -167,19 +189,22 @@ ErrorTag classify_hindi_error_tag(const std::string &reference, const std::strin
     }
     if (engine_text::one_code_point_slip_apart(reference, typed))
         return ErrorTag::Spelling;
-    const std::vector<std::string> referenceLetters = engine_text::devanagari_letters(referenceCompact);
-    const std::vector<std::string> typedLetters = engine_text::devanagari_letters(typedCompact);
-    if (referenceLetters.size() == typedLetters.size() && referenceLetters.size() >= 2) {
-        for (std::size_t i = 1; i < referenceLetters.size(); ++i) {
-            std::vector<std::string> swapped = referenceLetters;
-            std::swap(swapped[i - 1], swapped[i]);
-            if (swapped == typedLetters)
-                return ErrorTag::Spelling;
-        }
-    }
-    const int distance = engine_text::letter_distance(engine_text::devanagari_letters(referenceReading),
-                                                      engine_text::devanagari_letters(typedReading));
-    return distance == 1 ? ErrorTag::Spelling : ErrorTag::Substitution;
+    // Two swapped letters keep the word's code points; one letter added,
+    // dropped or changed moves their count by at most one letter's. Most
+    // pairs of other words are told apart here, before their letters.
+    const std::size_t referencePoints = code_point_count(referenceReading);
+    const std::size_t typedPoints = code_point_count(typedReading);
+    const bool maySwap = code_point_count(referenceCompact) == code_point_count(typedCompact);
+    const bool mayDifferByOne =
+        std::max(referencePoints, typedPoints) - std::min(referencePoints, typedPoints) <=
+        kMostPointsOfALetter;
+    if (maySwap && neighbours_swapped(engine_text::devanagari_letters(referenceCompact),
+                                      engine_text::devanagari_letters(typedCompact)))
+        return ErrorTag::Spelling;
+    if (mayDifferByOne && engine_text::letter_distance(engine_text::devanagari_letters(referenceReading),
+                                                       engine_text::devanagari_letters(typedReading)) == 1)
+        return ErrorTag::Spelling;
+    return ErrorTag::Substitution;
 }
 
 void apply_reconciled_pair_penalty(const std::string &reference, const std::string &typed,
