@@ -106,9 +106,10 @@ bool has_internal_whitespace(const std::string &word)
     return false;
 }
 
-bool is_ascii_case_only_difference(const std::string &a, const std::string &b)
+bool is_ascii_case_only_difference(const std::string &a, const std::string &b, EvaluationLanguage language)
 {
-    if (a.empty() || a.size() != b.size() || a == b)
+    if (a.empty() || a.size() != b.size() || a == b || !folds_ascii_case(a, language) ||
+        !folds_ascii_case(b, language))
         return false;
     return engine_text::ascii_lower(a) == engine_text::ascii_lower(b);
 }
@@ -182,7 +183,7 @@ bool row_is_semantic_label_ghost(const std::string &etype, const std::string &re
     if (reference.empty() || typed.empty())
         return false;
     if (reference.size() == typed.size()) {
-        if (reference != typed && is_ascii_case_only_difference(reference, typed))
+        if (reference != typed && is_ascii_case_only_difference(reference, typed, language))
             return false; // a real capitalisation difference
         if (etype_is(etype, "capitalization"))
             return reference == typed;

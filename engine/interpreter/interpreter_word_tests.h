@@ -28,7 +28,9 @@ bool semantic_equivalent(const std::string &a, const std::string &b,
 // The word holds a whitespace character anywhere (zero-width ones do not count).
 bool has_internal_whitespace(const std::string &word);
 
-bool is_ascii_case_only_difference(const std::string &a, const std::string &b);
+// The words differ only in the case of ASCII letters, in a language where
+// case is no letter of its own (not in Kruti Dev: "gS" and "gs" are है and हे).
+bool is_ascii_case_only_difference(const std::string &a, const std::string &b, EvaluationLanguage language);
 
 // b is a with its first byte dropped (on compact forms).
 bool is_dropped_first_char_match(const std::string &a, const std::string &b,

@@ -102,7 +102,7 @@ double local_tail_pair_penalty(const std::string &reference, const std::string &
         return 0.0;
     if (normalize_semantic_compact(reference, language) == normalize_semantic_compact(typed, language))
         return 0.5;
-    if (reference.size() == typed.size() && is_ascii_case_only_difference(reference, typed))
+    if (reference.size() == typed.size() && is_ascii_case_only_difference(reference, typed, language))
         return 0.5;
     if (is_adjacent_transposition(reference, typed, language) ||
         is_dropped_first_char_match(reference, typed, language))

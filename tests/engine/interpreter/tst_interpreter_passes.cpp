@@ -26,7 +26,7 @@ void runPairs(InterpreterWorkingState &state, bool fallback)
 {
     run_dropped_first_char_pass(state);
     run_adjacent_transposition_pass(state);
-    detect_hindi_join_split(state.rows, state.groups, state.owned);
+    detect_hindi_join_split(state.rows, state.groups, state.owned, state.language);
     if (fallback)
         run_fallback_pair_pass(state);
 }

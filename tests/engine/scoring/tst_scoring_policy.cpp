@@ -62,7 +62,9 @@ private slots:
         QFETCH(QByteArray, reference);
         QFETCH(QByteArray, typed);
         QFETCH(Tag, tag);
-        QCOMPARE(ScoringPolicy::get_tag_from_pair(reference.toStdString(), typed.toStdString()), tag);
+        QCOMPARE(ScoringPolicy::get_tag_from_pair(reference.toStdString(), typed.toStdString(),
+                                                  EvaluationLanguage::English),
+                 tag);
     }
 
     // In Hindi a pair is graded by the Devanagari letters it reads as: one
@@ -162,8 +164,10 @@ private slots:
             QCOMPARE(ScoringPolicy::get_tag_from_etype(ScoringPolicy::error_tag_to_etype(tag)), tag);
         }
         QCOMPARE(ScoringPolicy::tier_for_tag(static_cast<Tag>(12)), ScoringPolicy::PairPenaltyTier::Full);
-        QVERIFY(ScoringPolicy::is_half_penalty_tier(ScoringPolicy::classify_pair("Cat", "cat")));
-        QVERIFY(!ScoringPolicy::is_half_penalty_tier(ScoringPolicy::classify_pair("cat", "dog")));
+        QVERIFY(ScoringPolicy::is_half_penalty_tier(
+            ScoringPolicy::classify_pair("Cat", "cat", EvaluationLanguage::English)));
+        QVERIFY(!ScoringPolicy::is_half_penalty_tier(
+            ScoringPolicy::classify_pair("cat", "dog", EvaluationLanguage::English)));
     }
 
     void krutiPredicates()
@@ -184,7 +188,7 @@ private slots:
     {
         for (const AlignmentRows &rows :
              {AlignmentRows{}, AlignmentRows{{"a", "a", "correct"}, {"b", "b", "correct"}}}) {
-            const ErrorDict errors = ScoringPolicy::compute_errors(rows, {});
+            const ErrorDict errors = ScoringPolicy::compute_errors(rows, {}, EvaluationLanguage::English);
             QCOMPARE(errors.size(), std::size_t(8));
             for (const auto &entry : errors)
                 QCOMPARE(entry.second, 0.0);
@@ -205,7 +209,7 @@ private slots:
             {"dog", "", "omission_error"}, // after the last typed row: free
             {"end", "", "unreached"},
         };
-        const ErrorDict errors = ScoringPolicy::compute_errors(rows, {});
+        const ErrorDict errors = ScoringPolicy::compute_errors(rows, {}, EvaluationLanguage::English);
         QCOMPARE(errors.at("full_error_keystrokes"), 15.0);
         QCOMPARE(errors.at("half_error_keystrokes"), 10.0);
         QCOMPARE(errors.at("capitalization_errors"), 1.0);
@@ -219,7 +223,7 @@ private slots:
     void computeErrorsNothingTyped()
     {
         const AlignmentRows rows{{"a", "", "omission_error"}, {"b", "", "omission_error"}};
-        const ErrorDict errors = ScoringPolicy::compute_errors(rows, {});
+        const ErrorDict errors = ScoringPolicy::compute_errors(rows, {}, EvaluationLanguage::English);
         QCOMPARE(errors.at("omission_errors"), 2.0);
         QCOMPARE(errors.at("full_error_keystrokes"), 10.0);
     }
@@ -244,7 +248,8 @@ private slots:
         QFETCH(double, half);
         const AlignmentRows rows{
             {"quick", "", "omission_error"}, {"", "quikc", "addition_error"}, {"fox", "fox", "correct"}};
-        const ErrorDict errors = ScoringPolicy::compute_errors(rows, {makeGroup(type, {0, 1}, weight, 0, 1)});
+        const ErrorDict errors = ScoringPolicy::compute_errors(rows, {makeGroup(type, {0, 1}, weight, 0, 1)},
+                                                               EvaluationLanguage::English);
         QCOMPARE(errors.at("full_error_keystrokes"), full);
         QCOMPARE(errors.at("half_error_keystrokes"), half);
     }
@@ -253,16 +258,19 @@ private slots:
     {
         const AlignmentRows rows{{"", "quikc", "addition_error"}, {"quick", "", "omission_error"}};
         // Pair found from the two rows (addition first, omission second).
-        ErrorDict errors = ScoringPolicy::compute_errors(rows, {makeGroup(5, {0, 1}, 0.5)});
+        ErrorDict errors =
+            ScoringPolicy::compute_errors(rows, {makeGroup(5, {0, 1}, 0.5)}, EvaluationLanguage::English);
         QCOMPARE(errors.at("spelling_errors"), 1.0);
         QCOMPARE(errors.at("full_error_keystrokes"), 0.0);
 
         // A retry without anchors is not charged, and its rows are not either.
-        errors = ScoringPolicy::compute_errors(rows, {makeGroup(6, {0, 1}, 1.0)});
+        errors =
+            ScoringPolicy::compute_errors(rows, {makeGroup(6, {0, 1}, 1.0)}, EvaluationLanguage::English);
         QCOMPARE(errors.at("full_error_keystrokes") + errors.at("half_error_keystrokes"), 0.0);
 
         // Anchors out of range fall back to the listed rows; listed indices out of range are ignored.
-        errors = ScoringPolicy::compute_errors(rows, {makeGroup(5, {7, 0, 1, -3}, 0.5, 9, 1)});
+        errors = ScoringPolicy::compute_errors(rows, {makeGroup(5, {7, 0, 1, -3}, 0.5, 9, 1)},
+                                               EvaluationLanguage::English);
         QCOMPARE(errors.at("spelling_errors"), 1.0);
     }
 
@@ -275,7 +283,7 @@ private slots:
         LogicalMistakeGroup tail = makeGroup(9, {1}, 0.5);
         tail.tail = true;
         // Group charged by its pair (bird, x); rows 2 and 3 lie in its tail and cost nothing.
-        ErrorDict errors = ScoringPolicy::compute_errors(rows, {tail});
+        ErrorDict errors = ScoringPolicy::compute_errors(rows, {tail}, EvaluationLanguage::English);
         QCOMPARE(errors.at("full_error_keystrokes"), 5.0);
         QCOMPARE(errors.at("substitution_errors"), 1.0);
 
@@ -283,7 +291,7 @@ private slots:
         jumped.tail = true;
         jumped.anchor1 = 1;
         // Tail after anchor 2: row 3 free; pair (ref of 2, typed of 3) = (cat, yes): full.
-        errors = ScoringPolicy::compute_errors(rows, {jumped});
+        errors = ScoringPolicy::compute_errors(rows, {jumped}, EvaluationLanguage::English);
         QCOMPARE(errors.at("full_error_keystrokes"), 5.0 + 5.0); // group + row 2 omission
         QCOMPARE(errors.at("omission_errors"), 1.0);
     }
@@ -292,7 +300,8 @@ private slots:
     {
         const AlignmentRows rows{
             {"a", "", "omission_error"}, {"b", "", "omission_error"}, {"c", "c", "correct"}};
-        const ErrorDict errors = ScoringPolicy::compute_errors(rows, {makeGroup(5, {0, 1}, 0.5)});
+        const ErrorDict errors =
+            ScoringPolicy::compute_errors(rows, {makeGroup(5, {0, 1}, 0.5)}, EvaluationLanguage::English);
         QCOMPARE(errors.at("full_error_keystrokes") + errors.at("half_error_keystrokes"), 0.0);
     }
 };
