@@ -16,8 +16,6 @@ constexpr std::int32_t kRealignedTailType = 10;
 constexpr double kUnreachableCost = 5e17;
 constexpr double kTie = 1e-9;
 constexpr double kClearlyBetter = 0.000001;
-constexpr int kHalfCost = 1;
-constexpr int kFullCost = 2;
 
 enum class FitMove { None, Match, SkipTyped, SkipReference };
 
@@ -51,23 +49,13 @@ bool is_better(const Candidate &candidate, const Candidate &best)
     return candidate.distance < best.distance;
 }
 
-// Moving the last typed word from row b forward onto row e leaves out every
-// passage word from b up to e, b's own among them (each a full mistake), and
-// pairs the word with e's: what that costs the scoring policy, in half
-// mistakes.
-int forward_move_cost(const AlignmentRows &rows, std::int32_t b, std::int32_t e, EvaluationLanguage language)
+// Passage words in rows [from, to).
+int passage_words_in(const AlignmentRows &rows, std::int32_t from, std::int32_t to)
 {
-    const ScoringPolicy::PairPenaltyTier landing =
-        ScoringPolicy::classify_pair(row_reference(rows[static_cast<std::size_t>(e)]),
-                                     row_typed(rows[static_cast<std::size_t>(b)]), language);
-    int cost = landing == ScoringPolicy::PairPenaltyTier::NoPenalty ? 0
-               : ScoringPolicy::is_half_penalty_tier(landing)       ? kHalfCost
-                                                                    : kFullCost;
-    for (std::int32_t i = b; i < e; ++i) {
-        if (!row_reference(rows[static_cast<std::size_t>(i)]).empty())
-            cost += kFullCost;
-    }
-    return cost;
+    int count = 0;
+    for (std::int32_t i = from; i < to; ++i)
+        count += row_reference(rows[static_cast<std::size_t>(i)]).empty() ? 0 : 1;
+    return count;
 }
 
 } // namespace
@@ -264,11 +252,17 @@ void detect_multi_omission_tail_realign(const AlignmentRows &rows, LogicalMistak
           local_tail_pair_penalty(row_reference(row(b)), w, language)))
         return;
     // A last word that the typist typed twice (the correct row before it
-    // holds it too) is one word added, a full mistake: it moves forward onto
-    // a later copy only when the passage words it passes cost no more.
-    if (e > b && row_types_previous_word_again(rows, b) &&
-        forward_move_cost(rows, b, e, language) > kFullCost)
-        return;
+    // holds it too) is one word added, a full mistake. Moving it forward onto
+    // a later copy leaves out every passage word from row b up to e, a full
+    // mistake each: it moves only when that costs no more (one word left out,
+    // and the word lands on itself).
+    if (e > b && row_types_previous_word_again(rows, b)) {
+        const int passed = passage_words_in(rows, b, e);
+        const bool landsOnItself = ScoringPolicy::classify_pair(row_reference(row(e)), w, language) ==
+                                   ScoringPolicy::PairPenaltyTier::NoPenalty;
+        if (passed > 1 || (passed == 1 && !landsOnItself))
+            return;
+    }
 
     // 9. The realigned stretch, anchor row included.
     std::vector<std::int32_t> members;

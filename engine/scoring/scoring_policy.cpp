@@ -7,6 +7,7 @@
 #include "engine/scoring/row_charges.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -154,18 +155,9 @@ bool neighbours_swapped(const std::vector<std::string> &a, const std::vector<std
 {
     if (a.size() != b.size())
         return false;
-    const std::size_t i =
-        static_cast<std::size_t>(std::mismatch(a.begin(), a.end(), b.begin()).first - a.begin());
-    return i + 1 < a.size() && a[i] == b[i + 1] && a[i + 1] == b[i] &&
-           std::equal(a.begin() + static_cast<long>(i) + 2, a.end(), b.begin() + static_cast<long>(i) + 2);
-}
-
-std::size_t code_point_count(const std::string &text)
-{
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size(); ++count)
-        i += engine_text::utf8_sequence_length(static_cast<unsigned char>(text[i]));
-    return count;
+    const auto [at, typedAt] = std::mismatch(a.begin(), a.end(), b.begin());
+    return std::distance(at, a.end()) >= 2 && at[0] == typedAt[1] && at[1] == typedAt[0] &&
+           std::equal(at + 2, a.end(), typedAt + 2);
 }
 
 // The most code points one letter holds (क्ष् ).
@@ -192,9 +184,10 @@ ErrorTag classify_hindi_error_tag(const std::string &reference, const std::strin
     // Two swapped letters keep the word's code points; one letter added,
     // dropped or changed moves their count by at most one letter's. Most
     // pairs of other words are told apart here, before their letters.
-    const std::size_t referencePoints = code_point_count(referenceReading);
-    const std::size_t typedPoints = code_point_count(typedReading);
-    const bool maySwap = code_point_count(referenceCompact) == code_point_count(typedCompact);
+    const std::size_t referencePoints = engine_text::utf8_codepoint_count(referenceReading);
+    const std::size_t typedPoints = engine_text::utf8_codepoint_count(typedReading);
+    const bool maySwap = engine_text::utf8_codepoint_count(referenceCompact) ==
+                         engine_text::utf8_codepoint_count(typedCompact);
     const bool mayDifferByOne =
         std::max(referencePoints, typedPoints) - std::min(referencePoints, typedPoints) <=
         kMostPointsOfALetter;

@@ -37,6 +37,14 @@ std::vector<std::string> utf8_codepoints(const std::string &text)
     return pieces;
 }
 
+std::size_t utf8_codepoint_count(std::string_view text)
+{
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++count)
+        i += utf8_sequence_length(static_cast<unsigned char>(text[i]));
+    return count;
+}
+
 bool one_code_point_slip_apart(std::string_view a, std::string_view b)
 {
     const auto first_length = [](std::string_view text) {
