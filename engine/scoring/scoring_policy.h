@@ -14,8 +14,8 @@
 // once, as the word pair that represents it, or not at all. In Hindi a word
 // pair is judged by the letters an examiner reads (word_reading): the same
 // letters in other keys are the same word, and a spelling slip is one
-// Devanagari letter added, dropped, changed or swapped with its neighbour.
-// English is judged by its bytes.
+// Devanagari letter, or one key, added, dropped, changed or swapped with its
+// neighbour. English is judged by its bytes.
 class ScoringPolicy
 {
 public:
