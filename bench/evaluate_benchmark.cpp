@@ -177,14 +177,14 @@ void print_cache_growth()
     };
     const std::size_t before = entries();
     const BenchCase fresh = make_typed_case(BenchScript::English, 700, 600, 101);
-    TypingEngineUI::evaluate(fresh.reference, fresh.typed, kMinutes);
+    TypingEngineUI::evaluate(fresh.reference, fresh.typed, kMinutes, EvaluationLanguage::English);
     const std::size_t afterFresh = entries();
     for (int i = 0; i < 10; ++i)
-        TypingEngineUI::evaluate(fresh.reference, fresh.typed, kMinutes);
+        TypingEngineUI::evaluate(fresh.reference, fresh.typed, kMinutes, EvaluationLanguage::English);
     const std::size_t afterRepeats = entries();
     for (unsigned seed = 200; seed < 210; ++seed) {
         const BenchCase other = make_typed_case(BenchScript::English, 700, 600, seed);
-        TypingEngineUI::evaluate(other.reference, other.typed, kMinutes);
+        TypingEngineUI::evaluate(other.reference, other.typed, kMinutes, EvaluationLanguage::English);
     }
     std::printf(
         "\nword-pair cache entries: %zu; +%zu for a new passage; +%zu for 10 repeats of it; +%zu for 10 "

@@ -85,7 +85,8 @@ void BM_FinishToDashboard(benchmark::State &state, BenchScript script)
     const FinishedTest test = ten_minute_test(script);
     const QString language = language_of(script);
     for (auto _ : state) {
-        auto *worker = new EvaluationWorker(test.reference, test.typed, 10.0, 600.0, nullptr);
+        auto *worker = new EvaluationWorker(test.reference, test.typed, 10.0, 600.0, nullptr,
+                                            evaluation_language_for(language));
         QEventLoop loop;
         QVariantHash result;
         QVariantList rows;
@@ -118,8 +119,8 @@ void BM_DashboardOnly(benchmark::State &state, BenchScript script)
 {
     const FinishedTest test = ten_minute_test(script);
     const QString language = language_of(script);
-    const TypingEvaluationResult r =
-        TypingEngineUI::evaluate(test.reference.toStdString(), test.typed.toStdString(), 10.0);
+    const TypingEvaluationResult r = TypingEngineUI::evaluate(
+        test.reference.toStdString(), test.typed.toStdString(), 10.0, evaluation_language_for(language));
     const QVariantHash meta =
         build_result_session_meta(r.metrics, r.rows, 600, language, test.typed, false, "SSC");
     const ResultDashboardInput input = dashboard_input(test, language, r.metrics, r.rows, meta);

@@ -25,15 +25,14 @@ struct InterpretedAlignment
 // number, so this comes before the interpreter. `passageContinues`: the rows
 // end before the passage does (the pre-alignment window cut it).
 AlignmentRows fair_stage_realign_word_stretches(const AlignmentRows &detailedRows,
-                                                EvaluationLanguage language = EvaluationLanguage::English,
-                                                bool passageContinues = false);
+                                                EvaluationLanguage language, bool passageContinues = false);
 
 // Mistake interpretation: groups the detailed rows into logical mistakes
 // (MistakeInterpreter::analyze_with_alignment), returning the rows the
 // interpreter's clean-ups rewrote and the groups it made, in the language of
 // the passage.
 InterpretedAlignment fair_stage_interpret_mistakes(const AlignmentRows &detailedRows,
-                                                   EvaluationLanguage language = EvaluationLanguage::English);
+                                                   EvaluationLanguage language);
 
 // Level-2B: the groups of level 1, made by the passes that ran before
 // Level-2B (l2b_shadow::filter_prior_l2_groups).
@@ -45,4 +44,4 @@ void fair_stage_reorder_level2b_zone_rows(AlignmentRows *cleanedRows, const Alig
                                           const std::vector<std::string> &typedWords,
                                           const std::unordered_set<std::int32_t> &groupedRows,
                                           const LogicalMistakeGroups &filteredGroups,
-                                          EvaluationLanguage language = EvaluationLanguage::English);
+                                          EvaluationLanguage language);

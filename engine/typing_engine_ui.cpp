@@ -169,7 +169,10 @@ TypingEvaluationResult TypingEngineUI::evaluate(const std::string &reference, co
     if (SHOW_CALCULATION_LOGS)
         log_pre_dp_window(alignedReference, alignedTyped, window, referenceUsed);
 
-    TypingEngineCore engine(referenceUsed, alignedTyped, minutes);
+    // The plain path grades every passage by its bytes, as it always has;
+    // the fair path names and grades each pair in the passage's language.
+    const EvaluationLanguage gradedLanguage = fair ? language : EvaluationLanguage::English;
+    TypingEngineCore engine(referenceUsed, alignedTyped, minutes, gradedLanguage);
     TypingEvaluationResult result;
     AlignmentRows finalRows;
     LogicalMistakeGroups finalGroups;
@@ -226,8 +229,8 @@ TypingEvaluationResult TypingEngineUI::evaluate(const std::string &reference, co
     // The display records never read the groups: the plain path has none.
     // The fair path names the slips of punctuation; the plain path shows its
     // rows as it always has.
-    std::vector<ResolvedRowDisplay> displays = build_resolved_display_from_alignment(
-        finalRows, finalGroups, fair ? language : EvaluationLanguage::English);
+    std::vector<ResolvedRowDisplay> displays =
+        build_resolved_display_from_alignment(finalRows, finalGroups, gradedLanguage);
     if (fair)
         name_punctuation_slips(&displays, finalRows, language);
     result.rows = alignment_to_variant_list(finalRows, displays, fair ? &chargedRows : nullptr);

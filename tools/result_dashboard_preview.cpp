@@ -103,7 +103,7 @@ int main(int argc, char *argv[])
     const double elapsed = 600;
     const TypingEvaluationResult result =
         TypingEngineUI::evaluate(referenceWords.join(QLatin1Char(' ')).toUtf8().toStdString(),
-                                 typed.toUtf8().toStdString(), elapsed / 60);
+                                 typed.toUtf8().toStdString(), elapsed / 60, EvaluationLanguage::English);
 
     ResultDashboardInput input;
     input.result = result.metrics;

@@ -48,7 +48,7 @@ double LiveSession::get_time_minutes() const
     return std::max(minutes, kMinimumScoringMinutes);
 }
 
-TypingEngineCore TypingEngineCore::from_live_session(const LiveSession &session)
+TypingEngineCore TypingEngineCore::from_live_session(const LiveSession &session, EvaluationLanguage language)
 {
-    return TypingEngineCore(session.reference_text, session.typed_text, session.get_time_minutes());
+    return TypingEngineCore(session.reference_text, session.typed_text, session.get_time_minutes(), language);
 }

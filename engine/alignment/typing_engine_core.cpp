@@ -507,8 +507,9 @@ std::string TypingEngineCore::WordDpCache::op_text(int i, int j) const
     }
 }
 
-TypingEngineCore::TypingEngineCore(const std::string &reference, const std::string &typed, double minutes)
-    : reference(reference), typed(typed), minutes(clampMinutes(minutes))
+TypingEngineCore::TypingEngineCore(const std::string &reference, const std::string &typed, double minutes,
+                                   EvaluationLanguage language)
+    : reference(reference), typed(typed), minutes(clampMinutes(minutes)), language(language)
 {
     _clear_eval_caches();
 }

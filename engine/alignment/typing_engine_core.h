@@ -3,6 +3,7 @@
 #include "engine/alignment/word_table_arena.h"
 #include "engine/records/alignment_row.h"
 #include "engine/records/result_dict.h"
+#include "engine/text/evaluation_language.h"
 
 #include <cstdint>
 #include <optional>
@@ -74,10 +75,13 @@ public:
         std::string reference;
     };
 
-    TypingEngineCore(const std::string &reference, const std::string &typed, double minutes);
+    // `language` names the detailed rows' kinds: Hindi has no letter case,
+    // and its pairs are graded by the letters and keys typed.
+    TypingEngineCore(const std::string &reference, const std::string &typed, double minutes,
+                     EvaluationLanguage language);
 
     // Builds an engine from the session's texts and elapsed minutes.
-    static TypingEngineCore from_live_session(const LiveSession &session);
+    static TypingEngineCore from_live_session(const LiveSession &session, EvaluationLanguage language);
 
     const WordDpCache &word_dp();
     AlignmentRows backtrack();
@@ -124,6 +128,7 @@ public:
     std::string reference;
     std::string typed;
     double minutes = 0.0;
+    EvaluationLanguage language;
     std::vector<std::string> ref_words;   // normalised reference words
     std::vector<std::string> typed_words; // normalised committed typed words
     std::optional<DpKey> dp_key;

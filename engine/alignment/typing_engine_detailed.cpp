@@ -8,14 +8,15 @@ namespace {
 
 using ErrorTag = ScoringPolicy::ErrorTag;
 
-std::string pair_etype(const std::string &reference, const std::string &typed)
+std::string pair_etype(const std::string &reference, const std::string &typed, EvaluationLanguage language)
 {
-    return ScoringPolicy::error_tag_to_etype(ScoringPolicy::get_tag_from_pair(reference, typed));
+    return ScoringPolicy::error_tag_to_etype(ScoringPolicy::get_tag_from_pair(reference, typed, language));
 }
 
 // One missing or one extra space shows as two adjacent rows; joins them into
 // one row when the pair is such a case.
-bool try_join_space_pair(const AlignmentRow &first, const AlignmentRow &second, AlignmentRow *joined)
+bool try_join_space_pair(const AlignmentRow &first, const AlignmentRow &second, EvaluationLanguage language,
+                         AlignmentRow *joined)
 {
     const auto &[ref0, typed0, type0] = first;
     const auto &[ref1, typed1, type1] = second;
@@ -38,14 +39,18 @@ bool try_join_space_pair(const AlignmentRow &first, const AlignmentRow &second, 
     } else {
         return false;
     }
-    const std::string etype = pair_etype(reference, typed);
+    const std::string etype = pair_etype(reference, typed, language);
     *joined = AlignmentRow{std::move(reference), std::move(typed), etype};
     return true;
 }
 
-std::string single_row_etype(const AlignmentRow &row)
+std::string single_row_etype(const AlignmentRow &row, EvaluationLanguage language)
 {
     const auto &[reference, typed, type] = row;
+    // Hindi has no letter case ("gS" and "gs" are two letters): its pairs are
+    // named as the scoring policy grades them in Hindi.
+    if (language == EvaluationLanguage::Hindi && (type == "correct" || type == "substitution"))
+        return pair_etype(reference, typed, language);
     if (type == "correct") {
         if (reference == typed)
             return "correct";
@@ -108,13 +113,14 @@ AlignmentRows TypingEngineCore::get_detailed_alignment()
     size_t i = 0;
     while (i < operations.size()) {
         AlignmentRow joined;
-        if (i + 1 < operations.size() && try_join_space_pair(operations[i], operations[i + 1], &joined)) {
+        if (i + 1 < operations.size() &&
+            try_join_space_pair(operations[i], operations[i + 1], language, &joined)) {
             rows.push_back(std::move(joined));
             i += 2;
             continue;
         }
         rows.emplace_back(std::get<0>(operations[i]), std::get<1>(operations[i]),
-                          single_row_etype(operations[i]));
+                          single_row_etype(operations[i], language));
         ++i;
     }
 
@@ -138,8 +144,8 @@ AlignmentRows TypingEngineCore::get_detailed_alignment()
 ErrorDict TypingEngineCore::calculate_errors(const std::optional<AlignmentRows> &rows)
 {
     if (rows)
-        return ScoringPolicy::compute_errors(*rows, {});
-    return ScoringPolicy::compute_errors(get_detailed_alignment(), {});
+        return ScoringPolicy::compute_errors(*rows, {}, language);
+    return ScoringPolicy::compute_errors(get_detailed_alignment(), {}, language);
 }
 
 std::pair<ResultDict, AlignmentRows> TypingEngineCore::compute_result_and_alignment()

@@ -53,17 +53,17 @@ QString hindi_penalty_label_from_etype_norm(const QString &etypeNorm);
 }
 
 // Word pairs are judged in the language of the passage (ScoringPolicy).
-ResolvedRowDisplay
-resolve_display_from_presentation_row(const std::string &referenceWord, const std::string &typedWord,
-                                      const std::string &etype,
-                                      EvaluationLanguage language = EvaluationLanguage::English);
+ResolvedRowDisplay resolve_display_from_presentation_row(const std::string &referenceWord,
+                                                         const std::string &typedWord,
+                                                         const std::string &etype,
+                                                         EvaluationLanguage language);
 // One record per row, as the groups charge the rows: a word transposition
 // shows its half on one row of kind "Transposition", its other rows
 // unlisted; a closing mark left out (an edge punctuation group) is a
 // "Punctuation" slip.
-std::vector<ResolvedRowDisplay>
-build_resolved_display_from_alignment(const AlignmentRows &rows, const LogicalMistakeGroups &groups,
-                                      EvaluationLanguage language = EvaluationLanguage::English);
+std::vector<ResolvedRowDisplay> build_resolved_display_from_alignment(const AlignmentRows &rows,
+                                                                      const LogicalMistakeGroups &groups,
+                                                                      EvaluationLanguage language);
 // Spelling rows whose words differ only in punctuation, in the language of
 // the passage (in Kruti Dev the comma and its neighbours are letters), show
 // as "Punctuation" slips.

@@ -60,7 +60,7 @@ void run_adjacent_transposition_pass(InterpreterWorkingState &state);
 // Type 4, weight 0.5: an omission and an addition side by side that read the
 // same once spaces and zero-width joiners are dropped.
 void detect_hindi_join_split(const AlignmentRows &rows, LogicalMistakeGroups &groups, OwnedRows &owned,
-                             EvaluationLanguage language = EvaluationLanguage::English);
+                             EvaluationLanguage language);
 
 // Type 4, weight 1: any other omission and addition side by side.
 void run_fallback_pair_pass(InterpreterWorkingState &state);

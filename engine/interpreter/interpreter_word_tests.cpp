@@ -106,9 +106,10 @@ bool has_internal_whitespace(const std::string &word)
     return false;
 }
 
-bool is_ascii_case_only_difference(const std::string &a, const std::string &b)
+bool is_ascii_case_only_difference(const std::string &a, const std::string &b, EvaluationLanguage language)
 {
-    if (a.empty() || a.size() != b.size() || a == b)
+    if (a.empty() || a.size() != b.size() || a == b || !folds_ascii_case(a, language) ||
+        !folds_ascii_case(b, language))
         return false;
     return engine_text::ascii_lower(a) == engine_text::ascii_lower(b);
 }
@@ -182,7 +183,7 @@ bool row_is_semantic_label_ghost(const std::string &etype, const std::string &re
     if (reference.empty() || typed.empty())
         return false;
     if (reference.size() == typed.size()) {
-        if (reference != typed && is_ascii_case_only_difference(reference, typed))
+        if (reference != typed && is_ascii_case_only_difference(reference, typed, language))
             return false; // a real capitalisation difference
         if (etype_is(etype, "capitalization"))
             return reference == typed;
@@ -215,13 +216,17 @@ bool row_is_correct_anchor(const AlignmentRows &rows, std::int32_t i)
     return row_etype(row) == "correct" && row_is_equal(row);
 }
 
-bool row_repeats_previous_word(const AlignmentRows &rows, std::int32_t i)
+bool row_types_previous_word_again(const AlignmentRows &rows, std::int32_t i)
 {
     if (i < 1 || static_cast<std::size_t>(i) >= rows.size() || !row_is_correct_anchor(rows, i - 1))
         return false;
-    const AlignmentRow &row = rows[static_cast<std::size_t>(i)];
-    return row_reference(row).empty() && !row_typed(row).empty() &&
-           row_typed(row) == row_typed(rows[static_cast<std::size_t>(i) - 1]);
+    const std::string &typed = row_typed(rows[static_cast<std::size_t>(i)]);
+    return !typed.empty() && typed == row_typed(rows[static_cast<std::size_t>(i) - 1]);
+}
+
+bool row_repeats_previous_word(const AlignmentRows &rows, std::int32_t i)
+{
+    return row_types_previous_word_again(rows, i) && row_reference(rows[static_cast<std::size_t>(i)]).empty();
 }
 
 } // namespace interpreter_words

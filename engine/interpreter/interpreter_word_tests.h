@@ -17,32 +17,29 @@ namespace interpreter_words {
 // characters dropped, A-Z lower-cased where the language folds case; every
 // other byte kept. Every same-word test of the interpreter reads words
 // through this form, in the language of the passage.
-std::string normalize_semantic_compact(const std::string &word,
-                                       EvaluationLanguage language = EvaluationLanguage::English);
+std::string normalize_semantic_compact(const std::string &word, EvaluationLanguage language);
 
 // Both words non-empty and their compact forms equal (also when both forms
 // are empty).
-bool semantic_equivalent(const std::string &a, const std::string &b,
-                         EvaluationLanguage language = EvaluationLanguage::English);
+bool semantic_equivalent(const std::string &a, const std::string &b, EvaluationLanguage language);
 
 // The word holds a whitespace character anywhere (zero-width ones do not count).
 bool has_internal_whitespace(const std::string &word);
 
-bool is_ascii_case_only_difference(const std::string &a, const std::string &b);
+// The words differ only in the case of ASCII letters, in a language where
+// case is no letter of its own (not in Kruti Dev: "gS" and "gs" are है and हे).
+bool is_ascii_case_only_difference(const std::string &a, const std::string &b, EvaluationLanguage language);
 
 // b is a with its first byte dropped (on compact forms).
-bool is_dropped_first_char_match(const std::string &a, const std::string &b,
-                                 EvaluationLanguage language = EvaluationLanguage::English);
+bool is_dropped_first_char_match(const std::string &a, const std::string &b, EvaluationLanguage language);
 
 // a is an unfinished b (on compact forms).
-bool is_strict_incomplete_prefix(const std::string &a, const std::string &b,
-                                 EvaluationLanguage language = EvaluationLanguage::English);
+bool is_strict_incomplete_prefix(const std::string &a, const std::string &b, EvaluationLanguage language);
 
 using engine_text::utf8_codepoints;
 
 // One swap of neighbouring code points of a's compact form gives b's.
-bool is_adjacent_transposition(const std::string &a, const std::string &b,
-                               EvaluationLanguage language = EvaluationLanguage::English);
+bool is_adjacent_transposition(const std::string &a, const std::string &b, EvaluationLanguage language);
 
 // Byte edit distance of the strings as given.
 int levenshtein_distance_compact(const std::string &a, const std::string &b);
@@ -55,16 +52,17 @@ bool etype_is(const std::string &etype, const char *word);
 bool differs_only_invisibly(const std::string &a, const std::string &b);
 
 bool row_is_semantic_label_ghost(const std::string &etype, const std::string &reference,
-                                 const std::string &typed,
-                                 EvaluationLanguage language = EvaluationLanguage::English);
+                                 const std::string &typed, EvaluationLanguage language);
 
 bool row_is_alignment_shift_error(const std::string &etype, const std::string &reference,
-                                  const std::string &typed,
-                                  EvaluationLanguage language = EvaluationLanguage::English);
+                                  const std::string &typed, EvaluationLanguage language);
 
 // Row i exists, is labelled exactly "correct" and its two words are byte-equal
 // and non-empty.
 bool row_is_correct_anchor(const AlignmentRows &rows, std::int32_t i);
+// Row i holds again the word the correct row before it typed: a word typed
+// twice (whatever passage word the alignment paired it with).
+bool row_types_previous_word_again(const AlignmentRows &rows, std::int32_t i);
 // Row i adds the word the correct row before it typed: a word typed twice,
 // a mistake of its own, not a word typed for one left out nearby.
 bool row_repeats_previous_word(const AlignmentRows &rows, std::int32_t i);

@@ -23,8 +23,7 @@ struct InterpreterWorkingState
     std::vector<bool> after_run; // set on the rows that follow a run of at least three omissions
     EvaluationLanguage language; // of the passage: what the same-word tests take for punctuation
 
-    explicit InterpreterWorkingState(const AlignmentRows &input,
-                                     EvaluationLanguage passageLanguage = EvaluationLanguage::English)
+    explicit InterpreterWorkingState(const AlignmentRows &input, EvaluationLanguage passageLanguage)
         : rows(input), after_run(input.size(), false), language(passageLanguage)
     {
     }

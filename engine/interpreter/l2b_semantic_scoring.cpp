@@ -139,10 +139,11 @@ void write_line(const std::string &line)
 
 } // namespace
 
-SemanticScoringComparison compute_comparison(const AlignmentRows &rows, const LogicalMistakeGroups &groups)
+SemanticScoringComparison compute_comparison(const AlignmentRows &rows, const LogicalMistakeGroups &groups,
+                                             EvaluationLanguage language)
 {
     SemanticScoringComparison comparison;
-    comparison.production_errors = ScoringPolicy::compute_errors(rows, groups);
+    comparison.production_errors = ScoringPolicy::compute_errors(rows, groups, language);
     comparison.semantic_errors = comparison.production_errors;
     if (!level2b_semantic_scoring_enabled())
         return comparison;
@@ -152,7 +153,7 @@ SemanticScoringComparison compute_comparison(const AlignmentRows &rows, const Lo
     for (const LogicalMistakeGroup &group : prior)
         prior_rows.insert(group.rows.begin(), group.rows.end());
     const l2b_shadow::ProjectionSummary summary =
-        l2b_shadow::build_projection_summary(rows, prior_rows, prior);
+        l2b_shadow::build_projection_summary(rows, prior_rows, prior, language);
 
     for (const l2b_shadow::PreservedAdditionRef &preserved : summary.preserved) {
         comparison.preserved_addition_words.push_back(preserved.typed_word);
@@ -261,11 +262,12 @@ std::string format_scoring_report(const SemanticScoringComparison &comparison)
     return out.str();
 }
 
-void emit_debug_if_enabled(const AlignmentRows &rows, const LogicalMistakeGroups &groups)
+void emit_debug_if_enabled(const AlignmentRows &rows, const LogicalMistakeGroups &groups,
+                           EvaluationLanguage language)
 {
     if (!level2b_semantic_scoring_enabled())
         return;
-    const SemanticScoringComparison comparison = compute_comparison(rows, groups);
+    const SemanticScoringComparison comparison = compute_comparison(rows, groups, language);
     if (level2b_shadow_log_enabled())
         log_comparison(comparison);
 }

@@ -3,6 +3,7 @@
 #include "engine/records/alignment_row.h"
 #include "engine/records/logical_mistake_group.h"
 #include "engine/records/result_dict.h"
+#include "engine/text/evaluation_language.h"
 
 #include <cstdint>
 #include <string>
@@ -26,10 +27,13 @@ struct SemanticScoringComparison
 };
 
 // Computes the comparison when semantic scoring is on and logs it when the
-// Level-2B log is on as well; then drops it.
-void emit_debug_if_enabled(const AlignmentRows &rows, const LogicalMistakeGroups &groups);
+// Level-2B log is on as well; then drops it. Pairs are graded in the
+// passage's language, as the production scoring grades them.
+void emit_debug_if_enabled(const AlignmentRows &rows, const LogicalMistakeGroups &groups,
+                           EvaluationLanguage language);
 
-SemanticScoringComparison compute_comparison(const AlignmentRows &rows, const LogicalMistakeGroups &groups);
+SemanticScoringComparison compute_comparison(const AlignmentRows &rows, const LogicalMistakeGroups &groups,
+                                             EvaluationLanguage language);
 
 // Writes the "[L2B]" comparison lines while both flags are on.
 void log_comparison(const SemanticScoringComparison &comparison);

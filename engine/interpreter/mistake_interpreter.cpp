@@ -166,7 +166,7 @@ MistakeInterpreter::Analysis MistakeInterpreter::analyze_with_alignment(const Al
     Analysis analysis;
     analysis.groups = finalize_ownership_commit(std::move(state.groups));
     analysis.rows = std::move(state.rows);
-    l2b_scoring::emit_debug_if_enabled(analysis.rows, analysis.groups);
+    l2b_scoring::emit_debug_if_enabled(analysis.rows, analysis.groups, language);
     return analysis;
 }
 

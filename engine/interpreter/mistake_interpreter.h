@@ -24,10 +24,8 @@ public:
 
     // The language of the passage decides which bytes every same-word test
     // takes for edge punctuation (in Kruti Dev , ; ' " ? . ) : are letters).
-    static Analysis analyze_with_alignment(const AlignmentRows &rows,
-                                           EvaluationLanguage language = EvaluationLanguage::English);
+    static Analysis analyze_with_alignment(const AlignmentRows &rows, EvaluationLanguage language);
 
     // Only the committed groups of analyze_with_alignment.
-    static LogicalMistakeGroups analyze(const AlignmentRows &rows,
-                                        EvaluationLanguage language = EvaluationLanguage::English);
+    static LogicalMistakeGroups analyze(const AlignmentRows &rows, EvaluationLanguage language);
 };

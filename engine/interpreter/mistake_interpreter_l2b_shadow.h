@@ -46,20 +46,18 @@ struct ProjectionSummary
 // words are compared.
 ProjectionSummary build_projection_summary(const AlignmentRows &rows,
                                            const std::unordered_set<std::int32_t> &owned_rows,
-                                           const LogicalMistakeGroups &groups,
-                                           EvaluationLanguage language = EvaluationLanguage::English);
+                                           const LogicalMistakeGroups &groups, EvaluationLanguage language);
 
 // Diagnostic run: when production or intent reconciliation is on, runs the
 // reconciliation and writes its "[L2B]" lines to standard error when the
 // Level-2B log is on.
 void analyze(const AlignmentRows &rows, const std::unordered_set<std::int32_t> &owned_rows,
-             const LogicalMistakeGroups &groups, EvaluationLanguage language = EvaluationLanguage::English);
+             const LogicalMistakeGroups &groups, EvaluationLanguage language);
 
 // The same run as a multi-line text; empty when production and intent
 // reconciliation are both off.
 std::string build_report(const AlignmentRows &rows, const std::unordered_set<std::int32_t> &owned_rows,
-                         const LogicalMistakeGroups &groups,
-                         EvaluationLanguage language = EvaluationLanguage::English);
+                         const LogicalMistakeGroups &groups, EvaluationLanguage language);
 
 // Why a binding of (omission row, addition row) collides with rows that
 // earlier passes own: "structural_owns_omit:<name>", "omit_row_claimed",
@@ -101,7 +99,6 @@ void reorder_zone_eval_rows_chronologically(AlignmentRows *rows, std::vector<Zon
 void reorder_l2b_zone_rows_chronologically(AlignmentRows *rows, const AlignmentRows &source_rows,
                                            const std::vector<std::string> &typed_words,
                                            const std::unordered_set<std::int32_t> &owned_rows,
-                                           const LogicalMistakeGroups &groups,
-                                           EvaluationLanguage language = EvaluationLanguage::English);
+                                           const LogicalMistakeGroups &groups, EvaluationLanguage language);
 
 } // namespace l2b_shadow

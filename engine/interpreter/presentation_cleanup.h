@@ -15,7 +15,7 @@
 // not changed. A rewritten row takes the kind of its new word pair, graded in
 // the language of the passage.
 AlignmentRows presentation_cleanup_alignment(const AlignmentRows &rows, const LogicalMistakeGroups &groups,
-                                             EvaluationLanguage language = EvaluationLanguage::English);
+                                             EvaluationLanguage language);
 // Empties the typed word of a non-correct row and marks it "skipped_by_jump";
 // an index outside the list changes nothing.
 void mark_row_skipped_by_jump(AlignmentRows &rows, int index);

@@ -43,6 +43,5 @@
 // `passageContinues`: the rows end before the passage does (the alignment
 // worked in a window that cut it), so the typist stopped before its end even
 // when no row is left unreached.
-AlignmentRows realign_word_stretches(const AlignmentRows &rows,
-                                     EvaluationLanguage language = EvaluationLanguage::English,
+AlignmentRows realign_word_stretches(const AlignmentRows &rows, EvaluationLanguage language,
                                      bool passageContinues = false);

@@ -2,6 +2,7 @@
 
 #include "engine/interpreter/interpreter_word_tests.h"
 #include "engine/interpreter/tail_group_guard.h"
+#include "engine/scoring/scoring_policy.h"
 
 #include <cmath>
 #include <unordered_set>
@@ -48,6 +49,15 @@ bool is_better(const Candidate &candidate, const Candidate &best)
     return candidate.distance < best.distance;
 }
 
+// Passage words in rows [from, to).
+int passage_words_in(const AlignmentRows &rows, std::int32_t from, std::int32_t to)
+{
+    int count = 0;
+    for (std::int32_t i = from; i < to; ++i)
+        count += row_reference(rows[static_cast<std::size_t>(i)]).empty() ? 0 : 1;
+    return count;
+}
+
 } // namespace
 
 bool is_weak_hindi_anchor(const std::string &compact_word)
@@ -80,7 +90,7 @@ double local_tail_pair_penalty(const std::string &reference, const std::string &
         return 0.0;
     if (normalize_semantic_compact(reference, language) == normalize_semantic_compact(typed, language))
         return 0.5;
-    if (reference.size() == typed.size() && is_ascii_case_only_difference(reference, typed))
+    if (reference.size() == typed.size() && is_ascii_case_only_difference(reference, typed, language))
         return 0.5;
     if (is_adjacent_transposition(reference, typed, language) ||
         is_dropped_first_char_match(reference, typed, language))
@@ -241,6 +251,18 @@ void detect_multi_omission_tail_realign(const AlignmentRows &rows, LogicalMistak
     if (!(local_tail_pair_penalty(row_reference(row(e)), w, language) + kClearlyBetter <
           local_tail_pair_penalty(row_reference(row(b)), w, language)))
         return;
+    // A last word that the typist typed twice (the correct row before it
+    // holds it too) is one word added, a full mistake. Moving it forward onto
+    // a later copy leaves out every passage word from row b up to e, a full
+    // mistake each: it moves only when that costs no more (one word left out,
+    // and the word lands on itself).
+    if (e > b && row_types_previous_word_again(rows, b)) {
+        const int passed = passage_words_in(rows, b, e);
+        const bool landsOnItself = ScoringPolicy::classify_pair(row_reference(row(e)), w, language) ==
+                                   ScoringPolicy::PairPenaltyTier::NoPenalty;
+        if (passed > 1 || (passed == 1 && !landsOnItself))
+            return;
+    }
 
     // 9. The realigned stretch, anchor row included.
     std::vector<std::int32_t> members;

@@ -18,11 +18,10 @@ bool is_weak_hindi_anchor(const std::string &compact_word);
 
 // How badly a typed word fits a reference word near the tail: 0.0, 0.5 or 1.0.
 double local_tail_pair_penalty(const std::string &reference, const std::string &typed,
-                               EvaluationLanguage language = EvaluationLanguage::English);
+                               EvaluationLanguage language);
 
 // When the last typed word fits a reference word of the stretch after the last
 // strong anchor clearly better than the word the alignment paired it with,
 // groups the stretch as one realigned tail (type 10). Appends at most one group.
 void detect_multi_omission_tail_realign(const AlignmentRows &rows, LogicalMistakeGroups &groups,
-                                        OwnedRows &owned,
-                                        EvaluationLanguage language = EvaluationLanguage::English);
+                                        OwnedRows &owned, EvaluationLanguage language);

@@ -51,7 +51,7 @@ const char *reconciled_etype(const std::string &reference, const std::string &ty
         return "omission_error";
     if (reference == typed)
         return "correct";
-    if (is_ascii_case_only_difference(reference, typed))
+    if (is_ascii_case_only_difference(reference, typed, language))
         return "capitalization_error";
     if (is_strict_incomplete_prefix(typed, reference, language))
         return "substitution_error";

@@ -44,7 +44,7 @@ std::pair<std::string, std::string> transposition_slip_pair(const AlignmentRows 
 
 // Word pairs are judged in the language of the passage (ScoringPolicy).
 std::vector<RowCharge> resolve_row_charges(const AlignmentRows &rows, const LogicalMistakeGroups &groups,
-                                           EvaluationLanguage language = EvaluationLanguage::English);
+                                           EvaluationLanguage language);
 
 // Rows of these types are charged by the word pair they hold, not by their
 // etype: "quick" typed "quikc" on a substitution row is a half spelling slip.
@@ -57,4 +57,4 @@ bool etype_charged_by_pair(const std::string &etype);
 // reads "substitution_error", its other typed words "correct", and a passage
 // word typed elsewhere "not_typed" (neither typed here nor missed).
 AlignmentRows rows_as_charged(const AlignmentRows &rows, const LogicalMistakeGroups &groups,
-                              EvaluationLanguage language = EvaluationLanguage::English);
+                              EvaluationLanguage language);

@@ -7,6 +7,7 @@
 #include "engine/scoring/row_charges.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -149,8 +150,24 @@ std::string hindi_compact(const std::string &reading)
     return out;
 }
 
+// b is a with two neighbouring letters swapped.
+bool neighbours_swapped(const std::vector<std::string> &a, const std::vector<std::string> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    const auto [at, typedAt] = std::mismatch(a.begin(), a.end(), b.begin());
+    return std::distance(at, a.end()) >= 2 && at[0] == typedAt[1] && at[1] == typedAt[0] &&
+           std::equal(at + 2, a.end(), typedAt + 2);
+}
+
+// The most code points one letter holds (क्ष् ).
+constexpr std::size_t kMostPointsOfALetter = 4;
+
 // The pair classifier in Devanagari letters (engine_text::devanagari_letters)
-// of what the two words read; both words are non-empty and differ.
+// of what the two words read, or in the keys typed: a slip of one letter or
+// of one key is a spelling slip, whichever finds it (one Kruti Dev key may
+// read as two letters, one letter may take two keys). Both words are
+// non-empty and differ.
 ErrorTag classify_hindi_error_tag(const std::string &reference, const std::string &typed)
 {
     const std::string referenceReading = word_reading(reference, EvaluationLanguage::Hindi);
@@ -162,19 +179,25 @@ ErrorTag classify_hindi_error_tag(const std::string &reference, const std::strin
     if (referenceCompact == typedCompact) {
         return has_whitespace(reference) || has_whitespace(typed) ? ErrorTag::Spacing : ErrorTag::Spelling;
     }
-    const std::vector<std::string> referenceLetters = engine_text::devanagari_letters(referenceCompact);
-    const std::vector<std::string> typedLetters = engine_text::devanagari_letters(typedCompact);
-    if (referenceLetters.size() == typedLetters.size() && referenceLetters.size() >= 2) {
-        for (std::size_t i = 1; i < referenceLetters.size(); ++i) {
-            std::vector<std::string> swapped = referenceLetters;
-            std::swap(swapped[i - 1], swapped[i]);
-            if (swapped == typedLetters)
-                return ErrorTag::Spelling;
-        }
-    }
-    const int distance = engine_text::letter_distance(engine_text::devanagari_letters(referenceReading),
-                                                      engine_text::devanagari_letters(typedReading));
-    return distance == 1 ? ErrorTag::Spelling : ErrorTag::Substitution;
+    if (engine_text::one_code_point_slip_apart(reference, typed))
+        return ErrorTag::Spelling;
+    // Two swapped letters keep the word's code points; one letter added,
+    // dropped or changed moves their count by at most one letter's. Most
+    // pairs of other words are told apart here, before their letters.
+    const std::size_t referencePoints = engine_text::utf8_codepoint_count(referenceReading);
+    const std::size_t typedPoints = engine_text::utf8_codepoint_count(typedReading);
+    const bool maySwap = engine_text::utf8_codepoint_count(referenceCompact) ==
+                         engine_text::utf8_codepoint_count(typedCompact);
+    const bool mayDifferByOne =
+        std::max(referencePoints, typedPoints) - std::min(referencePoints, typedPoints) <=
+        kMostPointsOfALetter;
+    if (maySwap && neighbours_swapped(engine_text::devanagari_letters(referenceCompact),
+                                      engine_text::devanagari_letters(typedCompact)))
+        return ErrorTag::Spelling;
+    if (mayDifferByOne && engine_text::letter_distance(engine_text::devanagari_letters(referenceReading),
+                                                       engine_text::devanagari_letters(typedReading)) == 1)
+        return ErrorTag::Spelling;
+    return ErrorTag::Substitution;
 }
 
 void apply_reconciled_pair_penalty(const std::string &reference, const std::string &typed,

@@ -14,8 +14,8 @@
 // once, as the word pair that represents it, or not at all. In Hindi a word
 // pair is judged by the letters an examiner reads (word_reading): the same
 // letters in other keys are the same word, and a spelling slip is one
-// Devanagari letter added, dropped, changed or swapped with its neighbour.
-// English is judged by its bytes.
+// Devanagari letter, or one key, added, dropped, changed or swapped with its
+// neighbour. English is judged by its bytes.
 class ScoringPolicy
 {
 public:
@@ -49,13 +49,13 @@ public:
     // Names the kind of a difference: Correct, Spacing, Capitalization,
     // Spelling or Substitution.
     static ErrorTag get_tag_from_pair(const std::string &reference, const std::string &typed,
-                                      EvaluationLanguage language = EvaluationLanguage::English);
+                                      EvaluationLanguage language);
     static PairPenaltyTier classify_pair(const std::string &reference, const std::string &typed,
-                                         EvaluationLanguage language = EvaluationLanguage::English);
+                                         EvaluationLanguage language);
     static PairPenaltyTier tier_for_tag(ErrorTag tag);
     static bool is_half_penalty_tier(PairPenaltyTier tier);
 
     // Counts the full and half errors of the rows, charging each group once.
     static ErrorDict compute_errors(const AlignmentRows &rows, const LogicalMistakeGroups &groups,
-                                    EvaluationLanguage language = EvaluationLanguage::English);
+                                    EvaluationLanguage language);
 };

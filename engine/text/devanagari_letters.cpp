@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
+#include <utility>
 
 namespace engine_text {
 
@@ -41,6 +43,22 @@ bool is_rakar_at(const std::vector<std::string> &points, std::size_t i)
     return i + 1 < points.size() && points[i] == kVirama && points[i + 1] == kRa;
 }
 
+// The letters of the alphabet that are written as a cluster: क्ष, ज्ञ, त्र, श्र.
+bool is_cluster_letter(const std::vector<std::string> &points, std::size_t i)
+{
+    static const std::pair<const char *, const char *> kClusters[] = {
+        {"\xE0\xA4\x95", "\xE0\xA4\xB7"}, // क ष
+        {"\xE0\xA4\x9C", "\xE0\xA4\x9E"}, // ज ञ
+        {"\xE0\xA4\xA4", kRa},            // त र
+        {"\xE0\xA4\xB6", kRa},            // श र
+    };
+    if (i + 2 >= points.size() || points[i + 1] != kVirama)
+        return false;
+    return std::any_of(std::begin(kClusters), std::end(kClusters), [&](const auto &cluster) {
+        return points[i] == cluster.first && points[i + 2] == cluster.second;
+    });
+}
+
 } // namespace
 
 std::vector<std::string> devanagari_letters(const std::string &text)
@@ -60,13 +78,20 @@ std::vector<std::string> devanagari_letters(const std::string &text)
             i += 2;
             continue;
         }
+        const bool consonant = is_consonant(points[i]);
+        const bool cluster = consonant && is_cluster_letter(points, i);
         std::string letter = points[i++];
-        if (is_consonant(letter)) {
-            if (i < points.size() && points[i] == kNukta)
+        if (cluster) {
+            letter += points[i++];
+            letter += points[i++];
+        }
+        if (consonant) {
+            if (!cluster && i < points.size() && points[i] == kNukta)
                 letter += points[i++];
             // A virama before र belongs to the rakar sign: this is a half
-            // letter only before another consonant (as र् of the reph).
-            if (i < points.size() && points[i] == kVirama && !is_rakar_at(points, i))
+            // letter only before another consonant (as र् of the reph), or
+            // र's own before र (र्र is the reph over र, not a rakar).
+            if (i < points.size() && points[i] == kVirama && (!is_rakar_at(points, i) || letter == kRa))
                 letter += points[i++];
         } else if (letter == kDottedCircle && i < points.size()) {
             // A sign typed where no letter carries it: one letter with it.

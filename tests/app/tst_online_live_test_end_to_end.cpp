@@ -266,7 +266,8 @@ private slots:
         double evaluatedMinutes = 0;
         EvaluationWorker::setEvaluatorForTesting([&](const std::string &ref, const std::string &typedUtf8,
                                                      double m, QVariantHash *out, QVariantList *outRows) {
-            const TypingEvaluationResult r = TypingEngineUI::evaluate(ref, typedUtf8, m);
+            const TypingEvaluationResult r =
+                TypingEngineUI::evaluate(ref, typedUtf8, m, EvaluationLanguage::English);
             *out = r.metrics;
             *outRows = r.rows;
             QMutexLocker lock(&mutex);

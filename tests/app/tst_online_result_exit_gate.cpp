@@ -17,8 +17,8 @@ namespace {
 
 ResultDashboardInput online_input()
 {
-    const TypingEvaluationResult r =
-        TypingEngineUI::evaluate("The quick brown fox", "The quick brown fox", 1.0);
+    const TypingEvaluationResult r = TypingEngineUI::evaluate("The quick brown fox", "The quick brown fox",
+                                                              1.0, EvaluationLanguage::English);
     ResultDashboardInput input;
     input.result = r.metrics;
     input.rows = r.rows;

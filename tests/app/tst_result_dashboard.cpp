@@ -51,8 +51,8 @@ void handle_next_modal(QWidget *opener, std::function<void(QWidget *)> inspect, 
 
 ResultDashboardInput english_input(const QString &reference, const QString &typed, const QString &tab)
 {
-    const TypingEvaluationResult r =
-        TypingEngineUI::evaluate(reference.toStdString(), typed.toStdString(), 1.0);
+    const TypingEvaluationResult r = TypingEngineUI::evaluate(reference.toStdString(), typed.toStdString(),
+                                                              1.0, EvaluationLanguage::English);
     ResultDashboardInput input;
     input.result = r.metrics;
     input.rows = r.rows;
@@ -282,8 +282,8 @@ void TestResultDashboard::comparisonPanesMatchAndScrollTogether()
     typed.removeAt(10); // an omission
     typed[40] = "wrod";
     typed.insert(80, "extra");
-    const TypingEvaluationResult r =
-        TypingEngineUI::evaluate(words.join(' ').toStdString(), typed.join(' ').toStdString(), 5.0);
+    const TypingEvaluationResult r = TypingEngineUI::evaluate(
+        words.join(' ').toStdString(), typed.join(' ').toStdString(), 5.0, EvaluationLanguage::English);
 
     QScopedPointer<QDialog> dialog(create_comparison_paragraph_dialog(nullptr, false, r.rows));
     dialog->resize(750, 620);

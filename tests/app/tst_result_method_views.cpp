@@ -281,7 +281,8 @@ void TestResultMethodViews::viewsCountAsTheEvaluation()
     QFETCH(bool, hindi);
     qputenv("KL_FAIR_SCORING", "on");
     const TypingEvaluationResult result =
-        TypingEngineUI::evaluate(reference.toStdString(), typed.toStdString(), 1.0);
+        TypingEngineUI::evaluate(reference.toStdString(), typed.toStdString(), 1.0,
+                                 hindi ? EvaluationLanguage::Hindi : EvaluationLanguage::English);
     qunsetenv("KL_FAIR_SCORING");
     const auto key = [&](const char *name) { return result.metrics.value(QLatin1String(name)).toDouble(); };
     const HybridSsotMetrics metrics = extract_hybrid_ssot(result.rows, QString::fromUtf8(typed));

@@ -152,8 +152,8 @@ void TestResultTextBuilders::englishErrorTable()
         ">3</td><td[^>]*>jumsp</td><td[^>]*>jumps</td><td[^>]*><span[^>]*>Spelling Error")));
 
     // Two words swapped: one row, listing the words as they were swapped.
-    const TypingEvaluationResult swapped =
-        TypingEngineUI::evaluate("we will meet next week at noon", "we will meet week next at noon", 1.0);
+    const TypingEvaluationResult swapped = TypingEngineUI::evaluate(
+        "we will meet next week at noon", "we will meet week next at noon", 1.0, EvaluationLanguage::English);
     const QString swapHtml = render_english_detailed_error_table(swapped.rows, &count);
     QCOMPARE(count, 1);
     QVERIFY(swapHtml.contains(QRegularExpression(

@@ -59,8 +59,8 @@ void TestTestFinish::minutesNeverBelowAHundredth()
 
 void TestTestFinish::metaCarriesLanguageAndOnlineFigures()
 {
-    const TypingEvaluationResult r =
-        TypingEngineUI::evaluate("The quick brown fox", "The quick brwn fox", 1.0);
+    const TypingEvaluationResult r = TypingEngineUI::evaluate("The quick brown fox", "The quick brwn fox",
+                                                              1.0, EvaluationLanguage::English);
     const QVariantHash offline =
         build_result_session_meta(r.metrics, r.rows, 60, "HINDI", "The quick brwn fox", false, "DSSSB");
     QCOMPARE(offline.value("exam_language").toString(), QStringLiteral("Hindi"));
@@ -82,8 +82,8 @@ void TestTestFinish::historyRowTakesTheUtcDay()
     // 02:00 in Kolkata is 20:30 UTC of the day before.
     const QDateTime local(QDate(2026, 3, 10), QTime(2, 0), Qt::LocalTime);
     QCOMPARE(local.toUTC().time(), QTime(20, 30));
-    const TypingEvaluationResult r =
-        TypingEngineUI::evaluate("The quick brown fox", "The quick brown fox", 1.0);
+    const TypingEvaluationResult r = TypingEngineUI::evaluate("The quick brown fox", "The quick brown fox",
+                                                              1.0, EvaluationLanguage::English);
     const TypingSessionHistoryRow row =
         build_typing_session_history_row(local, r.rows, 60, "english", "The quick brown fox", false);
     QCOMPARE(row.takenDateUtc, QDate(2026, 3, 9));
@@ -108,8 +108,8 @@ void TestTestFinish::lostHistoryRowLeavesOneTraceLine()
     const QString history = m_home.filePath(QStringLiteral("Keyloom/progress/typing_sessions.sqlite"));
     QFile::remove(history);
     QVERIFY(QDir().mkpath(history)); // a folder in the database's place
-    const TypingEvaluationResult r =
-        TypingEngineUI::evaluate("The quick brown fox", "The quick brown fox", 1.0);
+    const TypingEvaluationResult r = TypingEngineUI::evaluate("The quick brown fox", "The quick brown fox",
+                                                              1.0, EvaluationLanguage::English);
     const TypingSessionHistoryRow row = build_typing_session_history_row(
         QDateTime::currentDateTimeUtc(), r.rows, 60, "english", "The quick brown fox", false);
     const auto traceLines = [] {
@@ -148,8 +148,8 @@ void TestTestFinish::workerHandsTheResultBack()
     QTRY_VERIFY(receivedOn != nullptr);
     QCOMPARE(receivedOn, gui);
     const QVariantHash result = spy.at(0).at(0).value<QVariantHash>();
-    const TypingEvaluationResult expected =
-        TypingEngineUI::evaluate("The quick brown fox", "The quick brwn fox", 0.5);
+    const TypingEvaluationResult expected = TypingEngineUI::evaluate(
+        "The quick brown fox", "The quick brwn fox", 0.5, EvaluationLanguage::English);
     QCOMPARE(result, QVariantHash(expected.metrics));
     QCOMPARE(spy.at(0).at(1).value<QVariantList>(), QVariantList(expected.rows));
     QCOMPARE(spy.at(0).at(2).toDouble(), 30.0);

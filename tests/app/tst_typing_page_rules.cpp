@@ -137,7 +137,8 @@ struct SlowEvaluations
             const int index = started++;
             // Bounded, so that a failing test cannot hang the window's end.
             gates[index].tryAcquire(1, 20000);
-            const TypingEvaluationResult result = TypingEngineUI::evaluate(reference, typed, minutes);
+            const TypingEvaluationResult result =
+                TypingEngineUI::evaluate(reference, typed, minutes, EvaluationLanguage::English);
             *out = result.metrics;
             *outRows = result.rows;
             QMutexLocker lock(&mutex);
@@ -406,7 +407,8 @@ private slots:
         EvaluationWorker::setEvaluatorForTesting([&](const std::string &reference, const std::string &typed,
                                                      double minutes, QVariantHash *out,
                                                      QVariantList *outRows) {
-            const TypingEvaluationResult result = TypingEngineUI::evaluate(reference, typed, minutes);
+            const TypingEvaluationResult result =
+                TypingEngineUI::evaluate(reference, typed, minutes, EvaluationLanguage::English);
             *out = result.metrics;
             *outRows = result.rows;
             QMutexLocker lock(&mutex);

@@ -36,9 +36,11 @@ QStringList finalRows(const TypingEvaluationResult &result)
 QStringList interpreterGroups(const std::string &reference, const std::string &typed)
 {
     const PreDpReferenceWindow window = build_pre_dp_reference_window(reference, typed);
-    TypingEngineCore engine(window.covers_whole_reference ? reference : window.text, typed, 1.0);
-    return describeGroups(
-        MistakeInterpreter::analyze(fair_stage_realign_word_stretches(engine.get_detailed_alignment())));
+    TypingEngineCore engine(window.covers_whole_reference ? reference : window.text, typed, 1.0,
+                            EvaluationLanguage::English);
+    return describeGroups(MistakeInterpreter::analyze(
+        fair_stage_realign_word_stretches(engine.get_detailed_alignment(), EvaluationLanguage::English),
+        EvaluationLanguage::English));
 }
 
 // full, half, spacing, capitalization, spelling, substitution, omission,
@@ -279,8 +281,8 @@ private slots:
         QFETCH(QStringList, groups);
         QFETCH(Figures, figures);
 
-        const TypingEvaluationResult result =
-            TypingEngineUI::evaluate(reference.toStdString(), typed.toStdString(), 1.0);
+        const TypingEvaluationResult result = TypingEngineUI::evaluate(
+            reference.toStdString(), typed.toStdString(), 1.0, EvaluationLanguage::English);
         QCOMPARE(finalRows(result), rows);
         QCOMPARE(interpreterGroups(reference.toStdString(), typed.toStdString()), groups);
         QCOMPARE(result.metrics.size(), 49);

@@ -10,7 +10,7 @@ namespace {
 QVariantMap rowMap(const QString &reference, const QString &typed, const QString &etype)
 {
     const ResolvedRowDisplay d = resolve_display_from_presentation_row(
-        reference.toStdString(), typed.toStdString(), etype.toStdString());
+        reference.toStdString(), typed.toStdString(), etype.toStdString(), EvaluationLanguage::English);
     return {{kRowMapReferenceWord, reference},
             {kRowMapTypedWord, typed},
             {kRowMapErrorType, etype},
@@ -84,7 +84,9 @@ private slots:
 
         // The plain path hands over no charge: its rows are their own.
         qputenv("KL_FAIR_SCORING", "0");
-        const QList<QVariant> plain = TypingEngineUI::evaluate("far more power", "more far power", 1.0).rows;
+        const QList<QVariant> plain =
+            TypingEngineUI::evaluate("far more power", "more far power", 1.0, EvaluationLanguage::English)
+                .rows;
         qunsetenv("KL_FAIR_SCORING");
         QVERIFY(!plain.isEmpty());
         for (const QVariant &row : plain)

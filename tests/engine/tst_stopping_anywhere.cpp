@@ -107,14 +107,24 @@ private slots:
 
     // Kinds of typing that stops after word k: flawless, the last word
     // slipped, the word before the last left out, the two words before the
-    // last swapped.
+    // last swapped, the last word typed twice.
     void prefixes()
     {
-        enum Kind { Flawless, LastWordSlipped, WordBeforeLastOmitted, SwapBeforeLast, KindCount };
+        enum Kind {
+            Flawless,
+            LastWordSlipped,
+            WordBeforeLastOmitted,
+            SwapBeforeLast,
+            LastWordTwice,
+            KindCount
+        };
         const char *names[KindCount] = {"flawless", "last word slipped", "word before the last omitted",
-                                        "two words before the last swapped"};
+                                        "two words before the last swapped", "last word typed twice"};
         int tried[KindCount] = {};
         int wrong[KindCount] = {};
+        // Stops where the word typed twice reads as well as a one-letter slip
+        // of the next passage word ("and and" for "and any"): a half.
+        int readAsSlip = 0;
         QStringList failures;
         const std::size_t step = stride();
         for (const Passage &passage : m_passages) {
@@ -153,11 +163,26 @@ private slots:
                             continue;
                         std::swap(typed[k - 3], typed[k - 2]);
                         expected = {0, 1};
+                    } else if (kind == LastWordTwice) {
+                        // One word added, wherever that word stands again
+                        // (unless the passage itself repeats it next: "ckj
+                        // ckj", बार बार).
+                        if (k < passage.words.size() && passage.words[k] == typed.back())
+                            continue;
+                        typed.push_back(typed.back());
+                        expected = {1, 0};
                     }
                     ++tried[kind];
                     const Charge charge = fair_charge(reference, join(typed, typed.size()), passage.language);
                     if (charge.full == expected.full && charge.half == expected.half)
                         continue;
+                    if (kind == LastWordTwice && k < passage.words.size() && charge.full == 0 &&
+                        charge.half == 1 &&
+                        ScoringPolicy::is_half_penalty_tier(
+                            ScoringPolicy::classify_pair(passage.words[k], typed.back(), passage.language))) {
+                        ++readAsSlip;
+                        continue;
+                    }
                     ++wrong[kind];
                     const std::vector<std::string> ending(
                         typed.end() - std::min<std::size_t>(typed.size(), 4), typed.end());
@@ -171,7 +196,8 @@ private slots:
             }
         }
         for (int kind = Flawless; kind < KindCount; ++kind)
-            qInfo("%-30s %5d prefixes, %d charged wrong", names[kind], tried[kind], wrong[kind]);
+            qInfo("%-34s %5d prefixes, %d charged wrong", names[kind], tried[kind], wrong[kind]);
+        qInfo("last word typed twice, read as a slip of the next word: %d", readAsSlip);
         if (qEnvironmentVariableIsSet("KL_PREFIX_STRIDE")) {
             for (const QString &failure : failures)
                 qInfo("%s", qPrintable(failure));

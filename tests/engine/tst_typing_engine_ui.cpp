@@ -81,8 +81,8 @@ private slots:
         QFETCH(int, lastTypedRow);
         QFETCH(int, rowCount);
 
-        const TypingEvaluationResult result =
-            TypingEngineUI::evaluate(reference.toStdString(), typed.toStdString(), minutes);
+        const TypingEvaluationResult result = TypingEngineUI::evaluate(
+            reference.toStdString(), typed.toStdString(), minutes, EvaluationLanguage::English);
         QCOMPARE(result.metrics.size(), 49);
         verifyAllFinite(result);
         QCOMPARE(metric(result, "full_error_keystrokes"), full);
@@ -113,8 +113,8 @@ private slots:
         QFETCH(double, minutes);
         for (const char *fair : {"0", "1"}) {
             qputenv("KL_FAIR_SCORING", fair);
-            const TypingEvaluationResult result =
-                TypingEngineUI::evaluate("the quick fox", "the quikc fox", minutes);
+            const TypingEvaluationResult result = TypingEngineUI::evaluate(
+                "the quick fox", "the quikc fox", minutes, EvaluationLanguage::English);
             verifyAllFinite(result);
             // 13 bytes in 0.01 minutes.
             QCOMPARE(metric(result, "Gross_WPM"), 260.0);
@@ -132,9 +132,11 @@ private slots:
         const std::string reference = "The quick brown fox jumps over the lazy dog and runs far away";
         const std::string typed = "the quikc brown fox jumpsover the lazy dgo and and runs away";
         qputenv("KL_FAIR_SCORING", "off");
-        const TypingEvaluationResult plain = TypingEngineUI::evaluate(reference, typed, 1.0);
+        const TypingEvaluationResult plain =
+            TypingEngineUI::evaluate(reference, typed, 1.0, EvaluationLanguage::English);
         qputenv("KL_FAIR_SCORING", "on");
-        const TypingEvaluationResult fair = TypingEngineUI::evaluate(reference, typed, 1.0);
+        const TypingEvaluationResult fair =
+            TypingEngineUI::evaluate(reference, typed, 1.0, EvaluationLanguage::English);
 
         // Both: The/the, quick/quikc, jumps over/jumpsover and dog/dgo are
         // half errors; runs/and and away/runs are full substitutions.
@@ -164,8 +166,9 @@ private slots:
 
     void rowMaps()
     {
-        const TypingEvaluationResult result = TypingEngineUI::evaluate(
-            "I went to day with him at noon", "I went today with big him at noon", 1.0);
+        const TypingEvaluationResult result =
+            TypingEngineUI::evaluate("I went to day with him at noon", "I went today with big him at noon",
+                                     1.0, EvaluationLanguage::English);
         QStringList seen;
         for (const QVariant &row : result.rows) {
             const QVariantMap map = row.toMap();
@@ -182,6 +185,43 @@ private slots:
         const QVariantMap addition = result.rows.at(4).toMap();
         QCOMPARE(addition.value(kRowMapDisplayKind).toString(), QString("Addition"));
         QCOMPARE(addition.value(kRowMapShowInHindiErrorTable).toBool(), true);
+    }
+
+    // Kruti Dev has no letter case: a key typed in the other case is another
+    // letter, and the row says what the scoring charges (है typed हे is a
+    // spelling slip, never a capitalisation error). English keeps its case.
+    void rowKindsFollowTheLanguage_data()
+    {
+        QTest::addColumn<QString>("reference");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("hindi");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("kruti S typed s") << "ge ?kj tk jgs gS"
+                                         << "ge ?kj tk jgs gs" << true << "spelling_error";
+        QTest::newRow("kruti word in the other case") << "ge ?kj tk jgs gS"
+                                                      << "ge ?kj TK jgs gS" << true << "substitution_error";
+        QTest::newRow("english capital") << "we are going home"
+                                         << "we are Going home" << false << "capitalization_error";
+    }
+
+    void rowKindsFollowTheLanguage()
+    {
+        QFETCH(QString, reference);
+        QFETCH(QString, typed);
+        QFETCH(bool, hindi);
+        QFETCH(QString, kind);
+        qputenv("KL_FAIR_SCORING", "on");
+        const TypingEvaluationResult result =
+            TypingEngineUI::evaluate(reference.toStdString(), typed.toStdString(), 1.0,
+                                     hindi ? EvaluationLanguage::Hindi : EvaluationLanguage::English);
+        QStringList kinds;
+        for (const QVariant &row : result.rows) {
+            const QVariantMap map = row.toMap();
+            if (map.value(kRowMapErrorType).toString() != QLatin1String("correct"))
+                kinds << map.value(kRowMapErrorType).toString() + "/" +
+                             map.value(kRowMapChargedErrorType).toString();
+        }
+        QCOMPARE(kinds, QStringList{kind + "/" + kind});
     }
 
     // What the error lists show for a mistake, as an examiner would mark it:
@@ -223,7 +263,7 @@ private slots:
         const TypingEvaluationResult result = TypingEngineUI::evaluate(
             "The report was described as complete by the committee in its final meeting, and it will meet "
             "next week at the office.",
-            typed.toStdString(), 1.0);
+            typed.toStdString(), 1.0, EvaluationLanguage::English);
         QStringList seen;
         for (const QVariant &row : result.rows) {
             ResolvedRowDisplay display;

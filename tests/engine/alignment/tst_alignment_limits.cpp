@@ -99,7 +99,8 @@ private slots:
         QVERIFY2(refusal.contains(message), qPrintable(refusal));
         // The pipeline refuses the same input before it allocates anything.
         try {
-            TypingEngineUI::evaluate(reference.toStdString(), typed.toStdString(), 1.0);
+            TypingEngineUI::evaluate(reference.toStdString(), typed.toStdString(), 1.0,
+                                     EvaluationLanguage::English);
             QFAIL("evaluate took input past the bounds");
         } catch (const std::length_error &e) {
             QCOMPARE(QString::fromStdString(e.what()), refusal);
@@ -116,7 +117,8 @@ private slots:
                     .contains("passage is too long"));
         qputenv("KL_FAIR_SCORING", "0");
         const auto restore = qScopeGuard([] { qunsetenv("KL_FAIR_SCORING"); });
-        QVERIFY_EXCEPTION_THROWN(TypingEngineUI::evaluate(repeating, line, 1.0), std::length_error);
+        QVERIFY_EXCEPTION_THROWN(TypingEngineUI::evaluate(repeating, line, 1.0, EvaluationLanguage::English),
+                                 std::length_error);
     }
 };
 

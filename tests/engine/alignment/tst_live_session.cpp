@@ -84,7 +84,7 @@ private slots:
         session.update("we go ");
         session.finish();
         session.end_time = *session.start_time + 30s;
-        TypingEngineCore engine = TypingEngineCore::from_live_session(session);
+        TypingEngineCore engine = TypingEngineCore::from_live_session(session, EvaluationLanguage::English);
         QCOMPARE(engine.reference, std::string("we go home"));
         QCOMPARE(engine.typed, std::string("we go "));
         QCOMPARE(engine.minutes, 0.5);

@@ -19,7 +19,7 @@ QStringList rowsText(const AlignmentRows &rows)
 
 QStringList alignmentOf(const std::string &reference, const std::string &typed)
 {
-    TypingEngineCore engine(reference, typed, 1.0);
+    TypingEngineCore engine(reference, typed, 1.0, EvaluationLanguage::English);
     return rowsText(engine.get_alignment());
 }
 
@@ -119,28 +119,28 @@ private slots:
 
     void typedWordsIncludePendingWord()
     {
-        const TypingEngineCore engine("we go to get her", "we go\nto ge ", 1.0);
+        const TypingEngineCore engine("we go to get her", "we go\nto ge ", 1.0, EvaluationLanguage::English);
         QCOMPARE(engine.alignment_typed_words(), (std::vector<std::string>{"we", "go", "to", "ge"}));
-        const TypingEngineCore blank("we go", " \t\r\n ", 1.0);
+        const TypingEngineCore blank("we go", " \t\r\n ", 1.0, EvaluationLanguage::English);
         QVERIFY(blank.alignment_typed_words().empty());
     }
 
     void costsCountUtf8Bytes()
     {
         // A Devanagari letter is 3 bytes, a Kruti Dev glyph above U+007F is 2.
-        TypingEngineCore engine("\xE0\xA4\x95\xE0\xA4\xAE d\xC3\x89", "", 1.0);
+        TypingEngineCore engine("\xE0\xA4\x95\xE0\xA4\xAE d\xC3\x89", "", 1.0, EvaluationLanguage::English);
         const TypingEngineCore::WordDpCache &dp = engine.word_dp();
         QCOMPARE(dp.cost_at(1, 0), 6.0 + 2.0);
         QCOMPARE(dp.cost_at(2, 0), 8.0 + 3.0 + 2.0);
 
         // Merge: half the typed word's bytes; substitution: capped distance + 1.5.
-        TypingEngineCore merged("to day", "today ", 1.0);
+        TypingEngineCore merged("to day", "today ", 1.0, EvaluationLanguage::English);
         QCOMPARE(merged.word_dp().cost_at(2, 1), 2.5);
         QCOMPARE(merged.word_dp().op_text(2, 1), std::string("merge_2"));
-        TypingEngineCore substituted("home", "hone ", 1.0);
+        TypingEngineCore substituted("home", "hone ", 1.0, EvaluationLanguage::English);
         QCOMPARE(substituted.word_dp().cost_at(1, 1), 1.0 + 1.5);
         QCOMPARE(substituted.word_dp().op_text(1, 1), std::string("substitution"));
-        TypingEngineCore capped("ab", "xyzw ", 1.0);
+        TypingEngineCore capped("ab", "xyzw ", 1.0, EvaluationLanguage::English);
         QCOMPARE(capped.word_dp().cost_at(1, 1), 4.0 + 1.5); // min(2 + 2, 4) + 1.5
     }
 
@@ -164,7 +164,7 @@ private slots:
 
     void splitWordsOnAsciiWhitespaceOnly()
     {
-        const TypingEngineCore engine("", "", 1.0);
+        const TypingEngineCore engine("", "", 1.0, EvaluationLanguage::English);
         QCOMPARE(engine.split_words(" a\tb\x0B"
                                     "c\xC2\xA0"
                                     "d  "),
@@ -178,7 +178,7 @@ private slots:
         // "ome" is "home" without its first byte, 4 places off the diagonal;
         // "three four five" is typed 4 places late as an exact triple.
         TypingEngineCore engine("home one two three four five six", "x1 x2 x3 x4 ome x5 x6 three four five ",
-                                1.0);
+                                1.0, EvaluationLanguage::English);
         engine.word_dp();
         QVERIFY(engine._is_dropped_prefix_skew_match(1, 5));
         QVERIFY(engine._diagonal_allowed(1, 5, 0)); // offset 4, rescued
@@ -192,7 +192,7 @@ private slots:
         QVERIFY(engine._diagonal_allowed(7, 1, 9));  // below the baseline
 
         // Short words form no triple: no reference word has 4 bytes.
-        TypingEngineCore shortWords("a b c d e f", "x y z w a b c ", 1.0);
+        TypingEngineCore shortWords("a b c d e f", "x y z w a b c ", 1.0, EvaluationLanguage::English);
         shortWords.word_dp();
         QVERIFY(!shortWords._is_part_of_triple_match(1, 5));
         QVERIFY(!shortWords._diagonal_allowed(1, 5, 0));
@@ -205,7 +205,8 @@ private slots:
         std::string typed;
         for (int k = 0; k < 51; ++k)
             typed += "x" + std::to_string(k) + " ";
-        TypingEngineCore engine("alpha beta gamma", typed + "alpha beta gamma ", 1.0);
+        TypingEngineCore engine("alpha beta gamma", typed + "alpha beta gamma ", 1.0,
+                                EvaluationLanguage::English);
         engine.word_dp();
         QVERIFY(engine._is_part_of_triple_match(1, 52));
         QVERIFY(!engine._diagonal_allowed(1, 52, 0));
@@ -214,7 +215,8 @@ private slots:
 
     void threeExactPairsResetTheBaseline()
     {
-        TypingEngineCore engine("one two three four five six", "x1 x2 x3 x4 one two three four five ", 1.0);
+        TypingEngineCore engine("one two three four five six", "x1 x2 x3 x4 one two three four five ", 1.0,
+                                EvaluationLanguage::English);
         QCOMPARE(rowsText(engine.get_alignment()),
                  (QStringList{"|x1|addition", "|x2|addition", "|x3|addition", "|x4|addition",
                               "one|one|correct", "two|two|correct", "three|three|correct",
@@ -225,7 +227,8 @@ private slots:
         QCOMPARE(engine.skew_baseline_at(5, 9), 4);
         QCOMPARE(engine.skew_baseline_at(6, 9), 4);                          // the omission carries it on
         QCOMPARE(engine.skew_baseline_at(7, 0), 0);                          // out of range
-        QCOMPARE(TypingEngineCore("a", "a", 1.0).skew_baseline_at(0, 0), 0); // no DP yet
+        QCOMPARE(TypingEngineCore("a", "a", 1.0, EvaluationLanguage::English).skew_baseline_at(0, 0),
+                 0); // no DP yet
     }
 
     void minutesAreClamped_data()
@@ -244,12 +247,12 @@ private slots:
     {
         QFETCH(double, minutes);
         QFETCH(double, stored);
-        QCOMPARE(TypingEngineCore("a", "a", minutes).minutes, stored);
+        QCOMPARE(TypingEngineCore("a", "a", minutes, EvaluationLanguage::English).minutes, stored);
     }
 
     void dpIsComputedOnce()
     {
-        TypingEngineCore engine("we go home", "we go hom", 1.0);
+        TypingEngineCore engine("we go home", "we go hom", 1.0, EvaluationLanguage::English);
         const TypingEngineCore::WordDpCache *first = &engine.word_dp();
         const double *cells = first->cost.data();
         const QStringList rows = rowsText(engine.get_alignment());
@@ -286,7 +289,7 @@ private slots:
 
     void stepCosts()
     {
-        const TypingEngineCore engine("", "", 1.0);
+        const TypingEngineCore engine("", "", 1.0, EvaluationLanguage::English);
         QCOMPARE(engine._omission_step_cost("home"), 6.0);
         QCOMPARE(engine._addition_step_cost("\xE0\xA4\x95"), 5.0);
     }

@@ -67,13 +67,15 @@ private slots:
         QFETCH(QByteArray, reference);
         QFETCH(QByteArray, typed);
         QFETCH(QString, rows);
-        TypingEngineCore engine(reference.toStdString(), typed.toStdString(), 1.0);
+        TypingEngineCore engine(reference.toStdString(), typed.toStdString(), 1.0,
+                                EvaluationLanguage::English);
         QCOMPARE(describe(engine.get_detailed_alignment()), rows);
     }
 
     void plainPathCountsEveryRow()
     {
-        TypingEngineCore engine("the quick brown fox jumps", "the quikc brwn fox jumps ", 1.0);
+        TypingEngineCore engine("the quick brown fox jumps", "the quikc brwn fox jumps ", 1.0,
+                                EvaluationLanguage::English);
         const auto [result, rows] = engine.compute_result_and_alignment();
         QCOMPARE(rows.size(), std::size_t(5));
         // quick/quikc is a substitution row that the pair classifier charges as a half
@@ -96,7 +98,7 @@ private slots:
 
     void highlightedHtml()
     {
-        TypingEngineCore engine("a <b> c d", "a <x> ", 1.0);
+        TypingEngineCore engine("a <b> c d", "a <x> ", 1.0, EvaluationLanguage::English);
         const std::string html = engine.get_highlighted_result_html();
         QCOMPARE(
             QString::fromStdString(html),

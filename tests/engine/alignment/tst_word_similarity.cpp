@@ -56,7 +56,7 @@ private slots:
         QFETCH(QByteArray, b);
         QFETCH(int, distance);
         QCOMPARE(TypingEngineCore::_char_diff_impl_cached(a.toStdString(), b.toStdString()), distance);
-        const TypingEngineCore engine("", "", 1.0);
+        const TypingEngineCore engine("", "", 1.0, EvaluationLanguage::English);
         QCOMPARE(engine.char_diff(a.toStdString(), b.toStdString()), distance);
     }
 

@@ -33,7 +33,7 @@ private slots:
     void nextEvaluationReusesTheTable()
     {
         const auto [reference, typed] = passage_and_copy();
-        TypingEngineCore first(reference, typed, 1.0);
+        TypingEngineCore first(reference, typed, 1.0, EvaluationLanguage::English);
         const double *cells = first.word_dp().cost.data();
         QVERIFY(first.word_dp().cost.size() * sizeof(double) >= word_table_arena::kLargeBlockBytes);
         const std::vector<double> costs(first.word_dp().cost.begin(), first.word_dp().cost.end());
@@ -43,11 +43,11 @@ private slots:
 
         // Another table in the same memory, then the first again: the same
         // memory, filled with the first table's costs.
-        TypingEngineCore other(reference, reference, 1.0);
+        TypingEngineCore other(reference, reference, 1.0, EvaluationLanguage::English);
         QCOMPARE(other.word_dp().cost.data(), cells);
         QVERIFY(!std::equal(costs.begin(), costs.end(), other.word_dp().cost.begin()));
         other.release_word_table();
-        TypingEngineCore again(reference, typed, 1.0);
+        TypingEngineCore again(reference, typed, 1.0, EvaluationLanguage::English);
         QCOMPARE(again.word_dp().cost.data(), cells);
         QVERIFY(std::equal(costs.begin(), costs.end(), again.word_dp().cost.begin()));
         QCOMPARE(again.get_alignment().size(), rows);

@@ -10,7 +10,7 @@ namespace {
 QVariantMap rowMap(const QString &reference, const QString &typed, const QString &etype)
 {
     const ResolvedRowDisplay d = resolve_display_from_presentation_row(
-        reference.toStdString(), typed.toStdString(), etype.toStdString());
+        reference.toStdString(), typed.toStdString(), etype.toStdString(), EvaluationLanguage::English);
     return {{kRowMapReferenceWord, reference},
             {kRowMapTypedWord, typed},
             {kRowMapErrorType, etype},

@@ -128,7 +128,8 @@ private slots:
         QFETCH(QString, english);
         QFETCH(QString, layout);
         QFETCH(bool, flags);
-        const ResolvedRowDisplay d = resolve_display_from_presentation_row("word", "", etype.toStdString());
+        const ResolvedRowDisplay d = resolve_display_from_presentation_row("word", "", etype.toStdString(),
+                                                                           EvaluationLanguage::English);
         QCOMPARE(d.penalty_tier, tier);
         QCOMPARE(d.display_kind, kind);
         QCOMPARE(d.visibility, visibility);
@@ -207,7 +208,7 @@ private slots:
         QFETCH(QString, english);
         QFETCH(QString, layout);
         const ResolvedRowDisplay d = resolve_display_from_presentation_row(
-            reference.toStdString(), typed.toStdString(), etype.toStdString());
+            reference.toStdString(), typed.toStdString(), etype.toStdString(), EvaluationLanguage::English);
         QCOMPARE(d.penalty_tier, tier);
         QCOMPARE(d.display_kind, kind);
         QCOMPARE(d.hindi_penalty_label, hindi);
@@ -218,7 +219,8 @@ private slots:
 
     void skippedRowWithBothWords()
     {
-        const ResolvedRowDisplay d = resolve_display_from_presentation_row("cat", "Cat", "skipped_by_jump");
+        const ResolvedRowDisplay d = resolve_display_from_presentation_row("cat", "Cat", "skipped_by_jump",
+                                                                           EvaluationLanguage::English);
         QCOMPARE(d.visibility, QString("SkippedByJump"));
         QCOMPARE(d.display_kind, QString("Other"));
         QCOMPARE(d.paragraph_layout, QString("none"));
@@ -226,15 +228,18 @@ private slots:
         QVERIFY(!d.show_in_hindi_error_table);
 
         // A single blank counts as a reference word (no trimming): pair path.
-        QCOMPARE(resolve_display_from_presentation_row(" ", "xyz", "addition_error").english_category_label,
-                 QString("Substitution"));
+        QCOMPARE(
+            resolve_display_from_presentation_row(" ", "xyz", "addition_error", EvaluationLanguage::English)
+                .english_category_label,
+            QString("Substitution"));
     }
 
     void buildOnePerRow()
     {
         const AlignmentRows rows{
             {"a", "a", "correct"}, {"b", "", "omission_error"}, {"", "c", "addition_error"}};
-        const std::vector<ResolvedRowDisplay> displays = build_resolved_display_from_alignment(rows, {});
+        const std::vector<ResolvedRowDisplay> displays =
+            build_resolved_display_from_alignment(rows, {}, EvaluationLanguage::English);
         QCOMPARE(displays.size(), std::size_t(3));
         QCOMPARE(displays[1].display_kind, QString("Omission"));
         QCOMPARE(displays[2].display_kind, QString("Addition"));
@@ -254,7 +259,8 @@ private slots:
         swap.type = kWordTranspositionGroupType;
         swap.rows = {1, 3};
         swap.weight = 0.5;
-        const std::vector<ResolvedRowDisplay> displays = build_resolved_display_from_alignment(rows, {swap});
+        const std::vector<ResolvedRowDisplay> displays =
+            build_resolved_display_from_alignment(rows, {swap}, EvaluationLanguage::English);
         QCOMPARE(displays[1].penalty_tier, QString("Half"));
         QVERIFY(displays[1].show_in_english_error_list);
         QCOMPARE(displays[3].penalty_tier, QString("Correct"));
@@ -267,9 +273,10 @@ private slots:
         for (const ResolvedRowDisplay &d : displays)
             listed += d.show_in_english_error_list ? 1 : 0;
         QCOMPARE(listed, 2);
-        QCOMPARE(
-            calculate_method3_dsssb_scores_for_session(rows_as_charged(rows, {swap}), "", 1.0).total_mistakes,
-            double(listed));
+        QCOMPARE(calculate_method3_dsssb_scores_for_session(
+                     rows_as_charged(rows, {swap}, EvaluationLanguage::English), "", 1.0)
+                     .total_mistakes,
+                 double(listed));
     }
 
     // A slip of punctuation is named so, in the language of the passage: in
@@ -288,7 +295,8 @@ private slots:
         swap.rows = {1, 2};
         swap.weight = 0.5;
         for (const EvaluationLanguage language : {EvaluationLanguage::English, EvaluationLanguage::Hindi}) {
-            std::vector<ResolvedRowDisplay> displays = build_resolved_display_from_alignment(rows, {swap});
+            std::vector<ResolvedRowDisplay> displays =
+                build_resolved_display_from_alignment(rows, {swap}, language);
             name_punctuation_slips(&displays, rows, language);
             const bool english = language == EvaluationLanguage::English;
             QCOMPARE(displays[4].display_kind, QString("Punctuation"));
@@ -329,7 +337,8 @@ private slots:
         QCOMPARE(record.display_kind, QString());
         QVERIFY(!record.show_in_english_error_list);
 
-        const ResolvedRowDisplay original = resolve_display_from_presentation_row("b", "", "omission_error");
+        const ResolvedRowDisplay original =
+            resolve_display_from_presentation_row("b", "", "omission_error", EvaluationLanguage::English);
         QVERIFY(read_resolved_row_fields(displayMap(original), &record));
         QCOMPARE(record.display_kind, original.display_kind);
         QCOMPARE(record.paragraph_layout, original.paragraph_layout);
@@ -342,12 +351,17 @@ private slots:
         QCOMPARE(counts.other + counts.spacing + counts.omission, 0);
 
         QList<QVariant> rows;
-        rows << displayMap(resolve_display_from_presentation_row("a", "a", "correct"))
-             << displayMap(resolve_display_from_presentation_row("b", "", "omission_error"))
-             << displayMap(resolve_display_from_presentation_row("c", "", "omission_error"))
-             << displayMap(resolve_display_from_presentation_row("", "d", "addition_error"))
-             << displayMap(resolve_display_from_presentation_row("e", "", ""))
-             << displayMap(resolve_display_from_presentation_row("f", "", "unreached"))
+        rows << displayMap(
+                    resolve_display_from_presentation_row("a", "a", "correct", EvaluationLanguage::English))
+             << displayMap(resolve_display_from_presentation_row("b", "", "omission_error",
+                                                                 EvaluationLanguage::English))
+             << displayMap(resolve_display_from_presentation_row("c", "", "omission_error",
+                                                                 EvaluationLanguage::English))
+             << displayMap(resolve_display_from_presentation_row("", "d", "addition_error",
+                                                                 EvaluationLanguage::English))
+             << displayMap(resolve_display_from_presentation_row("e", "", "", EvaluationLanguage::English))
+             << displayMap(
+                    resolve_display_from_presentation_row("f", "", "unreached", EvaluationLanguage::English))
              << QVariantMap{{kRowMapPenaltyTier, "Half"},
                             {kRowMapDisplayKind, "Punctuation"},
                             {kRowMapShowInEnglishErrorList, true}}

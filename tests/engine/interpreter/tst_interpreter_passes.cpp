@@ -26,7 +26,7 @@ void runPairs(InterpreterWorkingState &state, bool fallback)
 {
     run_dropped_first_char_pass(state);
     run_adjacent_transposition_pass(state);
-    detect_hindi_join_split(state.rows, state.groups, state.owned);
+    detect_hindi_join_split(state.rows, state.groups, state.owned, state.language);
     if (fallback)
         run_fallback_pair_pass(state);
 }
@@ -104,7 +104,7 @@ private slots:
             const bool omitted = etype.contains("omission") || etype == "unreached";
             rows.push_back(R("w", omitted ? "" : "w", etype.toStdString()));
         }
-        InterpreterWorkingState state(rows);
+        InterpreterWorkingState state(rows, EvaluationLanguage::English);
         mark_rows_after_long_omission_runs(state);
         QCOMPARE(marks(state), expected);
     }
@@ -277,7 +277,7 @@ private slots:
         QFETCH(AlignmentRows, rows);
         QFETCH(QStringList, groups);
         QFETCH(QStringList, after);
-        InterpreterWorkingState state(rows);
+        InterpreterWorkingState state(rows, EvaluationLanguage::English);
         runStructural(state);
         QCOMPARE(describeGroups(state.groups), groups);
         QCOMPARE(describeRows(state.rows), after.isEmpty() ? describeRows(rows) : after);
@@ -291,7 +291,8 @@ private slots:
         // Without the omission run the spacing row is left to the alignment
         // shift pass, which sees a gap between two equal rows.
         InterpreterWorkingState state(
-            AlignmentRows{ok("one"), R("to day", "today", "spacing_error"), ok("two")});
+            AlignmentRows{ok("one"), R("to day", "today", "spacing_error"), ok("two")},
+            EvaluationLanguage::English);
         mark_rows_after_long_omission_runs(state);
         run_semantic_ghost_pass(state);
         run_spacing_equivalence_pass(state);
@@ -305,7 +306,8 @@ private slots:
         // addition that makes the two sides read differently.
         InterpreterWorkingState state(AlignmentRows{omit("p"), omit("q"), omit("r"), ok("one"),
                                                     R("to day", "today", "spacing_error"), add("extra"),
-                                                    ok("two")});
+                                                    ok("two")},
+                                      EvaluationLanguage::English);
         mark_rows_after_long_omission_runs(state);
         run_spacing_equivalence_pass(state);
         QVERIFY(state.groups.empty());
@@ -366,7 +368,7 @@ private slots:
         QFETCH(AlignmentRows, rows);
         QFETCH(int, stages);
         QFETCH(QStringList, groups);
-        InterpreterWorkingState state(rows);
+        InterpreterWorkingState state(rows, EvaluationLanguage::English);
         if (stages == 2)
             run_fallback_pair_pass(state);
         else
@@ -377,7 +379,8 @@ private slots:
 
     void pairPassesSkipOwnedRows()
     {
-        InterpreterWorkingState state(AlignmentRows{omit("quick"), add("quikc")});
+        InterpreterWorkingState state(AlignmentRows{omit("quick"), add("quikc")},
+                                      EvaluationLanguage::English);
         state.owned.insert(1);
         runPairs(state, true);
         QVERIFY(state.groups.empty());

@@ -50,7 +50,7 @@ private slots:
     {
         QFETCH(QByteArray, word);
         QFETCH(QByteArray, compact);
-        QCOMPARE(b(normalize_semantic_compact(word.toStdString())), compact);
+        QCOMPARE(b(normalize_semantic_compact(word.toStdString(), EvaluationLanguage::English)), compact);
     }
 
     // The edge punctuation of the passage's language: in a Kruti Dev word
@@ -85,16 +85,16 @@ private slots:
     void krutiLettersAreLetters()
     {
         const EvaluationLanguage hindi = EvaluationLanguage::Hindi;
-        QVERIFY(semantic_equivalent(",d", "d"));
+        QVERIFY(semantic_equivalent(",d", "d", EvaluationLanguage::English));
         QVERIFY(!semantic_equivalent(",d", "d", hindi));
         QVERIFY(semantic_equivalent(",d", ",d", hindi));
         // "d" typed for ",d" drops the word's first letter, "fy" for "fy,"
         // is an unfinished word: only in Kruti Dev.
-        QVERIFY(!is_dropped_first_char_match(",d", "d"));
+        QVERIFY(!is_dropped_first_char_match(",d", "d", EvaluationLanguage::English));
         QVERIFY(is_dropped_first_char_match(",d", "d", hindi));
-        QVERIFY(!is_strict_incomplete_prefix("fy", "fy,"));
+        QVERIFY(!is_strict_incomplete_prefix("fy", "fy,", EvaluationLanguage::English));
         QVERIFY(is_strict_incomplete_prefix("fy", "fy,", hindi));
-        QVERIFY(row_is_semantic_label_ghost("spelling_error", "fy,", "fy"));
+        QVERIFY(row_is_semantic_label_ghost("spelling_error", "fy,", "fy", EvaluationLanguage::English));
         QVERIFY(!row_is_semantic_label_ghost("spelling_error", "fy,", "fy", hindi));
         QVERIFY(!row_is_alignment_shift_error("substitution_error", ";g", "g", hindi));
     }
@@ -120,6 +120,10 @@ private slots:
         QTest::newRow("case equal") << "case" << QByteArray("the") << QByteArray("the") << false;
         QTest::newRow("case other letter") << "case" << QByteArray("The") << QByteArray("tha") << false;
         QTest::newRow("case lengths") << "case" << QByteArray("The") << QByteArray("them") << false;
+        // In Kruti Dev the case of a key picks another letter.
+        QTest::newRow("case kruti letters") << "kruti case" << QByteArray("gS") << QByteArray("gs") << false;
+        QTest::newRow("case unicode hindi")
+            << "kruti case" << b(std::string(kKa) + "A") << b(std::string(kKa) + "a") << true;
 
         QTest::newRow("dropped school") << "dropped" << QByteArray("school") << QByteArray("chool") << true;
         QTest::newRow("dropped ab") << "dropped" << QByteArray("ab") << QByteArray("b") << true;
@@ -155,15 +159,17 @@ private slots:
         const std::string y = b.toStdString();
         bool result = false;
         if (test == "equivalent")
-            result = semantic_equivalent(x, y);
+            result = semantic_equivalent(x, y, EvaluationLanguage::English);
         else if (test == "case")
-            result = is_ascii_case_only_difference(x, y);
+            result = is_ascii_case_only_difference(x, y, EvaluationLanguage::English);
+        else if (test == "kruti case")
+            result = is_ascii_case_only_difference(x, y, EvaluationLanguage::Hindi);
         else if (test == "dropped")
-            result = is_dropped_first_char_match(x, y);
+            result = is_dropped_first_char_match(x, y, EvaluationLanguage::English);
         else if (test == "prefix")
-            result = is_strict_incomplete_prefix(x, y);
+            result = is_strict_incomplete_prefix(x, y, EvaluationLanguage::English);
         else if (test == "transposition")
-            result = is_adjacent_transposition(x, y);
+            result = is_adjacent_transposition(x, y, EvaluationLanguage::English);
         else
             QFAIL("unknown test");
         QCOMPARE(result, expected);
@@ -242,12 +248,12 @@ private slots:
         QFETCH(QByteArray, typed);
         QFETCH(bool, ghost);
         QFETCH(bool, shift);
-        QCOMPARE(
-            row_is_semantic_label_ghost(etype.toStdString(), reference.toStdString(), typed.toStdString()),
-            ghost);
-        QCOMPARE(
-            row_is_alignment_shift_error(etype.toStdString(), reference.toStdString(), typed.toStdString()),
-            shift);
+        QCOMPARE(row_is_semantic_label_ghost(etype.toStdString(), reference.toStdString(),
+                                             typed.toStdString(), EvaluationLanguage::English),
+                 ghost);
+        QCOMPARE(row_is_alignment_shift_error(etype.toStdString(), reference.toStdString(),
+                                              typed.toStdString(), EvaluationLanguage::English),
+                 shift);
     }
 
     void correctAnchor()

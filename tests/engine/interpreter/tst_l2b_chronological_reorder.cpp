@@ -167,7 +167,8 @@ private slots:
         const AlignmentRows cleaned = {correct("one"), AlignmentRow("two", "twoo", "spelling_error"),
                                        addition("xyz"), skipped(), correct("three")};
         AlignmentRows rows = cleaned;
-        reorder_l2b_zone_rows_chronologically(&rows, source, typedWordsOf(source), kNoOwned, kNoGroups);
+        reorder_l2b_zone_rows_chronologically(&rows, source, typedWordsOf(source), kNoOwned, kNoGroups,
+                                              EvaluationLanguage::English);
         const AlignmentRows expected = {correct("one"), addition("xyz"),
                                         AlignmentRow("two", "twoo", "spelling_error"), skipped(),
                                         correct("three")};
@@ -183,7 +184,8 @@ private slots:
                                        omission("qqq"), addition("xyz"),
                                        skipped(),       correct("three")};
         AlignmentRows rows = cleaned;
-        reorder_l2b_zone_rows_chronologically(&rows, source, typedWordsOf(source), kNoOwned, kNoGroups);
+        reorder_l2b_zone_rows_chronologically(&rows, source, typedWordsOf(source), kNoOwned, kNoGroups,
+                                              EvaluationLanguage::English);
         const AlignmentRows expected = {
             correct("one"),  addition("xyz"), AlignmentRow("two", "twoo", "spelling_error"),
             omission("qqq"), skipped(),       correct("three")};
@@ -199,7 +201,7 @@ private slots:
         AlignmentRows rows = {correct("the"), AlignmentRow("two", "twoo", "spelling_error"), addition("the"),
                               skipped(), correct("end")};
         reorder_l2b_zone_rows_chronologically(&rows, source, {"the", "the", "twoo", "end"}, kNoOwned,
-                                              kNoGroups);
+                                              kNoGroups, EvaluationLanguage::English);
         QCOMPARE(rows[1], addition("the"));
         QCOMPARE(rows[2], AlignmentRow("two", "twoo", "spelling_error"));
     }
@@ -210,7 +212,8 @@ private slots:
         const AlignmentRows cleaned = {correct("one"), AlignmentRow("two", "tow", "spelling_error"),
                                        skipped(), correct("three")};
         AlignmentRows rows = cleaned;
-        reorder_l2b_zone_rows_chronologically(&rows, source, typedWordsOf(source), kNoOwned, kNoGroups);
+        reorder_l2b_zone_rows_chronologically(&rows, source, typedWordsOf(source), kNoOwned, kNoGroups,
+                                              EvaluationLanguage::English);
         QCOMPARE(rows, cleaned);
     }
 
@@ -240,10 +243,12 @@ private slots:
         const AlignmentRows source = {correct("one"), omission("two"), addition("xyz"), addition("twoo"),
                                       correct("three")};
         AlignmentRows rows = source;
-        reorder_l2b_zone_rows_chronologically(
-            &rows, source, typed ? typedWordsOf(source) : std::vector<std::string>(), kNoOwned, kNoGroups);
+        reorder_l2b_zone_rows_chronologically(&rows, source,
+                                              typed ? typedWordsOf(source) : std::vector<std::string>(),
+                                              kNoOwned, kNoGroups, EvaluationLanguage::English);
         QCOMPARE(rows != source, moves);
-        reorder_l2b_zone_rows_chronologically(nullptr, source, typedWordsOf(source), kNoOwned, kNoGroups);
+        reorder_l2b_zone_rows_chronologically(nullptr, source, typedWordsOf(source), kNoOwned, kNoGroups,
+                                              EvaluationLanguage::English);
     }
 
     // Reference "alpha bravo charlie delta echo foxtrot", typed "alpha charlee
@@ -258,10 +263,13 @@ private slots:
                                       correct("delta"),
                                       correct("echo"),
                                       correct("foxtrot")};
-        QCOMPARE(build_projection_summary(source, kNoOwned, kNoGroups).accepted.size(), std::size_t(2));
+        QCOMPARE(build_projection_summary(source, kNoOwned, kNoGroups, EvaluationLanguage::English)
+                     .accepted.size(),
+                 std::size_t(2));
         AlignmentRows rows = source;
-        reorder_l2b_zone_rows_chronologically(
-            &rows, source, {"alpha", "charlee", "bravo", "delta", "echo", "foxtrot"}, kNoOwned, kNoGroups);
+        reorder_l2b_zone_rows_chronologically(&rows, source,
+                                              {"alpha", "charlee", "bravo", "delta", "echo", "foxtrot"},
+                                              kNoOwned, kNoGroups, EvaluationLanguage::English);
         QCOMPARE(rows, source);
     }
 
@@ -278,7 +286,8 @@ private slots:
         AlignmentRows rows = {correct("one"),  AlignmentRow("two", "twoo", "spelling_error"),
                               addition("xyz"), skipped(),
                               source[4],       correct("three")};
-        reorder_l2b_zone_rows_chronologically(&rows, source, typedWordsOf(source), kNoOwned, kNoGroups);
+        reorder_l2b_zone_rows_chronologically(&rows, source, typedWordsOf(source), kNoOwned, kNoGroups,
+                                              EvaluationLanguage::English);
         const AlignmentRows expected = {
             correct("one"), addition("xyz"), AlignmentRow("two", "twoo", "spelling_error"),
             skipped(),      source[4],       correct("three")};
@@ -295,7 +304,8 @@ private slots:
                                        crossing[2],    addition("xyz"),
                                        skipped(),      correct("three")};
         rows = cleaned;
-        reorder_l2b_zone_rows_chronologically(&rows, crossing, typedWordsOf(crossing), kNoOwned, kNoGroups);
+        reorder_l2b_zone_rows_chronologically(&rows, crossing, typedWordsOf(crossing), kNoOwned, kNoGroups,
+                                              EvaluationLanguage::English);
         QCOMPARE(rows, cleaned);
     }
 
@@ -327,7 +337,8 @@ private slots:
                     source.emplace_back(a, b, etype);
             }
             AlignmentRows rows = source;
-            reorder_l2b_zone_rows_chronologically(&rows, source, typedWordsOf(source), kNoOwned, kNoGroups);
+            reorder_l2b_zone_rows_chronologically(&rows, source, typedWordsOf(source), kNoOwned, kNoGroups,
+                                                  EvaluationLanguage::English);
             QCOMPARE(rows.size(), source.size());
             AlignmentRows sortedBefore = source;
             AlignmentRows sortedAfter = rows;

@@ -70,8 +70,8 @@ private slots:
             qputenv("KL_LEVEL2B_INTENT", intent);
         if (!production.isNull())
             qputenv("KL_LEVEL2B_PRODUCTION", production);
-        const TypingEvaluationResult result =
-            TypingEngineUI::evaluate(reference.toStdString(), typed.toStdString(), 1.0);
+        const TypingEvaluationResult result = TypingEngineUI::evaluate(
+            reference.toStdString(), typed.toStdString(), 1.0, EvaluationLanguage::English);
         QCOMPARE(column(result, kRowMapReferenceWord), words(reference.constData()));
         QCOMPARE(column(result, kRowMapTypedWord), words(typed.constData()));
         QCOMPARE(result.rows.size(), words(reference.constData()).size());
@@ -99,16 +99,16 @@ private slots:
     {
         QFETCH(QByteArray, reference);
         QFETCH(QByteArray, typed);
-        const TypingEvaluationResult quiet =
-            TypingEngineUI::evaluate(reference.toStdString(), typed.toStdString(), 1.0);
+        const TypingEvaluationResult quiet = TypingEngineUI::evaluate(
+            reference.toStdString(), typed.toStdString(), 1.0, EvaluationLanguage::English);
 
         const std::pair<const char *, const char *> settings[] = {{"on", "off"}, {"off", "on"}, {"on", "on"}};
         for (const auto &[semantic, log] : settings) {
             qputenv("KL_LEVEL2B_SEMANTIC_SCORING", semantic);
             qputenv("KL_LEVEL2B_LOG", log);
             StderrCapture capture;
-            const TypingEvaluationResult diagnosed =
-                TypingEngineUI::evaluate(reference.toStdString(), typed.toStdString(), 1.0);
+            const TypingEvaluationResult diagnosed = TypingEngineUI::evaluate(
+                reference.toStdString(), typed.toStdString(), 1.0, EvaluationLanguage::English);
             const QByteArray written = capture.take();
             // With both flags on the comparison really ran and wrote its lines.
             if (qstrcmp(semantic, "on") == 0 && qstrcmp(log, "on") == 0)

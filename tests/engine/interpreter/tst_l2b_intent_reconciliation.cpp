@@ -64,15 +64,16 @@ private slots:
     {
         const AlignmentRows rows = {correct("one"), omission("two"), correct("three"), addition("two"),
                                     correct("four")};
-        const ProjectionSummary summary = build_projection_summary(rows, kNoOwned, kNoGroups);
+        const ProjectionSummary summary =
+            build_projection_summary(rows, kNoOwned, kNoGroups, EvaluationLanguage::English);
         QVERIFY(summary.accepted.empty());
         QVERIFY(summary.preserved.empty());
     }
 
     void retryInsideOneZoneIsBound()
     {
-        const ProjectionSummary summary =
-            build_projection_summary(retryRows("two", "tow"), kNoOwned, kNoGroups);
+        const ProjectionSummary summary = build_projection_summary(retryRows("two", "tow"), kNoOwned,
+                                                                   kNoGroups, EvaluationLanguage::English);
         QCOMPARE(summary.accepted.size(), std::size_t(1));
         const AcceptedRetryMapping &m = summary.accepted.front();
         QCOMPARE(m.zone_id, 0);
@@ -111,8 +112,9 @@ private slots:
         QFETCH(QByteArray, reference);
         QFETCH(QByteArray, typed);
         QFETCH(double, score);
-        const ProjectionSummary summary = build_projection_summary(
-            retryRows(reference.toStdString(), typed.toStdString()), kNoOwned, kNoGroups);
+        const ProjectionSummary summary =
+            build_projection_summary(retryRows(reference.toStdString(), typed.toStdString()), kNoOwned,
+                                     kNoGroups, EvaluationLanguage::English);
         if (score < 0) {
             QVERIFY(summary.accepted.empty());
             QCOMPARE(summary.preserved.size(), std::size_t(1));
@@ -144,7 +146,7 @@ private slots:
         QFETCH(bool, exploded);
         const AlignmentRows rows = {
             correct("one"), substitution(reference.toStdString(), typed.toStdString()), correct("three")};
-        const std::string report = build_report(rows, kNoOwned, kNoGroups);
+        const std::string report = build_report(rows, kNoOwned, kNoGroups, EvaluationLanguage::English);
         // The two halves of one row never pair: the zone is retained without a
         // candidate and the row stays extra typing.
         const std::string expected =
@@ -164,7 +166,8 @@ private slots:
         // finds its word in the other row's typed half.
         const AlignmentRows rows = {correct("alpha"), substitution("bravo", "charlee"),
                                     substitution("charlie", "bravo"), correct("delta")};
-        const ProjectionSummary summary = build_projection_summary(rows, kNoOwned, kNoGroups);
+        const ProjectionSummary summary =
+            build_projection_summary(rows, kNoOwned, kNoGroups, EvaluationLanguage::English);
         QCOMPARE(summary.accepted.size(), std::size_t(2));
         QCOMPARE(summary.accepted[0].omit_row, 1);
         QCOMPARE(summary.accepted[0].add_row, 2);
@@ -181,7 +184,8 @@ private slots:
         {
             const AlignmentRows rows = {correct("one"), omission("abcd"), addition("abxy"), addition("abzz"),
                                         correct("two")};
-            const ProjectionSummary summary = build_projection_summary(rows, kNoOwned, kNoGroups);
+            const ProjectionSummary summary =
+                build_projection_summary(rows, kNoOwned, kNoGroups, EvaluationLanguage::English);
             QCOMPARE(summary.accepted.size(), std::size_t(1));
             QCOMPARE(summary.accepted[0].add_row, 2);
             QCOMPARE(summary.preserved.size(), std::size_t(1));
@@ -193,7 +197,8 @@ private slots:
         {
             const AlignmentRows rows = {correct("one"),    omission("house"), omission("horse"),
                                         addition("house"), addition("hoxxx"), correct("two")};
-            const ProjectionSummary summary = build_projection_summary(rows, kNoOwned, kNoGroups);
+            const ProjectionSummary summary =
+                build_projection_summary(rows, kNoOwned, kNoGroups, EvaluationLanguage::English);
             QCOMPARE(summary.accepted.size(), std::size_t(2));
             QCOMPARE(summary.accepted[0].omit_row, 1);
             QCOMPARE(summary.accepted[0].add_row, 3);
@@ -204,7 +209,8 @@ private slots:
         {
             const AlignmentRows rows = {correct("one"), omission("house"), omission("horse"),
                                         addition("house"), correct("two")};
-            const ProjectionSummary summary = build_projection_summary(rows, kNoOwned, kNoGroups);
+            const ProjectionSummary summary =
+                build_projection_summary(rows, kNoOwned, kNoGroups, EvaluationLanguage::English);
             QCOMPARE(summary.accepted.size(), std::size_t(1));
             QCOMPARE(summary.accepted[0].omit_row, 1);
         }
@@ -231,14 +237,16 @@ private slots:
         // The middle row decides whether the retry pair gets its right anchor.
         const AlignmentRows rows = {correct("one"), omission("two"), addition("tow"),
                                     AlignmentRow(reference.toStdString(), typed.toStdString(), "correct")};
-        const ProjectionSummary summary = build_projection_summary(rows, kNoOwned, kNoGroups);
+        const ProjectionSummary summary =
+            build_projection_summary(rows, kNoOwned, kNoGroups, EvaluationLanguage::English);
         QCOMPARE(summary.accepted.size(), std::size_t(isAnchor ? 1 : 0));
     }
 
     void ownedRowsStayOutOfZones()
     {
         const AlignmentRows rows = retryRows("two", "tow");
-        const ProjectionSummary summary = build_projection_summary(rows, {2}, kNoGroups);
+        const ProjectionSummary summary =
+            build_projection_summary(rows, {2}, kNoGroups, EvaluationLanguage::English);
         QVERIFY(summary.accepted.empty());
         QVERIFY(summary.preserved.empty()); // the zone holds no addition and is not retained
     }
@@ -289,7 +297,7 @@ private slots:
                                     omission("two"),  addition("xyz"),   addition("tow"),
                                     addition("helo"), omission("hello"), correct("three")};
         StderrCapture capture;
-        analyze(rows, kNoOwned, kNoGroups);
+        analyze(rows, kNoOwned, kNoGroups, EvaluationLanguage::English);
         const QByteArray written = capture.take();
         const QByteArray expected =
             "[L2B] fuzzy_reconcile zones=1 candidates=6 accepted=2\n"
@@ -333,8 +341,8 @@ private slots:
         setFlags(production, intent, log);
         const AlignmentRows rows = retryRows("two", "tow");
         StderrCapture capture;
-        analyze(rows, kNoOwned, kNoGroups);
-        const std::string report = build_report(rows, kNoOwned, kNoGroups);
+        analyze(rows, kNoOwned, kNoGroups, EvaluationLanguage::English);
+        const std::string report = build_report(rows, kNoOwned, kNoGroups, EvaluationLanguage::English);
         const QByteArray written = capture.take();
         QCOMPARE(!written.isEmpty(), writes);
         if (writes)
@@ -342,7 +350,9 @@ private slots:
         QCOMPARE(!report.empty(), reports);
         // The summary itself is never gated and never writes.
         StderrCapture quiet;
-        QCOMPARE(build_projection_summary(rows, kNoOwned, kNoGroups).accepted.size(), std::size_t(1));
+        QCOMPARE(
+            build_projection_summary(rows, kNoOwned, kNoGroups, EvaluationLanguage::English).accepted.size(),
+            std::size_t(1));
         QVERIFY(quiet.take().isEmpty());
     }
 
@@ -356,16 +366,19 @@ private slots:
             "zones=1 exploded_weak_subs=0 accepted=1\n"
             "  substitution omit=1 add=3 score=0.333333\n"
             "  preserved_addition row=2\n";
-        QCOMPARE(build_report(rows, kNoOwned, kNoGroups), expected);
+        QCOMPARE(build_report(rows, kNoOwned, kNoGroups, EvaluationLanguage::English), expected);
     }
 
     void emptyAndDegenerateInputs()
     {
-        QVERIFY(build_projection_summary({}, kNoOwned, kNoGroups).accepted.empty());
+        QVERIFY(
+            build_projection_summary({}, kNoOwned, kNoGroups, EvaluationLanguage::English).accepted.empty());
         const AlignmentRows noAnchors = {omission("two"), addition("tow")};
-        QVERIFY(build_projection_summary(noAnchors, kNoOwned, kNoGroups).accepted.empty());
+        QVERIFY(build_projection_summary(noAnchors, kNoOwned, kNoGroups, EvaluationLanguage::English)
+                    .accepted.empty());
         const AlignmentRows oneAnchor = {correct("one"), omission("two"), addition("tow")};
-        QVERIFY(build_projection_summary(oneAnchor, kNoOwned, kNoGroups).accepted.empty());
+        QVERIFY(build_projection_summary(oneAnchor, kNoOwned, kNoGroups, EvaluationLanguage::English)
+                    .accepted.empty());
     }
 };
 

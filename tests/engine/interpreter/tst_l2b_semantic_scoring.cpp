@@ -60,7 +60,7 @@ private slots:
     void retryProjectedAsOneSubstitution()
     {
         setFlags(true, false);
-        const SemanticScoringComparison c = compute_comparison(retryRows(), {});
+        const SemanticScoringComparison c = compute_comparison(retryRows(), {}, EvaluationLanguage::English);
         // Production: an omission and two additions, 5 keystrokes each.
         QCOMPARE(c.production_errors.at("full_error_keystrokes"), 15.0);
         QCOMPARE(c.production_errors.at("omission_errors"), 1.0);
@@ -83,7 +83,7 @@ private slots:
     {
         setFlags(true, true);
         StderrCapture capture;
-        emit_debug_if_enabled(retryRows(), {});
+        emit_debug_if_enabled(retryRows(), {}, EvaluationLanguage::English);
         const QByteArray expected =
             "[L2B] scoring_comparison production_total=15.000000 semantic_total=11.000000 "
             "substitutions_projected=1 omissions_prevented=1 preserved_additions=1\n"
@@ -118,8 +118,8 @@ private slots:
         QFETCH(bool, writes);
         setFlags(semantic, log);
         StderrCapture capture;
-        emit_debug_if_enabled(retryRows(), {});
-        const SemanticScoringComparison c = compute_comparison(retryRows(), {});
+        emit_debug_if_enabled(retryRows(), {}, EvaluationLanguage::English);
+        const SemanticScoringComparison c = compute_comparison(retryRows(), {}, EvaluationLanguage::English);
         log_comparison(c);
         const QByteArray written = capture.take();
         QCOMPARE(!written.isEmpty(), writes);
@@ -136,9 +136,9 @@ private slots:
         const AlignmentRows rows = {correct("one"), AlignmentRow("exam", "", "omission_error"),
                                     AlignmentRow("", "qqq", "addition_error"), correct("three")};
         StderrCapture capture;
-        emit_debug_if_enabled(rows, {});
+        emit_debug_if_enabled(rows, {}, EvaluationLanguage::English);
         const QByteArray written = capture.take();
-        const SemanticScoringComparison c = compute_comparison(rows, {});
+        const SemanticScoringComparison c = compute_comparison(rows, {}, EvaluationLanguage::English);
         QCOMPARE(c.semantic_errors, c.production_errors);
         QVERIFY(c.best_retry_lines.empty());
         QCOMPARE(c.preserved_additions, 1);
@@ -173,7 +173,8 @@ private slots:
             group.tail = true;
             group.level = 4;
         }
-        const SemanticScoringComparison c = compute_comparison(retryRows(), {group});
+        const SemanticScoringComparison c =
+            compute_comparison(retryRows(), {group}, EvaluationLanguage::English);
         QCOMPARE(c.production_errors.at("full_error_keystrokes") +
                      c.production_errors.at("half_error_keystrokes"),
                  production);
@@ -192,7 +193,8 @@ private slots:
         structural.type = 13;
         structural.rows = {3};
         structural.level = 1;
-        const SemanticScoringComparison c = compute_comparison(retryRows(), {structural});
+        const SemanticScoringComparison c =
+            compute_comparison(retryRows(), {structural}, EvaluationLanguage::English);
         QCOMPARE(c.substitutions_projected, 0);
         QCOMPARE(c.semantic_errors, c.production_errors);
     }
@@ -200,7 +202,8 @@ private slots:
     void reportHasEveryPart()
     {
         setFlags(true, false);
-        const std::string report = format_scoring_report(compute_comparison(retryRows(), {}));
+        const std::string report =
+            format_scoring_report(compute_comparison(retryRows(), {}, EvaluationLanguage::English));
         QVERIFY(report.rfind("[L2B] semantic_scoring_report\n"
                              "substitutions_projected=1\n"
                              "omissions_prevented=1\n"
@@ -221,8 +224,8 @@ private slots:
         const LogicalMistakeGroups groups = {retryGroup()};
         for (const bool semantic : {false, true}) {
             setFlags(semantic, false);
-            QCOMPARE(compute_comparison(rows, groups).production_errors,
-                     ScoringPolicy::compute_errors(rows, groups));
+            QCOMPARE(compute_comparison(rows, groups, EvaluationLanguage::English).production_errors,
+                     ScoringPolicy::compute_errors(rows, groups, EvaluationLanguage::English));
         }
     }
 };

@@ -27,12 +27,14 @@ private slots:
 
     void emptyAndCleanRows()
     {
-        const MistakeInterpreter::Analysis empty = MistakeInterpreter::analyze_with_alignment({});
+        const MistakeInterpreter::Analysis empty =
+            MistakeInterpreter::analyze_with_alignment({}, EvaluationLanguage::English);
         QVERIFY(empty.rows.empty());
         QVERIFY(empty.groups.empty());
 
         const AlignmentRows clean = {ok("the"), ok("quick"), ok("brown"), ok("fox")};
-        const MistakeInterpreter::Analysis analysis = MistakeInterpreter::analyze_with_alignment(clean);
+        const MistakeInterpreter::Analysis analysis =
+            MistakeInterpreter::analyze_with_alignment(clean, EvaluationLanguage::English);
         QCOMPARE(describeRows(analysis.rows), describeRows(clean));
         QVERIFY(analysis.groups.empty());
     }
@@ -114,7 +116,8 @@ private slots:
         const AlignmentRows rows = {ok("alpha"), R("bravo", first.toStdString(), "substitution_error"),
                                     R("charlie", second.toStdString(), "substitution_error"), ok("delta"),
                                     ok("echo")};
-        const MistakeInterpreter::Analysis analysis = MistakeInterpreter::analyze_with_alignment(rows);
+        const MistakeInterpreter::Analysis analysis =
+            MistakeInterpreter::analyze_with_alignment(rows, EvaluationLanguage::English);
         QCOMPARE(describeGroups(analysis.groups), groups);
         QCOMPARE(describeRows(analysis.rows), describeRows(rows));
     }
@@ -143,7 +146,8 @@ private slots:
         if (!intent.isEmpty())
             qputenv("KL_LEVEL2B_INTENT", intent);
         const AlignmentRows rows = {ok("one"), omit("quick"), add("quikc"), ok("three")};
-        QCOMPARE(describeGroups(MistakeInterpreter::analyze(rows)), QStringList{group});
+        QCOMPARE(describeGroups(MistakeInterpreter::analyze(rows, EvaluationLanguage::English)),
+                 QStringList{group});
     }
 
     void structuralStageComesFirst()
@@ -151,7 +155,7 @@ private slots:
         // The alignment placed "in" twice: the shift pass claims both rows
         // before Level-2B could bind them.
         const AlignmentRows rows = {ok("one"), omit("in"), add("in"), ok("three")};
-        QCOMPARE(describeGroups(MistakeInterpreter::analyze(rows)),
+        QCOMPARE(describeGroups(MistakeInterpreter::analyze(rows, EvaluationLanguage::English)),
                  QStringList{"1 w=0 rows=[1,2] anchors=(-1,-1,-1) L1"});
     }
 
@@ -166,12 +170,12 @@ private slots:
                                     ok("lazy"),
                                     R("examination", "exa", "substitution_error"),
                                     unreached("hall")};
-        QCOMPARE(describeGroups(MistakeInterpreter::analyze(rows)),
+        QCOMPARE(describeGroups(MistakeInterpreter::analyze(rows, EvaluationLanguage::English)),
                  (QStringList{"9 w=0.5 rows=[6] anchors=(-1,-1,-1) tail L4",
                               "4 w=1 rows=[0,1] anchors=(-1,-1,-1) L5"}));
 
         qputenv("KL_LEVEL4_FALLBACK", "0");
-        QCOMPARE(describeGroups(MistakeInterpreter::analyze(rows)),
+        QCOMPARE(describeGroups(MistakeInterpreter::analyze(rows, EvaluationLanguage::English)),
                  QStringList{"9 w=0.5 rows=[6] anchors=(-1,-1,-1) tail L4"});
     }
 
@@ -180,7 +184,8 @@ private slots:
         // The reconciliation rewrites the rows; the rows it pairs and the last
         // typed row are claimed, so no tail rule fires after it.
         const AlignmentRows retyped = {ok("alpha"), omit("their"), ok("bravo"), ok("charlie"), add("thier")};
-        const MistakeInterpreter::Analysis reconciled = MistakeInterpreter::analyze_with_alignment(retyped);
+        const MistakeInterpreter::Analysis reconciled =
+            MistakeInterpreter::analyze_with_alignment(retyped, EvaluationLanguage::English);
         QVERIFY(reconciled.groups.empty());
         QCOMPARE(describeRows(reconciled.rows),
                  (QStringList{"alpha|alpha|correct", "their|thier|substitution_error", "bravo|bravo|correct",
@@ -191,12 +196,12 @@ private slots:
         const AlignmentRows stopped = {
             ok("a"),          ok("to"),        ok("be"), ok("so"), R("on", "mat", "substitution_error"),
             unreached("the"), unreached("mat")};
-        QCOMPARE(describeGroups(MistakeInterpreter::analyze(stopped)),
+        QCOMPARE(describeGroups(MistakeInterpreter::analyze(stopped, EvaluationLanguage::English)),
                  QStringList{"11 w=0 rows=[] anchors=(6,6,4) tail L4"});
 
         const AlignmentRows skipped = {ok("the"),    ok("exam"),   omit("is"),
                                        omit("very"), omit("easy"), R("for", "easi", "substitution_error")};
-        QCOMPARE(describeGroups(MistakeInterpreter::analyze(skipped)),
+        QCOMPARE(describeGroups(MistakeInterpreter::analyze(skipped, EvaluationLanguage::English)),
                  QStringList{"10 w=1 rows=[1,2,3,4,5] anchors=(1,4,5) tail L4"});
     }
 
@@ -205,8 +210,9 @@ private slots:
         const AlignmentRows rows = {ok("the"),     R("The", "The", "capitalization_error"),
                                     omit("quick"), add("quikc"),
                                     ok("fox"),     R("examination", "exa", "substitution_error")};
-        QCOMPARE(describeGroups(MistakeInterpreter::analyze(rows)),
-                 describeGroups(MistakeInterpreter::analyze_with_alignment(rows).groups));
+        QCOMPARE(describeGroups(MistakeInterpreter::analyze(rows, EvaluationLanguage::English)),
+                 describeGroups(
+                     MistakeInterpreter::analyze_with_alignment(rows, EvaluationLanguage::English).groups));
     }
 };
 

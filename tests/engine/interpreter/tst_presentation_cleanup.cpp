@@ -42,13 +42,15 @@ private slots:
                                  {"", "quikc", "addition_error"},
                                  {"fox", "fox", "correct"}};
         const LogicalMistakeGroups groups{makeGroup(6, {1, 2}, -1, 1, 2)};
-        const AlignmentRows cleaned = presentation_cleanup_alignment(rows, groups);
+        const AlignmentRows cleaned =
+            presentation_cleanup_alignment(rows, groups, EvaluationLanguage::English);
         QCOMPARE(describe(cleaned), QString("the/the/correct | quick/quikc/spelling_error | /"
                                             "/skipped_by_jump | fox/fox/correct"));
         const LogicalMistakeGroups remapped = remap_groups_to_alignment_rows(rows, cleaned, groups);
         QVERIFY(remapped.at(0).rows.empty()); // both rows changed and left the group
         QCOMPARE(remapped.at(0).anchor2, -1);
-        const ErrorDict errors = ScoringPolicy::compute_errors(cleaned, remapped);
+        const ErrorDict errors =
+            ScoringPolicy::compute_errors(cleaned, remapped, EvaluationLanguage::English);
         QCOMPARE(errors.at("half_error_keystrokes"), 2.5);
         QCOMPARE(errors.at("full_error_keystrokes"), 0.0);
     }
@@ -125,7 +127,8 @@ private slots:
             group = makeGroup(11, {0, 1, 3}, 2, 2, 3);
             break;
         }
-        QCOMPARE(describe(presentation_cleanup_alignment(rows, {group})), expected);
+        QCOMPARE(describe(presentation_cleanup_alignment(rows, {group}, EvaluationLanguage::English)),
+                 expected);
     }
 
     // A tail group moves typed words: none may be lost or shown twice.
@@ -137,7 +140,8 @@ private slots:
                                   {"it", "", "omission_error"},
                                   {"seen", "see n", "spacing_error"}};
         QCOMPARE(
-            describe(presentation_cleanup_alignment(split, {makeGroup(11, {1, 2, 3}, 1, 1, 3)})),
+            describe(presentation_cleanup_alignment(split, {makeGroup(11, {1, 2, 3}, 1, 1, 3)},
+                                                    EvaluationLanguage::English)),
             QString("a/a/correct | seen/see n/spacing_error | it//skipped_by_jump | seen//skipped_by_jump"));
         // The word before the last leaves its later, correct copy for the
         // jump's first anchor.
@@ -146,7 +150,8 @@ private slots:
                                    {"water", "", "omission_error"},
                                    {"not", "not", "correct"},
                                    {"typing", "wa", "substitution_error"}};
-        QCOMPARE(describe(presentation_cleanup_alignment(jumped, {makeGroup(10, {1, 2, 3, 4}, 1, 2, 4)})),
+        QCOMPARE(describe(presentation_cleanup_alignment(jumped, {makeGroup(10, {1, 2, 3, 4}, 1, 2, 4)},
+                                                         EvaluationLanguage::English)),
                  QString("a/a/correct | not/not/correct | water/wa/substitution_error | not//unreached | "
                          "typing//unreached"));
     }
@@ -159,7 +164,8 @@ private slots:
         const LogicalMistakeGroups groups{
             makeGroup(5, {1, 2, 7, -4}, -1, 1, 2), makeGroup(10, {2, 9}, 12, 1, 2),
             makeGroup(11, {-1, 40}, 30, 30, 40), makeGroup(1, {-2, 50, 2}), makeGroup(6, {1, 2}, -1, 1, 99)};
-        const AlignmentRows cleaned = presentation_cleanup_alignment(rows, groups);
+        const AlignmentRows cleaned =
+            presentation_cleanup_alignment(rows, groups, EvaluationLanguage::English);
         QCOMPARE(cleaned.size(), rows.size());
         QCOMPARE(std::get<2>(cleaned[0]), std::string("correct"));
 
@@ -204,7 +210,8 @@ private slots:
         LogicalMistakeGroup group = makeGroup(10, {1, 2}, 1, 4, 2);
         group.tail = true;
         const LogicalMistakeGroups groups{group};
-        const AlignmentRows cleaned = presentation_cleanup_alignment(rows, groups);
+        const AlignmentRows cleaned =
+            presentation_cleanup_alignment(rows, groups, EvaluationLanguage::English);
         QCOMPARE(describe(cleaned), QString("the/the/correct | exam/exam/correct | is//skipped_by_jump | "
                                             "very//unreached | easy/easi/spelling_error | for//unreached"));
 
@@ -212,14 +219,17 @@ private slots:
         // swallows the rewritten row.
         const LogicalMistakeGroups lost = remap_groups_to_alignment_rows(rows, cleaned, groups);
         QCOMPARE(lost.at(0).anchor2, -1);
-        QCOMPARE(ScoringPolicy::compute_errors(cleaned, lost).at("half_error_keystrokes"), 0.0);
+        QCOMPARE(ScoringPolicy::compute_errors(cleaned, lost, EvaluationLanguage::English)
+                     .at("half_error_keystrokes"),
+                 0.0);
 
         const LogicalMistakeGroups remapped = remap_groups_to_alignment_rows(rows, cleaned, groups, &cleaned);
         QCOMPARE(remapped.at(0).rows, (std::vector<std::int32_t>{1}));
         QCOMPARE(remapped.at(0).anchor1, 1);
         QCOMPARE(remapped.at(0).anchor2, 4);
         QCOMPARE(remapped.at(0).anchor3, -1);
-        const ErrorDict errors = ScoringPolicy::compute_errors(cleaned, remapped);
+        const ErrorDict errors =
+            ScoringPolicy::compute_errors(cleaned, remapped, EvaluationLanguage::English);
         QCOMPARE(errors.at("half_error_keystrokes"), 2.5);
         QCOMPARE(errors.at("spelling_errors"), 1.0);
         // "is" and "very", skipped before the last typed word, are omissions.
@@ -245,10 +255,12 @@ private slots:
         LogicalMistakeGroup free = makeGroup(2, {1});
         free.weight = 0.0;
         const LogicalMistakeGroups groups{free, makeGroup(6, {2}, -1, 2, 1)};
-        const AlignmentRows cleaned = presentation_cleanup_alignment(rows, groups);
+        const AlignmentRows cleaned =
+            presentation_cleanup_alignment(rows, groups, EvaluationLanguage::English);
         QCOMPARE(cleaned, rows);
         const ErrorDict errors = ScoringPolicy::compute_errors(
-            cleaned, remap_groups_to_alignment_rows(rows, cleaned, groups, &cleaned));
+            cleaned, remap_groups_to_alignment_rows(rows, cleaned, groups, &cleaned),
+            EvaluationLanguage::English);
         QCOMPARE(errors.at("half_error_keystrokes"), 2.5);
         QCOMPARE(errors.at("spelling_errors"), 1.0);
         QCOMPARE(errors.at("full_error_keystrokes"), 0.0);
@@ -321,10 +333,12 @@ private slots:
         QFETCH(double, half);
         const LogicalMistakeGroups groups{
             makeGroup(6, {omissionRow, additionRow}, -1, omissionRow, additionRow)};
-        const AlignmentRows cleaned = presentation_cleanup_alignment(rows, groups);
+        const AlignmentRows cleaned =
+            presentation_cleanup_alignment(rows, groups, EvaluationLanguage::English);
         QCOMPARE(describe(cleaned), expected);
         const ErrorDict errors = ScoringPolicy::compute_errors(
-            cleaned, remap_groups_to_alignment_rows(rows, cleaned, groups, &cleaned));
+            cleaned, remap_groups_to_alignment_rows(rows, cleaned, groups, &cleaned),
+            EvaluationLanguage::English);
         QCOMPARE(errors.at("full_error_keystrokes"), full);
         QCOMPARE(errors.at("half_error_keystrokes"), half);
     }

@@ -148,7 +148,8 @@ private slots:
     {
         QFETCH(AlignmentRows, rows);
         QFETCH(QStringList, after);
-        QCOMPARE(describeRows(realign_word_stretches(rows)), after.isEmpty() ? describeRows(rows) : after);
+        QCOMPARE(describeRows(realign_word_stretches(rows, EvaluationLanguage::English)),
+                 after.isEmpty() ? describeRows(rows) : after);
     }
 
     // The window the alignment works in cut the passage right after the

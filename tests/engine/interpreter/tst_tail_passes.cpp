@@ -49,7 +49,9 @@ private slots:
         QFETCH(QByteArray, reference);
         QFETCH(QByteArray, typed);
         QFETCH(double, penalty);
-        QCOMPARE(local_tail_pair_penalty(reference.toStdString(), typed.toStdString()), penalty);
+        QCOMPARE(local_tail_pair_penalty(reference.toStdString(), typed.toStdString(),
+                                         EvaluationLanguage::English),
+                 penalty);
     }
 
     void weakHindiAnchors()
@@ -93,6 +95,16 @@ private slots:
             << AlignmentRows{ok("exam"), R("is", "easi", "substitution_error"), unreached("very"),
                              unreached("easy")}
             << QList<int>() << QStringList{"10 w=1 rows=[0,1] anchors=(0,3,1) tail L0"};
+        // A last word typed twice is one word added: it moves onto a later
+        // copy only when the passage words it passes cost no more.
+        QTest::newRow("word typed twice, its copy two words on")
+            << AlignmentRows{ok("report"), ok("the"), R("progress", "the", "substitution_error"),
+                             unreached("of"), unreached("the")}
+            << QList<int>() << QStringList();
+        QTest::newRow("word typed twice, its copy next")
+            << AlignmentRows{ok("report"), ok("the"), R("progress", "the", "substitution_error"),
+                             unreached("the")}
+            << QList<int>() << QStringList{"10 w=1 rows=[1,2] anchors=(1,3,2) tail L0"};
         // Moving the last word would erase another typed word: "quick" typed
         // on the meant row, or "and" typed after it.
         QTest::newRow("meant row typed with another word")
@@ -112,7 +124,7 @@ private slots:
         QFETCH(QStringList, groups);
         LogicalMistakeGroups out;
         OwnedRows ownedRows(owned.begin(), owned.end());
-        detect_multi_omission_tail_realign(rows, out, ownedRows);
+        detect_multi_omission_tail_realign(rows, out, ownedRows, EvaluationLanguage::English);
         QCOMPARE(describeGroups(out), groups);
         if (!out.empty())
             QVERIFY(ownedRows.count(out[0].rows.back()));
@@ -120,10 +132,11 @@ private slots:
 
     void fuzzyScore()
     {
-        QCOMPARE(tail_bind_fuzzy_score("their", "thier"), 0.6); // 1 - 2/5 beats the prefix 2/5
-        QCOMPARE(tail_bind_fuzzy_score("examination", "exam"), 4.0 / 11.0);
-        QCOMPARE(tail_bind_fuzzy_score("house", ""), 0.0);
-        QCOMPARE(tail_bind_fuzzy_score("Word,", "word"), 1.0);
+        QCOMPARE(tail_bind_fuzzy_score("their", "thier", EvaluationLanguage::English),
+                 0.6); // 1 - 2/5 beats the prefix 2/5
+        QCOMPARE(tail_bind_fuzzy_score("examination", "exam", EvaluationLanguage::English), 4.0 / 11.0);
+        QCOMPARE(tail_bind_fuzzy_score("house", "", EvaluationLanguage::English), 0.0);
+        QCOMPARE(tail_bind_fuzzy_score("Word,", "word", EvaluationLanguage::English), 1.0);
     }
 
     void typedTailTokens()
@@ -182,7 +195,7 @@ private slots:
         QFETCH(QList<int>, owned);
         AlignmentRows changed = rows;
         OwnedRows ownedRows;
-        reconcile_local_tail_add_omit_pairs(changed, &ownedRows);
+        reconcile_local_tail_add_omit_pairs(changed, &ownedRows, EvaluationLanguage::English);
         QCOMPARE(describeRows(changed), after.isEmpty() ? describeRows(rows) : after);
         QList<int> got(ownedRows.begin(), ownedRows.end());
         std::sort(got.begin(), got.end());
@@ -195,13 +208,13 @@ private slots:
         // change what the group charges.
         AlignmentRows rows = {ok("a"), omit("their"), ok("b"), add("thier")};
         OwnedRows owned = {1, 3};
-        reconcile_local_tail_add_omit_pairs(rows, &owned);
+        reconcile_local_tail_add_omit_pairs(rows, &owned, EvaluationLanguage::English);
         QCOMPARE(std::get<2>(rows[1]), std::string("omission_error"));
         QCOMPARE(std::get<2>(rows[3]), std::string("addition_error"));
         QCOMPARE(int(owned.size()), 2);
 
         AlignmentRows untouched = {omit("their"), add("thier")};
-        reconcile_local_tail_add_omit_pairs(untouched, nullptr);
+        reconcile_local_tail_add_omit_pairs(untouched, nullptr, EvaluationLanguage::English);
         QCOMPARE(std::get<2>(untouched[0]), std::string("omission_error"));
     }
 
@@ -213,13 +226,13 @@ private slots:
                               unreached("c")};
         OwnedRows owned;
         StderrCapture capture;
-        reconcile_local_tail_add_omit_pairs(rows, &owned);
+        reconcile_local_tail_add_omit_pairs(rows, &owned, EvaluationLanguage::English);
         QCOMPARE(capture.take(), QByteArray("[TailReconcileGuard] ghost row detected at row=2\n"));
         QCOMPARE(std::get<2>(rows[1]), std::string("substitution_error"));
 
         AlignmentRows unpaired = {ok("a"), omit("their"), R("", "", "substitution_error"), ok("b")};
         StderrCapture quiet;
-        reconcile_local_tail_add_omit_pairs(unpaired, &owned);
+        reconcile_local_tail_add_omit_pairs(unpaired, &owned, EvaluationLanguage::English);
         QCOMPARE(quiet.take(), QByteArray());
     }
 
@@ -291,9 +304,9 @@ private slots:
         QFETCH(QStringList, groups);
         LogicalMistakeGroups out;
         OwnedRows owned;
-        apply_tail_jump_rule(rows, out, owned);
-        apply_tail_match_rule(rows, out, owned);
-        apply_unfinished_last_word_rule(rows, out, owned);
+        apply_tail_jump_rule(rows, out, owned, EvaluationLanguage::English);
+        apply_tail_match_rule(rows, out, owned, EvaluationLanguage::English);
+        apply_unfinished_last_word_rule(rows, out, owned, EvaluationLanguage::English);
         QCOMPARE(describeGroups(out), groups);
     }
 };

@@ -197,7 +197,7 @@ private slots:
                 group.weight = 0.5;
                 groups.push_back(group);
             }
-            const AlignmentRows charged = rows_as_charged(c.rows, groups);
+            const AlignmentRows charged = rows_as_charged(c.rows, groups, EvaluationLanguage::English);
             QCOMPARE(charged.size(), c.rows.size());
             const Method2ScoringSnapshot m2 = calculate_method2_scores(charged, 1.0);
             const Method3DsssbSnapshot m3 = calculate_method3_dsssb_scores_for_session(charged, "typed", 1.0);

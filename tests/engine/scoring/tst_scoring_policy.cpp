@@ -62,13 +62,16 @@ private slots:
         QFETCH(QByteArray, reference);
         QFETCH(QByteArray, typed);
         QFETCH(Tag, tag);
-        QCOMPARE(ScoringPolicy::get_tag_from_pair(reference.toStdString(), typed.toStdString()), tag);
+        QCOMPARE(ScoringPolicy::get_tag_from_pair(reference.toStdString(), typed.toStdString(),
+                                                  EvaluationLanguage::English),
+                 tag);
     }
 
     // In Hindi a pair is graded by the Devanagari letters it reads as: one
     // letter added, dropped, changed or swapped is a spelling slip however
     // many Kruti Dev keys it takes; the same letters in other keys are the
-    // same word.
+    // same word. One key added, dropped, changed or swapped with its
+    // neighbour is a slip too, however many letters it reads as.
     void hindiPairClassifier_data()
     {
         QTest::addColumn<QString>("reference");
@@ -98,6 +101,19 @@ private slots:
             {"other word", "ljdkj", "xqykc", Tag::Substitution},
             {"unicode letters swapped", "कमल", "मकल", Tag::Spelling},
             {"unicode half letter typed full", "मुफ्त", "मुफत", Tag::Spelling},
+            {"one key reading as two letters", "vkSj", "skSj", Tag::Spelling},
+            {"one key, letters in other order", "ij", "fj", Tag::Spelling},
+            {"one key under the reph", "dkjZokbZ", "dklZokbZ", Tag::Spelling},
+            {"one key moving the reph", "loZekU;", "lkZekU;", Tag::Spelling},
+            {"neighbour keys swapped", "vkSj", "kvSj", Tag::Spelling},
+            {"two keys, two letters", "ij", "fy", Tag::Substitution},
+            // One letter is one letter: the reph over र, and the alphabet's
+            // letters written as clusters (क्ष, ज्ञ, त्र, श्र).
+            {"letter under the reph in two keys", "dkjZokbZ", "dk'kZokbZ", Tag::Spelling},
+            {"ksha typed ka", "{kek", "dek", Tag::Spelling},
+            {"unicode jna typed ja", "ज्ञान", "जान", Tag::Spelling},
+            {"unicode tra typed na", "पत्र", "पन", Tag::Spelling},
+            {"unicode half ksha kept", "लक्ष्य", "लक्ष्ण", Tag::Spelling},
         };
         for (const auto &c : cases)
             QTest::newRow(c.name) << QString::fromUtf8(c.reference) << QString::fromUtf8(c.typed) << c.tag;
@@ -148,8 +164,10 @@ private slots:
             QCOMPARE(ScoringPolicy::get_tag_from_etype(ScoringPolicy::error_tag_to_etype(tag)), tag);
         }
         QCOMPARE(ScoringPolicy::tier_for_tag(static_cast<Tag>(12)), ScoringPolicy::PairPenaltyTier::Full);
-        QVERIFY(ScoringPolicy::is_half_penalty_tier(ScoringPolicy::classify_pair("Cat", "cat")));
-        QVERIFY(!ScoringPolicy::is_half_penalty_tier(ScoringPolicy::classify_pair("cat", "dog")));
+        QVERIFY(ScoringPolicy::is_half_penalty_tier(
+            ScoringPolicy::classify_pair("Cat", "cat", EvaluationLanguage::English)));
+        QVERIFY(!ScoringPolicy::is_half_penalty_tier(
+            ScoringPolicy::classify_pair("cat", "dog", EvaluationLanguage::English)));
     }
 
     void krutiPredicates()
@@ -170,7 +188,7 @@ private slots:
     {
         for (const AlignmentRows &rows :
              {AlignmentRows{}, AlignmentRows{{"a", "a", "correct"}, {"b", "b", "correct"}}}) {
-            const ErrorDict errors = ScoringPolicy::compute_errors(rows, {});
+            const ErrorDict errors = ScoringPolicy::compute_errors(rows, {}, EvaluationLanguage::English);
             QCOMPARE(errors.size(), std::size_t(8));
             for (const auto &entry : errors)
                 QCOMPARE(entry.second, 0.0);
@@ -191,7 +209,7 @@ private slots:
             {"dog", "", "omission_error"}, // after the last typed row: free
             {"end", "", "unreached"},
         };
-        const ErrorDict errors = ScoringPolicy::compute_errors(rows, {});
+        const ErrorDict errors = ScoringPolicy::compute_errors(rows, {}, EvaluationLanguage::English);
         QCOMPARE(errors.at("full_error_keystrokes"), 15.0);
         QCOMPARE(errors.at("half_error_keystrokes"), 10.0);
         QCOMPARE(errors.at("capitalization_errors"), 1.0);
@@ -205,7 +223,7 @@ private slots:
     void computeErrorsNothingTyped()
     {
         const AlignmentRows rows{{"a", "", "omission_error"}, {"b", "", "omission_error"}};
-        const ErrorDict errors = ScoringPolicy::compute_errors(rows, {});
+        const ErrorDict errors = ScoringPolicy::compute_errors(rows, {}, EvaluationLanguage::English);
         QCOMPARE(errors.at("omission_errors"), 2.0);
         QCOMPARE(errors.at("full_error_keystrokes"), 10.0);
     }
@@ -230,7 +248,8 @@ private slots:
         QFETCH(double, half);
         const AlignmentRows rows{
             {"quick", "", "omission_error"}, {"", "quikc", "addition_error"}, {"fox", "fox", "correct"}};
-        const ErrorDict errors = ScoringPolicy::compute_errors(rows, {makeGroup(type, {0, 1}, weight, 0, 1)});
+        const ErrorDict errors = ScoringPolicy::compute_errors(rows, {makeGroup(type, {0, 1}, weight, 0, 1)},
+                                                               EvaluationLanguage::English);
         QCOMPARE(errors.at("full_error_keystrokes"), full);
         QCOMPARE(errors.at("half_error_keystrokes"), half);
     }
@@ -239,16 +258,19 @@ private slots:
     {
         const AlignmentRows rows{{"", "quikc", "addition_error"}, {"quick", "", "omission_error"}};
         // Pair found from the two rows (addition first, omission second).
-        ErrorDict errors = ScoringPolicy::compute_errors(rows, {makeGroup(5, {0, 1}, 0.5)});
+        ErrorDict errors =
+            ScoringPolicy::compute_errors(rows, {makeGroup(5, {0, 1}, 0.5)}, EvaluationLanguage::English);
         QCOMPARE(errors.at("spelling_errors"), 1.0);
         QCOMPARE(errors.at("full_error_keystrokes"), 0.0);
 
         // A retry without anchors is not charged, and its rows are not either.
-        errors = ScoringPolicy::compute_errors(rows, {makeGroup(6, {0, 1}, 1.0)});
+        errors =
+            ScoringPolicy::compute_errors(rows, {makeGroup(6, {0, 1}, 1.0)}, EvaluationLanguage::English);
         QCOMPARE(errors.at("full_error_keystrokes") + errors.at("half_error_keystrokes"), 0.0);
 
         // Anchors out of range fall back to the listed rows; listed indices out of range are ignored.
-        errors = ScoringPolicy::compute_errors(rows, {makeGroup(5, {7, 0, 1, -3}, 0.5, 9, 1)});
+        errors = ScoringPolicy::compute_errors(rows, {makeGroup(5, {7, 0, 1, -3}, 0.5, 9, 1)},
+                                               EvaluationLanguage::English);
         QCOMPARE(errors.at("spelling_errors"), 1.0);
     }
 
@@ -261,7 +283,7 @@ private slots:
         LogicalMistakeGroup tail = makeGroup(9, {1}, 0.5);
         tail.tail = true;
         // Group charged by its pair (bird, x); rows 2 and 3 lie in its tail and cost nothing.
-        ErrorDict errors = ScoringPolicy::compute_errors(rows, {tail});
+        ErrorDict errors = ScoringPolicy::compute_errors(rows, {tail}, EvaluationLanguage::English);
         QCOMPARE(errors.at("full_error_keystrokes"), 5.0);
         QCOMPARE(errors.at("substitution_errors"), 1.0);
 
@@ -269,7 +291,7 @@ private slots:
         jumped.tail = true;
         jumped.anchor1 = 1;
         // Tail after anchor 2: row 3 free; pair (ref of 2, typed of 3) = (cat, yes): full.
-        errors = ScoringPolicy::compute_errors(rows, {jumped});
+        errors = ScoringPolicy::compute_errors(rows, {jumped}, EvaluationLanguage::English);
         QCOMPARE(errors.at("full_error_keystrokes"), 5.0 + 5.0); // group + row 2 omission
         QCOMPARE(errors.at("omission_errors"), 1.0);
     }
@@ -278,7 +300,8 @@ private slots:
     {
         const AlignmentRows rows{
             {"a", "", "omission_error"}, {"b", "", "omission_error"}, {"c", "c", "correct"}};
-        const ErrorDict errors = ScoringPolicy::compute_errors(rows, {makeGroup(5, {0, 1}, 0.5)});
+        const ErrorDict errors =
+            ScoringPolicy::compute_errors(rows, {makeGroup(5, {0, 1}, 0.5)}, EvaluationLanguage::English);
         QCOMPARE(errors.at("full_error_keystrokes") + errors.at("half_error_keystrokes"), 0.0);
     }
 };

@@ -1,6 +1,7 @@
 #include "engine/text/evaluation_text.h"
 #include "engine/text/typing_text_sanitize.h"
 #include "engine/text/typing_token_utils.h"
+#include "engine/text/utf8_text.h"
 
 #include <QtTest>
 
@@ -237,6 +238,39 @@ private slots:
         QCOMPARE(typing_word_spans(QString()), QVector<TypingWordSpan>());
         QCOMPARE(typing_word_spans(u({'a', 0xD83D, 0xDE00, 0x3000, 'b', '\n'})),
                  (QVector<TypingWordSpan>{{0, 3}, {4, 5}}));
+    }
+
+    // One slip of a code point: whole code points are added, dropped,
+    // changed or swapped, however many bytes each takes.
+    void oneCodePointSlip_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("slip");
+        const struct
+        {
+            const char *a;
+            const char *b;
+            bool slip;
+        } cases[] = {
+            {"vkSj", "vkSj", false}, {"vkSj", "skSj", true}, {"ij", "fj", true},    {"ij", "fy", false},
+            {"vkSj", "kvSj", true},  {"vkSj", "vSkj", true}, {"vkSj", "vkj", true}, {"vkSj", "vkSjA", true},
+            {"", "a", true},         {"", "", false},        {"ab", "ba", true},    {"abc", "cba", false},
+            {"पर", "पार", true},     {"कमल", "मकल", true},   {"कमल", "मलक", false}, {"é", "e", true},
+            {"मुफ्त", "मुफत", true},    {"और", "ओर", true},
+        };
+        for (const auto &c : cases)
+            QTest::newRow((QByteArray(c.a) + " / " + c.b).constData())
+                << QString::fromUtf8(c.a) << QString::fromUtf8(c.b) << c.slip;
+    }
+
+    void oneCodePointSlip()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, slip);
+        QCOMPARE(engine_text::one_code_point_slip_apart(a.toStdString(), b.toStdString()), slip);
+        QCOMPARE(engine_text::one_code_point_slip_apart(b.toStdString(), a.toStdString()), slip);
     }
 
     void sharedRegexIsOneObject()
