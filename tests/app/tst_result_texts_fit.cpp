@@ -5,6 +5,7 @@
 // (texts_fit_check.h says what is looked for).
 #include "app/calculation_guide_html.h"
 #include "app/result_dashboard.h"
+#include "engine/text/evaluation_language.h"
 #include "engine/text/typing_token_utils.h"
 #include "engine/typing_engine_ui.h"
 #include "foundation/exercise_catalog.h"
@@ -56,7 +57,8 @@ ResultDashboardInput dashboard_input(const QString &language)
 {
     const Attempt attempt = attempt_at_first_exercise(language);
     const TypingEvaluationResult r =
-        TypingEngineUI::evaluate(attempt.reference.toStdString(), attempt.typed.toStdString(), 2.0);
+        TypingEngineUI::evaluate(attempt.reference.toStdString(), attempt.typed.toStdString(), 2.0,
+                                 evaluation_language_for(language));
     ResultDashboardInput input;
     input.result = r.metrics;
     input.rows = r.rows;
