@@ -145,6 +145,7 @@ private slots:
             {"XDG_DATA_HOME/Keyloom/ota_state.bin", "zero"},
             {"XDG_STATE_HOME/Keyloom/ota_state_backup.bin", "fifo"},
             {"XDG_STATE_HOME/Keyloom/ota_state_backup.bin", "zero"},
+            {"XDG_DATA_HOME/Keyloom/progress/typing_sessions.sqlite", "fifo"},
             {debugLog, "fifo"},
         };
         for (const auto &row : rows)
