@@ -136,6 +136,9 @@ public slots:
     // The evaluation's result, back on the GUI thread (main_window_finish.cpp).
     void on_evaluation_finished(const QVariantHash &result, const QVariantList &detailed,
                                 double elapsed_seconds);
+    // An evaluation that gave no result: the message, then the typed text
+    // stays for another submit.
+    void show_scoring_error(const QString &text);
 
 private slots:
     void on_time_selector_changed(QString text);

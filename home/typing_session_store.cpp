@@ -116,6 +116,11 @@ HistoryFile classifyHistoryFile(const QString &path)
 
 } // namespace
 
+QString TypingSessionStore::historyFilePath()
+{
+    return typing_sessions_db_path();
+}
+
 bool TypingSessionStore::appendSession(qint64 takenAtUtc, const QDate &takenDateUtc, double durationSec,
                                        double netWpm, double accuracyPct, const QString &language,
                                        const QString &mode)

@@ -38,6 +38,9 @@ public:
     static bool appendSession(qint64 takenAtUtc, const QDate &takenDateUtc, double durationSec, double netWpm,
                               double accuracyPct, const QString &language, const QString &mode);
 
+    // Where the history is kept (its folder is created when missing).
+    static QString historyFilePath();
+
     // One record per day with rows, from..to inclusive, ascending. Never
     // creates the database.
     static QVector<TypingDailyAggregate> loadDailyAggregates(const QDate &from, const QDate &to);
