@@ -318,6 +318,10 @@ private:
     bool test_paused = false;
     RuntimeProfile runtime_profile;
     QString pending_exercise_id;
+    // The saved last exercise while it cannot be listed (the student's own
+    // exercises could not be read): saved again in its place until he picks
+    // an exercise himself.
+    QString unlisted_last_exercise_id;
     TypingUiPreferences offline_preferences_snapshot = typing_ui_preferences_defaults();
     bool offline_snapshot_valid = false;
     bool online_live_module_active = false;

@@ -309,6 +309,7 @@ bool ExerciseCatalog::load(const QString &exerciseDir, const QString &userExerci
     contentCache.clear();
     loaded = false;
     lastError.clear();
+    userListError.clear();
 
     rootDir = QDir(exerciseDir).absolutePath();
     userDir = userExerciseDir.isEmpty() ? QString() : QDir(userExerciseDir).absolutePath();
@@ -329,6 +330,8 @@ bool ExerciseCatalog::load(const QString &exerciseDir, const QString &userExerci
         const std::optional<QList<ExerciseMeta>> userEntries = readUserEntries(QDir(userDir), &lastError);
         if (userEntries)
             entries.append(*userEntries);
+        else
+            userListError = lastError;
     }
 
     loaded = !entries.isEmpty();
