@@ -28,30 +28,23 @@ constexpr qint64 kMaxDashboardSettingsBytes = 1024 * 1024;
 // Longest wait for the INI's lock before a write is given up.
 constexpr int kDashboardLockWaitMs = 2000;
 
-QString dashboardProfileSettingsPath()
-{
-    if (keyloom_is_portable_deployment())
-        return onlineEphemeralProfileRoot() + QStringLiteral("/dashboard_profile.ini");
-    return KeyloomUserSettingsFilePath(QLatin1String(kDashboardSettingsOrg),
-                                       QLatin1String(kDashboardSettingsApp));
-}
-
 // A FIFO or device at the INI or its lock is moved aside before QSettings
 // opens it, which would wait on it for ever.
 std::unique_ptr<QSettings> openDashboardProfileSettings()
 {
-    const QString path = dashboardProfileSettingsPath();
+    const QString path = onlineDashboardProfileSettingsPath();
     KeyloomPrepareSettingsFile(path, kMaxDashboardSettingsBytes);
     return std::make_unique<QSettings>(path, QSettings::IniFormat);
 }
 
-// True only when the value reached the disk.
-bool writeDashboardValue(const QString &key, const QString &value)
+// True only when the values reached the disk, all in one write.
+bool writeDashboardValues(const QList<QPair<QString, QString>> &values)
 {
-    if (!KeyloomSettingsLockCanBeTaken(dashboardProfileSettingsPath(), kDashboardLockWaitMs))
+    if (!KeyloomSettingsLockCanBeTaken(onlineDashboardProfileSettingsPath(), kDashboardLockWaitMs))
         return false;
     const std::unique_ptr<QSettings> settings = openDashboardProfileSettings();
-    settings->setValue(key, value);
+    for (const auto &value : values)
+        settings->setValue(value.first, value.second);
     settings->sync();
     return settings->status() == QSettings::NoError;
 }
@@ -67,6 +60,14 @@ bool startsWithRollPrefix(const QString &roll)
 }
 
 } // namespace
+
+QString onlineDashboardProfileSettingsPath()
+{
+    if (keyloom_is_portable_deployment())
+        return onlineEphemeralProfileRoot() + QStringLiteral("/dashboard_profile.ini");
+    return KeyloomUserSettingsFilePath(QLatin1String(kDashboardSettingsOrg),
+                                       QLatin1String(kDashboardSettingsApp));
+}
 
 bool onlineProfileLoad(OnlineStudentProfile *out)
 {
@@ -204,7 +205,7 @@ bool onlineSaveDashboardProfileName(const QString &name)
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
         return false;
-    return writeDashboardValue(kDashboardProfileNameKey, trimmed);
+    return writeDashboardValues({{kDashboardProfileNameKey, trimmed}});
 }
 
 QString onlineLoadDashboardProfileMobile()
@@ -217,7 +218,17 @@ bool onlineSaveDashboardProfileMobile(const QString &mobile)
     const QString trimmed = mobile.trimmed();
     if (!trimmed.isEmpty() && trimmed.size() != 10)
         return false;
-    return writeDashboardValue(kDashboardProfileMobileKey, trimmed);
+    return writeDashboardValues({{kDashboardProfileMobileKey, trimmed}});
+}
+
+bool onlineSaveDashboardProfile(const QString &name, const QString &mobile)
+{
+    const QString trimmedName = name.trimmed();
+    const QString trimmedMobile = mobile.trimmed();
+    if (trimmedName.isEmpty() || (!trimmedMobile.isEmpty() && trimmedMobile.size() != 10))
+        return false;
+    return writeDashboardValues(
+        {{kDashboardProfileNameKey, trimmedName}, {kDashboardProfileMobileKey, trimmedMobile}});
 }
 
 void onlinePurgeEphemeralProfileStorage()
