@@ -9,6 +9,7 @@
 #include "foundation/keyloom_paths_win32.h"
 #include "foundation/typing_ui_preferences.h"
 #include "foundation/ui/pill_toggle_switch.h"
+#include "home/startup_dialog_gate.h"
 #include "learning/kruti_alt_code_helpers.h"
 #include "online/exam_details_widget.h"
 
@@ -65,14 +66,16 @@ bool MainWindow::ensure_exercise_catalog_loaded()
         return true;
     if (exercise_catalog.load(bundled_exercises_root(), user_exercises_root())) {
         // The student's own exercises are there but cannot be listed: not the
-        // same as having none.
-        if (!exercise_catalog.userListError.isEmpty())
-            QMessageBox::warning(
-                this, QStringLiteral("Your Exercises"),
-                QStringLiteral("Your own exercises could not be read, so they are not listed.\n\n"
-                               "%1\n\nNothing was changed: they are listed again once the list "
-                               "can be read.")
-                    .arg(exercise_catalog.userListError));
+        // same as having none. Said once the main window has taken over.
+        if (!exercise_catalog.userListError.isEmpty()) {
+            const QString text =
+                QStringLiteral(
+                    "Your own exercises could not be read, so they are not listed.\n\n%1\n\nNothing "
+                    "was changed: they are listed again once the list can be read.")
+                    .arg(exercise_catalog.userListError);
+            showWhenStartupAllows(
+                this, [this, text] { QMessageBox::warning(this, QStringLiteral("Your Exercises"), text); });
+        }
         return true;
     }
     const QString text = exercise_catalog.lastError.isEmpty()
