@@ -14,6 +14,8 @@ namespace {
 
 std::function<void(const std::string &, const std::string &)> g_fileOperationHook;
 
+const char kJournalFileName[] = "journal";
+
 // A journal lists a run's steps; one far larger is not one.
 constexpr off_t kMaxJournalBytes = 64 * 1024 * 1024;
 
@@ -147,6 +149,16 @@ unsigned journalRecord(const CopyJournal &journal, std::initializer_list<std::st
         error = win32ErrorFromErrno(errno);
     ::close(fd);
     return error;
+}
+
+void journalRemove(const std::string &backupFolder)
+{
+    const std::string replacement = JoinPath(backupFolder, kReplacementFileName);
+    fileOperation("RemoveReplacement", replacement);
+    ::unlink(replacement.c_str());
+    const std::string journal = journalPath(backupFolder);
+    fileOperation("RemoveJournal", journal);
+    ::unlink(journal.c_str());
 }
 
 bool journalRead(const std::string &backupFolder, const std::string &installRoot, CopyJournal &journal,

@@ -35,7 +35,6 @@ struct CopyJournal
 };
 
 inline constexpr char kBackupFolderPrefix[] = ".mentra-backup-";
-inline constexpr char kJournalFileName[] = "journal";
 // The file being written before it replaces its destination.
 inline constexpr char kReplacementFileName[] = "new";
 
@@ -46,6 +45,11 @@ unsigned journalOpen(CopyJournal &journal);
 
 // Appends one record and forces it to the disk. 0 or a Win32 code.
 unsigned journalRecord(const CopyJournal &journal, std::initializer_list<std::string> fields);
+
+// Removes the half-written replacement file and then the journal of a
+// private folder: after this, a kill leaves a folder that holds only what the
+// caller has not removed yet.
+void journalRemove(const std::string &backupFolder);
 
 // What the journal of a private folder tells; false with the reason when it
 // cannot be used (missing, unreadable, not of this installation, naming paths

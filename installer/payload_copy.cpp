@@ -400,12 +400,7 @@ bool rollbackCopy(CopyJournal &journal)
     // backups and journal stay for the next run to try again.
     if (!journal.backupFolder.empty()) {
         if (complete) {
-            const std::string replacement = JoinPath(journal.backupFolder, kReplacementFileName);
-            const std::string journalFile = JoinPath(journal.backupFolder, kJournalFileName);
-            fileOperation("RemoveReplacement", replacement);
-            ::unlink(replacement.c_str());
-            fileOperation("RemoveJournal", journalFile);
-            ::unlink(journalFile.c_str());
+            journalRemove(journal.backupFolder);
             fileOperation("RemoveBackupFolder", journal.backupFolder);
         }
         if (!complete || (::rmdir(journal.backupFolder.c_str()) != 0 && errno != ENOENT)) {
@@ -436,12 +431,7 @@ void commitCopy(CopyJournal &journal)
                                   FormatWinError(win32ErrorFromErrno(errno)));
     }
     // The journal goes last: until then a kill leaves the record of the commit.
-    const std::string replacement = JoinPath(journal.backupFolder, kReplacementFileName);
-    const std::string journalFile = JoinPath(journal.backupFolder, kJournalFileName);
-    fileOperation("RemoveReplacement", replacement);
-    ::unlink(replacement.c_str());
-    fileOperation("RemoveJournal", journalFile);
-    ::unlink(journalFile.c_str());
+    journalRemove(journal.backupFolder);
     fileOperation("RemoveBackupFolder", journal.backupFolder);
     if (!removeBackup(journal.backupFolder))
         LogLine("FileOp", "Cleanup backup FAILED path=[" + journal.backupFolder + "] " +
@@ -471,12 +461,10 @@ int RecoverInterruptedRuns(const std::string &installRoot)
         if (!journalRead(folder, installRoot, journal, &committed, &problem)) {
             // Killed before its journal was begun, or after it was done with:
             // nothing in it but maybe a half-written file.
-            const std::string replacement = JoinPath(folder, kReplacementFileName);
             std::vector<DirEntry> inside;
             if (listDirectory(folder, inside) &&
                 (inside.empty() || (inside.size() == 1 && inside[0].name == kReplacementFileName))) {
-                fileOperation("RemoveReplacement", replacement);
-                ::unlink(replacement.c_str());
+                journalRemove(folder);
                 fileOperation("RemoveBackupFolder", folder);
                 if (::rmdir(folder.c_str()) == 0) {
                     LogLine(tag,
