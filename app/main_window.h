@@ -136,9 +136,6 @@ public slots:
     // The evaluation's result, back on the GUI thread (main_window_finish.cpp).
     void on_evaluation_finished(const QVariantHash &result, const QVariantList &detailed,
                                 double elapsed_seconds);
-    // An evaluation that gave no result: the message, then the typed text
-    // stays for another submit.
-    void show_scoring_error(const QString &text);
 
 private slots:
     void on_time_selector_changed(QString text);
@@ -283,6 +280,9 @@ private:
     // result will be dropped, and the controls it held are usable again.
     void abandon_pending_evaluation();
     void release_scoring_controls();
+    // An evaluation that gave no result: the message, then the typed text
+    // stays for another submit.
+    void show_scoring_error(const QString &text);
     void show_result_popup(const QVariantHash &result, const QVariantList &detailed, double test_duration,
                            double elapsed, const QVariantHash &meta);
 
