@@ -1,5 +1,7 @@
 #include "app/add_exercise_dialog.h"
 
+#include "app/test_finish.h"
+#include "engine/alignment/alignment_limits.h"
 #include "foundation/ui/keyloom_fonts.h"
 
 #include <QComboBox>
@@ -75,15 +77,29 @@ void AddExerciseDialog::submit()
                 .arg(kMaxContentChars));
         return;
     }
+    // A passage the engine could never score (a word longer than it aligns)
+    // would fail every test taken on it: refused here, with the engine's reason.
+    const std::string refusal = alignment_input_refusal(
+        finished_test_canonical_words(content, selected_language()).toUtf8().toStdString(), std::string());
+    if (!refusal.empty()) {
+        QMessageBox::warning(this, QStringLiteral("Passage Cannot Be Scored"),
+                             QString::fromStdString(refusal));
+        return;
+    }
     accept();
+}
+
+QString AddExerciseDialog::selected_language() const
+{
+    return languageCombo->currentText().trimmed().toLower() == QLatin1String("hindi")
+               ? QStringLiteral("hindi")
+               : QStringLiteral("english");
 }
 
 AddExerciseDialog::Payload AddExerciseDialog::get_exercise_payload() const
 {
     Payload payload;
-    payload.language = languageCombo->currentText().trimmed().toLower() == QLatin1String("hindi")
-                           ? QByteArrayLiteral("hindi")
-                           : QByteArrayLiteral("english");
+    payload.language = selected_language().toUtf8();
     payload.name = nameEdit->text().trimmed().toUtf8();
     payload.content = contentEdit->toPlainText().trimmed().toUtf8();
     return payload;

@@ -34,6 +34,8 @@ public slots:
     void submit();
 
 private:
+    QString selected_language() const; // "hindi" or "english"
+
     QComboBox *languageCombo = nullptr;
     QLineEdit *nameEdit = nullptr;
     QTextEdit *contentEdit = nullptr;

@@ -6,6 +6,8 @@
 #include <QMutexLocker>
 #include <QWidget>
 
+#include <stdexcept>
+
 namespace {
 
 QMutex &evaluator_mutex()
@@ -60,6 +62,9 @@ void EvaluationWorker::run()
             result = evaluation.metrics;
             rows = evaluation.rows;
         }
+    } catch (const std::length_error &refusal) {
+        emit refused_signal(QString::fromUtf8(refusal.what()));
+        return;
     } catch (...) {
         result.clear();
         rows.clear();

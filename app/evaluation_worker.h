@@ -10,9 +10,11 @@
 #include <functional>
 
 // Runs the evaluation of one finished test on its own thread, so that the
-// window stays responsive; the result comes back by a queued signal. Any
-// exception ends the run with an empty hash, which the receiver reports as a
-// scoring error.
+// window stays responsive; the result comes back by a queued signal. Texts
+// the engine refuses before any work (std::length_error: too long, a word
+// too long) end the run with refused_signal and the engine's reason, which
+// another try would meet again; any other exception ends it with an empty
+// hash, which the receiver reports as a scoring error.
 class EvaluationWorker : public QThread
 {
     Q_OBJECT
@@ -34,6 +36,7 @@ public:
 
 signals:
     void finished_signal(const QVariantHash &result, const QVariantList &detailed, double elapsed_seconds);
+    void refused_signal(const QString &reason);
 
 protected:
     void run() override;

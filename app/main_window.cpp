@@ -514,6 +514,8 @@ void MainWindow::run_phased_startup()
     ensure_exercise_catalog_loaded();
     refresh_exercise_selector();
     restore_exercise_selection_by_id(pending_exercise_id);
+    if (!exercise_catalog.userListError.isEmpty() && pending_exercise_id != current_exercise_id)
+        unlisted_last_exercise_id = pending_exercise_id;
     pending_exercise_id.clear();
     display_current_exercise();
     log_startup_trace("main_window_phased_startup_end", QString());

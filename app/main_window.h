@@ -286,6 +286,9 @@ private:
     // result will be dropped, and the controls it held are usable again.
     void abandon_pending_evaluation();
     void release_scoring_controls();
+    // An evaluation that gave no result: the message, then the typed text
+    // stays for another submit.
+    void show_scoring_error(const QString &text);
     void show_result_popup(const QVariantHash &result, const QVariantList &detailed, double test_duration,
                            double elapsed, const QVariantHash &meta);
 
@@ -322,6 +325,10 @@ private:
     bool test_paused = false;
     RuntimeProfile runtime_profile;
     QString pending_exercise_id;
+    // The saved last exercise while it cannot be listed (the student's own
+    // exercises could not be read): saved again in its place until he picks
+    // an exercise himself.
+    QString unlisted_last_exercise_id;
     TypingUiPreferences offline_preferences_snapshot = typing_ui_preferences_defaults();
     bool offline_snapshot_valid = false;
     bool online_live_module_active = false;

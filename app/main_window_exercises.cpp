@@ -64,8 +64,20 @@ bool MainWindow::ensure_exercise_catalog_loaded()
 {
     if (exercise_catalog.loaded)
         return true;
-    if (exercise_catalog.load(bundled_exercises_root(), user_exercises_root()))
+    if (exercise_catalog.load(bundled_exercises_root(), user_exercises_root())) {
+        // The student's own exercises are there but cannot be listed: not the
+        // same as having none. Said once the main window has taken over.
+        if (!exercise_catalog.userListError.isEmpty()) {
+            const QString text =
+                QStringLiteral(
+                    "Your own exercises could not be read, so they are not listed.\n\n%1\n\nNothing "
+                    "was changed: they are listed again once the list can be read.")
+                    .arg(exercise_catalog.userListError);
+            showWhenStartupAllows(
+                this, [this, text] { QMessageBox::warning(this, QStringLiteral("Your Exercises"), text); });
+        }
         return true;
+    }
     const QString text = exercise_catalog.lastError.isEmpty()
                              ? QStringLiteral("Could not load exercise catalog.")
                              : exercise_catalog.lastError;
@@ -120,6 +132,7 @@ void MainWindow::on_exercise_changed(int index)
     current_exercise_id = exercise_selector->itemData(index).toString();
     update_fullscreen_exercise_caption();
     if (!suppress_preference_save) {
+        unlisted_last_exercise_id.clear();
         display_current_exercise();
         save_typing_ui_preferences();
     }

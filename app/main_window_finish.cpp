@@ -10,11 +10,14 @@
 #include "app/test_finish.h"
 #include "app/typing_debug_log.h"
 #include "app/typing_pane_text_edit.h"
+#include "home/typing_session_store.h"
 #include "online/exam_details_widget.h"
 #include "online/online_ranking_sync.h"
 
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
+#include <QFutureWatcher>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -42,6 +45,13 @@ void MainWindow::start_evaluation_worker()
             // Only the latest attempt's result is shown and stored.
             if (evaluation == pending_evaluation)
                 on_evaluation_finished(result, detailed, elapsedSeconds);
+        },
+        Qt::QueuedConnection);
+    connect(
+        worker, &EvaluationWorker::refused_signal, this,
+        [this, evaluation](const QString &reason) {
+            if (evaluation == pending_evaluation)
+                show_scoring_error(reason);
         },
         Qt::QueuedConnection);
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
@@ -78,16 +88,12 @@ void MainWindow::release_scoring_controls()
 void MainWindow::on_evaluation_finished(const QVariantHash &result, const QVariantList &detailed,
                                         double elapsed_seconds)
 {
-    pending_evaluation = 0;
-    set_scoring_in_progress(false);
-
     if (result.isEmpty()) {
-        QMessageBox::warning(this, QStringLiteral("Scoring Error"),
-                             QStringLiteral("Could not compute typing results. Please try again."));
-        // The typed text stays, so that the student can submit again.
-        release_scoring_controls();
+        show_scoring_error(QStringLiteral("Could not compute typing results. Please try again."));
         return;
     }
+    pending_evaluation = 0;
+    set_scoring_in_progress(false);
 
     const QString rawInput = typing_pane->toPlainText();
     append_typing_debug_log_entry(
@@ -97,10 +103,32 @@ void MainWindow::on_evaluation_finished(const QVariantHash &result, const QVaria
     const QVariantHash meta =
         build_result_session_meta(result, detailed, elapsed_seconds, session_language, rawInput,
                                   online_live_module_active, preferred_result_method_tab_);
-    start_typing_session_history_append(QDateTime::currentDateTimeUtc(), detailed, elapsed_seconds,
-                                        session_language, rawInput, online_live_module_active);
+    // A result the history could not take is said, over the dashboard or after it.
+    auto *append = new QFutureWatcher<bool>(this);
+    connect(append, &QFutureWatcher<bool>::finished, this, [this, append] {
+        append->deleteLater();
+        if (!append->result())
+            QMessageBox::warning(
+                this, QStringLiteral("History Not Saved"),
+                QStringLiteral("This result could not be added to your typing history, so My Progress "
+                               "will not show it.\n\nThe history could not be written at:\n%1\n\nYour "
+                               "earlier results were left as they are.")
+                    .arg(QDir::toNativeSeparators(TypingSessionStore::historyFilePath())));
+    });
+    append->setFuture(start_typing_session_history_append(QDateTime::currentDateTimeUtc(), detailed,
+                                                          elapsed_seconds, session_language, rawInput,
+                                                          online_live_module_active));
 
     show_result_popup(result, detailed, static_cast<double>(test_duration_seconds), elapsed_seconds, meta);
+}
+
+void MainWindow::show_scoring_error(const QString &text)
+{
+    pending_evaluation = 0;
+    set_scoring_in_progress(false);
+    QMessageBox::warning(this, QStringLiteral("Scoring Error"), text);
+    // The typed text stays, so that the student can submit again.
+    release_scoring_controls();
 }
 
 void MainWindow::show_result_popup(const QVariantHash &result, const QVariantList &detailed,

@@ -389,7 +389,7 @@ TypingUiPreferences MainWindow::collect_typing_ui_preferences_from_widgets() con
     prefs.apply_word_limit = apply_word_limit_check->isChecked();
     prefs.word_limit_max = max_words_spin->value();
     prefs.font_size = pane_font_size;
-    prefs.exercise_id = current_exercise_id;
+    prefs.exercise_id = unlisted_last_exercise_id.isEmpty() ? current_exercise_id : unlisted_last_exercise_id;
     prefs.alt_keys_enabled = alt_keys_switch && alt_keys_switch->isChecked();
     prefs.exam_settings_mode = exam_mode_enabled;
     return prefs;

@@ -1,5 +1,8 @@
 #include "app/single_instance_guard.h"
 
+#include "foundation/forensic_ota_trace.h"
+#include "platform/known_folders.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -8,7 +11,6 @@
 #include <QLocalSocket>
 #include <QPointer>
 #include <QSharedMemory>
-#include <QStandardPaths>
 #include <QWidget>
 #include <QWindow>
 
@@ -18,16 +20,15 @@
 
 namespace {
 
-// Where the segment's key file and the server's socket lie: the user's runtime
-// folder, else a private folder in the user's cache. Never the temporary
-// folder, which two starts of the same user may name differently (TMPDIR).
+// Where the segment's key file and the server's socket lie: a private folder
+// in the product's data folder, whose history, profile and lock every copy
+// on that data shares. Not the runtime or temporary folder: two starts of the
+// same user may be given different ones (or none), and would then each open
+// a window on the same data.
 QString single_instance_folder()
 {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir())
-        return QDir::cleanPath(runtime);
     const QString folder =
-        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/Keyloom");
+        QString::fromStdString(KeyloomKnownFolderLocalAppData()) + QStringLiteral("/Keyloom/single_instance");
     QDir().mkpath(folder);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return folder;
@@ -113,7 +114,16 @@ SingleInstanceGuard acquire_single_instance()
             guard.segment = segment.release();
             break;
         }
-        if (segment->error() != QSharedMemory::AlreadyExists || !release_orphaned_segment(key)) {
+        if (segment->error() != QSharedMemory::AlreadyExists) {
+            // No guard could be set up (the key file cannot be made): that is
+            // not another copy running. The program starts unguarded.
+            const QByteArray detail = (segment->errorString() + QStringLiteral(" key=") + key).toUtf8();
+            forensicOtaLog("single_instance", "guard_unavailable", detail.constData(), -1, 0, 0, nullptr,
+                           nullptr);
+            guard.firstInstance = true;
+            return guard;
+        }
+        if (!release_orphaned_segment(key)) {
             notifyRunningInstanceToRaise();
             return guard;
         }

@@ -6,9 +6,11 @@ class QLocalServer;
 class QSharedMemory;
 class QWidget;
 
-// One running copy per user: the first instance holds a one-byte shared
-// memory segment and listens on a local server; a later start tells it to
-// come to the front ("RAISE\n") and ends.
+// One running copy per user and data folder: the first instance holds a
+// one-byte shared memory segment and listens on a local server; a later start
+// on the same data tells it to come to the front ("RAISE\n") and ends. When
+// the guard cannot be set up the program starts unguarded (and the trace log
+// says so).
 
 inline constexpr char kSingleInstanceSharedKey[] = "Vantrel.SingleInstance.SharedMem.v1";
 inline constexpr char kSingleInstanceServerName[] = "Vantrel.SingleInstance.LocalServer.v1";
@@ -16,8 +18,9 @@ inline constexpr char kSingleInstanceRaiseMessage[] = "RAISE\n";
 
 // Both names carry the user id: machine-wide names would tell a second user
 // that the program already runs, and let him raise the first user's window.
-// Both lie in the user's runtime folder ($XDG_RUNTIME_DIR), else in a private
-// folder of the user's cache, never in the temporary folder: the segment's
+// Both lie in a private folder of the product's data folder
+// ("<data>/Keyloom/single_instance"), so that every start on that data meets
+// them whatever runtime or temporary folder it was given: the segment's
 // native key is the path of its key file, the server name a socket path.
 QString single_instance_shared_key();
 QString single_instance_server_name();
@@ -26,7 +29,7 @@ struct SingleInstanceGuard
 {
     QSharedMemory *segment = nullptr; // owned by the caller (held until main ends)
     QLocalServer *server = nullptr;   // child of the application object; null when listening failed
-    bool firstInstance = false;
+    bool firstInstance = false;       // also when no guard could be set up (segment null)
 };
 
 // The guard step of start-up. A second instance has notified the first one

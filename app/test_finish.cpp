@@ -119,29 +119,31 @@ TypingSessionHistoryRow build_typing_session_history_row(const QDateTime &finish
 
 namespace {
 
-void append_history_row(const TypingSessionHistoryRow &row)
+bool append_history_row(const TypingSessionHistoryRow &row)
 {
     // The store says nothing of a row it could not keep; the trace does, once.
-    if (!TypingSessionStore::appendSession(row.takenAtUtc, row.takenDateUtc, row.durationSec, row.netWpm,
-                                           row.accuracyPct, row.language, row.mode))
-        forensicOtaLog("typing_session_history", "append_failed", "the result was not added to the history",
-                       -1, 0, 0, nullptr, nullptr);
+    if (TypingSessionStore::appendSession(row.takenAtUtc, row.takenDateUtc, row.durationSec, row.netWpm,
+                                          row.accuracyPct, row.language, row.mode))
+        return true;
+    forensicOtaLog("typing_session_history", "append_failed", "the result was not added to the history", -1,
+                   0, 0, nullptr, nullptr);
+    return false;
 }
 
 } // namespace
 
-void start_typing_session_history_append(const TypingSessionHistoryRow &row)
+QFuture<bool> start_typing_session_history_append(const TypingSessionHistoryRow &row)
 {
-    QtConcurrent::run([row] { append_history_row(row); });
+    return QtConcurrent::run([row] { return append_history_row(row); });
 }
 
-void start_typing_session_history_append(const QDateTime &finishedAt, const QList<QVariant> &rows,
-                                         double elapsedSeconds, const QString &sessionLanguage,
-                                         const QString &typingPaneText, bool onlineModule)
+QFuture<bool> start_typing_session_history_append(const QDateTime &finishedAt, const QList<QVariant> &rows,
+                                                  double elapsedSeconds, const QString &sessionLanguage,
+                                                  const QString &typingPaneText, bool onlineModule)
 {
-    QtConcurrent::run([=] {
-        append_history_row(build_typing_session_history_row(finishedAt, rows, elapsedSeconds, sessionLanguage,
-                                                            typingPaneText, onlineModule));
+    return QtConcurrent::run([=] {
+        return append_history_row(build_typing_session_history_row(
+            finishedAt, rows, elapsedSeconds, sessionLanguage, typingPaneText, onlineModule));
     });
 }
 

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFuture>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -67,14 +68,14 @@ TypingSessionHistoryRow build_typing_session_history_row(const QDateTime &finish
                                                          const QString &sessionLanguage,
                                                          const QString &typingPaneText, bool onlineModule);
 
-// Appends the row from a task on the global thread pool; nobody waits for it
-// and a failed insert stays silent.
-void start_typing_session_history_append(const TypingSessionHistoryRow &row);
+// Appends the row from a task on the global thread pool; the future tells
+// whether the row was stored (a failed insert also leaves a trace line).
+QFuture<bool> start_typing_session_history_append(const TypingSessionHistoryRow &row);
 // The same for the row of build_typing_session_history_row, whose figures are
 // worked out in the task too: the result dashboard does not wait for them.
-void start_typing_session_history_append(const QDateTime &finishedAt, const QList<QVariant> &rows,
-                                         double elapsedSeconds, const QString &sessionLanguage,
-                                         const QString &typingPaneText, bool onlineModule);
+QFuture<bool> start_typing_session_history_append(const QDateTime &finishedAt, const QList<QVariant> &rows,
+                                                  double elapsedSeconds, const QString &sessionLanguage,
+                                                  const QString &typingPaneText, bool onlineModule);
 
 // The debug log's exercise label: "title (#row)", "Unknown Exercise" without a title.
 QString typing_debug_log_exercise_label(const QString &title, int zeroBasedIndex);

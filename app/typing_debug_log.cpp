@@ -1,13 +1,39 @@
 #include "app/typing_debug_log.h"
 
-#include "engine/records/alignment_display_utils.h"
 #include "engine/display/resolved_display.h"
+#include "engine/records/alignment_display_utils.h"
+#include "platform/regular_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <unistd.h>
+
+namespace {
+
+// The day's log, opened without ever waiting: a FIFO in its place would hold
+// the GUI thread (and the test's result) for ever. A FIFO or device there is
+// moved aside and a fresh log begun.
+bool open_log_for_append(const QString &path, QFile *file)
+{
+    const QByteArray name = QFile::encodeName(path);
+    int fd = KeyloomOpenRegularForAppend(name.constData());
+    if (fd < 0 && KeyloomMoveSpecialFileAside(path))
+        fd = KeyloomOpenRegularForAppend(name.constData());
+    if (fd < 0)
+        return false;
+    if (!file->open(fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text,
+                    QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 QString typing_debug_logs_dir_path()
 {
@@ -31,8 +57,8 @@ bool append_typing_debug_log_entry_at(const QString &folder, const QDateTime &no
     const QString fileName =
         QStringLiteral("DebugLog_%1.txt").arg(now.date().toString(QStringLiteral("dd-MM-yyyy")));
     bool written = false;
-    QFile file(QDir(folder).filePath(fileName));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+    QFile file;
+    if (open_log_for_append(QDir(folder).filePath(fileName), &file)) {
         QString entry;
         entry += QStringLiteral("Date/Time: ") + now.toString(QStringLiteral("dd-MM-yyyy hh:mm:ss")) +
                  QLatin1Char('\n');

@@ -23,29 +23,35 @@ namespace {
 
 const QString kManifestName = QStringLiteral("manifest.json");
 
-// *unparsable (when given) tells a manifest that was read but is no JSON
-// object from one that could not be read at all.
+// Far more than the longest list of exercises.
+constexpr qint64 kMaxManifestBytes = 16 * 1024 * 1024;
+
+// *damaged (when given) tells a manifest that is no list of ours (no JSON
+// object, far too large, or a FIFO or device in its place) from one that
+// could not be read at all (no access, a folder in its place). The file is
+// read as the foundation reads its files: never waiting, never without end.
 std::optional<QList<ExerciseMeta>> readManifestEntries(const QString &manifestPath, bool isUser,
-                                                       QString *errorText, bool *unparsable = nullptr)
+                                                       QString *errorText, bool *damaged = nullptr)
 {
-    if (unparsable != nullptr)
-        *unparsable = false;
-    QFile file(manifestPath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (damaged != nullptr)
+        *damaged = false;
+    QByteArray bytes;
+    const KeyloomFileRead read = KeyloomReadRegularFile(manifestPath, kMaxManifestBytes, &bytes);
+    if (read != KeyloomFileRead::Read) {
+        if (damaged != nullptr)
+            *damaged = read == KeyloomFileRead::TooLarge || KeyloomPathIsSpecialFile(manifestPath);
         if (errorText != nullptr)
             *errorText = QStringLiteral("Could not read manifest: %1").arg(manifestPath);
         return std::nullopt;
     }
-    QByteArray bytes = file.readAll();
-    file.close();
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
 
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
-        if (unparsable != nullptr)
-            *unparsable = true;
+        if (damaged != nullptr)
+            *damaged = true;
         if (errorText != nullptr)
             *errorText =
                 QStringLiteral("Invalid manifest JSON (%1): %2").arg(manifestPath, parseError.errorString());
@@ -266,18 +272,17 @@ std::optional<QList<ExerciseMeta>> readUserEntries(const QDir &folder, QString *
     bool rewrite = false;
     bool mayWrite = true;
     if (QFileInfo::exists(manifestPath)) {
-        bool unparsable = false;
+        bool damaged = false;
         const std::optional<QList<ExerciseMeta>> read =
-            readManifestEntries(manifestPath, true, errorText, &unparsable);
+            readManifestEntries(manifestPath, true, errorText, &damaged);
         if (read) {
             entries = *read;
-        } else if (!unparsable) {
+        } else if (!damaged) {
             return std::nullopt;
         } else {
             // Kept aside, never written over: when that fails the list is only rebuilt in memory.
-            const QString aside = manifestPath + QStringLiteral(".corrupt.bak");
-            QFile::remove(aside);
-            mayWrite = rewrite = QFile::rename(manifestPath, aside);
+            QString aside;
+            mayWrite = rewrite = KeyloomMoveFileAside(manifestPath, &aside);
             qWarning().noquote()
                 << QStringLiteral(
                        "[ExerciseCatalog] damaged user manifest %1; rebuilt from the exercise files")
@@ -304,6 +309,7 @@ bool ExerciseCatalog::load(const QString &exerciseDir, const QString &userExerci
     contentCache.clear();
     loaded = false;
     lastError.clear();
+    userListError.clear();
 
     rootDir = QDir(exerciseDir).absolutePath();
     userDir = userExerciseDir.isEmpty() ? QString() : QDir(userExerciseDir).absolutePath();
@@ -324,6 +330,8 @@ bool ExerciseCatalog::load(const QString &exerciseDir, const QString &userExerci
         const std::optional<QList<ExerciseMeta>> userEntries = readUserEntries(QDir(userDir), &lastError);
         if (userEntries)
             entries.append(*userEntries);
+        else
+            userListError = lastError;
     }
 
     loaded = !entries.isEmpty();

@@ -27,6 +27,10 @@ struct ExerciseCatalog
     QList<ExerciseMeta> entries; // program entries, then user entries, each in manifest order
     bool loaded = false;
     QString lastError;
+    // Set by load when the user manifest exists but cannot be read at all
+    // (its text, as in lastError): the user's exercises are then not listed
+    // although they are there. Empty otherwise.
+    QString userListError;
     int contentCacheCapacity = 5;
     QStringList lruOrder; // least recently used first
     QHash<QString, QString> contentCache;
@@ -36,7 +40,7 @@ struct ExerciseCatalog
     // right what a crash or a damaged disk left: temporaries of an interrupted
     // write are removed, a manifest that no longer parses is kept aside and
     // rebuilt from the exercise files, an exercise file it lacks is adopted.
-    // A user manifest that cannot be read at all is skipped.
+    // A user manifest that cannot be read at all is skipped (userListError).
     bool load(const QString &exerciseDir, const QString &userExerciseDir);
 
     QList<ExerciseMeta> entriesForLanguage(const QString &language) const;

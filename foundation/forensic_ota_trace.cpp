@@ -5,6 +5,7 @@
 #include "platform/known_folders.h"
 #include "platform/last_error.h"
 #include "platform/process_info.h"
+#include "platform/regular_file.h"
 #include "platform/signal_safe_text.h"
 
 #include <atomic>
@@ -57,24 +58,6 @@ std::string forensic_dir()
     return base.empty() ? std::string(".") : base + '/' + kProductFolder;
 }
 
-// Opens the trace file for appending; -1 unless it is a regular file. The
-// open never waits (a FIFO in its place would hold it, and with it the log's
-// lock and every tracing thread, for ever). Async-signal-safe.
-int open_regular_for_append(const char *path)
-{
-    const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
-    if (fd < 0)
-        return -1;
-    struct stat st
-    {
-    };
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 // The caller holds g_log_mu.
 void write_raw_line_unlocked(const char *line, size_t size)
 {
@@ -84,7 +67,7 @@ void write_raw_line_unlocked(const char *line, size_t size)
     if (fd < 0) {
         const std::string folder = forensic_dir();
         ::mkdir(folder.c_str(), 0700);
-        fd = open_regular_for_append((folder + '/' + kTraceFileName).c_str());
+        fd = KeyloomOpenRegularForAppend((folder + '/' + kTraceFileName).c_str());
         if (fd < 0)
             return; // dropped; the next line tries again
         g_log.store(fd);
@@ -164,7 +147,7 @@ bool diag_enabled_signal_safe()
 int open_trace_file_from_handler()
 {
     ::mkdir(g_crash_trace_dir, 0700);
-    return open_regular_for_append(g_crash_trace_file);
+    return KeyloomOpenRegularForAppend(g_crash_trace_file);
 }
 
 // A handler only tries the lock: its holder may be this very thread, stopped

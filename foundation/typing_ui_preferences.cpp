@@ -3,13 +3,14 @@
 #include "foundation/deployment_rules.h"
 #include "platform/program_folder.h"
 #include "platform/registry.h"
+#include "platform/regular_file.h"
+#include "platform/settings_file.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QMutex>
 #include <QSet>
 #include <QSettings>
@@ -208,8 +209,22 @@ TypingUiPreferences normalize_preferences(TypingUiPreferences prefs)
 
 QString settings_ini_path()
 {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QLatin1String(kOrg), QLatin1String(kApp))
-        .fileName();
+    return KeyloomUserSettingsFilePath(QLatin1String(kOrg), QLatin1String(kApp));
+}
+
+// Far larger than a preferences file with the play counts of every exam.
+constexpr qint64 kMaxSettingsFileBytes = 1024 * 1024;
+
+// The INI path for an operation that opens it: a FIFO, device or socket at it
+// or at its lock, or an INI far too large to be ours, is moved aside first,
+// so that QSettings neither waits on it for ever nor reads it without end.
+QString ini_path_ready_for_settings()
+{
+    const QString path = settings_ini_path();
+    if (!path.isEmpty() && KeyloomPrepareSettingsFile(path, kMaxSettingsFileBytes))
+        log_prefs_startup(QStringLiteral("typing_ui_preferences_file_moved_aside"),
+                          QStringLiteral("reason=not_a_settings_file path=%1").arg(path));
+    return path;
 }
 
 QString trimmed_title(const QString &examTitle)
@@ -219,20 +234,6 @@ QString trimmed_title(const QString &examTitle)
 
 // Longest wait for the INI's lock before a write is given up.
 constexpr int kLockWaitMs = 2000;
-
-// QSettings takes "<ini>.lock" before it writes and waits for it without end
-// when it cannot be had (a folder of that name never goes away). The lock is
-// tried here first, for a bounded time, and let go again before QSettings
-// takes it: held here, it would make QSettings wait on this very process.
-bool settings_lock_can_be_taken(const QString &iniPath)
-{
-    QDir().mkpath(QFileInfo(iniPath).absolutePath()); // as QSettings would, for a first write
-    QLockFile lock(iniPath + QStringLiteral(".lock"));
-    if (!lock.tryLock(kLockWaitMs))
-        return false;
-    lock.unlock();
-    return true;
-}
 
 // The outcome of one write, with a trace line when it failed.
 bool report_write(const QString &stage, const QString &path, bool lockTaken, QSettings::Status status)
@@ -279,7 +280,7 @@ TypingUiPreferences typing_ui_preferences_load()
         return prefs;
     }
 
-    const QString path = settings_ini_path();
+    const QString path = ini_path_ready_for_settings();
     log_prefs_startup(QStringLiteral("typing_ui_preferences_load_open_ini"),
                       QStringLiteral("path=%1").arg(path));
     QSettings settings(path, QSettings::IniFormat);
@@ -318,8 +319,8 @@ bool typing_ui_preferences_save(const TypingUiPreferences &prefs)
     if (keyloom_is_portable_deployment())
         return true;
     const QString stage = QStringLiteral("typing_ui_preferences_save");
-    const QString path = settings_ini_path();
-    if (!settings_lock_can_be_taken(path))
+    const QString path = ini_path_ready_for_settings();
+    if (!KeyloomSettingsLockCanBeTaken(path, kLockWaitMs))
         return report_write(stage, path, false, QSettings::NoError);
     const TypingUiPreferences normal = normalize_preferences(prefs);
     QSettings settings(path, QSettings::IniFormat);
@@ -345,7 +346,7 @@ bool typing_ui_preferences_has_saved_data()
     if (keyloom_is_portable_deployment())
         return false;
     const QString stage = QStringLiteral("typing_ui_preferences_has_saved_data");
-    const QString path = settings_ini_path();
+    const QString path = ini_path_ready_for_settings();
     if (path.isEmpty() || !QFileInfo::exists(path)) {
         log_prefs_startup(stage, QStringLiteral("exists=0"));
         return false;
@@ -373,10 +374,8 @@ bool typing_ui_preferences_reset_persisted_store()
     const QString stage = QStringLiteral("typing_ui_preferences_reset_store");
     bool iniGone = true;
     if (QFileInfo::exists(path)) {
-        const QString backup = path + QStringLiteral(".corrupt.bak");
-        if (QFileInfo::exists(backup))
-            QFile::remove(backup);
-        if (QFile::rename(path, backup)) {
+        QString backup;
+        if (KeyloomMoveFileAside(path, &backup)) {
             log_prefs_startup(stage, QStringLiteral("renamed_to=%1").arg(backup));
         } else {
             iniGone = QFile::remove(path);
@@ -403,7 +402,7 @@ int typing_ui_exam_play_count(const QString &examTitle)
     const QString title = trimmed_title(examTitle);
     if (keyloom_is_portable_deployment() || title.isEmpty())
         return 0;
-    QSettings settings(settings_ini_path(), QSettings::IniFormat);
+    QSettings settings(ini_path_ready_for_settings(), QSettings::IniFormat);
     settings.beginGroup(kGroupExamPlayCounts);
     const int count = settings.value(title, 0).toInt();
     return count < 0 ? 0 : count;
@@ -415,8 +414,8 @@ bool typing_ui_increment_exam_play_count(const QString &examTitle)
     if (keyloom_is_portable_deployment() || title.isEmpty())
         return true;
     const QString stage = QStringLiteral("typing_ui_increment_exam_play_count");
-    const QString path = settings_ini_path();
-    if (!settings_lock_can_be_taken(path))
+    const QString path = ini_path_ready_for_settings();
+    if (!KeyloomSettingsLockCanBeTaken(path, kLockWaitMs))
         return report_write(stage, path, false, QSettings::NoError);
     QSettings settings(path, QSettings::IniFormat);
     // A file written by a newer version keeps its schema number: stamping 4

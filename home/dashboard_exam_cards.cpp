@@ -4,6 +4,7 @@
 #include "foundation/typing_ui_preferences.h"
 #include "foundation/ui/keyloom_fonts.h"
 #include "foundation/ui/keyloom_pictures.h"
+#include "platform/regular_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +16,9 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// A list of a dozen exam titles; a file far larger is not one.
+constexpr qint64 kMaxPinnedExamsBytes = 1024 * 1024;
 
 // The embedded picture of a card file name ("ssc new.png" -> "ssc_new").
 QString pictureNameFor(const QString &icon)
@@ -187,11 +191,15 @@ void DashboardWidget::loadPinnedExams()
     QString path = pinnedExamsStorePath();
     if (!QFileInfo::exists(path))
         path = pinnedExamsProgramFolderPath();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // A damaged or foreign file gives no pins; it is left as it is. A FIFO or
+    // device in its place, which a read would wait on or never finish, is
+    // moved aside.
+    QByteArray bytes;
+    if (KeyloomReadRegularFile(path, kMaxPinnedExamsBytes, &bytes) != KeyloomFileRead::Read) {
+        KeyloomMoveSpecialFileAside(path);
         return;
-    // A damaged or foreign file gives no pins; it is left as it is.
-    const QStringList titles = parsePinnedExamTitles(file.read(1 << 20), m_cardSpecs);
+    }
+    const QStringList titles = parsePinnedExamTitles(bytes, m_cardSpecs);
     for (const QString &title : titles) {
         m_pinnedTitles.append(title);
         m_pinnedByTitle.insert(title, true);

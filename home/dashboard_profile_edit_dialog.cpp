@@ -10,6 +10,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
@@ -153,6 +154,22 @@ QString dashboardSidebarRollLine()
     return QStringLiteral("Roll No: %1").arg(onlineResolveDashboardRollNumber());
 }
 
+namespace {
+
+// Saves the identity; a failure is said on screen (nothing was changed).
+bool saveIdentityOrSay(QWidget *parent, const QString &name, const QString &mobile)
+{
+    QString failure;
+    if (OnlineProfileFacade::saveIdentity(name, mobile, &failure))
+        return true;
+    QMessageBox::warning(
+        parent, QStringLiteral("Profile Not Saved"),
+        QStringLiteral("Your profile could not be saved, so it was left as it was.\n\n%1").arg(failure));
+    return false;
+}
+
+} // namespace
+
 bool runDashboardProfileEdit(QWidget *parent)
 {
     DashboardProfileEditDialog dialog(parent);
@@ -164,7 +181,7 @@ bool runDashboardProfileEdit(QWidget *parent)
     const QString mobile = dialog.mobileNumber();
     if (mobile.length() != 0 && mobile.length() != 10)
         return false;
-    return OnlineProfileFacade::saveIdentity(name, mobile);
+    return saveIdentityOrSay(parent, name, mobile);
 }
 
 OnlineLiveTestsProfile ensureOnlineLiveTestsProfile(QWidget *parent)
@@ -174,7 +191,7 @@ OnlineLiveTestsProfile ensureOnlineLiveTestsProfile(QWidget *parent)
     OnlineProfileDialog dialog(parent);
     if (dialog.exec() != QDialog::Accepted)
         return OnlineLiveTestsProfile::None;
-    return OnlineProfileFacade::saveIdentity(dialog.studentName(), dialog.mobileNumber())
+    return saveIdentityOrSay(parent, dialog.studentName(), dialog.mobileNumber())
                ? OnlineLiveTestsProfile::Saved
                : OnlineLiveTestsProfile::None;
 }

@@ -34,12 +34,14 @@ QString dashboardSidebarNameLine();
 QString dashboardSidebarRollLine();
 
 // Runs the edit dialog and saves the identity through the profile store;
-// true when it was saved (the caller then refreshes, syncs and signals).
+// true when it was saved (the caller then refreshes, syncs and signals). A
+// save that fails is said in a "Profile Not Saved" box and changes nothing.
 bool runDashboardProfileEdit(QWidget *parent);
 
 // What the Online Live Tests button found.
 enum class OnlineLiveTestsProfile { Existing, Saved, None };
-// A student without a stored profile is asked for one first.
+// A student without a stored profile is asked for one first (a failed save
+// is said, as above).
 OnlineLiveTestsProfile ensureOnlineLiveTestsProfile(QWidget *parent);
 
 // One quiet student sync with the online service; its client is a child of

@@ -4,11 +4,11 @@
 #include "foundation/keyloom_atomic_double_store_win32.h"
 #include "foundation/keyloom_paths_win32.h"
 #include "platform/registry.h"
+#include "platform/regular_file.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDebug>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -24,6 +24,7 @@ static_assert(sizeof KEYLOOM_OTA_LOCK_HMAC_LABEL == 29 + 1, "the lock label is 2
 
 constexpr int kPayloadVersion = 1;
 constexpr int kSaveAttempts = 3;
+constexpr qint64 kMaxLockFileBytes = 64 * 1024;
 
 const char kLegacyRegistryPath[] = "Software\\Keyloom\\Security";
 const char kLegacyFlatKeyKilled[] = "update_is_killed";
@@ -126,12 +127,18 @@ bool decodeEncryptedBlob(const QByteArray &blob, OtaKillSwitchState *out)
     return decodePayloadJson(document.object(), out);
 }
 
+// A lock file is a sealed JSON object of a few hundred bytes. A FIFO or a
+// device in its place (a read would wait, or never end) is moved aside; the
+// next write puts the lock back.
 bool tryDecodeFile(const std::wstring &path, OtaKillSwitchState *out)
 {
-    QFile file(QString::fromStdWString(path));
-    if (!file.open(QIODevice::ReadOnly))
+    const QString name = QString::fromStdWString(path);
+    QByteArray blob;
+    if (KeyloomReadRegularFile(name, kMaxLockFileBytes, &blob) != KeyloomFileRead::Read) {
+        if (KeyloomMoveSpecialFileAside(name))
+            logOtaStore(QStringLiteral("special_file_moved_aside"), name);
         return false;
-    const QByteArray blob = file.readAll();
+    }
     if (blob.isEmpty())
         return false;
     return decodeEncryptedBlob(blob, out);

@@ -1,13 +1,18 @@
 #include "home/typing_session_store.h"
 
+#include "platform/regular_file.h"
+
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QUuid>
 #include <QVariant>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace {
 
@@ -20,6 +25,14 @@ QString typing_sessions_db_path()
     QDir().mkpath(folder); // a failure shows up when the database is opened
     return folder + QStringLiteral("/typing_sessions.sqlite");
 }
+
+// What stands at the history's path.
+enum class HistoryFile {
+    Absent,     // nothing yet: a read finds no sessions, an append creates it
+    Ours,       // empty, or holding our table
+    Foreign,    // another program's database: never written
+    Unreadable, // cannot be looked at (no access, a file where a folder belongs, not a database)
+};
 
 bool ensureSchema(QSqlQuery &query)
 {
@@ -64,13 +77,58 @@ private:
     QString m_name;
 };
 
+// Looks at the history without changing a byte of it: the file is opened
+// read-only, so that a database that is not ours is never switched to WAL or
+// given our table. A FIFO or device in its place (SQLite would wait on it or
+// read it without end) is moved aside, as any special file among the stored
+// files is.
+HistoryFile classifyHistoryFile(const QString &path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return errno == ENOENT ? HistoryFile::Absent : HistoryFile::Unreadable;
+    if (S_ISDIR(st.st_mode))
+        return HistoryFile::Unreadable;
+    if (!S_ISREG(st.st_mode))
+        return KeyloomMoveFileAside(path) ? HistoryFile::Absent : HistoryFile::Unreadable;
+
+    ScopedConnection connection(QStringLiteral("typing_session_probe_"));
+    QSqlDatabase db = connection.database();
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    if (!db.open())
+        return HistoryFile::Unreadable;
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
+        return HistoryFile::Unreadable;
+    bool anyTable = false;
+    while (query.next()) {
+        if (query.value(0).toString() == QLatin1String("typing_session"))
+            return HistoryFile::Ours;
+        anyTable = true;
+    }
+    if (query.lastError().isValid())
+        return HistoryFile::Unreadable;
+    return anyTable ? HistoryFile::Foreign : HistoryFile::Ours;
+}
+
 } // namespace
+
+QString TypingSessionStore::historyFilePath()
+{
+    return typing_sessions_db_path();
+}
 
 bool TypingSessionStore::appendSession(qint64 takenAtUtc, const QDate &takenDateUtc, double durationSec,
                                        double netWpm, double accuracyPct, const QString &language,
                                        const QString &mode)
 {
     const QString path = typing_sessions_db_path();
+    const HistoryFile file = classifyHistoryFile(path);
+    if (file == HistoryFile::Foreign || file == HistoryFile::Unreadable)
+        return false;
     ScopedConnection connection(QStringLiteral("typing_session_conn_"));
     bool inserted = false;
     {
@@ -109,11 +167,14 @@ TypingHistoryRead TypingSessionStore::readDailyAggregates(const QDate &from, con
     if (!from.isValid() || !to.isValid() || to < from)
         return read;
     const QString path = typing_sessions_db_path();
-    if (!QFileInfo::exists(path))
+    const HistoryFile file = classifyHistoryFile(path);
+    if (file == HistoryFile::Absent)
         return read;
 
     // From here on the history exists: any failure means it cannot be read.
     read.unreadable = true;
+    if (file != HistoryFile::Ours)
+        return read;
     ScopedConnection connection(QStringLiteral("typing_session_query_"));
     {
         QSqlDatabase db = connection.database();

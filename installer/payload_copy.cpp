@@ -25,15 +25,6 @@ std::string lowerAscii(std::string text)
     return text;
 }
 
-void syncFolder(const std::string &folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 std::string folderOf(const std::string &path)
 {
     const std::size_t slash = path.find_last_of('/');
@@ -57,7 +48,8 @@ unsigned writeReplacement(const std::string &source, const std::string &destinat
         ::close(in);
         return kWin32AccessDenied;
     }
-    const std::string temp = JoinPath(privateFolder, "new");
+    const std::string temp = JoinPath(privateFolder, kReplacementFileName);
+    fileOperation("CreateReplacement", temp);
     ::unlink(temp.c_str());
     const int out =
         ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 0777);
@@ -68,6 +60,7 @@ unsigned writeReplacement(const std::string &source, const std::string &destinat
     }
     unsigned error = 0;
     char buffer[65536];
+    fileOperation("WriteReplacement", temp);
     for (;;) {
         const ssize_t got = ::read(in, buffer, sizeof(buffer));
         if (got == 0)
@@ -95,10 +88,14 @@ unsigned writeReplacement(const std::string &source, const std::string &destinat
     ::close(in);
     if (!error && ::fchmod(out, st.st_mode & 0777) != 0)
         error = win32ErrorFromErrno(errno);
+    if (!error)
+        fileOperation("FlushReplacement", temp);
     if (!error && ::fsync(out) != 0)
         error = win32ErrorFromErrno(errno);
     if (::close(out) != 0 && !error)
         error = win32ErrorFromErrno(errno);
+    if (!error)
+        fileOperation("MoveReplacement", destination);
     if (!error && ::rename(temp.c_str(), destination.c_str()) != 0)
         error = win32ErrorFromErrno(errno);
     if (error)
@@ -106,31 +103,11 @@ unsigned writeReplacement(const std::string &source, const std::string &destinat
     return error;
 }
 
-// The run's private folder: a fresh hidden folder at the top of the installation
-// whose name the payload does not carry, so that nothing the payload brings can
-// ever land on a backup or a backup on it.
-unsigned ensureBackupFolder(CopyJournal &journal)
-{
-    if (!journal.backupFolder.empty())
-        return 0;
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        std::string folder = JoinPath(journal.installRoot, ".mentra-backup-XXXXXX");
-        if (!::mkdtemp(folder.data()))
-            return win32ErrorFromErrno(errno);
-        if (!pathExists(JoinPath(journal.payloadRoot, fileNameOf(folder)))) {
-            journal.backupFolder = folder;
-            LogLine("FileOp", "BackupFolder path=[" + folder + "]");
-            return 0;
-        }
-        ::rmdir(folder.c_str());
-    }
-    return kWin32AlreadyExists;
-}
-
 // Keeps the entry about to be replaced in the private folder: a file under a
 // second name (so the installation never lacks it meanwhile), a folder moved.
 unsigned keepBackup(const std::string &destination, const std::string &backupPath)
 {
+    fileOperation("KeepBackup", destination);
     if (::link(destination.c_str(), backupPath.c_str()) == 0)
         return 0;
     if (::rename(destination.c_str(), backupPath.c_str()) == 0)
@@ -162,14 +139,29 @@ CopyTreeResult copyTree(const std::string &source, const std::string &destinatio
     CopyTreeResult result;
     const bool existed = pathExists(destination);
     unsigned error = 0;
+    // A folder the run adds is in the journal before it exists. (The
+    // installation folder itself, made when missing, comes before the
+    // journal, which lies inside it.)
+    const bool adds = !existed && !journal.knows(destination);
+    if (adds && !journal.backupFolder.empty()) {
+        if (const unsigned recordError = journalRecord(journal, {"folder", destination}))
+            return {false, destination, recordError};
+    }
+    if (!existed)
+        fileOperation("MakeFolder", destination);
     if (!EnsureDirectory(destination, &error)) {
         result = {false, destination, error};
         LogLine("FileOp", "EnsureDirectory FAILED API=CreateDirectoryW/EnsureDirectory path=[" + destination +
                               "] " + FormatWinError(error));
         return result;
     }
-    if (!existed && !journal.knows(destination))
+    if (adds)
         journal.createdFolders.push_back(destination);
+    if (const unsigned folderError = journalOpen(journal)) {
+        LogLine("FileOp",
+                "BackupFolder FAILED in=[" + journal.installRoot + "] " + FormatWinError(folderError));
+        return {false, destination, folderError};
+    }
 
     std::vector<DirEntry> entries;
     if (!listDirectory(source, entries, &error)) {
@@ -205,15 +197,12 @@ CopyTreeResult copyTree(const std::string &source, const std::string &destinatio
                 return {false, d, injected};
             }
         }
-        if (const unsigned folderError = ensureBackupFolder(journal)) {
-            LogLine("FileOp",
-                    "BackupFolder FAILED in=[" + journal.installRoot + "] " + FormatWinError(folderError));
-            return {false, d, folderError};
-        }
         if (!journal.knows(d)) {
             if (pathExists(d)) {
                 const std::string backup =
                     JoinPath(journal.backupFolder, std::to_string(journal.replaced.size()));
+                if (const unsigned recordError = journalRecord(journal, {"replace", d, backup}))
+                    return {false, d, recordError};
                 const unsigned keepError = keepBackup(d, backup);
                 LogLine("FileOp",
                         "KeepBackup from=[" + d + "] to=[" + backup + "] return=" +
@@ -222,6 +211,8 @@ CopyTreeResult copyTree(const std::string &source, const std::string &destinatio
                     return {false, d, keepError};
                 journal.replaced.push_back({d, backup});
             } else {
+                if (const unsigned recordError = journalRecord(journal, {"create", d}))
+                    return {false, d, recordError};
                 journal.createdFiles.push_back(d);
             }
         }
@@ -238,13 +229,6 @@ CopyTreeResult copyTree(const std::string &source, const std::string &destinatio
 }
 
 } // namespace
-
-bool CopyJournal::knows(const std::string &path) const
-{
-    return std::any_of(replaced.begin(), replaced.end(), [&](const Replaced &r) { return r.path == path; }) ||
-           std::find(createdFiles.begin(), createdFiles.end(), path) != createdFiles.end() ||
-           std::find(createdFolders.begin(), createdFolders.end(), path) != createdFolders.end();
-}
 
 void setCopyFaultInjector(std::function<unsigned(const std::string &)> injector)
 {
@@ -365,45 +349,148 @@ CopyTreeResult CopyTreeWithRetries(const std::string &source, const std::string 
     return result;
 }
 
-void rollbackCopy(CopyJournal &journal)
+bool rollbackCopy(CopyJournal &journal)
 {
+    bool complete = true;
     for (auto it = journal.replaced.rbegin(); it != journal.replaced.rend(); ++it) {
-        // A folder the payload replaced by a file goes back where that file now stands.
         struct stat st
         {
         };
-        if (::lstat(it->backupPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && !isDirectory(it->path))
+        // No backup: the entry was never replaced, or was put back already.
+        if (::lstat(it->backupPath.c_str(), &st) != 0 && errno == ENOENT)
+            continue;
+        // A second name of the file still in place (a kill before its
+        // replacement): only the second name goes; a rename between two
+        // names of one file would do nothing.
+        struct stat current
+        {
+        };
+        if (!S_ISDIR(st.st_mode) && ::lstat(it->path.c_str(), &current) == 0 && current.st_dev == st.st_dev &&
+            current.st_ino == st.st_ino) {
+            fileOperation("RemoveBackup", it->backupPath);
+            ::unlink(it->backupPath.c_str());
+            continue;
+        }
+        // A folder the payload replaced by a file goes back where that file now stands.
+        if (S_ISDIR(st.st_mode) && !isDirectory(it->path)) {
+            fileOperation("RemoveAddedFile", it->path);
             ::unlink(it->path.c_str());
+        }
+        fileOperation("RestoreBackup", it->path);
         const bool back = ::rename(it->backupPath.c_str(), it->path.c_str()) == 0;
+        complete = complete && back;
         LogLine("Rollback",
                 "restore from=[" + it->backupPath + "] to=[" + it->path + "] return=" +
                     (back ? std::string("TRUE") : "FALSE " + FormatWinError(win32ErrorFromErrno(errno))));
         syncFolder(folderOf(it->path));
     }
     for (auto it = journal.createdFiles.rbegin(); it != journal.createdFiles.rend(); ++it) {
+        fileOperation("RemoveAddedFile", *it);
         const bool removed = ::unlink(it->c_str()) == 0 || errno == ENOENT;
+        complete = complete && removed;
         LogLine("Rollback", "remove added file path=[" + *it + "] return=" + (removed ? "TRUE" : "FALSE"));
     }
     for (auto it = journal.createdFolders.rbegin(); it != journal.createdFolders.rend(); ++it) {
+        fileOperation("RemoveAddedFolder", *it);
         const bool removed = ::rmdir(it->c_str()) == 0 || errno == ENOENT;
+        complete = complete && removed;
         LogLine("Rollback", "remove added folder path=[" + *it + "] return=" + (removed ? "TRUE" : "FALSE"));
     }
-    // Only an empty private folder goes: a backup that could not be restored stays in it.
-    if (!journal.backupFolder.empty() && ::rmdir(journal.backupFolder.c_str()) != 0 && errno != ENOENT)
-        LogLine("Rollback", "private folder kept path=[" + journal.backupFolder + "] " +
-                                FormatWinError(win32ErrorFromErrno(errno)));
+    // The private folder goes only when everything is back: otherwise its
+    // backups and journal stay for the next run to try again.
+    if (!journal.backupFolder.empty()) {
+        if (complete) {
+            journalRemove(journal.backupFolder);
+            fileOperation("RemoveBackupFolder", journal.backupFolder);
+        }
+        if (!complete || (::rmdir(journal.backupFolder.c_str()) != 0 && errno != ENOENT)) {
+            complete = false;
+            LogLine("Rollback", "private folder kept path=[" + journal.backupFolder + "]");
+        }
+        syncFolder(journal.installRoot);
+    }
     journal = {};
+    return complete;
 }
 
 void commitCopy(CopyJournal &journal)
 {
+    if (journal.backupFolder.empty()) {
+        journal = {};
+        return;
+    }
+    // From here on the new installation stands: a run killed below is
+    // completed by the next one, never rolled back.
+    if (const unsigned error = journalRecord(journal, {"commit"}))
+        LogLine("FileOp",
+                "Journal commit FAILED path=[" + journal.backupFolder + "] " + FormatWinError(error));
     for (const CopyJournal::Replaced &r : journal.replaced) {
+        fileOperation("RemoveBackup", r.backupPath);
         if (!removeBackup(r.backupPath))
             LogLine("FileOp", "Cleanup backup FAILED path=[" + r.backupPath + "] " +
                                   FormatWinError(win32ErrorFromErrno(errno)));
     }
-    if (!journal.backupFolder.empty() && !removeBackup(journal.backupFolder))
+    // The journal goes last: until then a kill leaves the record of the commit.
+    journalRemove(journal.backupFolder);
+    fileOperation("RemoveBackupFolder", journal.backupFolder);
+    if (!removeBackup(journal.backupFolder))
         LogLine("FileOp", "Cleanup backup FAILED path=[" + journal.backupFolder + "] " +
                               FormatWinError(win32ErrorFromErrno(errno)));
+    syncFolder(journal.installRoot);
     journal = {};
+}
+
+int RecoverInterruptedRuns(const std::string &installRoot)
+{
+    const char *tag = "Recovery";
+    std::vector<DirEntry> entries;
+    if (!listDirectory(installRoot, entries))
+        return 0;
+    int recovered = 0;
+    for (const DirEntry &entry : entries) {
+        const std::string folder = JoinPath(installRoot, entry.name);
+        struct stat st
+        {
+        };
+        if (entry.name.rfind(kBackupFolderPrefix, 0) != 0 || ::lstat(folder.c_str(), &st) != 0 ||
+            !S_ISDIR(st.st_mode))
+            continue;
+        CopyJournal journal;
+        bool committed = false;
+        std::string problem;
+        if (!journalRead(folder, installRoot, journal, &committed, &problem)) {
+            // Killed before its journal was begun, or after it was done with:
+            // nothing in it but maybe a half-written file.
+            std::vector<DirEntry> inside;
+            if (listDirectory(folder, inside) &&
+                (inside.empty() || (inside.size() == 1 && inside[0].name == kReplacementFileName))) {
+                journalRemove(folder);
+                fileOperation("RemoveBackupFolder", folder);
+                if (::rmdir(folder.c_str()) == 0) {
+                    LogLine(tag,
+                            "removed the empty backup folder of an interrupted run path=[" + folder + "]");
+                    continue;
+                }
+            }
+            LogLine(tag, "left the backup folder as it is path=[" + folder + "]: " + problem);
+            continue;
+        }
+        if (committed) {
+            commitCopy(journal);
+            LogLine(tag,
+                    "completed an interrupted run: its copy had finished, the new installation stays and "
+                    "its backups were removed path=[" +
+                        folder + "]");
+            ++recovered;
+        } else if (rollbackCopy(journal)) {
+            LogLine(tag, "restored the previous installation from the backups of an interrupted run path=[" +
+                             folder + "]");
+            ++recovered;
+        } else {
+            LogLine(tag, "could not restore everything from the backups of an interrupted run; they are kept "
+                         "for the next run path=[" +
+                             folder + "]");
+        }
+    }
+    return recovered;
 }

@@ -1,15 +1,17 @@
 #pragma once
 
+#include "installer/copy_journal.h"
+
 #include <functional>
 #include <string>
-#include <vector>
 
 struct StopScope;
 
 // Finding the folder of the unpacked update that holds the main program, and
 // copying it over the installation with retries. Every replaced entry is kept
 // until the whole copy has succeeded, so that a copy that fails for good puts the
-// old installation back exactly as it was. The kept entries and the files being
+// old installation back exactly as it was, and so does the next run after one
+// that was killed (copy_journal.h). The kept entries and the files being
 // written lie in one private folder of the run inside the installation, whose
 // name the payload does not carry: no payload name can meet a backup's.
 
@@ -18,24 +20,6 @@ struct CopyTreeResult
     bool ok = true;
     std::string failedPath;
     unsigned error = 0;
-};
-
-// What one run changed in the installation, kept across its copy attempts.
-struct CopyJournal
-{
-    struct Replaced
-    {
-        std::string path;
-        std::string backupPath; // a file, or a folder the payload replaced by a file
-    };
-    std::string installRoot;        // the destination of the run's first pass
-    std::string payloadRoot;        // its source
-    std::string backupFolder;       // the run's private folder; made when first needed
-    std::vector<Replaced> replaced; // in the order they were replaced
-    std::vector<std::string> createdFiles;
-    std::vector<std::string> createdFolders;
-
-    bool knows(const std::string &path) const;
 };
 
 inline constexpr int kPayloadSearchMaxDepth = 12;
@@ -50,9 +34,21 @@ CopyTreeResult CopyTreeWithRetries(const std::string &source, const std::string 
                                    CopyJournal &journal);
 
 // Puts every replaced entry back and removes what the run added; newest first.
-void rollbackCopy(CopyJournal &journal);
-// Deletes every kept entry and the private folder after a successful copy.
+// An entry already put back (or never replaced) is passed over, so that a
+// rollback cut short can be run again. The private folder goes only when
+// everything was put back; else it stays, with its journal, for the next run.
+bool rollbackCopy(CopyJournal &journal);
+// Marks the copy complete in the journal, then deletes every kept entry and
+// the private folder, its journal last.
 void commitCopy(CopyJournal &journal);
+
+// What a run killed before it ended left in the installation: for each
+// private folder found there, the installation is put back from its backups
+// as its journal tells (the copy had not finished), or the run is completed
+// (it had: only its backups are left to remove); the folder then goes. A
+// folder whose journal cannot be used is left as it is. Each outcome is
+// logged. Returns how many interrupted runs were put right.
+int RecoverInterruptedRuns(const std::string &installRoot);
 
 // Test seam: called before each file is written with its destination; a non-zero
 // Win32 code fails that file as if the write had failed with it.

@@ -139,6 +139,10 @@ PipelineResult RunUpdatePipeline(const std::string &sourceDir, const std::string
         return result;
     }
 
+    // A run killed before it ended left a mixed installation: put right
+    // first, before this run's payload is even looked for.
+    RecoverInterruptedRuns(targetDir);
+
     ForceKillMainApp(scope);
     LogLine("RunUpdatePipeline", "Sleep(2000) final pre-copy lock release begin");
     pauseMs(2000);

@@ -4,24 +4,28 @@
 #include "online/online_profile_file.h"
 #include "online/online_profile_store.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonObject>
 
-bool OnlineProfileFacade::saveIdentity(const QString &name, const QString &mobile)
+bool OnlineProfileFacade::saveIdentity(const QString &name, const QString &mobile, QString *failure)
 {
+    const auto fail = [failure](const QString &text) {
+        if (failure)
+            *failure = text;
+        return false;
+    };
     const QString trimmedName = name.trimmed();
     if (trimmedName.isEmpty())
-        return false;
+        return fail(QStringLiteral("The name is empty."));
     const QString trimmedMobile = mobile.trimmed();
-
-    onlineSaveDashboardProfileName(trimmedName);
-    const bool mobileFits = trimmedMobile.isEmpty() || trimmedMobile.size() == 10;
-    onlineSaveDashboardProfileMobile(mobileFits ? trimmedMobile : QString());
-
     const QString hwid = onlineMachineHwidHex().trimmed();
     if (hwid.isEmpty())
-        return false;
+        return fail(QStringLiteral("This computer's device id could not be read."));
 
-    QJsonObject object = onlineProfileReadObject();
+    bool existed = false;
+    const QJsonObject previous = onlineProfileReadObject(&existed);
+    QJsonObject object = previous;
     object.insert(QStringLiteral("name"), trimmedName.toUpper());
     object.insert(QStringLiteral("mobile"), trimmedMobile);
     object.insert(QStringLiteral("hwid"), hwid);
@@ -29,5 +33,18 @@ bool OnlineProfileFacade::saveIdentity(const QString &name, const QString &mobil
     if (roll.isEmpty())
         roll = onlineRollNumberDisplayFormat(hwid);
     object.insert(QStringLiteral("roll_number"), roll);
-    return onlineProfileWriteObject(object);
+    if (!onlineProfileWriteObject(object))
+        return fail(QStringLiteral("The profile file could not be written:\n%1")
+                        .arg(QDir::toNativeSeparators(onlineProfileFilePath())));
+
+    const bool mobileFits = trimmedMobile.isEmpty() || trimmedMobile.size() == 10;
+    if (onlineSaveDashboardProfile(trimmedName, mobileFits ? trimmedMobile : QString()))
+        return true;
+    // Put back as it was: the sidebar reads the dashboard settings first.
+    if (existed)
+        onlineProfileWriteObject(previous);
+    else
+        QFile::remove(onlineProfileFilePath());
+    return fail(QStringLiteral("The profile settings could not be written:\n%1")
+                    .arg(QDir::toNativeSeparators(onlineDashboardProfileSettingsPath())));
 }

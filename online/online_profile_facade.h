@@ -10,7 +10,11 @@ class OnlineProfileFacade
 public:
     OnlineProfileFacade() = delete;
 
-    // True when profile.json was written. An empty name writes nothing; an
-    // empty device id or a failed write leaves the dashboard settings written.
-    static bool saveIdentity(const QString &name, const QString &mobile);
+    // True when both profile.json and the dashboard settings were written.
+    // An empty name or device id writes nothing. profile.json is written
+    // first and put back when the dashboard settings then fail, so that a
+    // failed save leaves the identity as it was: the name the sidebar shows
+    // and the one stored never part. *failure (when given) receives a
+    // sentence for the student.
+    static bool saveIdentity(const QString &name, const QString &mobile, QString *failure = nullptr);
 };

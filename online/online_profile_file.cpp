@@ -12,8 +12,6 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
-#include <cstdio>
-
 namespace {
 
 const char kPortableProfileSessionDir[] = "Keyloom/portable_profile_session";
@@ -75,10 +73,14 @@ enum class RawRead { Missing, Read, Damaged };
 // counts as missing.
 RawRead readRaw(QByteArray *bytes)
 {
-    switch (KeyloomReadRegularFile(onlineProfileFilePath(), kMaxProfileFileSize, bytes)) {
+    const QString path = onlineProfileFilePath();
+    switch (KeyloomReadRegularFile(path, kMaxProfileFileSize, bytes)) {
     case KeyloomFileRead::Read:
         return RawRead::Read;
     case KeyloomFileRead::NotRegular:
+        // A FIFO or device is moved aside at once: nothing else may meet it.
+        KeyloomMoveSpecialFileAside(path);
+        return RawRead::Damaged;
     case KeyloomFileRead::TooLarge:
         return RawRead::Damaged;
     case KeyloomFileRead::Missing:
@@ -181,11 +183,8 @@ bool onlineProfileWriteObject(const QJsonObject &object)
     if (read == RawRead::Damaged ||
         (read == RawRead::Read && !existing.trimmed().isEmpty() && !parseObject(existing, &ignored))) {
         // A damaged file may still be read by hand: it is kept aside, and
-        // never written over when that fails. A plain rename, which never
-        // opens what it moves (a FIFO would wait).
-        const QString backup = path + QStringLiteral(".corrupt.bak");
-        QFile::remove(backup);
-        if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(backup).constData()) != 0)
+        // never written over when that fails.
+        if (!KeyloomMoveFileAside(path))
             return false;
     }
 

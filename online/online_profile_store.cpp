@@ -4,6 +4,7 @@
 #include "online/online_identity.h"
 #include "online/online_profile_file.h"
 #include "platform/file_system.h"
+#include "platform/settings_file.h"
 
 #include <QDir>
 #include <QJsonObject>
@@ -22,16 +23,30 @@ const QString kDashboardProfileMobileKey = QStringLiteral("UserProfile/Mobile");
 const QString kUnassignedRollNumber = QStringLiteral("Unassigned");
 const QString kTokenKey = QStringLiteral("auth_token");
 
+// The name and mobile take a few bytes; a file far larger is not ours.
+constexpr qint64 kMaxDashboardSettingsBytes = 1024 * 1024;
+// Longest wait for the INI's lock before a write is given up.
+constexpr int kDashboardLockWaitMs = 2000;
+
+// A FIFO or device at the INI or its lock is moved aside before QSettings
+// opens it, which would wait on it for ever.
 std::unique_ptr<QSettings> openDashboardProfileSettings()
 {
-    if (keyloom_is_portable_deployment()) {
-        const QString root = onlineEphemeralProfileRoot();
-        return std::make_unique<QSettings>(root + QStringLiteral("/dashboard_profile.ini"),
-                                           QSettings::IniFormat);
-    }
-    const QSettings locator(QSettings::IniFormat, QSettings::UserScope, QLatin1String(kDashboardSettingsOrg),
-                            QLatin1String(kDashboardSettingsApp));
-    return std::make_unique<QSettings>(locator.fileName(), QSettings::IniFormat);
+    const QString path = onlineDashboardProfileSettingsPath();
+    KeyloomPrepareSettingsFile(path, kMaxDashboardSettingsBytes);
+    return std::make_unique<QSettings>(path, QSettings::IniFormat);
+}
+
+// True only when the values reached the disk, all in one write.
+bool writeDashboardValues(const QList<QPair<QString, QString>> &values)
+{
+    if (!KeyloomSettingsLockCanBeTaken(onlineDashboardProfileSettingsPath(), kDashboardLockWaitMs))
+        return false;
+    const std::unique_ptr<QSettings> settings = openDashboardProfileSettings();
+    for (const auto &value : values)
+        settings->setValue(value.first, value.second);
+    settings->sync();
+    return settings->status() == QSettings::NoError;
 }
 
 QString dashboardValue(const QString &key)
@@ -45,6 +60,14 @@ bool startsWithRollPrefix(const QString &roll)
 }
 
 } // namespace
+
+QString onlineDashboardProfileSettingsPath()
+{
+    if (keyloom_is_portable_deployment())
+        return onlineEphemeralProfileRoot() + QStringLiteral("/dashboard_profile.ini");
+    return KeyloomUserSettingsFilePath(QLatin1String(kDashboardSettingsOrg),
+                                       QLatin1String(kDashboardSettingsApp));
+}
 
 bool onlineProfileLoad(OnlineStudentProfile *out)
 {
@@ -182,8 +205,7 @@ bool onlineSaveDashboardProfileName(const QString &name)
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
         return false;
-    openDashboardProfileSettings()->setValue(kDashboardProfileNameKey, trimmed);
-    return true;
+    return writeDashboardValues({{kDashboardProfileNameKey, trimmed}});
 }
 
 QString onlineLoadDashboardProfileMobile()
@@ -196,8 +218,17 @@ bool onlineSaveDashboardProfileMobile(const QString &mobile)
     const QString trimmed = mobile.trimmed();
     if (!trimmed.isEmpty() && trimmed.size() != 10)
         return false;
-    openDashboardProfileSettings()->setValue(kDashboardProfileMobileKey, trimmed);
-    return true;
+    return writeDashboardValues({{kDashboardProfileMobileKey, trimmed}});
+}
+
+bool onlineSaveDashboardProfile(const QString &name, const QString &mobile)
+{
+    const QString trimmedName = name.trimmed();
+    const QString trimmedMobile = mobile.trimmed();
+    if (trimmedName.isEmpty() || (!trimmedMobile.isEmpty() && trimmedMobile.size() != 10))
+        return false;
+    return writeDashboardValues(
+        {{kDashboardProfileNameKey, trimmedName}, {kDashboardProfileMobileKey, trimmedMobile}});
 }
 
 void onlinePurgeEphemeralProfileStorage()

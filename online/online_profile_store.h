@@ -39,6 +39,10 @@ QString onlineLoadDashboardProfileName();
 bool onlineSaveDashboardProfileName(const QString &name);
 QString onlineLoadDashboardProfileMobile();
 bool onlineSaveDashboardProfileMobile(const QString &mobile); // empty or exactly 10 characters
+// Both in one write: either both reach the disk or neither changes.
+bool onlineSaveDashboardProfile(const QString &name, const QString &mobile);
+// Where the dashboard profile INI lies.
+QString onlineDashboardProfileSettingsPath();
 
 // Portable copy: erases the ephemeral root. Installed copy: nothing.
 void onlinePurgeEphemeralProfileStorage();

@@ -1,12 +1,9 @@
 #include "platform/registry.h"
 
-#include <QFile>
+#include "platform/regular_file.h"
+
 #include <QSettings>
 #include <QStandardPaths>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 QString KeyloomRegistryFilePath(KeyloomRegistryHive hive)
 {
@@ -36,20 +33,8 @@ KeyloomRegistryValue KeyloomRegistryParseValue(const QString &stored)
 
 namespace {
 
-// Only a regular file is handed to QSettings: a FIFO in its place would hold
-// the read for ever. The look is made with an open that never waits.
-bool is_regular_file(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st
-    {
-    };
-    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    ::close(fd);
-    return regular;
-}
+// The registry stand-in is a few lines; anything larger is not one.
+constexpr qint64 kMaxRegistryFileBytes = 1024 * 1024;
 
 } // namespace
 
@@ -57,7 +42,9 @@ KeyloomRegistryValue KeyloomRegistryRead(KeyloomRegistryHive hive, const QString
                                          const QString &valueName)
 {
     const QString path = KeyloomRegistryFilePath(hive);
-    if (!is_regular_file(path))
+    // Only a regular file is handed to QSettings: a FIFO in its place would
+    // hold the read for ever. The registry is only read: nothing is moved aside.
+    if (KeyloomProbeRegularFile(path, kMaxRegistryFileBytes) != KeyloomFileRead::Read)
         return {};
     QSettings file(path, QSettings::IniFormat);
     // QSettings reads "[Software\Keyloom\Install]" as the group path Software/Keyloom/Install.

@@ -3,31 +3,60 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+// The descriptor of what stands at the path, opened without waiting, and what
+// it is; -1 with the answer when nothing could be opened.
+int open_for_look(const QString &path, struct stat *st, KeyloomFileRead *failure)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *failure = errno == EACCES || errno == EPERM || errno == EIO ? KeyloomFileRead::Unreadable
+                                                                     : KeyloomFileRead::Missing;
+        return -1;
+    }
+    if (::fstat(fd, st) != 0) {
+        ::close(fd);
+        *failure = KeyloomFileRead::Unreadable;
+        return -1;
+    }
+    return fd;
+}
+
+KeyloomFileRead judge(const struct stat &st, qint64 maxBytes)
+{
+    if (!S_ISREG(st.st_mode))
+        return KeyloomFileRead::NotRegular;
+    if (st.st_size > maxBytes)
+        return KeyloomFileRead::TooLarge;
+    return KeyloomFileRead::Read;
+}
+
+} // namespace
+
 KeyloomFileRead KeyloomReadRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes)
 {
     bytes->clear();
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st
+    {
+    };
+    KeyloomFileRead answer = KeyloomFileRead::Missing;
+    const int fd = open_for_look(path, &st, &answer);
     if (fd < 0)
-        return errno == EACCES || errno == EPERM || errno == EIO ? KeyloomFileRead::Unreadable
-                                                                 : KeyloomFileRead::Missing;
+        return answer;
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return KeyloomFileRead::Unreadable;
     }
-    struct stat st
-    {
-    };
-    if (::fstat(fd, &st) != 0)
-        return KeyloomFileRead::Unreadable;
-    if (!S_ISREG(st.st_mode))
-        return KeyloomFileRead::NotRegular;
-    if (st.st_size > maxBytes)
-        return KeyloomFileRead::TooLarge;
+    answer = judge(st, maxBytes);
+    if (answer != KeyloomFileRead::Read)
+        return answer;
     *bytes = file.read(maxBytes + 1);
     if (bytes->size() > maxBytes) {
         bytes->clear();
@@ -38,4 +67,64 @@ KeyloomFileRead KeyloomReadRegularFile(const QString &path, qint64 maxBytes, QBy
         return KeyloomFileRead::Unreadable;
     }
     return KeyloomFileRead::Read;
+}
+
+KeyloomFileRead KeyloomProbeRegularFile(const QString &path, qint64 maxBytes)
+{
+    struct stat st
+    {
+    };
+    KeyloomFileRead answer = KeyloomFileRead::Missing;
+    const int fd = open_for_look(path, &st, &answer);
+    if (fd < 0)
+        return answer;
+    ::close(fd);
+    return judge(st, maxBytes);
+}
+
+bool KeyloomPathIsSpecialFile(const QString &path)
+{
+    struct stat st
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode) &&
+           !S_ISDIR(st.st_mode);
+}
+
+bool KeyloomMoveFileAside(const QString &path, QString *aside)
+{
+    const QString backup = path + QStringLiteral(".corrupt.bak");
+    const QByteArray backupName = QFile::encodeName(backup);
+    // An earlier backup goes first; a folder of that name is left and stops the move.
+    struct stat st
+    {
+    };
+    if (::lstat(backupName.constData(), &st) == 0 && !S_ISDIR(st.st_mode))
+        ::unlink(backupName.constData());
+    // A plain rename, which never opens what it moves (a FIFO would wait).
+    if (std::rename(QFile::encodeName(path).constData(), backupName.constData()) != 0)
+        return false;
+    if (aside)
+        *aside = backup;
+    return true;
+}
+
+bool KeyloomMoveSpecialFileAside(const QString &path)
+{
+    return KeyloomPathIsSpecialFile(path) && KeyloomMoveFileAside(path);
+}
+
+int KeyloomOpenRegularForAppend(const char *path)
+{
+    const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
+    if (fd < 0)
+        return -1;
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }

@@ -3,10 +3,11 @@
 #include <QByteArray>
 #include <QString>
 
-// Reading a small file that may have been replaced by anything: only a
-// regular file no larger than a limit is read. The open never waits (a FIFO
+// Opening a stored file that may have been replaced by anything: only a
+// regular file no larger than a limit is read. An open never waits (a FIFO
 // in the file's place would wait for a writer for ever) and a device or a
-// huge file is never read to its end.
+// huge file is never read to its end. Every file the program keeps in its
+// data, settings, state and log folders is opened through these.
 
 enum class KeyloomFileRead {
     Read,       // *bytes holds the whole file
@@ -17,3 +18,24 @@ enum class KeyloomFileRead {
 };
 
 KeyloomFileRead KeyloomReadRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes);
+
+// What KeyloomReadRegularFile would answer, without reading (Read: a regular
+// file within the limit).
+KeyloomFileRead KeyloomProbeRegularFile(const QString &path, qint64 maxBytes);
+
+// True when a FIFO, device or socket stands at the path (a link is judged by
+// its target); such a thing is never a file of ours, and whatever opens or
+// reads it may wait or read for ever.
+bool KeyloomPathIsSpecialFile(const QString &path);
+
+// Moves the entry at the path (whatever it is, a link as a link) to
+// "<path>.corrupt.bak", replacing an earlier such file, without ever opening
+// it. *aside receives the new name. False when nothing could be moved.
+bool KeyloomMoveFileAside(const QString &path, QString *aside = nullptr);
+
+// A special file at the path is moved aside (see above); true when one was.
+bool KeyloomMoveSpecialFileAside(const QString &path);
+
+// Opens a file for appending, creating it with mode 0600; -1 unless a
+// regular file stands there. Never waits. Async-signal-safe.
+int KeyloomOpenRegularForAppend(const char *path);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -40,31 +41,56 @@ std::mutex &cache_mutex()
     return cache_mu;
 }
 
-// Entries are never removed, so a returned index stays valid for the life of
-// the process and may be read after the lock is released.
-std::unordered_map<std::string, ReferenceIndex> &reference_cache()
+// The indexes of the passages met lately, with the bytes of passage text
+// they hold. Entries are shared: an index handed out stays valid while its
+// caller reads it, after the lock is released and even once evicted.
+struct ReferenceCache
 {
-    static std::unordered_map<std::string, ReferenceIndex> cache;
+    std::unordered_map<std::string, std::shared_ptr<const ReferenceIndex>> entries;
+    std::size_t textBytes = 0;
+};
+
+ReferenceCache &reference_cache()
+{
+    static ReferenceCache cache;
     return cache;
 }
 
-const ReferenceIndex &get_or_build_reference_index(const std::string &reference)
+std::shared_ptr<const ReferenceIndex> build_reference_index(const std::string &reference)
+{
+    auto index = std::make_shared<ReferenceIndex>();
+    index->words = typing_words_split_utf8(reference);
+    index->tokens.reserve(index->words.size());
+    for (size_t i = 0; i < index->words.size(); ++i) {
+        index->tokens.push_back(normalize_token_for_index(index->words[i]));
+        if (!index->tokens.back().empty())
+            index->positions[index->tokens.back()].push_back(static_cast<std::int32_t>(i));
+    }
+    return index;
+}
+
+// As the word-pair caches: past either bound the cache starts again empty
+// (every index is rebuilt the same way); a passage larger than the byte bound
+// is indexed for its caller and not kept.
+std::shared_ptr<const ReferenceIndex> get_or_build_reference_index(const std::string &reference)
 {
     std::lock_guard<std::mutex> lock(cache_mutex());
-    auto &cache = reference_cache();
-    const auto found = cache.find(reference);
-    if (found != cache.end())
+    ReferenceCache &cache = reference_cache();
+    const auto found = cache.entries.find(reference);
+    if (found != cache.entries.end())
         return found->second;
 
-    ReferenceIndex index;
-    index.words = typing_words_split_utf8(reference);
-    index.tokens.reserve(index.words.size());
-    for (size_t i = 0; i < index.words.size(); ++i) {
-        index.tokens.push_back(normalize_token_for_index(index.words[i]));
-        if (!index.tokens.back().empty())
-            index.positions[index.tokens.back()].push_back(static_cast<std::int32_t>(i));
+    std::shared_ptr<const ReferenceIndex> index = build_reference_index(reference);
+    if (reference.size() > kReferenceIndexCacheMaxBytes)
+        return index;
+    if (cache.entries.size() >= kReferenceIndexCacheMaxEntries ||
+        cache.textBytes + reference.size() > kReferenceIndexCacheMaxBytes) {
+        cache.entries.clear();
+        cache.textBytes = 0;
     }
-    return cache.emplace(reference, std::move(index)).first->second;
+    cache.entries.emplace(reference, index);
+    cache.textBytes += reference.size();
+    return index;
 }
 
 std::vector<std::string> committed_typed_words(const std::string &typed)
@@ -90,7 +116,8 @@ PreDpReferenceWindow build_tracker_cropped_reference_window(const std::string &r
     window.text = reference;
     if (reference.empty())
         return window;
-    const ReferenceIndex &index = get_or_build_reference_index(reference);
+    const std::shared_ptr<const ReferenceIndex> held = get_or_build_reference_index(reference);
+    const ReferenceIndex &index = *held;
     const auto nref = static_cast<std::int64_t>(index.words.size());
     if (nref == 0)
         return window;
@@ -170,7 +197,8 @@ TypingRefProgress resolve_typing_ref_progress(const std::string &reference, cons
     TypingRefProgress progress;
     if (reference.empty())
         return progress;
-    const ReferenceIndex &index = get_or_build_reference_index(reference);
+    const std::shared_ptr<const ReferenceIndex> held = get_or_build_reference_index(reference);
+    const ReferenceIndex &index = *held;
     const auto nref = static_cast<std::int32_t>(index.words.size());
     if (nref == 0)
         return progress;
@@ -201,5 +229,11 @@ TypingRefProgress resolve_typing_ref_progress(const std::string &reference, cons
 std::size_t pre_dp_reference_index_count()
 {
     std::lock_guard<std::mutex> lock(cache_mutex());
-    return reference_cache().size();
+    return reference_cache().entries.size();
+}
+
+std::size_t pre_dp_reference_index_bytes()
+{
+    std::lock_guard<std::mutex> lock(cache_mutex());
+    return reference_cache().textBytes;
 }

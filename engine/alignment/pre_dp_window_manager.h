@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -37,6 +38,15 @@ PreDpReferenceWindow build_tracker_cropped_reference_window(const std::string &r
                                                             bool keepReached = false);
 TypingRefProgress resolve_typing_ref_progress(const std::string &reference, const std::string &typed);
 
-// Number of reference texts indexed so far in this process (each distinct
-// reference is indexed once).
+// The index of each passage met is kept for the whole process, so that the
+// live highlight and the evaluation of the same passage index it once. The
+// cache holds at most this many passages and this many bytes of their text
+// (an index takes some 30 times its text); a passage that would pass either
+// bound empties it first, and one larger than the byte bound is not kept. A
+// student's passage is at most a few hundred kilobytes.
+inline constexpr std::size_t kReferenceIndexCacheMaxEntries = 16;
+inline constexpr std::size_t kReferenceIndexCacheMaxBytes = 2 * 1024 * 1024;
+
+// Number of reference texts the cache holds, and the bytes of their text.
 std::size_t pre_dp_reference_index_count();
+std::size_t pre_dp_reference_index_bytes();

@@ -3,8 +3,8 @@
 #   program_smoke_test.sh <Keyloom> <x11_close_window> [--window-manager]
 # (with --window-manager, openbox runs on the server as on a desktop, and
 # frames each window in a window of its own).
-# A window titled "Vantrel" appears; a second start exits 0 within 5 s and
-# leaves one window; closing the window ends the program with code 0 and
+# A window titled "Vantrel" appears; a second start on the same data exits 0
+# within 5 s and leaves one window, whatever runtime folder it is given; closing the window ends the program with code 0 and
 # leaves no crash record; after an instance is killed the next start shows its
 # window. Everything the program writes goes to a temporary home folder.
 set -euo pipefail
@@ -33,8 +33,8 @@ cleanup() {
 trap cleanup EXIT
 export HOME=$scratch/home XDG_DATA_HOME=$scratch/data XDG_CONFIG_HOME=$scratch/config
 export XDG_STATE_HOME=$scratch/state XDG_CACHE_HOME=$scratch/cache XDG_RUNTIME_DIR=$scratch/run
-# The single-instance segment and socket live in the temporary folder: a
-# private one keeps this run apart from a copy the same user runs meanwhile.
+# The single-instance segment and socket follow the data folder: the private
+# one keeps this run apart from a copy the same user runs meanwhile.
 export TMPDIR=$scratch/tmp
 mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_STATE_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR" "$TMPDIR"
 chmod 700 "$XDG_RUNTIME_DIR"
@@ -85,17 +85,27 @@ wid=$(tree | awk '/"Vantrel"/ && !id { id = $1 } END { print id }')
 xprop -id "$wid" WM_NAME | grep -q '= "Vantrel"' || fail "WM_NAME of $wid is not Vantrel"
 echo "window $wid titled Vantrel"
 
-start=$(date +%s%N)
-set +e
-timeout 5 "$program"
-second=$?
-set -e
-elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
-[ "$second" -eq 0 ] || fail "second start ended with $second"
-echo "second start ended with 0 after ${elapsed_ms} ms"
-sleep 0.3
-[ "$(windows)" -eq 1 ] || fail "$(windows) windows after the second start"
-kill -0 "$pid" 2>/dev/null || fail "the first instance ended"
+# A second start on the same data ends, whatever runtime and temporary
+# folders it is given: the same, others, or no runtime folder at all.
+mkdir -p "$scratch/run2" "$scratch/tmp2"
+chmod 700 "$scratch/run2"
+for variant in same other none; do
+    start=$(date +%s%N)
+    set +e
+    case $variant in
+        same) timeout 5 "$program" ;;
+        other) XDG_RUNTIME_DIR=$scratch/run2 TMPDIR=$scratch/tmp2 timeout 5 "$program" ;;
+        none) env -u XDG_RUNTIME_DIR TMPDIR="$scratch/tmp2" timeout 5 "$program" ;;
+    esac
+    second=$?
+    set -e
+    elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
+    [ "$second" -eq 0 ] || fail "second start ($variant runtime folder) ended with $second"
+    echo "second start ($variant runtime folder) ended with 0 after ${elapsed_ms} ms"
+    sleep 0.3
+    [ "$(windows)" -eq 1 ] || fail "$(windows) windows after the second start ($variant runtime folder)"
+    kill -0 "$pid" 2>/dev/null || fail "the first instance ended"
+done
 
 close_window
 set +e

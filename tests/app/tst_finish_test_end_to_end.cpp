@@ -218,7 +218,9 @@ private slots:
     void hindiKrutiDevTestEndToEnd() { finishAndCompare(QStringLiteral("hindi")); }
     void hindiPassageHoldsTheKeysTyped();
     void nothingTypedDoesNothing();
+    void evaluationThatThrowsShowsScoringError_data();
     void evaluationThatThrowsShowsScoringError();
+    void resultThatCannotBeStoredIsSaid();
     void twoTestsDrillsAndProgress();
 };
 
@@ -381,15 +383,29 @@ void TestFinishTestEndToEnd::nothingTypedDoesNothing()
     QCOMPARE(history_sessions_today(), sessionsBefore);
 }
 
+void TestFinishTestEndToEnd::evaluationThatThrowsShowsScoringError_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("engine failure") << false;
+    QTest::newRow("input the engine refuses") << true;
+}
+
+// A failure inside the evaluation may pass: the student is asked to try
+// again. Input the engine refuses (a word of 4,200 letters, a key held down)
+// would be refused again: the engine's own reason is shown instead.
 void TestFinishTestEndToEnd::evaluationThatThrowsShowsScoringError()
 {
-    EvaluationWorker::setEvaluatorForTesting(
-        [](const std::string &, const std::string &, double, QVariantHash *, QVariantList *) {
-            throw std::runtime_error("engine failure");
-        });
+    QFETCH(bool, refused);
+    if (!refused)
+        EvaluationWorker::setEvaluatorForTesting(
+            [](const std::string &, const std::string &, double, QVariantHash *, QVariantList *) {
+                throw std::runtime_error("engine failure");
+            });
     auto w = makeWindow(QStringLiteral("english"));
-    const QString typed = typing_words_split(w->referenceText()).mid(0, 5).join(QLatin1Char(' '));
-    typeText(*w, typed);
+    QString typed = typing_words_split(w->referenceText()).mid(0, 5).join(QLatin1Char(' '));
+    if (refused)
+        typed += QLatin1Char(' ') + QString(4200, QLatin1Char('k'));
+    child<TypingPaneTextEdit>(*w, "typingInputPane")->insertPlainText(typed);
     const int sessionsBefore = history_sessions_today();
 
     QString title;
@@ -405,12 +421,17 @@ void TestFinishTestEndToEnd::evaluationThatThrowsShowsScoringError()
     QTRY_VERIFY_WITH_TIMEOUT(seen, 10000);
     EvaluationWorker::setEvaluatorForTesting({});
     QCOMPARE(title, QStringLiteral("Scoring Error"));
-    QCOMPARE(text, QStringLiteral("Could not compute typing results. Please try again."));
+    QCOMPARE(text, refused
+                       ? QStringLiteral("The typed text holds a word of 4200 bytes; words longer than 4096 "
+                                        "bytes cannot be evaluated.")
+                       : QStringLiteral("Could not compute typing results. Please try again."));
     // The text stays and the student can submit again.
     QTRY_VERIFY(child<QPushButton>(*w, "submitButton")->isEnabled());
     QVERIFY(child<TypingPaneTextEdit>(*w, "typingInputPane")->isEnabled());
     QCOMPARE(w->typedText(), typed);
     QCOMPARE(history_sessions_today(), sessionsBefore);
+    if (refused)
+        return;
 
     bool dashboard = false;
     handle_next_modal(
@@ -418,6 +439,46 @@ void TestFinishTestEndToEnd::evaluationThatThrowsShowsScoringError()
         &dashboard);
     child<QPushButton>(*w, "submitButton")->click();
     QTRY_VERIFY_WITH_TIMEOUT(dashboard, 30000);
+}
+
+// A result the history cannot take is not lost without a word: the student
+// is told once, over the dashboard or after it.
+void TestFinishTestEndToEnd::resultThatCannotBeStoredIsSaid()
+{
+    const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", savedData); });
+    // A file where the history's folder belongs.
+    QVERIFY(QDir().mkpath(data.filePath(QStringLiteral("Keyloom"))));
+    QFile blocker(data.filePath(QStringLiteral("Keyloom/progress")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    auto w = makeWindow(QStringLiteral("english"));
+    typeText(*w, typing_words_split(w->referenceText()).mid(0, 12).join(QLatin1Char(' ')) + QLatin1Char(' '));
+    QStringList messages;
+    bool dashboardClosed = false;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            messages << box->windowTitle() + QLatin1Char('|') + box->text();
+            box->button(QMessageBox::Ok)->click();
+        } else if (modal && modal->objectName() == QLatin1String("TypingTestResultDashboard") &&
+                   QThreadPool::globalInstance()->activeThreadCount() == 0) {
+            qobject_cast<QDialog *>(modal)->reject();
+            dashboardClosed = true;
+        }
+    });
+    answer.start(10);
+    child<QPushButton>(*w, "submitButton")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(dashboardClosed && messages.size() == 1, 30000);
+    QTest::qWait(50);
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.first().section(QLatin1Char('|'), 0, 0), QStringLiteral("History Not Saved"));
+    QVERIFY2(messages.first().contains(QStringLiteral("could not be added to your typing history")),
+             qPrintable(messages.first()));
 }
 
 // Two finished tests on one day: the mistakes of each lead from the dashboard

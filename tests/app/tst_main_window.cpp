@@ -384,6 +384,63 @@ private slots:
         QVERIFY(w->referenceText().isEmpty());
     }
 
+    // A list of the student's exercises that cannot be read (a folder in its
+    // place here; no access does the same) is not taken for "no exercises":
+    // the student is told, and the exercise he last used stays the one saved
+    // until he picks another.
+    void unreadableUserExerciseListIsSaid()
+    {
+        auto probe = makeWindow(QStringLiteral("english"));
+        const QString userDir = MainWindowTestAccess::userExercisesRoot(*probe);
+        probe.reset();
+        ExerciseCatalog catalog;
+        QVERIFY(catalog.load(MainWindow::resource_path(QStringLiteral("exercises")), userDir));
+        const std::optional<QString> id = catalog.appendUserExercise(
+            userDir, QStringLiteral("english"), QStringLiteral("My own"), QStringLiteral("Some words here."));
+        QVERIFY(id.has_value());
+        const QString manifest = QDir(userDir).filePath(QStringLiteral("manifest.json"));
+        const auto cleanUp = qScopeGuard([&] {
+            QDir(manifest).removeRecursively();
+            QFile::remove(manifest + QStringLiteral(".kept"));
+            QFile::remove(manifest);
+            QFile::remove(catalog.datPathForExerciseId(*id).value());
+        });
+        const TypingUiPreferences before = typing_ui_preferences_load();
+        const auto restorePreferences = qScopeGuard([&] { typing_ui_preferences_save(before); });
+        TypingUiPreferences saved = before;
+        saved.exercise_id = *id;
+        saved.exam_settings_mode = false; // the student's own settings are saved from the page
+        QVERIFY(typing_ui_preferences_save(saved));
+        QVERIFY(QFile::rename(manifest, manifest + QStringLiteral(".kept")));
+        QVERIFY(QDir().mkpath(manifest));
+
+        MessageBoxCatcher atStart;
+        atStart.arm();
+        auto w = makeWindow(QStringLiteral("english"));
+        QTRY_COMPARE(atStart.title, QStringLiteral("Your Exercises"));
+        QVERIFY2(atStart.text.startsWith(QStringLiteral("Your own exercises could not be read")) &&
+                     atStart.text.contains(manifest),
+                 qPrintable(atStart.text));
+        auto *selector = child<QComboBox>(*w, "exerciseSelector");
+        QCOMPARE(selector->findData(*id), -1);
+        MainWindowTestAccess::savePreferences(*w);
+        QCOMPARE(typing_ui_preferences_load().exercise_id, *id);
+        // His own pick is saved as usual.
+        selector->setCurrentIndex(1);
+        QCOMPARE(typing_ui_preferences_load().exercise_id, selector->itemData(1).toString());
+        MainWindowTestAccess::savePreferences(*w);
+        QCOMPARE(typing_ui_preferences_load().exercise_id, selector->itemData(1).toString());
+        w.reset();
+
+        // Readable again: listed, and nothing of it was changed meanwhile.
+        QVERIFY(QDir(manifest).removeRecursively());
+        QVERIFY(QFile::rename(manifest + QStringLiteral(".kept"), manifest));
+        saved.exercise_id = *id;
+        QVERIFY(typing_ui_preferences_save(saved));
+        w = makeWindow(QStringLiteral("english"));
+        QTRY_COMPARE(w->exerciseId(), *id);
+    }
+
     // A damaged exercise of the student's is reported, and no test can start
     // against a passage the selector does not name: the selection goes back
     // to the passage on show, or, with none on show, there is nothing to type.

@@ -496,6 +496,7 @@ private slots:
         auto w = makeWindow();
         w->pageStack()->setCurrentWidget(w->typingPage());
         QStringList boxes;
+        QStringList texts;
         const QString passage = QStringLiteral("Our own passage for the test of the dialog.");
         QString language, name, content;
         bool submitted = false;
@@ -505,6 +506,7 @@ private slots:
             for (QWidget *top : QApplication::topLevelWidgets()) {
                 if (auto *box = qobject_cast<QMessageBox *>(top); box && box->isVisible()) {
                     boxes << box->windowTitle();
+                    texts << box->text();
                     box->done(0);
                     return;
                 }
@@ -539,7 +541,16 @@ private slots:
         fill(QStringLiteral("English"), QStringLiteral("Mine"),
              QString(AddExerciseDialog::kMaxContentChars + 1, 'a'));
         child<QPushButton>(*w, QStringLiteral("addExerciseButton"))->click();
-        QCOMPARE(boxes, (QStringList{"Missing Title", "Missing Content", "Content Too Long"}));
+        // A passage the engine could never score (a word of 4,200 letters) is
+        // refused with the engine's own reason, before anything is stored.
+        fill(QStringLiteral("English"), QStringLiteral("Mine"),
+             QStringLiteral("A word ") + QString(4200, 'w') + QStringLiteral(" too long."));
+        child<QPushButton>(*w, QStringLiteral("addExerciseButton"))->click();
+        QCOMPARE(boxes, (QStringList{"Missing Title", "Missing Content", "Content Too Long",
+                                     "Passage Cannot Be Scored"}));
+        QCOMPARE(texts.last(),
+                 QStringLiteral("The passage holds a word of 4200 bytes; words longer than 4096 "
+                                "bytes cannot be evaluated."));
 
         const int englishBefore = child<QComboBox>(*w, QStringLiteral("exerciseSelector"))->count();
         fill(QStringLiteral("English"), QStringLiteral("  ../My/Own\\Passage  "),

@@ -5,6 +5,7 @@
 #include "app/single_instance_guard.h"
 #include "app/startup_splash.h"
 #include "app/typing_test_timer_controller.h"
+#include "foundation/forensic_ota_trace.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -159,40 +160,35 @@ private slots:
         QCOMPARE(image.size(), QSize(800, 447));
     }
 
-    void singleInstanceIgnoresTheTemporaryFolder_data()
+    // One copy per data folder: whatever runtime or temporary folder each
+    // start is given (or none), a second start on the same data is turned
+    // away; a copy on other data is a copy of its own. The segment's key file
+    // and the server lie in the product's data folder, under names that
+    // carry the user id.
+    void singleInstanceFollowsTheDataFolder()
     {
-        QTest::addColumn<bool>("runtimeFolder");
-        QTest::newRow("runtime folder named") << true;
-        QTest::newRow("no runtime folder") << false;
-    }
-
-    // One copy per user, whatever temporary folder each start is given: the
-    // segment and the server lie in the user's runtime folder (else a private
-    // folder in the user's cache), under names that carry the user id.
-    void singleInstanceIgnoresTheTemporaryFolder()
-    {
-        QFETCH(bool, runtimeFolder);
         QTemporaryDir root;
-        const QString runtime = root.filePath(QStringLiteral("runtime"));
-        for (const char *folder : {"runtime", "tmp1", "tmp2", "cache"})
+        for (const char *folder : {"runtime1", "runtime2", "tmp1", "tmp2", "data", "other"})
             QVERIFY(QDir().mkpath(root.filePath(QString::fromLatin1(folder))));
-        QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        const QByteArray saved[] = {qgetenv("XDG_RUNTIME_DIR"), qgetenv("TMPDIR"), qgetenv("XDG_CACHE_HOME")};
+        const char *names[] = {"XDG_RUNTIME_DIR", "TMPDIR", "XDG_DATA_HOME"};
+        const QByteArray saved[] = {qgetenv(names[0]), qgetenv(names[1]), qgetenv(names[2])};
         const auto restore = qScopeGuard([&] {
-            const char *names[] = {"XDG_RUNTIME_DIR", "TMPDIR", "XDG_CACHE_HOME"};
             for (int i = 0; i < 3; ++i)
                 saved[i].isNull() ? qunsetenv(names[i]) : qputenv(names[i], saved[i]);
         });
-        if (runtimeFolder)
-            qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
-        else
-            qunsetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_CACHE_HOME", root.filePath(QStringLiteral("cache")).toUtf8());
-        const QString folder = runtimeFolder ? runtime : root.filePath(QStringLiteral("cache/Keyloom"));
+        const auto start = [&](const char *runtime, const char *temporary, const char *data) {
+            if (runtime)
+                qputenv("XDG_RUNTIME_DIR", root.filePath(QString::fromLatin1(runtime)).toUtf8());
+            else
+                qunsetenv("XDG_RUNTIME_DIR");
+            qputenv("TMPDIR", root.filePath(QString::fromLatin1(temporary)).toUtf8());
+            qputenv("XDG_DATA_HOME", root.filePath(QString::fromLatin1(data)).toUtf8());
+            return acquire_single_instance();
+        };
+        const QString folder = root.filePath(QStringLiteral("data/Keyloom/single_instance"));
         const QString uid = QString::number(::getuid());
 
-        qputenv("TMPDIR", root.filePath(QStringLiteral("tmp1")).toUtf8());
-        SingleInstanceGuard first = acquire_single_instance();
+        SingleInstanceGuard first = start("runtime1", "tmp1", "data");
         std::unique_ptr<QSharedMemory> firstSegment(first.segment);
         std::unique_ptr<QLocalServer> firstServer(first.server);
         QVERIFY(first.firstInstance);
@@ -202,33 +198,69 @@ private slots:
         QCOMPARE(first.segment->nativeKey(),
                  folder + QStringLiteral("/Vantrel.SingleInstance.SharedMem.v1.") + uid);
 
-        qputenv("TMPDIR", root.filePath(QStringLiteral("tmp2")).toUtf8());
-        SingleInstanceGuard second = acquire_single_instance();
-        std::unique_ptr<QSharedMemory> secondSegment(second.segment);
-        std::unique_ptr<QLocalServer> secondServer(second.server);
-        QVERIFY2(!second.firstInstance, "another temporary folder made a second first instance");
+        for (const char *runtime : {"runtime2", static_cast<const char *>(nullptr)}) {
+            SingleInstanceGuard second = start(runtime, "tmp2", "data");
+            std::unique_ptr<QSharedMemory> secondSegment(second.segment);
+            std::unique_ptr<QLocalServer> secondServer(second.server);
+            QVERIFY2(!second.firstInstance, runtime ? "another runtime folder made a second first instance"
+                                                    : "no runtime folder made a second first instance");
+        }
+        SingleInstanceGuard elsewhere = start("runtime1", "tmp1", "other");
+        std::unique_ptr<QSharedMemory> elsewhereSegment(elsewhere.segment);
+        std::unique_ptr<QLocalServer> elsewhereServer(elsewhere.server);
+        QVERIFY2(elsewhere.firstInstance, "a copy on other data was turned away");
 
         // With the first copy gone, the next start is the first again.
         firstServer.reset();
         firstSegment.reset();
-        SingleInstanceGuard third = acquire_single_instance();
+        SingleInstanceGuard third = start(nullptr, "tmp2", "data");
         std::unique_ptr<QSharedMemory> thirdSegment(third.segment);
         std::unique_ptr<QLocalServer> thirdServer(third.server);
         QVERIFY(third.firstInstance);
     }
 
-    // A crashed copy leaves its segment behind, and the segment outlives its
-    // key file (the runtime folder is cleared at log-out, segments live until
-    // reboot). A key file made anew may take the inode, and so the key, of such
-    // a segment: nobody holds it, so the start is still the first.
+    // A guard that cannot be set up (its folder cannot take the key file) is
+    // not "another copy runs": the program starts, and the trace says that it
+    // runs unguarded.
+    void singleInstanceThatCannotBeSetUpStillStarts()
+    {
+        QTemporaryDir root;
+        const char *names[] = {"XDG_DATA_HOME", "XDG_RUNTIME_DIR", "KL_SECURITY_FILE_DIAG"};
+        const QByteArray saved[] = {qgetenv(names[0]), qgetenv(names[1]), qgetenv(names[2])};
+        const auto restore = qScopeGuard([&] {
+            for (int i = 0; i < 3; ++i)
+                saved[i].isNull() ? qunsetenv(names[i]) : qputenv(names[i], saved[i]);
+        });
+        qputenv("XDG_DATA_HOME", root.path().toUtf8());
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("KL_SECURITY_FILE_DIAG", "1");
+        const QString folder = QFileInfo(single_instance_shared_key()).absolutePath();
+        QVERIFY(QDir().rmdir(folder));
+        writeFile(folder, "a file where the folder belongs");
+
+        SingleInstanceGuard guard = acquire_single_instance();
+        std::unique_ptr<QSharedMemory> segment(guard.segment);
+        std::unique_ptr<QLocalServer> server(guard.server);
+        QVERIFY2(guard.firstInstance, "a guard that could not be set up was taken for another copy");
+        QVERIFY(!guard.segment);
+        QFile trace(QString::fromStdString(forensicOtaTraceFilePath()));
+        QVERIFY(trace.open(QIODevice::ReadOnly));
+        QVERIFY2(trace.readAll().contains("fn=single_instance event=guard_unavailable"),
+                 "the trace does not say that the copy runs unguarded");
+    }
+
+    // A crashed copy leaves its segment behind, and the segment may outlive
+    // its key file (segments live until reboot; the key file may be deleted
+    // meanwhile). A key file made anew may take the inode, and so the key, of
+    // such a segment: nobody holds it, so the start is still the first.
     void singleInstanceSurvivesLeftoverSegments()
     {
         QTemporaryDir root;
-        const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+        const QByteArray saved = qgetenv("XDG_DATA_HOME");
         const auto restore = qScopeGuard(
-            [&] { saved.isNull() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", saved); });
-        QVERIFY(QFile::setPermissions(root.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        qputenv("XDG_RUNTIME_DIR", root.path().toUtf8());
+            [&] { saved.isNull() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", saved); });
+        qputenv("XDG_DATA_HOME", root.path().toUtf8());
+        const QDir folder = QFileInfo(single_instance_shared_key()).absoluteDir();
 
         QList<int> leftovers;
         const auto removeLeftovers = qScopeGuard([&] {
@@ -239,7 +271,7 @@ private slots:
         // segment, then deleted: their inodes are free for the next files.
         QStringList keyFiles{single_instance_shared_key()};
         for (int i = 0; i < 64; ++i)
-            keyFiles.append(root.filePath(QStringLiteral("gone-%1").arg(i)));
+            keyFiles.append(folder.filePath(QStringLiteral("gone-%1").arg(i)));
         for (const QString &file : keyFiles) {
             writeFile(file, {});
             const key_t key = ::ftok(QFile::encodeName(file).constData(), 'Q');

@@ -165,11 +165,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_home.isValid());
+        // The child's single-instance names follow its private data folder.
         update_test::useHome(m_home.path());
-        // The child's single-instance names live in the temporary folder.
-        const QString temporary = m_home.filePath(QStringLiteral("tmp"));
-        QVERIFY(QDir().mkpath(temporary));
-        qputenv("TMPDIR", QFile::encodeName(temporary));
         QVERIFY(update_test::trustTestCertificates(&m_certificates));
         m_server = new TestHttpsServer(m_certificates, this);
         QVERIFY(m_server->listenLocally());

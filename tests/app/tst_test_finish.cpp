@@ -100,8 +100,9 @@ void TestTestFinish::historyRowTakesTheUtcDay()
     QCOMPARE(days[0].date, QDate(2026, 3, 9));
 }
 
-// The history store is silent; a row it could not keep leaves one line in
-// the diagnostic trace, and the history file is not touched.
+// A row the history could not keep is told to the caller (who says it on
+// screen) and leaves one line in the diagnostic trace; the history file is
+// not touched.
 void TestTestFinish::lostHistoryRowLeavesOneTraceLine()
 {
     qputenv("KL_SECURITY_FILE_DIAG", "1");
@@ -119,15 +120,13 @@ void TestTestFinish::lostHistoryRowLeavesOneTraceLine()
         return int(trace.readAll().count("fn=typing_session_history"));
     };
     const int before = traceLines();
-    start_typing_session_history_append(row);
-    QThreadPool::globalInstance()->waitForDone();
+    QVERIFY(!start_typing_session_history_append(row).result());
     QCOMPARE(traceLines(), before + 1);
     QVERIFY(QFileInfo(history).isDir());
 
     // A row that is kept leaves none.
     QVERIFY(QDir(history).removeRecursively());
-    start_typing_session_history_append(row);
-    QThreadPool::globalInstance()->waitForDone();
+    QVERIFY(start_typing_session_history_append(row).result());
     QCOMPARE(traceLines(), before + 1);
     qunsetenv("KL_SECURITY_FILE_DIAG");
 }

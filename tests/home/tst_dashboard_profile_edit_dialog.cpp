@@ -1,5 +1,6 @@
 #include "home/dashboard_profile_edit_dialog.h"
 #include "online/online_identity.h"
+#include "online/online_profile_facade.h"
 #include "online/online_profile_file.h"
 #include "online/online_profile_store.h"
 #include "tests/online/online_test_home.h"
@@ -7,7 +8,9 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -32,6 +35,12 @@ void onNextModal(std::function<void(QDialog *)> act, bool *seen)
         act(dialog);
     });
     timer->start();
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QLineEdit *field(QDialog *dialog, int index)
@@ -119,6 +128,65 @@ private slots:
             &seen);
         QVERIFY(!runDashboardProfileEdit(nullptr));
         QCOMPARE(shownName, QStringLiteral("Asha Rao"));
+    }
+
+    // A save that cannot be written is said on screen and changes nothing:
+    // the sidebar and the stored name agree on the name saved before.
+    void failedSaveIsSaidAndChangesNothing_data()
+    {
+        QTest::addColumn<bool>("settingsFail");
+        QTest::newRow("profile file cannot be written") << false;
+        QTest::newRow("profile settings cannot be written") << true;
+    }
+
+    void failedSaveIsSaidAndChangesNothing()
+    {
+        QFETCH(bool, settingsFail);
+        QVERIFY(OnlineProfileFacade::saveIdentity(QStringLiteral("Asha Rao"), QString()));
+        const QString folder = QFileInfo(onlineProfileFilePath()).absolutePath();
+        const QString lock = onlineDashboardProfileSettingsPath() + QStringLiteral(".lock");
+        const QByteArray profileBefore = readAll(onlineProfileFilePath());
+        const auto restore = qScopeGuard([&] {
+            QFile::remove(folder);
+            QDir().mkpath(folder);
+            QDir(lock).removeRecursively();
+        });
+        if (settingsFail) {
+            QVERIFY(QDir().mkpath(lock)); // a lock that can never be had
+        } else {
+            QVERIFY(QDir(folder).removeRecursively());
+            QFile blocker(folder); // a file where the profile's folder belongs
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+
+        QString title;
+        QString text;
+        bool edited = false;
+        bool told = false;
+        onNextModal(
+            [&](QDialog *dialog) {
+                field(dialog, 0)->setText(QStringLiteral("Meera"));
+                field(dialog, 1)->setText(QStringLiteral("9876543210"));
+                onNextModal(
+                    [&](QDialog *box) {
+                        title = box->windowTitle();
+                        text = qobject_cast<QMessageBox *>(box)->text();
+                        box->accept();
+                    },
+                    &told);
+                dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save)->click();
+            },
+            &edited);
+        QVERIFY(!runDashboardProfileEdit(nullptr));
+        QVERIFY(edited);
+        QTRY_VERIFY(told);
+        QCOMPARE(title, QStringLiteral("Profile Not Saved"));
+        QVERIFY2(text.startsWith(QStringLiteral("Your profile could not be saved")), qPrintable(text));
+        QCOMPARE(onlineLoadDashboardProfileName(), QStringLiteral("Asha Rao"));
+        QCOMPARE(onlineLoadDashboardProfileMobile(), QString());
+        QCOMPARE(dashboardSidebarNameLine(), QStringLiteral("Name: Asha Rao"));
+        if (settingsFail) // written first, then put back
+            QCOMPARE(readAll(onlineProfileFilePath()), profileBefore);
     }
 
     void onlineLiveTestsButton()

@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QPushButton>
 #include <QSemaphore>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QThreadPool>
 #include <QtTest>
 
@@ -306,6 +308,8 @@ void TestMyProgressPage::unreadableHistoryIsSaidAndLeftAlone_data()
     QTest::newRow("garbage") << "garbage" << true;
     QTest::newRow("cut short") << "truncated" << true;
     QTest::newRow("a folder in its place") << "folder" << true;
+    QTest::newRow("another program's database") << "foreign" << true;
+    QTest::newRow("a file where its folder belongs") << "blocked folder" << true;
 }
 
 // Earlier results that cannot be read are not "no sessions yet": the page
@@ -331,6 +335,19 @@ void TestMyProgressPage::unreadableHistoryIsSaidAndLeftAlone()
         QVERIFY(file.resize(8192));
     } else if (damage == "folder") {
         QVERIFY(QDir().mkpath(path + "/inside"));
+    } else if (damage == "foreign") {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "foreign");
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec("CREATE TABLE notes (text TEXT)"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("foreign");
+    } else if (damage == "blocked folder") {
+        QVERIFY(QDir(folder).removeRecursively());
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
     }
     const QByteArray before = historyState(path);
 

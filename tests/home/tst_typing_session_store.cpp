@@ -19,7 +19,9 @@ private slots:
     void schemaIsExact();
     void oneDayAggregatesItsSessions();
     void twoThreadsAppendAtOnce();
+    void foreignFileIsLeftAsItWas_data();
     void foreignFileIsLeftAsItWas();
+    void historyThatCannotBeReachedIsNotEmpty();
     void lockedDatabaseIsLeftAsItWas();
 
 private:
@@ -139,21 +141,73 @@ void TestTypingSessionStore::twoThreadsAppendAtOnce()
     QCOMPARE(days[0].sessionCount, 30);
 }
 
+void TestTypingSessionStore::foreignFileIsLeftAsItWas_data()
+{
+    QTest::addColumn<bool>("database");
+    QTest::newRow("not a database") << false;
+    QTest::newRow("another program's database") << true;
+}
+
+// A file that is not our history is never written: not switched to WAL, not
+// given our table. A read says it cannot be read, an append stores nothing.
 void TestTypingSessionStore::foreignFileIsLeftAsItWas()
 {
+    QFETCH(bool, database);
     QDir().mkpath(folder());
     QByteArray foreign("These are my notes, not a database.\n");
     foreign += QByteArray(5000, 'x');
-    {
+    if (database) {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "foreign");
+            db.setDatabaseName(dbPath());
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec("CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT)"));
+            QVERIFY(query.exec("INSERT INTO notes (text) VALUES ('my own row')"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("foreign");
+        QFile file(dbPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        foreign = file.readAll();
+    } else {
         QFile file(dbPath());
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(foreign);
     }
     QVERIFY(!TypingSessionStore::appendSession(1, QDate(2026, 3, 9), 60, 30, 90, "English", "offline"));
-    QVERIFY(TypingSessionStore::loadDailyAggregates(QDate(2026, 1, 1), QDate(2026, 12, 31)).isEmpty());
+    const TypingHistoryRead read =
+        TypingSessionStore::readDailyAggregates(QDate(2026, 1, 1), QDate(2026, 12, 31));
+    QVERIFY(read.days.isEmpty());
+    QVERIFY(read.unreadable);
     QFile file(dbPath());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), foreign);
+    QCOMPARE(QDir(folder()).entryList(QDir::Files), QStringList({"typing_sessions.sqlite"}));
+}
+
+// A history that is there but out of reach is not an empty one: reads say it
+// cannot be read, appends fail (and the caller says so).
+void TestTypingSessionStore::historyThatCannotBeReachedIsNotEmpty()
+{
+    QVERIFY(TypingSessionStore::appendSession(1, QDate(2026, 3, 9), 60, 30, 90, "English", "offline"));
+    const QString moved = m_home.path() + "/progress-moved";
+    QVERIFY(QDir().rename(folder(), moved));
+    // A file where the history's folder belongs (a folder without access
+    // does the same for anyone but root).
+    {
+        QFile blocker(folder());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    const TypingHistoryRead read =
+        TypingSessionStore::readDailyAggregates(QDate(2026, 3, 9), QDate(2026, 3, 9));
+    QVERIFY(read.unreadable);
+    QVERIFY(!TypingSessionStore::appendSession(2, QDate(2026, 3, 9), 60, 30, 90, "English", "offline"));
+    QVERIFY(QFile::remove(folder()));
+    QVERIFY(QDir().rename(moved, folder()));
+    QCOMPARE(
+        TypingSessionStore::loadDailyAggregates(QDate(2026, 3, 9), QDate(2026, 3, 9)).first().sessionCount,
+        1);
 }
 
 void TestTypingSessionStore::lockedDatabaseIsLeftAsItWas()

@@ -11,7 +11,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cerrno>
+#include <csignal>
 #include <memory>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace installer_test;
@@ -35,6 +37,8 @@ private slots:
     void backupsNeverCollideWithPayloadNames();
     void retryCoolDownsFollowTheError();
     void failureOnLastFileRestoresEveryEarlierOne();
+    void killAtEveryFileOperationIsPutRightByTheNextRun();
+    void unusableBackupFoldersAreLeftAlone();
     void relaunch();
     void logFallsBackToTheCacheFolder_data();
     void logFallsBackToTheCacheFolder();
@@ -366,6 +370,175 @@ void TestInstallerPipeline::failureOnLastFileRestoresEveryEarlierOne()
 
     rollbackCopy(journal);
     QCOMPARE(snapshotTree(target.path()), before);
+}
+
+namespace {
+
+// Copies a folder tree (files with their permissions), for fresh installations.
+bool copyFolder(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    if (!QDir().mkpath(to))
+        return false;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString copy = to + QLatin1Char('/') + QDir(from).relativeFilePath(path);
+        if (QFileInfo(path).isDir()) {
+            if (!QDir().mkpath(copy))
+                return false;
+        } else if (!writeFile(copy, readFile(path)) ||
+                   !QFile::setPermissions(copy, QFile::permissions(path))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QStringList backupFolders(const QString &installation)
+{
+    return QDir(installation)
+        .entryList({QStringLiteral(".mentra-backup-*")}, QDir::AllEntries | QDir::Hidden);
+}
+
+} // namespace
+
+// A run killed (SIGKILL) before each file operation of a small payload in
+// turn, and then a second run: the killed run's leftovers are put right first
+// (the old installation back, or the finished copy kept, never a mix of
+// both), and the second run installs the update; no private folder is left.
+void TestInstallerPipeline::killAtEveryFileOperationIsPutRightByTheNextRun()
+{
+    QTemporaryDir root;
+    const QString old = root.filePath(QStringLiteral("old"));
+    const QString payload = root.filePath(QStringLiteral("payload"));
+    QVERIFY(writeFile(old + QStringLiteral("/Keyloom"), "old program"));
+    QVERIFY(QFile::setPermissions(old + QStringLiteral("/Keyloom"),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther));
+    QVERIFY(writeFile(old + QStringLiteral("/a.txt"), "old a"));
+    QVERIFY(writeFile(old + QStringLiteral("/sub/b.txt"), "old b"));
+    QVERIFY(writeFile(old + QStringLiteral("/plugins/a.so"), "old plugin"));
+    QVERIFY(writeFile(old + QStringLiteral("/keep.txt"), "not in the payload"));
+    QVERIFY(writeFile(payload + QStringLiteral("/Keyloom"), "new program"));
+    QVERIFY(writeFile(payload + QStringLiteral("/a.txt"), "new a"));
+    QVERIFY(writeFile(payload + QStringLiteral("/newdir/deeper/c.txt"), "new c"));
+    QVERIFY(writeFile(payload + QStringLiteral("/plugins"), "a file in the folder's place"));
+    QVERIFY(writeFile(payload + QStringLiteral("/sub/b.txt"), "new b"));
+    QVERIFY(writeFile(payload + QStringLiteral("/z.txt"), "new z"));
+    const QMap<QString, QByteArray> oldTree = snapshotTree(old);
+    const InvokingUser user = currentInvokingUser();
+    const auto run = [&](const QString &installation) {
+        return RunUpdatePipeline(payload.toStdString(), installation.toStdString(), "Keyloom", user);
+    };
+    // The part of a run that changes files (the stops before it take the
+    // time and change nothing), as the pipeline runs it.
+    const auto copyPhase = [&](const QString &installation) {
+        CopyJournal journal;
+        if (CopyTreeOnce(payload.toStdString(), installation.toStdString(), journal).ok) {
+            commitCopy(journal);
+            return true;
+        }
+        rollbackCopy(journal);
+        return false;
+    };
+
+    // An undisturbed run gives the new installation, and counts the operations.
+    const QString clean = root.filePath(QStringLiteral("clean"));
+    QVERIFY(copyFolder(old, clean));
+    QStringList operations;
+    setFileOperationHook([&](const std::string &operation, const std::string &path) {
+        operations << QString::fromStdString(operation + " " + path);
+    });
+    const bool cleanOk = copyPhase(clean);
+    setFileOperationHook({});
+    QVERIFY(cleanOk);
+    QVERIFY(backupFolders(clean).isEmpty());
+    const QMap<QString, QByteArray> newTree = snapshotTree(clean);
+    QVERIFY(newTree != oldTree);
+    QVERIFY(operations.size() > 20);
+
+    const qsizetype logBefore = logText().size();
+    int restored = 0;
+    int completed = 0;
+    for (int kill = 1; kill <= operations.size(); ++kill) {
+        const QString installation = root.filePath(QStringLiteral("run%1").arg(kill));
+        QVERIFY(copyFolder(old, installation));
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            int count = 0;
+            setFileOperationHook([&](const std::string &, const std::string &) {
+                if (++count == kill)
+                    ::raise(SIGKILL);
+            });
+            copyPhase(installation);
+            ::_exit(0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        const QByteArray where =
+            QStringLiteral("killed before operation %1: %2").arg(kill).arg(operations.at(kill - 1)).toUtf8();
+        QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL, where.constData());
+
+        // What the next run does first: the old installation back, or the new one kept whole.
+        RecoverInterruptedRuns(installation.toStdString());
+        const QMap<QString, QByteArray> recovered = snapshotTree(installation);
+        QVERIFY2(recovered == oldTree || recovered == newTree, where.constData());
+        restored += recovered == oldTree;
+        completed += recovered == newTree;
+        QVERIFY2(backupFolders(installation).isEmpty(), where.constData());
+
+        // The second run installs the update.
+        QVERIFY2(run(installation).ok, where.constData());
+        QVERIFY2(snapshotTree(installation) == newTree, where.constData());
+    }
+    // Both kinds of recovery were met, and the log says which was made.
+    QVERIFY(restored > 0 && completed > 0);
+    const QString log = logText().mid(logBefore);
+    QVERIFY(
+        log.contains(QStringLiteral("[Recovery] restored the previous installation from the backups of an "
+                                    "interrupted run")));
+    QVERIFY(log.contains(QStringLiteral("[Recovery] completed an interrupted run")));
+}
+
+// A private folder whose journal cannot be used (none, another
+// installation's, naming a path outside) is never acted on.
+void TestInstallerPipeline::unusableBackupFoldersAreLeftAlone()
+{
+    QTemporaryDir install;
+    QTemporaryDir elsewhere;
+    QVERIFY(writeFile(install.filePath(QStringLiteral("Keyloom")), "program"));
+    QVERIFY(writeFile(elsewhere.filePath(QStringLiteral("victim.txt")), "not the installer's"));
+    const auto journalOf = [](const QStringList &fields) {
+        QByteArray bytes;
+        for (const QString &field : fields)
+            bytes += QFile::encodeName(field) + '\0';
+        return bytes;
+    };
+    const QString noJournal = install.filePath(QStringLiteral(".mentra-backup-aaaaaa"));
+    QVERIFY(writeFile(noJournal + QStringLiteral("/0"), "a backup without its journal"));
+    const QString outside = install.filePath(QStringLiteral(".mentra-backup-bbbbbb"));
+    QVERIFY(writeFile(outside + QStringLiteral("/journal"),
+                      journalOf({"root", install.path(), "create", elsewhere.filePath("victim.txt")})));
+    const QString climbing = install.filePath(QStringLiteral(".mentra-backup-cccccc"));
+    QVERIFY(writeFile(climbing + QStringLiteral("/journal"),
+                      journalOf({"root", install.path(), "create", install.path() + "/../victim.txt"})));
+    const QString another = install.filePath(QStringLiteral(".mentra-backup-eeeeee"));
+    QVERIFY(writeFile(another + QStringLiteral("/journal"),
+                      journalOf({"root", elsewhere.path(), "create", elsewhere.filePath("victim.txt")})));
+    const QString empty = install.filePath(QStringLiteral(".mentra-backup-dddddd"));
+    QVERIFY(QDir().mkpath(empty)); // killed before its journal was begun
+    const QMap<QString, QByteArray> before = snapshotTree(install.path());
+
+    QCOMPARE(RecoverInterruptedRuns(install.path().toStdString()), 0);
+    QMap<QString, QByteArray> expected = before;
+    expected.remove(QStringLiteral(".mentra-backup-dddddd"));
+    QCOMPARE(snapshotTree(install.path()), expected);
+    QCOMPARE(readFile(elsewhere.filePath(QStringLiteral("victim.txt"))), QByteArray("not the installer's"));
+    QVERIFY(
+        logText().contains(QStringLiteral("[Recovery] left the backup folder as it is path=[%1]: its journal "
+                                          "names a step outside the installation")
+                               .arg(outside)));
 }
 
 void TestInstallerPipeline::relaunch()

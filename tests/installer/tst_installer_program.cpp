@@ -1,12 +1,15 @@
 // Runs of the built MentraUpdater in its log-only mode, with the pauses shortened.
+#include "installer/payload_copy.h"
 #include "installer_test_support.h"
 
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace installer_test;
@@ -24,6 +27,7 @@ private slots:
     void updateIsInstalledAndProgramStarted();
     void payloadOnlyUnderMacosxGivesSix();
     void failedCopyLeavesInstallationByteForByte();
+    void runKilledMidCopyIsPutRightByTheNextRun();
     void unstartableProgramGivesEight();
     void relaunchDropsToTheInvokingUser();
     void windowedRunShowsSplashAndSucceeds();
@@ -198,6 +202,49 @@ void TestInstallerProgram::failedCopyLeavesInstallationByteForByte()
                            .arg(root.path())));
     QCOMPARE(snapshotTree(install), before);
     QVERIFY(!QFileInfo::exists(install + QStringLiteral("/Keyloom.record"))); // nothing was started
+}
+
+// A run killed with SIGKILL in the middle of its copy leaves new files beside
+// old ones and its backups; the next run of the program puts the old
+// installation back from them, then installs the update, and says so in its log.
+void TestInstallerProgram::runKilledMidCopyIsPutRightByTheNextRun()
+{
+    QTemporaryDir root;
+    makeInstallation(root.path());
+    const QString install = root.filePath(QStringLiteral("install"));
+    const QString payload = root.filePath(QStringLiteral("extract/Release/app"));
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        int moved = 0;
+        setFileOperationHook([&](const std::string &operation, const std::string &) {
+            if (operation == "MoveReplacement" && ++moved == 2) // the first file is in, the second not
+                ::raise(SIGKILL);
+        });
+        CopyJournal journal;
+        CopyTreeOnce(payload.toStdString(), install.toStdString(), journal);
+        ::_exit(0);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    // Mixed: the new program beside the old lessons, and the run's backups.
+    QCOMPARE(readFile(install + QStringLiteral("/Keyloom")), readFile(payload + QStringLiteral("/Keyloom")));
+    QCOMPARE(readFile(install + QStringLiteral("/data/lessons.txt")), QByteArray("old lessons"));
+    QCOMPARE(QDir(install).entryList({QStringLiteral(".mentra-backup-*")}, QDir::Dirs | QDir::Hidden).size(),
+             1);
+
+    QCOMPARE(run({root.filePath(QStringLiteral("extract")), install, QStringLiteral("Keyloom")}), 0);
+    QVERIFY(
+        log().contains(QStringLiteral("[Recovery] restored the previous installation from the backups of an "
+                                      "interrupted run path=[%1/.mentra-backup-")
+                           .arg(install)));
+    QCOMPARE(readFile(install + QStringLiteral("/data/lessons.txt")), QByteArray("new lessons"));
+    QCOMPARE(readFile(install + QStringLiteral("/data/extra/new.txt")), QByteArray("added"));
+    QCOMPARE(readFile(install + QStringLiteral("/settings.ini")), QByteArray("student settings"));
+    QVERIFY(QDir(install)
+                .entryList({QStringLiteral(".mentra-backup-*")}, QDir::AllEntries | QDir::Hidden)
+                .isEmpty());
 }
 
 void TestInstallerProgram::unstartableProgramGivesEight()

@@ -164,8 +164,12 @@ private slots:
 
         onlineSetMachineIdentitySource(
             {[] { return QByteArray(); }, [] { return QString(); }, [] { return QString(); }});
-        QVERIFY(!OnlineProfileFacade::saveIdentity(QStringLiteral("Asha"), QString()));
-        QCOMPARE(onlineLoadDashboardProfileName(), QStringLiteral("Asha"));
+        // Without a device id nothing is saved, the dashboard name neither:
+        // a failed save leaves the identity as it was.
+        QString failure;
+        QVERIFY(!OnlineProfileFacade::saveIdentity(QStringLiteral("Asha"), QString(), &failure));
+        QCOMPARE(failure, QStringLiteral("This computer's device id could not be read."));
+        QCOMPARE(onlineLoadDashboardProfileName(), QString());
         QVERIFY(!QFile::exists(onlineProfileFilePath()));
     }
 };

@@ -1,5 +1,9 @@
 #include "platform/file_system.h"
 #include "platform/registry.h"
+#include "platform/regular_file.h"
+#include "platform/settings_file.h"
+
+#include <QSettings>
 
 #include <QtTest>
 
@@ -162,7 +166,96 @@ private slots:
         qunsetenv("XDG_CONFIG_HOME");
     }
 
+    // What may stand at a stored file's name: only a regular file within the
+    // limit is read, anything special is moved aside without being opened.
+    void storedFilesAreReadSafely_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("read");
+        QTest::addColumn<bool>("special");
+        QTest::newRow("small file") << "file" << int(KeyloomFileRead::Read) << false;
+        QTest::newRow("file over the limit") << "large" << int(KeyloomFileRead::TooLarge) << false;
+        QTest::newRow("nothing") << "none" << int(KeyloomFileRead::Missing) << false;
+        QTest::newRow("folder") << "folder" << int(KeyloomFileRead::NotRegular) << false;
+        QTest::newRow("FIFO") << "fifo" << int(KeyloomFileRead::NotRegular) << true;
+        QTest::newRow("link to /dev/zero") << "zero" << int(KeyloomFileRead::NotRegular) << true;
+    }
+
+    void storedFilesAreReadSafely()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, read);
+        QFETCH(bool, special);
+        QTemporaryDir tmp;
+        const QString path = tmp.filePath("stored");
+        if (kind == "file" || kind == "large")
+            writeFile(path, kind == "large" ? QByteArray(101, 'x') : QByteArray("x"));
+        else if (kind == "folder")
+            QVERIFY(QDir().mkpath(path));
+        else if (kind == "fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (kind == "zero")
+            QVERIFY(QFile::link("/dev/zero", path));
+        writeFile(path + ".corrupt.bak", "an earlier backup");
+
+        QByteArray bytes;
+        QCOMPARE(int(KeyloomReadRegularFile(path, 100, &bytes)), read);
+        QCOMPARE(bytes.isEmpty(), read != int(KeyloomFileRead::Read));
+        QCOMPARE(int(KeyloomProbeRegularFile(path, 100)), read);
+        QCOMPARE(KeyloomPathIsSpecialFile(path), special);
+        QCOMPARE(KeyloomMoveSpecialFileAside(path), special);
+        if (special) {
+            QVERIFY(!QFileInfo::exists(path) && !QFileInfo(path).isSymLink());
+            // Moved as it was: the link is still a link, the earlier backup gone.
+            QCOMPARE(QFileInfo(path + ".corrupt.bak").isSymLink(), kind == "zero");
+        }
+        // Appending needs a regular file, and never waits on anything else.
+        const int fd = KeyloomOpenRegularForAppend(QFile::encodeName(path).constData());
+        QCOMPARE(fd >= 0, kind != "folder");
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    void settingsFilesAreMadeSafeForQSettings()
+    {
+        QTemporaryDir tmp;
+        qputenv("XDG_CONFIG_HOME", tmp.path().toUtf8());
+        const QString ini = KeyloomUserSettingsFilePath("Keyloom", "Dashboard");
+        QCOMPARE(ini,
+                 QSettings(QSettings::IniFormat, QSettings::UserScope, "Keyloom", "Dashboard").fileName());
+        QVERIFY(QDir().mkpath(tmp.filePath("Keyloom")));
+
+        // A FIFO at the INI and at its lock is moved aside; QSettings then
+        // reads and writes a fresh file.
+        QCOMPARE(::mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
+        QCOMPARE(::mkfifo(QFile::encodeName(ini + ".lock").constData(), 0600), 0);
+        QVERIFY(KeyloomPrepareSettingsFile(ini, 1024));
+        QVERIFY(!QFileInfo::exists(ini) && !QFileInfo::exists(ini + ".lock"));
+        QVERIFY(KeyloomSettingsLockCanBeTaken(ini, 100));
+        {
+            QSettings settings(ini, QSettings::IniFormat);
+            settings.setValue("UserProfile/Name", "Asha");
+        }
+        QVERIFY(!KeyloomPrepareSettingsFile(ini, 1024)); // a settings file of ours stays
+        // One far too large is not read whole.
+        writeFile(ini, QByteArray(2048, 'x'));
+        QVERIFY(KeyloomPrepareSettingsFile(ini, 1024));
+        QCOMPARE(QFileInfo(ini + ".corrupt.bak").size(), 2048);
+        // A folder where the lock belongs is never let go: a write would wait for ever.
+        QVERIFY(QDir().mkpath(ini + ".lock"));
+        QVERIFY(!KeyloomPrepareSettingsFile(ini, 1024));
+        QVERIFY(!KeyloomSettingsLockCanBeTaken(ini, 100));
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+
 private:
+    static void writeFile(const QString &path, const QByteArray &bytes)
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
     static void writeFile(const QString &path)
     {
         QFile f(path);

@@ -94,6 +94,27 @@ private slots:
         QCOMPARE(pre_dp_reference_index_count(), before + 1);
     }
 
+    // The process-wide index cache is bounded: many distinct passages (a
+    // long-running program, a fuzzer) never grow it past its bounds, and a
+    // passage too large to keep is still indexed and answered.
+    void indexCacheIsBounded()
+    {
+        for (std::size_t n = 0; n < 3 * kReferenceIndexCacheMaxEntries; ++n) {
+            const std::string reference = "passage number " + std::to_string(n) + " of the bound test";
+            const PreDpReferenceWindow window = build_pre_dp_reference_window(reference, "passage number ");
+            QCOMPARE(window.tracker_index, 2);
+            QVERIFY(pre_dp_reference_index_count() <= kReferenceIndexCacheMaxEntries);
+            QVERIFY(pre_dp_reference_index_bytes() <= kReferenceIndexCacheMaxBytes);
+        }
+        std::string huge;
+        while (huge.size() <= kReferenceIndexCacheMaxBytes)
+            huge += "word ";
+        const std::size_t before = pre_dp_reference_index_count();
+        QCOMPARE(resolve_typing_ref_progress(huge, "word word ").reached_count, 2);
+        QCOMPARE(pre_dp_reference_index_count(), before);
+        QVERIFY(pre_dp_reference_index_bytes() <= kReferenceIndexCacheMaxBytes);
+    }
+
     void progress()
     {
         TypingRefProgress p = resolve_typing_ref_progress("", "a ");

@@ -281,6 +281,26 @@ private slots:
         QCOMPARE(idsOf(catalog.entries), QStringList({"en_001"}));
         QVERIFY(catalog.lastError.startsWith(
             QString("Invalid manifest JSON (%1): ").arg(m_user + "/manifest.json")));
+        QCOMPARE(catalog.userListError, QString()); // kept aside and rebuilt: nothing is missing
+
+        // A list that cannot be read at all is left alone, and the catalog
+        // says so: the user's exercises are there, only not listed.
+        QFile::remove(m_user + "/manifest.json");
+        QVERIFY(QDir().mkpath(m_user + "/manifest.json"));
+        QVERIFY(catalog.load(m_program, m_user));
+        QCOMPARE(idsOf(catalog.entries), QStringList({"en_001"}));
+        QCOMPARE(catalog.userListError,
+                 QString("Could not read manifest: %1").arg(m_user + "/manifest.json"));
+        QVERIFY(QFileInfo(m_user + "/manifest.json").isDir());
+        // A FIFO there is no list at all: moved aside, never waited on.
+        QVERIFY(QDir(m_user + "/manifest.json").removeRecursively());
+        QCOMPARE(::mkfifo(QFile::encodeName(m_user + "/manifest.json").constData(), 0600), 0);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^\\[ExerciseCatalog\\] damaged user manifest kept as "));
+        QVERIFY(catalog.load(m_program, m_user));
+        QCOMPARE(catalog.userListError, QString());
+        QVERIFY(QFileInfo(m_user + "/manifest.json").isFile()); // rebuilt, from no exercise files
+        QVERIFY(QFileInfo::exists(m_user + "/manifest.json.corrupt.bak"));
 
         // Only the user manifest has entries: loading still succeeds through it.
         writeBytes(m_program + "/manifest.json", "{}");

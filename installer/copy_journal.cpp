@@ -1,0 +1,217 @@
+#include "installer/copy_journal.h"
+
+#include "installer/installer_log.h"
+#include "installer/installer_platform.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::function<void(const std::string &, const std::string &)> g_fileOperationHook;
+
+const char kJournalFileName[] = "journal";
+
+// A journal lists a run's steps; one far larger is not one.
+constexpr off_t kMaxJournalBytes = 64 * 1024 * 1024;
+
+std::string journalPath(const std::string &backupFolder)
+{
+    return JoinPath(backupFolder, kJournalFileName);
+}
+
+// A path the journal may name: inside the folder, with no "." or ".." part
+// that could lead out of it.
+bool liesInside(const std::string &path, const std::string &folder)
+{
+    if (path.size() <= folder.size() + 1 || path.compare(0, folder.size(), folder) != 0 ||
+        path[folder.size()] != '/')
+        return false;
+    std::size_t start = folder.size() + 1;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        const std::string part = path.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool readWhole(const std::string &path, std::string *bytes)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st
+    {
+    };
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxJournalBytes;
+    if (ok) {
+        bytes->resize(static_cast<std::size_t>(st.st_size));
+        std::size_t done = 0;
+        while (ok && done < bytes->size()) {
+            const ssize_t got = ::read(fd, bytes->data() + done, bytes->size() - done);
+            if (got < 0 && errno == EINTR)
+                continue;
+            ok = got > 0;
+            if (ok)
+                done += static_cast<std::size_t>(got);
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+bool CopyJournal::knows(const std::string &path) const
+{
+    return std::any_of(replaced.begin(), replaced.end(), [&](const Replaced &r) { return r.path == path; }) ||
+           std::find(createdFiles.begin(), createdFiles.end(), path) != createdFiles.end() ||
+           std::find(createdFolders.begin(), createdFolders.end(), path) != createdFolders.end();
+}
+
+void setFileOperationHook(std::function<void(const std::string &, const std::string &)> hook)
+{
+    g_fileOperationHook = std::move(hook);
+}
+
+void fileOperation(const char *operation, const std::string &path)
+{
+    if (g_fileOperationHook)
+        g_fileOperationHook(operation, path);
+}
+
+void syncFolder(const std::string &folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+unsigned journalOpen(CopyJournal &journal)
+{
+    if (!journal.backupFolder.empty())
+        return 0;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        std::string folder = JoinPath(journal.installRoot, std::string(kBackupFolderPrefix) + "XXXXXX");
+        fileOperation("MakeBackupFolder", folder);
+        if (!::mkdtemp(folder.data()))
+            return win32ErrorFromErrno(errno);
+        if (pathExists(JoinPath(journal.payloadRoot, fileNameOf(folder)))) {
+            ::rmdir(folder.c_str());
+            continue;
+        }
+        journal.backupFolder = folder;
+        if (const unsigned error = journalRecord(journal, {"root", journal.installRoot})) {
+            journal.backupFolder.clear();
+            ::rmdir(folder.c_str());
+            return error;
+        }
+        syncFolder(journal.installRoot);
+        LogLine("FileOp", "BackupFolder path=[" + folder + "]");
+        return 0;
+    }
+    return kWin32AlreadyExists;
+}
+
+unsigned journalRecord(const CopyJournal &journal, std::initializer_list<std::string> fields)
+{
+    std::string record;
+    for (const std::string &field : fields) {
+        record += field;
+        record.push_back('\0');
+    }
+    const std::string path = journalPath(journal.backupFolder);
+    fileOperation("JournalWrite", path);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return win32ErrorFromErrno(errno);
+    unsigned error = 0;
+    std::size_t done = 0;
+    while (!error && done < record.size()) {
+        const ssize_t put = ::write(fd, record.data() + done, record.size() - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0)
+            error = win32ErrorFromErrno(errno);
+        else
+            done += static_cast<std::size_t>(put);
+    }
+    if (!error && ::fsync(fd) != 0)
+        error = win32ErrorFromErrno(errno);
+    ::close(fd);
+    return error;
+}
+
+void journalRemove(const std::string &backupFolder)
+{
+    const std::string replacement = JoinPath(backupFolder, kReplacementFileName);
+    fileOperation("RemoveReplacement", replacement);
+    ::unlink(replacement.c_str());
+    const std::string journal = journalPath(backupFolder);
+    fileOperation("RemoveJournal", journal);
+    ::unlink(journal.c_str());
+}
+
+bool journalRead(const std::string &backupFolder, const std::string &installRoot, CopyJournal &journal,
+                 bool *committed, std::string *problem)
+{
+    journal = {};
+    *committed = false;
+    std::string bytes;
+    if (!readWhole(journalPath(backupFolder), &bytes)) {
+        *problem = "no journal can be read in it";
+        return false;
+    }
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (std::size_t end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1)
+        fields.push_back(bytes.substr(start, end - start));
+    // The part after the last NUL is a field cut short by a kill: its record never counted.
+    if (fields.size() < 2 || fields[0] != "root" || canonicalPath(fields[1]) != canonicalPath(installRoot) ||
+        canonicalPath(fields[1]).empty()) {
+        *problem = "its journal is not one of this installation";
+        return false;
+    }
+    journal.installRoot = fields[1];
+    journal.backupFolder = backupFolder;
+    const auto inside = [&](const std::string &path) { return liesInside(path, journal.installRoot); };
+    for (std::size_t i = 2; i < fields.size();) {
+        const std::string &tag = fields[i];
+        const std::size_t arity = tag == "replace" ? 2 : (tag == "create" || tag == "folder") ? 1 : 0;
+        if (i + arity >= fields.size() && arity > 0)
+            break; // cut short
+        bool valid = true;
+        if (tag == "replace") {
+            const std::string &backup = fields[i + 2];
+            valid = inside(fields[i + 1]) && liesInside(backup, backupFolder) &&
+                    backup.find('/', backupFolder.size() + 1) == std::string::npos;
+            journal.replaced.push_back({fields[i + 1], backup});
+        } else if (tag == "create") {
+            valid = inside(fields[i + 1]);
+            journal.createdFiles.push_back(fields[i + 1]);
+        } else if (tag == "folder") {
+            valid = inside(fields[i + 1]);
+            journal.createdFolders.push_back(fields[i + 1]);
+        } else if (tag == "commit") {
+            *committed = true;
+        } else {
+            valid = false;
+        }
+        if (!valid) {
+            *problem = "its journal names a step outside the installation";
+            journal = {};
+            return false;
+        }
+        i += 1 + arity;
+    }
+    return true;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+// What one run changes in the installation, kept in memory and, record by
+// record, in a journal file inside the run's private folder, each record on
+// the disk before the step it announces. A run killed at any moment leaves the
+// journal that its next run needs to put the installation back (or, once the
+// copy was complete, to finish it): see RecoverInterruptedRuns.
+//
+// The journal is a sequence of NUL-terminated fields: "root" and the
+// installation folder, then "replace" with the replaced path and its backup,
+// "create" with a file the run adds, "folder" with a folder it adds, and
+// "commit" once the whole copy has succeeded. A record cut short by a kill is
+// ignored: its step never began.
+
+struct CopyJournal
+{
+    struct Replaced
+    {
+        std::string path;
+        std::string backupPath; // a file, or a folder the payload replaced by a file
+    };
+    std::string installRoot;        // the destination of the run's first pass
+    std::string payloadRoot;        // its source
+    std::string backupFolder;       // the run's private folder, made with the journal
+    std::vector<Replaced> replaced; // in the order they were replaced
+    std::vector<std::string> createdFiles;
+    std::vector<std::string> createdFolders;
+
+    bool knows(const std::string &path) const;
+};
+
+inline constexpr char kBackupFolderPrefix[] = ".mentra-backup-";
+// The file being written before it replaces its destination.
+inline constexpr char kReplacementFileName[] = "new";
+
+// Makes the run's private folder (a fresh hidden folder at the top of the
+// installation whose name the payload does not carry) and its journal, when
+// not made yet. 0 or a Win32 code.
+unsigned journalOpen(CopyJournal &journal);
+
+// Appends one record and forces it to the disk. 0 or a Win32 code.
+unsigned journalRecord(const CopyJournal &journal, std::initializer_list<std::string> fields);
+
+// Removes the half-written replacement file and then the journal of a
+// private folder: after this, a kill leaves a folder that holds only what the
+// caller has not removed yet.
+void journalRemove(const std::string &backupFolder);
+
+// What the journal of a private folder tells; false with the reason when it
+// cannot be used (missing, unreadable, not of this installation, naming paths
+// outside it). `journal` receives the folder and the recorded steps.
+bool journalRead(const std::string &backupFolder, const std::string &installRoot, CopyJournal &journal,
+                 bool *committed, std::string *problem);
+
+// Test seam: called before every step that changes the file system, with its
+// name and path, so that a test can stop the run at any of them.
+void setFileOperationHook(std::function<void(const std::string &operation, const std::string &path)> hook);
+void fileOperation(const char *operation, const std::string &path);
+
+// Forces a folder's entries to the disk.
+void syncFolder(const std::string &folder);

@@ -1,0 +1,216 @@
+// The program's stored files replaced by what a hostile or unlucky machine
+// leaves there (a FIFO, a link to /dev/zero), through the real start-up in a
+// child process: the window comes up and answers, a whole test is submitted,
+// its result dashboard opens and its history row is stored, and the program
+// ends normally when its window is closed.
+#include "app/main_window.h"
+#include "app/program_startup.h"
+#include "home/typing_session_store.h"
+#include "tests/support/private_home.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+
+const char kChildFlag[] = "--stored-files-child";
+const char kReportVariable[] = "KEYLOOM_TEST_STORED_FILES_REPORT";
+
+void report(const QString &line)
+{
+    QFile file(qEnvironmentVariable(kReportVariable));
+    if (file.open(QIODevice::Append))
+        file.write(line.toUtf8() + '\n');
+}
+
+int history_sessions_today()
+{
+    const QDate today = QDateTime::currentDateTimeUtc().date();
+    const auto days = TypingSessionStore::loadDailyAggregates(today, today);
+    return days.isEmpty() ? 0 : days.first().sessionCount;
+}
+
+// In the child: once the main window is ready, takes a test as a student
+// would and reports each step; any message box is reported and answered.
+class StudentDriver : public QObject
+{
+public:
+    explicit StudentDriver(QObject *application) : QObject(application)
+    {
+        auto *timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, &StudentDriver::step);
+        timer->start(20);
+    }
+
+private:
+    static MainWindow *window()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *main = qobject_cast<MainWindow *>(widget); main && main->isVisible())
+                return main;
+        return nullptr;
+    }
+
+    void step()
+    {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            report(QStringLiteral("message ") + box->text());
+            box->buttons().constFirst()->click();
+            return;
+        }
+        MainWindow *main = window();
+        if (!main || !main->startupReady())
+            return;
+        switch (m_stage) {
+        case 0:
+            report(QStringLiteral("window"));
+            main->on_dashboard_start_typing_test_requested(QStringLiteral("SSC"), QStringLiteral("SSC CGL"));
+            m_stage = 1;
+            break;
+        case 1: {
+            if (main->referenceText().isEmpty())
+                return;
+            auto *pane = main->findChild<QWidget *>(QStringLiteral("typingInputPane"));
+            pane->setFocus();
+            const QStringList words = main->referenceText().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            QTest::keyClicks(pane, words.mid(0, 12).join(QLatin1Char(' ')) + QLatin1Char(' '));
+            main->findChild<QPushButton *>(QStringLiteral("submitButton"))->click();
+            m_stage = 2;
+            break;
+        }
+        case 2:
+            if (QWidget *modal = QApplication::activeModalWidget();
+                modal && modal->objectName() == QLatin1String("TypingTestResultDashboard")) {
+                report(QStringLiteral("dashboard"));
+                modal->close();
+                m_stage = 3;
+            }
+            break;
+        case 3:
+            QThreadPool::globalInstance()->waitForDone(10000);
+            report(QStringLiteral("history=%1").arg(history_sessions_today()));
+            m_stage = 4;
+            main->close();
+            break;
+        default:
+            break;
+        }
+    }
+
+    int m_stage = 0;
+};
+
+void installStudentDriver()
+{
+    new StudentDriver(QCoreApplication::instance());
+}
+
+} // namespace
+
+class TestStartupStoredFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // The update check meets a closed port at once.
+        qputenv("KL_API_BASE_URL", "https://127.0.0.1:1/api/v1");
+    }
+
+    void specialFilesInPlaceOfStoredFiles_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("kind");
+        const QString debugLog = QStringLiteral("XDG_DATA_HOME/Vantrel/Logs/DebugLog_%1.txt")
+                                     .arg(QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy")));
+        const QList<QPair<QString, QString>> rows = {
+            {"XDG_CONFIG_HOME/Keyloom/UiPreferences.ini", "fifo"},
+            {"XDG_CONFIG_HOME/Keyloom/UiPreferences.ini.lock", "fifo"},
+            {"XDG_CONFIG_HOME/Keyloom/Dashboard.ini", "fifo"},
+            {"XDG_CONFIG_HOME/Keyloom/Dashboard.ini.lock", "fifo"},
+            {"XDG_DATA_HOME/Keyloom/user_exercises/manifest.json", "fifo"},
+            {"XDG_DATA_HOME/Keyloom/pinned_exams.json", "fifo"},
+            {"XDG_DATA_HOME/Keyloom/online/profile.json", "fifo"},
+            {"XDG_DATA_HOME/Keyloom/ota_state.bin", "fifo"},
+            {"XDG_DATA_HOME/Keyloom/ota_state.bin", "zero"},
+            {"XDG_STATE_HOME/Keyloom/ota_state_backup.bin", "fifo"},
+            {"XDG_STATE_HOME/Keyloom/ota_state_backup.bin", "zero"},
+            {"XDG_DATA_HOME/Keyloom/progress/typing_sessions.sqlite", "fifo"},
+            {debugLog, "fifo"},
+        };
+        for (const auto &row : rows)
+            QTest::newRow(qPrintable(row.second + QLatin1Char(' ') + row.first.section(QLatin1Char('/'), -1)))
+                << row.first << row.second;
+    }
+
+    void specialFilesInPlaceOfStoredFiles()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, kind);
+        QTemporaryDir root;
+        QVERIFY(use_private_home(root.path()));
+        const QString runtime = root.filePath(QStringLiteral("XDG_RUNTIME_DIR"));
+        QVERIFY(QDir().mkpath(runtime));
+        QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+
+        const QString path = root.filePath(file);
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+
+        const QString reportPath = root.filePath(QStringLiteral("report.txt"));
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kReportVariable), reportPath);
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kChildFlag)});
+        QVERIFY(child.waitForStarted());
+        const bool ended = child.waitForFinished(40000);
+        if (!ended) {
+            child.kill();
+            child.waitForFinished();
+        }
+        QFile reportFile(reportPath);
+        const QString seen = reportFile.open(QIODevice::ReadOnly)
+                                 ? QString::fromUtf8(reportFile.readAll()).trimmed()
+                                 : QString();
+        QVERIFY2(ended, qPrintable(QStringLiteral("the program hung; it got as far as: \"%1\"").arg(seen)));
+        QCOMPARE(seen, QStringLiteral("window\ndashboard\nhistory=1"));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        // The FIFO or link was moved aside, not left for the next start to meet.
+        struct stat st
+        {
+        };
+        QVERIFY2(::stat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode),
+                 "a special file is still in the stored file's place");
+        QVERIFY(QFileInfo(path + QStringLiteral(".corrupt.bak")).isSymLink() ||
+                QFileInfo::exists(path + QStringLiteral(".corrupt.bak")));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], kChildFlag) == 0) {
+        qAddPreRoutine(installStudentDriver);
+        return keyloom_run_program(argc, argv);
+    }
+    QApplication app(argc, argv);
+    TestStartupStoredFiles test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_startup_stored_files.moc"
