@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -42,6 +43,8 @@ int pair_cost(const std::string &reference, const std::string &typed, Evaluation
 
 // Bytes the policy's compact form keeps (it drops whitespace and the ASCII
 // marks): equal counts are needed for the spacing kind, and cheap to check.
+// A space between joined words is dropped too, so a run of words keeps the
+// sum of its words' counts.
 std::size_t compact_bytes(const std::string &word)
 {
     static const std::string kDropped = " \t\n\r!\"'(),.:;?";
@@ -52,10 +55,13 @@ std::size_t compact_bytes(const std::string &word)
 // One passage word typed as two, or several as one: the words read the same
 // but for the spaces (the policy's spacing kind), or a hyphen stands where a
 // space belongs ("all weather" for "all-weather"). Any other difference is
-// not a slip of the space bar, and a join may not hide it.
-bool is_space_slip(const std::string &spaced, const std::string &joined, EvaluationLanguage language)
+// not a slip of the space bar, and a join may not hide it. `spaced` is the
+// words [first, second...] joined by spaces, `compactEqual` whether both
+// sides keep as many bytes in their compact forms.
+bool is_space_slip(const std::string &spaced, const std::string &joined, bool compactEqual,
+                   EvaluationLanguage language)
 {
-    if (compact_bytes(spaced) == compact_bytes(joined) &&
+    if (compactEqual &&
         ScoringPolicy::get_tag_from_pair(spaced, joined, language) == ScoringPolicy::ErrorTag::Spacing)
         return true;
     const std::size_t space = spaced.find(' ');
@@ -99,6 +105,112 @@ std::string join_words(const std::vector<std::string> &words, std::size_t from, 
     return joined;
 }
 
+// The words of one stretch and what the cells of its alignment ask of them,
+// each worked out once: the cost of a distinct word pair, the compact length
+// of a word, a run of passage words or two typed words joined.
+class StretchWords
+{
+public:
+    StretchWords(const std::vector<std::string> &reference, const std::vector<std::string> &typed,
+                 EvaluationLanguage language)
+        : m_reference(reference), m_typed(typed), m_language(language), m_referenceId(reference.size()),
+          m_typedId(typed.size()), m_referenceSlot(reference.size()), m_typedSlot(typed.size()),
+          m_compactBefore(reference.size() + 1, 0), m_typedCompact(typed.size()),
+          m_merged(reference.size() * kMaxMergeWords), m_split(typed.size())
+    {
+        std::unordered_map<std::string, std::uint32_t> ids;
+        std::unordered_map<std::uint32_t, std::uint32_t> referenceSlots;
+        std::unordered_map<std::uint32_t, std::uint32_t> typedSlots;
+        const auto slot = [](std::unordered_map<std::uint32_t, std::uint32_t> &slots, std::uint32_t id) {
+            return slots.emplace(id, static_cast<std::uint32_t>(slots.size())).first->second;
+        };
+        for (std::size_t i = 0; i < reference.size(); ++i) {
+            m_referenceId[i] =
+                ids.emplace(reference[i], static_cast<std::uint32_t>(ids.size())).first->second;
+            m_referenceSlot[i] = slot(referenceSlots, m_referenceId[i]);
+            m_compactBefore[i + 1] = m_compactBefore[i] + compact_bytes(reference[i]);
+        }
+        for (std::size_t j = 0; j < typed.size(); ++j) {
+            m_typedId[j] = ids.emplace(typed[j], static_cast<std::uint32_t>(ids.size())).first->second;
+            m_typedSlot[j] = slot(typedSlots, m_typedId[j]);
+            m_typedCompact[j] = compact_bytes(typed[j]);
+        }
+        m_typedSlots = typedSlots.size();
+        m_pairCost.assign(referenceSlots.size() * m_typedSlots, -1);
+    }
+
+    // Passage word i and typed word j (from 0) are the same bytes.
+    bool same(std::size_t i, std::size_t j) const { return m_referenceId[i] == m_typedId[j]; }
+    bool same_passage_words(std::size_t a, std::size_t b) const
+    {
+        return m_referenceId[a] == m_referenceId[b];
+    }
+
+    int pair_cost(std::size_t i, std::size_t j)
+    {
+        if (same(i, j))
+            return 0;
+        std::int8_t &cost = m_pairCost[m_referenceSlot[i] * m_typedSlots + m_typedSlot[j]];
+        if (cost < 0)
+            cost = static_cast<std::int8_t>(::pair_cost(m_reference[i], m_typed[j], m_language));
+        return cost;
+    }
+
+    // The passage words [end - count, end) joined by spaces.
+    const std::string &merged(std::size_t end, std::size_t count)
+    {
+        std::string &joined = m_merged[(end - 1) * kMaxMergeWords + count - 1];
+        if (joined.empty())
+            joined = join_words(m_reference, end - count, end);
+        return joined;
+    }
+
+    // Typed words j - 1 and j joined by a space.
+    const std::string &split(std::size_t j)
+    {
+        std::string &joined = m_split[j];
+        if (joined.empty())
+            joined = m_typed[j - 1] + ' ' + m_typed[j];
+        return joined;
+    }
+
+    // Typed word j is the passage words [end - count, end) with a space slipped.
+    bool merge_slips(std::size_t end, std::size_t count, std::size_t j)
+    {
+        const bool compactEqual = m_compactBefore[end] - m_compactBefore[end - count] == m_typedCompact[j];
+        // Without equal compact forms only a hyphen for the one space of two words is left.
+        if (!compactEqual && (count != 2 || m_typed[j].size() != m_reference[end - 2].size() + 1 +
+                                                                     m_reference[end - 1].size()))
+            return false;
+        return is_space_slip(merged(end, count), m_typed[j], compactEqual, m_language);
+    }
+
+    // Typed words j - 1 and j are passage word i with a space slipped.
+    bool split_slips(std::size_t i, std::size_t j)
+    {
+        const bool compactEqual =
+            m_typedCompact[j - 1] + m_typedCompact[j] == m_compactBefore[i + 1] - m_compactBefore[i];
+        if (!compactEqual && m_reference[i].size() != m_typed[j - 1].size() + 1 + m_typed[j].size())
+            return false;
+        return is_space_slip(split(j), m_reference[i], compactEqual, m_language);
+    }
+
+private:
+    const std::vector<std::string> &m_reference;
+    const std::vector<std::string> &m_typed;
+    EvaluationLanguage m_language;
+    std::vector<std::uint32_t> m_referenceId; // equal words, equal ids, on both sides
+    std::vector<std::uint32_t> m_typedId;
+    std::vector<std::uint32_t> m_referenceSlot; // distinct passage words, from 0
+    std::vector<std::uint32_t> m_typedSlot;     // distinct typed words, from 0
+    std::size_t m_typedSlots = 0;
+    std::vector<std::int8_t> m_pairCost;      // by slots; -1 until asked
+    std::vector<std::size_t> m_compactBefore; // compact bytes of the passage words before i
+    std::vector<std::size_t> m_typedCompact;
+    std::vector<std::string> m_merged; // by (end - 1, count - 1); empty until asked
+    std::vector<std::string> m_split;  // by j; empty until asked
+};
+
 std::int32_t last_typed_row(const AlignmentRows &rows)
 {
     for (std::size_t r = rows.size(); r > 0; --r) {
@@ -139,54 +251,82 @@ struct Realigned
 // The cheapest alignment of the passage words with the typed words; with
 // `openEnd` the passage words after the last typed word are free; with
 // `noneAdded` every typed word stands on a passage word (no word added).
+// Only an alignment cheaper than `bound` is of use to the caller: a cell that
+// costs as much is never left, so the work follows the cheap cells alone,
+// and when nothing cheaper exists no rows come back (cost kUnreachable).
+// The cells below the bound, and so the alignment chosen, are those of the
+// whole table.
 Realigned align_stretch(const std::vector<std::string> &reference, const std::vector<std::string> &typed,
-                        bool openEnd, EvaluationLanguage language, bool noneAdded = false)
+                        bool openEnd, EvaluationLanguage language, bool noneAdded, int bound)
 {
     const std::size_t n = reference.size();
     const std::size_t m = typed.size();
     const std::size_t columns = m + 1;
     std::vector<Cell> table((n + 1) * columns);
     const auto at = [&](std::size_t i, std::size_t j) -> Cell & { return table[i * columns + j]; };
+    const auto from = [&](std::size_t i, std::size_t j) { return at(i, j).cost; };
+    StretchWords words(reference, typed, language);
     at(0, 0).cost = 0;
 
     for (std::size_t i = 0; i <= n; ++i) {
-        for (std::size_t j = 0; j <= m; ++j) {
-            Cell &cell = at(i, j);
-            // The earlier candidate stays on equal cost: a pair before a swap
-            // or a join, these before a word left out or added.
-            const auto consider = [&cell](int cost, Step step, std::uint8_t merged = 0) {
-                if (cost < cell.cost) {
-                    cell.cost = cost;
-                    cell.step = step;
-                    cell.merged = merged;
-                }
-            };
-            if (i > 0 && j > 0)
-                consider(at(i - 1, j - 1).cost + pair_cost(reference[i - 1], typed[j - 1], language),
-                         Step::Pair);
+        for (std::size_t j = i == 0 ? 1 : 0; j <= m; ++j) {
+            // The candidates in the order that breaks a tie: a pair before a
+            // swap or a join, these before a word left out or added; a later
+            // one is taken only when strictly cheaper. The cheap ones are
+            // known first, so that a join or a pair that cannot win (it starts
+            // dearer than one of them) is never worked out.
+            const int omit = i > 0 ? from(i - 1, j) + kFull : kUnreachable;
+            const int add = !noneAdded && j > 0 ? from(i, j - 1) + kFull : kUnreachable;
             // Two neighbouring words typed in swapped order: one half, which
             // the interpreter charges when it finds the crossed rows.
-            if (i > 1 && j > 1 && reference[i - 2] != reference[i - 1] && reference[i - 2] == typed[j - 1] &&
-                reference[i - 1] == typed[j - 2])
-                consider(at(i - 2, j - 2).cost + kHalf, Step::Swap);
+            const int swap = i > 1 && j > 1 && !words.same_passage_words(i - 2, i - 1) &&
+                                     words.same(i - 2, j - 1) && words.same(i - 1, j - 2)
+                                 ? from(i - 2, j - 2) + kHalf
+                                 : kUnreachable;
+            int least = std::min({omit, add, swap});
+
+            Cell best;
+            const auto consider = [&best, &least](int cost, Step step, std::uint8_t merged = 0) {
+                least = std::min(least, cost);
+                if (cost < best.cost) {
+                    best.cost = cost;
+                    best.step = step;
+                    best.merged = merged;
+                }
+            };
+            consider(swap, Step::Swap);
             if (j > 0) {
                 for (std::size_t k = 2; k <= std::min<std::size_t>(i, kMaxMergeWords); ++k) {
-                    const std::string joined = join_words(reference, i - k, i);
-                    if (is_space_slip(joined, typed[j - 1], language))
-                        consider(at(i - k, j - 1).cost + pair_cost(joined, typed[j - 1], language),
-                                 Step::Merge, static_cast<std::uint8_t>(k));
+                    const int start = from(i - k, j - 1);
+                    if (start > least || start >= best.cost || !words.merge_slips(i, k, j - 1))
+                        continue;
+                    consider(start + pair_cost(words.merged(i, k), typed[j - 1], language), Step::Merge,
+                             static_cast<std::uint8_t>(k));
                 }
             }
             if (i > 0 && j > 1) {
-                const std::string joined = typed[j - 2] + ' ' + typed[j - 1];
-                if (is_space_slip(joined, reference[i - 1], language))
-                    consider(at(i - 1, j - 2).cost + pair_cost(reference[i - 1], joined, language),
-                             Step::Split);
+                const int start = from(i - 1, j - 2);
+                if (start <= least && start < best.cost && words.split_slips(i - 1, j - 1))
+                    consider(start + pair_cost(reference[i - 1], words.split(j - 1), language), Step::Split);
             }
-            if (i > 0)
-                consider(at(i - 1, j).cost + kFull, Step::Omit);
-            if (!noneAdded && j > 0)
-                consider(at(i, j - 1).cost + kFull, Step::Add);
+            consider(omit, Step::Omit);
+            consider(add, Step::Add);
+            // The pair comes first: it is taken unless another is strictly cheaper.
+            if (i > 0 && j > 0) {
+                const int start = from(i - 1, j - 1);
+                if (start < kUnreachable && start <= best.cost) {
+                    const int cost = start + words.pair_cost(i - 1, j - 1);
+                    if (cost <= best.cost) {
+                        best.cost = cost;
+                        best.step = Step::Pair;
+                        best.merged = 0;
+                    }
+                }
+            }
+            // A cell as dear as the bound stays unreachable: no path the
+            // caller takes goes through it.
+            if (best.cost < bound)
+                at(i, j) = best;
         }
     }
 
@@ -199,6 +339,8 @@ Realigned align_stretch(const std::vector<std::string> &reference, const std::ve
                 end = i;
         }
     }
+    if (at(end, m).cost >= bound)
+        return Realigned{};
 
     Realigned result;
     result.cost = at(end, m).cost;
@@ -214,7 +356,7 @@ Realigned align_stretch(const std::vector<std::string> &reference, const std::ve
         case Step::Pair:
             reversed.emplace_back(reference[i - 1], typed[j - 1],
                                   pair_etype(reference[i - 1], typed[j - 1], language));
-            if (reference[i - 1] == typed[j - 1])
+            if (words.same(i - 1, j - 1))
                 ++result.matched;
             --i;
             --j;
@@ -228,7 +370,7 @@ Realigned align_stretch(const std::vector<std::string> &reference, const std::ve
             j -= 2;
             break;
         case Step::Merge: {
-            const std::string joined = join_words(reference, i - cell.merged, i);
+            const std::string &joined = words.merged(i, cell.merged);
             reversed.emplace_back(joined, typed[j - 1], pair_etype(joined, typed[j - 1], language));
             result.joins = true;
             i -= cell.merged;
@@ -236,7 +378,7 @@ Realigned align_stretch(const std::vector<std::string> &reference, const std::ve
             break;
         }
         case Step::Split: {
-            const std::string joined = typed[j - 2] + ' ' + typed[j - 1];
+            const std::string &joined = words.split(j - 1);
             reversed.emplace_back(reference[i - 1], joined, pair_etype(reference[i - 1], joined, language));
             result.joins = true;
             --i;
@@ -252,7 +394,7 @@ Realigned align_stretch(const std::vector<std::string> &reference, const std::ve
             --j;
             break;
         case Step::None:
-            return Realigned{}; // unreachable: every cell but (0, 0) has a step
+            return Realigned{}; // unreachable: every cell below the bound but (0, 0) has a step
         }
     }
     result.rows.assign(reversed.rbegin(), reversed.rend());
@@ -337,9 +479,9 @@ bool realign_last_stretch(AlignmentRows *rows, EvaluationLanguage language, bool
     if (!fits(reference, typed, referenceBytes, typedBytes))
         return false;
     const bool stopped = passageContinues || end < rows->size();
-    const Realigned realigned = align_stretch(reference, typed, true, language, !stopped);
-    if (realigned.unreached == 0 || realigned.matched == 0 ||
-        realigned.cost >= stretch_cost(*rows, from, end, lastTyped, language))
+    const int cost = stretch_cost(*rows, from, end, lastTyped, language);
+    const Realigned realigned = align_stretch(reference, typed, true, language, !stopped, cost);
+    if (realigned.unreached == 0 || realigned.matched == 0 || realigned.cost >= cost)
         return false;
     rows->erase(rows->begin() + static_cast<long>(from), rows->begin() + static_cast<long>(end));
     rows->insert(rows->begin() + static_cast<long>(from), realigned.rows.begin(), realigned.rows.end());
@@ -418,13 +560,15 @@ AlignmentRows realign_word_stretches(const AlignmentRows &rows, EvaluationLangua
         }
         bool replaced = false;
         if (fits(reference, typed, referenceBytes, typedBytes)) {
-            const Realigned realigned = align_stretch(
-                reference, typed, unreached > 0 || (passageContinues && to == rows.size()), language);
+            const int cost = stretch_cost(rows, r, to, lastTyped, language);
+            const Realigned realigned =
+                align_stretch(reference, typed, unreached > 0 || (passageContinues && to == rows.size()),
+                              language, false, cost);
             // Only what the alignment could not do replaces its rows: the
             // interpreter knows better than a sum of rows what other patterns
             // cost (two words swapped, a word typed again later).
             const bool newStep = realigned.joins || realigned.unreached > unreached;
-            if (newStep && realigned.cost < stretch_cost(rows, r, to, lastTyped, language)) {
+            if (newStep && realigned.cost < cost) {
                 out.insert(out.end(), realigned.rows.begin(), realigned.rows.end());
                 replaced = true;
             }
