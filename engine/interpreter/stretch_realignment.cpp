@@ -52,18 +52,9 @@ std::size_t compact_bytes(const std::string &word)
         word.begin(), word.end(), [](char c) { return kDropped.find(c) == std::string::npos; }));
 }
 
-// One passage word typed as two, or several as one: the words read the same
-// but for the spaces (the policy's spacing kind), or a hyphen stands where a
-// space belongs ("all weather" for "all-weather"). Any other difference is
-// not a slip of the space bar, and a join may not hide it. `spaced` is the
-// words [first, second...] joined by spaces, `compactEqual` whether both
-// sides keep as many bytes in their compact forms.
-bool is_space_slip(const std::string &spaced, const std::string &joined, bool compactEqual,
-                   EvaluationLanguage language)
+// `joined` is `spaced`, two words, with a hyphen for their space.
+bool hyphen_for_space(const std::string &spaced, const std::string &joined)
 {
-    if (compactEqual &&
-        ScoringPolicy::get_tag_from_pair(spaced, joined, language) == ScoringPolicy::ErrorTag::Spacing)
-        return true;
     const std::size_t space = spaced.find(' ');
     if (space == std::string::npos || spaced.find(' ', space + 1) != std::string::npos)
         return false;
@@ -105,6 +96,12 @@ std::string join_words(const std::vector<std::string> &words, std::size_t from, 
     return joined;
 }
 
+struct LazyForm
+{
+    bool known = false;
+    std::string form;
+};
+
 // The words of one stretch and what the cells of its alignment ask of them,
 // each worked out once: the cost of a distinct word pair, the compact length
 // of a word, a run of passage words or two typed words joined.
@@ -116,7 +113,9 @@ public:
         : m_reference(reference), m_typed(typed), m_language(language), m_referenceId(reference.size()),
           m_typedId(typed.size()), m_referenceSlot(reference.size()), m_typedSlot(typed.size()),
           m_compactBefore(reference.size() + 1, 0), m_typedCompact(typed.size()),
-          m_merged(reference.size() * kMaxMergeWords), m_split(typed.size())
+          m_merged(reference.size() * kMaxMergeWords), m_split(typed.size()),
+          m_referenceForm(reference.size()), m_typedForm(typed.size()),
+          m_mergedForm(reference.size() * kMaxMergeWords), m_splitForm(typed.size())
     {
         std::unordered_map<std::string, std::uint32_t> ids;
         std::unordered_map<std::uint32_t, std::uint32_t> referenceSlots;
@@ -138,6 +137,10 @@ public:
         m_typedSlots = typedSlots.size();
         m_pairCost.assign(referenceSlots.size() * m_typedSlots, -1);
     }
+
+    const std::vector<std::string> &reference() const { return m_reference; }
+    const std::vector<std::string> &typed() const { return m_typed; }
+    EvaluationLanguage language() const { return m_language; }
 
     // Passage word i and typed word j (from 0) are the same bytes.
     bool same(std::size_t i, std::size_t j) const { return m_referenceId[i] == m_typedId[j]; }
@@ -174,25 +177,55 @@ public:
         return joined;
     }
 
+    // One passage word typed as two, or several as one: the words read the
+    // same but for the spaces (the policy's spacing kind), or a hyphen stands
+    // where a space belongs ("all weather" for "all-weather"). Any other
+    // difference is not a slip of the space bar, and a join may not hide it.
+
     // Typed word j is the passage words [end - count, end) with a space slipped.
     bool merge_slips(std::size_t end, std::size_t count, std::size_t j)
     {
-        const bool compactEqual = m_compactBefore[end] - m_compactBefore[end - count] == m_typedCompact[j];
-        // Without equal compact forms only a hyphen for the one space of two words is left.
-        if (!compactEqual && (count != 2 || m_typed[j].size() != m_reference[end - 2].size() + 1 +
-                                                                     m_reference[end - 1].size()))
-            return false;
-        return is_space_slip(merged(end, count), m_typed[j], compactEqual, m_language);
+        const std::string &typed = m_typed[j];
+        if (m_compactBefore[end] - m_compactBefore[end - count] == m_typedCompact[j] &&
+            form(&m_mergedForm[(end - 1) * kMaxMergeWords + count - 1], merged(end, count)) ==
+                form(&m_typedForm[j], typed) &&
+            spacing_kind(merged(end, count), typed))
+            return true;
+        return count == 2 && typed.size() == m_reference[end - 2].size() + 1 + m_reference[end - 1].size() &&
+               hyphen_for_space(merged(end, count), typed);
     }
 
     // Typed words j - 1 and j are passage word i with a space slipped.
     bool split_slips(std::size_t i, std::size_t j)
     {
-        const bool compactEqual =
-            m_typedCompact[j - 1] + m_typedCompact[j] == m_compactBefore[i + 1] - m_compactBefore[i];
-        if (!compactEqual && m_reference[i].size() != m_typed[j - 1].size() + 1 + m_typed[j].size())
-            return false;
-        return is_space_slip(split(j), m_reference[i], compactEqual, m_language);
+        const std::string &reference = m_reference[i];
+        if (m_typedCompact[j - 1] + m_typedCompact[j] == m_compactBefore[i + 1] - m_compactBefore[i] &&
+            form(&m_splitForm[j], split(j)) == form(&m_referenceForm[i], reference) &&
+            spacing_kind(split(j), reference))
+            return true;
+        return reference.size() == m_typed[j - 1].size() + 1 + m_typed[j].size() &&
+               hyphen_for_space(split(j), reference);
+    }
+
+    // Some typed word is some passage words with a space slipped, or some two
+    // typed words one passage word.
+    bool any_join()
+    {
+        for (std::size_t end = 2; end <= m_reference.size(); ++end) {
+            for (std::size_t count = 2; count <= std::min<std::size_t>(end, kMaxMergeWords); ++count) {
+                for (std::size_t j = 0; j < m_typed.size(); ++j) {
+                    if (merge_slips(end, count, j))
+                        return true;
+                }
+            }
+        }
+        for (std::size_t i = 0; i < m_reference.size(); ++i) {
+            for (std::size_t j = 1; j < m_typed.size(); ++j) {
+                if (split_slips(i, j))
+                    return true;
+            }
+        }
+        return false;
     }
 
 private:
@@ -209,6 +242,27 @@ private:
     std::vector<std::size_t> m_typedCompact;
     std::vector<std::string> m_merged; // by (end - 1, count - 1); empty until asked
     std::vector<std::string> m_split;  // by j; empty until asked
+    // The policy's spacing forms (a pair of the spacing kind has equal ones)
+    // of the words and joins above, each worked out when first compared.
+    std::vector<LazyForm> m_referenceForm;
+    std::vector<LazyForm> m_typedForm;
+    std::vector<LazyForm> m_mergedForm;
+    std::vector<LazyForm> m_splitForm;
+
+    const std::string &form(LazyForm *lazy, const std::string &word)
+    {
+        if (!lazy->known) {
+            lazy->form = ScoringPolicy::spacing_form(word, m_language);
+            lazy->known = true;
+        }
+        return lazy->form;
+    }
+
+    bool spacing_kind(const std::string &spaced, const std::string &joined) const
+    {
+        return ScoringPolicy::get_tag_from_pair(spaced, joined, m_language) ==
+               ScoringPolicy::ErrorTag::Spacing;
+    }
 };
 
 std::int32_t last_typed_row(const AlignmentRows &rows)
@@ -256,16 +310,17 @@ struct Realigned
 // and when nothing cheaper exists no rows come back (cost kUnreachable).
 // The cells below the bound, and so the alignment chosen, are those of the
 // whole table.
-Realigned align_stretch(const std::vector<std::string> &reference, const std::vector<std::string> &typed,
-                        bool openEnd, EvaluationLanguage language, bool noneAdded, int bound)
+Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int bound)
 {
+    const std::vector<std::string> &reference = words.reference();
+    const std::vector<std::string> &typed = words.typed();
+    const EvaluationLanguage language = words.language();
     const std::size_t n = reference.size();
     const std::size_t m = typed.size();
     const std::size_t columns = m + 1;
     std::vector<Cell> table((n + 1) * columns);
     const auto at = [&](std::size_t i, std::size_t j) -> Cell & { return table[i * columns + j]; };
     const auto from = [&](std::size_t i, std::size_t j) { return at(i, j).cost; };
-    StretchWords words(reference, typed, language);
     at(0, 0).cost = 0;
 
     for (std::size_t i = 0; i <= n; ++i) {
@@ -478,9 +533,10 @@ bool realign_last_stretch(AlignmentRows *rows, EvaluationLanguage language, bool
     words_of_rows(*rows, from, end, &reference, &typed, &referenceBytes, &typedBytes);
     if (!fits(reference, typed, referenceBytes, typedBytes))
         return false;
-    const bool stopped = passageContinues || end < rows->size();
     const int cost = stretch_cost(*rows, from, end, lastTyped, language);
-    const Realigned realigned = align_stretch(reference, typed, true, language, !stopped, cost);
+    const bool stopped = passageContinues || end < rows->size();
+    StretchWords words(reference, typed, language);
+    const Realigned realigned = align_stretch(words, true, !stopped, cost);
     if (realigned.unreached == 0 || realigned.matched == 0 || realigned.cost >= cost)
         return false;
     rows->erase(rows->begin() + static_cast<long>(from), rows->begin() + static_cast<long>(end));
@@ -559,14 +615,15 @@ AlignmentRows realign_word_stretches(const AlignmentRows &rows, EvaluationLangua
                 unreached += words_of(std::get<0>(rows[q])).size();
         }
         bool replaced = false;
-        if (fits(reference, typed, referenceBytes, typedBytes)) {
+        const bool openEnd = unreached > 0 || (passageContinues && to == rows.size());
+        StretchWords words(reference, typed, language);
+        // Only what the alignment could not do replaces its rows: the
+        // interpreter knows better than a sum of rows what other patterns
+        // cost (two words swapped, a word typed again later). Short of a
+        // stop, that is a join, and without one nothing is aligned.
+        if (fits(reference, typed, referenceBytes, typedBytes) && (openEnd || words.any_join())) {
             const int cost = stretch_cost(rows, r, to, lastTyped, language);
-            const Realigned realigned =
-                align_stretch(reference, typed, unreached > 0 || (passageContinues && to == rows.size()),
-                              language, false, cost);
-            // Only what the alignment could not do replaces its rows: the
-            // interpreter knows better than a sum of rows what other patterns
-            // cost (two words swapped, a word typed again later).
+            const Realigned realigned = align_stretch(words, openEnd, false, cost);
             const bool newStep = realigned.joins || realigned.unreached > unreached;
             if (newStep && realigned.cost < cost) {
                 out.insert(out.end(), realigned.rows.begin(), realigned.rows.end());

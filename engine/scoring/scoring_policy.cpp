@@ -342,6 +342,13 @@ ScoringPolicy::ErrorTag ScoringPolicy::get_tag_from_pair(const std::string &refe
         }));
 }
 
+std::string ScoringPolicy::spacing_form(const std::string &word, EvaluationLanguage language)
+{
+    // The compact forms the two classifiers compare before they name the spacing kind.
+    return language == EvaluationLanguage::Hindi ? hindi_compact(word_reading(word, language))
+                                                 : normalize_semantic_compact(word);
+}
+
 ScoringPolicy::PairPenaltyTier ScoringPolicy::tier_for_tag(ErrorTag tag)
 {
     const auto value = static_cast<std::int32_t>(tag);
