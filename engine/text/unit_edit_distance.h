@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace engine_text {
@@ -25,5 +26,14 @@ template <typename Sequence> int unit_edit_distance(const Sequence &a, const Seq
     }
     return previous[b.size()];
 }
+
+// Words up to this many bytes are compared with one 64-bit vector for a
+// column of the table.
+inline constexpr std::size_t kBitVectorWordBytes = 64;
+
+// The same over the bytes of two words, with a bit vector when one word (past
+// the bytes both share at their ends) is short enough: the word measures of
+// the alignment and of the interpreter compare many pairs.
+int unit_edit_distance(const std::string &a, const std::string &b);
 
 } // namespace engine_text
