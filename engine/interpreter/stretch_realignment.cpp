@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -15,8 +16,8 @@ namespace {
 // Costs in half mistakes.
 constexpr int kFull = 2;
 constexpr int kHalf = 1;
-constexpr int kMaxMergeWords = 5;        // as many passage words as the alignment joins into one
-constexpr std::size_t kMaxCells = 40000; // a longer stretch keeps its rows
+constexpr int kMaxMergeWords = 5;       // as many passage words as the alignment joins into one
+constexpr std::size_t kMaxCells = 4096; // a larger stretch keeps its rows (fitting_cost)
 // Every pair compared costs the product of its byte lengths: a stretch whose
 // passage and typed bytes multiply past this keeps its rows too.
 constexpr std::size_t kMaxBytePairs = 4000000;
@@ -275,12 +276,12 @@ std::int32_t last_typed_row(const AlignmentRows &rows)
 }
 
 // What the rows of [from, to) cost as they stand; a passage word after the
-// last typed word costs nothing.
+// last typed word costs nothing. The sum stops once it passes `cap`.
 int stretch_cost(const AlignmentRows &rows, std::size_t from, std::size_t to, std::int32_t lastTyped,
-                 EvaluationLanguage language)
+                 EvaluationLanguage language, int cap)
 {
     int cost = 0;
-    for (std::size_t r = from; r < to; ++r) {
+    for (std::size_t r = from; r < to && cost <= cap; ++r) {
         const std::string &reference = std::get<0>(rows[r]);
         const std::string &typed = std::get<1>(rows[r]);
         if (!reference.empty() && !typed.empty())
@@ -469,12 +470,30 @@ bool bounds_stretch(const AlignmentRows &rows, std::size_t q)
     return correct(q) && ((q > 0 && correct(q - 1)) || correct(q + 1));
 }
 
-// Whether a stretch of this many words and bytes is small enough to align.
-bool fits(const std::vector<std::string> &reference, const std::vector<std::string> &typed,
-          std::size_t referenceBytes, std::size_t typedBytes)
+// What the rows of [from, to) cost as they stand, when the stretch of these
+// words and bytes is small enough to align. Only an alignment cheaper than
+// that cost is of use, and it strays from the diagonal by fewer words than
+// the cost has full mistakes (a word left out or added costs one), so it lies
+// within a band of the typed words or cost + 1 cells, whichever is less,
+// around each passage word: a long stretch with few mistakes aligns within a
+// narrow band, a long stretch of mistakes (a garbled block) keeps its rows
+// and its cost is not summed to the end.
+std::optional<int> fitting_cost(const AlignmentRows &rows, std::size_t from, std::size_t to,
+                                std::int32_t lastTyped, EvaluationLanguage language,
+                                const std::vector<std::string> &reference,
+                                const std::vector<std::string> &typed, std::size_t referenceBytes,
+                                std::size_t typedBytes)
 {
-    return !reference.empty() && !typed.empty() && (reference.size() + 1) * (typed.size() + 1) <= kMaxCells &&
-           referenceBytes * typedBytes <= kMaxBytePairs;
+    if (reference.empty() || typed.empty() || referenceBytes * typedBytes > kMaxBytePairs)
+        return std::nullopt;
+    const std::size_t band = kMaxCells / (reference.size() + 1); // the widest band that fits
+    if (band == 0)
+        return std::nullopt;
+    const int cap = typed.size() < band ? kUnreachable : static_cast<int>(band) - 1;
+    const int cost = stretch_cost(rows, from, to, lastTyped, language, cap);
+    if (cost > cap)
+        return std::nullopt;
+    return cost;
 }
 
 // The passage words and the typed words of rows [from, to).
@@ -531,13 +550,14 @@ bool realign_last_stretch(AlignmentRows *rows, EvaluationLanguage language, bool
     std::size_t referenceBytes = 0;
     std::size_t typedBytes = 0;
     words_of_rows(*rows, from, end, &reference, &typed, &referenceBytes, &typedBytes);
-    if (!fits(reference, typed, referenceBytes, typedBytes))
+    const std::optional<int> cost =
+        fitting_cost(*rows, from, end, lastTyped, language, reference, typed, referenceBytes, typedBytes);
+    if (!cost)
         return false;
-    const int cost = stretch_cost(*rows, from, end, lastTyped, language);
     const bool stopped = passageContinues || end < rows->size();
     StretchWords words(reference, typed, language);
-    const Realigned realigned = align_stretch(words, true, !stopped, cost);
-    if (realigned.unreached == 0 || realigned.matched == 0 || realigned.cost >= cost)
+    const Realigned realigned = align_stretch(words, true, !stopped, *cost);
+    if (realigned.unreached == 0 || realigned.matched == 0 || realigned.cost >= *cost)
         return false;
     rows->erase(rows->begin() + static_cast<long>(from), rows->begin() + static_cast<long>(end));
     rows->insert(rows->begin() + static_cast<long>(from), realigned.rows.begin(), realigned.rows.end());
@@ -621,11 +641,12 @@ AlignmentRows realign_word_stretches(const AlignmentRows &rows, EvaluationLangua
         // interpreter knows better than a sum of rows what other patterns
         // cost (two words swapped, a word typed again later). Short of a
         // stop, that is a join, and without one nothing is aligned.
-        if (fits(reference, typed, referenceBytes, typedBytes) && (openEnd || words.any_join())) {
-            const int cost = stretch_cost(rows, r, to, lastTyped, language);
-            const Realigned realigned = align_stretch(words, openEnd, false, cost);
+        const std::optional<int> cost =
+            fitting_cost(rows, r, to, lastTyped, language, reference, typed, referenceBytes, typedBytes);
+        if (cost && (openEnd || words.any_join())) {
+            const Realigned realigned = align_stretch(words, openEnd, false, *cost);
             const bool newStep = realigned.joins || realigned.unreached > unreached;
-            if (newStep && realigned.cost < cost) {
+            if (newStep && realigned.cost < *cost) {
                 out.insert(out.end(), realigned.rows.begin(), realigned.rows.end());
                 replaced = true;
             }

@@ -151,6 +151,33 @@ private slots:
         QCOMPARE(describeRows(realign_word_stretches(rows)), after.isEmpty() ? describeRows(rows) : after);
     }
 
+    // A stretch is aligned within a band as wide as its cost allows, up to a
+    // bound: "riv ers" typed for "rivers" after a garbled run is found after
+    // 40 garbled words, not after 70, where the rows stay as they are.
+    void longStretchesOfMistakesKeepTheirRows_data()
+    {
+        QTest::addColumn<int>("garbled");
+        QTest::addColumn<bool>("realigned");
+        QTest::newRow("40 garbled words") << 40 << true;
+        QTest::newRow("70 garbled words") << 70 << false;
+    }
+
+    void longStretchesOfMistakesKeepTheirRows()
+    {
+        QFETCH(int, garbled);
+        QFETCH(bool, realigned);
+        AlignmentRows rows{ok("a"), ok("b")};
+        for (int i = 0; i < garbled; ++i)
+            rows.push_back(R("word" + std::to_string(i), "qx" + std::to_string(i), "substitution_error"));
+        for (const AlignmentRow &row :
+             {R("rivers", "riv", "substitution_error"), R("rose", "ers", "substitution_error"),
+              R("fast.", "rose", "substitution_error"), add("fast."), ok("c"), ok("d")})
+            rows.push_back(row);
+        const AlignmentRows after = realign_word_stretches(rows);
+        QCOMPARE(after.size() == rows.size() - 1, realigned);
+        QCOMPARE(describeRows(after).contains("rivers|riv ers|spacing_error"), realigned);
+    }
+
     // The window the alignment works in cut the passage right after the
     // rows: "with a new mobile phone." typed and stopped, laid over the
     // passage words after the stop, and no row left unreached to show it.
