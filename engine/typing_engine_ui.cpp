@@ -158,6 +158,7 @@ TypingEvaluationResult TypingEngineUI::evaluate(const std::string &reference, co
         throw std::length_error(refusal);
     const double minutes = evaluation_minutes(givenMinutes);
     const PairClassMemo::Scope pairClasses;
+    const WordReadingMemo::Scope readings;
     // The fair path reads Hindi by its letters: the same letters typed in
     // other keys are the word of the passage. The keystroke figures count
     // the keys as typed.

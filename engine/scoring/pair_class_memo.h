@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/text/evaluation_language.h"
+#include "engine/text/evaluation_memo.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,26 +10,12 @@
 // One evaluation asks the scoring policy for the kind of the same word pairs
 // many times: the detailed rows, every stretch the fair path aligns again,
 // the groups, the charged rows and the display. While a scope is open on a
-// thread, each distinct pair (and language) is classified once there; outside
-// a scope every ask is classified afresh, as the display readers on the GUI
-// thread do. Nothing outlives the outermost scope.
+// thread, each distinct pair (and language) is classified once there.
 class PairClassMemo
 {
 public:
     using Classifier = std::int32_t (*)(const std::string &, const std::string &, EvaluationLanguage);
-
-    // Opens this thread's memo; a scope inside an open one shares it.
-    class Scope
-    {
-    public:
-        Scope();
-        ~Scope();
-        Scope(const Scope &) = delete;
-        Scope &operator=(const Scope &) = delete;
-
-    private:
-        bool m_opened;
-    };
+    using Scope = EvaluationMemo<PairClassMemo, std::int32_t>::Scope;
 
     PairClassMemo() = delete;
 
