@@ -195,9 +195,12 @@ std::string normalize_compact(const std::string &word, EvaluationLanguage langua
 }
 
 // The common prefix and the edit similarity of two words in their compact
-// forms, each a share of the longer one.
-std::pair<double, double> fuzzy_signals_of_compacts(const std::string &ref, const std::string &typed)
+// forms, each a share of the longer one; the reference word as a pattern,
+// since a binding compares it with every free addition.
+std::pair<double, double> fuzzy_signals_of_compacts(const engine_text::ByteEditPattern &reference,
+                                                    const std::string &typed)
 {
+    const std::string &ref = reference.word();
     if (ref.empty() || typed.empty())
         return {0.0, 0.0};
     const double m = static_cast<double>(std::max<std::size_t>(std::max(ref.size(), typed.size()), 1));
@@ -205,16 +208,16 @@ std::pair<double, double> fuzzy_signals_of_compacts(const std::string &ref, cons
     while (prefix < ref.size() && prefix < typed.size() && ref[prefix] == typed[prefix])
         ++prefix;
     const double lcp = static_cast<double>(prefix) / m;
-    const double edit =
-        ref == typed ? 1.0 : 1.0 - static_cast<double>(engine_text::unit_edit_distance(ref, typed)) / m;
+    const double edit = ref == typed ? 1.0 : 1.0 - static_cast<double>(reference.distance(typed)) / m;
     return {lcp, edit};
 }
 
 std::pair<double, double> compute_fuzzy_signals(const std::string &reference_word,
                                                 const std::string &typed_word, EvaluationLanguage language)
 {
-    return fuzzy_signals_of_compacts(normalize_compact(reference_word, language),
-                                     normalize_compact(typed_word, language));
+    return fuzzy_signals_of_compacts(
+        engine_text::ByteEditPattern(normalize_compact(reference_word, language)),
+        normalize_compact(typed_word, language));
 }
 
 bool etype_has(const std::string &etype, const char *text)
@@ -365,11 +368,14 @@ void bind_zone(const SemanticZone &zone, const std::unordered_set<std::int32_t> 
                bool listRejected)
 {
     // Each zone row is an omission or an addition (an exploded substitution
-    // gives one of each): its word's compact form, made once.
+    // gives one of each): its word's compact form, made once, and whether an
+    // earlier pass owns it (a binding with it collides).
     std::vector<std::string> compact(zone.rows.size());
+    std::vector<bool> owned(zone.rows.size());
     for (std::size_t i = 0; i < zone.rows.size(); ++i) {
         const ZoneRow &row = zone.rows[i];
         compact[i] = normalize_compact(row.is_omission ? row.reference_word : row.typed_word, language);
+        owned[i] = owned_rows.count(row.row_index) != 0;
     }
     std::vector<bool> bound(zone.rows.size(), false);
 
@@ -377,6 +383,7 @@ void bind_zone(const SemanticZone &zone, const std::unordered_set<std::int32_t> 
         const ZoneRow &omission = zone.rows[o];
         if (!omission.is_omission || omission.reference_word.empty())
             continue;
+        const engine_text::ByteEditPattern reference(compact[o]);
         ResolvedIntentEvent best;
         std::size_t bestAt = zone.rows.size();
         for (std::size_t a = 0; a < zone.rows.size(); ++a) {
@@ -385,15 +392,14 @@ void bind_zone(const SemanticZone &zone, const std::unordered_set<std::int32_t> 
                 addition.row_index == omission.row_index)
                 continue;
             ++dry_run.metrics.candidates;
-            if (bound[a] && !listRejected)
+            const bool collides = owned[o] || owned[a];
+            // A pair the binding cannot choose is compared only to be listed.
+            if (!listRejected && (bound[a] || collides))
                 continue;
-            const auto signals = fuzzy_signals_of_compacts(compact[o], compact[a]);
+            const auto signals = fuzzy_signals_of_compacts(reference, compact[a]);
             const double score = std::max(signals.first, signals.second);
             const bool nearZero = score < kNearZeroScore;
-            std::string collision =
-                nearZero ? std::string()
-                         : check_collision(omission.row_index, addition.row_index, owned_rows, groups);
-            if (nearZero || !collision.empty()) {
+            if (nearZero || collides) {
                 if (!listRejected)
                     continue;
                 IntentCandidateEvent rejected;
@@ -406,7 +412,9 @@ void bind_zone(const SemanticZone &zone, const std::unordered_set<std::int32_t> 
                 rejected.lcp = signals.first;
                 rejected.edit = signals.second;
                 rejected.status = nearZero ? kStatusNearZero : kStatusCollisionCandidate;
-                rejected.reason = nearZero ? std::string(kReasonZeroFuzzy) : std::move(collision);
+                rejected.reason =
+                    nearZero ? std::string(kReasonZeroFuzzy)
+                             : check_collision(omission.row_index, addition.row_index, owned_rows, groups);
                 dry_run.rejected.push_back(std::move(rejected));
                 continue;
             }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 namespace engine_text {
 
@@ -10,20 +11,11 @@ namespace {
 // Levenshtein distance of a pattern of 1 to 64 bytes and a text, one 64-bit
 // column of the DP per text byte (Myers' bit-vector algorithm in Hyyroe's
 // form): bit i of vp / vn says the DP value rises / falls from row i to row
-// i + 1 of the current column.
-int bitParallelDistance(const char *pattern, std::size_t patternLength, const char *text,
-                        std::size_t textLength)
+// i + 1 of the current column. `positions` has bit i set for the byte at i of
+// the pattern, for every byte the text holds.
+int bitParallelScan(const std::uint64_t *positions, std::size_t patternLength, const char *text,
+                    std::size_t textLength)
 {
-    // Positions of each byte in the pattern; only the bytes of the two words
-    // are read, so only they are cleared.
-    std::uint64_t positions[256];
-    for (std::size_t j = 0; j < textLength; ++j)
-        positions[static_cast<unsigned char>(text[j])] = 0;
-    for (std::size_t i = 0; i < patternLength; ++i)
-        positions[static_cast<unsigned char>(pattern[i])] = 0;
-    for (std::size_t i = 0; i < patternLength; ++i)
-        positions[static_cast<unsigned char>(pattern[i])] |= std::uint64_t{1} << i;
-
     const std::uint64_t last = std::uint64_t{1} << (patternLength - 1);
     std::uint64_t vp = ~std::uint64_t{0};
     std::uint64_t vn = 0;
@@ -43,6 +35,20 @@ int bitParallelDistance(const char *pattern, std::size_t patternLength, const ch
         vn = hp & d0;
     }
     return distance;
+}
+
+int bitParallelDistance(const char *pattern, std::size_t patternLength, const char *text,
+                        std::size_t textLength)
+{
+    // Only the bytes of the two words are read, so only they are cleared.
+    std::uint64_t positions[256];
+    for (std::size_t j = 0; j < textLength; ++j)
+        positions[static_cast<unsigned char>(text[j])] = 0;
+    for (std::size_t i = 0; i < patternLength; ++i)
+        positions[static_cast<unsigned char>(pattern[i])] = 0;
+    for (std::size_t i = 0; i < patternLength; ++i)
+        positions[static_cast<unsigned char>(pattern[i])] |= std::uint64_t{1} << i;
+    return bitParallelScan(positions, patternLength, text, textLength);
 }
 
 } // namespace
@@ -71,6 +77,23 @@ int unit_edit_distance(const std::string &a, const std::string &b)
         return bitParallelDistance(pb, lb, pa, la);
 
     return unit_edit_distance(std::string_view(pa, la), std::string_view(pb, lb));
+}
+
+ByteEditPattern::ByteEditPattern(std::string pattern) : m_pattern(std::move(pattern))
+{
+    if (m_pattern.size() > kBitVectorWordBytes)
+        return;
+    for (std::size_t i = 0; i < m_pattern.size(); ++i)
+        m_positions[static_cast<unsigned char>(m_pattern[i])] |= std::uint64_t{1} << i;
+}
+
+int ByteEditPattern::distance(const std::string &text) const
+{
+    if (m_pattern.empty())
+        return static_cast<int>(text.size());
+    if (m_pattern.size() > kBitVectorWordBytes)
+        return unit_edit_distance(m_pattern, text);
+    return bitParallelScan(m_positions.data(), m_pattern.size(), text.data(), text.size());
 }
 
 } // namespace engine_text

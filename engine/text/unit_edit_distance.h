@@ -1,7 +1,9 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,5 +37,20 @@ inline constexpr std::size_t kBitVectorWordBytes = 64;
 // the bytes both share at their ends) is short enough: the word measures of
 // the alignment and of the interpreter compare many pairs.
 int unit_edit_distance(const std::string &a, const std::string &b);
+
+// One word whose byte distance to many others is asked: its bytes' places
+// are laid out once, and each distance costs a pass over the other word.
+class ByteEditPattern
+{
+public:
+    explicit ByteEditPattern(std::string pattern);
+    const std::string &word() const { return m_pattern; }
+    // unit_edit_distance(word(), text).
+    int distance(const std::string &text) const;
+
+private:
+    std::string m_pattern;
+    std::array<std::uint64_t, 256> m_positions{};
+};
 
 } // namespace engine_text
