@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -16,11 +15,15 @@ namespace {
 // Costs in half mistakes.
 constexpr int kFull = 2;
 constexpr int kHalf = 1;
-constexpr int kMaxMergeWords = 5;       // as many passage words as the alignment joins into one
-constexpr std::size_t kMaxCells = 4096; // a larger stretch keeps its rows (fitting_cost)
-// Every pair compared costs the product of its byte lengths: a stretch whose
-// passage and typed bytes multiply past this keeps its rows too.
+constexpr int kMaxMergeWords = 5; // as many passage words as the alignment joins into one
+// Cells one stretch's alignment may work out (drift_allowed).
+constexpr std::size_t kMaxCells = 4096;
+// A stretch whose table has more cells keeps its rows, as does one whose
+// passage and typed bytes multiply past kMaxBytePairs (every pair compared
+// costs the product of its byte lengths).
+constexpr std::size_t kMaxTableCells = 40000;
 constexpr std::size_t kMaxBytePairs = 4000000;
+constexpr std::size_t kAnyDrift = std::numeric_limits<std::size_t>::max();
 constexpr int kUnreachable = std::numeric_limits<int>::max() / 4;
 
 enum class Step : std::uint8_t { None, Pair, Swap, Merge, Split, Omit, Add };
@@ -276,12 +279,12 @@ std::int32_t last_typed_row(const AlignmentRows &rows)
 }
 
 // What the rows of [from, to) cost as they stand; a passage word after the
-// last typed word costs nothing. The sum stops once it passes `cap`.
+// last typed word costs nothing.
 int stretch_cost(const AlignmentRows &rows, std::size_t from, std::size_t to, std::int32_t lastTyped,
-                 EvaluationLanguage language, int cap)
+                 EvaluationLanguage language)
 {
     int cost = 0;
-    for (std::size_t r = from; r < to && cost <= cap; ++r) {
+    for (std::size_t r = from; r < to; ++r) {
         const std::string &reference = std::get<0>(rows[r]);
         const std::string &typed = std::get<1>(rows[r]);
         if (!reference.empty() && !typed.empty())
@@ -310,8 +313,9 @@ struct Realigned
 // costs as much is never left, so the work follows the cheap cells alone,
 // and when nothing cheaper exists no rows come back (cost kUnreachable).
 // The cells below the bound, and so the alignment chosen, are those of the
-// whole table.
-Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int bound)
+// whole table; with `maxDrift` (drift_allowed), of the cells that many words
+// from the diagonal at most.
+Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int bound, std::size_t maxDrift)
 {
     const std::vector<std::string> &reference = words.reference();
     const std::vector<std::string> &typed = words.typed();
@@ -325,7 +329,9 @@ Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int b
     at(0, 0).cost = 0;
 
     for (std::size_t i = 0; i <= n; ++i) {
-        for (std::size_t j = i == 0 ? 1 : 0; j <= m; ++j) {
+        const std::size_t last = maxDrift == kAnyDrift ? m : std::min(m, i + maxDrift);
+        for (std::size_t j = std::max<std::size_t>(i == 0 ? 1 : 0, maxDrift < i ? i - maxDrift : 0);
+             j <= last; ++j) {
             // The candidates in the order that breaks a tie: a pair before a
             // swap or a join, these before a word left out or added; a later
             // one is taken only when strictly cheaper. The cheap ones are
@@ -470,30 +476,32 @@ bool bounds_stretch(const AlignmentRows &rows, std::size_t q)
     return correct(q) && ((q > 0 && correct(q - 1)) || correct(q + 1));
 }
 
-// What the rows of [from, to) cost as they stand, when the stretch of these
-// words and bytes is small enough to align. Only an alignment cheaper than
-// that cost is of use, and it strays from the diagonal by fewer words than
-// the cost has full mistakes (a word left out or added costs one), so it lies
-// within a band of the typed words or cost + 1 cells, whichever is less,
-// around each passage word: a long stretch with few mistakes aligns within a
-// narrow band, a long stretch of mistakes (a garbled block) keeps its rows
-// and its cost is not summed to the end.
-std::optional<int> fitting_cost(const AlignmentRows &rows, std::size_t from, std::size_t to,
-                                std::int32_t lastTyped, EvaluationLanguage language,
-                                const std::vector<std::string> &reference,
-                                const std::vector<std::string> &typed, std::size_t referenceBytes,
-                                std::size_t typedBytes)
+// Whether a stretch of these words and bytes may be aligned at all.
+bool fits(const std::vector<std::string> &reference, const std::vector<std::string> &typed,
+          std::size_t referenceBytes, std::size_t typedBytes)
 {
-    if (reference.empty() || typed.empty() || referenceBytes * typedBytes > kMaxBytePairs)
-        return std::nullopt;
-    const std::size_t band = kMaxCells / (reference.size() + 1); // the widest band that fits
-    if (band == 0)
-        return std::nullopt;
-    const int cap = typed.size() < band ? kUnreachable : static_cast<int>(band) - 1;
-    const int cost = stretch_cost(rows, from, to, lastTyped, language, cap);
-    if (cost > cap)
-        return std::nullopt;
-    return cost;
+    return !reference.empty() && !typed.empty() &&
+           (reference.size() + 1) * (typed.size() + 1) <= kMaxTableCells &&
+           referenceBytes * typedBytes <= kMaxBytePairs;
+}
+
+// How far from its diagonal (passage word i against typed word i) the
+// alignment of a stretch of these words, costing `cost` as it stands, may
+// stray. Only an alignment cheaper than that cost is of use, and it strays by
+// fewer words than the cost has full mistakes (a word left out or added costs
+// one), so it lies within a band of the typed words or cost + 1 cells around
+// each passage word: a long stretch with few mistakes is aligned whole within
+// that narrow band. A long stretch of mistakes (a garbled block) would need
+// most of its table: it is aligned within the widest band around its diagonal
+// that kMaxCells allow, the typist taken to carry on from where the stretch
+// begins (a garbled run up to the stop then lies on the passage words from
+// there, the words after it unreached).
+std::size_t drift_allowed(std::size_t referenceWords, std::size_t typedWords, int cost)
+{
+    const std::size_t band = kMaxCells / (referenceWords + 1);
+    if (std::min(typedWords, static_cast<std::size_t>(cost)) < band)
+        return kAnyDrift;
+    return std::max<std::size_t>(1, (band - 1) / 2);
 }
 
 // The passage words and the typed words of rows [from, to).
@@ -550,14 +558,14 @@ bool realign_last_stretch(AlignmentRows *rows, EvaluationLanguage language, bool
     std::size_t referenceBytes = 0;
     std::size_t typedBytes = 0;
     words_of_rows(*rows, from, end, &reference, &typed, &referenceBytes, &typedBytes);
-    const std::optional<int> cost =
-        fitting_cost(*rows, from, end, lastTyped, language, reference, typed, referenceBytes, typedBytes);
-    if (!cost)
+    if (!fits(reference, typed, referenceBytes, typedBytes))
         return false;
     const bool stopped = passageContinues || end < rows->size();
+    const int cost = stretch_cost(*rows, from, end, lastTyped, language);
     StretchWords words(reference, typed, language);
-    const Realigned realigned = align_stretch(words, true, !stopped, *cost);
-    if (realigned.unreached == 0 || realigned.matched == 0 || realigned.cost >= *cost)
+    const Realigned realigned =
+        align_stretch(words, true, !stopped, cost, drift_allowed(reference.size(), typed.size(), cost));
+    if (realigned.unreached == 0 || realigned.matched == 0 || realigned.cost >= cost)
         return false;
     rows->erase(rows->begin() + static_cast<long>(from), rows->begin() + static_cast<long>(end));
     rows->insert(rows->begin() + static_cast<long>(from), realigned.rows.begin(), realigned.rows.end());
@@ -641,12 +649,12 @@ AlignmentRows realign_word_stretches(const AlignmentRows &rows, EvaluationLangua
         // interpreter knows better than a sum of rows what other patterns
         // cost (two words swapped, a word typed again later). Short of a
         // stop, that is a join, and without one nothing is aligned.
-        const std::optional<int> cost =
-            fitting_cost(rows, r, to, lastTyped, language, reference, typed, referenceBytes, typedBytes);
-        if (cost && (openEnd || words.any_join())) {
-            const Realigned realigned = align_stretch(words, openEnd, false, *cost);
+        if (fits(reference, typed, referenceBytes, typedBytes) && (openEnd || words.any_join())) {
+            const int cost = stretch_cost(rows, r, to, lastTyped, language);
+            const Realigned realigned = align_stretch(words, openEnd, false, cost,
+                                                      drift_allowed(reference.size(), typed.size(), cost));
             const bool newStep = realigned.joins || realigned.unreached > unreached;
-            if (newStep && realigned.cost < *cost) {
+            if (newStep && realigned.cost < cost) {
                 out.insert(out.end(), realigned.rows.begin(), realigned.rows.end());
                 replaced = true;
             }

@@ -151,31 +151,35 @@ private slots:
         QCOMPARE(describeRows(realign_word_stretches(rows)), after.isEmpty() ? describeRows(rows) : after);
     }
 
-    // A stretch is aligned within a band as wide as its cost allows, up to a
-    // bound: "riv ers" typed for "rivers" after a garbled run is found after
-    // 40 garbled words, not after 70, where the rows stay as they are.
-    void longStretchesOfMistakesKeepTheirRows_data()
+    // A garbled run up to the stop, with passage words the alignment left
+    // out inside it, lies on the passage words from where it begins, the
+    // words after it unreached: a short run aligned whole, a long one (past
+    // the cells a whole alignment may take) within a band of its diagonal.
+    void garbledRunToTheStop_data()
     {
         QTest::addColumn<int>("garbled");
-        QTest::addColumn<bool>("realigned");
-        QTest::newRow("40 garbled words") << 40 << true;
-        QTest::newRow("70 garbled words") << 70 << false;
+        QTest::newRow("20 garbled words") << 20;
+        QTest::newRow("70 garbled words") << 70;
     }
 
-    void longStretchesOfMistakesKeepTheirRows()
+    void garbledRunToTheStop()
     {
         QFETCH(int, garbled);
-        QFETCH(bool, realigned);
         AlignmentRows rows{ok("a"), ok("b")};
-        for (int i = 0; i < garbled; ++i)
-            rows.push_back(R("word" + std::to_string(i), "qx" + std::to_string(i), "substitution_error"));
-        for (const AlignmentRow &row :
-             {R("rivers", "riv", "substitution_error"), R("rose", "ers", "substitution_error"),
-              R("fast.", "rose", "substitution_error"), add("fast."), ok("c"), ok("d")})
-            rows.push_back(row);
-        const AlignmentRows after = realign_word_stretches(rows);
-        QCOMPARE(after.size() == rows.size() - 1, realigned);
-        QCOMPARE(describeRows(after).contains("rivers|riv ers|spacing_error"), realigned);
+        QStringList after{"a|a|correct", "b|b|correct"};
+        int passageWord = 0;
+        for (int i = 0; i < garbled; ++i) {
+            if (i % 7 == 3 && i < 3 * 7) // three passage words left out among the first typed ones
+                rows.push_back(omit("word" + std::to_string(passageWord++)));
+            rows.push_back(
+                R("word" + std::to_string(passageWord++), "qx" + std::to_string(i), "substitution_error"));
+            after << QStringLiteral("word%1|qx%2|substitution_error").arg(i).arg(i);
+        }
+        for (int i = 0; i < 2; ++i)
+            rows.push_back(unreached("word" + std::to_string(passageWord++)));
+        for (int i = garbled; i < passageWord; ++i)
+            after << QStringLiteral("word%1||unreached").arg(i);
+        QCOMPARE(describeRows(realign_word_stretches(rows)), after);
     }
 
     // The window the alignment works in cut the passage right after the
