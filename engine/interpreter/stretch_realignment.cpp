@@ -16,8 +16,10 @@ namespace {
 constexpr int kFull = 2;
 constexpr int kHalf = 1;
 constexpr int kMaxMergeWords = 5; // as many passage words as the alignment joins into one
-// Cells one stretch's alignment may work out (drift_allowed).
-constexpr std::size_t kMaxCells = 4096;
+// Cells one stretch's alignment may work out, and the drift from the
+// diagonal allowed to a stretch that would need more (drift_allowed).
+constexpr std::size_t kMaxCells = 1024;
+constexpr std::size_t kBandDrift = 1;
 // A stretch whose table has more cells keeps its rows, as does one whose
 // passage and typed bytes multiply past kMaxBytePairs (every pair compared
 // costs the product of its byte lengths).
@@ -212,20 +214,30 @@ public:
     }
 
     // Some typed word is some passage words with a space slipped, or some two
-    // typed words one passage word.
-    bool any_join()
+    // typed words one passage word, where an alignment at most `maxDrift`
+    // words from the diagonal can take it (in its cell (passage words, typed
+    // words) so far).
+    bool any_join(std::size_t maxDrift)
     {
+        const auto typedRange = [&](std::size_t i, std::size_t *first, std::size_t *last) {
+            *first = maxDrift == kAnyDrift || i <= maxDrift ? 0 : i - maxDrift;
+            *last = maxDrift == kAnyDrift ? m_typed.size() : std::min(m_typed.size(), i + maxDrift);
+        };
+        std::size_t first = 0;
+        std::size_t last = 0;
         for (std::size_t end = 2; end <= m_reference.size(); ++end) {
+            typedRange(end, &first, &last);
             for (std::size_t count = 2; count <= std::min<std::size_t>(end, kMaxMergeWords); ++count) {
-                for (std::size_t j = 0; j < m_typed.size(); ++j) {
-                    if (merge_slips(end, count, j))
+                for (std::size_t j = std::max<std::size_t>(first, 1); j <= last; ++j) {
+                    if (merge_slips(end, count, j - 1))
                         return true;
                 }
             }
         }
-        for (std::size_t i = 0; i < m_reference.size(); ++i) {
-            for (std::size_t j = 1; j < m_typed.size(); ++j) {
-                if (split_slips(i, j))
+        for (std::size_t i = 1; i <= m_reference.size(); ++i) {
+            typedRange(i, &first, &last);
+            for (std::size_t j = std::max<std::size_t>(first, 2); j <= last; ++j) {
+                if (split_slips(i - 1, j - 1))
                     return true;
             }
         }
@@ -501,7 +513,7 @@ std::size_t drift_allowed(std::size_t referenceWords, std::size_t typedWords, in
     const std::size_t band = kMaxCells / (referenceWords + 1);
     if (std::min(typedWords, static_cast<std::size_t>(cost)) < band)
         return kAnyDrift;
-    return std::max<std::size_t>(1, (band - 1) / 2);
+    return kBandDrift;
 }
 
 // The passage words and the typed words of rows [from, to).
@@ -649,10 +661,12 @@ AlignmentRows realign_word_stretches(const AlignmentRows &rows, EvaluationLangua
         // interpreter knows better than a sum of rows what other patterns
         // cost (two words swapped, a word typed again later). Short of a
         // stop, that is a join, and without one nothing is aligned.
-        if (fits(reference, typed, referenceBytes, typedBytes) && (openEnd || words.any_join())) {
-            const int cost = stretch_cost(rows, r, to, lastTyped, language);
-            const Realigned realigned = align_stretch(words, openEnd, false, cost,
-                                                      drift_allowed(reference.size(), typed.size(), cost));
+        const int cost = fits(reference, typed, referenceBytes, typedBytes)
+                             ? stretch_cost(rows, r, to, lastTyped, language)
+                             : kUnreachable;
+        const std::size_t drift = drift_allowed(reference.size(), typed.size(), cost);
+        if (cost < kUnreachable && (openEnd || words.any_join(drift))) {
+            const Realigned realigned = align_stretch(words, openEnd, false, cost, drift);
             const bool newStep = realigned.joins || realigned.unreached > unreached;
             if (newStep && realigned.cost < cost) {
                 out.insert(out.end(), realigned.rows.begin(), realigned.rows.end());
