@@ -504,10 +504,10 @@ bool fits(const std::vector<std::string> &reference, const std::vector<std::stri
 // one), so it lies within a band of the typed words or cost + 1 cells around
 // each passage word: a long stretch with few mistakes is aligned whole within
 // that narrow band. A long stretch of mistakes (a garbled block) would need
-// most of its table: it is aligned within the widest band around its diagonal
-// that kMaxCells allow, the typist taken to carry on from where the stretch
-// begins (a garbled run up to the stop then lies on the passage words from
-// there, the words after it unreached).
+// most of its table: it is aligned within kBandDrift words of its diagonal,
+// the typist taken to carry on from where the stretch begins (a garbled run
+// up to the stop then lies on the passage words from there, the words after
+// it unreached).
 std::size_t drift_allowed(std::size_t referenceWords, std::size_t typedWords, int cost)
 {
     const std::size_t band = kMaxCells / (referenceWords + 1);
