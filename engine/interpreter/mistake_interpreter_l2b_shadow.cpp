@@ -1,4 +1,5 @@
 #include "engine/interpreter/mistake_interpreter_l2b_shadow.h"
+#include "engine/text/evaluation_memo.h"
 #include "engine/text/unit_edit_distance.h"
 
 #include "foundation/logging_toggles.h"
@@ -8,6 +9,7 @@
 #include <deque>
 #include <iomanip>
 #include <locale>
+#include <memory>
 #include <sstream>
 #include <unordered_map>
 #include <utility>
@@ -518,10 +520,9 @@ bool event_accepted(const ProjectionEvent &event)
 }
 
 // `listRejected`: the dry run lists the pairs the binding refused, for the log.
-FullPipelineResult run_full_pipeline(const AlignmentRows &rows,
-                                     const std::unordered_set<std::int32_t> &owned_rows,
-                                     const LogicalMistakeGroups &groups, EvaluationLanguage language,
-                                     bool listRejected = false)
+FullPipelineResult reconcile(const AlignmentRows &rows, const std::unordered_set<std::int32_t> &owned_rows,
+                             const LogicalMistakeGroups &groups, EvaluationLanguage language,
+                             bool listRejected)
 {
     FullPipelineResult result;
     DryRunResult &dry_run = result.dry_run;
@@ -534,6 +535,58 @@ FullPipelineResult run_full_pipeline(const AlignmentRows &rows,
         result.projection_zones.push_back(
             project_zone(zone, rows, owned_rows, groups, dry_run, result.metrics, language));
     return result;
+}
+
+// Everything the reconciliation reads: the rows, the owned rows, the types
+// and rows of the groups, the language; lengths before bytes, so that no two
+// inputs share a key.
+std::string reconciliation_key(const AlignmentRows &rows, const std::unordered_set<std::int32_t> &owned_rows,
+                               const LogicalMistakeGroups &groups, EvaluationLanguage language)
+{
+    std::string key;
+    const auto number = [&key](std::size_t value) { key.append(std::to_string(value)).push_back(','); };
+    const auto text = [&](const std::string &bytes) {
+        number(bytes.size());
+        key += bytes;
+    };
+    number(static_cast<std::size_t>(language));
+    number(rows.size());
+    for (const AlignmentRow &row : rows) {
+        text(reference_of(row));
+        text(typed_of(row));
+        text(etype_of(row));
+    }
+    std::vector<std::int32_t> owned(owned_rows.begin(), owned_rows.end());
+    std::sort(owned.begin(), owned.end());
+    number(owned.size());
+    for (const std::int32_t row : owned)
+        number(static_cast<std::size_t>(row));
+    number(groups.size());
+    for (const LogicalMistakeGroup &group : groups) {
+        number(static_cast<std::size_t>(group.type));
+        number(group.rows.size());
+        for (const std::int32_t row : group.rows)
+            number(static_cast<std::size_t>(row));
+    }
+    return key;
+}
+
+struct ReconciliationMemoTag;
+
+// The interpreter and the chronological reorder reconcile the same rows as a
+// rule: the evaluation's memo keeps the run (EvaluationMemoScope).
+FullPipelineResult run_full_pipeline(const AlignmentRows &rows,
+                                     const std::unordered_set<std::int32_t> &owned_rows,
+                                     const LogicalMistakeGroups &groups, EvaluationLanguage language,
+                                     bool listRejected = false)
+{
+    if (listRejected || !EvaluationMemoScope::is_open())
+        return reconcile(rows, owned_rows, groups, language, listRejected);
+    return *EvaluationMemo<ReconciliationMemoTag, std::shared_ptr<const FullPipelineResult>>::get(
+        reconciliation_key(rows, owned_rows, groups, language), [&] {
+            return std::make_shared<const FullPipelineResult>(
+                reconcile(rows, owned_rows, groups, language, false));
+        });
 }
 
 } // namespace

@@ -9,13 +9,13 @@
 
 // One evaluation asks the scoring policy for the kind of the same word pairs
 // many times: the detailed rows, every stretch the fair path aligns again,
-// the groups, the charged rows and the display. While a scope is open on a
-// thread, each distinct pair (and language) is classified once there.
+// the groups, the charged rows and the display. While an
+// EvaluationMemoScope is open, each distinct pair (and language) is
+// classified once.
 class PairClassMemo
 {
 public:
     using Classifier = std::int32_t (*)(const std::string &, const std::string &, EvaluationLanguage);
-    using Scope = EvaluationMemo<PairClassMemo, std::int32_t>::Scope;
 
     PairClassMemo() = delete;
 

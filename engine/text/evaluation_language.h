@@ -27,7 +27,7 @@ bool is_kruti_dev_word(const std::string &word, EvaluationLanguage language);
 
 // The letters an examiner reads in a word of this language: the Devanagari a
 // Kruti Dev word shows (read_kruti_dev); any other word as it stands. A Kruti
-// Dev word is read once while a WordReadingMemo scope is open (an evaluation
+// Dev word is read once while an EvaluationMemoScope is open (an evaluation
 // reads the same words for every pair the policy grades).
 std::string word_reading(const std::string &word, EvaluationLanguage language);
 using WordReadingMemo = EvaluationMemo<struct WordReadingTag, std::string>;

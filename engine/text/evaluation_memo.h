@@ -4,45 +4,42 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
-#include <utility>
 
-// A table of what one evaluation works out again and again (the kind of a
-// word pair, the reading of a word), kept on the evaluating thread while a
-// scope of it is open: TypingEngineUI::evaluate opens one for the whole
-// evaluation, and the table goes with the outermost scope. Outside a scope,
-// as on the GUI thread, every ask is worked out afresh. `Tag` names the table.
+// What one evaluation works out again and again (the kind of a word pair, the
+// reading of a word, the Level-2B reconciliation of its rows) is kept on the
+// evaluating thread while an EvaluationMemoScope is open there:
+// TypingEngineUI::evaluate opens one for the whole evaluation, and every
+// table goes when the outermost scope closes. Outside a scope, as on the GUI
+// thread, every ask is worked out afresh.
+class EvaluationMemoScope
+{
+public:
+    EvaluationMemoScope();
+    ~EvaluationMemoScope();
+    EvaluationMemoScope(const EvaluationMemoScope &) = delete;
+    EvaluationMemoScope &operator=(const EvaluationMemoScope &) = delete;
+
+    static bool is_open();
+    // `clear` runs when the outermost scope closes (a table emptying itself).
+    static void at_close(void (*clear)());
+};
+
+// One table of such values, named by `Tag`.
 template <typename Tag, typename Value> class EvaluationMemo
 {
 public:
-    // Opens this thread's table; a scope inside an open one shares it.
-    class Scope
-    {
-    public:
-        Scope() : m_opened(table() == nullptr)
-        {
-            if (m_opened)
-                table() = std::make_unique<Table>();
-        }
-        ~Scope()
-        {
-            if (m_opened)
-                table().reset();
-        }
-        Scope(const Scope &) = delete;
-        Scope &operator=(const Scope &) = delete;
-
-    private:
-        bool m_opened;
-    };
-
     EvaluationMemo() = delete;
 
     // The value kept for `key`, made by `make` the first time it is asked.
     template <typename Make> static Value get(const std::string &key, Make make)
     {
-        Table *memo = table().get();
-        if (memo == nullptr)
+        if (!EvaluationMemoScope::is_open())
             return make();
+        std::unique_ptr<Table> &memo = table();
+        if (memo == nullptr) {
+            memo = std::make_unique<Table>();
+            EvaluationMemoScope::at_close(&clear);
+        }
         const auto found = memo->find(key);
         if (found != memo->end())
             return found->second;
@@ -62,4 +59,5 @@ private:
         thread_local std::unique_ptr<Table> memo;
         return memo;
     }
+    static void clear() { table().reset(); }
 };

@@ -55,7 +55,7 @@ private slots:
         QCOMPARE(unmemoised[2] == unmemoised[3], false); // the language is part of the pair
         QCOMPARE(unmemoised[0] == unmemoised[1], false); // so are the word boundaries
 
-        const PairClassMemo::Scope scope;
+        const EvaluationMemoScope scope;
         QCOMPARE(tags_of_pairs(), unmemoised);
         QCOMPARE(tags_of_pairs(), unmemoised); // the second time from the memo
     }
@@ -64,13 +64,13 @@ private slots:
     {
         QCOMPARE(PairClassMemo::size(), std::size_t{0});
         {
-            const PairClassMemo::Scope evaluation;
+            const EvaluationMemoScope evaluation;
             tags_of_pairs();
             // Equal and empty words need no memo.
             const std::size_t distinct = kPairs.size() - 2;
             QCOMPARE(PairClassMemo::size(), distinct);
             {
-                const PairClassMemo::Scope inner; // a stage's own scope shares the evaluation's
+                const EvaluationMemoScope inner; // a stage's own scope shares the evaluation's
                 tags_of_pairs();
                 QCOMPARE(PairClassMemo::size(), distinct);
             }

@@ -33,13 +33,13 @@ private slots:
         QVERIFY(afresh[0] != kWords[0]); // read into Devanagari
         QCOMPARE(WordReadingMemo::size(), std::size_t{0});
         {
-            const WordReadingMemo::Scope evaluation;
+            const EvaluationMemoScope evaluation;
             QCOMPARE(readings(EvaluationLanguage::Hindi), afresh);
             QCOMPARE(readings(EvaluationLanguage::Hindi), afresh); // from the memo
             QCOMPARE(WordReadingMemo::size(), std::size_t{3});
             readings(EvaluationLanguage::English); // English words read as they stand
             {
-                const WordReadingMemo::Scope stage; // shares the evaluation's
+                const EvaluationMemoScope stage; // shares the evaluation's
                 QCOMPARE(readings(EvaluationLanguage::Hindi), afresh);
             }
             QCOMPARE(WordReadingMemo::size(), std::size_t{3});
