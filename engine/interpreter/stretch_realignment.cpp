@@ -291,12 +291,12 @@ std::int32_t last_typed_row(const AlignmentRows &rows)
 }
 
 // What the rows of [from, to) cost as they stand; a passage word after the
-// last typed word costs nothing.
+// last typed word costs nothing. The sum stops once it passes `cap`.
 int stretch_cost(const AlignmentRows &rows, std::size_t from, std::size_t to, std::int32_t lastTyped,
-                 EvaluationLanguage language)
+                 EvaluationLanguage language, int cap)
 {
     int cost = 0;
-    for (std::size_t r = from; r < to; ++r) {
+    for (std::size_t r = from; r < to && cost <= cap; ++r) {
         const std::string &reference = std::get<0>(rows[r]);
         const std::string &typed = std::get<1>(rows[r]);
         if (!reference.empty() && !typed.empty())
@@ -573,7 +573,7 @@ bool realign_last_stretch(AlignmentRows *rows, EvaluationLanguage language, bool
     if (!fits(reference, typed, referenceBytes, typedBytes))
         return false;
     const bool stopped = passageContinues || end < rows->size();
-    const int cost = stretch_cost(*rows, from, end, lastTyped, language);
+    const int cost = stretch_cost(*rows, from, end, lastTyped, language, kUnreachable);
     StretchWords words(reference, typed, language);
     const Realigned realigned =
         align_stretch(words, true, !stopped, cost, drift_allowed(reference.size(), typed.size(), cost));
@@ -661,11 +661,16 @@ AlignmentRows realign_word_stretches(const AlignmentRows &rows, EvaluationLangua
         // interpreter knows better than a sum of rows what other patterns
         // cost (two words swapped, a word typed again later). Short of a
         // stop, that is a join, and without one nothing is aligned.
-        const int cost = fits(reference, typed, referenceBytes, typedBytes)
-                             ? stretch_cost(rows, r, to, lastTyped, language)
-                             : kUnreachable;
+        // The drift allowed asks the cost only up to the widest band: the
+        // cost of a dearer stretch is summed to the end only when it is aligned.
+        const int band = static_cast<int>(kMaxCells / (reference.size() + 1));
+        int cost = fits(reference, typed, referenceBytes, typedBytes)
+                       ? stretch_cost(rows, r, to, lastTyped, language, band)
+                       : kUnreachable;
         const std::size_t drift = drift_allowed(reference.size(), typed.size(), cost);
         if (cost < kUnreachable && (openEnd || words.any_join(drift))) {
+            if (cost > band)
+                cost = stretch_cost(rows, r, to, lastTyped, language, kUnreachable);
             const Realigned realigned = align_stretch(words, openEnd, false, cost, drift);
             const bool newStep = realigned.joins || realigned.unreached > unreached;
             if (newStep && realigned.cost < cost) {
