@@ -400,19 +400,22 @@ void bind_zone(const SemanticZone &zone, const std::unordered_set<std::int32_t> 
                 continue;
             const auto signals = fuzzy_signals_of_compacts(reference, compact[a]);
             const double score = std::max(signals.first, signals.second);
+            const auto describe = [&](auto &event) {
+                event.zone_id = zone.zone_id;
+                event.omit_row = omission.row_index;
+                event.add_row = addition.row_index;
+                event.score = score;
+                event.left_anchor = zone.left_anchor;
+                event.right_anchor = zone.right_anchor;
+                event.lcp = signals.first;
+                event.edit = signals.second;
+            };
             const bool nearZero = score < kNearZeroScore;
             if (nearZero || collides) {
                 if (!listRejected)
                     continue;
                 IntentCandidateEvent rejected;
-                rejected.zone_id = zone.zone_id;
-                rejected.omit_row = omission.row_index;
-                rejected.add_row = addition.row_index;
-                rejected.score = score;
-                rejected.left_anchor = zone.left_anchor;
-                rejected.right_anchor = zone.right_anchor;
-                rejected.lcp = signals.first;
-                rejected.edit = signals.second;
+                describe(rejected);
                 rejected.status = nearZero ? kStatusNearZero : kStatusCollisionCandidate;
                 rejected.reason =
                     nearZero ? std::string(kReasonZeroFuzzy)
@@ -424,14 +427,7 @@ void bind_zone(const SemanticZone &zone, const std::unordered_set<std::int32_t> 
             if (bound[a] || (bestAt < zone.rows.size() && score <= best.score))
                 continue;
             bestAt = a;
-            best.zone_id = zone.zone_id;
-            best.omit_row = omission.row_index;
-            best.add_row = addition.row_index;
-            best.score = score;
-            best.left_anchor = zone.left_anchor;
-            best.right_anchor = zone.right_anchor;
-            best.lcp = signals.first;
-            best.edit = signals.second;
+            describe(best);
         }
         if (bestAt == zone.rows.size())
             continue;
