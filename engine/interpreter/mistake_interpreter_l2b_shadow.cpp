@@ -374,10 +374,13 @@ void bind_zone(const SemanticZone &zone, const std::unordered_set<std::int32_t> 
     // earlier pass owns it (a binding with it collides).
     std::vector<std::string> compact(zone.rows.size());
     std::vector<bool> owned(zone.rows.size());
+    std::vector<std::size_t> additions; // those with a typed word, in zone order
     for (std::size_t i = 0; i < zone.rows.size(); ++i) {
         const ZoneRow &row = zone.rows[i];
         compact[i] = normalize_compact(row.is_omission ? row.reference_word : row.typed_word, language);
         owned[i] = owned_rows.count(row.row_index) != 0;
+        if (row.is_addition && !row.typed_word.empty())
+            additions.push_back(i);
     }
     std::vector<bool> bound(zone.rows.size(), false);
 
@@ -388,10 +391,9 @@ void bind_zone(const SemanticZone &zone, const std::unordered_set<std::int32_t> 
         const engine_text::ByteEditPattern reference(compact[o]);
         ResolvedIntentEvent best;
         std::size_t bestAt = zone.rows.size();
-        for (std::size_t a = 0; a < zone.rows.size(); ++a) {
+        for (const std::size_t a : additions) {
             const ZoneRow &addition = zone.rows[a];
-            if (!addition.is_addition || addition.typed_word.empty() ||
-                addition.row_index == omission.row_index)
+            if (addition.row_index == omission.row_index)
                 continue;
             ++dry_run.metrics.candidates;
             const bool collides = owned[o] || owned[a];
