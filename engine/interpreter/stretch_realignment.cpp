@@ -313,10 +313,19 @@ struct Realigned
 {
     int cost = kUnreachable;
     AlignmentRows rows;
-    bool joins = false;        // a word typed as two, or words typed as one
-    std::size_t unreached = 0; // passage words after the last typed word
-    std::size_t matched = 0;   // typed words on their own passage word
+    bool joins = false;         // a word typed as two, or words typed as one
+    std::size_t unreached = 0;  // passage words after the last typed word
+    std::size_t matched = 0;    // typed words on their own passage word
+    bool endsOnItsWord = false; // the last typed word stands on its own passage word
 };
+
+// Whether an alignment of a stop reads it better than another reading (or
+// the rows) costing `cost`: cheaper, or as cheap with the last typed word on
+// its own passage word (a word typed twice at the stop is that word added).
+bool stops_better(const Realigned &realigned, int cost)
+{
+    return realigned.cost < cost || (realigned.cost == cost && realigned.endsOnItsWord);
+}
 
 // The cheapest alignment of the passage words with the typed words; with
 // `openEnd` the passage words after the last typed word are free; with
@@ -404,12 +413,18 @@ Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int b
         }
     }
 
-    // Where the typing ends in the passage: the last passage word on a tie,
-    // so a last word typed wrong stays paired with the next passage word.
+    // Where the typing ends in the passage: the cheapest place; on a tie the
+    // earliest where the last typed word stands on its own passage word
+    // (stops_better), else the last passage word, so a last word typed wrong
+    // stays paired with the next passage word.
+    const auto endsOnItsWord = [&](std::size_t i) {
+        return i > 0 && m > 0 && at(i, m).step == Step::Pair && words.same(i - 1, m - 1);
+    };
     std::size_t end = n;
     if (openEnd) {
         for (std::size_t i = n; i-- > 0;) {
-            if (at(i, m).cost < at(end, m).cost)
+            const int cost = at(i, m).cost;
+            if (cost < at(end, m).cost || (cost == at(end, m).cost && endsOnItsWord(i)))
                 end = i;
         }
     }
@@ -418,6 +433,7 @@ Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int b
 
     Realigned result;
     result.cost = at(end, m).cost;
+    result.endsOnItsWord = endsOnItsWord(end);
     result.unreached = n - end;
     AlignmentRows reversed;
     for (std::size_t q = n; q > end; --q)
@@ -531,6 +547,84 @@ void words_of_rows(const AlignmentRows &rows, std::size_t from, std::size_t to,
     }
 }
 
+// Whether the last typed word is one of the passage words, so that an
+// alignment may end with it on its own passage word.
+bool may_end_on_its_word(const std::vector<std::string> &reference, const std::vector<std::string> &typed)
+{
+    return std::find(reference.begin(), reference.end(), typed.back()) != reference.end();
+}
+
+// Rows that reach the passage's end say the typist reached it, and so does a
+// word added there: realign_last_stretch keeps every typed word on a passage
+// word there ("...one one" for "...one by one" left out "by"). Yet "...in the
+// the" for "...in the end." stopped short of it. A stop with words added is
+// read there only as a tie broken (stops_better): it costs as much as the
+// best reading with every typed word on a passage word, and its last typed
+// word stands on its own passage word where that reading's does not. No rows
+// when the rows as they stand read better.
+Realigned stop_short_of_the_end(StretchWords &words, int cost, std::size_t drift)
+{
+    if (!may_end_on_its_word(words.reference(), words.typed()))
+        return Realigned{};
+    Realigned realigned = align_stretch(words, true, false, cost + 1, drift);
+    if (realigned.unreached == 0 || !realigned.endsOnItsWord)
+        return Realigned{};
+    const Realigned noneAdded = align_stretch(words, true, true, realigned.cost + 1, drift);
+    if (noneAdded.cost != realigned.cost || noneAdded.endsOnItsWord)
+        return Realigned{};
+    return realigned;
+}
+
+// Where a stretch of rows ends: the passage words it leaves unreached, and
+// whether the typist stopped in it, or it reaches the passage's end with no
+// stop known.
+struct StretchEnd
+{
+    std::size_t unreached = 0;
+    bool stopped = false;
+    bool atPassageEnd = false;
+};
+
+// The rows [from, to) aligned again, or no rows where they read no better.
+// Only what the alignment could not do replaces its rows: the interpreter
+// knows better than a sum of rows what other patterns cost (two words
+// swapped, a word typed again later). Short of a stop, that is a join or a
+// stop just short of the passage's end, and without one nothing is aligned.
+// `withRowBefore`: the rows start with the correct row before a stretch
+// whose own alignment left the last typed word off its passage word; only a
+// stop that puts it there is of use.
+Realigned realign_stretch(const AlignmentRows &rows, std::size_t from, std::size_t to, std::int32_t lastTyped,
+                          const StretchEnd &end, bool withRowBefore, EvaluationLanguage language)
+{
+    std::vector<std::string> reference;
+    std::vector<std::string> typed;
+    std::size_t referenceBytes = 0;
+    std::size_t typedBytes = 0;
+    words_of_rows(rows, from, to, &reference, &typed, &referenceBytes, &typedBytes);
+    if (!fits(reference, typed, referenceBytes, typedBytes) ||
+        (withRowBefore && !may_end_on_its_word(reference, typed)))
+        return Realigned{};
+    StretchWords words(reference, typed, language);
+    // The drift allowed asks the cost only up to the widest band: the cost
+    // of a dearer stretch is summed to the end only when it is aligned.
+    const int band = static_cast<int>(kMaxCells / (reference.size() + 1));
+    int cost = stretch_cost(rows, from, to, lastTyped, language, band);
+    const std::size_t drift = drift_allowed(reference.size(), typed.size(), cost);
+    const bool joins = !withRowBefore && !end.stopped && words.any_join(drift);
+    if (!end.stopped && !joins && !end.atPassageEnd)
+        return Realigned{};
+    if (cost > band)
+        cost = stretch_cost(rows, from, to, lastTyped, language, kUnreachable);
+    if (end.stopped || joins) {
+        // A stop as dear as the rows may still read better (stops_better).
+        Realigned realigned = align_stretch(words, end.stopped, false, end.stopped ? cost + 1 : cost, drift);
+        if ((realigned.joins && realigned.cost < cost) ||
+            (realigned.unreached > end.unreached && stops_better(realigned, cost)))
+            return realigned;
+    }
+    return end.atPassageEnd ? stop_short_of_the_end(words, cost, drift) : Realigned{};
+}
+
 // The typist may stop anywhere, and the last typed words may stand again
 // later in the passage: the alignment can lay them over that later copy and
 // leave every passage word between as omitted ("The Reserve Bank of" typed
@@ -641,11 +735,6 @@ AlignmentRows realign_word_stretches(const AlignmentRows &rows, EvaluationLangua
         while (to < rows.size() && !bounds(to))
             ++to;
 
-        std::vector<std::string> reference;
-        std::vector<std::string> typed;
-        std::size_t referenceBytes = 0;
-        std::size_t typedBytes = 0;
-        words_of_rows(rows, r, to, &reference, &typed, &referenceBytes, &typedBytes);
         // The passage words the alignment left unreached: then, or when the
         // passage goes on after the rows, the typist stopped before its end,
         // in the last stretch.
@@ -654,32 +743,28 @@ AlignmentRows realign_word_stretches(const AlignmentRows &rows, EvaluationLangua
             if (static_cast<std::int32_t>(q) > lastTyped)
                 unreached += words_of(std::get<0>(rows[q])).size();
         }
-        bool replaced = false;
-        const bool openEnd = unreached > 0 || (passageContinues && to == rows.size());
-        StretchWords words(reference, typed, language);
-        // Only what the alignment could not do replaces its rows: the
-        // interpreter knows better than a sum of rows what other patterns
-        // cost (two words swapped, a word typed again later). Short of a
-        // stop, that is a join, and without one nothing is aligned.
-        // The drift allowed asks the cost only up to the widest band: the
-        // cost of a dearer stretch is summed to the end only when it is aligned.
-        const int band = static_cast<int>(kMaxCells / (reference.size() + 1));
-        int cost = fits(reference, typed, referenceBytes, typedBytes)
-                       ? stretch_cost(rows, r, to, lastTyped, language, band)
-                       : kUnreachable;
-        const std::size_t drift = drift_allowed(reference.size(), typed.size(), cost);
-        if (cost < kUnreachable && (openEnd || words.any_join(drift))) {
-            if (cost > band)
-                cost = stretch_cost(rows, r, to, lastTyped, language, kUnreachable);
-            const Realigned realigned = align_stretch(words, openEnd, false, cost, drift);
-            const bool newStep = realigned.joins || realigned.unreached > unreached;
-            if (newStep && realigned.cost < cost) {
-                out.insert(out.end(), realigned.rows.begin(), realigned.rows.end());
-                replaced = true;
+        const bool stopped = unreached > 0 || (passageContinues && to == rows.size());
+        const StretchEnd end{unreached, stopped, !stopped && to == rows.size()};
+        std::size_t from = r;
+        Realigned realigned = realign_stretch(rows, r, to, lastTyped, end, false, language);
+        // The typist may have stopped on the correct row before the stop's
+        // stretch, the typed words after it added: unless the last typed
+        // word already stands on its own passage word, the stretch is aligned
+        // again with that row, and taken so where that reads the stop better.
+        if ((end.stopped || end.atPassageEnd) && r > 0 && !realigned.endsOnItsWord) {
+            Realigned withRowBefore = realign_stretch(rows, r - 1, to, lastTyped, end, true, language);
+            if (!withRowBefore.rows.empty() &&
+                (realigned.rows.empty() || stops_better(withRowBefore, realigned.cost))) {
+                realigned = std::move(withRowBefore);
+                from = r - 1;
+                out.pop_back();
             }
         }
-        if (!replaced)
-            out.insert(out.end(), rows.begin() + static_cast<long>(r), rows.begin() + static_cast<long>(to));
+        if (!realigned.rows.empty())
+            out.insert(out.end(), realigned.rows.begin(), realigned.rows.end());
+        else
+            out.insert(out.end(), rows.begin() + static_cast<long>(from),
+                       rows.begin() + static_cast<long>(to));
         r = to;
     }
 

@@ -25,6 +25,15 @@
 // a word typed again later) stays for the interpreter, which knows better
 // than a sum of rows what it costs.
 //
+// Of two readings of the stop that cost the same, the one where the last
+// typed word stands on its own passage word wins (the stop's stretch is
+// aligned again with the correct row before it for that): a word typed twice
+// at the stop is that word added, as it is further on, not the next passage
+// word typed wrong nor a word left out before a later copy of it. Rows that
+// reach the passage's end may so read a stop short of it, but only where the
+// words added make that stop no cheaper than keeping every typed word on a
+// passage word.
+//
 // A word typed twice with a passage word left out a little later, which
 // the alignment shows as words typed wrong at the same cost, becomes the
 // word added and the word left out.

@@ -2,6 +2,7 @@
 // typed without a mistake, costs nothing on the fair path, and the same
 // prefix with one slip just before the stop costs that one slip, however
 // often its last words stand again later in the passage.
+#include "engine/records/alignment_row_map.h"
 #include "engine/scoring/scoring_policy.h"
 #include "engine/text/evaluation_language.h"
 #include "engine/text/evaluation_text.h"
@@ -32,6 +33,14 @@ struct Charge
     int half = 0;
 };
 
+// What an evaluation charges, and how its rows read it: each row charged
+// with a mistake as "etype typed-word".
+struct Reading
+{
+    Charge charge;
+    QStringList mistakes;
+};
+
 std::string join(const std::vector<std::string> &words, std::size_t count)
 {
     std::string text;
@@ -43,11 +52,19 @@ std::string join(const std::vector<std::string> &words, std::size_t count)
     return text;
 }
 
-Charge fair_charge(const std::string &reference, const std::string &typed, EvaluationLanguage language)
+Reading fair_reading(const std::string &reference, const std::string &typed, EvaluationLanguage language)
 {
-    const ResultMetricsHash metrics = TypingEngineUI::evaluate(reference, typed, 1.0, language).metrics;
-    return {qRound(metrics.value(QStringLiteral("full_error_keystrokes")).toDouble() / 5.0),
-            qRound(metrics.value(QStringLiteral("half_error_keystrokes")).toDouble() / 2.5)};
+    const TypingEvaluationResult result = TypingEngineUI::evaluate(reference, typed, 1.0, language);
+    Reading reading;
+    reading.charge = {qRound(result.metrics.value(QStringLiteral("full_error_keystrokes")).toDouble() / 5.0),
+                      qRound(result.metrics.value(QStringLiteral("half_error_keystrokes")).toDouble() / 2.5)};
+    for (const QVariant &row : result.rows) {
+        const QVariantMap map = row.toMap();
+        const QString etype = map.value(kRowMapChargedErrorType).toString();
+        if (etype != QLatin1String("correct") && etype != QLatin1String("unreached"))
+            reading.mistakes << etype + QLatin1Char(' ') + map.value(kRowMapChargedTypedWord).toString();
+    }
+    return reading;
 }
 
 // The word with a letter near its middle typed twice, a one-letter slip the
@@ -107,7 +124,7 @@ private slots:
 
     // Kinds of typing that stops after word k: flawless, the last word
     // slipped, the word before the last left out, the two words before the
-    // last swapped, the last word typed twice.
+    // last swapped, the last word typed twice (read as that word added).
     void prefixes()
     {
         enum Kind {
@@ -133,6 +150,7 @@ private slots:
                 for (int kind = Flawless; kind < KindCount; ++kind) {
                     std::vector<std::string> typed(passage.words.begin(), passage.words.begin() + k);
                     Charge expected;
+                    QStringList expectedMistakes; // checked where given
                     if (kind == LastWordSlipped) {
                         typed.back() = doubled_letter(typed.back());
                         // Hindi is graded by the letters a key types: a
@@ -171,10 +189,15 @@ private slots:
                             continue;
                         typed.push_back(typed.back());
                         expected = {1, 0};
+                        expectedMistakes
+                            << QStringLiteral("addition_error ") + QString::fromStdString(typed.back());
                     }
                     ++tried[kind];
-                    const Charge charge = fair_charge(reference, join(typed, typed.size()), passage.language);
-                    if (charge.full == expected.full && charge.half == expected.half)
+                    const Reading reading =
+                        fair_reading(reference, join(typed, typed.size()), passage.language);
+                    const Charge &charge = reading.charge;
+                    if (charge.full == expected.full && charge.half == expected.half &&
+                        (expectedMistakes.isEmpty() || reading.mistakes == expectedMistakes))
                         continue;
                     if (kind == LastWordTwice && k < passage.words.size() && charge.full == 0 &&
                         charge.half == 1 &&
@@ -186,17 +209,18 @@ private slots:
                     ++wrong[kind];
                     const std::vector<std::string> ending(
                         typed.end() - std::min<std::size_t>(typed.size(), 4), typed.end());
-                    failures << QStringLiteral("%1 %2 after %3 words (\"...%4\"): %5 full, %6 half")
+                    failures << QStringLiteral("%1 %2 after %3 words (\"...%4\"): %5 full, %6 half (%7)")
                                     .arg(passage.id, names[kind])
                                     .arg(k)
                                     .arg(QString::fromStdString(join(ending, ending.size())))
                                     .arg(charge.full)
-                                    .arg(charge.half);
+                                    .arg(charge.half)
+                                    .arg(reading.mistakes.join(QLatin1String(", ")));
                 }
             }
         }
         for (int kind = Flawless; kind < KindCount; ++kind)
-            qInfo("%-34s %5d prefixes, %d charged wrong", names[kind], tried[kind], wrong[kind]);
+            qInfo("%-34s %5d prefixes, %d charged or read wrong", names[kind], tried[kind], wrong[kind]);
         qInfo("last word typed twice, read as a slip of the next word: %d", readAsSlip);
         if (qEnvironmentVariableIsSet("KL_PREFIX_STRIDE")) {
             for (const QString &failure : failures)

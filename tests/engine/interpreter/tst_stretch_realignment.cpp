@@ -138,6 +138,54 @@ private slots:
             << QStringList{
                    "to|to|correct", "rate|rate|correct", "the|the|correct", "response.|response.|correct",
                    "At||unreached", "the||unreached",    "same||unreached"};
+        // A word typed twice at the stop costs as much read as the word
+        // added or as the next passage word typed wrong (a word left out
+        // before a later copy): it is the word added, as it is further on.
+        QTest::newRow("word typed twice at the stop")
+            << AlignmentRows{ok("Over"), ok("the"), ok("last"), R("two", "last", "substitution_error"),
+                             unreached("decades,")}
+            << QStringList{"Over|Over|correct", "the|the|correct", "|last|addition_error",
+                           "last|last|correct", "two||unreached",  "decades,||unreached"};
+        QTest::newRow("word typed twice at the stop, standing again later")
+            << AlignmentRows{ok("for"),      ok("caste"),         ok("certificates,"),
+                             omit("income"), ok("certificates,"), unreached("pensions")}
+            << QStringList{"for|for|correct",
+                           "caste|caste|correct",
+                           "|certificates,|addition_error",
+                           "certificates,|certificates,|correct",
+                           "income||unreached",
+                           "certificates,||unreached",
+                           "pensions||unreached"};
+        // The rows reach the passage's end, yet the typist stopped one word
+        // short of it, or laid the typed words over the end.
+        QTest::newRow("word typed twice just short of the end")
+            << AlignmentRows{ok("builds"), ok("in"), ok("the"), R("end.", "the", "substitution_error")}
+            << QStringList{"builds|builds|correct", "in|in|correct", "|the|addition_error", "the|the|correct",
+                           "end.||unreached"};
+        QTest::newRow("word typed twice short of the end, laid over it")
+            << AlignmentRows{ok("builds"),
+                             ok("in"),
+                             omit("the"),
+                             omit("fairness"),
+                             omit("of"),
+                             ok("the"),
+                             R("administration.", "the", "substitution_error")}
+            << QStringList{"builds|builds|correct", "in|in|correct",
+                           "|the|addition_error",   "the|the|correct",
+                           "fairness||unreached",   "of||unreached",
+                           "the||unreached",        "administration.||unreached"};
+        // A last word typed wrong stays the next passage word typed wrong,
+        // and a doubled word that is a slip of it (a half) that slip.
+        QTest::newRow("last word typed wrong at the stop")
+            << AlignmentRows{ok("report"), ok("the"), R("progress", "xqz", "substitution_error"),
+                             unreached("of")}
+            << QStringList();
+        QTest::newRow("last word typed wrong at the end")
+            << AlignmentRows{ok("report"), ok("the"), R("progress.", "xqz", "substitution_error")}
+            << QStringList();
+        QTest::newRow("word typed twice, a slip of the next")
+            << AlignmentRows{ok("report"), ok("and"), R("any", "and", "substitution_error"), unreached("of")}
+            << QStringList();
         QTest::newRow("stopped without a mistake")
             << AlignmentRows{ok("The"), ok("committee"), unreached("will"), unreached("meet")}
             << QStringList();
