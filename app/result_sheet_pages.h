@@ -36,7 +36,6 @@ public:
     // Builds the current tab's sheet now and the others one at a time in
     // idle time once the window has been painted.
     void buildOnScreenFirst(QWidget *window);
-    bool isBuilt(int index) const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
