@@ -49,10 +49,14 @@ class TypingTestTimerController;
 // The program's only top-level window: a stack of three pages (home screen,
 // typing page, exam details page) around the typing page built here. Its
 // source is split by concern: construction and layout (main_window.cpp),
-// panes and fonts (main_window_panes.cpp), exercises
-// (main_window_exercises.cpp), timing (main_window_timing.cpp), live input
-// and highlight (main_window_live_input.cpp), the typing controls
-// (main_window_typing_controls.cpp) and the online layout
+// page navigation (main_window_navigation.cpp), fullscreen and the button
+// fades (main_window_fullscreen.cpp), panes and fonts
+// (main_window_panes.cpp), exercises (main_window_exercises.cpp), the Add
+// Exercise dialog (main_window_add_exercise.cpp), timing
+// (main_window_timing.cpp), live input and highlight
+// (main_window_live_input.cpp), finishing a test (main_window_finish.cpp),
+// the typing controls (main_window_typing_controls.cpp), the exam-settings
+// modes (main_window_exam_modes.cpp) and the online layout
 // (main_window_online_layout.cpp).
 class MainWindow : public QMainWindow
 {
