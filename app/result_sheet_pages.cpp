@@ -15,6 +15,10 @@ const SheetBuilder kBuilders[] = {build_method1_summary_tab, build_method2_summa
                                   build_method3_summary_tab, build_method4_summary_tab,
                                   build_method5_summary_tab};
 constexpr int kMethods = sizeof(kBuilders) / sizeof(kBuilders[0]);
+// How long the window must stand unresized after its first paint before the
+// other sheets are built: longer than a window manager takes to maximise a
+// window it has just mapped.
+constexpr int kSettleMs = 250;
 
 } // namespace
 
@@ -59,16 +63,25 @@ void ResultSheetPages::buildAll()
 void ResultSheetPages::buildOnScreenFirst(QWidget *window)
 {
     build(m_tabs->currentIndex());
+    m_settle = new QTimer(this);
+    m_settle->setObjectName(QStringLiteral("ResultSheetsSettleTimer"));
+    m_settle->setSingleShot(true);
+    m_settle->setInterval(kSettleMs);
+    connect(m_settle, &QTimer::timeout, this, [this, window] {
+        window->removeEventFilter(this);
+        buildNextWhenIdle();
+    });
     window->installEventFilter(this);
 }
 
-bool ResultSheetPages::eventFilter(QObject *watched, QEvent *event)
+bool ResultSheetPages::eventFilter(QObject *, QEvent *event)
 {
-    if (event->type() == QEvent::Paint) {
-        // A zero timer runs once this paint pass is over.
-        watched->removeEventFilter(this);
-        QTimer::singleShot(0, this, [this] { buildNextWhenIdle(); });
-    }
+    // The first paint starts the wait; a resize during it (the window
+    // manager maximising the window) starts it again. Later paints, of a
+    // label or a button, leave it running.
+    if ((event->type() == QEvent::Paint && !m_settle->isActive()) ||
+        (event->type() == QEvent::Resize && m_settle->isActive()))
+        m_settle->start();
     return false;
 }
 

@@ -9,6 +9,7 @@
 #include <QVector>
 
 class QTabWidget;
+class QTimer;
 class QWidget;
 
 // What the five method sheets are built from.
@@ -34,7 +35,12 @@ public:
     void build(int index);
     void buildAll();
     // Builds the current tab's sheet now and the others one at a time in
-    // idle time once the window has been painted.
+    // idle time once the window stands painted at its size: a short wait
+    // ("ResultSheetsSettleTimer", a child of this object) starts at the
+    // window's first paint and starts again at each resize until it runs out.
+    // Under a window manager the first paint may come before the window is
+    // maximised, and the sheets would be built inside the wait the student
+    // sees for the maximised one.
     void buildOnScreenFirst(QWidget *window);
 
 protected:
@@ -47,4 +53,5 @@ private:
     ResultSheetInputs m_inputs;
     QVector<QWidget *> m_pages;
     QVector<bool> m_built;
+    QTimer *m_settle = nullptr;
 };

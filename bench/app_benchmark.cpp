@@ -3,8 +3,9 @@
 //    (and to the first exercise on the page), with the resident memory then;
 //    each run is a child process doing the program's start-up steps;
 //  - one keystroke in the typing pane with 600 words typed against a
-//    700-word passage (canonical form, word count, live session and the
-//    highlight repaint), English and Hindi (Kruti Dev), Word+Error mode;
+//    700-word passage (canonical form, word count, live session, the
+//    highlight refresh and the paint of the typing pane and the reference
+//    highlight that follows), English and Hindi (Kruti Dev), Word+Error mode;
 //  - Submit to the result dashboard painted, the same ten-minute test: the
 //    evaluation on its worker, the hand-back, the debug log, the history
 //    task, the dashboard built, shown and its first paint done; the first
@@ -21,6 +22,7 @@
 #include "foundation/exercise_catalog.h"
 #include "foundation/keyloom_paths_win32.h"
 #include "foundation/ui/keyloom_fonts.h"
+#include "online/exam_details_widget.h"
 
 #include <benchmark/benchmark.h>
 
@@ -221,6 +223,12 @@ KeystrokeFixture make_fixture(const QString &language, const QString &userDir)
     w.show();
     if (!QTest::qWaitFor([&] { return w.startupReady(); }, 60000))
         qFatal("the window did not finish its start-up");
+    // The typing page on screen, as a student reaches it: an exam card, then
+    // Start on the exam details page in the passage's language.
+    w.on_dashboard_start_typing_test_requested(QStringLiteral("SSC"), QStringLiteral("SSC CGL"));
+    if (language == QLatin1String("hindi"))
+        w.examDetailsPage()->findChild<QPushButton *>(QStringLiteral("examDetailsLanguageHindi"))->click();
+    w.examDetailsPage()->findChild<QPushButton *>(QStringLiteral("examDetailsStartButton"))->click();
     auto *selector = w.findChild<QComboBox *>(QStringLiteral("exerciseSelector"));
     selector->setCurrentIndex(selector->findData(id.value_or(QString())));
     if (!QTest::qWaitFor([&] { return w.exerciseTitle() == QLatin1String("Benchmark 700 words"); }, 60000))
@@ -232,6 +240,8 @@ KeystrokeFixture make_fixture(const QString &language, const QString &userDir)
             radio->click();
     }
     fixture.pane = w.findChild<QTextEdit *>(QStringLiteral("typingInputPane"));
+    if (!fixture.pane->isVisible())
+        qFatal("the typing pane is not on screen");
     fixture.pane->setFocus();
     fixture.pane->setPlainText(typed_from(w.referenceText(), 600));
     QTextCursor cursor = fixture.pane->textCursor();
@@ -249,6 +259,10 @@ void BM_Keystroke(benchmark::State &state, const char *language)
     const QString keys = QStringLiteral("abcd ");
     std::vector<double> samples;
     std::vector<double> inputSamples;
+    std::vector<double> paintSamples;
+    const auto us = [](std::chrono::steady_clock::duration d) {
+        return std::chrono::duration<double>(d).count() * 1e6;
+    };
     int i = 0;
     for (auto _ : state) {
         const QChar key = keys.at(i++ % keys.size());
@@ -256,15 +270,20 @@ void BM_Keystroke(benchmark::State &state, const char *language)
         QTest::keyClicks(fixture.pane, QString(key));
         const auto typed = std::chrono::steady_clock::now();
         fixture.window->runPendingHighlightRefresh();
+        const auto refreshed = std::chrono::steady_clock::now();
+        // The paint the event loop would do next: the regions the key and
+        // the highlight marked dirty, painted and flushed to the window.
+        QCoreApplication::sendPostedEvents(fixture.window.get(), QEvent::UpdateRequest);
         const auto end = std::chrono::steady_clock::now();
-        inputSamples.push_back(std::chrono::duration<double>(typed - start).count() * 1e6);
-        const double seconds = std::chrono::duration<double>(end - start).count();
-        samples.push_back(seconds * 1e6);
-        state.SetIterationTime(seconds);
+        inputSamples.push_back(us(typed - start));
+        paintSamples.push_back(us(end - refreshed));
+        samples.push_back(us(end - start));
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
     state.counters["p50_us"] = percentile(samples, 0.5);
     state.counters["p99_us"] = percentile(samples, 0.99);
     state.counters["input_p50_us"] = percentile(inputSamples, 0.5);
+    state.counters["paint_p50_us"] = percentile(paintSamples, 0.5);
     state.counters["reference_words"] = typing_words_split(fixture.window->referenceText()).size();
     state.counters["reference_chars"] = fixture.window->referenceText().size();
     state.counters["typed_chars"] = fixture.window->typedText().size();
@@ -432,8 +451,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
-    // "--skip-startup" leaves out the start-up runs (for profiling the
-    // keystrokes); "--submit-only" runs only the Submit benchmark.
+    // "--skip-startup" leaves out the start-up runs; "--submit-only" runs
+    // only the Submit benchmark, "--keystrokes-only" only the keystrokes (for
+    // profiling them).
     const auto takeFlag = [&argc, argv](const char *flag) {
         for (int i = 1; i < argc; ++i) {
             if (qstrcmp(argv[i], flag) == 0) {
@@ -447,8 +467,9 @@ int main(int argc, char **argv)
     };
     const bool skipStartup = takeFlag("--skip-startup");
     const bool submitOnly = takeFlag("--submit-only");
+    const bool keystrokesOnly = takeFlag("--keystrokes-only");
     const bool submitChild = argc >= 3 && qstrcmp(argv[1], "--submit-child") == 0;
-    if (!skipStartup && !submitOnly && !submitChild)
+    if (!skipStartup && !submitOnly && !submitChild && !keystrokesOnly)
         report_startup(QString::fromLocal8Bit(argv[0]));
 
     QApplication app(argc, argv);
@@ -458,6 +479,8 @@ int main(int argc, char **argv)
     if (submitChild)
         return submit_child(QString::fromLatin1(argv[2]));
     for (const QString &language : {QStringLiteral("english"), QStringLiteral("hindi")}) {
+        if (keystrokesOnly)
+            break;
         report_first_submits(QCoreApplication::applicationFilePath(), language);
         report_later_submits(language);
     }

@@ -1,6 +1,7 @@
 #include "bench_texts.h"
 
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -35,9 +36,30 @@ const std::vector<std::string> kDevanagariWords = {
     "शिक्षा",  "स्वास्थ्य", "योजना",   "राष्ट्रीय", "नीति",     "अधिकारी", "जिला",     "राज्य",   "न्यायालय", "आदेश",
 };
 
+// The same words in Kruti Dev, as the program's Hindi tests are typed
+// (scripts/unicode_to_krutidev.py).
+const std::vector<std::string> kKrutiDevWords = {
+    "Hkkjr",    "ljdkj",  "ds",       "lHkh",     "dk;kZy;ksa", "esa",     "fganh",  "dk",       "iz;ksx",
+    "c<+kus",   "fy,",    "fu;fer",   "vH;kl",    "vko';d",     "gS",      "ijh{kk", "mEehnokj", "dks",
+    "nl",       "feuV",   "vanj",     "fn;k",     "x;k",        "vuqPNsn", "Vkbi",   "djuk",     "gksrk",
+    "xfr",      "'kCn",   "izfr",     "=qfV;ksa", "?kVkus",     "ckn",     "ekih",   "tkrh",     "lgh",
+    "eqnzk",    "vkSj",   "fu;fer",   "vH;kl",    "ls",         "fcuk",    "ns[ks",  "dqathiVy", "ij",
+    "lVhd",     "foHkkx", "ea=ky;",   "yksd",     "lsok",       "vk;ksx",  "p;u",    "deZpkjh",  "okf\"kZd",
+    "izfrosnu", "laln",   "lfefr",    "fodkl",    "xzkeh.k",    "'kgjh",   "f'k{kk", "LokLF;",   ";kstuk",
+    "jk\"Vªh;", "uhfr",   "vf/kdkjh", "ftyk",     "jkT;",       "U;k;ky;", "vkns'k",
+};
+
 const std::vector<std::string> &vocabulary(BenchScript script)
 {
-    return script == BenchScript::English ? kEnglishWords : kDevanagariWords;
+    switch (script) {
+    case BenchScript::English:
+        return kEnglishWords;
+    case BenchScript::Devanagari:
+        return kDevanagariWords;
+    case BenchScript::KrutiDev:
+        break;
+    }
+    return kKrutiDevWords;
 }
 
 // Code points of a UTF-8 word, so that typos never cut a Devanagari letter.
@@ -75,7 +97,9 @@ std::vector<std::string> make_reference(BenchScript script, int count, std::mt19
             word[0] = static_cast<char>(word[0] - 'a' + 'A');
         sentenceStart = false;
         if (--untilFullStop == 0 || i + 1 == count) {
-            word += script == BenchScript::English ? "." : "\xE0\xA5\xA4"; // full stop or danda
+            word += script == BenchScript::English      ? "."
+                    : script == BenchScript::Devanagari ? "\xE0\xA5\xA4" // danda
+                                                        : "A";           // the danda's key in Kruti Dev
             untilFullStop = sentenceLength(rng);
             sentenceStart = true;
         }
@@ -176,6 +200,55 @@ BenchCase make_garbage_case(int referenceWords, int typedWords, unsigned seed)
         for (int k = length(rng); k > 0; --k)
             word.push_back(static_cast<char>(letter(rng)));
         typed.push_back(word);
+    }
+    return {joined_words(reference), joined_words(typed)};
+}
+
+namespace {
+
+// The reference of make_typed_case with its first typedWords words typed,
+// a typo every 50 words or so and nothing else wrong.
+std::pair<std::vector<std::string>, std::vector<std::string>>
+slips_only(BenchScript script, int referenceWords, int typedWords, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    const std::vector<std::string> reference = make_reference(script, referenceWords, rng);
+    std::uniform_int_distribution<int> percent(0, 99);
+    std::vector<std::string> typed;
+    for (int i = 0; i < typedWords && i < static_cast<int>(reference.size()); ++i)
+        typed.push_back(percent(rng) < 2 ? typo(reference[static_cast<size_t>(i)], rng)
+                                         : reference[static_cast<size_t>(i)]);
+    return {reference, typed};
+}
+
+} // namespace
+
+BenchCase make_slips_case(BenchScript script, int referenceWords, int typedWords, unsigned seed)
+{
+    const auto [reference, typed] = slips_only(script, referenceWords, typedWords, seed);
+    return {joined_words(reference), joined_words(typed)};
+}
+
+BenchCase make_omission_case(BenchScript script, int referenceWords, int typedWords, int wordsFromEnd,
+                             unsigned seed)
+{
+    auto [reference, typed] = slips_only(script, referenceWords, typedWords, seed);
+    typed.erase(typed.end() - 1 - wordsFromEnd);
+    return {joined_words(reference), joined_words(typed)};
+}
+
+BenchCase make_garbled_block_case(BenchScript script, int referenceWords, int typedWords, int blockWords,
+                                  unsigned seed)
+{
+    auto [reference, typed] = slips_only(script, referenceWords, typedWords, seed);
+    std::mt19937 rng(seed + 1);
+    std::uniform_int_distribution<int> length(3, 8);
+    std::uniform_int_distribution<int> letter('a', 'z');
+    for (int i = typedWords / 3; i < typedWords / 3 + blockWords && i < typedWords; ++i) {
+        std::string word;
+        for (int k = length(rng); k > 0; --k)
+            word.push_back(static_cast<char>(letter(rng)));
+        typed[static_cast<size_t>(i)] = word;
     }
     return {joined_words(reference), joined_words(typed)};
 }

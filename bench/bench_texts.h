@@ -12,7 +12,8 @@ struct BenchCase
 
 enum class BenchScript {
     English,
-    Devanagari,
+    Devanagari, // Unicode Hindi
+    KrutiDev,   // the same Hindi words as the program's Hindi tests are typed
 };
 
 // A reference of referenceWords words and a typed text of about typedWords
@@ -22,3 +23,14 @@ enum class BenchScript {
 BenchCase make_typed_case(BenchScript script, int referenceWords, int typedWords, unsigned seed);
 // The same reference against typedWords random letter strings.
 BenchCase make_garbage_case(int referenceWords, int typedWords, unsigned seed);
+
+// The shapes whose cost depended on where the mistakes fall, over the
+// reference of make_typed_case: its first typedWords words typed right but
+// for a typo every 50 words or so; the same with the word wordsFromEnd words
+// before the last typed word left out; the same with a block of blockWords
+// random letter strings from a third of the way in.
+BenchCase make_slips_case(BenchScript script, int referenceWords, int typedWords, unsigned seed);
+BenchCase make_omission_case(BenchScript script, int referenceWords, int typedWords, int wordsFromEnd,
+                             unsigned seed);
+BenchCase make_garbled_block_case(BenchScript script, int referenceWords, int typedWords, int blockWords,
+                                  unsigned seed);

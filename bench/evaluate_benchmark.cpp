@@ -1,12 +1,18 @@
 // Time and memory of one evaluation (TypingEngineUI::evaluate) on passages of
-// the size of a ten-minute exam. Two measurements:
+// the size of a ten-minute exam, and on the shapes whose cost once depended on
+// where the mistakes fall (one word left out near the stop, a garbled block),
+// up to 2,800 passage words, English and Hindi typed in Kruti Dev. Two
+// measurements:
 //  - cold: the first evaluation of each case in a fresh child process, as
 //    after the program starts (the process-wide word-pair caches are empty):
 //    wall and processor time (user + system, which counts page faults
 //    however loaded the machine is) and the page faults of the evaluation,
 //    and the peak resident memory of that child;
 //  - warm: Google Benchmark repeats each case in one process, so the caches
-//    are filled; the counter peak_heap_KiB is the heap growth during one call.
+//    are filled, with fair scoring (".../fair") and without (".../plain");
+//    the counter peak_heap_KiB is the heap growth during one call.
+// "--evaluate-once NAME" evaluates one case once and does nothing else, for
+// instruction counts under callgrind (--toggle-collect='TypingEngineUI::evaluate*').
 #include "bench_texts.h"
 
 #include "engine/alignment/word_similarity.h"
@@ -19,9 +25,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <malloc.h>
 #include <new>
+#include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
@@ -46,27 +54,61 @@ void note_allocation(void *p)
 
 struct NamedCase
 {
-    const char *name;
+    std::string name;
     std::function<BenchCase()> make;
     // Devanagari passages are evaluated as the program evaluates a Hindi test.
     EvaluationLanguage language = EvaluationLanguage::English;
 };
 
+std::string shape_name(const char *script, int referenceWords, int typedWords, const std::string &shape)
+{
+    return std::string(script) + "_" + std::to_string(referenceWords) + "_ref_" + std::to_string(typedWords) +
+           "_typed" + shape;
+}
+
 const std::vector<NamedCase> &bench_cases()
 {
-    static const std::vector<NamedCase> cases = {
-        {"english_700_ref_600_typed", [] { return make_typed_case(BenchScript::English, 700, 600, 7); }},
-        {"english_1400_ref_1200_typed", [] { return make_typed_case(BenchScript::English, 1400, 1200, 7); }},
-        {"devanagari_700_ref_600_typed", [] { return make_typed_case(BenchScript::Devanagari, 700, 600, 7); },
-         EvaluationLanguage::Hindi},
-        {"devanagari_1400_ref_1200_typed",
-         [] { return make_typed_case(BenchScript::Devanagari, 1400, 1200, 7); }, EvaluationLanguage::Hindi},
-        {"garbage_700_ref_600_typed", [] { return make_garbage_case(700, 600, 7); }},
-        {"empty_typed_700_ref",
-         [] {
-             return BenchCase{make_typed_case(BenchScript::English, 700, 0, 7).reference, {}};
-         }},
-    };
+    static const std::vector<NamedCase> cases = [] {
+        std::vector<NamedCase> list = {
+            {"english_700_ref_600_typed", [] { return make_typed_case(BenchScript::English, 700, 600, 7); }},
+            {"english_1400_ref_1200_typed",
+             [] { return make_typed_case(BenchScript::English, 1400, 1200, 7); }},
+            {"devanagari_700_ref_600_typed",
+             [] { return make_typed_case(BenchScript::Devanagari, 700, 600, 7); }, EvaluationLanguage::Hindi},
+            {"devanagari_1400_ref_1200_typed",
+             [] { return make_typed_case(BenchScript::Devanagari, 1400, 1200, 7); },
+             EvaluationLanguage::Hindi},
+            {"garbage_700_ref_600_typed", [] { return make_garbage_case(700, 600, 7); }},
+            {"empty_typed_700_ref",
+             [] {
+                 return BenchCase{make_typed_case(BenchScript::English, 700, 0, 7).reference, {}};
+             }},
+        };
+        const struct
+        {
+            const char *name;
+            BenchScript script;
+            EvaluationLanguage language;
+        } scripts[] = {{"english", BenchScript::English, EvaluationLanguage::English},
+                       {"kruti", BenchScript::KrutiDev, EvaluationLanguage::Hindi}};
+        for (const auto &s : scripts) {
+            const BenchScript script = s.script;
+            list.push_back({shape_name(s.name, 700, 600, "_slips"),
+                            [script] { return make_slips_case(script, 700, 600, 7); }, s.language});
+            for (int back : {0, 60, 190, 300})
+                list.push_back(
+                    {shape_name(s.name, 700, 600, "_omission_" + std::to_string(back) + "_from_end"),
+                     [script, back] { return make_omission_case(script, 700, 600, back, 7); }, s.language});
+            for (int block : {150, 190})
+                list.push_back(
+                    {shape_name(s.name, 700, 600, "_garbled_" + std::to_string(block)),
+                     [script, block] { return make_garbled_block_case(script, 700, 600, block, 7); },
+                     s.language});
+            list.push_back({shape_name(s.name, 2800, 2400, ""),
+                            [script] { return make_typed_case(script, 2800, 2400, 7); }, s.language});
+        }
+        return list;
+    }();
     return cases;
 }
 
@@ -139,7 +181,7 @@ void print_cold_table()
 {
     std::printf("Cold evaluations (fresh process each, %g minutes, median of 5), %u logical cores\n",
                 kMinutes, std::thread::hardware_concurrency());
-    std::printf("%-34s %10s %10s %10s %8s %12s\n", "case", "typed B", "ms", "CPU ms", "faults",
+    std::printf("%-48s %10s %10s %10s %8s %12s\n", "case", "typed B", "ms", "CPU ms", "faults",
                 "max RSS KiB");
     std::vector<double> medians;
     for (const NamedCase &benchCase : bench_cases()) {
@@ -150,7 +192,7 @@ void print_cold_table()
         for (int attempt = 0; attempt < 5; ++attempt) {
             ColdRun run;
             if (!run_cold(benchCase, &run)) {
-                std::printf("%-34s failed\n", benchCase.name);
+                std::printf("%-48s failed\n", benchCase.name.c_str());
                 break;
             }
             times.push_back(run.wallMs);
@@ -160,8 +202,8 @@ void print_cold_table()
         }
         const double median = median_of(times);
         medians.push_back(median);
-        std::printf("%-34s %10zu %10.2f %10.2f %8.0f %12ld\n", benchCase.name, benchCase.make().typed.size(),
-                    median, median_of(cpu), median_of(faults), rss);
+        std::printf("%-48s %10zu %10.2f %10.2f %8.0f %12ld\n", benchCase.name.c_str(),
+                    benchCase.make().typed.size(), median, median_of(cpu), median_of(faults), rss);
     }
     if (medians.size() >= 4 && medians[0] > 0 && medians[2] > 0)
         std::printf("ratio 1200/600 words: english %.2f, devanagari %.2f\n\n", medians[1] / medians[0],
@@ -192,8 +234,9 @@ void print_cache_growth()
         before, afterFresh - before, afterRepeats - afterFresh, entries() - afterRepeats);
 }
 
-void bm_evaluate(benchmark::State &state, const NamedCase *benchCase)
+void bm_evaluate(benchmark::State &state, const NamedCase *benchCase, bool fair)
 {
+    setenv("KL_FAIR_SCORING", fair ? "1" : "0", 1);
     const BenchCase input = benchCase->make();
     long long heapPeak = 0;
     for (auto _ : state) {
@@ -234,14 +277,32 @@ void operator delete(void *p, std::size_t) noexcept
 
 int main(int argc, char **argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--evaluate-once") == 0) {
+        for (const NamedCase &benchCase : bench_cases()) {
+            if (benchCase.name != argv[2])
+                continue;
+            const BenchCase input = benchCase.make();
+            return TypingEngineUI::evaluate(input.reference, input.typed, kMinutes, benchCase.language)
+                           .metrics.isEmpty()
+                       ? 1
+                       : 0;
+        }
+        std::fprintf(stderr, "no case %s\n", argv[2]);
+        return 2;
+    }
     print_cold_table();
-    for (const NamedCase &benchCase : bench_cases())
-        benchmark::RegisterBenchmark(benchCase.name, bm_evaluate, &benchCase)->Unit(benchmark::kMillisecond);
+    for (const NamedCase &benchCase : bench_cases()) {
+        for (const bool fair : {true, false})
+            benchmark::RegisterBenchmark((benchCase.name + (fair ? "/fair" : "/plain")).c_str(), bm_evaluate,
+                                         &benchCase, fair)
+                ->Unit(benchmark::kMillisecond);
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    unsetenv("KL_FAIR_SCORING"); // the default path again
     print_cache_growth();
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "engine/scoring/scoring_method3_dsssb.h"
 #include "engine/scoring/scoring_metrics.h"
 #include "engine/scoring/scoring_policy.h"
+#include "engine/text/evaluation_memo.h"
 #include "engine/text/passage_keys.h"
 #include "engine/text/typing_token_utils.h"
 #include "foundation/logging_toggles.h"
@@ -156,6 +157,7 @@ TypingEvaluationResult TypingEngineUI::evaluate(const std::string &reference, co
     if (!refusal.empty())
         throw std::length_error(refusal);
     const double minutes = evaluation_minutes(givenMinutes);
+    const EvaluationMemoScope memos;
     // The fair path reads Hindi by its letters: the same letters typed in
     // other keys are the word of the passage. The keystroke figures count
     // the keys as typed.

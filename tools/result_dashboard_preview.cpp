@@ -119,7 +119,9 @@ int main(int argc, char *argv[])
         return run_result_dashboard(nullptr, input, nullptr);
     }
 
-    QDialog *dashboard = create_result_dashboard(nullptr, input);
+    // As the program builds it: the tab on screen first, the others once the
+    // maximised window has settled.
+    QDialog *dashboard = create_result_dashboard(nullptr, input, true);
     dashboard->showMaximized();
     if (open == QLatin1String("breakdown") || open == QLatin1String("comparison")) {
         const char *name =

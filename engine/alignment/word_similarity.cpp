@@ -1,4 +1,5 @@
 #include "engine/alignment/word_similarity.h"
+#include "engine/text/unit_edit_distance.h"
 
 #include <algorithm>
 #include <array>
@@ -186,87 +187,6 @@ private:
     int *m_current;
 };
 
-constexpr std::size_t kBitWordBytes = 64;
-
-// Levenshtein distance of a pattern of 1 to 64 bytes and a text, one 64-bit
-// column of the DP per text byte (Myers' bit-vector algorithm in Hyyroe's
-// form): bit i of vp / vn says the DP value rises / falls from row i to row
-// i + 1 of the current column.
-int bitParallelDistance(const char *pattern, std::size_t patternLength, const char *text,
-                        std::size_t textLength)
-{
-    // Positions of each byte in the pattern; only the bytes of the two words
-    // are read, so only they are cleared.
-    std::uint64_t positions[256];
-    for (std::size_t j = 0; j < textLength; ++j)
-        positions[static_cast<unsigned char>(text[j])] = 0;
-    for (std::size_t i = 0; i < patternLength; ++i)
-        positions[static_cast<unsigned char>(pattern[i])] = 0;
-    for (std::size_t i = 0; i < patternLength; ++i)
-        positions[static_cast<unsigned char>(pattern[i])] |= std::uint64_t{1} << i;
-
-    const std::uint64_t last = std::uint64_t{1} << (patternLength - 1);
-    std::uint64_t vp = ~std::uint64_t{0};
-    std::uint64_t vn = 0;
-    int distance = static_cast<int>(patternLength);
-    for (std::size_t j = 0; j < textLength; ++j) {
-        const std::uint64_t match = positions[static_cast<unsigned char>(text[j])];
-        const std::uint64_t d0 = (((match & vp) + vp) ^ vp) | match | vn;
-        std::uint64_t hp = vn | ~(d0 | vp);
-        std::uint64_t hn = d0 & vp;
-        if (hp & last)
-            ++distance;
-        else if (hn & last)
-            --distance;
-        hp = (hp << 1) | 1;
-        hn <<= 1;
-        vp = hn | ~(d0 | hp);
-        vn = hp & d0;
-    }
-    return distance;
-}
-
-int levenshteinBytes(const std::string &a, const std::string &b)
-{
-    // A common prefix or suffix never changes the distance: strip both.
-    std::size_t begin = 0;
-    std::size_t endA = a.size();
-    std::size_t endB = b.size();
-    while (begin < endA && begin < endB && a[begin] == b[begin])
-        ++begin;
-    while (endA > begin && endB > begin && a[endA - 1] == b[endB - 1]) {
-        --endA;
-        --endB;
-    }
-    const char *pa = a.data() + begin;
-    const char *pb = b.data() + begin;
-    const std::size_t la = endA - begin;
-    const std::size_t lb = endB - begin;
-    if (la == 0 || lb == 0)
-        return static_cast<int>(la + lb);
-    if (la <= kBitWordBytes)
-        return bitParallelDistance(pa, la, pb, lb);
-    if (lb <= kBitWordBytes)
-        return bitParallelDistance(pb, lb, pa, la);
-
-    RowPair rows(lb + 1);
-    int *previous = rows.previous();
-    for (std::size_t j = 0; j <= lb; ++j)
-        previous[j] = static_cast<int>(j);
-    for (std::size_t i = 1; i <= la; ++i) {
-        int *current = rows.current();
-        previous = rows.previous();
-        current[0] = static_cast<int>(i);
-        const char ca = pa[i - 1];
-        for (std::size_t j = 1; j <= lb; ++j) {
-            const int substitution = previous[j - 1] + (ca == pb[j - 1] ? 0 : 1);
-            current[j] = std::min(std::min(previous[j], current[j - 1]) + 1, substitution);
-        }
-        rows.swap();
-    }
-    return rows.previous()[lb];
-}
-
 // Longest common run of a[alo, ahi) and b[blo, bhi); among runs of the same
 // length the earliest start in a, then in b, wins. Runs are tracked by their
 // end: for a fixed length the earliest end is the earliest start.
@@ -366,7 +286,7 @@ bool computeFuzzyMatch(const std::string &a, const std::string &b)
 {
     std::vector<MatchBlock> blocks;
     std::int64_t work = std::numeric_limits<std::int64_t>::max();
-    if (std::min(a.size(), b.size()) > kBitWordBytes)
+    if (std::min(a.size(), b.size()) > engine_text::kBitVectorWordBytes)
         work =
             kLongWordWorkPerCell * static_cast<std::int64_t>(a.size()) * static_cast<std::int64_t>(b.size());
     matching_blocks_recursive(a, 0, static_cast<int>(a.size()), b, 0, static_cast<int>(b.size()), blocks,
@@ -386,7 +306,7 @@ int word_distance_cached(const std::string &a, const std::string &b)
     PairCache<int> &cache = distanceCache();
     if (const std::optional<int> known = cache.find(a, b))
         return *known;
-    const int distance = levenshteinBytes(a, b);
+    const int distance = engine_text::unit_edit_distance(a, b);
     cache.insert(a, b, distance);
     return distance;
 }

@@ -24,6 +24,8 @@ std::size_t whitespace_length_at(const std::string &text, std::size_t pos, std::
     const unsigned char c = static_cast<unsigned char>(text[pos]);
     if (c == 9 || c == 10 || c == 13 || c == 32)
         return 1;
+    if (c < 0x80) // every other space below starts with a byte above 0x7F
+        return 0;
     static const char *const kWide[] = {
         "\xC2\xA0",     // U+00A0
         "\xE2\x80\x80", // U+2000
@@ -42,6 +44,8 @@ std::size_t whitespace_length_at(const std::string &text, std::size_t pos, std::
 
 std::size_t zero_width_length_at(const std::string &text, std::size_t pos, std::size_t end)
 {
+    if (static_cast<unsigned char>(text[pos]) < 0x80) // each starts with a byte above 0x7F
+        return 0;
     static const char *const kZeroWidth[] = {
         "\xE2\x80\x8B", // U+200B
         "\xE2\x80\x8C", // U+200C

@@ -1,4 +1,5 @@
 #include "engine/interpreter/mistake_interpreter_l2b_shadow.h"
+#include "engine/text/evaluation_memo.h"
 #include "engine/text/unit_edit_distance.h"
 
 #include "foundation/logging_toggles.h"
@@ -8,6 +9,7 @@
 #include <deque>
 #include <iomanip>
 #include <locale>
+#include <memory>
 #include <sstream>
 #include <unordered_map>
 #include <utility>
@@ -96,7 +98,7 @@ struct L2BMetrics
 struct DryRunResult
 {
     std::vector<SemanticZone> zones;
-    std::vector<IntentCandidateEvent> candidates;
+    std::vector<IntentCandidateEvent> rejected; // listed for the log only
     std::vector<ResolvedIntentEvent> resolved;
     L2BMetrics metrics;
 };
@@ -194,11 +196,13 @@ std::string normalize_compact(const std::string &word, EvaluationLanguage langua
     return compact;
 }
 
-std::pair<double, double> compute_fuzzy_signals(const std::string &reference_word,
-                                                const std::string &typed_word, EvaluationLanguage language)
+// The common prefix and the edit similarity of two words in their compact
+// forms, each a share of the longer one; the reference word as a pattern,
+// since a binding compares it with every free addition.
+std::pair<double, double> fuzzy_signals_of_compacts(const engine_text::ByteEditPattern &reference,
+                                                    const std::string &typed)
 {
-    const std::string ref = normalize_compact(reference_word, language);
-    const std::string typed = normalize_compact(typed_word, language);
+    const std::string &ref = reference.word();
     if (ref.empty() || typed.empty())
         return {0.0, 0.0};
     const double m = static_cast<double>(std::max<std::size_t>(std::max(ref.size(), typed.size()), 1));
@@ -206,9 +210,16 @@ std::pair<double, double> compute_fuzzy_signals(const std::string &reference_wor
     while (prefix < ref.size() && prefix < typed.size() && ref[prefix] == typed[prefix])
         ++prefix;
     const double lcp = static_cast<double>(prefix) / m;
-    const double edit =
-        ref == typed ? 1.0 : 1.0 - static_cast<double>(engine_text::unit_edit_distance(ref, typed)) / m;
+    const double edit = ref == typed ? 1.0 : 1.0 - static_cast<double>(reference.distance(typed)) / m;
     return {lcp, edit};
+}
+
+std::pair<double, double> compute_fuzzy_signals(const std::string &reference_word,
+                                                const std::string &typed_word, EvaluationLanguage language)
+{
+    return fuzzy_signals_of_compacts(
+        engine_text::ByteEditPattern(normalize_compact(reference_word, language)),
+        normalize_compact(typed_word, language));
 }
 
 bool etype_has(const std::string &etype, const char *text)
@@ -347,88 +358,85 @@ std::vector<SemanticZone> build_anchor_zones(const AlignmentRows &rows,
     return zones;
 }
 
+// Binds each omission row of the zone, in row order, to the free addition
+// row that most resembles it (the first on a tie); a pair that shares next to
+// nothing, or collides with rows earlier passes own, is never bound. Only the
+// additions still free are compared and nothing of a pair is kept but the
+// best so far, so the binding's memory grows with the zone's rows, not with
+// its pairs. With `listRejected` every refused pair, bound addition or not,
+// is listed in the dry run for the log.
 void bind_zone(const SemanticZone &zone, const std::unordered_set<std::int32_t> &owned_rows,
-               const LogicalMistakeGroups &groups, DryRunResult &dry_run, EvaluationLanguage language)
+               const LogicalMistakeGroups &groups, DryRunResult &dry_run, EvaluationLanguage language,
+               bool listRejected)
 {
-    std::vector<IntentCandidateEvent> candidates;
-    for (const ZoneRow &omission : zone.rows) {
+    // Each zone row is an omission or an addition (an exploded substitution
+    // gives one of each): its word's compact form, made once, and whether an
+    // earlier pass owns it (a binding with it collides).
+    std::vector<std::string> compact(zone.rows.size());
+    std::vector<bool> owned(zone.rows.size());
+    std::vector<std::size_t> additions; // those with a typed word, in zone order
+    for (std::size_t i = 0; i < zone.rows.size(); ++i) {
+        const ZoneRow &row = zone.rows[i];
+        compact[i] = normalize_compact(row.is_omission ? row.reference_word : row.typed_word, language);
+        owned[i] = owned_rows.count(row.row_index) != 0;
+        if (row.is_addition && !row.typed_word.empty())
+            additions.push_back(i);
+    }
+    std::vector<bool> bound(zone.rows.size(), false);
+
+    for (std::size_t o = 0; o < zone.rows.size(); ++o) {
+        const ZoneRow &omission = zone.rows[o];
         if (!omission.is_omission || omission.reference_word.empty())
             continue;
-        for (const ZoneRow &addition : zone.rows) {
-            if (!addition.is_addition || addition.typed_word.empty() ||
-                addition.row_index == omission.row_index)
+        const engine_text::ByteEditPattern reference(compact[o]);
+        ResolvedIntentEvent best;
+        std::size_t bestAt = zone.rows.size();
+        for (const std::size_t a : additions) {
+            const ZoneRow &addition = zone.rows[a];
+            if (addition.row_index == omission.row_index)
                 continue;
-            IntentCandidateEvent candidate;
-            candidate.zone_id = zone.zone_id;
-            candidate.omit_row = omission.row_index;
-            candidate.add_row = addition.row_index;
-            candidate.left_anchor = zone.left_anchor;
-            candidate.right_anchor = zone.right_anchor;
-            const auto signals =
-                compute_fuzzy_signals(omission.reference_word, addition.typed_word, language);
-            candidate.lcp = signals.first;
-            candidate.edit = signals.second;
-            candidate.score = std::max(signals.first, signals.second);
-            candidates.push_back(std::move(candidate));
             ++dry_run.metrics.candidates;
-        }
-    }
-    for (IntentCandidateEvent &candidate : candidates) {
-        if (candidate.score < kNearZeroScore) {
-            candidate.status = kStatusNearZero;
-            candidate.reason = kReasonZeroFuzzy;
-        }
-    }
-    for (IntentCandidateEvent &candidate : candidates) {
-        if (candidate.status != kStatusOpen)
-            continue;
-        std::string collision = check_collision(candidate.omit_row, candidate.add_row, owned_rows, groups);
-        if (!collision.empty()) {
-            candidate.status = kStatusCollisionCandidate;
-            candidate.reason = std::move(collision);
-        }
-    }
-
-    std::vector<std::int32_t> omission_rows;
-    std::unordered_set<std::int32_t> free_additions;
-    for (const ZoneRow &zr : zone.rows) {
-        if (zr.is_omission)
-            omission_rows.push_back(zr.row_index);
-        if (zr.is_addition)
-            free_additions.insert(zr.row_index);
-    }
-    std::sort(omission_rows.begin(), omission_rows.end());
-
-    std::vector<ResolvedIntentEvent> resolved;
-    for (const std::int32_t omit_row : omission_rows) {
-        const IntentCandidateEvent *best = nullptr;
-        for (const IntentCandidateEvent &candidate : candidates) {
-            if (candidate.zone_id != zone.zone_id || candidate.omit_row != omit_row ||
-                free_additions.count(candidate.add_row) == 0 || candidate.status != kStatusOpen ||
-                candidate.score < kNearZeroScore)
+            const bool collides = owned[o] || owned[a];
+            // A pair the binding cannot choose is compared only to be listed.
+            if (!listRejected && (bound[a] || collides))
                 continue;
-            // The first candidate wins a tie.
-            if (best == nullptr || candidate.score > best->score)
-                best = &candidate;
+            const auto signals = fuzzy_signals_of_compacts(reference, compact[a]);
+            const double score = std::max(signals.first, signals.second);
+            const auto describe = [&](auto &event) {
+                event.zone_id = zone.zone_id;
+                event.omit_row = omission.row_index;
+                event.add_row = addition.row_index;
+                event.score = score;
+                event.left_anchor = zone.left_anchor;
+                event.right_anchor = zone.right_anchor;
+                event.lcp = signals.first;
+                event.edit = signals.second;
+            };
+            const bool nearZero = score < kNearZeroScore;
+            if (nearZero || collides) {
+                if (!listRejected)
+                    continue;
+                IntentCandidateEvent rejected;
+                describe(rejected);
+                rejected.status = nearZero ? kStatusNearZero : kStatusCollisionCandidate;
+                rejected.reason =
+                    nearZero ? std::string(kReasonZeroFuzzy)
+                             : check_collision(omission.row_index, addition.row_index, owned_rows, groups);
+                dry_run.rejected.push_back(std::move(rejected));
+                continue;
+            }
+            // The first of equal scores keeps the binding.
+            if (bound[a] || (bestAt < zone.rows.size() && score <= best.score))
+                continue;
+            bestAt = a;
+            describe(best);
         }
-        if (best == nullptr)
+        if (bestAt == zone.rows.size())
             continue;
-        free_additions.erase(best->add_row);
-        ResolvedIntentEvent binding;
-        binding.zone_id = best->zone_id;
-        binding.omit_row = best->omit_row;
-        binding.add_row = best->add_row;
-        binding.score = best->score;
-        binding.left_anchor = best->left_anchor;
-        binding.right_anchor = best->right_anchor;
-        binding.lcp = best->lcp;
-        binding.edit = best->edit;
-        resolved.push_back(binding);
+        bound[bestAt] = true;
+        dry_run.resolved.push_back(best);
         ++dry_run.metrics.accepted;
     }
-
-    dry_run.candidates.insert(dry_run.candidates.end(), candidates.begin(), candidates.end());
-    dry_run.resolved.insert(dry_run.resolved.end(), resolved.begin(), resolved.end());
 }
 
 SemanticProjectionZone project_zone(const SemanticZone &zone, const AlignmentRows &rows,
@@ -509,21 +517,74 @@ bool event_accepted(const ProjectionEvent &event)
     return event.status == kStatusAccepted && !event.label.empty();
 }
 
-FullPipelineResult run_full_pipeline(const AlignmentRows &rows,
-                                     const std::unordered_set<std::int32_t> &owned_rows,
-                                     const LogicalMistakeGroups &groups, EvaluationLanguage language)
+// `listRejected`: the dry run lists the pairs the binding refused, for the log.
+FullPipelineResult reconcile(const AlignmentRows &rows, const std::unordered_set<std::int32_t> &owned_rows,
+                             const LogicalMistakeGroups &groups, EvaluationLanguage language,
+                             bool listRejected)
 {
     FullPipelineResult result;
     DryRunResult &dry_run = result.dry_run;
     dry_run.zones = build_anchor_zones(rows, owned_rows, dry_run.metrics, language);
     for (const SemanticZone &zone : dry_run.zones)
-        bind_zone(zone, owned_rows, groups, dry_run, language);
+        bind_zone(zone, owned_rows, groups, dry_run, language, listRejected);
 
     result.metrics = dry_run.metrics;
     for (const SemanticZone &zone : dry_run.zones)
         result.projection_zones.push_back(
             project_zone(zone, rows, owned_rows, groups, dry_run, result.metrics, language));
     return result;
+}
+
+// Everything the reconciliation reads: the rows, the owned rows, the types
+// and rows of the groups, the language; lengths before bytes, so that no two
+// inputs share a key.
+std::string reconciliation_key(const AlignmentRows &rows, const std::unordered_set<std::int32_t> &owned_rows,
+                               const LogicalMistakeGroups &groups, EvaluationLanguage language)
+{
+    std::string key;
+    const auto number = [&key](std::size_t value) { key.append(std::to_string(value)).push_back(','); };
+    const auto text = [&](const std::string &bytes) {
+        number(bytes.size());
+        key += bytes;
+    };
+    number(static_cast<std::size_t>(language));
+    number(rows.size());
+    for (const AlignmentRow &row : rows) {
+        text(reference_of(row));
+        text(typed_of(row));
+        text(etype_of(row));
+    }
+    std::vector<std::int32_t> owned(owned_rows.begin(), owned_rows.end());
+    std::sort(owned.begin(), owned.end());
+    number(owned.size());
+    for (const std::int32_t row : owned)
+        number(static_cast<std::size_t>(row));
+    number(groups.size());
+    for (const LogicalMistakeGroup &group : groups) {
+        number(static_cast<std::size_t>(group.type));
+        number(group.rows.size());
+        for (const std::int32_t row : group.rows)
+            number(static_cast<std::size_t>(row));
+    }
+    return key;
+}
+
+struct ReconciliationMemoTag;
+
+// The interpreter and the chronological reorder reconcile the same rows as a
+// rule: the evaluation's memo keeps the run (EvaluationMemoScope).
+FullPipelineResult run_full_pipeline(const AlignmentRows &rows,
+                                     const std::unordered_set<std::int32_t> &owned_rows,
+                                     const LogicalMistakeGroups &groups, EvaluationLanguage language,
+                                     bool listRejected = false)
+{
+    if (listRejected || !EvaluationMemoScope::is_open())
+        return reconcile(rows, owned_rows, groups, language, listRejected);
+    return *EvaluationMemo<ReconciliationMemoTag, std::shared_ptr<const FullPipelineResult>>::get(
+        reconciliation_key(rows, owned_rows, groups, language), [&] {
+            return std::make_shared<const FullPipelineResult>(
+                reconcile(rows, owned_rows, groups, language, false));
+        });
 }
 
 } // namespace
@@ -578,11 +639,9 @@ ProjectionSummary build_projection_summary(const AlignmentRows &rows,
 void analyze(const AlignmentRows &rows, const std::unordered_set<std::int32_t> &owned_rows,
              const LogicalMistakeGroups &groups, EvaluationLanguage language)
 {
-    if (!level2b_active())
+    if (!level2b_active() || !level2b_shadow_log_enabled())
         return;
-    const FullPipelineResult pipeline = run_full_pipeline(rows, owned_rows, groups, language);
-    if (!level2b_shadow_log_enabled())
-        return;
+    const FullPipelineResult pipeline = run_full_pipeline(rows, owned_rows, groups, language, true);
 
     const L2BMetrics &metrics = pipeline.metrics;
     {
@@ -596,9 +655,7 @@ void analyze(const AlignmentRows &rows, const std::unordered_set<std::int32_t> &
         line << "[L2B] zone id=" << zone.zone_id << " [" << zone.first_row << ".." << zone.last_row << "]";
         shadow_log_line(line.str());
     }
-    for (const IntentCandidateEvent &candidate : pipeline.dry_run.candidates) {
-        if (candidate.status == kStatusOpen)
-            continue;
+    for (const IntentCandidateEvent &candidate : pipeline.dry_run.rejected) {
         std::ostringstream line = make_stream();
         line << "[L2B] rejected omit=" << candidate.omit_row << " add=" << candidate.add_row
              << " score=" << format_fixed6(candidate.score) << " reason=" << candidate.reason;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -14,11 +15,17 @@ namespace {
 // Costs in half mistakes.
 constexpr int kFull = 2;
 constexpr int kHalf = 1;
-constexpr int kMaxMergeWords = 5;        // as many passage words as the alignment joins into one
-constexpr std::size_t kMaxCells = 40000; // a longer stretch keeps its rows
-// Every pair compared costs the product of its byte lengths: a stretch whose
-// passage and typed bytes multiply past this keeps its rows too.
+constexpr int kMaxMergeWords = 5; // as many passage words as the alignment joins into one
+// Cells one stretch's alignment may work out, and the drift from the
+// diagonal allowed to a stretch that would need more (drift_allowed).
+constexpr std::size_t kMaxCells = 1024;
+constexpr std::size_t kBandDrift = 1;
+// A stretch whose table has more cells keeps its rows, as does one whose
+// passage and typed bytes multiply past kMaxBytePairs (every pair compared
+// costs the product of its byte lengths).
+constexpr std::size_t kMaxTableCells = 40000;
 constexpr std::size_t kMaxBytePairs = 4000000;
+constexpr std::size_t kAnyDrift = std::numeric_limits<std::size_t>::max();
 constexpr int kUnreachable = std::numeric_limits<int>::max() / 4;
 
 enum class Step : std::uint8_t { None, Pair, Swap, Merge, Split, Omit, Add };
@@ -42,6 +49,8 @@ int pair_cost(const std::string &reference, const std::string &typed, Evaluation
 
 // Bytes the policy's compact form keeps (it drops whitespace and the ASCII
 // marks): equal counts are needed for the spacing kind, and cheap to check.
+// A space between joined words is dropped too, so a run of words keeps the
+// sum of its words' counts.
 std::size_t compact_bytes(const std::string &word)
 {
     static const std::string kDropped = " \t\n\r!\"'(),.:;?";
@@ -49,15 +58,9 @@ std::size_t compact_bytes(const std::string &word)
         word.begin(), word.end(), [](char c) { return kDropped.find(c) == std::string::npos; }));
 }
 
-// One passage word typed as two, or several as one: the words read the same
-// but for the spaces (the policy's spacing kind), or a hyphen stands where a
-// space belongs ("all weather" for "all-weather"). Any other difference is
-// not a slip of the space bar, and a join may not hide it.
-bool is_space_slip(const std::string &spaced, const std::string &joined, EvaluationLanguage language)
+// `joined` is `spaced`, two words, with a hyphen for their space.
+bool hyphen_for_space(const std::string &spaced, const std::string &joined)
 {
-    if (compact_bytes(spaced) == compact_bytes(joined) &&
-        ScoringPolicy::get_tag_from_pair(spaced, joined, language) == ScoringPolicy::ErrorTag::Spacing)
-        return true;
     const std::size_t space = spaced.find(' ');
     if (space == std::string::npos || spaced.find(' ', space + 1) != std::string::npos)
         return false;
@@ -99,6 +102,185 @@ std::string join_words(const std::vector<std::string> &words, std::size_t from, 
     return joined;
 }
 
+struct LazyForm
+{
+    bool known = false;
+    std::string form;
+};
+
+// The words of one stretch and what the cells of its alignment ask of them,
+// each worked out once: the cost of a distinct word pair, the compact length
+// of a word, a run of passage words or two typed words joined.
+class StretchWords
+{
+public:
+    StretchWords(const std::vector<std::string> &reference, const std::vector<std::string> &typed,
+                 EvaluationLanguage language)
+        : m_reference(reference), m_typed(typed), m_language(language), m_referenceId(reference.size()),
+          m_typedId(typed.size()), m_referenceSlot(reference.size()), m_typedSlot(typed.size()),
+          m_compactBefore(reference.size() + 1, 0), m_typedCompact(typed.size()),
+          m_merged(reference.size() * kMaxMergeWords), m_split(typed.size()),
+          m_referenceForm(reference.size()), m_typedForm(typed.size()),
+          m_mergedForm(reference.size() * kMaxMergeWords), m_splitForm(typed.size())
+    {
+        std::unordered_map<std::string, std::uint32_t> ids;
+        std::unordered_map<std::uint32_t, std::uint32_t> referenceSlots;
+        std::unordered_map<std::uint32_t, std::uint32_t> typedSlots;
+        const auto slot = [](std::unordered_map<std::uint32_t, std::uint32_t> &slots, std::uint32_t id) {
+            return slots.emplace(id, static_cast<std::uint32_t>(slots.size())).first->second;
+        };
+        for (std::size_t i = 0; i < reference.size(); ++i) {
+            m_referenceId[i] =
+                ids.emplace(reference[i], static_cast<std::uint32_t>(ids.size())).first->second;
+            m_referenceSlot[i] = slot(referenceSlots, m_referenceId[i]);
+            m_compactBefore[i + 1] = m_compactBefore[i] + compact_bytes(reference[i]);
+        }
+        for (std::size_t j = 0; j < typed.size(); ++j) {
+            m_typedId[j] = ids.emplace(typed[j], static_cast<std::uint32_t>(ids.size())).first->second;
+            m_typedSlot[j] = slot(typedSlots, m_typedId[j]);
+            m_typedCompact[j] = compact_bytes(typed[j]);
+        }
+        m_typedSlots = typedSlots.size();
+        m_pairCost.assign(referenceSlots.size() * m_typedSlots, -1);
+    }
+
+    const std::vector<std::string> &reference() const { return m_reference; }
+    const std::vector<std::string> &typed() const { return m_typed; }
+    EvaluationLanguage language() const { return m_language; }
+
+    // Passage word i and typed word j (from 0) are the same bytes.
+    bool same(std::size_t i, std::size_t j) const { return m_referenceId[i] == m_typedId[j]; }
+    bool same_passage_words(std::size_t a, std::size_t b) const
+    {
+        return m_referenceId[a] == m_referenceId[b];
+    }
+
+    int pair_cost(std::size_t i, std::size_t j)
+    {
+        if (same(i, j))
+            return 0;
+        std::int8_t &cost = m_pairCost[m_referenceSlot[i] * m_typedSlots + m_typedSlot[j]];
+        if (cost < 0)
+            cost = static_cast<std::int8_t>(::pair_cost(m_reference[i], m_typed[j], m_language));
+        return cost;
+    }
+
+    // The passage words [end - count, end) joined by spaces.
+    const std::string &merged(std::size_t end, std::size_t count)
+    {
+        std::string &joined = m_merged[(end - 1) * kMaxMergeWords + count - 1];
+        if (joined.empty())
+            joined = join_words(m_reference, end - count, end);
+        return joined;
+    }
+
+    // Typed words j - 1 and j joined by a space.
+    const std::string &split(std::size_t j)
+    {
+        std::string &joined = m_split[j];
+        if (joined.empty())
+            joined = m_typed[j - 1] + ' ' + m_typed[j];
+        return joined;
+    }
+
+    // One passage word typed as two, or several as one: the words read the
+    // same but for the spaces (the policy's spacing kind), or a hyphen stands
+    // where a space belongs ("all weather" for "all-weather"). Any other
+    // difference is not a slip of the space bar, and a join may not hide it.
+
+    // Typed word j is the passage words [end - count, end) with a space slipped.
+    bool merge_slips(std::size_t end, std::size_t count, std::size_t j)
+    {
+        const std::string &typed = m_typed[j];
+        if (m_compactBefore[end] - m_compactBefore[end - count] == m_typedCompact[j] &&
+            form(&m_mergedForm[(end - 1) * kMaxMergeWords + count - 1], merged(end, count)) ==
+                form(&m_typedForm[j], typed) &&
+            spacing_kind(merged(end, count), typed))
+            return true;
+        return count == 2 && typed.size() == m_reference[end - 2].size() + 1 + m_reference[end - 1].size() &&
+               hyphen_for_space(merged(end, count), typed);
+    }
+
+    // Typed words j - 1 and j are passage word i with a space slipped.
+    bool split_slips(std::size_t i, std::size_t j)
+    {
+        const std::string &reference = m_reference[i];
+        if (m_typedCompact[j - 1] + m_typedCompact[j] == m_compactBefore[i + 1] - m_compactBefore[i] &&
+            form(&m_splitForm[j], split(j)) == form(&m_referenceForm[i], reference) &&
+            spacing_kind(split(j), reference))
+            return true;
+        return reference.size() == m_typed[j - 1].size() + 1 + m_typed[j].size() &&
+               hyphen_for_space(split(j), reference);
+    }
+
+    // Some typed word is some passage words with a space slipped, or some two
+    // typed words one passage word, where an alignment at most `maxDrift`
+    // words from the diagonal can take it (in its cell (passage words, typed
+    // words) so far).
+    bool any_join(std::size_t maxDrift)
+    {
+        const auto typedRange = [&](std::size_t i, std::size_t *first, std::size_t *last) {
+            *first = maxDrift == kAnyDrift || i <= maxDrift ? 0 : i - maxDrift;
+            *last = maxDrift == kAnyDrift ? m_typed.size() : std::min(m_typed.size(), i + maxDrift);
+        };
+        std::size_t first = 0;
+        std::size_t last = 0;
+        for (std::size_t end = 2; end <= m_reference.size(); ++end) {
+            typedRange(end, &first, &last);
+            for (std::size_t count = 2; count <= std::min<std::size_t>(end, kMaxMergeWords); ++count) {
+                for (std::size_t j = std::max<std::size_t>(first, 1); j <= last; ++j) {
+                    if (merge_slips(end, count, j - 1))
+                        return true;
+                }
+            }
+        }
+        for (std::size_t i = 1; i <= m_reference.size(); ++i) {
+            typedRange(i, &first, &last);
+            for (std::size_t j = std::max<std::size_t>(first, 2); j <= last; ++j) {
+                if (split_slips(i - 1, j - 1))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    const std::vector<std::string> &m_reference;
+    const std::vector<std::string> &m_typed;
+    EvaluationLanguage m_language;
+    std::vector<std::uint32_t> m_referenceId; // equal words, equal ids, on both sides
+    std::vector<std::uint32_t> m_typedId;
+    std::vector<std::uint32_t> m_referenceSlot; // distinct passage words, from 0
+    std::vector<std::uint32_t> m_typedSlot;     // distinct typed words, from 0
+    std::size_t m_typedSlots = 0;
+    std::vector<std::int8_t> m_pairCost;      // by slots; -1 until asked
+    std::vector<std::size_t> m_compactBefore; // compact bytes of the passage words before i
+    std::vector<std::size_t> m_typedCompact;
+    std::vector<std::string> m_merged; // by (end - 1, count - 1); empty until asked
+    std::vector<std::string> m_split;  // by j; empty until asked
+    // The policy's spacing forms (a pair of the spacing kind has equal ones)
+    // of the words and joins above, each worked out when first compared.
+    std::vector<LazyForm> m_referenceForm;
+    std::vector<LazyForm> m_typedForm;
+    std::vector<LazyForm> m_mergedForm;
+    std::vector<LazyForm> m_splitForm;
+
+    const std::string &form(LazyForm *lazy, const std::string &word)
+    {
+        if (!lazy->known) {
+            lazy->form = ScoringPolicy::spacing_form(word, m_language);
+            lazy->known = true;
+        }
+        return lazy->form;
+    }
+
+    bool spacing_kind(const std::string &spaced, const std::string &joined) const
+    {
+        return ScoringPolicy::get_tag_from_pair(spaced, joined, m_language) ==
+               ScoringPolicy::ErrorTag::Spacing;
+    }
+};
+
 std::int32_t last_typed_row(const AlignmentRows &rows)
 {
     for (std::size_t r = rows.size(); r > 0; --r) {
@@ -109,12 +291,12 @@ std::int32_t last_typed_row(const AlignmentRows &rows)
 }
 
 // What the rows of [from, to) cost as they stand; a passage word after the
-// last typed word costs nothing.
+// last typed word costs nothing. The sum stops once it passes `cap`.
 int stretch_cost(const AlignmentRows &rows, std::size_t from, std::size_t to, std::int32_t lastTyped,
-                 EvaluationLanguage language)
+                 EvaluationLanguage language, int cap)
 {
     int cost = 0;
-    for (std::size_t r = from; r < to; ++r) {
+    for (std::size_t r = from; r < to && cost <= cap; ++r) {
         const std::string &reference = std::get<0>(rows[r]);
         const std::string &typed = std::get<1>(rows[r]);
         if (!reference.empty() && !typed.empty())
@@ -139,54 +321,86 @@ struct Realigned
 // The cheapest alignment of the passage words with the typed words; with
 // `openEnd` the passage words after the last typed word are free; with
 // `noneAdded` every typed word stands on a passage word (no word added).
-Realigned align_stretch(const std::vector<std::string> &reference, const std::vector<std::string> &typed,
-                        bool openEnd, EvaluationLanguage language, bool noneAdded = false)
+// Only an alignment cheaper than `bound` is of use to the caller: a cell that
+// costs as much is never left, so the work follows the cheap cells alone,
+// and when nothing cheaper exists no rows come back (cost kUnreachable).
+// The cells below the bound, and so the alignment chosen, are those of the
+// whole table; with `maxDrift` (drift_allowed), of the cells that many words
+// from the diagonal at most.
+Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int bound, std::size_t maxDrift)
 {
+    const std::vector<std::string> &reference = words.reference();
+    const std::vector<std::string> &typed = words.typed();
+    const EvaluationLanguage language = words.language();
     const std::size_t n = reference.size();
     const std::size_t m = typed.size();
     const std::size_t columns = m + 1;
     std::vector<Cell> table((n + 1) * columns);
     const auto at = [&](std::size_t i, std::size_t j) -> Cell & { return table[i * columns + j]; };
+    const auto from = [&](std::size_t i, std::size_t j) { return at(i, j).cost; };
     at(0, 0).cost = 0;
 
     for (std::size_t i = 0; i <= n; ++i) {
-        for (std::size_t j = 0; j <= m; ++j) {
-            Cell &cell = at(i, j);
-            // The earlier candidate stays on equal cost: a pair before a swap
-            // or a join, these before a word left out or added.
-            const auto consider = [&cell](int cost, Step step, std::uint8_t merged = 0) {
-                if (cost < cell.cost) {
-                    cell.cost = cost;
-                    cell.step = step;
-                    cell.merged = merged;
-                }
-            };
-            if (i > 0 && j > 0)
-                consider(at(i - 1, j - 1).cost + pair_cost(reference[i - 1], typed[j - 1], language),
-                         Step::Pair);
+        const std::size_t last = maxDrift == kAnyDrift ? m : std::min(m, i + maxDrift);
+        for (std::size_t j = std::max<std::size_t>(i == 0 ? 1 : 0, maxDrift < i ? i - maxDrift : 0);
+             j <= last; ++j) {
+            // The candidates in the order that breaks a tie: a pair before a
+            // swap or a join, these before a word left out or added; a later
+            // one is taken only when strictly cheaper. The cheap ones are
+            // known first, so that a join or a pair that cannot win (it starts
+            // dearer than one of them) is never worked out.
+            const int omit = i > 0 ? from(i - 1, j) + kFull : kUnreachable;
+            const int add = !noneAdded && j > 0 ? from(i, j - 1) + kFull : kUnreachable;
             // Two neighbouring words typed in swapped order: one half, which
             // the interpreter charges when it finds the crossed rows.
-            if (i > 1 && j > 1 && reference[i - 2] != reference[i - 1] && reference[i - 2] == typed[j - 1] &&
-                reference[i - 1] == typed[j - 2])
-                consider(at(i - 2, j - 2).cost + kHalf, Step::Swap);
+            const int swap = i > 1 && j > 1 && !words.same_passage_words(i - 2, i - 1) &&
+                                     words.same(i - 2, j - 1) && words.same(i - 1, j - 2)
+                                 ? from(i - 2, j - 2) + kHalf
+                                 : kUnreachable;
+            int least = std::min({omit, add, swap});
+
+            Cell best;
+            const auto consider = [&best, &least](int cost, Step step, std::uint8_t merged = 0) {
+                least = std::min(least, cost);
+                if (cost < best.cost) {
+                    best.cost = cost;
+                    best.step = step;
+                    best.merged = merged;
+                }
+            };
+            consider(swap, Step::Swap);
             if (j > 0) {
                 for (std::size_t k = 2; k <= std::min<std::size_t>(i, kMaxMergeWords); ++k) {
-                    const std::string joined = join_words(reference, i - k, i);
-                    if (is_space_slip(joined, typed[j - 1], language))
-                        consider(at(i - k, j - 1).cost + pair_cost(joined, typed[j - 1], language),
-                                 Step::Merge, static_cast<std::uint8_t>(k));
+                    const int start = from(i - k, j - 1);
+                    if (start > least || start >= best.cost || !words.merge_slips(i, k, j - 1))
+                        continue;
+                    consider(start + pair_cost(words.merged(i, k), typed[j - 1], language), Step::Merge,
+                             static_cast<std::uint8_t>(k));
                 }
             }
             if (i > 0 && j > 1) {
-                const std::string joined = typed[j - 2] + ' ' + typed[j - 1];
-                if (is_space_slip(joined, reference[i - 1], language))
-                    consider(at(i - 1, j - 2).cost + pair_cost(reference[i - 1], joined, language),
-                             Step::Split);
+                const int start = from(i - 1, j - 2);
+                if (start <= least && start < best.cost && words.split_slips(i - 1, j - 1))
+                    consider(start + pair_cost(reference[i - 1], words.split(j - 1), language), Step::Split);
             }
-            if (i > 0)
-                consider(at(i - 1, j).cost + kFull, Step::Omit);
-            if (!noneAdded && j > 0)
-                consider(at(i, j - 1).cost + kFull, Step::Add);
+            consider(omit, Step::Omit);
+            consider(add, Step::Add);
+            // The pair comes first: it is taken unless another is strictly cheaper.
+            if (i > 0 && j > 0) {
+                const int start = from(i - 1, j - 1);
+                if (start < kUnreachable && start <= best.cost) {
+                    const int cost = start + words.pair_cost(i - 1, j - 1);
+                    if (cost <= best.cost) {
+                        best.cost = cost;
+                        best.step = Step::Pair;
+                        best.merged = 0;
+                    }
+                }
+            }
+            // A cell as dear as the bound stays unreachable: no path the
+            // caller takes goes through it.
+            if (best.cost < bound)
+                at(i, j) = best;
         }
     }
 
@@ -199,6 +413,8 @@ Realigned align_stretch(const std::vector<std::string> &reference, const std::ve
                 end = i;
         }
     }
+    if (at(end, m).cost >= bound)
+        return Realigned{};
 
     Realigned result;
     result.cost = at(end, m).cost;
@@ -214,7 +430,7 @@ Realigned align_stretch(const std::vector<std::string> &reference, const std::ve
         case Step::Pair:
             reversed.emplace_back(reference[i - 1], typed[j - 1],
                                   pair_etype(reference[i - 1], typed[j - 1], language));
-            if (reference[i - 1] == typed[j - 1])
+            if (words.same(i - 1, j - 1))
                 ++result.matched;
             --i;
             --j;
@@ -228,7 +444,7 @@ Realigned align_stretch(const std::vector<std::string> &reference, const std::ve
             j -= 2;
             break;
         case Step::Merge: {
-            const std::string joined = join_words(reference, i - cell.merged, i);
+            const std::string &joined = words.merged(i, cell.merged);
             reversed.emplace_back(joined, typed[j - 1], pair_etype(joined, typed[j - 1], language));
             result.joins = true;
             i -= cell.merged;
@@ -236,7 +452,7 @@ Realigned align_stretch(const std::vector<std::string> &reference, const std::ve
             break;
         }
         case Step::Split: {
-            const std::string joined = typed[j - 2] + ' ' + typed[j - 1];
+            const std::string &joined = words.split(j - 1);
             reversed.emplace_back(reference[i - 1], joined, pair_etype(reference[i - 1], joined, language));
             result.joins = true;
             --i;
@@ -252,7 +468,7 @@ Realigned align_stretch(const std::vector<std::string> &reference, const std::ve
             --j;
             break;
         case Step::None:
-            return Realigned{}; // unreachable: every cell but (0, 0) has a step
+            return Realigned{}; // unreachable: every cell below the bound but (0, 0) has a step
         }
     }
     result.rows.assign(reversed.rbegin(), reversed.rend());
@@ -272,12 +488,32 @@ bool bounds_stretch(const AlignmentRows &rows, std::size_t q)
     return correct(q) && ((q > 0 && correct(q - 1)) || correct(q + 1));
 }
 
-// Whether a stretch of this many words and bytes is small enough to align.
+// Whether a stretch of these words and bytes may be aligned at all.
 bool fits(const std::vector<std::string> &reference, const std::vector<std::string> &typed,
           std::size_t referenceBytes, std::size_t typedBytes)
 {
-    return !reference.empty() && !typed.empty() && (reference.size() + 1) * (typed.size() + 1) <= kMaxCells &&
+    return !reference.empty() && !typed.empty() &&
+           (reference.size() + 1) * (typed.size() + 1) <= kMaxTableCells &&
            referenceBytes * typedBytes <= kMaxBytePairs;
+}
+
+// How far from its diagonal (passage word i against typed word i) the
+// alignment of a stretch of these words, costing `cost` as it stands, may
+// stray. Only an alignment cheaper than that cost is of use, and it strays by
+// fewer words than the cost has full mistakes (a word left out or added costs
+// one), so it lies within a band of the typed words or cost + 1 cells around
+// each passage word: a long stretch with few mistakes is aligned whole within
+// that narrow band. A long stretch of mistakes (a garbled block) would need
+// most of its table: it is aligned within kBandDrift words of its diagonal,
+// the typist taken to carry on from where the stretch begins (a garbled run
+// up to the stop then lies on the passage words from there, the words after
+// it unreached).
+std::size_t drift_allowed(std::size_t referenceWords, std::size_t typedWords, int cost)
+{
+    const std::size_t band = kMaxCells / (referenceWords + 1);
+    if (std::min(typedWords, static_cast<std::size_t>(cost)) < band)
+        return kAnyDrift;
+    return kBandDrift;
 }
 
 // The passage words and the typed words of rows [from, to).
@@ -337,9 +573,11 @@ bool realign_last_stretch(AlignmentRows *rows, EvaluationLanguage language, bool
     if (!fits(reference, typed, referenceBytes, typedBytes))
         return false;
     const bool stopped = passageContinues || end < rows->size();
-    const Realigned realigned = align_stretch(reference, typed, true, language, !stopped);
-    if (realigned.unreached == 0 || realigned.matched == 0 ||
-        realigned.cost >= stretch_cost(*rows, from, end, lastTyped, language))
+    const int cost = stretch_cost(*rows, from, end, lastTyped, language, kUnreachable);
+    StretchWords words(reference, typed, language);
+    const Realigned realigned =
+        align_stretch(words, true, !stopped, cost, drift_allowed(reference.size(), typed.size(), cost));
+    if (realigned.unreached == 0 || realigned.matched == 0 || realigned.cost >= cost)
         return false;
     rows->erase(rows->begin() + static_cast<long>(from), rows->begin() + static_cast<long>(end));
     rows->insert(rows->begin() + static_cast<long>(from), realigned.rows.begin(), realigned.rows.end());
@@ -417,14 +655,25 @@ AlignmentRows realign_word_stretches(const AlignmentRows &rows, EvaluationLangua
                 unreached += words_of(std::get<0>(rows[q])).size();
         }
         bool replaced = false;
-        if (fits(reference, typed, referenceBytes, typedBytes)) {
-            const Realigned realigned = align_stretch(
-                reference, typed, unreached > 0 || (passageContinues && to == rows.size()), language);
-            // Only what the alignment could not do replaces its rows: the
-            // interpreter knows better than a sum of rows what other patterns
-            // cost (two words swapped, a word typed again later).
+        const bool openEnd = unreached > 0 || (passageContinues && to == rows.size());
+        StretchWords words(reference, typed, language);
+        // Only what the alignment could not do replaces its rows: the
+        // interpreter knows better than a sum of rows what other patterns
+        // cost (two words swapped, a word typed again later). Short of a
+        // stop, that is a join, and without one nothing is aligned.
+        // The drift allowed asks the cost only up to the widest band: the
+        // cost of a dearer stretch is summed to the end only when it is aligned.
+        const int band = static_cast<int>(kMaxCells / (reference.size() + 1));
+        int cost = fits(reference, typed, referenceBytes, typedBytes)
+                       ? stretch_cost(rows, r, to, lastTyped, language, band)
+                       : kUnreachable;
+        const std::size_t drift = drift_allowed(reference.size(), typed.size(), cost);
+        if (cost < kUnreachable && (openEnd || words.any_join(drift))) {
+            if (cost > band)
+                cost = stretch_cost(rows, r, to, lastTyped, language, kUnreachable);
+            const Realigned realigned = align_stretch(words, openEnd, false, cost, drift);
             const bool newStep = realigned.joins || realigned.unreached > unreached;
-            if (newStep && realigned.cost < stretch_cost(rows, r, to, lastTyped, language)) {
+            if (newStep && realigned.cost < cost) {
                 out.insert(out.end(), realigned.rows.begin(), realigned.rows.end());
                 replaced = true;
             }

@@ -4,6 +4,7 @@
 #include "engine/text/utf8_text.h"
 
 #include "engine/scoring/kruti_visual_equivalence.h"
+#include "engine/scoring/pair_class_memo.h"
 #include "engine/scoring/row_charges.h"
 
 #include <algorithm>
@@ -353,9 +354,22 @@ ScoringPolicy::ErrorTag ScoringPolicy::get_tag_from_pair(const std::string &refe
                                                          const std::string &typed,
                                                          EvaluationLanguage language)
 {
-    if (language == EvaluationLanguage::Hindi && !reference.empty() && !typed.empty() && reference != typed)
-        return classify_hindi_error_tag(reference, typed);
-    return classify_reconciled_error_tag(reference, typed);
+    if (reference.empty() || typed.empty() || reference == typed)
+        return classify_reconciled_error_tag(reference, typed);
+    // Memoised for the evaluation that asks (PairClassMemo).
+    return static_cast<ErrorTag>(PairClassMemo::classify(
+        reference, typed, language, [](const std::string &a, const std::string &b, EvaluationLanguage l) {
+            return static_cast<std::int32_t>(l == EvaluationLanguage::Hindi
+                                                 ? classify_hindi_error_tag(a, b)
+                                                 : classify_reconciled_error_tag(a, b));
+        }));
+}
+
+std::string ScoringPolicy::spacing_form(const std::string &word, EvaluationLanguage language)
+{
+    // The compact forms the two classifiers compare before they name the spacing kind.
+    return language == EvaluationLanguage::Hindi ? hindi_compact(word_reading(word, language))
+                                                 : normalize_semantic_compact(word);
 }
 
 ScoringPolicy::PairPenaltyTier ScoringPolicy::tier_for_tag(ErrorTag tag)

@@ -52,6 +52,11 @@ public:
                                       EvaluationLanguage language);
     static PairPenaltyTier classify_pair(const std::string &reference, const std::string &typed,
                                          EvaluationLanguage language);
+    // The form in which the two words of a pair of the spacing kind are
+    // equal: a pair is of that kind only when its words' spacing forms are.
+    // The word without whitespace and the ASCII marks, A-Z folded; in Hindi
+    // the same of what the word reads (word_reading), without the danda.
+    static std::string spacing_form(const std::string &word, EvaluationLanguage language);
     static PairPenaltyTier tier_for_tag(ErrorTag tag);
     static bool is_half_penalty_tier(PairPenaltyTier tier);
 

@@ -38,7 +38,9 @@ bool is_kruti_dev_word(const std::string &word, EvaluationLanguage language)
 
 std::string word_reading(const std::string &word, EvaluationLanguage language)
 {
-    return is_kruti_dev_word(word, language) ? engine_text::read_kruti_dev(word) : word;
+    if (!is_kruti_dev_word(word, language))
+        return word;
+    return WordReadingMemo::get(word, [&word] { return engine_text::read_kruti_dev(word); });
 }
 
 bool is_edge_punctuation_byte(unsigned char c, const std::string &word, EvaluationLanguage language)

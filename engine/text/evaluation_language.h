@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/text/evaluation_memo.h"
+
 #include <QString>
 
 #include <cstddef>
@@ -24,8 +26,11 @@ EvaluationLanguage evaluation_language_for(const QString &language);
 bool is_kruti_dev_word(const std::string &word, EvaluationLanguage language);
 
 // The letters an examiner reads in a word of this language: the Devanagari a
-// Kruti Dev word shows (read_kruti_dev); any other word as it stands.
+// Kruti Dev word shows (read_kruti_dev); any other word as it stands. A Kruti
+// Dev word is read once while an EvaluationMemoScope is open (an evaluation
+// reads the same words for every pair the policy grades).
 std::string word_reading(const std::string &word, EvaluationLanguage language);
+using WordReadingMemo = EvaluationMemo<struct WordReadingTag, std::string>;
 
 // The edge punctuation of this language: a byte that the same-word tests drop
 // at the edges of this word. ! " ' ( ) , . : ; ? in English and Unicode Hindi,

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace engine_text {
@@ -25,5 +28,29 @@ template <typename Sequence> int unit_edit_distance(const Sequence &a, const Seq
     }
     return previous[b.size()];
 }
+
+// Words up to this many bytes are compared with one 64-bit vector for a
+// column of the table.
+inline constexpr std::size_t kBitVectorWordBytes = 64;
+
+// The same over the bytes of two words, with a bit vector when one word (past
+// the bytes both share at their ends) is short enough: the word measures of
+// the alignment and of the interpreter compare many pairs.
+int unit_edit_distance(const std::string &a, const std::string &b);
+
+// One word whose byte distance to many others is asked: its bytes' places
+// are laid out once, and each distance costs a pass over the other word.
+class ByteEditPattern
+{
+public:
+    explicit ByteEditPattern(std::string pattern);
+    const std::string &word() const { return m_pattern; }
+    // unit_edit_distance(word(), text).
+    int distance(const std::string &text) const;
+
+private:
+    std::string m_pattern;
+    std::array<std::uint64_t, 256> m_positions{};
+};
 
 } // namespace engine_text

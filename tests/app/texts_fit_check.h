@@ -264,14 +264,19 @@ inline void checkUnscrolledContent(QAbstractScrollArea *area, Report *report)
                               .arg(area->horizontalScrollBar()->maximum()));
 }
 
-// The size hints Qt keeps to the classes themselves.
+// The size hints Qt keeps to the classes themselves, reached through member
+// pointers: a pointer named through the subclass has the base class's type,
+// so the real object is never cast to a class it is not.
 struct TabBarSizes : QTabBar
 {
-    using QTabBar::tabSizeHint;
+    static QSize of(const QTabBar *bar, int i) { return (bar->*&TabBarSizes::tabSizeHint)(i); }
 };
 struct HeaderSizes : QHeaderView
 {
-    using QHeaderView::sectionSizeFromContents;
+    static QSize of(const QHeaderView *header, int i)
+    {
+        return (header->*&HeaderSizes::sectionSizeFromContents)(i);
+    }
 };
 
 inline void checkTabs(QTabBar *bar, Report *report)
@@ -279,7 +284,7 @@ inline void checkTabs(QTabBar *bar, Report *report)
     for (int i = 0; i < bar->count(); ++i) {
         if (!bar->isTabVisible(i) || bar->tabText(i).isEmpty())
             continue;
-        const int need = static_cast<TabBarSizes *>(bar)->tabSizeHint(i).width();
+        const int need = TabBarSizes::of(bar, i).width();
         const int have = bar->tabRect(i).intersected(shownRect(bar)).width();
         if (need > have + 1)
             report->cut(bar, bar->tabText(i), need, have, "px");
@@ -294,7 +299,7 @@ inline void checkHeader(QHeaderView *header, Report *report)
         if (header->isSectionHidden(i))
             continue;
         const QString text = header->model()->headerData(i, Qt::Horizontal).toString();
-        const int need = static_cast<HeaderSizes *>(header)->sectionSizeFromContents(i).width();
+        const int need = HeaderSizes::of(header, i).width();
         if (!text.isEmpty() && need > header->sectionSize(i) + 1)
             report->cut(header, text, need, header->sectionSize(i), "px");
     }

@@ -82,6 +82,7 @@ private slots:
     void opensOnTheExamsTab();
     void sheetsShowTheirFigures();
     void sheetsOffScreenAreBuiltAlikeLater();
+    void otherSheetsWaitForTheMaximisedWindow();
     void everyGuideOpensAndCloses();
     void breakdownAndComparisonOpen();
     void comparisonPanesMatchAndScrollTogether();
@@ -207,10 +208,44 @@ void TestResultDashboard::sheetsOffScreenAreBuiltAlikeLater()
     QCOMPARE(sheet_text(tabs->widget(4)), sheet_text(all->widget(4)));
     QCOMPARE(tabs->maximumHeight(), all->maximumHeight());
 
-    // The others follow once the dashboard has been painted.
+    // The others follow once the painted dashboard has kept its size a while.
+    auto *settle = deferred->findChild<QTimer *>("ResultSheetsSettleTimer");
+    QVERIFY(settle);
+    settle->start(0);
     QTRY_VERIFY(built(0) && built(1) && built(3));
     for (int i = 0; i < tabs->count(); ++i)
         QCOMPARE(sheet_text(tabs->widget(i)), sheet_text(all->widget(i)));
+}
+
+// Under a window manager the dashboard is painted once at its first size and
+// again when the manager has maximised it: the sheets of the other tabs are
+// not built in between, where the student still waits.
+void TestResultDashboard::otherSheetsWaitForTheMaximisedWindow()
+{
+    QScopedPointer<QDialog> dashboard(create_result_dashboard(
+        nullptr, english_input("The quick brown fox jumps", "The quikc brown fox jumps", "DSSSB"), true));
+    auto *tabs = dashboard->findChild<QTabWidget *>("ResultMethodTabs");
+    const auto built = [tabs](int i) { return !tabs->widget(i)->findChildren<QLabel *>().isEmpty(); };
+    auto *settle = dashboard->findChild<QTimer *>("ResultSheetsSettleTimer");
+    QVERIFY(settle);
+    const int hour = 3600 * 1000;
+    settle->setInterval(hour); // runs out when the test says so
+    settle->setTimerType(Qt::PreciseTimer);
+
+    dashboard->resize(800, 600);
+    dashboard->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dashboard.data()));
+    QTRY_VERIFY(settle->isActive());                   // the first paint starts the wait
+    QTRY_VERIFY(settle->remainingTime() < hour - 300); // the window manager takes its time
+    const QSize maximised = dashboard->size() + QSize(300, 200);
+    dashboard->resize(maximised);
+    QTRY_VERIFY(settle->remainingTime() > hour - 200); // the maximise starts it again
+    QCOMPARE(dashboard->size(), maximised);
+    for (int i : {0, 1, 3, 4})
+        QVERIFY(!built(i));
+
+    settle->start(0);
+    QTRY_VERIFY(built(0) && built(1) && built(3) && built(4));
 }
 
 void TestResultDashboard::everyGuideOpensAndCloses()

@@ -1,5 +1,6 @@
 #include "engine/alignment/typing_engine_core.h"
 #include "engine/alignment/word_similarity.h"
+#include "engine/text/unit_edit_distance.h"
 
 #include <QtTest>
 
@@ -62,7 +63,8 @@ private slots:
 
     // Words of up to 64 bytes take a bit-vector path, longer ones a row DP;
     // both must give the definition's distance, also for bytes above 0x7F and
-    // words that share a prefix or a suffix.
+    // words that share a prefix or a suffix, through the alignment's cache and
+    // as the interpreter asks (uncached, or one word against many).
     void distanceAgreesWithTheFullTable()
     {
         std::mt19937 random(2024);
@@ -83,6 +85,8 @@ private slots:
                 round % 2 ? randomWord(lengths[random() % 11], letters)
                           : randomWord(random() % 4, letters) + stem + randomWord(random() % 3, letters);
             QCOMPARE(TypingEngineCore::_char_diff_impl_cached(a, b), fullTableDistance(a, b));
+            QCOMPARE(engine_text::unit_edit_distance(b, a), fullTableDistance(a, b));
+            QCOMPARE(engine_text::ByteEditPattern(a).distance(b), fullTableDistance(a, b));
         }
     }
 

@@ -152,6 +152,37 @@ private slots:
                  after.isEmpty() ? describeRows(rows) : after);
     }
 
+    // A garbled run up to the stop, with passage words the alignment left
+    // out inside it, lies on the passage words from where it begins, the
+    // words after it unreached: a short run aligned whole, a long one (past
+    // the cells a whole alignment may take) within a band of its diagonal.
+    void garbledRunToTheStop_data()
+    {
+        QTest::addColumn<int>("garbled");
+        QTest::newRow("20 garbled words") << 20;
+        QTest::newRow("70 garbled words") << 70;
+    }
+
+    void garbledRunToTheStop()
+    {
+        QFETCH(int, garbled);
+        AlignmentRows rows{ok("a"), ok("b")};
+        QStringList after{"a|a|correct", "b|b|correct"};
+        int passageWord = 0;
+        for (int i = 0; i < garbled; ++i) {
+            if (i % 7 == 3 && i < 3 * 7) // three passage words left out among the first typed ones
+                rows.push_back(omit("word" + std::to_string(passageWord++)));
+            rows.push_back(
+                R("word" + std::to_string(passageWord++), "qx" + std::to_string(i), "substitution_error"));
+            after << QStringLiteral("word%1|qx%2|substitution_error").arg(i).arg(i);
+        }
+        for (int i = 0; i < 2; ++i)
+            rows.push_back(unreached("word" + std::to_string(passageWord++)));
+        for (int i = garbled; i < passageWord; ++i)
+            after << QStringLiteral("word%1||unreached").arg(i);
+        QCOMPARE(describeRows(realign_word_stretches(rows)), after);
+    }
+
     // The window the alignment works in cut the passage right after the
     // rows: "with a new mobile phone." typed and stopped, laid over the
     // passage words after the stop, and no row left unreached to show it.

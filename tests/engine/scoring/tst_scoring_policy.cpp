@@ -44,6 +44,8 @@ private slots:
         QTest::newRow("punctuation only") << QByteArray("hello,") << QByteArray("hello") << Tag::Spelling;
         QTest::newRow("case and punctuation") << QByteArray("Hello,") << QByteArray("hello") << Tag::Spelling;
         QTest::newRow("merged words") << QByteArray("to gether") << QByteArray("together") << Tag::Spacing;
+        QTest::newRow("merged words, a mark and a capital")
+            << QByteArray("Well, then") << QByteArray("wellthen") << Tag::Spacing;
         QTest::newRow("adjacent swap") << QByteArray("form") << QByteArray("from") << Tag::Spelling;
         QTest::newRow("swap quick") << QByteArray("quick") << QByteArray("quikc") << Tag::Spelling;
         QTest::newRow("first letter dropped") << QByteArray("apple") << QByteArray("pple") << Tag::Spelling;
@@ -65,6 +67,10 @@ private slots:
         QCOMPARE(ScoringPolicy::get_tag_from_pair(reference.toStdString(), typed.toStdString(),
                                                   EvaluationLanguage::English),
                  tag);
+        // The stretch re-alignment looks for joins by the spacing forms.
+        if (tag == Tag::Spacing)
+            QCOMPARE(ScoringPolicy::spacing_form(reference.toStdString(), EvaluationLanguage::English),
+                     ScoringPolicy::spacing_form(typed.toStdString(), EvaluationLanguage::English));
     }
 
     // In Hindi a pair is graded by the Devanagari letters it reads as: one
@@ -127,6 +133,9 @@ private slots:
         QCOMPARE(ScoringPolicy::get_tag_from_pair(reference.toStdString(), typed.toStdString(),
                                                   EvaluationLanguage::Hindi),
                  tag);
+        if (tag == Tag::Spacing)
+            QCOMPARE(ScoringPolicy::spacing_form(reference.toStdString(), EvaluationLanguage::Hindi),
+                     ScoringPolicy::spacing_form(typed.toStdString(), EvaluationLanguage::Hindi));
     }
 
     void etypeParse_data()
