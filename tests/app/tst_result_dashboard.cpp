@@ -11,6 +11,7 @@
 #include "app/result_method_views.h"
 #include "engine/typing_engine_ui.h"
 #include "learning/practice_mistakes_dialog.h"
+#include "tests/support/modal_answerer.h"
 
 #include <QtTest>
 
@@ -24,30 +25,7 @@
 #include <QTabWidget>
 #include <QTextEdit>
 
-#include <functional>
-
 namespace {
-
-// Runs inspect on the next modal window that opens, then closes it.
-void handle_next_modal(QWidget *opener, std::function<void(QWidget *)> inspect, bool *seen)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, opener, inspect, seen] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || modal == opener)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        *seen = true;
-        inspect(modal);
-        if (auto *dialog = qobject_cast<QDialog *>(modal))
-            dialog->reject();
-        else
-            modal->close();
-    });
-    timer->start();
-}
 
 ResultDashboardInput english_input(const QString &reference, const QString &typed, const QString &tab)
 {
@@ -264,9 +242,12 @@ void TestResultDashboard::everyGuideOpensAndCloses()
         QVERIFY(button);
         bool seen = false;
         QString text;
-        handle_next_modal(
-            dashboard.data(),
-            [&text](QWidget *w) { text = w->findChild<QLabel *>("CalculationGuideText")->text(); }, &seen);
+        whenModalShows(
+            [&text, &seen](QWidget *w) {
+                seen = true;
+                text = w->findChild<QLabel *>("CalculationGuideText")->text();
+            },
+            dashboard.data());
         button->click();
         QVERIFY(seen);
         QVERIFY2(text.contains(headings[i]), qPrintable(headings[i]));
@@ -280,13 +261,13 @@ void TestResultDashboard::breakdownAndComparisonOpen()
     dashboard->show();
     bool seen = false;
     QString breakdown;
-    handle_next_modal(
-        dashboard.data(),
+    whenModalShows(
         [&](QWidget *w) {
+            seen = true;
             QCOMPARE(w->windowTitle(), QStringLiteral("Detailed Error Breakdown & Rules"));
             breakdown = w->findChild<QTextEdit *>("ErrorBreakdownView")->toPlainText();
         },
-        &seen);
+        dashboard.data());
     dashboard->findChild<QPushButton *>("ErrorBreakdownBtn")->click();
     QVERIFY(seen);
     QVERIFY(breakdown.contains("Your Specific Mistakes:"));
@@ -295,13 +276,13 @@ void TestResultDashboard::breakdownAndComparisonOpen()
 
     seen = false;
     QString typedPane;
-    handle_next_modal(
-        dashboard.data(),
+    whenModalShows(
         [&](QWidget *w) {
+            seen = true;
             QCOMPARE(w->windowTitle(), QStringLiteral("Comparison Paragraph"));
             typedPane = w->findChild<QTextEdit *>("ComparisonTypedPane")->toPlainText();
         },
-        &seen);
+        dashboard.data());
     dashboard->findChild<QPushButton *>("ComparisonParagraphBtn")->click();
     QVERIFY(seen);
     QVERIFY(typedPane.contains("quikc"));
@@ -350,13 +331,13 @@ void TestResultDashboard::practiceWithoutMistakesSaysPerfect()
     dashboard->show();
     bool seen = false;
     QString text;
-    handle_next_modal(
-        dashboard.data(),
+    whenModalShows(
         [&](QWidget *w) {
+            seen = true;
             QCOMPARE(w->windowTitle(), QStringLiteral("Perfect!"));
             text = qobject_cast<QMessageBox *>(w)->text();
         },
-        &seen);
+        dashboard.data());
     dashboard->findChild<QPushButton *>("PracticeMistakesBtn")->click();
     QVERIFY(seen);
     QCOMPARE(text, QStringLiteral("No specific mistakes to practice. Great job!"));
@@ -373,9 +354,12 @@ void TestResultDashboard::practiceWithoutMistakesSaysPerfect()
     // Without a recorder the button opens the drills' choice dialog.
     bool choiceSeen = false;
     bool isChoice = false;
-    handle_next_modal(
-        withMistakes.data(), [&](QWidget *w) { isChoice = qobject_cast<PracticeMistakesDialog *>(w); },
-        &choiceSeen);
+    whenModalShows(
+        [&](QWidget *w) {
+            choiceSeen = true;
+            isChoice = qobject_cast<PracticeMistakesDialog *>(w);
+        },
+        withMistakes.data());
     withMistakes->findChild<QPushButton *>("PracticeMistakesBtn")->click();
     QVERIFY(choiceSeen);
     QVERIFY(isChoice);

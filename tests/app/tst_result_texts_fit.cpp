@@ -12,6 +12,7 @@
 #include "learning/mistake_words.h"
 #include "learning/practice_drill_dialog.h"
 #include "learning/practice_mistakes_dialog.h"
+#include "tests/support/modal_answerer.h"
 #include "texts_fit_check.h"
 
 #include <QApplication>
@@ -23,7 +24,6 @@
 #include <memory>
 
 using texts_fit::cutTexts;
-using texts_fit::whenModalShows;
 
 namespace {
 
