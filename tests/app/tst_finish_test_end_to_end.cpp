@@ -173,6 +173,12 @@ void TestFinishTestEndToEnd::initTestCase()
 
 void TestFinishTestEndToEnd::finishAndCompare(const QString &language)
 {
+    // A history of its own, so that today's figures are this test's.
+    const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", savedData); });
+
     auto w = startedMainWindow(language);
     w->on_dashboard_start_typing_test_requested(QStringLiteral("DSSSB"), QStringLiteral("DSSSB LDC"));
     QTRY_VERIFY(!w->referenceText().isEmpty());
@@ -186,6 +192,7 @@ void TestFinishTestEndToEnd::finishAndCompare(const QString &language)
 
     QString shownTab;
     QString dsssbSheet;
+    QString sscSheet;
     bool seen = false;
     whenModalShows([&](QWidget *modal) {
         seen = true;
@@ -193,6 +200,8 @@ void TestFinishTestEndToEnd::finishAndCompare(const QString &language)
         auto *tabs = modal->findChild<QTabWidget *>(QStringLiteral("ResultMethodTabs"));
         shownTab = tabs->tabText(tabs->currentIndex());
         dsssbSheet = sheet_text(tabs->widget(2));
+        tabs->setCurrentIndex(0); // the SSC sheet, built as its tab opens
+        sscSheet = sheet_text(tabs->widget(0));
     });
     // The worker's evaluation runs as in the program, in the session's
     // language; what it hands back is kept for the comparison below.
@@ -251,6 +260,13 @@ void TestFinishTestEndToEnd::finishAndCompare(const QString &language)
     QVERIFY(child<TypingPaneTextEdit>(*w, "typingInputPane")->isEnabled());
     QThreadPool::globalInstance()->waitForDone();
     QCOMPARE(history_sessions_today(), sessionsBefore + 1);
+    // The history keeps the SSC sheet's net speed and accuracy, as shown.
+    const QDate today = QDateTime::currentDateTimeUtc().date();
+    const TypingDailyAggregate day = TypingSessionStore::loadDailyAggregates(today, today).value(0);
+    QCOMPARE(day.sessionCount, 1);
+    QVERIFY2(sscSheet.contains(format_result_metric_value(day.avgNetWpm) + QStringLiteral(" (")) &&
+                 sscSheet.contains(format_result_metric_value(day.avgAccuracy) + QStringLiteral("% (")),
+             qPrintable(QStringLiteral("%1 %2\n%3").arg(day.avgNetWpm).arg(day.avgAccuracy).arg(sscSheet)));
     QFile log(
         typing_debug_logs_dir_path() +
         QStringLiteral("/DebugLog_%1.txt").arg(QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"))));
