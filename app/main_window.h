@@ -20,6 +20,7 @@
 #include <functional>
 
 class DashboardWidget;
+struct HybridSsotMetrics;
 class ExamDetailsWidget;
 class OnlineSyncClient;
 class PillToggleSwitch;
@@ -293,8 +294,10 @@ private:
     // An evaluation that gave no result: the message, then the typed text
     // stays for another submit.
     void show_scoring_error(const QString &text);
+    // metrics: the test's figures, worked out once for the meta, the history
+    // row and the dashboard.
     void show_result_popup(const QVariantHash &result, const QVariantList &detailed, double test_duration,
-                           double elapsed, const QVariantHash &meta);
+                           double elapsed, const QVariantHash &meta, const HybridSsotMetrics &metrics);
 
     // Live input and highlight (main_window_live_input.cpp).
     void update_live_word_count_from(const QString &text);

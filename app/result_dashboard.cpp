@@ -6,7 +6,6 @@
 #include "app/result_method_sheets.h"
 #include "app/result_paragraph.h"
 #include "app/result_sheet_pages.h"
-#include "app/test_finish.h"
 #include "engine/display/hindi_detailed_error_table.h"
 #include "engine/records/alignment_display_utils.h"
 #include "foundation/ui/keyloom_fonts.h"
@@ -89,11 +88,6 @@ QHash<QString, QVariant> result_dashboard_working_copy(const QHash<QString, QVar
     return copy;
 }
 
-QString result_dashboard_typed_text(const QString &typedPaneText, const QString &sessionLanguage)
-{
-    return finished_test_canonical_words(typedPaneText, sessionLanguage);
-}
-
 int choose_result_method_tab(const QStringList &tabTexts, const QString &preferred, bool onlineStartPending,
                              QList<bool> *visible)
 {
@@ -131,8 +125,6 @@ QDialog *create_result_dashboard(QWidget *parent, const ResultDashboardInput &in
     const QHash<QString, QVariant> working =
         result_dashboard_working_copy(input.result, input.testDurationSeconds, input.elapsedSeconds);
     const int backspaces = input.backspaces;
-    const QString typedText = result_dashboard_typed_text(input.typedPaneText, input.sessionLanguage);
-    const HybridSsotMetrics metrics = extract_hybrid_ssot(input.rows, typedText);
     const bool online = input.onlineLiveModuleActive || input.onlineLiveStartPending;
     const bool hindi = input.sessionLanguage.trimmed().toLower() == QLatin1String("hindi");
     const QString languageLabel = hindi ? QStringLiteral("Hindi") : QStringLiteral("English");
@@ -237,7 +229,7 @@ QDialog *create_result_dashboard(QWidget *parent, const ResultDashboardInput &in
     tabs->tabBar()->setElideMode(Qt::ElideNone);
     const QStringList names = result_method_tab_names();
     auto *sheets =
-        new ResultSheetPages(tabs, {working, metrics, input.elapsedSeconds, languageLabel, backspaces});
+        new ResultSheetPages(tabs, {working, input.metrics, input.elapsedSeconds, languageLabel, backspaces});
     for (const QString &name : names)
         tabs->addTab(sheets->addPage(), name);
 

@@ -506,8 +506,9 @@ void TestFinishTestEndToEnd::twoTestsDrillsAndProgress()
         QCOMPARE(drilledWords.size(), 1);
         const QList<QVariant> rows = evaluated.at(0).at(1).value<QVariantList>();
         QVERIFY(!mistakeWordsFromRows(rows).words.isEmpty());
-        expected << build_typing_session_history_row(QDateTime::currentDateTimeUtc(), rows, 45,
-                                                     QStringLiteral("english"), typed, false);
+        expected << build_typing_session_history_row(QDateTime::currentDateTimeUtc(),
+                                                     finished_test_metrics(rows, typed, "english"), 45,
+                                                     QStringLiteral("english"), false);
     }
     QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
 

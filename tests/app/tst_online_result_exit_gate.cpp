@@ -3,6 +3,7 @@
 
 #include "app/online_result_exit_gate.h"
 #include "app/result_dashboard.h"
+#include "app/test_finish.h"
 #include "engine/typing_engine_ui.h"
 
 #include <QtTest>
@@ -24,7 +25,7 @@ ResultDashboardInput online_input()
     input.rows = r.rows;
     input.testDurationSeconds = 300;
     input.elapsedSeconds = 60;
-    input.typedPaneText = QStringLiteral("The quick brown fox");
+    input.metrics = finished_test_metrics(r.rows, QStringLiteral("The quick brown fox"), "english");
     input.sessionLanguage = QStringLiteral("english");
     input.preferredResultMethodTab = QStringLiteral("SSC");
     input.onlineLiveModuleActive = true;

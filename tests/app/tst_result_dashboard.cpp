@@ -9,6 +9,7 @@
 #include "app/result_dashboard_helpers.h"
 #include "app/result_formatting.h"
 #include "app/result_method_views.h"
+#include "app/test_finish.h"
 #include "engine/typing_engine_ui.h"
 #include "learning/practice_mistakes_dialog.h"
 #include "tests/support/modal_answerer.h"
@@ -37,7 +38,7 @@ ResultDashboardInput english_input(const QString &reference, const QString &type
     input.testDurationSeconds = 300;
     input.elapsedSeconds = 60;
     input.backspaces = 4;
-    input.typedPaneText = typed;
+    input.metrics = finished_test_metrics(r.rows, typed, "english");
     input.sessionLanguage = "english";
     input.preferredResultMethodTab = tab;
     return input;

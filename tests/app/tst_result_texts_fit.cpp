@@ -5,6 +5,7 @@
 // (texts_fit_check.h says what is looked for).
 #include "app/calculation_guide_html.h"
 #include "app/result_dashboard.h"
+#include "app/test_finish.h"
 #include "engine/text/evaluation_language.h"
 #include "engine/text/typing_token_utils.h"
 #include "engine/typing_engine_ui.h"
@@ -65,7 +66,7 @@ ResultDashboardInput dashboard_input(const QString &language)
     input.testDurationSeconds = 600;
     input.elapsedSeconds = 120;
     input.backspaces = 7;
-    input.typedPaneText = attempt.typed;
+    input.metrics = finished_test_metrics(r.rows, attempt.typed, language);
     input.sessionLanguage = language;
     input.preferredResultMethodTab = QStringLiteral("SSC");
     return input;

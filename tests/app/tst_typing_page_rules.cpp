@@ -437,9 +437,9 @@ private slots:
         const auto days = TypingSessionStore::loadDailyAggregates(today, today);
         QCOMPARE(days.size(), 1);
         QCOMPARE(days.first().sessionCount, 1);
-        const TypingSessionHistoryRow expected =
-            build_typing_session_history_row(QDateTime::currentDateTimeUtc(), evaluations.rows.at(1), 20,
-                                             QStringLiteral("english"), second, false);
+        const TypingSessionHistoryRow expected = build_typing_session_history_row(
+            QDateTime::currentDateTimeUtc(), finished_test_metrics(evaluations.rows.at(1), second, "english"),
+            20, QStringLiteral("english"), false);
         QVERIFY(qFuzzyCompare(days.first().avgNetWpm, expected.netWpm));
 
         // Back and Start while an evaluation runs.
