@@ -10,6 +10,7 @@
 #include "engine/records/alignment_display_utils.h"
 #include "foundation/ui/keyloom_fonts.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -20,6 +21,8 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <memory>
 
 #include "app/result_formatting.h"
 #include "learning/mistake_words.h"
@@ -47,6 +50,24 @@ QPushButton *make_action_button(const QString &text, const QString &objectName)
                        "#3F3F3F;  border-color: #3F3F3F;}")
             .arg(kResultDashboardMatteGray, objectName));
     return button;
+}
+
+// The view lays its paragraph out when it first gets its size, and again
+// whenever the width left for it changes. A long paragraph, the usual case,
+// needs the scroll bar: with the bar there from the first layout, the
+// paragraph is not laid out a second time when the bar comes. Once laid
+// out, the bar shows only when the paragraph needs it.
+void lay_out_paragraph_once(QTextEdit *view)
+{
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto laidOut = std::make_shared<QMetaObject::Connection>();
+    *laidOut = QObject::connect(
+        view->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, view,
+        [view, laidOut] {
+            QObject::disconnect(*laidOut);
+            view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        },
+        Qt::QueuedConnection);
 }
 
 void run_practice_hand_off(QWidget *parent, const QList<QVariant> &rows, const QString &language)
@@ -185,6 +206,7 @@ QDialog *create_result_dashboard(QWidget *parent, const ResultDashboardInput &in
     if (hindi)
         apply_hindi_rich_text_edit_font(view, 16);
     view->setHtml(paragraph);
+    lay_out_paragraph_once(view);
 
     QPushButton *breakdown = make_action_button(QStringLiteral("\U0001F50D Detailed Error Breakdown"),
                                                 QStringLiteral("ErrorBreakdownBtn"));
@@ -269,6 +291,16 @@ QDialog *create_result_dashboard(QWidget *parent, const ResultDashboardInput &in
     return dialog;
 }
 
+void show_result_dashboard(QDialog *dashboard, QWidget *parent)
+{
+    // Modal before it is shown: exec() on a window already on screen would
+    // leave it modeless.
+    dashboard->setWindowModality(Qt::ApplicationModal);
+    show_result_dashboard_maximized(dashboard, parent);
+    dashboard->raise();
+    dashboard->activateWindow();
+}
+
 int run_result_dashboard(QWidget *parent, const ResultDashboardInput &input, bool *enterOnlineModuleOnClose)
 {
     // What the student waits for is the first tab on screen: the other sheets
@@ -281,12 +313,7 @@ int run_result_dashboard(QWidget *parent, const ResultDashboardInput &input, boo
     if (online)
         gate = install_online_result_exit_gate(dialog.data(), input.sessionMeta, input.onlineExitGateActions,
                                                &enterOnlineModule);
-    // Modal before it is shown: exec() on a window already on screen would
-    // leave it modeless.
-    dialog->setWindowModality(Qt::ApplicationModal);
-    dialog->showMaximized();
-    dialog->raise();
-    dialog->activateWindow();
+    show_result_dashboard(dialog.data(), parent);
     if (gate)
         present_online_result_exit_gate(dialog.data(), paragraphView, gate);
     auto *tabs = dialog->findChild<QTabWidget *>(QStringLiteral("ResultMethodTabs"));

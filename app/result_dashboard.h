@@ -62,6 +62,10 @@ void set_result_practice_mistakes_flow(PracticeMistakesFlow flow);
 QDialog *create_result_dashboard(QWidget *parent, const ResultDashboardInput &input,
                                  bool sheetsOnScreenFirst = false);
 
+// Shows the dashboard as the program does: modal, maximised (at that size
+// from the start, show_result_dashboard_maximized), raised and active.
+void show_result_dashboard(QDialog *dashboard, QWidget *parent);
+
 // Builds, shows maximised and runs the dashboard; returns the dialog's result
 // code when it closes. In an online live test the dashboard is locked behind
 // the exit gate; enterOnlineModuleOnClose (may be null) tells whether the

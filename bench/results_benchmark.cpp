@@ -57,7 +57,7 @@ QString language_of(BenchScript script)
 void show_dashboard(const ResultDashboardInput &input)
 {
     std::unique_ptr<QDialog> dialog(create_result_dashboard(nullptr, input));
-    dialog->showMaximized();
+    show_result_dashboard(dialog.get(), nullptr);
     if (!QTest::qWaitForWindowExposed(dialog.get(), 5000))
         qFatal("the dashboard did not appear");
     QCoreApplication::processEvents();

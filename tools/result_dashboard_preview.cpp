@@ -123,7 +123,7 @@ int main(int argc, char *argv[])
     // As the program builds it: the tab on screen first, the others once the
     // maximised window has settled.
     QDialog *dashboard = create_result_dashboard(nullptr, input, true);
-    dashboard->showMaximized();
+    show_result_dashboard(dashboard, nullptr);
     if (open == QLatin1String("breakdown") || open == QLatin1String("comparison")) {
         const char *name =
             open == QLatin1String("breakdown") ? "ErrorBreakdownBtn" : "ComparisonParagraphBtn";

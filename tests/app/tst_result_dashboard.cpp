@@ -16,6 +16,7 @@
 
 #include <QtTest>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -66,6 +67,7 @@ private slots:
     void breakdownAndComparisonOpen();
     void comparisonPanesMatchAndScrollTogether();
     void practiceWithoutMistakesSaysPerfect();
+    void paragraphIsLaidOutOnce();
     void titleBarFollowsTheWindowState();
     void subDialogsFitTheScreen();
 };
@@ -366,6 +368,36 @@ void TestResultDashboard::practiceWithoutMistakesSaysPerfect()
     QVERIFY(isChoice);
 }
 
+// A paragraph longer than its view is laid out with its scroll bar in
+// place, not once more when the bar comes; a short one ends without the bar.
+void TestResultDashboard::paragraphIsLaidOutOnce()
+{
+    QStringList words;
+    for (int i = 0; i < 400; ++i)
+        words << QStringLiteral("quick%1").arg(i % 7);
+    const QString longText = words.join(' ');
+    for (const bool longParagraph : {true, false}) {
+        const QString text = longParagraph ? longText : QStringLiteral("The quick brown fox");
+        QScopedPointer<QDialog> dashboard(
+            create_result_dashboard(nullptr, english_input(text, text, "SSC"), true));
+        auto *view = dashboard->findChild<QTextEdit *>("ResultParagraphView");
+        QSet<int> widths;
+        connect(view->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, view,
+                [&] { widths << int(view->document()->pageSize().width()); });
+        show_result_dashboard(dashboard.data(), nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(dashboard.data()));
+        QTest::qWait(100);
+        QCOMPARE(view->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+        QCOMPARE(view->verticalScrollBar()->isVisible(), longParagraph);
+        if (!longParagraph)
+            continue;
+        QVERIFY(widths.contains(view->viewport()->width()));
+        for (const int width : qAsConst(widths))
+            QVERIFY2(!widths.contains(width + view->verticalScrollBar()->width()),
+                     qPrintable(QString::number(width)));
+    }
+}
+
 void TestResultDashboard::titleBarFollowsTheWindowState()
 {
     QScopedPointer<QDialog> dashboard(
@@ -382,6 +414,18 @@ void TestResultDashboard::titleBarFollowsTheWindowState()
     QSignalSpy rejected(dashboard.data(), &QDialog::rejected);
     dashboard->findChild<QPushButton *>("resultDashboardCloseButton")->click();
     QCOMPARE(rejected.count(), 1);
+
+    // Shown as the program shows it, maximised from the start, the restore
+    // button still takes it to its own size.
+    const ResultDashboardInput input = english_input("The quick brown fox", "The quick brown fox", "SSC");
+    QScopedPointer<QDialog> own(create_result_dashboard(nullptr, input));
+    own->adjustSize();
+    QScopedPointer<QDialog> shown(create_result_dashboard(nullptr, input));
+    show_result_dashboard(shown.data(), nullptr);
+    QTRY_VERIFY(shown->isMaximized());
+    shown->findChild<QPushButton *>("resultDashboardMaxButton")->click();
+    QTRY_COMPARE(shown->size(), own->size());
+    QVERIFY(!shown->isMaximized());
 }
 
 void TestResultDashboard::subDialogsFitTheScreen()
