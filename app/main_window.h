@@ -20,7 +20,6 @@
 #include <functional>
 
 class DashboardWidget;
-struct HybridSsotMetrics;
 class ExamDetailsWidget;
 class OnlineSyncClient;
 class PillToggleSwitch;
@@ -46,6 +45,7 @@ class QTimer;
 class QVBoxLayout;
 class TypingPaneTextEdit;
 class TypingTestTimerController;
+struct HybridSsotMetrics;
 
 // The program's only top-level window: a stack of three pages (home screen,
 // typing page, exam details page) around the typing page built here. Its
