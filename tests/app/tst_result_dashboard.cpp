@@ -1,6 +1,7 @@
 // The result dashboard through its widgets: the method tabs, the sheets'
 // figures, the guides, the breakdown and comparison dialogs, practice, and
 // the title bar.
+#include "evaluated_dashboard_input.h"
 #include "result_test_rows.h"
 
 #include "app/calculation_guides.h"
@@ -9,7 +10,6 @@
 #include "app/result_dashboard_helpers.h"
 #include "app/result_formatting.h"
 #include "app/result_method_views.h"
-#include "app/test_finish.h"
 #include "engine/typing_engine_ui.h"
 #include "learning/practice_mistakes_dialog.h"
 #include "tests/support/modal_answerer.h"
@@ -31,16 +31,9 @@ namespace {
 
 ResultDashboardInput english_input(const QString &reference, const QString &typed, const QString &tab)
 {
-    const TypingEvaluationResult r = TypingEngineUI::evaluate(reference.toStdString(), typed.toStdString(),
-                                                              1.0, EvaluationLanguage::English);
-    ResultDashboardInput input;
-    input.result = r.metrics;
-    input.rows = r.rows;
+    ResultDashboardInput input = evaluated_dashboard_input(reference, typed, QStringLiteral("english"), 60);
     input.testDurationSeconds = 300;
-    input.elapsedSeconds = 60;
     input.backspaces = 4;
-    input.metrics = finished_test_metrics(r.rows, typed, "english");
-    input.sessionLanguage = "english";
     input.preferredResultMethodTab = tab;
     return input;
 }
