@@ -45,14 +45,19 @@ class QTimer;
 class QVBoxLayout;
 class TypingPaneTextEdit;
 class TypingTestTimerController;
+struct HybridSsotMetrics;
 
 // The program's only top-level window: a stack of three pages (home screen,
 // typing page, exam details page) around the typing page built here. Its
 // source is split by concern: construction and layout (main_window.cpp),
-// panes and fonts (main_window_panes.cpp), exercises
-// (main_window_exercises.cpp), timing (main_window_timing.cpp), live input
-// and highlight (main_window_live_input.cpp), the typing controls
-// (main_window_typing_controls.cpp) and the online layout
+// page navigation (main_window_navigation.cpp), fullscreen and the button
+// fades (main_window_fullscreen.cpp), panes and fonts
+// (main_window_panes.cpp), exercises (main_window_exercises.cpp), the Add
+// Exercise dialog (main_window_add_exercise.cpp), timing
+// (main_window_timing.cpp), live input and highlight
+// (main_window_live_input.cpp), finishing a test (main_window_finish.cpp),
+// the typing controls (main_window_typing_controls.cpp), the exam-settings
+// modes (main_window_exam_modes.cpp) and the online layout
 // (main_window_online_layout.cpp).
 class MainWindow : public QMainWindow
 {
@@ -289,8 +294,10 @@ private:
     // An evaluation that gave no result: the message, then the typed text
     // stays for another submit.
     void show_scoring_error(const QString &text);
+    // metrics: the test's figures, worked out once for the meta, the history
+    // row and the dashboard.
     void show_result_popup(const QVariantHash &result, const QVariantList &detailed, double test_duration,
-                           double elapsed, const QVariantHash &meta);
+                           double elapsed, const QVariantHash &meta, const HybridSsotMetrics &metrics);
 
     // Live input and highlight (main_window_live_input.cpp).
     void update_live_word_count_from(const QString &text);

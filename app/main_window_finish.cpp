@@ -100,8 +100,9 @@ void MainWindow::on_evaluation_finished(const QVariantHash &result, const QVaria
         typing_debug_log_exercise_label(current_exercise_title, current_exercise_index), rawInput,
         build_evaluated_tagged_plain_for_debug_log(detailed));
 
+    const HybridSsotMetrics metrics = finished_test_metrics(detailed, rawInput, session_language);
     const QVariantHash meta =
-        build_result_session_meta(result, detailed, elapsed_seconds, session_language, rawInput,
+        build_result_session_meta(result, metrics, elapsed_seconds, session_language,
                                   online_live_module_active, preferred_result_method_tab_);
     // A result the history could not take is said, over the dashboard or after it.
     auto *append = new QFutureWatcher<bool>(this);
@@ -115,11 +116,12 @@ void MainWindow::on_evaluation_finished(const QVariantHash &result, const QVaria
                                "earlier results were left as they are.")
                     .arg(QDir::toNativeSeparators(TypingSessionStore::historyFilePath())));
     });
-    append->setFuture(start_typing_session_history_append(QDateTime::currentDateTimeUtc(), detailed,
-                                                          elapsed_seconds, session_language, rawInput,
-                                                          online_live_module_active));
+    append->setFuture(start_typing_session_history_append(
+        build_typing_session_history_row(QDateTime::currentDateTimeUtc(), metrics, elapsed_seconds,
+                                         session_language, online_live_module_active)));
 
-    show_result_popup(result, detailed, static_cast<double>(test_duration_seconds), elapsed_seconds, meta);
+    show_result_popup(result, detailed, static_cast<double>(test_duration_seconds), elapsed_seconds, meta,
+                      metrics);
 }
 
 void MainWindow::show_scoring_error(const QString &text)
@@ -132,7 +134,8 @@ void MainWindow::show_scoring_error(const QString &text)
 }
 
 void MainWindow::show_result_popup(const QVariantHash &result, const QVariantList &detailed,
-                                   double test_duration, double elapsed, const QVariantHash &meta)
+                                   double test_duration, double elapsed, const QVariantHash &meta,
+                                   const HybridSsotMetrics &metrics)
 {
     ResultDashboardInput input;
     input.result = result;
@@ -141,7 +144,7 @@ void MainWindow::show_result_popup(const QVariantHash &result, const QVariantLis
     input.elapsedSeconds = elapsed;
     input.sessionMeta = meta;
     input.backspaces = live_session.backspace_count;
-    input.typedPaneText = typing_pane->toPlainText();
+    input.metrics = metrics;
     input.sessionLanguage = session_language;
     input.preferredResultMethodTab = preferred_result_method_tab_;
     input.onlineLiveModuleActive = online_live_module_active;

@@ -6,11 +6,11 @@
 #include "app/result_method_sheets.h"
 #include "app/result_paragraph.h"
 #include "app/result_sheet_pages.h"
-#include "app/test_finish.h"
 #include "engine/display/hindi_detailed_error_table.h"
 #include "engine/records/alignment_display_utils.h"
 #include "foundation/ui/keyloom_fonts.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -21,6 +21,8 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <memory>
 
 #include "app/result_formatting.h"
 #include "learning/mistake_words.h"
@@ -48,6 +50,24 @@ QPushButton *make_action_button(const QString &text, const QString &objectName)
                        "#3F3F3F;  border-color: #3F3F3F;}")
             .arg(kResultDashboardMatteGray, objectName));
     return button;
+}
+
+// The view lays its paragraph out when it first gets its size, and again
+// whenever the width left for it changes. A long paragraph, the usual case,
+// needs the scroll bar: with the bar there from the first layout, the
+// paragraph is not laid out a second time when the bar comes. Once laid
+// out, the bar shows only when the paragraph needs it.
+void lay_out_paragraph_once(QTextEdit *view)
+{
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto laidOut = std::make_shared<QMetaObject::Connection>();
+    *laidOut = QObject::connect(
+        view->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, view,
+        [view, laidOut] {
+            QObject::disconnect(*laidOut);
+            view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        },
+        Qt::QueuedConnection);
 }
 
 void run_practice_hand_off(QWidget *parent, const QList<QVariant> &rows, const QString &language)
@@ -89,11 +109,6 @@ QHash<QString, QVariant> result_dashboard_working_copy(const QHash<QString, QVar
     return copy;
 }
 
-QString result_dashboard_typed_text(const QString &typedPaneText, const QString &sessionLanguage)
-{
-    return finished_test_canonical_words(typedPaneText, sessionLanguage);
-}
-
 int choose_result_method_tab(const QStringList &tabTexts, const QString &preferred, bool onlineStartPending,
                              QList<bool> *visible)
 {
@@ -131,8 +146,6 @@ QDialog *create_result_dashboard(QWidget *parent, const ResultDashboardInput &in
     const QHash<QString, QVariant> working =
         result_dashboard_working_copy(input.result, input.testDurationSeconds, input.elapsedSeconds);
     const int backspaces = input.backspaces;
-    const QString typedText = result_dashboard_typed_text(input.typedPaneText, input.sessionLanguage);
-    const HybridSsotMetrics metrics = extract_hybrid_ssot(input.rows, typedText);
     const bool online = input.onlineLiveModuleActive || input.onlineLiveStartPending;
     const bool hindi = input.sessionLanguage.trimmed().toLower() == QLatin1String("hindi");
     const QString languageLabel = hindi ? QStringLiteral("Hindi") : QStringLiteral("English");
@@ -193,6 +206,7 @@ QDialog *create_result_dashboard(QWidget *parent, const ResultDashboardInput &in
     if (hindi)
         apply_hindi_rich_text_edit_font(view, 16);
     view->setHtml(paragraph);
+    lay_out_paragraph_once(view);
 
     QPushButton *breakdown = make_action_button(QStringLiteral("\U0001F50D Detailed Error Breakdown"),
                                                 QStringLiteral("ErrorBreakdownBtn"));
@@ -237,7 +251,7 @@ QDialog *create_result_dashboard(QWidget *parent, const ResultDashboardInput &in
     tabs->tabBar()->setElideMode(Qt::ElideNone);
     const QStringList names = result_method_tab_names();
     auto *sheets =
-        new ResultSheetPages(tabs, {working, metrics, input.elapsedSeconds, languageLabel, backspaces});
+        new ResultSheetPages(tabs, {working, input.metrics, input.elapsedSeconds, languageLabel, backspaces});
     for (const QString &name : names)
         tabs->addTab(sheets->addPage(), name);
 
@@ -277,6 +291,16 @@ QDialog *create_result_dashboard(QWidget *parent, const ResultDashboardInput &in
     return dialog;
 }
 
+void show_result_dashboard(QDialog *dashboard, QWidget *parent)
+{
+    // Modal before it is shown: exec() on a window already on screen would
+    // leave it modeless.
+    dashboard->setWindowModality(Qt::ApplicationModal);
+    show_result_dashboard_maximized(dashboard, parent);
+    dashboard->raise();
+    dashboard->activateWindow();
+}
+
 int run_result_dashboard(QWidget *parent, const ResultDashboardInput &input, bool *enterOnlineModuleOnClose)
 {
     // What the student waits for is the first tab on screen: the other sheets
@@ -289,12 +313,7 @@ int run_result_dashboard(QWidget *parent, const ResultDashboardInput &input, boo
     if (online)
         gate = install_online_result_exit_gate(dialog.data(), input.sessionMeta, input.onlineExitGateActions,
                                                &enterOnlineModule);
-    // Modal before it is shown: exec() on a window already on screen would
-    // leave it modeless.
-    dialog->setWindowModality(Qt::ApplicationModal);
-    dialog->showMaximized();
-    dialog->raise();
-    dialog->activateWindow();
+    show_result_dashboard(dialog.data(), parent);
     if (gate)
         present_online_result_exit_gate(dialog.data(), paragraphView, gate);
     auto *tabs = dialog->findChild<QTabWidget *>(QStringLiteral("ResultMethodTabs"));

@@ -26,8 +26,8 @@ struct ResultDashboardInput
     double elapsedSeconds = 0;       // the time used
     QHash<QString, QVariant> sessionMeta;
     int backspaces = 0;
-    QString typedPaneText;   // the typing pane as it stands
-    QString sessionLanguage; // "english" or "hindi"
+    HybridSsotMetrics metrics; // the test's figures (finished_test_metrics), which every sheet shows
+    QString sessionLanguage;   // "english" or "hindi"
     QString preferredResultMethodTab;
     bool onlineLiveModuleActive = false;
     bool onlineLiveStartPending = false;
@@ -39,9 +39,6 @@ struct ResultDashboardInput
 // "test_duration" and "time_taken" as minutes:seconds.
 QHash<QString, QVariant> result_dashboard_working_copy(const QHash<QString, QVariant> &result,
                                                        double testDurationSeconds, double elapsedSeconds);
-
-// The typed text as the sheets count it: canonical words joined by single spaces.
-QString result_dashboard_typed_text(const QString &typedPaneText, const QString &sessionLanguage);
 
 // Which tab opens: the first whose text equals the preferred one (exactly),
 // else the first. When an online start is pending only the matching tabs are
@@ -64,6 +61,10 @@ void set_result_practice_mistakes_flow(PracticeMistakesFlow flow);
 // after the dashboard's first paint. Otherwise every sheet is built here.
 QDialog *create_result_dashboard(QWidget *parent, const ResultDashboardInput &input,
                                  bool sheetsOnScreenFirst = false);
+
+// Shows the dashboard as the program does: modal, maximised (at that size
+// from the start, show_result_dashboard_maximized), raised and active.
+void show_result_dashboard(QDialog *dashboard, QWidget *parent);
 
 // Builds, shows maximised and runs the dashboard; returns the dialog's result
 // code when it closes. In an online live test the dashboard is locked behind

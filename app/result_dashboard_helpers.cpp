@@ -28,6 +28,10 @@ const QString kResultBannerPanelFill = QStringLiteral("#D4E6F8");
 
 namespace {
 
+// Where the title bar's restore button takes a dashboard that was shown
+// maximised from the start (a QRect).
+const char kRestoreGeometryProperty[] = "resultDashboardRestoreGeometry";
+
 const char kMinimizedDashboardSheet[] =
     "QDialog#TypingTestResultDashboard {  background-color: #4A4A4A;  color: #FFFFFF;  border: 1px solid "
     "#2F2F2F;  "
@@ -67,15 +71,32 @@ private:
 
 } // namespace
 
+QScreen *result_dialog_screen(const QWidget *anchor)
+{
+    QScreen *screen = nullptr;
+    if (anchor && anchor->window() && anchor->window()->windowHandle())
+        screen = anchor->window()->windowHandle()->screen();
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+void show_result_dashboard_maximized(QDialog *dialog, QWidget *anchor)
+{
+    if (QScreen *screen = result_dialog_screen(anchor)) {
+        const QRect area = screen->availableGeometry();
+        dialog->adjustSize();
+        QRect own(QPoint(), dialog->size());
+        own.moveCenter(area.center());
+        dialog->setProperty(kRestoreGeometryProperty, own);
+        dialog->setGeometry(area);
+    }
+    dialog->showMaximized();
+}
+
 void resize_and_center_dialog(QDialog *dialog, const QSize &wanted, QWidget *anchor)
 {
     if (!dialog)
         return;
-    QScreen *screen = nullptr;
-    if (anchor && anchor->window() && anchor->window()->windowHandle())
-        screen = anchor->window()->windowHandle()->screen();
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
+    QScreen *screen = result_dialog_screen(anchor);
     if (!screen) {
         dialog->resize(std::min(wanted.width(), 992), std::min(wanted.height(), 736));
         dialog->setMaximumSize(1024, 768);
@@ -196,10 +217,14 @@ QWidget *build_result_dashboard_title_bar(QDialog *dialog, bool show_window_butt
         layout->addWidget(button, 0, Qt::AlignVCenter);
     QObject::connect(minButton, &QPushButton::clicked, dialog, &QDialog::showMinimized);
     QObject::connect(maxButton, &QPushButton::clicked, dialog, [dialog, maxButton] {
-        if (dialog->isMaximized())
+        if (dialog->isMaximized()) {
             dialog->showNormal();
-        else
+            const QRect own = dialog->property(kRestoreGeometryProperty).toRect();
+            if (own.isValid())
+                dialog->setGeometry(own);
+        } else {
             dialog->showMaximized();
+        }
         sync_result_dashboard_maximize_button(dialog, maxButton);
     });
     QObject::connect(closeButton, &QPushButton::clicked, dialog, &QDialog::reject);

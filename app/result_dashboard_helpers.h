@@ -6,6 +6,7 @@
 class QDialog;
 class QFrame;
 class QPushButton;
+class QScreen;
 class QTabWidget;
 class QTextEdit;
 class QWidget;
@@ -18,6 +19,17 @@ extern const QString kResultDashboardMatteGrayHover; // hovered method tab
 extern const QString kResultSectionBorder;           // paragraph view border
 extern const QString kResultSectionRadius;
 extern const QString kResultBannerPanelFill; // paragraph view ground
+
+// The screen a result window goes on: that of the anchor's window, else the
+// primary screen; null when there is none.
+QScreen *result_dialog_screen(const QWidget *anchor);
+
+// Shows the dashboard maximised, at that size from the start: a window
+// manager maximises a window only after its first show, and the dashboard
+// would be laid out (its paragraph included) and painted at its own size
+// first. Its own size, centred on the screen, is where the title bar's
+// restore button takes it.
+void show_result_dashboard_maximized(QDialog *dialog, QWidget *anchor);
 
 // Sizes a result sub-dialog to at most the screen of the anchor's window
 // less 32 pixels (never below 280 x 240) and centres it there; without a

@@ -60,11 +60,6 @@ void ResultSheetPages::buildAll()
         build(i);
 }
 
-bool ResultSheetPages::isBuilt(int index) const
-{
-    return index >= 0 && index < m_built.size() && m_built.at(index);
-}
-
 void ResultSheetPages::buildOnScreenFirst(QWidget *window)
 {
     build(m_tabs->currentIndex());

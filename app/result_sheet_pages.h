@@ -42,7 +42,6 @@ public:
     // maximised, and the sheets would be built inside the wait the student
     // sees for the maximised one.
     void buildOnScreenFirst(QWidget *window);
-    bool isBuilt(int index) const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

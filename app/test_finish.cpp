@@ -1,6 +1,5 @@
 #include "app/test_finish.h"
 
-#include "app/result_dashboard.h"
 #include "app/result_method_views.h"
 #include "engine/text/evaluation_text.h"
 #include "foundation/forensic_ota_trace.h"
@@ -27,6 +26,12 @@ FinishedTestTexts prepare_finished_test_texts(const QString &referencePaneText, 
     texts.reference = finished_test_canonical_words(referencePaneText, sessionLanguage);
     texts.typed = finished_test_canonical_words(typingPaneText, sessionLanguage, &texts.hasTypedWords);
     return texts;
+}
+
+HybridSsotMetrics finished_test_metrics(const QList<QVariant> &rows, const QString &typingPaneText,
+                                        const QString &sessionLanguage)
+{
+    return extract_hybrid_ssot(rows, finished_test_canonical_words(typingPaneText, sessionLanguage));
 }
 
 double finished_test_elapsed_seconds(int testDurationSeconds, int remainingSeconds)
@@ -80,31 +85,26 @@ void populateOnlineUploadMetrics(QVariantHash &meta, const QString &tab, const H
     meta.insert(QStringLiteral("online_scoring_method"), method);
 }
 
-QVariantHash build_result_session_meta(const QVariantHash &result, const QList<QVariant> &rows,
+QVariantHash build_result_session_meta(const QVariantHash &result, const HybridSsotMetrics &metrics,
                                        double elapsedSeconds, const QString &sessionLanguage,
-                                       const QString &typingPaneText, bool onlineModule,
-                                       const QString &preferredResultMethodTab)
+                                       bool onlineModule, const QString &preferredResultMethodTab)
 {
     QVariantHash meta = result;
     meta.insert(QStringLiteral("elapsed_seconds"), elapsedSeconds);
     meta.insert(QStringLiteral("exam_language"), result_exam_language(sessionLanguage));
     if (onlineModule) {
-        const QString typed = result_dashboard_typed_text(typingPaneText, sessionLanguage);
         const bool hindi = sessionLanguage.compare(QLatin1String("hindi"), Qt::CaseInsensitive) == 0;
-        populateOnlineUploadMetrics(meta, preferredResultMethodTab, extract_hybrid_ssot(rows, typed),
-                                    elapsedSeconds, hindi);
+        populateOnlineUploadMetrics(meta, preferredResultMethodTab, metrics, elapsedSeconds, hindi);
     }
     return meta;
 }
 
 TypingSessionHistoryRow build_typing_session_history_row(const QDateTime &finishedAt,
-                                                         const QList<QVariant> &rows, double elapsedSeconds,
-                                                         const QString &sessionLanguage,
-                                                         const QString &typingPaneText, bool onlineModule)
+                                                         const HybridSsotMetrics &metrics,
+                                                         double elapsedSeconds,
+                                                         const QString &sessionLanguage, bool onlineModule)
 {
-    const QString typed = result_dashboard_typed_text(typingPaneText, sessionLanguage);
-    const Method1ResultView view =
-        build_method1_result_view(extract_hybrid_ssot(rows, typed), elapsedSeconds);
+    const Method1ResultView view = build_method1_result_view(metrics, elapsedSeconds);
     const QDateTime utc = finishedAt.toUTC();
     TypingSessionHistoryRow row;
     row.takenAtUtc = utc.toSecsSinceEpoch();
@@ -135,16 +135,6 @@ bool append_history_row(const TypingSessionHistoryRow &row)
 QFuture<bool> start_typing_session_history_append(const TypingSessionHistoryRow &row)
 {
     return QtConcurrent::run([row] { return append_history_row(row); });
-}
-
-QFuture<bool> start_typing_session_history_append(const QDateTime &finishedAt, const QList<QVariant> &rows,
-                                                  double elapsedSeconds, const QString &sessionLanguage,
-                                                  const QString &typingPaneText, bool onlineModule)
-{
-    return QtConcurrent::run([=] {
-        return append_history_row(build_typing_session_history_row(
-            finishedAt, rows, elapsedSeconds, sessionLanguage, typingPaneText, onlineModule));
-    });
 }
 
 QString typing_debug_log_exercise_label(const QString &title, int zeroBasedIndex)

@@ -37,6 +37,12 @@ double finished_test_minutes(double elapsedSeconds);
 // "Hindi" for a Hindi session (any case), else "English".
 QString result_exam_language(const QString &sessionLanguage);
 
+// The figures of a finished test: the counters read back from its rows and
+// its typed text in canonical words. Worked out once per test; the session
+// meta, the history row and the result dashboard all take these.
+HybridSsotMetrics finished_test_metrics(const QList<QVariant> &rows, const QString &typingPaneText,
+                                        const QString &sessionLanguage);
+
 // The online part of the meta: the four figures of the exam's method, the
 // tab and "method1".."method5".
 void populateOnlineUploadMetrics(QVariantHash &meta, const QString &tab, const HybridSsotMetrics &metrics,
@@ -44,10 +50,9 @@ void populateOnlineUploadMetrics(QVariantHash &meta, const QString &tab, const H
 
 // The result hash with "elapsed_seconds", "exam_language" and, in an online
 // live test, the upload figures.
-QVariantHash build_result_session_meta(const QVariantHash &result, const QList<QVariant> &rows,
+QVariantHash build_result_session_meta(const QVariantHash &result, const HybridSsotMetrics &metrics,
                                        double elapsedSeconds, const QString &sessionLanguage,
-                                       const QString &typingPaneText, bool onlineModule,
-                                       const QString &preferredResultMethodTab);
+                                       bool onlineModule, const QString &preferredResultMethodTab);
 
 // One history row of a finished test.
 struct TypingSessionHistoryRow
@@ -64,18 +69,13 @@ struct TypingSessionHistoryRow
 // The row for a test that finished at the given moment: the UTC seconds and
 // the UTC calendar day (not the local one), method-1 speed and accuracy.
 TypingSessionHistoryRow build_typing_session_history_row(const QDateTime &finishedAt,
-                                                         const QList<QVariant> &rows, double elapsedSeconds,
-                                                         const QString &sessionLanguage,
-                                                         const QString &typingPaneText, bool onlineModule);
+                                                         const HybridSsotMetrics &metrics,
+                                                         double elapsedSeconds,
+                                                         const QString &sessionLanguage, bool onlineModule);
 
 // Appends the row from a task on the global thread pool; the future tells
 // whether the row was stored (a failed insert also leaves a trace line).
 QFuture<bool> start_typing_session_history_append(const TypingSessionHistoryRow &row);
-// The same for the row of build_typing_session_history_row, whose figures are
-// worked out in the task too: the result dashboard does not wait for them.
-QFuture<bool> start_typing_session_history_append(const QDateTime &finishedAt, const QList<QVariant> &rows,
-                                                  double elapsedSeconds, const QString &sessionLanguage,
-                                                  const QString &typingPaneText, bool onlineModule);
 
 // The debug log's exercise label: "title (#row)", "Unknown Exercise" without a title.
 QString typing_debug_log_exercise_label(const QString &title, int zeroBasedIndex);

@@ -57,16 +57,16 @@ QString language_of(BenchScript script)
 void show_dashboard(const ResultDashboardInput &input)
 {
     std::unique_ptr<QDialog> dialog(create_result_dashboard(nullptr, input));
-    dialog->showMaximized();
+    show_result_dashboard(dialog.get(), nullptr);
     if (!QTest::qWaitForWindowExposed(dialog.get(), 5000))
         qFatal("the dashboard did not appear");
     QCoreApplication::processEvents();
     dialog->close();
 }
 
-ResultDashboardInput dashboard_input(const FinishedTest &test, const QString &language,
-                                     const QVariantHash &result, const QVariantList &rows,
-                                     const QVariantHash &meta)
+ResultDashboardInput dashboard_input(const QString &language, const QVariantHash &result,
+                                     const QVariantList &rows, const QVariantHash &meta,
+                                     const HybridSsotMetrics &metrics)
 {
     ResultDashboardInput input;
     input.result = result;
@@ -74,7 +74,7 @@ ResultDashboardInput dashboard_input(const FinishedTest &test, const QString &la
     input.testDurationSeconds = 600;
     input.elapsedSeconds = 600;
     input.sessionMeta = meta;
-    input.typedPaneText = test.typed;
+    input.metrics = metrics;
     input.sessionLanguage = language;
     input.preferredResultMethodTab = QStringLiteral("SSC");
     return input;
@@ -105,11 +105,12 @@ void BM_FinishToDashboard(benchmark::State &state, BenchScript script)
 
         append_typing_debug_log_entry(QStringLiteral("Bench (#1)"), test.typed,
                                       build_evaluated_tagged_plain_for_debug_log(rows));
+        const HybridSsotMetrics metrics = finished_test_metrics(rows, test.typed, language);
         const QVariantHash meta =
-            build_result_session_meta(result, rows, 600, language, test.typed, false, QStringLiteral("SSC"));
-        start_typing_session_history_append(build_typing_session_history_row(
-            QDateTime::currentDateTimeUtc(), rows, 600, language, test.typed, false));
-        show_dashboard(dashboard_input(test, language, result, rows, meta));
+            build_result_session_meta(result, metrics, 600, language, false, QStringLiteral("SSC"));
+        start_typing_session_history_append(
+            build_typing_session_history_row(QDateTime::currentDateTimeUtc(), metrics, 600, language, false));
+        show_dashboard(dashboard_input(language, result, rows, meta, metrics));
     }
     QThreadPool::globalInstance()->waitForDone();
     state.counters["typed_bytes"] = test.typed.toUtf8().size();
@@ -121,9 +122,9 @@ void BM_DashboardOnly(benchmark::State &state, BenchScript script)
     const QString language = language_of(script);
     const TypingEvaluationResult r = TypingEngineUI::evaluate(
         test.reference.toStdString(), test.typed.toStdString(), 10.0, evaluation_language_for(language));
-    const QVariantHash meta =
-        build_result_session_meta(r.metrics, r.rows, 600, language, test.typed, false, "SSC");
-    const ResultDashboardInput input = dashboard_input(test, language, r.metrics, r.rows, meta);
+    const HybridSsotMetrics metrics = finished_test_metrics(r.rows, test.typed, language);
+    const QVariantHash meta = build_result_session_meta(r.metrics, metrics, 600, language, false, "SSC");
+    const ResultDashboardInput input = dashboard_input(language, r.metrics, r.rows, meta, metrics);
     for (auto _ : state)
         show_dashboard(input);
     state.counters["rows"] = r.rows.size();

@@ -277,11 +277,6 @@ std::string forensicOtaTraceFilePath()
     return forensic_dir() + '/' + kTraceFileName;
 }
 
-std::string forensicOtaDumpFolder()
-{
-    return forensic_dir() + '/' + kDumpFolderName;
-}
-
 void forensicOtaLog(const char *fn, const char *event, const char *detail, long long durationUs,
                     int returnValue, std::uint32_t error, const char *prev, const char *curr)
 {

@@ -57,7 +57,6 @@ void forensicOtaInstallCrashHandlers();
 // The folders, as the next line or crash would use them.
 std::string forensicOtaTraceFolder();
 std::string forensicOtaTraceFilePath();
-std::string forensicOtaDumpFolder();
 
 namespace forensic_ota_rules {
 

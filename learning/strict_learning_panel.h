@@ -59,7 +59,6 @@ public:
     bool isEvaluationPending() const { return evaluationPending; }
     bool isClockStarted() const { return clockStarted; }
     int currentAttemptCount() const { return attemptCount; }
-    int currentSecondsLeft() const { return secondsLeft; }
 
 signals:
     void focusModeChanged(bool active);

@@ -39,12 +39,6 @@ void TypingTickerStrip::ensureMetrics()
     }
 }
 
-double TypingTickerStrip::advanceOf(QChar ch)
-{
-    ensureMetrics();
-    return metrics.horizontalAdvance(ch);
-}
-
 void TypingTickerStrip::recomputePrefixWidth(int n)
 {
     if (n > 0 && !text.isEmpty()) {

@@ -20,10 +20,6 @@ public:
     void ensureOffsetForCaret();
     void syncReferenceText(const QString &s);
 
-    // Advance of one character in the drawing font (the panel adds it to
-    // prefixWidth per correct keystroke).
-    double advanceOf(QChar ch);
-
     QString text;
     int caretIndex = 0;
     bool errorActive = false;

@@ -47,7 +47,6 @@ public:
     bool hindiMode() const { return m_hindiMode; }
     bool shiftHintActive() const { return m_shiftHintActive; }
     QChar expectedChar() const { return m_expectedChar; }
-    QLabel *expectedKey() const { return m_expectedKey; }
     QLabel *keyById(const QString &mapId) const { return m_keysById.value(mapId); }
     int keyCount() const { return m_keysById.size(); }
 

@@ -94,14 +94,6 @@ int KeyloomCreateFreshFileForWriting(const std::string &path)
     return fd;
 }
 
-int KeyloomCreateFileForWriting(const std::string &path)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        fail_with_errno();
-    return fd;
-}
-
 bool KeyloomWriteFile(int fd, const void *data, std::uint32_t size, std::uint32_t *written)
 {
     *written = 0;

@@ -8,9 +8,6 @@
 // (replace existing, write through) and DeleteFileW. Paths are UTF-8. Every
 // failure sets the thread's last error (platform/last_error.h).
 
-// Creates or truncates a file for writing (mode 0600); -1 on failure.
-int KeyloomCreateFileForWriting(const std::string &path);
-
 // Creates a new file for writing (mode 0600) where no link is followed: a
 // file or link left at the name is removed first, and the new file is made
 // with O_EXCL | O_NOFOLLOW, so that nothing planted there is written through.

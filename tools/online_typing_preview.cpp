@@ -12,6 +12,7 @@
 #include "online/online_live_test_controls.h"
 #include "online/online_profile_facade.h"
 #include "online/online_service_config.h"
+#include "tests/support/main_window_test_access.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,14 +22,6 @@
 #include <QTimer>
 
 #include <cstdio>
-
-// Reaches the window's way into the online module, which only the home
-// screen's service check and the result dashboard take.
-class MainWindowTestAccess
-{
-public:
-    static void enterOnlineModule(MainWindow &w) { w.enter_online_live_test_module(); }
-};
 
 int main(int argc, char *argv[])
 {

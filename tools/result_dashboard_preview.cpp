@@ -5,6 +5,7 @@
 // Without --typed the reference itself is "typed"; --mistakes makes a typo, a
 // skipped word, an extra word and a case slip in every ten words.
 #include "app/result_dashboard.h"
+#include "app/test_finish.h"
 #include "engine/display/hindi_font_family.h"
 #include "engine/text/typing_text_sanitize.h"
 #include "engine/text/typing_token_utils.h"
@@ -111,7 +112,7 @@ int main(int argc, char *argv[])
     input.testDurationSeconds = 600;
     input.elapsedSeconds = elapsed;
     input.backspaces = 7;
-    input.typedPaneText = typed;
+    input.metrics = finished_test_metrics(result.rows, typed, lang);
     input.sessionLanguage = lang;
     input.preferredResultMethodTab = tab;
     if (all.contains(QStringLiteral("--online"))) {
@@ -122,7 +123,7 @@ int main(int argc, char *argv[])
     // As the program builds it: the tab on screen first, the others once the
     // maximised window has settled.
     QDialog *dashboard = create_result_dashboard(nullptr, input, true);
-    dashboard->showMaximized();
+    show_result_dashboard(dashboard, nullptr);
     if (open == QLatin1String("breakdown") || open == QLatin1String("comparison")) {
         const char *name =
             open == QLatin1String("breakdown") ? "ErrorBreakdownBtn" : "ComparisonParagraphBtn";

@@ -61,8 +61,6 @@ bool isAsciiSpaceByte(unsigned char c)
     return c == ' ' || (c >= 0x09 && c <= 0x0D);
 }
 
-// The ten edge-punctuation bytes of the alignment's word forms.
-
 char asciiLower(char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;

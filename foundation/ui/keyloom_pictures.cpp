@@ -23,17 +23,6 @@ bool keyloomPictureExists(const QString &name)
     return QFile::exists(keyloomPicturePath(name));
 }
 
-QIcon keyloomIcon(const QString &name)
-{
-    if (!keyloomPictureExists(name))
-        return QIcon();
-    QIcon icon;
-    // The SVG is drawn at each common size rather than scaled from one bitmap.
-    for (const int side : {16, 20, 24, 32, 48, 64, 128})
-        icon.addPixmap(keyloomPixmap(name, QSize(side, side)));
-    return icon;
-}
-
 QPixmap keyloomPixmap(const QString &name, const QSize &size, qreal devicePixelRatio)
 {
     const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QIcon>
 #include <QPixmap>
 #include <QSize>
 #include <QString>
@@ -15,9 +14,6 @@ QString keyloomPicturePath(const QString &name);
 
 // True when a picture of that name is embedded.
 bool keyloomPictureExists(const QString &name);
-
-// A scalable icon of the picture (null when there is none).
-QIcon keyloomIcon(const QString &name);
 
 // The picture drawn sharp at the given size in device-independent pixels for
 // the given device pixel ratio (a transparent pixmap when there is none).

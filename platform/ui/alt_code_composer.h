@@ -37,8 +37,6 @@ public:
     // that the order in which the filters were installed does not matter.
     static bool claimsEvent(const QEvent *event);
 
-    QString pendingDigits() const { return m_digits; }
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -17,7 +17,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -32,7 +31,6 @@
 #include <QTabBar>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
-#include <QTimer>
 #include <QtMath>
 #include <QtTest>
 
@@ -378,26 +376,6 @@ inline QStringList cutTexts(QWidget *window, const QStringList &scrolledByProgra
         }
     }
     return report.lines;
-}
-
-// Runs inspect on the next modal window that opens, then closes it.
-inline void whenModalShows(std::function<void(QWidget *)> inspect)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, inspect] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        inspect(modal);
-        if (auto *dialog = qobject_cast<QDialog *>(modal))
-            dialog->done(QDialog::Rejected);
-        else
-            modal->close();
-    });
-    timer->start();
 }
 
 // The fonts and the style sheet the program starts with.

@@ -8,7 +8,6 @@
 #include "app/main_window.h"
 #include "app/result_formatting.h"
 #include "app/result_method_views.h"
-#include "app/runtime_profile.h"
 #include "app/test_finish.h"
 #include "app/typing_debug_log.h"
 #include "app/typing_pane_text_edit.h"
@@ -24,7 +23,10 @@
 #include "learning/practice_drill_dialog.h"
 #include "learning/practice_mistakes_dialog.h"
 #include "learning/word_by_word_drill_widget.h"
+#include "tests/support/modal_answerer.h"
 #include "tests/support/private_home.h"
+#include "tests/support/started_main_window.h"
+#include "tests/support/widget_lookup.h"
 
 #include <QtTest>
 
@@ -45,35 +47,6 @@
 #include <stdexcept>
 
 namespace {
-
-template <typename T> T *child(const QObject &parent, const char *name)
-{
-    T *found = parent.findChild<T *>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no child %s", name);
-    return found;
-}
-
-// Runs inspect on the next modal window that opens, then closes it.
-void handle_next_modal(std::function<void(QWidget *)> inspect, bool *seen)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, inspect, seen] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        *seen = true;
-        inspect(modal);
-        if (auto *dialog = qobject_cast<QDialog *>(modal))
-            dialog->reject();
-        else
-            modal->close();
-    });
-    timer->start();
-}
 
 // A typo, a skipped word, an extra word and a capital slip in the first
 // thirty words of the passage.
@@ -133,28 +106,6 @@ QString sheet_text(QWidget *page)
     return texts.join(QLatin1Char('\n'));
 }
 
-// Answers modal windows in order: each step looks at the modal that is up and
-// returns true once it has handled it. Its own timer, so that it also answers
-// windows that open inside another handler's nested loop.
-void answer_modals(QList<std::function<bool(QWidget *)>> steps)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    auto remaining = std::make_shared<QList<std::function<bool(QWidget *)>>>(std::move(steps));
-    QObject::connect(timer, &QTimer::timeout, [timer, remaining] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || remaining->isEmpty())
-            return;
-        if (remaining->first()(modal))
-            remaining->removeFirst();
-        if (remaining->isEmpty()) {
-            timer->stop();
-            timer->deleteLater();
-        }
-    });
-    timer->start();
-}
-
 // Runs the drill's clock out from its own event, so that the "Time's Up!" box
 // it opens can be answered.
 void run_clock_out(PracticeDrillDialog *drill)
@@ -165,14 +116,13 @@ void run_clock_out(PracticeDrillDialog *drill)
     });
 }
 
-bool answer_times_up(QWidget *modal, int *finished)
+void answer_times_up(QWidget *modal, int *finished)
 {
     auto *box = qobject_cast<QMessageBox *>(modal);
-    if (!box || box->windowTitle() != QLatin1String("Time's Up!"))
-        return false;
+    QVERIFY(box);
+    QCOMPARE(box->windowTitle(), QStringLiteral("Time's Up!"));
     ++*finished;
     box->button(QMessageBox::Ok)->click();
-    return true;
 }
 
 int history_sessions_today()
@@ -189,16 +139,6 @@ class TestFinishTestEndToEnd : public QObject
     Q_OBJECT
 
     QTemporaryDir m_home;
-
-    std::unique_ptr<MainWindow> makeWindow(const QString &language)
-    {
-        auto w = std::make_unique<MainWindow>(language, runtime_profile_for_processors(4));
-        w->resize(1366, 768);
-        w->show();
-        if (!QTest::qWaitFor([&] { return w->startupReady(); }, 5000))
-            qFatal("the window did not finish its start-up");
-        return w;
-    }
 
     void typeText(MainWindow &w, const QString &text)
     {
@@ -233,7 +173,13 @@ void TestFinishTestEndToEnd::initTestCase()
 
 void TestFinishTestEndToEnd::finishAndCompare(const QString &language)
 {
-    auto w = makeWindow(language);
+    // A history of its own, so that today's figures are this test's.
+    const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", savedData); });
+
+    auto w = startedMainWindow(language);
     w->on_dashboard_start_typing_test_requested(QStringLiteral("DSSSB"), QStringLiteral("DSSSB LDC"));
     QTRY_VERIFY(!w->referenceText().isEmpty());
     const QString reference = w->referenceText();
@@ -246,15 +192,17 @@ void TestFinishTestEndToEnd::finishAndCompare(const QString &language)
 
     QString shownTab;
     QString dsssbSheet;
+    QString sscSheet;
     bool seen = false;
-    handle_next_modal(
-        [&](QWidget *modal) {
-            QCOMPARE(modal->objectName(), QStringLiteral("TypingTestResultDashboard"));
-            auto *tabs = modal->findChild<QTabWidget *>(QStringLiteral("ResultMethodTabs"));
-            shownTab = tabs->tabText(tabs->currentIndex());
-            dsssbSheet = sheet_text(tabs->widget(2));
-        },
-        &seen);
+    whenModalShows([&](QWidget *modal) {
+        seen = true;
+        QCOMPARE(modal->objectName(), QStringLiteral("TypingTestResultDashboard"));
+        auto *tabs = modal->findChild<QTabWidget *>(QStringLiteral("ResultMethodTabs"));
+        shownTab = tabs->tabText(tabs->currentIndex());
+        dsssbSheet = sheet_text(tabs->widget(2));
+        tabs->setCurrentIndex(0); // the SSC sheet, built as its tab opens
+        sscSheet = sheet_text(tabs->widget(0));
+    });
     // The worker's evaluation runs as in the program, in the session's
     // language; what it hands back is kept for the comparison below.
     QMutex mutex;
@@ -312,6 +260,13 @@ void TestFinishTestEndToEnd::finishAndCompare(const QString &language)
     QVERIFY(child<TypingPaneTextEdit>(*w, "typingInputPane")->isEnabled());
     QThreadPool::globalInstance()->waitForDone();
     QCOMPARE(history_sessions_today(), sessionsBefore + 1);
+    // The history keeps the SSC sheet's net speed and accuracy, as shown.
+    const QDate today = QDateTime::currentDateTimeUtc().date();
+    const TypingDailyAggregate day = TypingSessionStore::loadDailyAggregates(today, today).value(0);
+    QCOMPARE(day.sessionCount, 1);
+    QVERIFY2(sscSheet.contains(format_result_metric_value(day.avgNetWpm) + QStringLiteral(" (")) &&
+                 sscSheet.contains(format_result_metric_value(day.avgAccuracy) + QStringLiteral("% (")),
+             qPrintable(QStringLiteral("%1 %2\n%3").arg(day.avgNetWpm).arg(day.avgAccuracy).arg(sscSheet)));
     QFile log(
         typing_debug_logs_dir_path() +
         QStringLiteral("/DebugLog_%1.txt").arg(QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"))));
@@ -325,7 +280,7 @@ void TestFinishTestEndToEnd::finishAndCompare(const QString &language)
 // charged nothing, nor one who types प्र with its Alt-code glyph "ç".
 void TestFinishTestEndToEnd::hindiPassageHoldsTheKeysTyped()
 {
-    auto w = makeWindow(QStringLiteral("hindi"));
+    auto w = startedMainWindow(QStringLiteral("hindi"));
     w->on_dashboard_start_typing_test_requested(QStringLiteral("DSSSB"), QStringLiteral("DSSSB LDC"));
     QTRY_VERIFY(!w->referenceText().isEmpty());
     QVERIFY(!child<QAbstractButton>(*w, "altKeysSwitch")->isChecked());
@@ -348,7 +303,7 @@ void TestFinishTestEndToEnd::hindiPassageHoldsTheKeysTyped()
     }
 
     bool seen = false;
-    handle_next_modal([](QWidget *) {}, &seen);
+    whenModalShows([&seen](QWidget *) { seen = true; });
     child<QPushButton>(*w, "submitButton")->click();
     auto *worker = w->findChild<EvaluationWorker *>();
     QVERIFY(worker);
@@ -371,7 +326,7 @@ void TestFinishTestEndToEnd::hindiPassageHoldsTheKeysTyped()
 
 void TestFinishTestEndToEnd::nothingTypedDoesNothing()
 {
-    auto w = makeWindow(QStringLiteral("english"));
+    auto w = startedMainWindow(QStringLiteral("english"));
     typeText(*w, QStringLiteral("   "));
     const int sessionsBefore = history_sessions_today();
     child<QPushButton>(*w, "submitButton")->click();
@@ -401,7 +356,7 @@ void TestFinishTestEndToEnd::evaluationThatThrowsShowsScoringError()
             [](const std::string &, const std::string &, double, QVariantHash *, QVariantList *) {
                 throw std::runtime_error("engine failure");
             });
-    auto w = makeWindow(QStringLiteral("english"));
+    auto w = startedMainWindow(QStringLiteral("english"));
     QString typed = typing_words_split(w->referenceText()).mid(0, 5).join(QLatin1Char(' '));
     if (refused)
         typed += QLatin1Char(' ') + QString(4200, QLatin1Char('k'));
@@ -411,12 +366,12 @@ void TestFinishTestEndToEnd::evaluationThatThrowsShowsScoringError()
     QString title;
     QString text;
     bool seen = false;
-    handle_next_modal(
-        [&](QWidget *modal) {
-            title = modal->windowTitle();
-            text = qobject_cast<QMessageBox *>(modal)->text();
-        },
-        &seen);
+    whenModalShows([&](QWidget *modal) {
+        seen = true;
+        title = modal->windowTitle();
+        if (auto *box = qobject_cast<QMessageBox *>(modal))
+            text = box->text();
+    });
     child<QPushButton>(*w, "submitButton")->click();
     QTRY_VERIFY_WITH_TIMEOUT(seen, 10000);
     EvaluationWorker::setEvaluatorForTesting({});
@@ -434,9 +389,10 @@ void TestFinishTestEndToEnd::evaluationThatThrowsShowsScoringError()
         return;
 
     bool dashboard = false;
-    handle_next_modal(
-        [](QWidget *modal) { QCOMPARE(modal->objectName(), QStringLiteral("TypingTestResultDashboard")); },
-        &dashboard);
+    whenModalShows([&dashboard](QWidget *modal) {
+        dashboard = true;
+        QCOMPARE(modal->objectName(), QStringLiteral("TypingTestResultDashboard"));
+    });
     child<QPushButton>(*w, "submitButton")->click();
     QTRY_VERIFY_WITH_TIMEOUT(dashboard, 30000);
 }
@@ -455,7 +411,7 @@ void TestFinishTestEndToEnd::resultThatCannotBeStoredIsSaid()
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    auto w = makeWindow(QStringLiteral("english"));
+    auto w = startedMainWindow(QStringLiteral("english"));
     typeText(*w, typing_words_split(w->referenceText()).mid(0, 12).join(QLatin1Char(' ')) + QLatin1Char(' '));
     QStringList messages;
     bool dashboardClosed = false;
@@ -491,7 +447,7 @@ void TestFinishTestEndToEnd::twoTestsDrillsAndProgress()
     qputenv("XDG_DATA_HOME", history.path().toUtf8());
     auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", savedData); });
 
-    auto w = makeWindow(QStringLiteral("english"));
+    auto w = startedMainWindow(QStringLiteral("english"));
     QList<TypingSessionHistoryRow> expected;
     int drillsFinished = 0;
     for (const bool wheel : {true, false}) {
@@ -507,24 +463,20 @@ void TestFinishTestEndToEnd::twoTestsDrillsAndProgress()
             w->advanceCountdownOneSecond();
 
         QStringList drilledWords;
-        answer_modals({[&](QWidget *modal) {
-            if (modal->objectName() != QLatin1String("TypingTestResultDashboard"))
-                return false;
-            // The choice, then the drill, then its end, answered
-            // while the practice button's flow runs.
-            answer_modals(
+        whenModalShows([&](QWidget *dashboard) {
+            QCOMPARE(dashboard->objectName(), QStringLiteral("TypingTestResultDashboard"));
+            // The choice, then the drill, then its end, answered while the
+            // practice button's flow runs; the dashboard closes after it.
+            ModalAnswerer practice(
                 {[&](QWidget *m) {
                      auto *choice = qobject_cast<PracticeMistakesDialog *>(m);
-                     if (!choice)
-                         return false;
+                     QVERIFY(choice);
                      choice->findChildren<QPushButton *>("DrillStyleCard").at(wheel ? 1 : 0)->click();
                      choice->findChild<QPushButton *>("PrimaryAction")->click();
-                     return true;
                  },
                  [&](QWidget *m) {
                      auto *drill = qobject_cast<PracticeDrillDialog *>(m);
-                     if (!drill)
-                         return false;
+                     QVERIFY(drill);
                      if (auto *wheelDrill = qobject_cast<WordByWordDrillWidget *>(drill->drill())) {
                          drilledWords << wheelDrill->wordList().first();
                          QTest::keyClicks(wheelDrill, wheelDrill->wordList().first());
@@ -538,18 +490,11 @@ void TestFinishTestEndToEnd::twoTestsDrillsAndProgress()
                              drilledWords << QStringLiteral("(no progress)");
                      }
                      run_clock_out(drill);
-                     return true;
                  },
-                 [&](QWidget *m) { return answer_times_up(m, &drillsFinished); },
-                 [&](QWidget *m) {
-                     if (m->objectName() != QLatin1String("TypingTestResultDashboard"))
-                         return false;
-                     qobject_cast<QDialog *>(m)->reject();
-                     return true;
-                 }});
-            modal->findChild<QPushButton *>(QStringLiteral("PracticeMistakesBtn"))->click();
-            return true;
-        }});
+                 [&](QWidget *m) { answer_times_up(m, &drillsFinished); }});
+            practice.passOver(dashboard);
+            dashboard->findChild<QPushButton *>(QStringLiteral("PracticeMistakesBtn"))->click();
+        });
         child<QPushButton>(*w, "submitButton")->click();
         auto *worker = w->findChild<EvaluationWorker *>();
         QVERIFY(worker);
@@ -561,8 +506,9 @@ void TestFinishTestEndToEnd::twoTestsDrillsAndProgress()
         QCOMPARE(drilledWords.size(), 1);
         const QList<QVariant> rows = evaluated.at(0).at(1).value<QVariantList>();
         QVERIFY(!mistakeWordsFromRows(rows).words.isEmpty());
-        expected << build_typing_session_history_row(QDateTime::currentDateTimeUtc(), rows, 45,
-                                                     QStringLiteral("english"), typed, false);
+        expected << build_typing_session_history_row(QDateTime::currentDateTimeUtc(),
+                                                     finished_test_metrics(rows, typed, "english"), 45,
+                                                     QStringLiteral("english"), false);
     }
     QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
 

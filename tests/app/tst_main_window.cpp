@@ -13,7 +13,12 @@
 #include "online/online_live_test_controls.h"
 #include "online/online_profile_store.h"
 #include "online/online_service_config.h"
+#include "tests/support/main_window_test_access.h"
+#include "tests/support/message_capture.h"
+#include "tests/support/modal_answerer.h"
 #include "tests/support/private_home.h"
+#include "tests/support/started_main_window.h"
+#include "tests/support/widget_lookup.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -42,55 +47,20 @@
 
 #include <memory>
 
-// Reaches the window's inner state where no widget shows it.
-class MainWindowTestAccess
-{
-public:
-    static void setExerciseId(MainWindow &w, const QString &id) { w.current_exercise_id = id; }
-    static QString exerciseText(const MainWindow &w) { return w.current_exercise_text; }
-    static int generation(const MainWindow &w) { return w.typing_ui_generation; }
-    static QString userExercisesRoot(const MainWindow &w) { return w.user_exercises_root(); }
-    static void setRemaining(MainWindow &w, int seconds) { w.remaining_seconds = seconds; }
-    static void setOnlineModule(MainWindow &w, bool on) { w.online_live_module_active = on; }
-    static void savePreferences(MainWindow &w) { w.save_typing_ui_preferences(); }
-    static void enterOnlineModule(MainWindow &w) { w.enter_online_live_test_module(); }
-};
-
 namespace {
 
-QStringList g_messages;
-
-void capture_messages(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    g_messages.append(message);
-}
-
-template <typename T> T *child(QWidget &w, const char *name)
-{
-    T *found = w.findChild<T *>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no child %s", name);
-    return found;
-}
-
-// The text of the next message box, which is closed as soon as it opens.
+// The title and text of the next message box, which is closed as soon as it opens.
 struct MessageBoxCatcher
 {
     QString title;
     QString text;
     void arm()
     {
-        QTimer::singleShot(0, [this] { poll(); });
-    }
-    void poll()
-    {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            title = box->windowTitle();
-            text = box->text();
-            box->done(0);
-            return;
-        }
-        QTimer::singleShot(5, [this] { poll(); });
+        whenModalShows([this](QWidget *modal) {
+            title = modal->windowTitle();
+            if (auto *box = qobject_cast<QMessageBox *>(modal))
+                text = box->text();
+        });
     }
 };
 
@@ -130,28 +100,14 @@ class TestMainWindow : public QObject
 
     std::unique_ptr<MainWindow> makeWindow(const QString &language)
     {
-        auto w = std::make_unique<MainWindow>(language, runtime_profile_for_processors(4));
-        w->resize(1366, 768);
-        w->show();
-        if (!QTest::qWaitFor([&] { return w->startupReady(); }, 5000))
-            qFatal("the window did not finish its start-up");
+        auto w = startedMainWindow(language);
         // The window opens on the home screen; these cases drive the typing page.
         w->pageStack()->setCurrentWidget(w->typingPage());
         w->typingPage()->findChild<QWidget *>(QStringLiteral("typingInputPane"))->setFocus();
         return w;
     }
 
-    void selectHighlight(MainWindow &w, const char *name)
-    {
-        const QString caption = QString::fromLatin1(name);
-        for (QRadioButton *radio : w.findChildren<QRadioButton *>()) {
-            if (radio->text() == caption) {
-                radio->click();
-                return;
-            }
-        }
-        qFatal("no highlight radio %s", name);
-    }
+    void selectHighlight(MainWindow &w, const char *name) { childWithText<QRadioButton>(w, name)->click(); }
 
     void selectBackspace(MainWindow &w, const char *name) { selectHighlight(w, name); }
 
@@ -328,22 +284,24 @@ private slots:
         auto *selector = child<QComboBox>(*w, "exerciseSelector");
         QVERIFY(selector->count() >= 4);
         qputenv("KL_EXERCISE_LOAD_PERF", "1");
-        g_messages.clear();
-        const QtMessageHandler previous = qInstallMessageHandler(capture_messages);
-        selector->setCurrentIndex(1);
-        selector->setCurrentIndex(2);
-        selector->setCurrentIndex(3);
-        QTest::qWait(50);
-        qInstallMessageHandler(previous);
+        QStringList messages;
+        {
+            MessageCapture capture;
+            selector->setCurrentIndex(1);
+            selector->setCurrentIndex(2);
+            selector->setCurrentIndex(3);
+            QTest::qWait(50);
+            messages = capture.lines();
+        }
         qunsetenv("KL_EXERCISE_LOAD_PERF");
         // The window's own timing lines (the catalog adds one of its own with its cache state).
         QStringList loads;
-        for (const QString &line : g_messages.filter(QStringLiteral("stage=loadContent"))) {
+        for (const QString &line : messages.filter(QStringLiteral("stage=loadContent"))) {
             if (!line.contains(QStringLiteral("cache=")))
                 loads.append(line);
         }
         QVERIFY2(loads.size() == 1, qPrintable(loads.join(QLatin1Char('|'))));
-        QCOMPARE(g_messages.filter(QStringLiteral("stage=setPlainText")).size(), 1);
+        QCOMPARE(messages.filter(QStringLiteral("stage=setPlainText")).size(), 1);
         const QString id = selector->itemData(3).toString();
         QVERIFY2(loads.first().endsWith(QStringLiteral("id=") + id), qPrintable(loads.first()));
         QCOMPARE(w->exerciseId(), id);

@@ -3,7 +3,6 @@
 // preferences; exam-settings mode; fullscreen; the add-exercise dialog.
 #include "app/add_exercise_dialog.h"
 #include "app/main_window.h"
-#include "app/runtime_profile.h"
 #include "foundation/exercise_catalog.h"
 #include "foundation/typing_ui_preferences.h"
 #include "home/dashboard_widget.h"
@@ -11,7 +10,11 @@
 #include "online/online_live_test_controls.h"
 #include "online/online_profile_facade.h"
 #include "online/online_service_config.h"
+#include "tests/support/main_window_test_access.h"
+#include "tests/support/modal_answerer.h"
 #include "tests/support/private_home.h"
+#include "tests/support/started_main_window.h"
+#include "tests/support/widget_lookup.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -39,45 +42,7 @@
 #include <functional>
 #include <memory>
 
-class MainWindowTestAccess
-{
-public:
-    static QString userExercisesRoot(const MainWindow &w) { return w.user_exercises_root(); }
-    static QMargins rootMargins(const MainWindow &w) { return w.root_layout->contentsMargins(); }
-    static int rootSpacing(const MainWindow &w) { return w.root_layout->spacing(); }
-    static QByteArray splitterState(const MainWindow &w) { return w.main_work_splitter->saveState(); }
-    static void enterOnlineModule(MainWindow &w) { w.enter_online_live_test_module(); }
-};
-
 namespace {
-
-template <typename T> T *child(QObject &w, const QString &name)
-{
-    T *found = w.findChild<T *>(name);
-    if (!found)
-        qFatal("no child %s", qPrintable(name));
-    return found;
-}
-
-QRadioButton *radio(MainWindow &w, const QString &caption)
-{
-    for (QRadioButton *r : w.findChildren<QRadioButton *>()) {
-        if (r->text() == caption)
-            return r;
-    }
-    qFatal("no radio %s", qPrintable(caption));
-    return nullptr;
-}
-
-QCheckBox *check(MainWindow &w, const QString &caption)
-{
-    for (QCheckBox *c : w.findChildren<QCheckBox *>()) {
-        if (c->text() == caption)
-            return c;
-    }
-    qFatal("no check box %s", qPrintable(caption));
-    return nullptr;
-}
 
 ExamCard *card(MainWindow &w, const QString &title)
 {
@@ -96,16 +61,6 @@ class TestNavigation : public QObject
     Q_OBJECT
 
     QTemporaryDir m_home;
-
-    std::unique_ptr<MainWindow> makeWindow()
-    {
-        auto w = std::make_unique<MainWindow>(QStringLiteral("english"), runtime_profile_for_processors(4));
-        w->resize(1366, 768);
-        w->show();
-        if (!QTest::qWaitFor([&] { return w->startupReady(); }, 5000))
-            qFatal("the window did not finish its start-up");
-        return w;
-    }
 
     void openExam(MainWindow &w, const QString &title)
     {
@@ -126,16 +81,16 @@ private slots:
 
     void opensOnTheHomeScreenInExamSettingsMode()
     {
-        auto w = makeWindow();
+        auto w = startedMainWindow();
         QCOMPARE(w->pageStack()->currentIndex(), 0);
         QCOMPARE(w->pageStack()->currentWidget(), static_cast<QWidget *>(w->dashboardPage()));
         // First start: exam-settings mode with its rules.
         QVERIFY(w->examSettingsModeEnabled());
         QVERIFY(w->examDetailsPage()->examSettingsMode());
-        QVERIFY(radio(*w, QStringLiteral("One Word"))->isChecked());
-        QVERIFY(radio(*w, QStringLiteral("No Highlight"))->isChecked());
-        QVERIFY(check(*w, QStringLiteral("Show Scrollbar"))->isChecked());
-        QVERIFY(!check(*w, QStringLiteral("Apply Word Limit"))->isChecked());
+        QVERIFY(childWithText<QRadioButton>(*w, QStringLiteral("One Word"))->isChecked());
+        QVERIFY(childWithText<QRadioButton>(*w, QStringLiteral("No Highlight"))->isChecked());
+        QVERIFY(childWithText<QCheckBox>(*w, QStringLiteral("Show Scrollbar"))->isChecked());
+        QVERIFY(!childWithText<QCheckBox>(*w, QStringLiteral("Apply Word Limit"))->isChecked());
         QCOMPARE(
             w->findChild<QWidget *>(QStringLiteral("leftSidebarWordLimit"))->findChild<QSpinBox *>()->value(),
             500);
@@ -162,7 +117,7 @@ private slots:
 
     void cardToDetailsToTypingAndBack()
     {
-        auto w = makeWindow();
+        auto w = startedMainWindow();
         openExam(*w, QStringLiteral("Delhi Police"));
         ExamDetailsWidget *details = w->examDetailsPage();
         QCOMPARE(child<QLabel>(*details, QStringLiteral("examDetailsTitle"))->text(),
@@ -197,7 +152,7 @@ private slots:
 
     void emptyTabBecomesSscAndBlankTitleKeepsThePage()
     {
-        auto w = makeWindow();
+        auto w = startedMainWindow();
         openExam(*w, QStringLiteral("SSC CGL"));
         w->on_dashboard_start_typing_test_requested(QStringLiteral("   "), QStringLiteral("   "));
         QCOMPARE(w->resultMethodTab(), QStringLiteral("SSC"));
@@ -207,7 +162,7 @@ private slots:
 
     void everyAvailableExamStarts()
     {
-        auto w = makeWindow();
+        auto w = startedMainWindow();
         for (const ExamCardSpec &spec : defaultExamCards()) {
             if (spec.locked())
                 continue;
@@ -243,7 +198,7 @@ private slots:
     {
         // Nothing listens there: the page's own list request fails at once.
         QVERIFY(onlineSetApiBaseUrlForTesting("https://127.0.0.1:1/api/v1"));
-        auto w = makeWindow();
+        auto w = startedMainWindow();
         MainWindowTestAccess::enterOnlineModule(*w);
         QVERIFY(w->onlineLiveModuleActive());
         auto *controls = w->findChild<OnlineLiveTestControls *>();
@@ -255,16 +210,14 @@ private slots:
         QString firstWords = catalog.loadContent(QStringLiteral("en_003"))->simplified().section(' ', 0, 3);
 
         QStringList boxes;
-        QTimer poller;
-        poller.setInterval(10);
-        connect(&poller, &QTimer::timeout, [&] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                boxes << box->windowTitle() + QLatin1Char('|') + box->text();
-                QCOMPARE(box->textFormat(), Qt::PlainText);
-                box->done(0);
-            }
-        });
-        poller.start();
+        ModalAnswerer answerer({[&](QWidget *modal) {
+                                   if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                                       boxes << box->windowTitle() + QLatin1Char('|') + box->text();
+                                       QCOMPARE(box->textFormat(), Qt::PlainText);
+                                       box->done(0);
+                                   }
+                               }},
+                               ModalAnswerer::RepeatLast);
         const auto start = [&](const QVariantMap &item) {
             controls->applyOnlineExerciseList({item});
             boxes.clear();
@@ -298,7 +251,7 @@ private slots:
         // A stored profile, so that the check goes to the (unreachable) service.
         QVERIFY(OnlineProfileFacade::saveIdentity(QStringLiteral("Test Student"), QString()));
         QVERIFY(onlineSetTransferTimeoutForTesting(3000));
-        auto w = makeWindow();
+        auto w = startedMainWindow();
         QStringList boxes;
         QTimer poller;
         poller.setInterval(10);
@@ -327,7 +280,7 @@ private slots:
     // A name saved on the home screen reaches the online page's profile card.
     void savedProfileRefreshesTheOnlineCard()
     {
-        auto w = makeWindow();
+        auto w = startedMainWindow();
         auto *name = child<QLabel>(*w->examDetailsPage(), QStringLiteral("examDetailsOnlineProfileName"));
         QVERIFY(OnlineProfileFacade::saveIdentity(QStringLiteral("Meera Devi"), QString()));
         QVERIFY(name->text() != QLatin1String("Name: Meera Devi"));
@@ -337,26 +290,26 @@ private slots:
 
     void userChangeSwitchesToCustomAndBack()
     {
-        auto w = makeWindow();
+        auto w = startedMainWindow();
         ExamDetailsWidget *details = w->examDetailsPage();
         openExam(*w, QStringLiteral("SSC CHSL"));
         // Clicking the already checked No Highlight radio still leaves exam settings.
-        QTest::mouseClick(radio(*w, QStringLiteral("No Highlight")), Qt::LeftButton);
+        QTest::mouseClick(childWithText<QRadioButton>(*w, QStringLiteral("No Highlight")), Qt::LeftButton);
         QVERIFY(!w->examSettingsModeEnabled());
         QVERIFY(!details->examSettingsMode());
-        QTest::mouseClick(radio(*w, QStringLiteral("Full")), Qt::LeftButton);
+        QTest::mouseClick(childWithText<QRadioButton>(*w, QStringLiteral("Full")), Qt::LeftButton);
         QVERIFY(typing_ui_preferences_load().backspace_mode == QLatin1String("full"));
         QVERIFY(!typing_ui_preferences_load().exam_settings_mode);
         // Exam settings again: the rules; custom again: the saved custom values.
         QTest::mouseClick(child<QPushButton>(*details, QStringLiteral("examDetailsSegmentExam")),
                           Qt::LeftButton);
         QVERIFY(w->examSettingsModeEnabled());
-        QVERIFY(radio(*w, QStringLiteral("One Word"))->isChecked());
+        QVERIFY(childWithText<QRadioButton>(*w, QStringLiteral("One Word"))->isChecked());
         QVERIFY(typing_ui_preferences_load().exam_settings_mode);
         QCOMPARE(typing_ui_preferences_load().backspace_mode, QStringLiteral("full"));
         QTest::mouseClick(child<QPushButton>(*details, QStringLiteral("examDetailsSegmentCustom")),
                           Qt::LeftButton);
-        QVERIFY(radio(*w, QStringLiteral("Full"))->isChecked());
+        QVERIFY(childWithText<QRadioButton>(*w, QStringLiteral("Full"))->isChecked());
     }
 
     void timeSelectorParsing_data()
@@ -378,7 +331,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(int, seconds);
-        auto w = makeWindow();
+        auto w = startedMainWindow();
         auto *selector = child<QComboBox>(*w, QStringLiteral("timeSelector"));
         selector->setCurrentIndex(2); // 3 minutes
         QCOMPARE(w->testDurationSeconds(), 180);
@@ -405,7 +358,7 @@ private slots:
         prefs.time_custom_seconds = customSeconds;
         prefs.exam_settings_mode = false;
         typing_ui_preferences_save(prefs);
-        auto w = makeWindow();
+        auto w = startedMainWindow();
         QCOMPARE(child<QComboBox>(*w, QStringLiteral("timeSelector"))->currentText(), shown);
         QCOMPARE(w->testDurationSeconds(), inForce);
     }
@@ -413,9 +366,10 @@ private slots:
     void customTwentyFiveMinutesSurvivesARestart()
     {
         {
-            auto w = makeWindow();
+            auto w = startedMainWindow();
             openExam(*w, QStringLiteral("SSC CGL"));
-            QTest::mouseClick(radio(*w, QStringLiteral("Word")), Qt::LeftButton); // custom settings
+            QTest::mouseClick(childWithText<QRadioButton>(*w, QStringLiteral("Word")),
+                              Qt::LeftButton); // custom settings
             auto *selector = child<QComboBox>(*w, QStringLiteral("timeSelector"));
             selector->setEditText(QStringLiteral("25"));
             QCOMPARE(w->testDurationSeconds(), 1500);
@@ -423,11 +377,11 @@ private slots:
             QCOMPARE(saved.time_preset, QStringLiteral("custom"));
             QCOMPARE(saved.time_custom_seconds, 1500);
         }
-        auto again = makeWindow();
+        auto again = startedMainWindow();
         QCOMPARE(child<QComboBox>(*again, QStringLiteral("timeSelector"))->currentText(),
                  QStringLiteral("25"));
         QCOMPARE(again->testDurationSeconds(), 1500);
-        QVERIFY(radio(*again, QStringLiteral("Word"))->isChecked());
+        QVERIFY(childWithText<QRadioButton>(*again, QStringLiteral("Word"))->isChecked());
         QVERIFY(!again->examSettingsModeEnabled());
     }
 
@@ -439,9 +393,9 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("[TypingUi]\nbackspace_mode=@@@\nfont_size=zzz\n\x01\x02\x03");
         file.close();
-        auto w = makeWindow();
+        auto w = startedMainWindow();
         QVERIFY(w->examSettingsModeEnabled());
-        QVERIFY(radio(*w, QStringLiteral("One Word"))->isChecked());
+        QVERIFY(childWithText<QRadioButton>(*w, QStringLiteral("One Word"))->isChecked());
         QCOMPARE(w->testDurationSeconds(), 60);
     }
 
@@ -455,7 +409,7 @@ private slots:
 
     void fullscreenRestoresTheExactLayout()
     {
-        auto w = makeWindow();
+        auto w = startedMainWindow();
         w->pageStack()->setCurrentWidget(w->typingPage());
         QTest::qWait(50);
         auto *toggle = child<QPushButton>(*w, QStringLiteral("fullscreenToggleButton"));
@@ -493,7 +447,7 @@ private slots:
 
     void addExerciseRefusesBlanksAndStores()
     {
-        auto w = makeWindow();
+        auto w = startedMainWindow();
         w->pageStack()->setCurrentWidget(w->typingPage());
         QStringList boxes;
         QStringList texts;
@@ -581,7 +535,7 @@ private slots:
         QVERIFY(files >= 3);
 
         // After a restart both are listed and the shipped ones are still there.
-        auto again = makeWindow();
+        auto again = startedMainWindow();
         ExerciseCatalog catalog;
         QVERIFY(catalog.loadManifestFile(MainWindow::resource_path(QStringLiteral("exercises/manifest.json")),
                                          false));

@@ -8,7 +8,6 @@
 #include "app/main_window.h"
 #include "app/online_result_exit_gate.h"
 #include "app/result_method_views.h"
-#include "app/runtime_profile.h"
 #include "app/typing_pane_text_edit.h"
 #include "engine/hybrid_ssot_metrics.h"
 #include "engine/text/typing_token_utils.h"
@@ -20,9 +19,12 @@
 #include "online/online_identity.h"
 #include "online/online_profile_store.h"
 #include "online/online_service_config.h"
+#include "tests/support/modal_answerer.h"
 #include "tests/support/private_home.h"
+#include "tests/support/started_main_window.h"
 #include "tests/support/test_certificates.h"
 #include "tests/support/test_https_server.h"
+#include "tests/support/widget_lookup.h"
 
 #include <QtTest>
 
@@ -43,14 +45,6 @@
 #include <memory>
 
 namespace {
-
-template <typename T> T *child(const QObject &parent, const char *name)
-{
-    T *found = parent.findChild<T *>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no child %s", name);
-    return found;
-}
 
 TestHttpReply json(const QByteArray &body, int status = 200)
 {
@@ -186,10 +180,8 @@ private slots:
         m_exam = exam.toUtf8();
         m_uploaded = false;
         QCOMPARE(onlineProfileExists(), !firstStudent);
-        MainWindow w(QStringLiteral("english"), runtime_profile_for_processors(4));
-        w.resize(1366, 768);
-        w.show();
-        QVERIFY(QTest::qWaitFor([&] { return w.startupReady(); }, 5000));
+        const auto window = startedMainWindow();
+        MainWindow &w = *window;
 
         // No profile: the name dialog comes first.
         bool named = !firstStudent;
@@ -352,21 +344,18 @@ private slots:
         m_syncRefusal = "<b>Account</b> disabled";
         auto clear = qScopeGuard([this] { m_syncRefusal.clear(); });
         QVERIFY(onlineProfileExists());
-        MainWindow w(QStringLiteral("english"), runtime_profile_for_processors(4));
-        w.show();
-        QVERIFY(QTest::qWaitFor([&] { return w.startupReady(); }, 5000));
+        const auto window = startedMainWindow();
+        MainWindow &w = *window;
         QString text;
         Qt::TextFormat format = Qt::AutoText;
-        QTimer poller;
-        poller.setInterval(10);
-        connect(&poller, &QTimer::timeout, [&] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                text = box->text();
-                format = box->textFormat();
-                box->done(0);
-            }
-        });
-        poller.start();
+        ModalAnswerer answerer({[&](QWidget *modal) {
+                                   if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                                       text = box->text();
+                                       format = box->textFormat();
+                                       box->done(0);
+                                   }
+                               }},
+                               ModalAnswerer::RepeatLast);
         QVERIFY(QMetaObject::invokeMethod(&w, "on_dashboard_online_live_tests_requested"));
         QTRY_VERIFY_WITH_TIMEOUT(!text.isEmpty(), 15000);
         QCOMPARE(text, QStringLiteral("HTTP 403: <b>Account</b> disabled"));

@@ -1,9 +1,9 @@
 // The exit gate of an online live test: the result dashboard stays open until
 // the result has been submitted, then unlocks by itself.
 
+#include "evaluated_dashboard_input.h"
+
 #include "app/online_result_exit_gate.h"
-#include "app/result_dashboard.h"
-#include "engine/typing_engine_ui.h"
 
 #include <QtTest>
 
@@ -17,15 +17,9 @@ namespace {
 
 ResultDashboardInput online_input()
 {
-    const TypingEvaluationResult r = TypingEngineUI::evaluate("The quick brown fox", "The quick brown fox",
-                                                              1.0, EvaluationLanguage::English);
-    ResultDashboardInput input;
-    input.result = r.metrics;
-    input.rows = r.rows;
+    const QString text = QStringLiteral("The quick brown fox");
+    ResultDashboardInput input = evaluated_dashboard_input(text, text, QStringLiteral("english"), 60);
     input.testDurationSeconds = 300;
-    input.elapsedSeconds = 60;
-    input.typedPaneText = QStringLiteral("The quick brown fox");
-    input.sessionLanguage = QStringLiteral("english");
     input.preferredResultMethodTab = QStringLiteral("SSC");
     input.onlineLiveModuleActive = true;
     input.sessionMeta = {{QStringLiteral("upload_net_speed"), 42.0}};

@@ -1,6 +1,7 @@
 // The result dashboard through its widgets: the method tabs, the sheets'
 // figures, the guides, the breakdown and comparison dialogs, practice, and
 // the title bar.
+#include "evaluated_dashboard_input.h"
 #include "result_test_rows.h"
 
 #include "app/calculation_guides.h"
@@ -11,9 +12,11 @@
 #include "app/result_method_views.h"
 #include "engine/typing_engine_ui.h"
 #include "learning/practice_mistakes_dialog.h"
+#include "tests/support/modal_answerer.h"
 
 #include <QtTest>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -24,43 +27,13 @@
 #include <QTabWidget>
 #include <QTextEdit>
 
-#include <functional>
-
 namespace {
-
-// Runs inspect on the next modal window that opens, then closes it.
-void handle_next_modal(QWidget *opener, std::function<void(QWidget *)> inspect, bool *seen)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, opener, inspect, seen] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || modal == opener)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        *seen = true;
-        inspect(modal);
-        if (auto *dialog = qobject_cast<QDialog *>(modal))
-            dialog->reject();
-        else
-            modal->close();
-    });
-    timer->start();
-}
 
 ResultDashboardInput english_input(const QString &reference, const QString &typed, const QString &tab)
 {
-    const TypingEvaluationResult r = TypingEngineUI::evaluate(reference.toStdString(), typed.toStdString(),
-                                                              1.0, EvaluationLanguage::English);
-    ResultDashboardInput input;
-    input.result = r.metrics;
-    input.rows = r.rows;
+    ResultDashboardInput input = evaluated_dashboard_input(reference, typed, QStringLiteral("english"), 60);
     input.testDurationSeconds = 300;
-    input.elapsedSeconds = 60;
     input.backspaces = 4;
-    input.typedPaneText = typed;
-    input.sessionLanguage = "english";
     input.preferredResultMethodTab = tab;
     return input;
 }
@@ -87,6 +60,7 @@ private slots:
     void breakdownAndComparisonOpen();
     void comparisonPanesMatchAndScrollTogether();
     void practiceWithoutMistakesSaysPerfect();
+    void paragraphIsLaidOutOnce();
     void titleBarFollowsTheWindowState();
     void subDialogsFitTheScreen();
 };
@@ -264,9 +238,12 @@ void TestResultDashboard::everyGuideOpensAndCloses()
         QVERIFY(button);
         bool seen = false;
         QString text;
-        handle_next_modal(
-            dashboard.data(),
-            [&text](QWidget *w) { text = w->findChild<QLabel *>("CalculationGuideText")->text(); }, &seen);
+        whenModalShows(
+            [&text, &seen](QWidget *w) {
+                seen = true;
+                text = w->findChild<QLabel *>("CalculationGuideText")->text();
+            },
+            dashboard.data());
         button->click();
         QVERIFY(seen);
         QVERIFY2(text.contains(headings[i]), qPrintable(headings[i]));
@@ -280,13 +257,13 @@ void TestResultDashboard::breakdownAndComparisonOpen()
     dashboard->show();
     bool seen = false;
     QString breakdown;
-    handle_next_modal(
-        dashboard.data(),
+    whenModalShows(
         [&](QWidget *w) {
+            seen = true;
             QCOMPARE(w->windowTitle(), QStringLiteral("Detailed Error Breakdown & Rules"));
             breakdown = w->findChild<QTextEdit *>("ErrorBreakdownView")->toPlainText();
         },
-        &seen);
+        dashboard.data());
     dashboard->findChild<QPushButton *>("ErrorBreakdownBtn")->click();
     QVERIFY(seen);
     QVERIFY(breakdown.contains("Your Specific Mistakes:"));
@@ -295,13 +272,13 @@ void TestResultDashboard::breakdownAndComparisonOpen()
 
     seen = false;
     QString typedPane;
-    handle_next_modal(
-        dashboard.data(),
+    whenModalShows(
         [&](QWidget *w) {
+            seen = true;
             QCOMPARE(w->windowTitle(), QStringLiteral("Comparison Paragraph"));
             typedPane = w->findChild<QTextEdit *>("ComparisonTypedPane")->toPlainText();
         },
-        &seen);
+        dashboard.data());
     dashboard->findChild<QPushButton *>("ComparisonParagraphBtn")->click();
     QVERIFY(seen);
     QVERIFY(typedPane.contains("quikc"));
@@ -350,13 +327,13 @@ void TestResultDashboard::practiceWithoutMistakesSaysPerfect()
     dashboard->show();
     bool seen = false;
     QString text;
-    handle_next_modal(
-        dashboard.data(),
+    whenModalShows(
         [&](QWidget *w) {
+            seen = true;
             QCOMPARE(w->windowTitle(), QStringLiteral("Perfect!"));
             text = qobject_cast<QMessageBox *>(w)->text();
         },
-        &seen);
+        dashboard.data());
     dashboard->findChild<QPushButton *>("PracticeMistakesBtn")->click();
     QVERIFY(seen);
     QCOMPARE(text, QStringLiteral("No specific mistakes to practice. Great job!"));
@@ -373,12 +350,45 @@ void TestResultDashboard::practiceWithoutMistakesSaysPerfect()
     // Without a recorder the button opens the drills' choice dialog.
     bool choiceSeen = false;
     bool isChoice = false;
-    handle_next_modal(
-        withMistakes.data(), [&](QWidget *w) { isChoice = qobject_cast<PracticeMistakesDialog *>(w); },
-        &choiceSeen);
+    whenModalShows(
+        [&](QWidget *w) {
+            choiceSeen = true;
+            isChoice = qobject_cast<PracticeMistakesDialog *>(w);
+        },
+        withMistakes.data());
     withMistakes->findChild<QPushButton *>("PracticeMistakesBtn")->click();
     QVERIFY(choiceSeen);
     QVERIFY(isChoice);
+}
+
+// A paragraph longer than its view is laid out with its scroll bar in
+// place, not once more when the bar comes; a short one ends without the bar.
+void TestResultDashboard::paragraphIsLaidOutOnce()
+{
+    QStringList words;
+    for (int i = 0; i < 400; ++i)
+        words << QStringLiteral("quick%1").arg(i % 7);
+    const QString longText = words.join(' ');
+    for (const bool longParagraph : {true, false}) {
+        const QString text = longParagraph ? longText : QStringLiteral("The quick brown fox");
+        QScopedPointer<QDialog> dashboard(
+            create_result_dashboard(nullptr, english_input(text, text, "SSC"), true));
+        auto *view = dashboard->findChild<QTextEdit *>("ResultParagraphView");
+        QSet<int> widths;
+        connect(view->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, view,
+                [&] { widths << int(view->document()->pageSize().width()); });
+        show_result_dashboard(dashboard.data(), nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(dashboard.data()));
+        QTest::qWait(100);
+        QCOMPARE(view->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+        QCOMPARE(view->verticalScrollBar()->isVisible(), longParagraph);
+        if (!longParagraph)
+            continue;
+        QVERIFY(widths.contains(view->viewport()->width()));
+        for (const int width : qAsConst(widths))
+            QVERIFY2(!widths.contains(width + view->verticalScrollBar()->width()),
+                     qPrintable(QString::number(width)));
+    }
 }
 
 void TestResultDashboard::titleBarFollowsTheWindowState()
@@ -397,6 +407,18 @@ void TestResultDashboard::titleBarFollowsTheWindowState()
     QSignalSpy rejected(dashboard.data(), &QDialog::rejected);
     dashboard->findChild<QPushButton *>("resultDashboardCloseButton")->click();
     QCOMPARE(rejected.count(), 1);
+
+    // Shown as the program shows it, maximised from the start, the restore
+    // button still takes it to its own size.
+    const ResultDashboardInput input = english_input("The quick brown fox", "The quick brown fox", "SSC");
+    QScopedPointer<QDialog> own(create_result_dashboard(nullptr, input));
+    own->adjustSize();
+    QScopedPointer<QDialog> shown(create_result_dashboard(nullptr, input));
+    show_result_dashboard(shown.data(), nullptr);
+    QTRY_VERIFY(shown->isMaximized());
+    shown->findChild<QPushButton *>("resultDashboardMaxButton")->click();
+    QTRY_COMPARE(shown->size(), own->size());
+    QVERIFY(!shown->isMaximized());
 }
 
 void TestResultDashboard::subDialogsFitTheScreen()

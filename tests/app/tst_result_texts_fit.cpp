@@ -5,13 +5,13 @@
 // (texts_fit_check.h says what is looked for).
 #include "app/calculation_guide_html.h"
 #include "app/result_dashboard.h"
-#include "engine/text/evaluation_language.h"
 #include "engine/text/typing_token_utils.h"
-#include "engine/typing_engine_ui.h"
+#include "evaluated_dashboard_input.h"
 #include "foundation/exercise_catalog.h"
 #include "learning/mistake_words.h"
 #include "learning/practice_drill_dialog.h"
 #include "learning/practice_mistakes_dialog.h"
+#include "tests/support/modal_answerer.h"
 #include "texts_fit_check.h"
 
 #include <QApplication>
@@ -23,7 +23,6 @@
 #include <memory>
 
 using texts_fit::cutTexts;
-using texts_fit::whenModalShows;
 
 namespace {
 
@@ -56,17 +55,9 @@ Attempt attempt_at_first_exercise(const QString &language)
 ResultDashboardInput dashboard_input(const QString &language)
 {
     const Attempt attempt = attempt_at_first_exercise(language);
-    const TypingEvaluationResult r =
-        TypingEngineUI::evaluate(attempt.reference.toStdString(), attempt.typed.toStdString(), 2.0,
-                                 evaluation_language_for(language));
-    ResultDashboardInput input;
-    input.result = r.metrics;
-    input.rows = r.rows;
+    ResultDashboardInput input = evaluated_dashboard_input(attempt.reference, attempt.typed, language, 120);
     input.testDurationSeconds = 600;
-    input.elapsedSeconds = 120;
     input.backspaces = 7;
-    input.typedPaneText = attempt.typed;
-    input.sessionLanguage = language;
     input.preferredResultMethodTab = QStringLiteral("SSC");
     return input;
 }

@@ -61,16 +61,15 @@ void TestTestFinish::metaCarriesLanguageAndOnlineFigures()
 {
     const TypingEvaluationResult r = TypingEngineUI::evaluate("The quick brown fox", "The quick brwn fox",
                                                               1.0, EvaluationLanguage::English);
-    const QVariantHash offline =
-        build_result_session_meta(r.metrics, r.rows, 60, "HINDI", "The quick brwn fox", false, "DSSSB");
+    const HybridSsotMetrics metrics = finished_test_metrics(r.rows, "The quick brwn fox", "english");
+    const QVariantHash offline = build_result_session_meta(r.metrics, metrics, 60, "HINDI", false, "DSSSB");
     QCOMPARE(offline.value("exam_language").toString(), QStringLiteral("Hindi"));
     QCOMPARE(offline.value("elapsed_seconds").toDouble(), 60.0);
     QVERIFY(!offline.contains("upload_net_speed"));
     for (auto it = r.metrics.constBegin(); it != r.metrics.constEnd(); ++it)
         QCOMPARE(offline.value(it.key()), it.value());
 
-    const QVariantHash online =
-        build_result_session_meta(r.metrics, r.rows, 60, "english", "The quick brwn fox", true, "DSSSB");
+    const QVariantHash online = build_result_session_meta(r.metrics, metrics, 60, "english", true, "DSSSB");
     QCOMPARE(online.value("exam_language").toString(), QStringLiteral("English"));
     QCOMPARE(online.value("online_scoring_method").toString(), QStringLiteral("method3"));
     QCOMPARE(online.value("upload_marks").toDouble(), 0.0);
@@ -84,8 +83,8 @@ void TestTestFinish::historyRowTakesTheUtcDay()
     QCOMPARE(local.toUTC().time(), QTime(20, 30));
     const TypingEvaluationResult r = TypingEngineUI::evaluate("The quick brown fox", "The quick brown fox",
                                                               1.0, EvaluationLanguage::English);
-    const TypingSessionHistoryRow row =
-        build_typing_session_history_row(local, r.rows, 60, "english", "The quick brown fox", false);
+    const TypingSessionHistoryRow row = build_typing_session_history_row(
+        local, finished_test_metrics(r.rows, "The quick brown fox", "english"), 60, "english", false);
     QCOMPARE(row.takenDateUtc, QDate(2026, 3, 9));
     QCOMPARE(row.takenAtUtc, local.toSecsSinceEpoch());
     QCOMPARE(row.language, QStringLiteral("English"));
@@ -112,7 +111,8 @@ void TestTestFinish::lostHistoryRowLeavesOneTraceLine()
     const TypingEvaluationResult r = TypingEngineUI::evaluate("The quick brown fox", "The quick brown fox",
                                                               1.0, EvaluationLanguage::English);
     const TypingSessionHistoryRow row = build_typing_session_history_row(
-        QDateTime::currentDateTimeUtc(), r.rows, 60, "english", "The quick brown fox", false);
+        QDateTime::currentDateTimeUtc(), finished_test_metrics(r.rows, "The quick brown fox", "english"), 60,
+        "english", false);
     const auto traceLines = [] {
         QFile trace(QString::fromStdString(forensicOtaTraceFilePath()));
         if (!trace.open(QIODevice::ReadOnly))

@@ -5,7 +5,6 @@
 #include "app/add_exercise_dialog.h"
 #include "app/main_window.h"
 #include "app/online_result_exit_gate.h"
-#include "app/runtime_profile.h"
 #include "home/dashboard_profile_edit_dialog.h"
 #include "home/dashboard_widget.h"
 #include "home/mandatory_update_dialog.h"
@@ -15,6 +14,9 @@
 #include "online/online_profile_dialog.h"
 #include "online/online_profile_facade.h"
 #include "tests/home/update_test_support.h"
+#include "tests/support/modal_answerer.h"
+#include "tests/support/started_main_window.h"
+#include "tests/support/widget_lookup.h"
 #include "texts_fit_check.h"
 
 #include <QApplication>
@@ -27,17 +29,8 @@
 #include <memory>
 
 using texts_fit::cutTexts;
-using texts_fit::whenModalShows;
 
 namespace {
-
-template <typename T> T *child(QObject &parent, const QString &name)
-{
-    T *found = parent.findChild<T *>(name);
-    if (!found)
-        qFatal("no child %s", qPrintable(name));
-    return found;
-}
 
 // The typing panes scroll with the student's typing, whatever their bars.
 const QStringList kScrolledByProgram = {QStringLiteral("referenceTextPane"),
@@ -126,10 +119,8 @@ private slots:
         m_cut.clear();
         m_screen = screen;
         m_narrow = false;
-        MainWindow w(language, runtime_profile_for_processors(4));
-        w.resize(screen);
-        w.show();
-        QVERIFY(QTest::qWaitFor([&] { return w.startupReady(); }, 10000));
+        const auto window = startedMainWindow(language, screen);
+        MainWindow &w = *window;
         DashboardWidget *home = w.dashboardPage();
 
         // The home screen: the four ribbon pages, the learning panel in each
@@ -246,10 +237,8 @@ private slots:
         m_cut.clear();
         m_screen = QSize(width, 768);
         m_narrow = true;
-        MainWindow w(language, runtime_profile_for_processors(4));
-        w.resize(1366, 768);
-        w.show();
-        QVERIFY(QTest::qWaitFor([&] { return w.startupReady(); }, 10000));
+        const auto window = startedMainWindow(language);
+        MainWindow &w = *window;
         enterTypingPage(w, language);
         // Made narrower with the typing page on show, as a window manager may.
         screenSized(&w);

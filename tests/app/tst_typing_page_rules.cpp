@@ -8,7 +8,6 @@
 // student's own duration.
 #include "app/evaluation_worker.h"
 #include "app/main_window.h"
-#include "app/runtime_profile.h"
 #include "app/test_finish.h"
 #include "app/typing_debug_log.h"
 #include "app/typing_pane_text_edit.h"
@@ -20,7 +19,11 @@
 #include "home/dashboard_widget.h"
 #include "home/typing_session_store.h"
 #include "online/exam_details_widget.h"
+#include "tests/support/main_window_test_access.h"
+#include "tests/support/modal_answerer.h"
 #include "tests/support/private_home.h"
+#include "tests/support/started_main_window.h"
+#include "tests/support/widget_lookup.h"
 
 #include <QtTest>
 
@@ -32,7 +35,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QComboBox>
-#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMutex>
@@ -48,32 +50,7 @@
 #include <atomic>
 #include <memory>
 
-class MainWindowTestAccess
-{
-public:
-    static QString userExercisesRoot(const MainWindow &w) { return w.user_exercises_root(); }
-    static QString exerciseText(const MainWindow &w) { return w.current_exercise_text; }
-};
-
 namespace {
-
-template <typename T> T *child(const QObject &parent, const char *name)
-{
-    T *found = parent.findChild<T *>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no child %s", name);
-    return found;
-}
-
-QAbstractButton *button_with_text(const QObject &parent, const QString &text)
-{
-    for (QAbstractButton *button : parent.findChildren<QAbstractButton *>()) {
-        if (button->text() == text)
-            return button;
-    }
-    qFatal("no button %s", qPrintable(text));
-    return nullptr;
-}
 
 int history_sessions_today()
 {
@@ -103,20 +80,12 @@ QStringList debug_log_raw_inputs()
 struct DashboardCloser
 {
     int shown = 0;
-    QTimer timer;
-    DashboardCloser()
-    {
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            if (dialog->objectName() == QLatin1String("TypingTestResultDashboard"))
-                ++shown;
-            dialog->reject();
-        });
-        timer.start();
-    }
+    ModalAnswerer answerer{{[this](QWidget *modal) {
+                               if (modal->objectName() == QLatin1String("TypingTestResultDashboard"))
+                                   ++shown;
+                               closeModal(modal);
+                           }},
+                           ModalAnswerer::RepeatLast};
 };
 
 // Evaluations that wait, each until the test lets it go, and keep the rows
@@ -169,16 +138,6 @@ class TestTypingPageRules : public QObject
     Q_OBJECT
 
     QTemporaryDir m_home;
-
-    std::unique_ptr<MainWindow> makeWindow(const QString &language = QStringLiteral("english"))
-    {
-        auto w = std::make_unique<MainWindow>(language, runtime_profile_for_processors(4));
-        w->resize(1366, 768);
-        w->show();
-        if (!QTest::qWaitFor([&] { return w->startupReady(); }, 5000))
-            qFatal("the window did not finish its start-up");
-        return w;
-    }
 
     // Home screen card, then Start on the exam details page.
     void enterTypingPage(MainWindow &w)
@@ -239,7 +198,7 @@ private slots:
     {
         QFETCH(bool, paused);
         DashboardCloser closer;
-        auto w = makeWindow();
+        auto w = startedMainWindow();
         enterTypingPage(*w);
         const int sessionsBefore = history_sessions_today();
         const int logBefore = debug_log_raw_inputs().size();
@@ -254,7 +213,7 @@ private slots:
         QCOMPARE(w->pageStack()->currentWidget(), static_cast<QWidget *>(w->examDetailsPage()));
         emit w->examDetailsPage()->backToDashboardRequested();
         QCOMPARE(w->pageStack()->currentWidget(), static_cast<QWidget *>(w->dashboardPage()));
-        button_with_text(*w->dashboardPage(), QStringLiteral("My Progress"))->click();
+        childWithText<QAbstractButton>(*w->dashboardPage(), QStringLiteral("My Progress"))->click();
         for (int i = 0; i < 70; ++i)
             w->advanceCountdownOneSecond();
         QTest::qWait(50);
@@ -265,7 +224,7 @@ private slots:
         QCOMPARE(history_sessions_today(), sessionsBefore);
         QCOMPARE(debug_log_raw_inputs().size(), logBefore);
 
-        button_with_text(*w->dashboardPage(), QStringLiteral("Typing Tests"))->click();
+        childWithText<QAbstractButton>(*w->dashboardPage(), QStringLiteral("Typing Tests"))->click();
         enterTypingPage(*w);
         verifyReadyToStart(*w);
         QCOMPARE(child<QLabel>(*w, "timer_label")->text(),
@@ -334,10 +293,10 @@ private slots:
         QFETCH(QString, keys);
         QFETCH(QString, after);
         QFETCH(int, counted);
-        auto w = makeWindow();
+        auto w = startedMainWindow();
         enterTypingPage(*w);
         // Custom settings: the exam rules would fix One Word.
-        button_with_text(*w, mode)->click();
+        childWithText<QAbstractButton>(*w, mode)->click();
         TypingPaneTextEdit *pane = typingPane(*w);
         typeText(*w, QStringLiteral("ab cd"));
         QVERIFY(w->testRunning());
@@ -376,7 +335,7 @@ private slots:
     // scores no mistake.
     void lineBreaksOfAnExerciseAreWordGaps()
     {
-        auto probe = makeWindow();
+        auto probe = startedMainWindow();
         const QString userDir = MainWindowTestAccess::userExercisesRoot(*probe);
         probe.reset();
         const QString body = QStringLiteral("first paragraph ends here\nsecond paragraph starts here\r\n"
@@ -388,7 +347,7 @@ private slots:
                                                                      QStringLiteral("Two paragraphs"), body);
         QVERIFY(id.has_value());
 
-        auto w = makeWindow();
+        auto w = startedMainWindow();
         enterTypingPage(*w);
         auto *selector = child<QComboBox>(*w, "exerciseSelector");
         selector->setCurrentIndex(selector->findData(*id));
@@ -437,7 +396,7 @@ private slots:
         auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", savedData); });
         SlowEvaluations evaluations;
         DashboardCloser closer;
-        auto w = makeWindow();
+        auto w = startedMainWindow();
         enterTypingPage(*w);
         const QStringList words = typing_words_split(w->referenceText());
         auto *submit = child<QPushButton>(*w, "submitButton");
@@ -478,9 +437,9 @@ private slots:
         const auto days = TypingSessionStore::loadDailyAggregates(today, today);
         QCOMPARE(days.size(), 1);
         QCOMPARE(days.first().sessionCount, 1);
-        const TypingSessionHistoryRow expected =
-            build_typing_session_history_row(QDateTime::currentDateTimeUtc(), evaluations.rows.at(1), 20,
-                                             QStringLiteral("english"), second, false);
+        const TypingSessionHistoryRow expected = build_typing_session_history_row(
+            QDateTime::currentDateTimeUtc(), finished_test_metrics(evaluations.rows.at(1), second, "english"),
+            20, QStringLiteral("english"), false);
         QVERIFY(qFuzzyCompare(days.first().avgNetWpm, expected.netWpm));
 
         // Back and Start while an evaluation runs.
@@ -506,7 +465,7 @@ private slots:
     void pausedTestGivesWayToANewExercise()
     {
         DashboardCloser closer;
-        auto w = makeWindow();
+        auto w = startedMainWindow();
         enterTypingPage(*w);
         typeText(*w, QStringLiteral("Th"));
         auto *pause = child<QPushButton>(*w, "pauseButton");
@@ -543,10 +502,10 @@ private slots:
     {
         QFETCH(QString, language);
         QFETCH(QString, alignment);
-        auto w = makeWindow(language);
+        auto w = startedMainWindow(language);
         enterTypingPage(*w);
-        button_with_text(*w, QStringLiteral("Word+Error"))->click();
-        button_with_text(*w, alignment)->click();
+        childWithText<QAbstractButton>(*w, QStringLiteral("Word+Error"))->click();
+        childWithText<QAbstractButton>(*w, alignment)->click();
         const QString reference = w->referenceText();
         const QStringList words = typing_words_split(reference);
         QVERIFY(words.size() > 46);
@@ -601,7 +560,7 @@ private slots:
     void altKeysSwitchWaitsForTheNextTest()
     {
         QFETCH(bool, paused);
-        auto w = makeWindow(QStringLiteral("hindi"));
+        auto w = startedMainWindow(QStringLiteral("hindi"));
         enterTypingPage(*w);
         QApplication::setActiveWindow(w.get());
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
@@ -654,7 +613,7 @@ private slots:
     // do nothing. Resume gives the keys back to the typing pane.
     void pausedTestKeepsItsKeys()
     {
-        auto w = makeWindow();
+        auto w = startedMainWindow();
         enterTypingPage(*w);
         QApplication::setActiveWindow(w.get());
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
@@ -688,7 +647,7 @@ private slots:
         TypingUiPreferences custom = typing_ui_preferences_defaults();
         custom.exam_settings_mode = false;
         QVERIFY(typing_ui_preferences_save(custom));
-        auto w = makeWindow();
+        auto w = startedMainWindow();
         enterTypingPage(*w);
         auto *selector = child<QComboBox>(*w, "timeSelector");
         QLineEdit *editor = selector->lineEdit();
@@ -727,7 +686,7 @@ private slots:
         QCOMPARE(w->testDurationSeconds(), 1500);
         w.reset();
 
-        auto again = makeWindow();
+        auto again = startedMainWindow();
         enterTypingPage(*again);
         QCOMPARE(child<QComboBox>(*again, "timeSelector")->currentText(), QStringLiteral("25"));
         QCOMPARE(again->testDurationSeconds(), 1500);

@@ -1,4 +1,5 @@
 #include "foundation/ssl_trust.h"
+#include "tests/support/message_capture.h"
 #include "tests/support/test_certificates.h"
 #include "tests/support/test_https_server.h"
 
@@ -18,13 +19,6 @@ namespace {
 const char kProbeArgument[] = "--ssl-trust-probe";
 // The same, with the set-up made before the application object exists.
 const char kEarlyProbeArgument[] = "--ssl-trust-probe-early";
-
-QStringList g_messages;
-
-void capture_message(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    g_messages << (type == QtWarningMsg ? QStringLiteral("W ") : QStringLiteral("I ")) + message;
-}
 
 QStringList authority_names(const QList<QSslCertificate> &certificates)
 {
@@ -86,8 +80,6 @@ private slots:
         QVERIFY(
             QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/bundled_cacert.pem")));
     }
-
-    void cleanup() { qInstallMessageHandler(nullptr); }
 
     // Layouts of the program folder ("app") and the working folder ("cwd").
     void candidates_data()
@@ -178,12 +170,13 @@ private slots:
 
     void selfTestReportsTheTlsLibrary()
     {
-        qInstallMessageHandler(capture_message);
+        MessageCapture capture(MessageCapture::WithType);
         keyloomLogSslSelfTest();
-        QCOMPARE(g_messages.size(), 1);
-        QVERIFY2(g_messages.first().startsWith(QStringLiteral("I [SSL_SELF_TEST] supportsSsl=true build=")),
-                 qPrintable(g_messages.first()));
-        QVERIFY(g_messages.first().contains(QSslSocket::sslLibraryVersionString()));
+        const QStringList messages = capture.lines();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().startsWith(QStringLiteral("I [SSL_SELF_TEST] supportsSsl=true build=")),
+                 qPrintable(messages.first()));
+        QVERIFY(messages.first().contains(QSslSocket::sslLibraryVersionString()));
     }
 
     void onlyTheBundledAuthoritiesAreTrusted()

@@ -1,4 +1,5 @@
 #include "foundation/typing_ui_preferences.h"
+#include "tests/support/message_capture.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,13 +10,6 @@
 #include <limits>
 
 namespace {
-
-QStringList g_messages;
-
-void capture_message(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    g_messages << message;
-}
 
 QVariant field(const TypingUiPreferences &p, const QString &name)
 {
@@ -85,13 +79,7 @@ private slots:
         QCOMPARE(iniPath(), m_config.path() + QStringLiteral("/Keyloom/UiPreferences.ini"));
     }
 
-    void init()
-    {
-        QDir(m_config.path() + QStringLiteral("/Keyloom")).removeRecursively();
-        g_messages.clear();
-    }
-
-    void cleanup() { qInstallMessageHandler(nullptr); }
+    void init() { QDir(m_config.path() + QStringLiteral("/Keyloom")).removeRecursively(); }
 
     void defaultsOnFirstLaunch()
     {
@@ -109,12 +97,13 @@ private slots:
         QCOMPARE(d.alt_keys_enabled, false);
         QCOMPARE(d.exam_settings_mode, true);
 
-        qInstallMessageHandler(capture_message);
+        MessageCapture capture;
         QVERIFY(!typing_ui_preferences_has_saved_data());
         QVERIFY(same(typing_ui_preferences_load(), d));
-        QVERIFY(g_messages.contains("[STARTUP_TRACE] stage=typing_ui_preferences_has_saved_data exists=0"));
-        QVERIFY(g_messages.contains("[STARTUP_TRACE] stage=typing_ui_preferences_load_exit "
-                                    "reason=first_launch_no_saved_file defaults_only"));
+        QVERIFY(
+            capture.lines().contains("[STARTUP_TRACE] stage=typing_ui_preferences_has_saved_data exists=0"));
+        QVERIFY(capture.lines().contains("[STARTUP_TRACE] stage=typing_ui_preferences_load_exit "
+                                         "reason=first_launch_no_saved_file defaults_only"));
         QVERIFY(!QFile::exists(iniPath()));
     }
 
@@ -141,11 +130,11 @@ private slots:
         QCOMPARE(typing_ui_exam_play_count("SSC CGL"), 3); // other keys stay
         QVERIFY(typing_ui_preferences_has_saved_data());
 
-        qInstallMessageHandler(capture_message);
+        MessageCapture capture;
         QVERIFY(same(typing_ui_preferences_load(), p));
-        QVERIFY(g_messages.contains("[STARTUP_TRACE] stage=typing_ui_preferences_load_exit "
-                                    "reason=installed_ini_loaded preset=05_minutes font=32"));
-        QVERIFY(g_messages.contains(
+        QVERIFY(capture.lines().contains("[STARTUP_TRACE] stage=typing_ui_preferences_load_exit "
+                                         "reason=installed_ini_loaded preset=05_minutes font=32"));
+        QVERIFY(capture.lines().contains(
             QStringLiteral(
                 "[STARTUP_TRACE] stage=typing_ui_preferences_has_saved_data exists=1 schema=4 ok=1 path=%1")
                 .arg(iniPath())));
@@ -274,11 +263,11 @@ private slots:
         if (schema.isValid())
             values.insert("ui/schema_version", schema);
         writeValues(values);
-        qInstallMessageHandler(capture_message);
+        MessageCapture capture;
         QVERIFY(!typing_ui_preferences_has_saved_data());
         QVERIFY(same(typing_ui_preferences_load(), typing_ui_preferences_defaults()));
         if (!schema.isValid()) {
-            QVERIFY(g_messages.contains(
+            QVERIFY(capture.lines().contains(
                 QStringLiteral("[STARTUP_TRACE] stage=typing_ui_preferences_has_saved_data "
                                "exists=1 schema_key=0 path=%1")
                     .arg(iniPath())));
@@ -396,18 +385,18 @@ private slots:
         // QSettings would wait for a lock file in this folder's place for ever.
         const QString lock = iniPath() + QStringLiteral(".lock");
         QVERIFY(QDir().mkpath(lock));
-        qInstallMessageHandler(capture_message);
+        MessageCapture capture;
         TypingUiPreferences prefs = typing_ui_preferences_defaults();
         prefs.font_size = 30;
         QVERIFY(!typing_ui_preferences_save(prefs));
         QVERIFY(!typing_ui_increment_exam_play_count("High Court"));
-        QVERIFY(g_messages.contains(QStringLiteral("[STARTUP_TRACE] stage=typing_ui_preferences_save "
-                                                   "result=failed reason=lock_unavailable path=%1")
-                                        .arg(iniPath())));
-        QVERIFY(
-            g_messages.contains(QStringLiteral("[STARTUP_TRACE] stage=typing_ui_increment_exam_play_count "
-                                               "result=failed reason=lock_unavailable path=%1")
-                                    .arg(iniPath())));
+        QVERIFY(capture.lines().contains(QStringLiteral("[STARTUP_TRACE] stage=typing_ui_preferences_save "
+                                                        "result=failed reason=lock_unavailable path=%1")
+                                             .arg(iniPath())));
+        QVERIFY(capture.lines().contains(
+            QStringLiteral("[STARTUP_TRACE] stage=typing_ui_increment_exam_play_count "
+                           "result=failed reason=lock_unavailable path=%1")
+                .arg(iniPath())));
         QCOMPARE(storedValue("font/point_size").toInt(), 24);
         QCOMPARE(typing_ui_exam_play_count("High Court"), 0);
 
@@ -431,12 +420,12 @@ private slots:
             QFile lockFile(lock);
             QVERIFY(lockFile.open(QIODevice::WriteOnly));
         }
-        qInstallMessageHandler(capture_message);
+        MessageCapture capture;
         QVERIFY(typing_ui_preferences_reset_persisted_store());
         QVERIFY(!QFile::exists(iniPath()));
         QVERIFY(!QFile::exists(lock));
         QCOMPARE(QSettings(backup, QSettings::IniFormat).value("font/point_size").toInt(), 24);
-        QVERIFY(g_messages.contains(
+        QVERIFY(capture.lines().contains(
             QStringLiteral("[STARTUP_TRACE] stage=typing_ui_preferences_reset_store renamed_to=%1")
                 .arg(backup)));
         QVERIFY(!typing_ui_preferences_has_saved_data());
@@ -452,10 +441,11 @@ private slots:
         // replaced by a rename.
         const QString backup = iniPath() + QStringLiteral(".corrupt.bak");
         QVERIFY(QDir().mkpath(backup + QStringLiteral("/keep")));
-        qInstallMessageHandler(capture_message);
+        MessageCapture capture;
         QVERIFY(typing_ui_preferences_reset_persisted_store());
         QVERIFY(!QFile::exists(iniPath()));
-        QVERIFY(g_messages.contains("[STARTUP_TRACE] stage=typing_ui_preferences_reset_store removed=1"));
+        QVERIFY(
+            capture.lines().contains("[STARTUP_TRACE] stage=typing_ui_preferences_reset_store removed=1"));
     }
 
     void resetReportsAStoreItCouldNotClear()
@@ -465,10 +455,11 @@ private slots:
         const QString backup = iniPath() + QStringLiteral(".corrupt.bak");
         QVERIFY(QDir().mkpath(backup + QStringLiteral("/keep")));
         QVERIFY(QDir().mkpath(iniPath() + QStringLiteral("/inside")));
-        qInstallMessageHandler(capture_message);
+        MessageCapture capture;
         QVERIFY(!typing_ui_preferences_reset_persisted_store());
         QVERIFY(QFileInfo::exists(iniPath()));
-        QVERIFY(g_messages.contains("[STARTUP_TRACE] stage=typing_ui_preferences_reset_store removed=0"));
+        QVERIFY(
+            capture.lines().contains("[STARTUP_TRACE] stage=typing_ui_preferences_reset_store removed=0"));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "online/online_profile_file.h"
 #include "online/online_profile_store.h"
 #include "tests/online/online_test_home.h"
+#include "tests/support/modal_answerer.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -13,29 +14,9 @@
 #include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
-#include <functional>
-
 namespace {
-
-// Runs act on the next modal dialog that opens.
-void onNextModal(std::function<void(QDialog *)> act, bool *seen)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act, seen] {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        *seen = true;
-        act(dialog);
-    });
-    timer->start();
-}
 
 QByteArray readAll(const QString &path)
 {
@@ -43,7 +24,7 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QLineEdit *field(QDialog *dialog, int index)
+QLineEdit *field(QWidget *dialog, int index)
 {
     return dialog->findChildren<QLineEdit *>(QStringLiteral("dashboardProfileEditInput")).value(index);
 }
@@ -106,12 +87,11 @@ private slots:
         QVERIFY(dashboardSidebarRollLine() != QStringLiteral("Roll No: Unassigned"));
 
         bool seen = false;
-        onNextModal(
-            [](QDialog *dialog) {
-                field(dialog, 0)->setText(QStringLiteral(" Asha Rao "));
-                dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save)->click();
-            },
-            &seen);
+        whenModalShows([&seen](QWidget *dialog) {
+            seen = true;
+            field(dialog, 0)->setText(QStringLiteral(" Asha Rao "));
+            dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save)->click();
+        });
         QVERIFY(runDashboardProfileEdit(nullptr));
         QVERIFY(seen);
         QCOMPARE(dashboardSidebarNameLine(), QStringLiteral("Name: Asha Rao"));
@@ -120,12 +100,10 @@ private slots:
         // The dialog opens with what was saved; Cancel saves nothing.
         seen = false;
         QString shownName;
-        onNextModal(
-            [&shownName](QDialog *dialog) {
-                shownName = field(dialog, 0)->text();
-                dialog->reject();
-            },
-            &seen);
+        whenModalShows([&](QWidget *dialog) {
+            seen = true;
+            shownName = field(dialog, 0)->text();
+        });
         QVERIFY(!runDashboardProfileEdit(nullptr));
         QCOMPARE(shownName, QStringLiteral("Asha Rao"));
     }
@@ -163,20 +141,19 @@ private slots:
         QString text;
         bool edited = false;
         bool told = false;
-        onNextModal(
-            [&](QDialog *dialog) {
-                field(dialog, 0)->setText(QStringLiteral("Meera"));
-                field(dialog, 1)->setText(QStringLiteral("9876543210"));
-                onNextModal(
-                    [&](QDialog *box) {
-                        title = box->windowTitle();
-                        text = qobject_cast<QMessageBox *>(box)->text();
-                        box->accept();
-                    },
-                    &told);
-                dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save)->click();
-            },
-            &edited);
+        whenModalShows([&](QWidget *dialog) {
+            edited = true;
+            field(dialog, 0)->setText(QStringLiteral("Meera"));
+            field(dialog, 1)->setText(QStringLiteral("9876543210"));
+            whenModalShows(
+                [&](QWidget *box) {
+                    told = true;
+                    title = box->windowTitle();
+                    text = qobject_cast<QMessageBox *>(box)->text();
+                },
+                dialog);
+            dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save)->click();
+        });
         QVERIFY(!runDashboardProfileEdit(nullptr));
         QVERIFY(edited);
         QTRY_VERIFY(told);
@@ -192,18 +169,17 @@ private slots:
     void onlineLiveTestsButton()
     {
         bool seen = false;
-        onNextModal([](QDialog *dialog) { dialog->reject(); }, &seen);
+        whenModalShows([&seen](QWidget *) { seen = true; });
         QCOMPARE(ensureOnlineLiveTestsProfile(nullptr), OnlineLiveTestsProfile::None);
         QVERIFY(seen);
         QVERIFY(!onlineProfileExists());
 
         seen = false;
-        onNextModal(
-            [](QDialog *dialog) {
-                dialog->findChildren<QLineEdit *>().first()->setText(QStringLiteral("Asha"));
-                dialog->accept();
-            },
-            &seen);
+        whenModalShows([&seen](QWidget *dialog) {
+            seen = true;
+            dialog->findChildren<QLineEdit *>().first()->setText(QStringLiteral("Asha"));
+            qobject_cast<QDialog *>(dialog)->accept();
+        });
         QCOMPARE(ensureOnlineLiveTestsProfile(nullptr), OnlineLiveTestsProfile::Saved);
         QVERIFY(onlineProfileExists());
 

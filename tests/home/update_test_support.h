@@ -4,57 +4,42 @@
 // folder, the local HTTPS service with its trust set up, and waiting helpers.
 
 #include "foundation/ssl_trust.h"
+#include "tests/support/message_capture.h"
 #include "tests/support/test_certificates.h"
 #include "tests/support/test_https_server.h"
 
 #include <QCoreApplication>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QSslConfiguration>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 namespace update_test {
 
-inline QMutex &messageMutex()
+// The diagnostic lines of the run from installMessageCapture() on.
+inline std::unique_ptr<MessageCapture> &messageCapture()
 {
-    static QMutex mutex;
-    return mutex;
-}
-
-inline QStringList &messages()
-{
-    static QStringList list;
-    return list;
-}
-
-inline void captureMessage(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    QMutexLocker lock(&messageMutex());
-    messages() << message;
+    static std::unique_ptr<MessageCapture> capture;
+    return capture;
 }
 
 inline void installMessageCapture()
 {
-    qInstallMessageHandler(captureMessage);
+    if (!messageCapture())
+        messageCapture() = std::make_unique<MessageCapture>();
 }
 
 inline void clearMessages()
 {
-    QMutexLocker lock(&messageMutex());
-    messages().clear();
+    messageCapture()->clear();
 }
 
 // The captured lines that contain text.
 inline QStringList messagesWith(const QString &text)
 {
-    QMutexLocker lock(&messageMutex());
-    QStringList found;
-    for (const QString &line : messages())
-        if (line.contains(text))
-            found << line;
-    return found;
+    return messageCapture()->linesWith(text);
 }
 
 // Points every data folder of the program into folder, as an installed

@@ -5,7 +5,7 @@
 #include "learning/practice_drill_dialog.h"
 #include "learning/practice_mistakes_dialog.h"
 #include "learning/word_by_word_drill_widget.h"
-#include "modal_answerer.h"
+#include "tests/support/modal_answerer.h"
 
 #include <QLabel>
 #include <QMessageBox>

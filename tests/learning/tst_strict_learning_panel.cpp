@@ -2,6 +2,7 @@
 #include "learning/strict_learning_panel.h"
 #include "learning/virtual_keyboard_widget.h"
 #include "tests/learning/learning_panel_driver.h"
+#include "tests/support/modal_answerer.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -225,20 +226,13 @@ private slots:
         QTest::keyClick(panel, 'x');
         QString summary;
         QString dialogName;
-        QTimer closer;
-        closer.setInterval(10);
-        connect(&closer, &QTimer::timeout, this, [&] {
-            QWidget *dialog = QApplication::activeModalWidget();
-            if (!dialog)
-                return;
-            closer.stop();
+        ModalAnswerer closer({[&](QWidget *dialog) {
             dialogName = dialog->objectName();
             summary = dialog->findChild<QLabel *>(QStringLiteral("learningFreePracticeSummaryLabel"))->text();
             QTest::mouseClick(
                 dialog->findChild<QPushButton *>(QStringLiteral("learningFreePracticeResultCloseX")),
                 Qt::LeftButton);
-        });
-        closer.start();
+        }});
         QTest::mouseClick(d.button(QStringLiteral("Submit")), Qt::LeftButton);
         QTRY_VERIFY(!summary.isEmpty());
         QCOMPARE(dialogName, QStringLiteral("learningFreePracticeResultDialog"));

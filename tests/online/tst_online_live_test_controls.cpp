@@ -4,6 +4,7 @@
 #include "online/online_profile_file.h"
 #include "online/online_service_config.h"
 #include "tests/online/online_test_home.h"
+#include "tests/support/modal_answerer.h"
 #include "tests/support/test_certificates.h"
 #include "tests/support/test_https_server.h"
 
@@ -13,7 +14,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QUrlQuery>
 #include <QtTest>
 
@@ -155,8 +155,8 @@ private slots:
         page.exercise->addItem(QStringLiteral("No exercises available"));
         QSignalSpy started(page.controls, &OnlineLiveTestControls::startTypingTestRequested);
         QString shown;
-        QTimer::singleShot(50, [&shown] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+        whenModalShows([&shown](QWidget *modal) {
+            if (auto *box = qobject_cast<QMessageBox *>(modal)) {
                 shown = box->text();
                 box->accept();
             }

@@ -4,6 +4,7 @@
 #include "online/online_ranking_sync.h"
 #include "online/online_service_config.h"
 #include "tests/online/online_test_home.h"
+#include "tests/support/modal_answerer.h"
 #include "tests/support/test_certificates.h"
 #include "tests/support/test_https_server.h"
 
@@ -11,7 +12,6 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -30,23 +30,17 @@ public:
 };
 
 // Closes every error box as it opens and keeps "title|text".
-class BoxWatcher : public QObject
+struct BoxWatcher
 {
-public:
     QStringList boxes;
-    BoxWatcher()
-    {
-        auto *timer = new QTimer(this);
-        timer->setInterval(20);
-        connect(timer, &QTimer::timeout, this, [this] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                boxes << box->windowTitle() + QLatin1Char('|') + box->text();
-                QCOMPARE(box->textFormat(), Qt::PlainText);
-                box->reject();
-            }
-        });
-        timer->start();
-    }
+    ModalAnswerer answerer{{[this](QWidget *modal) {
+                               if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                                   boxes << box->windowTitle() + QLatin1Char('|') + box->text();
+                                   QCOMPARE(box->textFormat(), Qt::PlainText);
+                                   box->reject();
+                               }
+                           }},
+                           ModalAnswerer::RepeatLast};
 };
 
 TestHttpReply json(const QByteArray &body, int status = 200)

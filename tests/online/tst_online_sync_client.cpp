@@ -6,6 +6,7 @@
 #include "online/online_sync_client.h"
 #include "online/result_session_meta.h"
 #include "tests/online/online_test_home.h"
+#include "tests/support/message_capture.h"
 #include "tests/support/test_certificates.h"
 #include "tests/support/test_https_server.h"
 
@@ -34,13 +35,6 @@ const QByteArray kSecretToken = "tok-SECRET-1";
 const QByteArray kSecretToken2 = "tok-SECRET-2";
 const QByteArray kSecretName = "Priya SECRETNAME";
 const QByteArray kSecretHtml = "SECRETHTML";
-
-QStringList g_log;
-
-void captureMessage(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    g_log << message;
-}
 
 TestHttpReply json(const QByteArray &body, int status = 200)
 {
@@ -90,6 +84,7 @@ private:
     TestCertificates m_certificates;
     std::unique_ptr<TestHttpsServer> m_server;
     QObject m_owner;
+    std::unique_ptr<MessageCapture> m_log; // every diagnostic line of the run
 
     // Runs one operation on a fresh client and waits until it has deleted
     // itself; every signal it sent is in the outcome.
@@ -158,7 +153,7 @@ private slots:
         m_certificates = keyloom_shared_test_certificates();
         QVERIFY2(m_certificates.isValid(), qPrintable(m_certificates.error));
         keyloomConfigureOsIndependentSsl();
-        qInstallMessageHandler(captureMessage);
+        m_log = std::make_unique<MessageCapture>();
         QVERIFY(!onlineSetApiBaseUrlForTesting("http://127.0.0.1/api/v1"));
         QVERIFY(!onlineSetApiBaseUrlForTesting("ftp://127.0.0.1/api/v1"));
         QVERIFY(!onlineSetTransferTimeoutForTesting(60000));
@@ -706,8 +701,9 @@ private slots:
     // diagnostic line.
     void zzLogsHoldNoTokenAndNoReplyBody()
     {
-        QVERIFY(!g_log.isEmpty());
-        for (const QString &line : qAsConst(g_log)) {
+        const QStringList log = m_log->lines();
+        QVERIFY(!log.isEmpty());
+        for (const QString &line : log) {
             for (const QByteArray &secret : {QByteArray("tok-SECRET"), kSecretName, kSecretHtml})
                 QVERIFY2(!line.contains(QString::fromLatin1(secret)), qPrintable(line));
         }

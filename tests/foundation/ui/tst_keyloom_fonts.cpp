@@ -1,4 +1,5 @@
 #include "foundation/ui/keyloom_fonts.h"
+#include "tests/support/message_capture.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -7,13 +8,6 @@
 #include <QtTest>
 
 namespace {
-
-QStringList g_messages;
-
-void capture_message(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    g_messages << message;
-}
 
 // The single Kruti code points of the encoding table (first column).
 QVector<uint> table_code_points()
@@ -51,18 +45,18 @@ class TestKeyloomFonts : public QObject
 private slots:
     void hindiFamilyIsRegisteredOnFirstUse()
     {
-        qInstallMessageHandler(capture_message);
+        MessageCapture capture;
         // No explicit load first: asking for the family registers the fonts.
         const QString family = app_font_hindi();
-        qInstallMessageHandler(nullptr);
+        const QStringList messages = capture.lines();
 
         QCOMPARE(family, QStringLiteral("Keyloom Kruti Dev"));
         QCOMPARE(app_font_hindi_devlys(), QStringLiteral("Keyloom Kruti Dev"));
         QVERIFY(QFontDatabase().families().contains(family));
-        QVERIFY(g_messages.contains(QStringLiteral("[EMBEDDED_FONT] active_kruti_family=Keyloom Kruti Dev "
-                                                   "active_devlys_family=Keyloom Kruti Dev "
-                                                   "kruti_in_database=true devlys_in_database=true")));
-        const QString krutiLine = g_messages.value(0);
+        QVERIFY(messages.contains(QStringLiteral("[EMBEDDED_FONT] active_kruti_family=Keyloom Kruti Dev "
+                                                 "active_devlys_family=Keyloom Kruti Dev "
+                                                 "kruti_in_database=true devlys_in_database=true")));
+        const QString krutiLine = messages.value(0);
         QVERIFY2(
             krutiLine.startsWith(QStringLiteral("[EMBEDDED_FONT] KrutiDev path=:/fonts/fonts/KrutiDev010.ttf "
                                                 "exists=true font_id=")),
@@ -73,12 +67,11 @@ private slots:
     void laterCallsDoNotRegisterAgain()
     {
         app_font_hindi();
-        g_messages.clear();
-        qInstallMessageHandler(capture_message);
+        MessageCapture capture;
         keyloom_load_embedded_fonts_once();
         app_font_hindi();
-        qInstallMessageHandler(nullptr);
-        QVERIFY2(g_messages.isEmpty(), qPrintable(g_messages.join('\n')));
+        const QStringList messages = capture.lines();
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
     }
 
     void everyCodePointOfTheEncodingHasAGlyph()

@@ -1,19 +1,8 @@
 #include "foundation/ui/keyloom_fonts.h"
+#include "tests/support/message_capture.h"
 
 #include <QFile>
 #include <QtTest>
-
-namespace {
-
-QStringList g_messages;
-
-void capture_message(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    g_messages << QStringLiteral("%1 %2").arg(
-        type == QtWarningMsg ? QStringLiteral("W") : QStringLiteral("I"), message);
-}
-
-} // namespace
 
 // Q_CLEANUP_RESOURCE must stand outside any namespace.
 static void unregister_font_resources()
@@ -31,19 +20,19 @@ private slots:
         unregister_font_resources();
         QVERIFY(!QFile::exists(QString::fromUtf8(kKrutiResource)));
 
-        qInstallMessageHandler(capture_message);
+        MessageCapture capture(MessageCapture::WithType);
         keyloom_load_embedded_fonts_once();
-        qInstallMessageHandler(nullptr);
+        const QStringList messages = capture.lines();
 
         QCOMPARE(app_font_hindi(), QStringLiteral("Kruti Dev 010"));
         QCOMPARE(app_font_hindi_devlys(), QStringLiteral("DevLys 010"));
-        QVERIFY2(g_messages.contains(
-                     QStringLiteral("I [EMBEDDED_FONT] KrutiDev path=:/fonts/fonts/KrutiDev010.ttf "
-                                    "exists=false font_id=-1 families=")),
-                 qPrintable(g_messages.join('\n')));
-        QVERIFY(g_messages.contains(QStringLiteral(
+        QVERIFY2(
+            messages.contains(QStringLiteral("I [EMBEDDED_FONT] KrutiDev path=:/fonts/fonts/KrutiDev010.ttf "
+                                             "exists=false font_id=-1 families=")),
+            qPrintable(messages.join('\n')));
+        QVERIFY(messages.contains(QStringLiteral(
             "W [EMBEDDED_FONT] KrutiDev registration failed; using fallback name \"Kruti Dev 010\"")));
-        QVERIFY(g_messages.contains(QStringLiteral(
+        QVERIFY(messages.contains(QStringLiteral(
             "W [EMBEDDED_FONT] DevLys registration failed; using fallback name \"DevLys 010\"")));
     }
 };
