@@ -22,7 +22,7 @@ public:
     // The language is the session's: the fair scoring reads Kruti Dev letter
     // keys as letters in a Hindi test.
     EvaluationWorker(QString reference, QString typed, double minutes, double elapsedSeconds, QWidget *parent,
-                     EvaluationLanguage language = EvaluationLanguage::English);
+                     EvaluationLanguage language);
 
     // The evaluation the worker runs; replaceable so that tests can make it
     // throw or wait. The default is the engine's TypingEngineUI::evaluate.

@@ -134,7 +134,8 @@ void TestTestFinish::lostHistoryRowLeavesOneTraceLine()
 void TestTestFinish::workerHandsTheResultBack()
 {
     QWidget parent;
-    auto *worker = new EvaluationWorker("The quick brown fox", "The quick brwn fox", 0.5, 30, &parent);
+    auto *worker = new EvaluationWorker("The quick brown fox", "The quick brwn fox", 0.5, 30, &parent,
+                                       EvaluationLanguage::English);
     QSignalSpy spy(worker, &EvaluationWorker::finished_signal);
     QThread *gui = QThread::currentThread();
     QThread *receivedOn = nullptr;
@@ -161,7 +162,7 @@ void TestTestFinish::workerTurnsAnExceptionIntoAnEmptyResult()
             throw std::runtime_error("engine failure");
         });
     QWidget parent;
-    auto *worker = new EvaluationWorker("a", "a", 1, 12, &parent);
+    auto *worker = new EvaluationWorker("a", "a", 1, 12, &parent, EvaluationLanguage::English);
     QSignalSpy spy(worker, &EvaluationWorker::finished_signal);
     worker->start();
     QTRY_COMPARE(spy.count(), 1);
