@@ -180,7 +180,7 @@ private slots:
             rows.push_back(unreached("word" + std::to_string(passageWord++)));
         for (int i = garbled; i < passageWord; ++i)
             after << QStringLiteral("word%1||unreached").arg(i);
-        QCOMPARE(describeRows(realign_word_stretches(rows)), after);
+        QCOMPARE(describeRows(realign_word_stretches(rows, EvaluationLanguage::English)), after);
     }
 
     // The window the alignment works in cut the passage right after the
