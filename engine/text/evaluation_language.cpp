@@ -5,18 +5,13 @@
 
 namespace {
 
-// U+0900 to U+097F: E0 A4 xx and E0 A5 xx.
 bool has_devanagari_code_point(const std::string &word)
 {
-    std::size_t i = 0;
-    while (i < word.size()) {
-        const auto lead = static_cast<unsigned char>(word[i]);
-        if (lead == 0xE0 && i + 2 < word.size()) {
-            const auto next = static_cast<unsigned char>(word[i + 1]);
-            if (next == 0xA4 || next == 0xA5)
-                return true;
-        }
-        i += engine_text::utf8_sequence_length(lead);
+    for (std::size_t i = 0; i < word.size();) {
+        const engine_text::Utf8CodePoint point = engine_text::decode_utf8_at(word, i);
+        if (point.value >= 0x0900 && point.value <= 0x097F)
+            return true;
+        i += point.length;
     }
     return false;
 }

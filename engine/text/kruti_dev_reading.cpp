@@ -1,5 +1,7 @@
 #include "engine/text/kruti_dev_reading.h"
 
+#include "engine/text/utf8_text.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <string_view>
@@ -26,7 +28,6 @@ constexpr char32_t kNukta = 0x093C;
 constexpr char32_t kRa = 0x0930;
 constexpr char32_t kIMatra = 0x093F;
 constexpr char32_t kDottedCircle = 0x25CC;
-constexpr char32_t kReplacement = 0xFFFD;
 // Beyond Unicode, so no text can hold them: the short i matra and the reph
 // where they were typed, before the visual order is undone.
 constexpr char32_t kPendingI = 0x110001;
@@ -76,53 +77,12 @@ std::u32string decode_utf8(const std::string &text)
 {
     std::u32string out;
     out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = 0;
-        char32_t c = 0;
-        if (lead < 0x80) {
-            length = 1;
-            c = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2;
-            c = lead & 0x1F;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3;
-            c = lead & 0x0F;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4;
-            c = lead & 0x07;
-        }
-        bool valid = length != 0 && i + length <= text.size();
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            valid = (next & 0xC0) == 0x80;
-            c = (c << 6) | (next & 0x3F);
-        }
-        out.push_back(valid ? c : kReplacement);
-        i += valid ? length : 1;
+    for (std::size_t i = 0; i < text.size();) {
+        const Utf8CodePoint point = decode_utf8_at(text, i);
+        out.push_back(point.value);
+        i += point.length;
     }
     return out;
-}
-
-void append_utf8(std::string *out, char32_t c)
-{
-    if (c < 0x80) {
-        out->push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out->push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out->push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out->push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
 }
 
 // The glyphs in typing order, longest Kruti Dev text first, with the short i

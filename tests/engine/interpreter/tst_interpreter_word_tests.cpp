@@ -200,9 +200,10 @@ private slots:
     void codepointsAndDistance()
     {
         const std::vector<std::string> points = utf8_codepoints(std::string("a") + kKa + "\xE0\xA4");
-        QCOMPARE(int(points.size()), 3);
+        QCOMPARE(int(points.size()), 4);
         QCOMPARE(points[1], std::string(kKa));
-        QCOMPARE(points[2], std::string("\xE0\xA4")); // cut off by the end: what remains
+        QCOMPARE(points[2], std::string("\xE0")); // cut off by the end: byte by byte
+        QCOMPARE(points[3], std::string("\xA4"));
         QCOMPARE(int(utf8_codepoints("\x80x").size()), 2);
 
         QCOMPARE(levenshtein_distance_compact("kitten", "sitting"), 3);

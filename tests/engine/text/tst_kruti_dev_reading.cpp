@@ -132,6 +132,14 @@ private slots:
         QCOMPARE(read(kruti), unicode);
     }
 
+    // A byte that is not UTF-8 reads as the character of its value: two
+    // such bytes never read alike, as they would as U+FFFD.
+    void damagedBytes()
+    {
+        QCOMPARE(read_kruti_dev("d\xFE"), std::string("\xE0\xA4\x95\xC3\xBE"));
+        QCOMPARE(read_kruti_dev("d\xFF"), std::string("\xE0\xA4\x95\xC3\xBF"));
+    }
+
     // Every shipped Hindi passage, converted to Kruti Dev for the program,
     // reads back as its Unicode source.
     void shippedPassages()

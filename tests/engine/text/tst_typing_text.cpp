@@ -240,6 +240,50 @@ private slots:
                  (QVector<TypingWordSpan>{{0, 3}, {4, 5}}));
     }
 
+    // The engine's one UTF-8 decoder: a whole sequence is its code point; a
+    // damaged byte is one code point of its own value, so no byte is lost
+    // and two damaged bytes never read alike.
+    void decodeUtf8_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<uint>("value");
+        QTest::addColumn<int>("length");
+        const struct
+        {
+            const char *name;
+            const char *text;
+            uint value;
+            int length;
+        } cases[] = {
+            {"ascii", "a\xC2", 'a', 1},
+            {"two bytes", "\xC2\xA0", 0xA0, 2},
+            {"Devanagari", "\xE0\xA4\x95", 0x0915, 3},
+            {"four bytes", "\xF0\x9F\x98\x80", 0x1F600, 4},
+            {"overlong let through", "\xC0\x80", 0, 2},
+            {"encoded surrogate let through", "\xED\xA0\x80", 0xD800, 3},
+            {"stray continuation byte", "\xA0x", 0xA0, 1},
+            {"cut short by the end", "\xE0\xA4", 0xE0, 1},
+            {"broken by an ASCII byte", "\xE0\xA4x", 0xE0, 1},
+            {"F8 to FF", "\xFF\x80", 0xFF, 1},
+            {"at the end", "", 0, 0},
+        };
+        for (const auto &c : cases)
+            QTest::newRow(c.name) << QByteArray(c.text) << c.value << c.length;
+    }
+
+    void decodeUtf8()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(uint, value);
+        QFETCH(int, length);
+        const engine_text::Utf8CodePoint point = engine_text::decode_utf8_at(text.toStdString(), 0);
+        QCOMPARE(uint(point.value), value);
+        QCOMPARE(int(point.length), length);
+        // The code point cutter walks by the same decoder.
+        const std::vector<std::string> pieces = engine_text::utf8_codepoints(text.toStdString());
+        QCOMPARE(int(pieces.empty() ? 0 : pieces.front().size()), length);
+    }
+
     // One slip of a code point: whole code points are added, dropped,
     // changed or swapped, however many bytes each takes.
     void oneCodePointSlip_data()
