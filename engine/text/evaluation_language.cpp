@@ -1,22 +1,7 @@
 #include "engine/text/evaluation_language.h"
 
+#include "engine/text/devanagari_classes.h"
 #include "engine/text/kruti_dev_reading.h"
-#include "engine/text/utf8_text.h"
-
-namespace {
-
-bool has_devanagari_code_point(const std::string &word)
-{
-    for (std::size_t i = 0; i < word.size();) {
-        const engine_text::Utf8CodePoint point = engine_text::decode_utf8_at(word, i);
-        if (point.value >= 0x0900 && point.value <= 0x097F)
-            return true;
-        i += point.length;
-    }
-    return false;
-}
-
-} // namespace
 
 EvaluationLanguage evaluation_language_for(const QString &language)
 {
@@ -28,7 +13,7 @@ EvaluationLanguage evaluation_language_for(const QString &language)
 
 bool is_kruti_dev_word(const std::string &word, EvaluationLanguage language)
 {
-    return language == EvaluationLanguage::Hindi && !has_devanagari_code_point(word);
+    return language == EvaluationLanguage::Hindi && !engine_text::has_devanagari_code_point(word);
 }
 
 std::string word_reading(const std::string &word, EvaluationLanguage language)

@@ -1,5 +1,6 @@
 #include "engine/text/kruti_dev_reading.h"
 
+#include "engine/text/devanagari_classes.h"
 #include "engine/text/utf8_text.h"
 
 #include <algorithm>
@@ -32,18 +33,6 @@ constexpr char32_t kDottedCircle = 0x25CC;
 // where they were typed, before the visual order is undone.
 constexpr char32_t kPendingI = 0x110001;
 constexpr char32_t kPendingReph = 0x110002;
-
-bool is_consonant(char32_t c)
-{
-    return (c >= 0x0915 && c <= 0x0939) || (c >= 0x0958 && c <= 0x095F);
-}
-
-// Vowel signs, nasal signs and visarga: what is drawn on a letter.
-bool is_dependent_sign(char32_t c)
-{
-    return (c >= 0x093E && c <= 0x094C) || c == 0x0901 || c == 0x0902 || c == 0x0903 || c == 0x0962 ||
-           c == 0x0963;
-}
 
 class GlyphIndex
 {
@@ -112,7 +101,7 @@ std::u32string glyphs_in_typing_order(const std::u32string &kruti)
         if (*unicode == std::u32string_view(&kIMatra, 1)) {
             out.push_back(kPendingI);
         } else if (unicode->size() >= 2 && (*unicode)[0] == kRa && (*unicode)[1] == kVirama &&
-                   (unicode->size() == 2 || is_dependent_sign((*unicode)[2]))) {
+                   (unicode->size() == 2 || is_devanagari_dependent_sign((*unicode)[2]))) {
             // The reph (Z), or the reph with the anusvara (±).
             out.push_back(kPendingReph);
             out.append(unicode->substr(2));
@@ -127,12 +116,12 @@ std::u32string glyphs_in_typing_order(const std::u32string &kruti)
 std::size_t cluster_end(const std::u32string &text, std::size_t start)
 {
     std::size_t i = start;
-    if (i >= text.size() || !is_consonant(text[i]))
+    if (i >= text.size() || !is_devanagari_consonant(text[i]))
         return start;
     ++i;
     if (i < text.size() && text[i] == kNukta)
         ++i;
-    while (i + 1 < text.size() && text[i] == kVirama && is_consonant(text[i + 1])) {
+    while (i + 1 < text.size() && text[i] == kVirama && is_devanagari_consonant(text[i + 1])) {
         i += 2;
         if (i < text.size() && text[i] == kNukta)
             ++i;
@@ -150,13 +139,13 @@ std::size_t cluster_start(const std::u32string &text, std::size_t last)
             return std::u32string::npos;
         --i;
     }
-    if (!is_consonant(text[i]))
+    if (!is_devanagari_consonant(text[i]))
         return std::u32string::npos;
     while (i >= 2 && text[i - 1] == kVirama) {
         std::size_t k = i - 2;
         if (text[k] == kNukta && k > 0)
             --k;
-        if (!is_consonant(text[k]))
+        if (!is_devanagari_consonant(text[k]))
             break;
         i = k;
     }
@@ -186,7 +175,7 @@ std::string read_kruti_dev(const std::string &kruti)
          at = text.find(kPendingReph, at)) {
         text.erase(at, 1);
         std::size_t last = at;
-        while (last > 0 && is_dependent_sign(text[last - 1]))
+        while (last > 0 && is_devanagari_dependent_sign(text[last - 1]))
             --last;
         const std::size_t first = last > 0 ? cluster_start(text, last - 1) : std::u32string::npos;
         if (first == std::u32string::npos) {
