@@ -1,5 +1,6 @@
 #include "engine/alignment/typing_engine_core.h"
 #include "engine/text/evaluation_language.h"
+#include "engine/text/whitespace.h"
 
 #include "engine/alignment/interned_word_pairs.h"
 #include "engine/alignment/word_similarity.h"
@@ -56,11 +57,6 @@ void eraseFrontier(const TypingEngineCore *engine)
     g_consumed_ref_frontier_by_engine.erase(engine);
 }
 
-bool isAsciiSpaceByte(unsigned char c)
-{
-    return c == ' ' || (c >= 0x09 && c <= 0x0D);
-}
-
 // The ten edge-punctuation bytes of the alignment's word forms.
 
 char asciiLower(char c)
@@ -74,10 +70,10 @@ std::vector<std::string> split_words_impl(const std::string &text)
     std::size_t pos = 0;
     const std::size_t size = text.size();
     while (pos < size) {
-        while (pos < size && isAsciiSpaceByte(static_cast<unsigned char>(text[pos])))
+        while (pos < size && engine_text::is_ascii_whitespace_byte(static_cast<unsigned char>(text[pos])))
             ++pos;
         const std::size_t start = pos;
-        while (pos < size && !isAsciiSpaceByte(static_cast<unsigned char>(text[pos])))
+        while (pos < size && !engine_text::is_ascii_whitespace_byte(static_cast<unsigned char>(text[pos])))
             ++pos;
         if (pos > start)
             words.emplace_back(text, start, pos - start);
@@ -102,7 +98,7 @@ std::string normalize_semantic_compact(const std::string &word)
 
 bool endsWithAsciiSpace(const std::string &text)
 {
-    return !text.empty() && isAsciiSpaceByte(static_cast<unsigned char>(text.back()));
+    return !text.empty() && engine_text::is_ascii_whitespace_byte(static_cast<unsigned char>(text.back()));
 }
 
 struct TypedStreamSplit

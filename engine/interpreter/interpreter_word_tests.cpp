@@ -1,6 +1,7 @@
 #include "engine/interpreter/interpreter_word_tests.h"
 #include "engine/text/unit_edit_distance.h"
 #include "engine/text/utf8_text.h"
+#include "engine/text/whitespace.h"
 
 #include "engine/interpreter/interpreter_working_state.h"
 
@@ -8,58 +9,6 @@
 #include <cstddef>
 
 namespace interpreter_words {
-
-namespace {
-
-bool starts_with_bytes(const std::string &text, std::size_t pos, std::size_t end, const char *bytes,
-                       std::size_t length)
-{
-    return pos + length <= end && text.compare(pos, length, bytes, length) == 0;
-}
-
-// Length of the whitespace character at pos (ASCII or one of the listed wide
-// spaces) when all its bytes lie before end, 0 when there is none.
-std::size_t whitespace_length_at(const std::string &text, std::size_t pos, std::size_t end)
-{
-    const unsigned char c = static_cast<unsigned char>(text[pos]);
-    if (c == 9 || c == 10 || c == 13 || c == 32)
-        return 1;
-    if (c < 0x80) // every other space below starts with a byte above 0x7F
-        return 0;
-    static const char *const kWide[] = {
-        "\xC2\xA0",     // U+00A0
-        "\xE2\x80\x80", // U+2000
-        "\xE2\x80\x8A", // U+200A
-        "\xE2\x80\xAF", // U+202F
-        "\xE2\x81\x9F", // U+205F
-        "\xE3\x80\x80", // U+3000
-    };
-    for (const char *wide : kWide) {
-        const std::size_t length = std::char_traits<char>::length(wide);
-        if (starts_with_bytes(text, pos, end, wide, length))
-            return length;
-    }
-    return 0;
-}
-
-std::size_t zero_width_length_at(const std::string &text, std::size_t pos, std::size_t end)
-{
-    if (static_cast<unsigned char>(text[pos]) < 0x80) // each starts with a byte above 0x7F
-        return 0;
-    static const char *const kZeroWidth[] = {
-        "\xE2\x80\x8B", // U+200B
-        "\xE2\x80\x8C", // U+200C
-        "\xE2\x80\x8D", // U+200D
-        "\xEF\xBB\xBF", // U+FEFF
-    };
-    for (const char *zw : kZeroWidth) {
-        if (starts_with_bytes(text, pos, end, zw, 3))
-            return 3;
-    }
-    return 0;
-}
-
-} // namespace
 
 std::string normalize_semantic_compact(const std::string &word, EvaluationLanguage language)
 {
@@ -75,9 +24,9 @@ std::string normalize_semantic_compact(const std::string &word, EvaluationLangua
     std::size_t pos = begin;
     while (pos < end) {
         // Multi-byte spaces count only when all their bytes lie inside the kept part.
-        std::size_t skip = whitespace_length_at(word, pos, end);
+        std::size_t skip = engine_text::interpreter_space_length_at(word, pos, end);
         if (skip == 0)
-            skip = zero_width_length_at(word, pos, end);
+            skip = engine_text::zero_width_length_at(word, pos, end);
         if (skip != 0) {
             pos += skip;
             continue;
@@ -102,9 +51,9 @@ bool has_internal_whitespace(const std::string &word)
 {
     std::size_t pos = 0;
     while (pos < word.size()) {
-        if (whitespace_length_at(word, pos, word.size()) != 0)
+        if (engine_text::interpreter_space_length_at(word, pos, word.size()) != 0)
             return true;
-        const std::size_t zw = zero_width_length_at(word, pos, word.size());
+        const std::size_t zw = engine_text::zero_width_length_at(word, pos, word.size());
         pos += zw != 0 ? zw : 1;
     }
     return false;
@@ -163,7 +112,7 @@ bool differs_only_invisibly(const std::string &a, const std::string &b)
         out.reserve(word.size());
         std::size_t pos = 0;
         while (pos < word.size()) {
-            const std::size_t zw = zero_width_length_at(word, pos, word.size());
+            const std::size_t zw = engine_text::zero_width_length_at(word, pos, word.size());
             if (zw != 0) {
                 pos += zw;
                 continue;

@@ -1,6 +1,7 @@
 #include "engine/interpreter/mistake_interpreter_l2b_shadow.h"
 #include "engine/text/evaluation_memo.h"
 #include "engine/text/unit_edit_distance.h"
+#include "engine/text/whitespace.h"
 
 #include "foundation/logging_toggles.h"
 
@@ -130,11 +131,6 @@ struct FullPipelineResult
     L2BMetrics metrics;
 };
 
-bool is_whitespace_byte(unsigned char c)
-{
-    return c == 9 || c == 10 || c == 13 || c == 32;
-}
-
 const std::string &reference_of(const AlignmentRow &row)
 {
     return std::get<0>(row);
@@ -186,7 +182,7 @@ std::string normalize_compact(const std::string &word, EvaluationLanguage langua
     compact.reserve(end - begin);
     for (std::size_t i = begin; i < end; ++i) {
         const unsigned char c = static_cast<unsigned char>(word[i]);
-        if (is_whitespace_byte(c))
+        if (engine_text::is_tab_newline_or_space(c))
             continue;
         if (foldCase && c >= 'A' && c <= 'Z')
             compact.push_back(static_cast<char>(c - 'A' + 'a'));
@@ -720,7 +716,7 @@ std::int32_t count_words(const std::string &text)
     std::int32_t words = 0;
     bool in_word = false;
     for (const char ch : text) {
-        const bool space = is_whitespace_byte(static_cast<unsigned char>(ch));
+        const bool space = engine_text::is_tab_newline_or_space(static_cast<unsigned char>(ch));
         if (!space && !in_word)
             ++words;
         in_word = !space;

@@ -2,6 +2,7 @@
 #include "engine/text/devanagari_letters.h"
 #include "engine/text/evaluation_language.h"
 #include "engine/text/utf8_text.h"
+#include "engine/text/whitespace.h"
 
 #include "engine/scoring/kruti_visual_equivalence.h"
 #include "engine/scoring/pair_class_memo.h"
@@ -22,14 +23,11 @@ constexpr std::int32_t kTierByTag[] = {4, 0, 3, 1, 2, 4, 4, 4, 4, 4, 4};
 const char *const kFullErrorKeystrokes = "full_error_keystrokes";
 const char *const kHalfErrorKeystrokes = "half_error_keystrokes";
 
-bool is_whitespace_byte(char c)
-{
-    return c == '\t' || c == '\n' || c == '\r' || c == ' ';
-}
-
 bool has_whitespace(const std::string &word)
 {
-    return std::any_of(word.begin(), word.end(), is_whitespace_byte);
+    return std::any_of(word.begin(), word.end(), [](char c) {
+        return engine_text::is_tab_newline_or_space(static_cast<unsigned char>(c));
+    });
 }
 
 std::string normalize_semantic_compact(const std::string &word)
@@ -37,7 +35,8 @@ std::string normalize_semantic_compact(const std::string &word)
     std::string out;
     out.reserve(word.size());
     for (char c : word) {
-        if (is_whitespace_byte(c) || is_ascii_word_punctuation(static_cast<unsigned char>(c)))
+        if (engine_text::is_tab_newline_or_space(static_cast<unsigned char>(c)) ||
+            is_ascii_word_punctuation(static_cast<unsigned char>(c)))
             continue;
         out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
     }
@@ -141,8 +140,8 @@ std::string hindi_compact(const std::string &reading)
     std::string out;
     out.reserve(reading.size());
     for (const std::string &c : engine_text::utf8_codepoints(reading)) {
-        if (c.size() == 1 &&
-            (is_whitespace_byte(c[0]) || is_ascii_word_punctuation(static_cast<unsigned char>(c[0]))))
+        if (c.size() == 1 && (engine_text::is_tab_newline_or_space(static_cast<unsigned char>(c[0])) ||
+                              is_ascii_word_punctuation(static_cast<unsigned char>(c[0]))))
             continue;
         if (c == "\xE0\xA5\xA4" || c == "\xE0\xA5\xA5") // । ॥
             continue;

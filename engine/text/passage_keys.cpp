@@ -1,14 +1,11 @@
 #include "engine/text/passage_keys.h"
 
+#include "engine/text/whitespace.h"
+
 #include <cstddef>
 #include <unordered_map>
 
 namespace {
-
-bool is_space(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
 
 // Calls visit(begin, end) for the part of every word between its edge
 // punctuation, in text order.
@@ -17,12 +14,13 @@ void for_each_word_core(const std::string &text, EvaluationLanguage language, co
 {
     std::size_t pos = 0;
     while (pos < text.size()) {
-        if (is_space(text[pos])) {
+        if (engine_text::is_tab_newline_or_space(static_cast<unsigned char>(text[pos]))) {
             ++pos;
             continue;
         }
         std::size_t end = pos;
-        while (end < text.size() && !is_space(text[end]))
+        while (end < text.size() &&
+               !engine_text::is_tab_newline_or_space(static_cast<unsigned char>(text[end])))
             ++end;
         const std::string word = text.substr(pos, end - pos);
         std::size_t begin = 0;

@@ -1,29 +1,9 @@
 #include "engine/text/typing_token_utils.h"
 
 #include "engine/text/utf8_text.h"
+#include "engine/text/whitespace.h"
 
 namespace {
-
-// The Unicode whitespace set shared by the splitters, spans and end tests.
-bool isUnicodeWhitespace(char32_t cp)
-{
-    if (cp >= 0x09 && cp <= 0x0D)
-        return true;
-    switch (cp) {
-    case 0x0020:
-    case 0x00A0:
-    case 0x1680:
-    case 0x2028:
-    case 0x2029:
-    case 0x202F:
-    case 0x205F:
-    case 0x3000:
-    case 0xFEFF:
-        return true;
-    default:
-        return cp >= 0x2000 && cp <= 0x200A;
-    }
-}
 
 bool isSurrogate(char16_t u)
 {
@@ -45,7 +25,7 @@ QString withLineBreaksAsSpaces(const QString &text)
 
 bool isWhitespaceUnit(char16_t u)
 {
-    return !isSurrogate(u) && isUnicodeWhitespace(u);
+    return !isSurrogate(u) && engine_text::is_unicode_whitespace(u);
 }
 
 } // namespace
@@ -69,7 +49,7 @@ std::vector<std::string> typing_words_split_utf8(const std::string &text)
     std::string current;
     for (std::size_t pos = 0; pos < text.size();) {
         const engine_text::Utf8CodePoint point = engine_text::decode_utf8_at(text, pos);
-        if (isUnicodeWhitespace(point.value)) {
+        if (engine_text::is_unicode_whitespace(point.value)) {
             if (!current.empty()) {
                 words.push_back(std::move(current));
                 current.clear();
@@ -105,14 +85,14 @@ bool typing_utf8_ends_with_whitespace(const std::string &text)
         --pos;
     if (isContinuation(static_cast<unsigned char>(text[pos])))
         return false; // nothing but continuation bytes: no code point to judge
-    return isUnicodeWhitespace(engine_text::decode_utf8_at(text, pos).value);
+    return engine_text::is_unicode_whitespace(engine_text::decode_utf8_at(text, pos).value);
 }
 
 bool typing_utf8_has_non_whitespace(const std::string &text)
 {
     for (std::size_t pos = 0; pos < text.size();) {
         const engine_text::Utf8CodePoint point = engine_text::decode_utf8_at(text, pos);
-        if (!isUnicodeWhitespace(point.value))
+        if (!engine_text::is_unicode_whitespace(point.value))
             return true;
         pos += point.length;
     }

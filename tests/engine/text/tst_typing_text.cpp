@@ -2,6 +2,7 @@
 #include "engine/text/typing_text_sanitize.h"
 #include "engine/text/typing_token_utils.h"
 #include "engine/text/utf8_text.h"
+#include "engine/text/whitespace.h"
 
 #include <QtTest>
 
@@ -238,6 +239,45 @@ private slots:
         QCOMPARE(typing_word_spans(QString()), QVector<TypingWordSpan>());
         QCOMPARE(typing_word_spans(u({'a', 0xD83D, 0xDE00, 0x3000, 'b', '\n'})),
                  (QVector<TypingWordSpan>{{0, 3}, {4, 5}}));
+    }
+
+    // The whitespace classes differ where their rules do, and only there.
+    void whitespaceClasses_data()
+    {
+        QTest::addColumn<uint>("code");
+        QTest::addColumn<bool>("unicode");
+        QTest::addColumn<bool>("typing");
+        QTest::addColumn<bool>("asciiByte");
+        QTest::addColumn<bool>("tabNewlineSpace");
+        QTest::addColumn<bool>("interpreter");
+        QTest::newRow("tab") << 0x09u << true << true << true << true << true;
+        QTest::newRow("vertical tab") << 0x0Bu << true << true << true << false << false;
+        QTest::newRow("next line") << 0x85u << false << true << false << false << false;
+        QTest::newRow("no-break space") << 0xA0u << true << true << false << false << true;
+        QTest::newRow("four-per-em space") << 0x2005u << true << true << false << false << false;
+        QTest::newRow("hair space") << 0x200Au << true << true << false << false << true;
+        QTest::newRow("ideographic space") << 0x3000u << true << true << false << false << true;
+        QTest::newRow("BOM") << 0xFEFFu << true << false << false << false << false;
+        QTest::newRow("zero width space") << 0x200Bu << false << false << false << false << false;
+        QTest::newRow("letter") << uint('a') << false << false << false << false << false;
+    }
+
+    void whitespaceClasses()
+    {
+        QFETCH(uint, code);
+        QFETCH(bool, unicode);
+        QFETCH(bool, typing);
+        QFETCH(bool, asciiByte);
+        QFETCH(bool, tabNewlineSpace);
+        QFETCH(bool, interpreter);
+        QCOMPARE(engine_text::is_unicode_whitespace(code), unicode);
+        QCOMPARE(engine_text::is_typing_whitespace(QChar(code)), typing);
+        QCOMPARE(code < 0x80 && engine_text::is_ascii_whitespace_byte(code), asciiByte);
+        QCOMPARE(code < 0x80 && engine_text::is_tab_newline_or_space(code), tabNewlineSpace);
+        std::string bytes;
+        engine_text::append_utf8(&bytes, code);
+        QCOMPARE(engine_text::interpreter_space_length_at(bytes, 0, bytes.size()),
+                 interpreter ? bytes.size() : 0);
     }
 
     // The engine's one UTF-8 decoder: a whole sequence is its code point; a
