@@ -46,9 +46,9 @@ void collect_compact_words(const AlignmentRow &row, EvaluationLanguage language,
                            std::vector<std::string> &references, std::vector<std::string> &typed)
 {
     if (!row_reference(row).empty())
-        references.push_back(normalize_semantic_compact(row_reference(row), language));
+        references.push_back(engine_text::interpreter_compact_form(row_reference(row), language));
     if (!row_typed(row).empty())
-        typed.push_back(normalize_semantic_compact(row_typed(row), language));
+        typed.push_back(engine_text::interpreter_compact_form(row_typed(row), language));
 }
 
 // An omission row and an addition row side by side, neither owned.
@@ -651,7 +651,8 @@ void detect_hindi_join_split(const AlignmentRows &rows, LogicalMistakeGroups &gr
 
         if (is_adjacent_transposition(reference, typed, language))
             continue; // a transposition, not a join or split
-        if (normalize_semantic_compact(reference, language) == normalize_semantic_compact(typed, language))
+        if (engine_text::interpreter_compact_form(reference, language) ==
+            engine_text::interpreter_compact_form(typed, language))
             append_group_unless_conflict(groups, owned,
                                          make_interpreter_group(kPairType, {i - 1, i}, 0.5, false));
     }

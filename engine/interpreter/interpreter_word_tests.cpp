@@ -10,41 +10,12 @@
 
 namespace interpreter_words {
 
-std::string normalize_semantic_compact(const std::string &word, EvaluationLanguage language)
-{
-    if (word.empty())
-        return std::string();
-    std::size_t begin = 0;
-    std::size_t end = word.size();
-    edge_punctuation_bounds(word, language, &begin, &end);
-    const bool foldCase = folds_ascii_case(word, language);
-
-    std::string out;
-    out.reserve(end - begin);
-    std::size_t pos = begin;
-    while (pos < end) {
-        // Multi-byte spaces count only when all their bytes lie inside the kept part.
-        std::size_t skip = engine_text::interpreter_space_length_at(word, pos, end);
-        if (skip == 0)
-            skip = engine_text::zero_width_length_at(word, pos, end);
-        if (skip != 0) {
-            pos += skip;
-            continue;
-        }
-        char c = word[pos];
-        if (foldCase && c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        out.push_back(c);
-        ++pos;
-    }
-    return out;
-}
-
 bool semantic_equivalent(const std::string &a, const std::string &b, EvaluationLanguage language)
 {
     if (a.empty() || b.empty())
         return false;
-    return normalize_semantic_compact(a, language) == normalize_semantic_compact(b, language);
+    return engine_text::interpreter_compact_form(a, language) ==
+           engine_text::interpreter_compact_form(b, language);
 }
 
 bool has_internal_whitespace(const std::string &word)
@@ -69,8 +40,8 @@ bool is_ascii_case_only_difference(const std::string &a, const std::string &b, E
 
 bool is_dropped_first_char_match(const std::string &a, const std::string &b, EvaluationLanguage language)
 {
-    const std::string ca = normalize_semantic_compact(a, language);
-    const std::string cb = normalize_semantic_compact(b, language);
+    const std::string ca = engine_text::interpreter_compact_form(a, language);
+    const std::string cb = engine_text::interpreter_compact_form(b, language);
     if (ca.size() < 2 || cb.empty())
         return false;
     return ca.compare(1, std::string::npos, cb) == 0;
@@ -78,8 +49,8 @@ bool is_dropped_first_char_match(const std::string &a, const std::string &b, Eva
 
 bool is_strict_incomplete_prefix(const std::string &a, const std::string &b, EvaluationLanguage language)
 {
-    const std::string ca = normalize_semantic_compact(a, language);
-    const std::string cb = normalize_semantic_compact(b, language);
+    const std::string ca = engine_text::interpreter_compact_form(a, language);
+    const std::string cb = engine_text::interpreter_compact_form(b, language);
     if (ca.empty() || cb.empty() || cb.size() <= ca.size())
         return false;
     return cb.compare(0, ca.size(), ca) == 0;
@@ -87,8 +58,8 @@ bool is_strict_incomplete_prefix(const std::string &a, const std::string &b, Eva
 
 bool is_adjacent_transposition(const std::string &a, const std::string &b, EvaluationLanguage language)
 {
-    const std::vector<std::string> ca = utf8_codepoints(normalize_semantic_compact(a, language));
-    const std::vector<std::string> cb = utf8_codepoints(normalize_semantic_compact(b, language));
+    const std::vector<std::string> ca = utf8_codepoints(engine_text::interpreter_compact_form(a, language));
+    const std::vector<std::string> cb = utf8_codepoints(engine_text::interpreter_compact_form(b, language));
     if (ca.size() < 2 || ca.size() != cb.size())
         return false;
     for (std::size_t k = 1; k < ca.size(); ++k) {

@@ -24,7 +24,7 @@ bool is_strong_anchor(const AlignmentRows &rows, std::int32_t i, EvaluationLangu
     if (!row_is_correct_anchor(rows, i))
         return false;
     const std::string compact =
-        normalize_semantic_compact(row_reference(rows[static_cast<std::size_t>(i)]), language);
+        engine_text::interpreter_compact_form(row_reference(rows[static_cast<std::size_t>(i)]), language);
     return !is_weak_hindi_anchor(compact) && utf8_codepoints(compact).size() > 2;
 }
 
@@ -88,7 +88,8 @@ double local_tail_pair_penalty(const std::string &reference, const std::string &
         return 1.0;
     if (reference == typed)
         return 0.0;
-    if (normalize_semantic_compact(reference, language) == normalize_semantic_compact(typed, language))
+    if (engine_text::interpreter_compact_form(reference, language) ==
+        engine_text::interpreter_compact_form(typed, language))
         return 0.5;
     if (reference.size() == typed.size() && is_ascii_case_only_difference(reference, typed, language))
         return 0.5;

@@ -133,8 +133,8 @@ std::vector<TailTypedToken> collect_typed_tail_tokens(const AlignmentRows &rows,
 double tail_bind_fuzzy_score(const std::string &reference, const std::string &typed,
                              EvaluationLanguage language)
 {
-    const std::string cr = normalize_semantic_compact(reference, language);
-    const std::string ct = normalize_semantic_compact(typed, language);
+    const std::string cr = engine_text::interpreter_compact_form(reference, language);
+    const std::string ct = engine_text::interpreter_compact_form(typed, language);
     if (cr.empty() || ct.empty())
         return 0.0;
     const std::size_t larger = std::max(cr.size(), ct.size());
@@ -324,8 +324,8 @@ void apply_unfinished_last_word_rule(const AlignmentRows &rows, LogicalMistakeGr
     if (row_etype(last) == "correct" || row_etype(last) == "unreached" || row_reference(last).empty() ||
         row_typed(last).empty())
         return;
-    const std::string cr = normalize_semantic_compact(row_reference(last), language);
-    const std::string ct = normalize_semantic_compact(row_typed(last), language);
+    const std::string cr = engine_text::interpreter_compact_form(row_reference(last), language);
+    const std::string ct = engine_text::interpreter_compact_form(row_typed(last), language);
     if (ct.empty() || ct.size() >= cr.size() || cr.compare(0, ct.size(), ct) != 0)
         return;
 

@@ -3,6 +3,7 @@
 #include "engine/text/evaluation_language.h"
 #include "engine/text/utf8_text.h"
 #include "engine/text/whitespace.h"
+#include "engine/text/word_forms.h"
 
 #include "engine/scoring/kruti_visual_equivalence.h"
 #include "engine/scoring/pair_class_memo.h"
@@ -28,19 +29,6 @@ bool has_whitespace(const std::string &word)
     return std::any_of(word.begin(), word.end(), [](char c) {
         return engine_text::is_tab_newline_or_space(static_cast<unsigned char>(c));
     });
-}
-
-std::string normalize_semantic_compact(const std::string &word)
-{
-    std::string out;
-    out.reserve(word.size());
-    for (char c : word) {
-        if (engine_text::is_tab_newline_or_space(static_cast<unsigned char>(c)) ||
-            is_ascii_word_punctuation(static_cast<unsigned char>(c)))
-            continue;
-        out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
-    }
-    return out;
 }
 
 int byte_levenshtein(const std::string &a, const std::string &b)
@@ -114,8 +102,8 @@ ErrorTag classify_reconciled_error_tag(const std::string &reference, const std::
     if (reference == typed)
         return ErrorTag::Correct;
 
-    const std::string refCompact = normalize_semantic_compact(reference);
-    const std::string typedCompact = normalize_semantic_compact(typed);
+    const std::string refCompact = engine_text::compact_form(reference);
+    const std::string typedCompact = engine_text::compact_form(typed);
     if (refCompact == typedCompact) {
         if (engine_text::ascii_lower(reference) == engine_text::ascii_lower(typed) ||
             is_english_title_case_only_difference(reference, typed))
@@ -131,23 +119,6 @@ ErrorTag classify_reconciled_error_tag(const std::string &reference, const std::
         refCompact.compare(1, std::string::npos, typedCompact) == 0)
         return ErrorTag::Spelling;
     return byte_levenshtein(reference, typed) == 1 ? ErrorTag::Spelling : ErrorTag::Substitution;
-}
-
-// The reading without the marks an examiner grades as punctuation (the
-// ASCII word marks and the danda) and without spaces.
-std::string hindi_compact(const std::string &reading)
-{
-    std::string out;
-    out.reserve(reading.size());
-    for (const std::string &c : engine_text::utf8_codepoints(reading)) {
-        if (c.size() == 1 && (engine_text::is_tab_newline_or_space(static_cast<unsigned char>(c[0])) ||
-                              is_ascii_word_punctuation(static_cast<unsigned char>(c[0]))))
-            continue;
-        if (c == "\xE0\xA5\xA4" || c == "\xE0\xA5\xA5") // । ॥
-            continue;
-        out += c;
-    }
-    return out;
 }
 
 // b is a with two neighbouring letters swapped.
@@ -174,8 +145,8 @@ ErrorTag classify_hindi_error_tag(const std::string &reference, const std::strin
     const std::string typedReading = word_reading(typed, EvaluationLanguage::Hindi);
     if (referenceReading == typedReading)
         return ErrorTag::Correct;
-    const std::string referenceCompact = hindi_compact(referenceReading);
-    const std::string typedCompact = hindi_compact(typedReading);
+    const std::string referenceCompact = engine_text::reading_compact_form(referenceReading);
+    const std::string typedCompact = engine_text::reading_compact_form(typedReading);
     if (referenceCompact == typedCompact) {
         return has_whitespace(reference) || has_whitespace(typed) ? ErrorTag::Spacing : ErrorTag::Spelling;
     }
@@ -367,8 +338,9 @@ ScoringPolicy::ErrorTag ScoringPolicy::get_tag_from_pair(const std::string &refe
 std::string ScoringPolicy::spacing_form(const std::string &word, EvaluationLanguage language)
 {
     // The compact forms the two classifiers compare before they name the spacing kind.
-    return language == EvaluationLanguage::Hindi ? hindi_compact(word_reading(word, language))
-                                                 : normalize_semantic_compact(word);
+    return language == EvaluationLanguage::Hindi
+               ? engine_text::reading_compact_form(word_reading(word, language))
+               : engine_text::compact_form(word);
 }
 
 ScoringPolicy::PairPenaltyTier ScoringPolicy::tier_for_tag(ErrorTag tag)

@@ -50,7 +50,8 @@ private slots:
     {
         QFETCH(QByteArray, word);
         QFETCH(QByteArray, compact);
-        QCOMPARE(b(normalize_semantic_compact(word.toStdString(), EvaluationLanguage::English)), compact);
+        QCOMPARE(b(engine_text::interpreter_compact_form(word.toStdString(), EvaluationLanguage::English)),
+                 compact);
     }
 
     // The edge punctuation of the passage's language: in a Kruti Dev word
@@ -79,7 +80,7 @@ private slots:
         QFETCH(bool, hindi);
         QFETCH(QByteArray, compact);
         const EvaluationLanguage language = hindi ? EvaluationLanguage::Hindi : EvaluationLanguage::English;
-        QCOMPARE(b(normalize_semantic_compact(word.toStdString(), language)), compact);
+        QCOMPARE(b(engine_text::interpreter_compact_form(word.toStdString(), language)), compact);
     }
 
     void krutiLettersAreLetters()
