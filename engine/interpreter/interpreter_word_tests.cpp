@@ -1,5 +1,5 @@
 #include "engine/interpreter/interpreter_word_tests.h"
-#include "engine/text/unit_edit_distance.h"
+#include "engine/text/adjacent_transposition.h"
 #include "engine/text/utf8_text.h"
 #include "engine/text/whitespace.h"
 
@@ -58,22 +58,8 @@ bool is_strict_incomplete_prefix(const std::string &a, const std::string &b, Eva
 
 bool is_adjacent_transposition(const std::string &a, const std::string &b, EvaluationLanguage language)
 {
-    const std::vector<std::string> ca = utf8_codepoints(engine_text::interpreter_compact_form(a, language));
-    const std::vector<std::string> cb = utf8_codepoints(engine_text::interpreter_compact_form(b, language));
-    if (ca.size() < 2 || ca.size() != cb.size())
-        return false;
-    for (std::size_t k = 1; k < ca.size(); ++k) {
-        std::vector<std::string> swapped = ca;
-        std::swap(swapped[k - 1], swapped[k]);
-        if (swapped == cb)
-            return true;
-    }
-    return false;
-}
-
-int levenshtein_distance_compact(const std::string &a, const std::string &b)
-{
-    return engine_text::unit_edit_distance(a, b);
+    return engine_text::is_code_point_transposition(engine_text::interpreter_compact_form(a, language),
+                                                    engine_text::interpreter_compact_form(b, language));
 }
 
 bool differs_only_invisibly(const std::string &a, const std::string &b)

@@ -37,9 +37,6 @@ using engine_text::utf8_codepoints;
 // One swap of neighbouring code points of a's compact form gives b's.
 bool is_adjacent_transposition(const std::string &a, const std::string &b, EvaluationLanguage language);
 
-// Byte edit distance of the strings as given.
-int levenshtein_distance_compact(const std::string &a, const std::string &b);
-
 bool etype_is(const std::string &etype, const char *word);
 
 // True when the words are the same once zero-width characters are dropped:

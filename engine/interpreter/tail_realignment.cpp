@@ -3,6 +3,7 @@
 #include "engine/interpreter/interpreter_word_tests.h"
 #include "engine/interpreter/tail_group_guard.h"
 #include "engine/scoring/scoring_policy.h"
+#include "engine/text/unit_edit_distance.h"
 
 #include <cmath>
 #include <unordered_set>
@@ -96,7 +97,7 @@ double local_tail_pair_penalty(const std::string &reference, const std::string &
     if (is_adjacent_transposition(reference, typed, language) ||
         is_dropped_first_char_match(reference, typed, language))
         return 0.5;
-    if (levenshtein_distance_compact(reference, typed) == 1)
+    if (engine_text::unit_edit_distance(reference, typed) == 1)
         return 0.5;
     if (is_strict_incomplete_prefix(typed, reference, language))
         return 0.5;

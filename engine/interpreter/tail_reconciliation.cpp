@@ -2,6 +2,7 @@
 
 #include "engine/interpreter/interpreter_word_tests.h"
 #include "engine/interpreter/tail_group_guard.h"
+#include "engine/text/unit_edit_distance.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -142,7 +143,7 @@ double tail_bind_fuzzy_score(const std::string &reference, const std::string &ty
     std::size_t prefix = 0;
     while (prefix < smaller && cr[prefix] == ct[prefix])
         ++prefix;
-    const double distance = levenshtein_distance_compact(cr, ct);
+    const double distance = engine_text::unit_edit_distance(cr, ct);
     const double length = static_cast<double>(larger);
     return std::max(static_cast<double>(prefix) / length, 1.0 - distance / length);
 }

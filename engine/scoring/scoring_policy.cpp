@@ -1,6 +1,8 @@
 #include "engine/scoring/scoring_policy.h"
+#include "engine/text/adjacent_transposition.h"
 #include "engine/text/devanagari_letters.h"
 #include "engine/text/evaluation_language.h"
+#include "engine/text/unit_edit_distance.h"
 #include "engine/text/utf8_text.h"
 #include "engine/text/whitespace.h"
 #include "engine/text/word_forms.h"
@@ -29,23 +31,6 @@ bool has_whitespace(const std::string &word)
     return std::any_of(word.begin(), word.end(), [](char c) {
         return engine_text::is_tab_newline_or_space(static_cast<unsigned char>(c));
     });
-}
-
-int byte_levenshtein(const std::string &a, const std::string &b)
-{
-    std::vector<int> previous(b.size() + 1);
-    std::vector<int> current(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j)
-        previous[j] = static_cast<int>(j);
-    for (size_t i = 1; i <= a.size(); ++i) {
-        current[0] = static_cast<int>(i);
-        for (size_t j = 1; j <= b.size(); ++j) {
-            const int substitution = previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
-            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, substitution});
-        }
-        std::swap(previous, current);
-    }
-    return previous[b.size()];
 }
 
 bool contains(const std::string &text, const char *part)
@@ -80,21 +65,6 @@ ErrorTag error_tag_from_etype_local(const std::string &etype)
     return ErrorTag::None;
 }
 
-bool is_adjacent_transposition(const std::string &referenceCompact, const std::string &typedCompact)
-{
-    const std::vector<std::string> ref = engine_text::utf8_codepoints(referenceCompact);
-    const std::vector<std::string> typed = engine_text::utf8_codepoints(typedCompact);
-    if (ref.size() != typed.size() || ref.size() < 2)
-        return false;
-    for (size_t i = 1; i < ref.size(); ++i) {
-        std::vector<std::string> swapped = ref;
-        std::swap(swapped[i - 1], swapped[i]);
-        if (swapped == typed)
-            return true;
-    }
-    return false;
-}
-
 ErrorTag classify_reconciled_error_tag(const std::string &reference, const std::string &typed)
 {
     if (reference.empty() || typed.empty())
@@ -113,22 +83,13 @@ ErrorTag classify_reconciled_error_tag(const std::string &reference, const std::
         return ErrorTag::Spelling;
     }
 
-    if (is_adjacent_transposition(refCompact, typedCompact))
+    if (engine_text::is_code_point_transposition(refCompact, typedCompact))
         return ErrorTag::Spelling;
     if (refCompact.size() > 1 && !typedCompact.empty() &&
         refCompact.compare(1, std::string::npos, typedCompact) == 0)
         return ErrorTag::Spelling;
-    return byte_levenshtein(reference, typed) == 1 ? ErrorTag::Spelling : ErrorTag::Substitution;
-}
-
-// b is a with two neighbouring letters swapped.
-bool neighbours_swapped(const std::vector<std::string> &a, const std::vector<std::string> &b)
-{
-    if (a.size() != b.size())
-        return false;
-    const auto [at, typedAt] = std::mismatch(a.begin(), a.end(), b.begin());
-    return std::distance(at, a.end()) >= 2 && at[0] == typedAt[1] && at[1] == typedAt[0] &&
-           std::equal(at + 2, a.end(), typedAt + 2);
+    return engine_text::unit_edit_distance(reference, typed) == 1 ? ErrorTag::Spelling
+                                                                  : ErrorTag::Substitution;
 }
 
 // The most code points one letter holds (क्ष् ).
@@ -162,11 +123,11 @@ ErrorTag classify_hindi_error_tag(const std::string &reference, const std::strin
     const bool mayDifferByOne =
         std::max(referencePoints, typedPoints) - std::min(referencePoints, typedPoints) <=
         kMostPointsOfALetter;
-    if (maySwap && neighbours_swapped(engine_text::devanagari_letters(referenceCompact),
-                                      engine_text::devanagari_letters(typedCompact)))
+    if (maySwap && engine_text::is_adjacent_transposition(engine_text::devanagari_letters(referenceCompact),
+                                                          engine_text::devanagari_letters(typedCompact)))
         return ErrorTag::Spelling;
-    if (mayDifferByOne && engine_text::letter_distance(engine_text::devanagari_letters(referenceReading),
-                                                       engine_text::devanagari_letters(typedReading)) == 1)
+    if (mayDifferByOne && engine_text::unit_edit_distance(engine_text::devanagari_letters(referenceReading),
+                                                          engine_text::devanagari_letters(typedReading)) == 1)
         return ErrorTag::Spelling;
     return ErrorTag::Substitution;
 }

@@ -1,7 +1,6 @@
 #include "engine/text/devanagari_letters.h"
 
 #include "engine/text/devanagari_classes.h"
-#include "engine/text/unit_edit_distance.h"
 #include "engine/text/utf8_text.h"
 
 #include <algorithm>
@@ -96,11 +95,6 @@ std::vector<std::string> devanagari_letters(const std::string &text)
         letters.push_back(std::move(letter));
     }
     return letters;
-}
-
-int letter_distance(const std::vector<std::string> &a, const std::vector<std::string> &b)
-{
-    return unit_edit_distance(a, b);
 }
 
 } // namespace engine_text

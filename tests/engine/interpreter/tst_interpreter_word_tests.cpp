@@ -1,4 +1,5 @@
 #include "engine/interpreter/interpreter_word_tests.h"
+#include "engine/text/unit_edit_distance.h"
 
 #include "interpreter_test_rows.h"
 
@@ -207,10 +208,13 @@ private slots:
         QCOMPARE(points[3], std::string("\xA4"));
         QCOMPARE(int(utf8_codepoints("\x80x").size()), 2);
 
-        QCOMPARE(levenshtein_distance_compact("kitten", "sitting"), 3);
-        QCOMPARE(levenshtein_distance_compact("", "abc"), 3);
-        QCOMPARE(levenshtein_distance_compact("easy", "easi"), 1);
-        QCOMPARE(levenshtein_distance_compact(kKa, kMa), 1); // bytes, not letters
+        const auto distance = [](const std::string &a, const std::string &b) {
+            return engine_text::unit_edit_distance(a, b);
+        };
+        QCOMPARE(distance("kitten", "sitting"), 3);
+        QCOMPARE(distance("", "abc"), 3);
+        QCOMPARE(distance("easy", "easi"), 1);
+        QCOMPARE(distance(kKa, kMa), 1); // bytes, not letters
     }
 
     void labelGhost_data()

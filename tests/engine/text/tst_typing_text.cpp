@@ -1,3 +1,4 @@
+#include "engine/text/adjacent_transposition.h"
 #include "engine/text/evaluation_text.h"
 #include "engine/text/typing_text_sanitize.h"
 #include "engine/text/typing_token_utils.h"
@@ -355,6 +356,36 @@ private slots:
         QFETCH(bool, slip);
         QCOMPARE(engine_text::one_code_point_slip_apart(a.toStdString(), b.toStdString()), slip);
         QCOMPARE(engine_text::one_code_point_slip_apart(b.toStdString(), a.toStdString()), slip);
+    }
+
+    // One swap of neighbouring code points; a doubled one swaps into itself.
+    void adjacentTransposition_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("swapped");
+        const struct
+        {
+            const char *a;
+            const char *b;
+            bool swapped;
+        } cases[] = {
+            {"form", "from", true}, {"ab", "ba", true},     {"abc", "acb", true},  {"abcd", "badc", false},
+            {"abc", "abc", false},  {"book", "book", true}, {"a", "a", false},     {"ab", "abc", false},
+            {"कमल", "मकल", true},   {"कमल", "कलम", true},   {"कमल", "मलक", false},
+        };
+        for (const auto &c : cases)
+            QTest::newRow((QByteArray(c.a) + " / " + c.b).constData())
+                << QString::fromUtf8(c.a) << QString::fromUtf8(c.b) << c.swapped;
+    }
+
+    void adjacentTransposition()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, swapped);
+        QCOMPARE(engine_text::is_code_point_transposition(a.toStdString(), b.toStdString()), swapped);
+        QCOMPARE(engine_text::is_code_point_transposition(b.toStdString(), a.toStdString()), swapped);
     }
 
     void sharedRegexIsOneObject()
