@@ -2,13 +2,14 @@
 
 #include "engine/text/devanagari_classes.h"
 #include "engine/text/kruti_dev_reading.h"
+#include "engine/text/typing_text_sanitize.h"
 
 EvaluationLanguage evaluation_language_for(const QString &language)
 {
-    const QString name = language.trimmed().toLower();
-    if (name == QLatin1String("hindi") || name == QLatin1String("marathi"))
-        return EvaluationLanguage::Hindi;
-    return EvaluationLanguage::English;
+    // The languages typed in Devanagari are the ones judged as Hindi.
+    return typing_text_policy_for_language(language) == TypingTextPolicy::Devanagari
+               ? EvaluationLanguage::Hindi
+               : EvaluationLanguage::English;
 }
 
 bool is_kruti_dev_word(const std::string &word, EvaluationLanguage language)
