@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <string_view>
 #include <unordered_map>
 
@@ -12,15 +13,9 @@ namespace engine_text {
 
 namespace {
 
-struct KrutiGlyph
-{
-    std::u32string_view kruti;
-    std::u32string_view unicode;
-};
-
 // Every Kruti Dev text the font shows and its Unicode, generated from
 // resources/fonts/kruti_dev_encoding.tsv at build time.
-constexpr KrutiGlyph kGlyphs[] = {
+constexpr KrutiDevGlyph kGlyphs[] = {
 #include "kruti_dev_reading_table.inc"
 };
 
@@ -39,7 +34,7 @@ class GlyphIndex
 public:
     GlyphIndex()
     {
-        for (const KrutiGlyph &glyph : kGlyphs) {
+        for (const KrutiDevGlyph &glyph : kGlyphs) {
             m_unicode.emplace(std::u32string(glyph.kruti), glyph.unicode);
             m_longest = std::max(m_longest, glyph.kruti.size());
         }
@@ -192,6 +187,11 @@ std::string read_kruti_dev(const std::string &kruti)
     for (const char32_t c : text)
         append_utf8(&out, c);
     return out;
+}
+
+std::vector<KrutiDevGlyph> kruti_dev_glyphs()
+{
+    return {std::begin(kGlyphs), std::end(kGlyphs)};
 }
 
 } // namespace engine_text

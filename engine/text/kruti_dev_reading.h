@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace engine_text {
 
@@ -13,5 +15,18 @@ namespace engine_text {
 // on reads as the dotted circle followed by the sign. Characters the table
 // does not list (spaces, Devanagari, other scripts) stand for themselves.
 std::string read_kruti_dev(const std::string &kruti);
+
+// One row of the Kruti Dev encoding table: a Kruti Dev text the font shows
+// and the Unicode it stands for.
+struct KrutiDevGlyph
+{
+    std::u32string_view kruti;
+    std::u32string_view unicode;
+};
+
+// Every row of the encoding table the reader reads by, sorted by the Kruti
+// Dev text (generated at build time by the converter's own parser from
+// resources/fonts/kruti_dev_encoding.tsv, the table's one reading).
+std::vector<KrutiDevGlyph> kruti_dev_glyphs();
 
 } // namespace engine_text
