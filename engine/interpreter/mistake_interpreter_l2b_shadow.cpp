@@ -211,18 +211,18 @@ bool row_is_correct_anchor(const AlignmentRows &rows, std::int32_t index, Evalua
            engine_text::level2b_compact_form(reference_of(row), language);
 }
 
-const char *collision_name(std::int32_t group_type)
+const char *collision_name(MistakeGroupType group_type)
 {
     switch (group_type) {
-    case 2:
+    case MistakeGroupType::EquivalentRetry:
         return "mirror_cleanup";
-    case 5:
+    case MistakeGroupType::DroppedFirstChar:
         return "dropped_prefix";
-    case 8:
+    case MistakeGroupType::LoggedTransposition:
         return "transposition";
-    case 12:
+    case MistakeGroupType::LoggedHindiJoinSplit:
         return "hindi_join_split";
-    case 13:
+    case MistakeGroupType::Ghost:
         return "spacing_cleanup";
     default:
         return "structural";
@@ -570,12 +570,12 @@ std::string check_collision(std::int32_t omit_row, std::int32_t add_row,
 {
     if (owned_rows.count(omit_row) != 0) {
         const LogicalMistakeGroup *owner = first_group_listing(groups, omit_row);
-        return owner ? std::string("structural_owns_omit:") + collision_name(owner->type)
+        return owner ? std::string("structural_owns_omit:") + collision_name(owner->kind())
                      : std::string("omit_row_claimed");
     }
     if (owned_rows.count(add_row) != 0) {
         const LogicalMistakeGroup *owner = first_group_listing(groups, add_row);
-        return owner ? std::string("structural_owns_add:") + collision_name(owner->type)
+        return owner ? std::string("structural_owns_add:") + collision_name(owner->kind())
                      : std::string("add_row_claimed");
     }
     return std::string();

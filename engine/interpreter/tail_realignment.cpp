@@ -13,7 +13,6 @@ using namespace interpreter_words;
 
 namespace {
 
-constexpr std::int32_t kRealignedTailType = 10;
 constexpr double kUnreachableCost = 5e17;
 constexpr double kTie = 1e-9;
 constexpr double kClearlyBetter = 0.000001;
@@ -271,7 +270,7 @@ void detect_multi_omission_tail_realign(const AlignmentRows &rows, LogicalMistak
     for (std::int32_t i = k; i <= b; ++i)
         members.push_back(i);
     LogicalMistakeGroup group =
-        make_interpreter_group(kRealignedTailType, std::move(members), 1.0, true, k, e, b);
+        make_interpreter_group(MistakeGroupType::RealignedTail, std::move(members), 1.0, true, k, e, b);
     // Moving the last word must not erase another typed word (one on the
     // meant row, or typed after it): the typist did not stop there.
     if (tail_group_erases_typed_word(rows, group))

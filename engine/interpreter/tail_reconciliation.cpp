@@ -12,9 +12,6 @@ using namespace interpreter_words;
 
 namespace {
 
-constexpr std::int32_t kTailJumpType = 10;
-constexpr std::int32_t kTailMatchType = 11;
-constexpr std::int32_t kUnfinishedWordType = 9;
 constexpr std::int32_t kTailReach = 40;    // rows looked at below the last typed row
 constexpr std::int32_t kPairWindow = 5;    // an addition pairs with an omission at most this far away
 constexpr std::int32_t kJumpLookahead = 5; // rows past the last typed row the jump may land on
@@ -254,8 +251,8 @@ void apply_tail_jump_rule(const AlignmentRows &rows, LogicalMistakeGroups &group
     std::vector<std::int32_t> members;
     for (std::int32_t i = std::min(best_start, b); i <= std::max(best_start, b); ++i)
         members.push_back(i);
-    LogicalMistakeGroup group =
-        make_interpreter_group(kTailJumpType, std::move(members), 1.0, true, best_start, best_end, b);
+    LogicalMistakeGroup group = make_interpreter_group(MistakeGroupType::RealignedTail, std::move(members),
+                                                       1.0, true, best_start, best_end, b);
     // The first anchor takes the word before the last one; any other typed
     // word the jump would clear means the typist did not jump.
     const std::int32_t before_last = tokens[tokens.size() - 2].row;
@@ -307,7 +304,7 @@ void apply_tail_match_rule(const AlignmentRows &rows, LogicalMistakeGroups &grou
     for (std::int32_t i = j; i <= b; ++i)
         members.push_back(i);
     LogicalMistakeGroup group =
-        make_interpreter_group(kTailMatchType, std::move(members), 0.0, true, j, j, b);
+        make_interpreter_group(MistakeGroupType::TailMatch, std::move(members), 0.0, true, j, j, b);
     // Only a smear of untyped rows is free: rows holding other typed words are
     // not, and a last word that stays on its own row fills no earlier omission.
     if (tail_group_erases_typed_word(rows, group) || tail_group_copies_typed_word(rows, group))
@@ -340,6 +337,7 @@ void apply_unfinished_last_word_rule(const AlignmentRows &rows, LogicalMistakeGr
         if (etype_is(etype, "omission"))
             members.push_back(c);
     }
-    append_group_unless_conflict(groups, owned,
-                                 make_interpreter_group(kUnfinishedWordType, std::move(members), 0.5, true));
+    append_group_unless_conflict(
+        groups, owned,
+        make_interpreter_group(MistakeGroupType::UnfinishedWord, std::move(members), 0.5, true));
 }

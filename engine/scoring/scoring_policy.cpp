@@ -172,6 +172,22 @@ const std::string &etype_of(const AlignmentRow &row)
     return std::get<2>(row);
 }
 
+// The structural kinds are free, and the rows of a side-by-side pair are
+// charged one by one: neither is charged as one pair.
+bool charged_as_one_pair(MistakeGroupType kind)
+{
+    switch (kind) {
+    case MistakeGroupType::AlignmentShift:
+    case MistakeGroupType::EquivalentRetry:
+    case MistakeGroupType::SpacingEquivalence:
+    case MistakeGroupType::SideBySidePair:
+    case MistakeGroupType::Ghost:
+        return false;
+    default:
+        return true;
+    }
+}
+
 bool try_pair_from_two_rows(const AlignmentRows &rows, int a, int b, std::string *reference,
                             std::string *typed)
 {
@@ -223,7 +239,8 @@ bool find_group_pair(const AlignmentRows &rows, const LogicalMistakeGroup &group
         *typed = typed_of(rows[static_cast<size_t>(group.anchor3)]);
         return !reference->empty() && !typed->empty();
     }
-    if ((group.type == 6 || group.type == 10) && (group.anchor2 < 0 || group.anchor3 < 0))
+    if ((group.kind() == MistakeGroupType::Retry || group.kind() == MistakeGroupType::RealignedTail) &&
+        (group.anchor2 < 0 || group.anchor3 < 0))
         return false;
     for (const std::int32_t index : group.rows) {
         if (!in_range(index, count))
@@ -352,11 +369,7 @@ ErrorDict ScoringPolicy::compute_errors(const AlignmentRows &rows, const Logical
                 owner[static_cast<size_t>(index)] = static_cast<int>(g);
         }
         if (!group.rows.empty() && group.tail) {
-            std::int32_t taken = group.rows.back();
-            if (group.type == 10 && group.anchor2 >= 0)
-                taken = std::max(taken, group.anchor2);
-            else if (group.type == 11 && group.anchor1 >= 0)
-                taken = std::max(taken, group.anchor1);
+            const std::int32_t taken = tail_group_last_row(group);
             for (std::int64_t r = static_cast<std::int64_t>(taken) + 1; r < static_cast<std::int64_t>(count);
                  ++r) {
                 if (r >= 0)
@@ -368,11 +381,12 @@ ErrorDict ScoringPolicy::compute_errors(const AlignmentRows &rows, const Logical
     for (const LogicalMistakeGroup &group : groups) {
         if (group.rows.empty())
             continue;
-        if (group.type == 1 || group.type == 2 || group.type == 3 || group.type == 4 || group.type == 13)
+        if (!charged_as_one_pair(group.kind()))
             continue;
         if (!(group.weight > 0))
             continue;
-        if (group.type == kWordTranspositionGroupType || group.type == kEdgePunctuationGroupType) {
+        if (group.kind() == MistakeGroupType::WordTransposition ||
+            group.kind() == MistakeGroupType::EdgePunctuation) {
             // Charged like a swap of two letters inside a word, or a comma
             // left out.
             dict.at(kHalfErrorKeystrokes) += 2.5;
@@ -393,7 +407,7 @@ ErrorDict ScoringPolicy::compute_errors(const AlignmentRows &rows, const Logical
     for (size_t r = 0; r < count; ++r) {
         if (tailMark[r])
             continue;
-        if (owner[r] >= 0 && groups[static_cast<size_t>(owner[r])].type != 4)
+        if (owner[r] >= 0 && groups[static_cast<size_t>(owner[r])].kind() != MistakeGroupType::SideBySidePair)
             continue;
         const AlignmentRow &row = rows[r];
         switch (get_tag_from_etype(etype_of(row))) {
