@@ -4,7 +4,7 @@
 
 namespace engine_text {
 
-bool has_devanagari_code_point(const std::string &word)
+bool has_devanagari_code_point(std::string_view word)
 {
     for (std::size_t i = 0; i < word.size();) {
         const Utf8CodePoint point = decode_utf8_at(word, i);

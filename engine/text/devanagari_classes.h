@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include <string_view>
 
 // The classes of Devanagari code points that the Kruti Dev reader and the
 // letter cutter reorder and join by.
@@ -27,6 +27,6 @@ constexpr bool is_devanagari_dependent_sign(char32_t c)
 }
 
 // The UTF-8 word holds a Devanagari code point.
-bool has_devanagari_code_point(const std::string &word);
+bool has_devanagari_code_point(std::string_view word);
 
 } // namespace engine_text

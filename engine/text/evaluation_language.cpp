@@ -12,7 +12,7 @@ EvaluationLanguage evaluation_language_for(const QString &language)
                : EvaluationLanguage::English;
 }
 
-bool is_kruti_dev_word(const std::string &word, EvaluationLanguage language)
+bool is_kruti_dev_word(std::string_view word, EvaluationLanguage language)
 {
     return language == EvaluationLanguage::Hindi && !engine_text::has_devanagari_code_point(word);
 }
@@ -31,7 +31,7 @@ bool is_edge_punctuation_byte(unsigned char c, const std::string &word, Evaluati
     return is_ascii_word_punctuation(c);
 }
 
-void edge_punctuation_bounds(const std::string &word, EvaluationLanguage language, std::size_t *begin,
+void edge_punctuation_bounds(std::string_view word, EvaluationLanguage language, std::size_t *begin,
                              std::size_t *end)
 {
     const bool kruti = is_kruti_dev_word(word, language);

@@ -15,6 +15,9 @@ namespace engine_text {
 // on reads as the dotted circle followed by the sign. Characters the table
 // does not list (spaces, Devanagari, other scripts) stand for themselves.
 std::string read_kruti_dev(const std::string &kruti);
+// The same in place of what *reading held, for a caller that reads many
+// words into one buffer.
+void read_kruti_dev(std::string_view kruti, std::string *reading);
 
 // One row of the Kruti Dev encoding table: a Kruti Dev text the font shows
 // and the Unicode it stands for.

@@ -26,10 +26,21 @@ struct Utf8CodePoint
 // is one code point of its own value, so a walk over damaged text moves on
 // byte by byte, keeps every byte, and two different damaged bytes never read
 // alike. At or past the end of the text the length is 0.
-Utf8CodePoint decode_utf8_at(std::string_view text, std::size_t pos);
+inline Utf8CodePoint decode_utf8_at(std::string_view text, std::size_t pos);
 
-// Appends the UTF-8 bytes of a code point.
-void append_utf8(std::string *out, char32_t value);
+// decode_utf8_at at a byte that is not ASCII (or at the end).
+Utf8CodePoint decode_utf8_sequence_at(std::string_view text, std::size_t pos);
+
+inline Utf8CodePoint decode_utf8_at(std::string_view text, std::size_t pos)
+{
+    // ASCII, most of what the engine reads, without a call.
+    if (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80)
+        return {static_cast<unsigned char>(text[pos]), 1};
+    return decode_utf8_sequence_at(text, pos);
+}
+
+// The UTF-8 bytes of code points, in place of what *out held.
+void encode_utf8(std::u32string_view text, std::string *out);
 
 // The code points of a UTF-8 string (decode_utf8_at), each as its bytes.
 std::vector<std::string> utf8_codepoints(const std::string &text);

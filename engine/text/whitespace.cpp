@@ -47,16 +47,6 @@ bool is_typing_whitespace(QChar c)
     return c.isSpace();
 }
 
-bool is_ascii_whitespace_byte(unsigned char c)
-{
-    return c == ' ' || (c >= 0x09 && c <= 0x0D);
-}
-
-bool is_tab_newline_or_space(unsigned char c)
-{
-    return c == '\t' || c == '\n' || c == '\r' || c == ' ';
-}
-
 std::size_t interpreter_space_length_at(const std::string &text, std::size_t pos, std::size_t end)
 {
     if (is_tab_newline_or_space(static_cast<unsigned char>(text[pos])))

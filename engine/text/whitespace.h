@@ -22,12 +22,18 @@ bool is_typing_whitespace(QChar c);
 
 // The ASCII part of the Unicode set, 0x09 to 0x0D and 0x20: the alignment's
 // word split, which is handed canonical texts joined by single spaces.
-bool is_ascii_whitespace_byte(unsigned char c);
+inline bool is_ascii_whitespace_byte(unsigned char c)
+{
+    return c == ' ' || (c >= 0x09 && c <= 0x0D);
+}
 
 // Tab, line feed, carriage return and space, not 0x0B or 0x0C: what the
 // compact word forms drop, and where the passage keys and Level-2B count
 // words; these rules have always judged words by these four bytes.
-bool is_tab_newline_or_space(unsigned char c);
+inline bool is_tab_newline_or_space(unsigned char c)
+{
+    return c == '\t' || c == '\n' || c == '\r' || c == ' ';
+}
 
 // The interpreter's whitespace: the four bytes above and the wide spaces
 // U+00A0, U+2000, U+200A, U+202F, U+205F and U+3000 (not U+2001 to U+2009),

@@ -276,7 +276,7 @@ private slots:
         QCOMPARE(code < 0x80 && engine_text::is_ascii_whitespace_byte(code), asciiByte);
         QCOMPARE(code < 0x80 && engine_text::is_tab_newline_or_space(code), tabNewlineSpace);
         std::string bytes;
-        engine_text::append_utf8(&bytes, code);
+        engine_text::encode_utf8(std::u32string(1, char32_t(code)), &bytes);
         QCOMPARE(engine_text::interpreter_space_length_at(bytes, 0, bytes.size()),
                  interpreter ? bytes.size() : 0);
     }
