@@ -24,6 +24,14 @@ std::string word_reading(const std::string &word, EvaluationLanguage language)
     return WordReadingMemo::get(word, [&word] { return engine_text::read_kruti_dev(word); });
 }
 
+void word_reading(std::string_view word, EvaluationLanguage language, std::string *reading)
+{
+    if (is_kruti_dev_word(word, language))
+        engine_text::read_kruti_dev(word, reading);
+    else
+        reading->assign(word);
+}
+
 bool is_edge_punctuation_byte(unsigned char c, const std::string &word, EvaluationLanguage language)
 {
     if (is_kruti_dev_word(word, language))

@@ -31,6 +31,9 @@ bool is_kruti_dev_word(std::string_view word, EvaluationLanguage language);
 // Dev word is read once while an EvaluationMemoScope is open (an evaluation
 // reads the same words for every pair the policy grades).
 std::string word_reading(const std::string &word, EvaluationLanguage language);
+// The same into *reading, kept nowhere: for a caller that reads a whole
+// passage once, word by word, into one buffer.
+void word_reading(std::string_view word, EvaluationLanguage language, std::string *reading);
 using WordReadingMemo = EvaluationMemo<struct WordReadingTag, std::string>;
 
 // The edge punctuation of this language: a byte that the same-word tests drop

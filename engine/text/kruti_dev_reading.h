@@ -14,6 +14,8 @@ namespace engine_text {
 // the same (izR;sd and çR;sd, jw and :). A sign that has no letter to stand
 // on reads as the dotted circle followed by the sign. Characters the table
 // does not list (spaces, Devanagari, other scripts) stand for themselves.
+// scripts/unicode_to_krutidev.py --reverse reads alike, which a test checks,
+// but refuses such characters.
 std::string read_kruti_dev(const std::string &kruti);
 // The same in place of what *reading held, for a caller that reads many
 // words into one buffer.

@@ -1,6 +1,5 @@
 #include "engine/text/passage_keys.h"
 
-#include "engine/text/kruti_dev_reading.h"
 #include "engine/text/whitespace.h"
 
 #include <cstddef>
@@ -61,10 +60,7 @@ private:
         const auto [known, fresh] = m_keysOfWord.try_emplace(word, word);
         if (!fresh)
             return known->second;
-        if (is_kruti_dev_word(word, m_language))
-            engine_text::read_kruti_dev(word, &m_reading);
-        else
-            m_reading.assign(word);
+        word_reading(word, m_language, &m_reading);
         const auto found = m_keysOfReading.find(m_reading);
         if (found != m_keysOfReading.end())
             known->second = found->second;

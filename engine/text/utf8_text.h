@@ -19,6 +19,9 @@ struct Utf8CodePoint
     std::size_t length = 0;
 };
 
+// decode_utf8_at at a byte above 0x7F (or at the end).
+Utf8CodePoint decode_utf8_sequence_at(std::string_view text, std::size_t pos);
+
 // The engine's one UTF-8 decoder. At pos: a lead byte followed by as many
 // continuation bytes as it announces, all inside the text, is that code
 // point (overlong forms and encoded surrogates are let through); any other
@@ -26,11 +29,6 @@ struct Utf8CodePoint
 // is one code point of its own value, so a walk over damaged text moves on
 // byte by byte, keeps every byte, and two different damaged bytes never read
 // alike. At or past the end of the text the length is 0.
-inline Utf8CodePoint decode_utf8_at(std::string_view text, std::size_t pos);
-
-// decode_utf8_at at a byte that is not ASCII (or at the end).
-Utf8CodePoint decode_utf8_sequence_at(std::string_view text, std::size_t pos);
-
 inline Utf8CodePoint decode_utf8_at(std::string_view text, std::size_t pos)
 {
     // ASCII, most of what the engine reads, without a call.

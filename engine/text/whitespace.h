@@ -15,9 +15,8 @@ namespace engine_text {
 // U+3000 and U+FEFF; not U+0085, U+180E or U+200B.
 bool is_unicode_whitespace(char32_t c);
 
-// The typing page's backspace and word-count rule: what Qt calls a space
-// (QChar::isSpace), so U+0085 too and U+FEFF not, as the page's key handling
-// sees the text.
+// The typing page's backspace and word-count rule, which takes Qt's own
+// class of spaces (QChar::isSpace): U+0085 too, U+FEFF not.
 bool is_typing_whitespace(QChar c);
 
 // The ASCII part of the Unicode set, 0x09 to 0x0D and 0x20: the alignment's

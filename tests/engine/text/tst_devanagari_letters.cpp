@@ -49,8 +49,7 @@ private slots:
         QTest::newRow("reph") << QStringLiteral("र्क") << QStringList{"र्", "क"};
         QTest::newRow("cluster letter") << QStringLiteral("क्षमा") << QStringList{"क्ष", "म", "ा"};
         QTest::newRow("sign without its letter") << QStringLiteral("◌िक") << QStringList{"◌ि", "क"};
-        QTest::newRow("vocalic l sign without its letter")
-            << QStringLiteral("◌ॢक") << QStringList{"◌ॢ", "क"};
+        QTest::newRow("vocalic l sign without its letter") << QStringLiteral("◌ॢक") << QStringList{"◌ॢ", "क"};
     }
 
     void letters()

@@ -1,7 +1,7 @@
 // The Kruti Dev reader: every row of the encoding table, the visual order
-// undone, other keyings of the same letters, and the shipped Hindi passages
-// read back to their Unicode sources; and the texts rewritten in the keys of
-// the passage.
+// undone, other keyings of the same letters, the shipped Hindi passages read
+// back to their Unicode sources, and the converter's reverse reading alike;
+// and the texts rewritten in the keys of the passage.
 #include "engine/text/kruti_dev_reading.h"
 #include "engine/text/passage_keys.h"
 
