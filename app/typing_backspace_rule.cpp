@@ -2,12 +2,6 @@
 
 #include <algorithm>
 
-bool is_typing_whitespace(QChar ch)
-{
-    const ushort u = ch.unicode();
-    return (u >= 0x09 && u <= 0x0D) || u == 0x20 || u == 0x85 || u == 0xA0 || ch.isSpace();
-}
-
 int typing_current_word_start(const QString &text)
 {
     int start = text.size();

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QChar>
+#include "engine/text/whitespace.h"
+
 #include <QString>
 
 // The backspace rule of the typing pane, judged on the text itself so that
@@ -8,9 +9,7 @@
 // selection typed over or cut) obeys the same mode: "full" lets everything be
 // erased, "one_word" only the word being typed, "deactivate" nothing.
 
-// Whitespace of the typed text: U+0009..U+000D, U+0020, U+0085, U+00A0 and
-// whatever else Qt calls a space.
-bool is_typing_whitespace(QChar ch);
+using engine_text::is_typing_whitespace;
 
 // Where the word being typed starts: the start of the trailing word, or the
 // text's length when it ends in whitespace.

@@ -193,7 +193,7 @@ TypingEvaluationResult TypingEngineUI::evaluate(const std::string &reference, co
         // A jumped tail without its anchor row leaves the Level-2B step out.
         std::unordered_set<std::int32_t> unanchoredTailRows;
         for (const LogicalMistakeGroup &group : interpreted.groups) {
-            if (group.type == 10 && group.anchor2 < 0)
+            if (group.kind() == MistakeGroupType::RealignedTail && group.anchor2 < 0)
                 unanchoredTailRows.insert(group.rows.begin(), group.rows.end());
         }
         if (unanchoredTailRows.empty() &&

@@ -19,6 +19,7 @@ Usage: build_kruti_font.py --source Lohit-Devanagari.ttf --table kruti_dev_encod
 """
 
 import argparse
+import os
 import statistics
 import sys
 
@@ -26,6 +27,10 @@ from fontTools import subset
 from fontTools.pens.ttGlyphPen import TTGlyphPen
 from fontTools.ttLib import TTFont, newTable
 from fontTools.ttLib.tables._c_m_a_p import CmapSubtable
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from unicode_to_krutidev import ConversionError, EncodingTable  # noqa: E402
 
 # Devanagari features in the order an Indic shaper applies them.
 FEATURE_ORDER = ["nukt", "akhn", "rphf", "blwf", "half", "vatu", "cjct", "pres", "abvs", "blws", "psts", "haln"]
@@ -51,48 +56,12 @@ NUKTA_KEY = "+"
 NUKTA_PLACE_LETTER = "\u0921"  # ड
 
 
-class EncodingTableError(Exception):
-    pass
-
-
-def parse_code_points(field, line_number):
-    points = []
-    for token in field.split(" "):
-        if not token.startswith("U+"):
-            raise EncodingTableError("line %d: bad code point %r" % (line_number, token))
-        try:
-            points.append(int(token[2:], 16))
-        except ValueError:
-            raise EncodingTableError("line %d: bad code point %r" % (line_number, token))
-    return "".join(chr(p) for p in points)
-
-
 def read_single_code_points(path):
-    """Kruti code point -> Unicode text, for the rows of one Kruti code point."""
-    mapping = {}
-    header_seen = False
-    with open(path, encoding="utf-8") as table:
-        for number, raw in enumerate(table, 1):
-            line = raw.rstrip("\n")
-            if not line or line.startswith("#"):
-                continue
-            columns = line.split("\t")
-            if not header_seen:
-                header_seen = True
-                if columns[:2] != ["kruti", "unicode"]:
-                    raise EncodingTableError("line %d: expected the column names" % number)
-                continue
-            if len(columns) < 4:
-                raise EncodingTableError("line %d: too few columns" % number)
-            kruti = parse_code_points(columns[0], number)
-            unicode_text = parse_code_points(columns[1], number)
-            if len(kruti) != 1:
-                continue
-            if kruti in mapping:
-                raise EncodingTableError("line %d: code point U+%04X listed twice" % (number, ord(kruti)))
-            mapping[kruti] = unicode_text
+    """Kruti code point -> Unicode text, for the rows of one Kruti code point,
+    as the converter's own parser reads the table."""
+    mapping = {kruti: text for kruti, text in EncodingTable(path).to_unicode.items() if len(kruti) == 1}
     if not mapping:
-        raise EncodingTableError("%s: no code points" % path)
+        raise ConversionError("%s: no code points" % path)
     return mapping
 
 
@@ -397,7 +366,7 @@ def main():
     args = parser.parse_args()
     try:
         build(args.source, args.table, args.output, args.family)
-    except (EncodingTableError, RuntimeError, OSError) as error:
+    except (ConversionError, RuntimeError, OSError, UnicodeDecodeError) as error:
         print("build_kruti_font: %s" % error, file=sys.stderr)
         return 1
     return 0

@@ -13,7 +13,8 @@ with a key of their own, a word-final halant, reph with anusvara).
   unicode_to_krutidev.py --alt-glyphs [FILE...]    the same, with the Alt-code glyphs the
                                                    table marks "alt" (the built-in lessons,
                                                    which drill them) in place of the keys
-  unicode_to_krutidev.py --reverse [FILE...]       Kruti Dev -> Unicode, to stdout
+  unicode_to_krutidev.py --reverse [FILE...]       Kruti Dev -> Unicode, to stdout, read as
+                                                   the engine reads it
   unicode_to_krutidev.py --exercises OUT FILE...   exercise sources (title line, then
                                                    the body): body converted, title kept
   unicode_to_krutidev.py --check FILE...           exercise sources: the body converted
@@ -40,6 +41,8 @@ I_MATRA = "\u093f"
 ANUSVARA = "\u0902"
 REPH = RA + VIRAMA
 PASS_THROUGH = " \t\r\n"
+
+DOTTED_CIRCLE = "\u25cc"
 
 # Placeholders used while reading Kruti Dev, before the visual order is undone.
 _PENDING_I = "\ue001"
@@ -268,7 +271,27 @@ def _cluster_start(chars, last):
     return i
 
 
+def _find(chars, item, start):
+    """Index of the first item at or after start, -1 when there is none."""
+    try:
+        return chars.index(item, start)
+    except ValueError:
+        return -1
+
+
+def _is_reph_glyph(uni):
+    """The reph ("Z"), or the reph with a sign ("\u00b1", with the anusvara)."""
+    return uni.startswith(REPH) and (len(uni) == 2 or is_dependent_sign(uni[2]))
+
+
 def kruti_to_unicode(table, text, origin="<text>"):
+    """Reads Kruti Dev as the engine's reader (engine/text/kruti_dev_reading.cpp)
+    does, which a test of the engine checks over the table, the shipped passages
+    and random keys: the short i matra goes behind its cluster, the reph in front
+    of its cluster (also when typed after the nasal sign, which looks the same),
+    and a sign with no letter to stand on reads as the dotted circle and the sign.
+    Unlike the engine, which reads whatever a student types, a character the
+    table does not list is refused."""
     pieces = []
     i = 0
     n = len(text)
@@ -283,8 +306,7 @@ def kruti_to_unicode(table, text, origin="<text>"):
                 uni = table.to_unicode[piece]
                 if uni == I_MATRA:
                     uni = _PENDING_I
-                elif uni in (REPH, REPH + ANUSVARA):
-                    # "Z" and "±": the reph, drawn after its syllable.
+                elif _is_reph_glyph(uni):
                     uni = _PENDING_REPH + uni[2:]
                 pieces.append(uni)
                 i += length
@@ -294,26 +316,33 @@ def kruti_to_unicode(table, text, origin="<text>"):
             raise ConversionError("no Unicode form for Kruti Dev U+%04X %s at %s offset %d" % (ord(ch), ch, origin, i))
     chars = list("".join(pieces))
 
-    # The short i matra stands before its cluster: move it behind the cluster.
-    while _PENDING_I in chars:
-        at = chars.index(_PENDING_I)
+    # The short i matra is typed before its cluster: it goes after it.
+    at = _find(chars, _PENDING_I, 0)
+    while at >= 0:
         del chars[at]
         end = _cluster_end(chars, at)
         if end is None:
-            raise ConversionError("short i matra without a consonant after it in %s" % origin)
-        chars.insert(end, I_MATRA)
+            chars[at:at] = [DOTTED_CIRCLE, I_MATRA]
+            at += 2
+        else:
+            chars.insert(end, I_MATRA)
+        at = _find(chars, _PENDING_I, at)
 
-    # The reph stands after its syllable: move it in front of the cluster.
-    while _PENDING_REPH in chars:
-        at = chars.index(_PENDING_REPH)
+    # The reph is typed after its syllable: it goes before the cluster.
+    at = _find(chars, _PENDING_REPH, 0)
+    while at >= 0:
         del chars[at]
-        j = at - 1
-        while j >= 0 and is_dependent_sign(chars[j]) and not is_nasal_or_visarga(chars[j]):
-            j -= 1
-        first = _cluster_start(chars, j) if j >= 0 else None
+        last = at
+        while last > 0 and is_dependent_sign(chars[last - 1]):
+            last -= 1
+        first = _cluster_start(chars, last - 1) if last > 0 else None
         if first is None:
-            raise ConversionError("reph without a consonant before it in %s" % origin)
-        chars[first:first] = [RA, VIRAMA]
+            chars[at:at] = [DOTTED_CIRCLE, RA, VIRAMA]
+            at += 3
+        else:
+            chars[first:first] = [RA, VIRAMA]
+            at += 2
+        at = _find(chars, _PENDING_REPH, at)
     return "".join(chars)
 
 

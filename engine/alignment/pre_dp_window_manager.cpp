@@ -2,6 +2,7 @@
 #include "engine/text/evaluation_language.h"
 
 #include "engine/text/typing_token_utils.h"
+#include "engine/text/word_forms.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,22 +19,6 @@ struct ReferenceIndex
     std::vector<std::string> tokens;
     std::unordered_map<std::string, std::vector<std::int32_t>> positions;
 };
-
-std::string normalize_token_for_index(const std::string &word)
-{
-    size_t begin = 0;
-    size_t end = word.size();
-    while (begin < end && is_ascii_word_punctuation(static_cast<unsigned char>(word[begin])))
-        ++begin;
-    while (end > begin && is_ascii_word_punctuation(static_cast<unsigned char>(word[end - 1])))
-        --end;
-    std::string token = word.substr(begin, end - begin);
-    for (char &c : token) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return token;
-}
 
 std::mutex &cache_mutex()
 {
@@ -62,7 +47,7 @@ std::shared_ptr<const ReferenceIndex> build_reference_index(const std::string &r
     index->words = typing_words_split_utf8(reference);
     index->tokens.reserve(index->words.size());
     for (size_t i = 0; i < index->words.size(); ++i) {
-        index->tokens.push_back(normalize_token_for_index(index->words[i]));
+        index->tokens.push_back(engine_text::normalized_word(index->words[i]));
         if (!index->tokens.back().empty())
             index->positions[index->tokens.back()].push_back(static_cast<std::int32_t>(i));
     }
@@ -130,9 +115,9 @@ PreDpReferenceWindow build_tracker_cropped_reference_window(const std::string &r
     while (e < typedCount) {
         std::int64_t chosen = -1;
         if (e + 2 < typedCount) {
-            const std::string t0 = normalize_token_for_index(typedWords[e]);
-            const std::string t1 = normalize_token_for_index(typedWords[e + 1]);
-            const std::string t2 = normalize_token_for_index(typedWords[e + 2]);
+            const std::string t0 = engine_text::normalized_word(typedWords[e]);
+            const std::string t1 = engine_text::normalized_word(typedWords[e + 1]);
+            const std::string t2 = engine_text::normalized_word(typedWords[e + 2]);
             const auto heads = index.positions.find(t0);
             if (!t0.empty() && !t1.empty() && !t2.empty() && heads != index.positions.end()) {
                 std::int64_t atOrAfter = -1;
@@ -209,7 +194,7 @@ TypingRefProgress resolve_typing_ref_progress(const std::string &reference, cons
 
     std::int32_t pointer = 0;
     for (const std::string &word : committed_typed_words(typed)) {
-        const std::string token = normalize_token_for_index(word);
+        const std::string token = engine_text::normalized_word(word);
         if (token.empty())
             continue;
         const auto found = index.positions.find(token);

@@ -1,5 +1,7 @@
 #include "engine/alignment/typing_engine_core.h"
 #include "engine/text/evaluation_language.h"
+#include "engine/text/whitespace.h"
+#include "engine/text/word_forms.h"
 
 #include "engine/alignment/interned_word_pairs.h"
 #include "engine/alignment/word_similarity.h"
@@ -56,26 +58,16 @@ void eraseFrontier(const TypingEngineCore *engine)
     g_consumed_ref_frontier_by_engine.erase(engine);
 }
 
-bool isAsciiSpaceByte(unsigned char c)
-{
-    return c == ' ' || (c >= 0x09 && c <= 0x0D);
-}
-
-char asciiLower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 std::vector<std::string> split_words_impl(const std::string &text)
 {
     std::vector<std::string> words;
     std::size_t pos = 0;
     const std::size_t size = text.size();
     while (pos < size) {
-        while (pos < size && isAsciiSpaceByte(static_cast<unsigned char>(text[pos])))
+        while (pos < size && engine_text::is_ascii_whitespace_byte(static_cast<unsigned char>(text[pos])))
             ++pos;
         const std::size_t start = pos;
-        while (pos < size && !isAsciiSpaceByte(static_cast<unsigned char>(text[pos])))
+        while (pos < size && !engine_text::is_ascii_whitespace_byte(static_cast<unsigned char>(text[pos])))
             ++pos;
         if (pos > start)
             words.emplace_back(text, start, pos - start);
@@ -83,24 +75,9 @@ std::vector<std::string> split_words_impl(const std::string &text)
     return words;
 }
 
-// Lower case, with punctuation and tab, line feed, carriage return and space
-// removed wherever they stand (vertical tab and form feed stay).
-std::string normalize_semantic_compact(const std::string &word)
-{
-    std::string out;
-    out.reserve(word.size());
-    for (char c : word) {
-        const auto u = static_cast<unsigned char>(c);
-        if (is_ascii_word_punctuation(u) || u == '\t' || u == '\n' || u == '\r' || u == ' ')
-            continue;
-        out.push_back(asciiLower(c));
-    }
-    return out;
-}
-
 bool endsWithAsciiSpace(const std::string &text)
 {
-    return !text.empty() && isAsciiSpaceByte(static_cast<unsigned char>(text.back()));
+    return !text.empty() && engine_text::is_ascii_whitespace_byte(static_cast<unsigned char>(text.back()));
 }
 
 struct TypedStreamSplit
@@ -124,8 +101,8 @@ TypedStreamSplit split_typed_stream_for_dp(const std::string &typed, const std::
     const std::size_t k = words.size() - 1;
     bool pending = !endsWithAsciiSpace(copy);
     if (!pending && k < refWords.size() && words[k] != refWords[k] && k + 1 < refWords.size()) {
-        const std::string typedCompact = normalize_semantic_compact(words[k]);
-        const std::string refCompact = normalize_semantic_compact(refWords[k]);
+        const std::string typedCompact = engine_text::compact_form(words[k]);
+        const std::string refCompact = engine_text::compact_form(refWords[k]);
         pending = !typedCompact.empty() && !refCompact.empty() && typedCompact.size() < refCompact.size() &&
                   refCompact.compare(0, typedCompact.size(), typedCompact) == 0;
     }
@@ -542,15 +519,7 @@ std::vector<std::string> TypingEngineCore::split_words(const std::string &text) 
 
 std::string TypingEngineCore::_norm_word(const std::string &word)
 {
-    std::size_t begin = 0;
-    std::size_t end = word.size();
-    while (begin < end && is_ascii_word_punctuation(static_cast<unsigned char>(word[begin])))
-        ++begin;
-    while (end > begin && is_ascii_word_punctuation(static_cast<unsigned char>(word[end - 1])))
-        --end;
-    std::string out = word.substr(begin, end - begin);
-    std::transform(out.begin(), out.end(), out.begin(), asciiLower);
-    return out;
+    return engine_text::normalized_word(word);
 }
 
 double TypingEngineCore::_omission_step_cost(const std::string &word) const

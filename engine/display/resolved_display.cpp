@@ -303,7 +303,7 @@ std::vector<ResolvedRowDisplay> build_resolved_display_from_alignment(const Alig
     // (a word moved past its neighbour spans a row left out, the neighbour's
     // and a row added).
     for (const LogicalMistakeGroup &group : groups) {
-        if (group.type != kWordTranspositionGroupType || group.rows.empty())
+        if (group.kind() != MistakeGroupType::WordTransposition || group.rows.empty())
             continue;
         const auto [first, last] = std::minmax_element(group.rows.begin(), group.rows.end());
         if (*first < 0 || static_cast<std::size_t>(*last) >= rows.size())
@@ -329,7 +329,7 @@ std::vector<ResolvedRowDisplay> build_resolved_display_from_alignment(const Alig
     // A mark left out at a word's edge is one half, shown as a comma left out
     // is: a slip of punctuation.
     for (const LogicalMistakeGroup &group : groups) {
-        if (group.type != kEdgePunctuationGroupType)
+        if (group.kind() != MistakeGroupType::EdgePunctuation)
             continue;
         for (const std::int32_t index : group.rows) {
             if (index < 0 || static_cast<std::size_t>(index) >= records.size())

@@ -13,12 +13,6 @@ namespace interpreter_passes {
 
 namespace {
 
-constexpr std::int32_t kGhostType = 13;
-constexpr std::int32_t kSpacingEquivalenceType = 3;
-constexpr std::int32_t kAlignmentShiftType = 1;
-constexpr std::int32_t kDroppedFirstCharType = 5;
-constexpr std::int32_t kPairType = 4;
-
 const AlignmentRow &row_at(const AlignmentRows &rows, std::int32_t i)
 {
     return rows[static_cast<std::size_t>(i)];
@@ -46,9 +40,9 @@ void collect_compact_words(const AlignmentRow &row, EvaluationLanguage language,
                            std::vector<std::string> &references, std::vector<std::string> &typed)
 {
     if (!row_reference(row).empty())
-        references.push_back(normalize_semantic_compact(row_reference(row), language));
+        references.push_back(engine_text::interpreter_compact_form(row_reference(row), language));
     if (!row_typed(row).empty())
-        typed.push_back(normalize_semantic_compact(row_typed(row), language));
+        typed.push_back(engine_text::interpreter_compact_form(row_typed(row), language));
 }
 
 // An omission row and an addition row side by side, neither owned.
@@ -254,7 +248,8 @@ void run_semantic_ghost_pass(InterpreterWorkingState &state)
             row_is_semantic_label_ghost(row_etype(row), row_reference(row), row_typed(row), state.language) &&
             differs_only_invisibly(row_reference(row), row_typed(row));
         if (equal_spacing || label_ghost)
-            append_group(state.groups, state.owned, make_interpreter_group(kGhostType, {i}, 0.0, false));
+            append_group(state.groups, state.owned,
+                         make_interpreter_group(MistakeGroupType::Ghost, {i}, 0.0, false));
     }
 }
 
@@ -290,7 +285,7 @@ void run_spacing_equivalence_pass(InterpreterWorkingState &state)
             collect_compact_words(row_at(state.rows, k), state.language, references, typed);
         if (!references.empty() && references == typed)
             append_group(state.groups, state.owned,
-                         make_interpreter_group(kSpacingEquivalenceType, {j}, 0.0, false));
+                         make_interpreter_group(MistakeGroupType::SpacingEquivalence, {j}, 0.0, false));
     }
 }
 
@@ -350,7 +345,7 @@ void run_alignment_shift_pass(InterpreterWorkingState &state)
             if (!members.empty())
                 append_group_unless_conflict(
                     state.groups, state.owned,
-                    make_interpreter_group(kAlignmentShiftType, std::move(members), 0.0, false));
+                    make_interpreter_group(MistakeGroupType::AlignmentShift, std::move(members), 0.0, false));
         }
         z = a;
     }
@@ -362,7 +357,7 @@ void run_dropped_first_char_pass(InterpreterWorkingState &state)
         if (!is_dropped_first_char_match(pair.reference, pair.typed, state.language))
             return;
         append_group_unless_conflict(state.groups, state.owned,
-                                     make_interpreter_group(kDroppedFirstCharType,
+                                     make_interpreter_group(MistakeGroupType::DroppedFirstChar,
                                                             {pair.omission_row, pair.addition_row}, 0.5,
                                                             false, -1, pair.omission_row, pair.addition_row));
     });
@@ -457,7 +452,7 @@ void run_word_transposition_pass(InterpreterWorkingState &state)
              swapped_with_closing_mark(row_reference(first), row_typed(second), row_reference(second),
                                        row_typed(first), state.language, false))) {
             append_group(state.groups, state.owned,
-                         make_interpreter_group(kWordTranspositionGroupType, {i, i + 1}, 0.5, false));
+                         make_interpreter_group(MistakeGroupType::WordTransposition, {i, i + 1}, 0.5, false));
             ++i;
             continue;
         }
@@ -466,8 +461,8 @@ void run_word_transposition_pass(InterpreterWorkingState &state)
         if (free(i) && free(i + 1) && !row_reference(first).empty() && !row_reference(second).empty() &&
             crossed_with_slip(first, second, i, state.language, &slipReference, &slipTyped)) {
             append_group(state.groups, state.owned,
-                         make_interpreter_group(kWordTranspositionGroupType, {i, i + 1}, 0.5, false, -1,
-                                                slipReference, slipTyped));
+                         make_interpreter_group(MistakeGroupType::WordTransposition, {i, i + 1}, 0.5, false,
+                                                -1, slipReference, slipTyped));
             ++i;
             continue;
         }
@@ -494,18 +489,18 @@ void run_word_transposition_pass(InterpreterWorkingState &state)
             const bool slip =
                 !swapped_with_closing_mark(row_reference(first), row_typed(third), row_reference(second),
                                            row_typed(second), state.language, false);
-            append_group(
-                state.groups, state.owned,
-                slip ? make_interpreter_group(kWordTranspositionGroupType, {i, i + 1, i + 2}, 0.5, false, -1,
-                                              i + 1, i + 1)
-                     : make_interpreter_group(kWordTranspositionGroupType, {i, i + 1, i + 2}, 0.5, false));
+            append_group(state.groups, state.owned,
+                         slip ? make_interpreter_group(MistakeGroupType::WordTransposition, {i, i + 1, i + 2},
+                                                       0.5, false, -1, i + 1, i + 1)
+                              : make_interpreter_group(MistakeGroupType::WordTransposition, {i, i + 1, i + 2},
+                                                       0.5, false));
             i += 2;
             continue;
         }
         if ((omittedThenTyped || typedThenOmitted) && row_reference(second) != row_typed(first) &&
             row_reference(second) != row_typed(third)) {
             append_group(state.groups, state.owned,
-                         make_interpreter_group(kWordTranspositionGroupType, {i, i + 2}, 0.5, false));
+                         make_interpreter_group(MistakeGroupType::WordTransposition, {i, i + 2}, 0.5, false));
             i += 2;
             continue;
         }
@@ -523,8 +518,8 @@ void run_word_transposition_pass(InterpreterWorkingState &state)
                        state.language) &&
             row_reference(second) != row_typed(row_at(state.rows, moved))) {
             append_group(state.groups, state.owned,
-                         make_interpreter_group(kWordTranspositionGroupType, {i, i + 1, i + 2}, 0.5, false,
-                                                -1, passage, moved));
+                         make_interpreter_group(MistakeGroupType::WordTransposition, {i, i + 1, i + 2}, 0.5,
+                                                false, -1, passage, moved));
             i += 2;
         }
     }
@@ -602,7 +597,7 @@ void run_edge_punctuation_pass(InterpreterWorkingState &state)
                 ScoringPolicy::PairPenaltyTier::Full)
             continue;
         append_group(state.groups, state.owned,
-                     make_interpreter_group(kEdgePunctuationGroupType, {i}, 0.5, false));
+                     make_interpreter_group(MistakeGroupType::EdgePunctuation, {i}, 0.5, false));
     }
 }
 
@@ -611,8 +606,9 @@ void run_adjacent_transposition_pass(InterpreterWorkingState &state)
     for_each_selected_pair(state, [&](std::int32_t i, const SelectedPair &pair) {
         if (!is_adjacent_transposition(pair.reference, pair.typed, state.language))
             return;
-        append_group_unless_conflict(state.groups, state.owned,
-                                     make_interpreter_group(kPairType, {i - 1, i}, 0.5, false));
+        append_group_unless_conflict(
+            state.groups, state.owned,
+            make_interpreter_group(MistakeGroupType::SideBySidePair, {i - 1, i}, 0.5, false));
     });
 }
 
@@ -651,9 +647,11 @@ void detect_hindi_join_split(const AlignmentRows &rows, LogicalMistakeGroups &gr
 
         if (is_adjacent_transposition(reference, typed, language))
             continue; // a transposition, not a join or split
-        if (normalize_semantic_compact(reference, language) == normalize_semantic_compact(typed, language))
-            append_group_unless_conflict(groups, owned,
-                                         make_interpreter_group(kPairType, {i - 1, i}, 0.5, false));
+        if (engine_text::interpreter_compact_form(reference, language) ==
+            engine_text::interpreter_compact_form(typed, language))
+            append_group_unless_conflict(
+                groups, owned,
+                make_interpreter_group(MistakeGroupType::SideBySidePair, {i - 1, i}, 0.5, false));
     }
 }
 
@@ -665,8 +663,9 @@ void run_fallback_pair_pass(InterpreterWorkingState &state)
             has_internal_whitespace(pair.reference) == has_internal_whitespace(pair.typed);
         if (equivalent || is_dropped_first_char_match(pair.reference, pair.typed, state.language))
             return;
-        append_group_unless_conflict(state.groups, state.owned,
-                                     make_interpreter_group(kPairType, {i - 1, i}, 1.0, false));
+        append_group_unless_conflict(
+            state.groups, state.owned,
+            make_interpreter_group(MistakeGroupType::SideBySidePair, {i - 1, i}, 1.0, false));
     });
 }
 

@@ -1,6 +1,7 @@
 #include "engine/interpreter/interpreter_word_tests.h"
-#include "engine/text/unit_edit_distance.h"
+#include "engine/text/adjacent_transposition.h"
 #include "engine/text/utf8_text.h"
+#include "engine/text/whitespace.h"
 
 #include "engine/interpreter/interpreter_working_state.h"
 
@@ -9,102 +10,21 @@
 
 namespace interpreter_words {
 
-namespace {
-
-bool starts_with_bytes(const std::string &text, std::size_t pos, std::size_t end, const char *bytes,
-                       std::size_t length)
-{
-    return pos + length <= end && text.compare(pos, length, bytes, length) == 0;
-}
-
-// Length of the whitespace character at pos (ASCII or one of the listed wide
-// spaces) when all its bytes lie before end, 0 when there is none.
-std::size_t whitespace_length_at(const std::string &text, std::size_t pos, std::size_t end)
-{
-    const unsigned char c = static_cast<unsigned char>(text[pos]);
-    if (c == 9 || c == 10 || c == 13 || c == 32)
-        return 1;
-    if (c < 0x80) // every other space below starts with a byte above 0x7F
-        return 0;
-    static const char *const kWide[] = {
-        "\xC2\xA0",     // U+00A0
-        "\xE2\x80\x80", // U+2000
-        "\xE2\x80\x8A", // U+200A
-        "\xE2\x80\xAF", // U+202F
-        "\xE2\x81\x9F", // U+205F
-        "\xE3\x80\x80", // U+3000
-    };
-    for (const char *wide : kWide) {
-        const std::size_t length = std::char_traits<char>::length(wide);
-        if (starts_with_bytes(text, pos, end, wide, length))
-            return length;
-    }
-    return 0;
-}
-
-std::size_t zero_width_length_at(const std::string &text, std::size_t pos, std::size_t end)
-{
-    if (static_cast<unsigned char>(text[pos]) < 0x80) // each starts with a byte above 0x7F
-        return 0;
-    static const char *const kZeroWidth[] = {
-        "\xE2\x80\x8B", // U+200B
-        "\xE2\x80\x8C", // U+200C
-        "\xE2\x80\x8D", // U+200D
-        "\xEF\xBB\xBF", // U+FEFF
-    };
-    for (const char *zw : kZeroWidth) {
-        if (starts_with_bytes(text, pos, end, zw, 3))
-            return 3;
-    }
-    return 0;
-}
-
-} // namespace
-
-std::string normalize_semantic_compact(const std::string &word, EvaluationLanguage language)
-{
-    if (word.empty())
-        return std::string();
-    std::size_t begin = 0;
-    std::size_t end = word.size();
-    edge_punctuation_bounds(word, language, &begin, &end);
-    const bool foldCase = folds_ascii_case(word, language);
-
-    std::string out;
-    out.reserve(end - begin);
-    std::size_t pos = begin;
-    while (pos < end) {
-        // Multi-byte spaces count only when all their bytes lie inside the kept part.
-        std::size_t skip = whitespace_length_at(word, pos, end);
-        if (skip == 0)
-            skip = zero_width_length_at(word, pos, end);
-        if (skip != 0) {
-            pos += skip;
-            continue;
-        }
-        char c = word[pos];
-        if (foldCase && c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        out.push_back(c);
-        ++pos;
-    }
-    return out;
-}
-
 bool semantic_equivalent(const std::string &a, const std::string &b, EvaluationLanguage language)
 {
     if (a.empty() || b.empty())
         return false;
-    return normalize_semantic_compact(a, language) == normalize_semantic_compact(b, language);
+    return engine_text::interpreter_compact_form(a, language) ==
+           engine_text::interpreter_compact_form(b, language);
 }
 
 bool has_internal_whitespace(const std::string &word)
 {
     std::size_t pos = 0;
     while (pos < word.size()) {
-        if (whitespace_length_at(word, pos, word.size()) != 0)
+        if (engine_text::interpreter_space_length_at(word, pos, word.size()) != 0)
             return true;
-        const std::size_t zw = zero_width_length_at(word, pos, word.size());
+        const std::size_t zw = engine_text::zero_width_length_at(word, pos, word.size());
         pos += zw != 0 ? zw : 1;
     }
     return false;
@@ -120,8 +40,8 @@ bool is_ascii_case_only_difference(const std::string &a, const std::string &b, E
 
 bool is_dropped_first_char_match(const std::string &a, const std::string &b, EvaluationLanguage language)
 {
-    const std::string ca = normalize_semantic_compact(a, language);
-    const std::string cb = normalize_semantic_compact(b, language);
+    const std::string ca = engine_text::interpreter_compact_form(a, language);
+    const std::string cb = engine_text::interpreter_compact_form(b, language);
     if (ca.size() < 2 || cb.empty())
         return false;
     return ca.compare(1, std::string::npos, cb) == 0;
@@ -129,8 +49,8 @@ bool is_dropped_first_char_match(const std::string &a, const std::string &b, Eva
 
 bool is_strict_incomplete_prefix(const std::string &a, const std::string &b, EvaluationLanguage language)
 {
-    const std::string ca = normalize_semantic_compact(a, language);
-    const std::string cb = normalize_semantic_compact(b, language);
+    const std::string ca = engine_text::interpreter_compact_form(a, language);
+    const std::string cb = engine_text::interpreter_compact_form(b, language);
     if (ca.empty() || cb.empty() || cb.size() <= ca.size())
         return false;
     return cb.compare(0, ca.size(), ca) == 0;
@@ -138,22 +58,8 @@ bool is_strict_incomplete_prefix(const std::string &a, const std::string &b, Eva
 
 bool is_adjacent_transposition(const std::string &a, const std::string &b, EvaluationLanguage language)
 {
-    const std::vector<std::string> ca = utf8_codepoints(normalize_semantic_compact(a, language));
-    const std::vector<std::string> cb = utf8_codepoints(normalize_semantic_compact(b, language));
-    if (ca.size() < 2 || ca.size() != cb.size())
-        return false;
-    for (std::size_t k = 1; k < ca.size(); ++k) {
-        std::vector<std::string> swapped = ca;
-        std::swap(swapped[k - 1], swapped[k]);
-        if (swapped == cb)
-            return true;
-    }
-    return false;
-}
-
-int levenshtein_distance_compact(const std::string &a, const std::string &b)
-{
-    return engine_text::unit_edit_distance(a, b);
+    return engine_text::is_code_point_transposition(engine_text::interpreter_compact_form(a, language),
+                                                    engine_text::interpreter_compact_form(b, language));
 }
 
 bool differs_only_invisibly(const std::string &a, const std::string &b)
@@ -163,7 +69,7 @@ bool differs_only_invisibly(const std::string &a, const std::string &b)
         out.reserve(word.size());
         std::size_t pos = 0;
         while (pos < word.size()) {
-            const std::size_t zw = zero_width_length_at(word, pos, word.size());
+            const std::size_t zw = engine_text::zero_width_length_at(word, pos, word.size());
             if (zw != 0) {
                 pos += zw;
                 continue;

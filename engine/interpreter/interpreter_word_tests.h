@@ -3,21 +3,17 @@
 #include "engine/records/alignment_row.h"
 #include "engine/text/evaluation_language.h"
 #include "engine/text/utf8_text.h"
+#include "engine/text/word_forms.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 // Word tests shared by the passes of the mistake interpreter. All of them work
-// on UTF-8 byte strings and are pure.
+// on UTF-8 byte strings and are pure. Every same-word test of the interpreter
+// reads words through engine_text::interpreter_compact_form, in the language
+// of the passage.
 namespace interpreter_words {
-
-// The language's edge punctuation stripped (evaluation_language.h: in a Kruti
-// Dev word , ; ' " ? . ) : are letters and stay), whitespace and zero-width
-// characters dropped, A-Z lower-cased where the language folds case; every
-// other byte kept. Every same-word test of the interpreter reads words
-// through this form, in the language of the passage.
-std::string normalize_semantic_compact(const std::string &word, EvaluationLanguage language);
 
 // Both words non-empty and their compact forms equal (also when both forms
 // are empty).
@@ -40,9 +36,6 @@ using engine_text::utf8_codepoints;
 
 // One swap of neighbouring code points of a's compact form gives b's.
 bool is_adjacent_transposition(const std::string &a, const std::string &b, EvaluationLanguage language);
-
-// Byte edit distance of the strings as given.
-int levenshtein_distance_compact(const std::string &a, const std::string &b);
 
 bool etype_is(const std::string &etype, const char *word);
 

@@ -2,12 +2,12 @@
 
 #include <utility>
 
-LogicalMistakeGroup make_interpreter_group(std::int32_t type, std::vector<std::int32_t> rows, double weight,
-                                           bool tail, std::int32_t anchor1, std::int32_t anchor2,
-                                           std::int32_t anchor3)
+LogicalMistakeGroup make_interpreter_group(MistakeGroupType type, std::vector<std::int32_t> rows,
+                                           double weight, bool tail, std::int32_t anchor1,
+                                           std::int32_t anchor2, std::int32_t anchor3)
 {
     LogicalMistakeGroup group;
-    group.type = type;
+    group.type = toInt(type);
     group.rows = std::move(rows);
     group.weight = weight;
     group.tail = tail;

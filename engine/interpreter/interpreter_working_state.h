@@ -46,9 +46,9 @@ inline const std::string &row_etype(const AlignmentRow &row)
 
 // A new group as a pass makes it: level 0 (the stage sets it), anchors unset
 // unless given.
-LogicalMistakeGroup make_interpreter_group(std::int32_t type, std::vector<std::int32_t> rows, double weight,
-                                           bool tail, std::int32_t anchor1 = -1, std::int32_t anchor2 = -1,
-                                           std::int32_t anchor3 = -1);
+LogicalMistakeGroup make_interpreter_group(MistakeGroupType type, std::vector<std::int32_t> rows,
+                                           double weight, bool tail, std::int32_t anchor1 = -1,
+                                           std::int32_t anchor2 = -1, std::int32_t anchor3 = -1);
 
 // True when any row the group lists is owned already.
 bool group_conflicts(const OwnedRows &owned, const LogicalMistakeGroup &group);

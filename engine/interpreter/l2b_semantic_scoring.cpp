@@ -60,11 +60,7 @@ std::vector<RowCoverage> build_row_coverage(const AlignmentRows &rows, const Log
         }
         if (group.rows.empty() || !group.tail)
             continue;
-        std::int32_t last = group.rows.back();
-        if (group.type == 10 && group.anchor2 >= 0)
-            last = std::max(last, group.anchor2);
-        if (group.type == 11 && group.anchor1 >= 0)
-            last = std::max(last, group.anchor1);
+        const std::int32_t last = tail_group_last_row(group);
         for (std::int32_t r = std::max(last + 1, 0); static_cast<std::size_t>(r) < rows.size(); ++r)
             coverage[static_cast<std::size_t>(r)].tail = true;
     }

@@ -16,9 +16,6 @@ using namespace interpreter_passes;
 
 namespace {
 
-constexpr std::int32_t kEquivalentRetryType = 2;
-constexpr std::int32_t kRetryType = 6;
-
 bool is_free_retry(const l2b_shadow::AcceptedRetryMapping &mapping, EvaluationLanguage language)
 {
     if (mapping.score >= 1.0)
@@ -46,8 +43,8 @@ LogicalMistakeGroup make_retry_group(const l2b_shadow::AcceptedRetryMapping &map
                                      std::vector<std::int32_t> rows, EvaluationLanguage language)
 {
     if (is_free_retry(mapping, language))
-        return make_interpreter_group(kEquivalentRetryType, std::move(rows), 0.0, false);
-    return make_interpreter_group(kRetryType, std::move(rows), 1.0, false, -1, mapping.omit_row,
+        return make_interpreter_group(MistakeGroupType::EquivalentRetry, std::move(rows), 0.0, false);
+    return make_interpreter_group(MistakeGroupType::Retry, std::move(rows), 1.0, false, -1, mapping.omit_row,
                                   mapping.add_row);
 }
 

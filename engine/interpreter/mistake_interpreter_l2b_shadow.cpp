@@ -1,6 +1,8 @@
 #include "engine/interpreter/mistake_interpreter_l2b_shadow.h"
 #include "engine/text/evaluation_memo.h"
 #include "engine/text/unit_edit_distance.h"
+#include "engine/text/whitespace.h"
+#include "engine/text/word_forms.h"
 
 #include "foundation/logging_toggles.h"
 
@@ -130,11 +132,6 @@ struct FullPipelineResult
     L2BMetrics metrics;
 };
 
-bool is_whitespace_byte(unsigned char c)
-{
-    return c == 9 || c == 10 || c == 13 || c == 32;
-}
-
 const std::string &reference_of(const AlignmentRow &row)
 {
     return std::get<0>(row);
@@ -172,30 +169,6 @@ std::ostringstream make_stream()
     return out;
 }
 
-// The word without the language's edge punctuation and whitespace, A-Z
-// folded where the language folds case.
-std::string normalize_compact(const std::string &word, EvaluationLanguage language)
-{
-    std::size_t begin = 0;
-    std::size_t end = word.size();
-    edge_punctuation_bounds(word, language, &begin, &end);
-    if (begin == end)
-        return std::string();
-    const bool foldCase = folds_ascii_case(word, language);
-    std::string compact;
-    compact.reserve(end - begin);
-    for (std::size_t i = begin; i < end; ++i) {
-        const unsigned char c = static_cast<unsigned char>(word[i]);
-        if (is_whitespace_byte(c))
-            continue;
-        if (foldCase && c >= 'A' && c <= 'Z')
-            compact.push_back(static_cast<char>(c - 'A' + 'a'));
-        else
-            compact.push_back(static_cast<char>(c));
-    }
-    return compact;
-}
-
 // The common prefix and the edit similarity of two words in their compact
 // forms, each a share of the longer one; the reference word as a pattern,
 // since a binding compares it with every free addition.
@@ -218,8 +191,8 @@ std::pair<double, double> compute_fuzzy_signals(const std::string &reference_wor
                                                 const std::string &typed_word, EvaluationLanguage language)
 {
     return fuzzy_signals_of_compacts(
-        engine_text::ByteEditPattern(normalize_compact(reference_word, language)),
-        normalize_compact(typed_word, language));
+        engine_text::ByteEditPattern(engine_text::level2b_compact_form(reference_word, language)),
+        engine_text::level2b_compact_form(typed_word, language));
 }
 
 bool etype_has(const std::string &etype, const char *text)
@@ -234,21 +207,22 @@ bool row_is_correct_anchor(const AlignmentRows &rows, std::int32_t index, Evalua
     const AlignmentRow &row = rows[static_cast<std::size_t>(index)];
     if (etype_of(row) != "correct" || reference_of(row).empty() || typed_of(row).empty())
         return false;
-    return normalize_compact(typed_of(row), language) == normalize_compact(reference_of(row), language);
+    return engine_text::level2b_compact_form(typed_of(row), language) ==
+           engine_text::level2b_compact_form(reference_of(row), language);
 }
 
-const char *collision_name(std::int32_t group_type)
+const char *collision_name(MistakeGroupType group_type)
 {
     switch (group_type) {
-    case 2:
+    case MistakeGroupType::EquivalentRetry:
         return "mirror_cleanup";
-    case 5:
+    case MistakeGroupType::DroppedFirstChar:
         return "dropped_prefix";
-    case 8:
+    case MistakeGroupType::LoggedTransposition:
         return "transposition";
-    case 12:
+    case MistakeGroupType::LoggedHindiJoinSplit:
         return "hindi_join_split";
-    case 13:
+    case MistakeGroupType::Ghost:
         return "spacing_cleanup";
     default:
         return "structural";
@@ -377,7 +351,8 @@ void bind_zone(const SemanticZone &zone, const std::unordered_set<std::int32_t> 
     std::vector<std::size_t> additions; // those with a typed word, in zone order
     for (std::size_t i = 0; i < zone.rows.size(); ++i) {
         const ZoneRow &row = zone.rows[i];
-        compact[i] = normalize_compact(row.is_omission ? row.reference_word : row.typed_word, language);
+        compact[i] = engine_text::level2b_compact_form(row.is_omission ? row.reference_word : row.typed_word,
+                                                       language);
         owned[i] = owned_rows.count(row.row_index) != 0;
         if (row.is_addition && !row.typed_word.empty())
             additions.push_back(i);
@@ -595,12 +570,12 @@ std::string check_collision(std::int32_t omit_row, std::int32_t add_row,
 {
     if (owned_rows.count(omit_row) != 0) {
         const LogicalMistakeGroup *owner = first_group_listing(groups, omit_row);
-        return owner ? std::string("structural_owns_omit:") + collision_name(owner->type)
+        return owner ? std::string("structural_owns_omit:") + collision_name(owner->kind())
                      : std::string("omit_row_claimed");
     }
     if (owned_rows.count(add_row) != 0) {
         const LogicalMistakeGroup *owner = first_group_listing(groups, add_row);
-        return owner ? std::string("structural_owns_add:") + collision_name(owner->type)
+        return owner ? std::string("structural_owns_add:") + collision_name(owner->kind())
                      : std::string("add_row_claimed");
     }
     return std::string();
@@ -720,7 +695,7 @@ std::int32_t count_words(const std::string &text)
     std::int32_t words = 0;
     bool in_word = false;
     for (const char ch : text) {
-        const bool space = is_whitespace_byte(static_cast<unsigned char>(ch));
+        const bool space = engine_text::is_tab_newline_or_space(static_cast<unsigned char>(ch));
         if (!space && !in_word)
             ++words;
         in_word = !space;

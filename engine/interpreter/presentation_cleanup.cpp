@@ -101,7 +101,8 @@ void pair_shifted_additions(AlignmentRows &rows, const LogicalMistakeGroup &grou
 void resolve_structural_rows(AlignmentRows &rows, const LogicalMistakeGroup &group,
                              EvaluationLanguage language)
 {
-    const bool shiftGroup = group.type == 1 || group.type == 2;
+    const bool shiftGroup =
+        group.kind() == MistakeGroupType::AlignmentShift || group.kind() == MistakeGroupType::EquivalentRetry;
     for (const std::int32_t index : group.rows) {
         if (!in_range(index, rows))
             continue;
@@ -318,20 +319,20 @@ AlignmentRows presentation_cleanup_alignment(const AlignmentRows &input, const L
 {
     AlignmentRows rows = input;
     for (const LogicalMistakeGroup &group : groups) {
-        switch (group.type) {
-        case 1:
-        case 2:
+        switch (group.kind()) {
+        case MistakeGroupType::AlignmentShift:
+        case MistakeGroupType::EquivalentRetry:
             pair_shifted_additions(rows, group, language);
             resolve_structural_rows(rows, group, language);
             break;
-        case 3:
-        case 13:
+        case MistakeGroupType::SpacingEquivalence:
+        case MistakeGroupType::Ghost:
             resolve_structural_rows(rows, group, language);
             break;
-        case 4:
+        case MistakeGroupType::SideBySidePair:
             merge_side_by_side_pair(rows, group, language);
             break;
-        case 5:
+        case MistakeGroupType::DroppedFirstChar:
             if (group.anchor2 >= 0 && group.anchor3 >= 0 && anchors_pair_ok(rows, group)) {
                 take_anchor3_word(rows, group, language);
                 for (const std::int32_t index : group.rows) {
@@ -340,13 +341,13 @@ AlignmentRows presentation_cleanup_alignment(const AlignmentRows &input, const L
                 }
             }
             break;
-        case 6:
+        case MistakeGroupType::Retry:
             cleanup_retry_pair(rows, group, language);
             break;
-        case 10:
+        case MistakeGroupType::RealignedTail:
             cleanup_jumped_tail(rows, group, language);
             break;
-        case 11:
+        case MistakeGroupType::TailMatch:
             cleanup_matched_tail(rows, group, language);
             break;
         default:
@@ -429,7 +430,8 @@ LogicalMistakeGroups remap_groups_to_alignment_rows(const AlignmentRows &oldRows
             group.anchor2 = mapped(group.anchor2);
         if (group.anchor3 >= 0)
             group.anchor3 = mapped(group.anchor3);
-        if (group.type == 10 && oldAnchor2 >= 0 && group.anchor2 < 0 && !cleanedMapping.empty()) {
+        if (group.kind() == MistakeGroupType::RealignedTail && oldAnchor2 >= 0 && group.anchor2 < 0 &&
+            !cleanedMapping.empty()) {
             const std::int32_t rewritten = mapped_index(cleanedMapping, oldAnchor2);
             if (rewritten >= 0) {
                 group.anchor2 = rewritten;

@@ -2,6 +2,7 @@
 
 #include "engine/interpreter/interpreter_word_tests.h"
 #include "engine/scoring/scoring_policy.h"
+#include "engine/text/word_forms.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -45,17 +46,6 @@ int pair_cost(const std::string &reference, const std::string &typed, Evaluation
     if (tier == ScoringPolicy::PairPenaltyTier::NoPenalty)
         return 0;
     return ScoringPolicy::is_half_penalty_tier(tier) ? kHalf : kFull;
-}
-
-// Bytes the policy's compact form keeps (it drops whitespace and the ASCII
-// marks): equal counts are needed for the spacing kind, and cheap to check.
-// A space between joined words is dropped too, so a run of words keeps the
-// sum of its words' counts.
-std::size_t compact_bytes(const std::string &word)
-{
-    static const std::string kDropped = " \t\n\r!\"'(),.:;?";
-    return static_cast<std::size_t>(std::count_if(
-        word.begin(), word.end(), [](char c) { return kDropped.find(c) == std::string::npos; }));
 }
 
 // `joined` is `spaced`, two words, with a hyphen for their space.
@@ -133,12 +123,12 @@ public:
             m_referenceId[i] =
                 ids.emplace(reference[i], static_cast<std::uint32_t>(ids.size())).first->second;
             m_referenceSlot[i] = slot(referenceSlots, m_referenceId[i]);
-            m_compactBefore[i + 1] = m_compactBefore[i] + compact_bytes(reference[i]);
+            m_compactBefore[i + 1] = m_compactBefore[i] + engine_text::compact_form_size(reference[i]);
         }
         for (std::size_t j = 0; j < typed.size(); ++j) {
             m_typedId[j] = ids.emplace(typed[j], static_cast<std::uint32_t>(ids.size())).first->second;
             m_typedSlot[j] = slot(typedSlots, m_typedId[j]);
-            m_typedCompact[j] = compact_bytes(typed[j]);
+            m_typedCompact[j] = engine_text::compact_form_size(typed[j]);
         }
         m_typedSlots = typedSlots.size();
         m_pairCost.assign(referenceSlots.size() * m_typedSlots, -1);
@@ -253,8 +243,12 @@ private:
     std::vector<std::uint32_t> m_referenceSlot; // distinct passage words, from 0
     std::vector<std::uint32_t> m_typedSlot;     // distinct typed words, from 0
     std::size_t m_typedSlots = 0;
-    std::vector<std::int8_t> m_pairCost;      // by slots; -1 until asked
-    std::vector<std::size_t> m_compactBefore; // compact bytes of the passage words before i
+    std::vector<std::int8_t> m_pairCost; // by slots; -1 until asked
+    // Compact bytes (compact_form_size) of the passage words before i, and of
+    // each typed word: a pair of the spacing kind has equal counts, cheap to
+    // check first; the space between joined words is dropped too, so a run of
+    // words keeps the sum of its words' counts.
+    std::vector<std::size_t> m_compactBefore;
     std::vector<std::size_t> m_typedCompact;
     std::vector<std::string> m_merged; // by (end - 1, count - 1); empty until asked
     std::vector<std::string> m_split;  // by j; empty until asked

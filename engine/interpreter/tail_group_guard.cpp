@@ -51,9 +51,9 @@ std::vector<std::int32_t> rewritten_typed_rows(const AlignmentRows &rows, const 
     std::int32_t tail_from = -1;
     if (!group.rows.empty())
         tail_from = group.rows.back() + 1;
-    else if (group.type == 11 && group.anchor1 >= 0)
+    else if (group.kind() == MistakeGroupType::TailMatch && group.anchor1 >= 0)
         tail_from = group.anchor1 + 1;
-    if (group.type == 10) {
+    if (group.kind() == MistakeGroupType::RealignedTail) {
         const bool pair = in_range(rows, group.anchor2) && has_typed(rows, group.anchor3) &&
                           !std::get<0>(rows[static_cast<std::size_t>(group.anchor2)]).empty();
         if (pair && group.anchor2 != group.anchor3)
@@ -84,7 +84,7 @@ std::vector<std::int32_t> moved_typed_rows(const AlignmentRows &rows, const Logi
                                            std::int32_t moved_too)
 {
     std::vector<std::int32_t> moved;
-    if (group.type == 10) {
+    if (group.kind() == MistakeGroupType::RealignedTail) {
         if (in_range(rows, group.anchor2) &&
             !std::get<0>(rows[static_cast<std::size_t>(group.anchor2)]).empty())
             moved.push_back(group.anchor3);
@@ -102,13 +102,13 @@ std::vector<std::int32_t> moved_typed_rows(const AlignmentRows &rows, const Logi
 bool clears_row(const AlignmentRows &rows, const LogicalMistakeGroup &group, std::int32_t i)
 {
     // A jump's second anchor takes the last typed word in place of its own.
-    if (group.type == 10 && i == group.anchor2 && in_range(rows, i) && has_typed(rows, group.anchor3) &&
-        !std::get<0>(rows[static_cast<std::size_t>(i)]).empty())
+    if (group.kind() == MistakeGroupType::RealignedTail && i == group.anchor2 && in_range(rows, i) &&
+        has_typed(rows, group.anchor3) && !std::get<0>(rows[static_cast<std::size_t>(i)]).empty())
         return true;
     if (!in_range(rows, i) || is_correct(rows[static_cast<std::size_t>(i)]))
         return false;
     const bool listed = std::find(group.rows.begin(), group.rows.end(), i) != group.rows.end();
-    if (group.type == 10) {
+    if (group.kind() == MistakeGroupType::RealignedTail) {
         if (group.anchor2 >= 0)
             return i > group.anchor2 ||
                    (listed && i != group.anchor1 && i != group.anchor2 &&
@@ -123,11 +123,11 @@ bool clears_row(const AlignmentRows &rows, const LogicalMistakeGroup &group, std
 bool tail_group_copies_typed_word(const AlignmentRows &rows, const LogicalMistakeGroup &group,
                                   std::int32_t moved_too)
 {
-    if (group.type != 10 && group.type != 11)
+    if (group.kind() != MistakeGroupType::RealignedTail && group.kind() != MistakeGroupType::TailMatch)
         return false;
     // (target row, row its word comes from)
     std::vector<std::pair<std::int32_t, std::int32_t>> placed;
-    if (group.type == 10) {
+    if (group.kind() == MistakeGroupType::RealignedTail) {
         // The word before the last leaves its row for the first anchor only
         // when it spells that anchor's reference word.
         if (completes(rows, group.anchor1) && has_typed(rows, moved_too) &&
@@ -153,7 +153,7 @@ bool tail_group_copies_typed_word(const AlignmentRows &rows, const LogicalMistak
 bool tail_group_erases_typed_word(const AlignmentRows &rows, const LogicalMistakeGroup &group,
                                   std::int32_t moved_too)
 {
-    if (group.type != 10 && group.type != 11)
+    if (group.kind() != MistakeGroupType::RealignedTail && group.kind() != MistakeGroupType::TailMatch)
         return false;
     std::vector<std::int32_t> rewritten = rewritten_typed_rows(rows, group);
     std::sort(rewritten.begin(), rewritten.end());

@@ -3,6 +3,7 @@
 #include "engine/interpreter/interpreter_word_tests.h"
 #include "engine/interpreter/tail_group_guard.h"
 #include "engine/scoring/scoring_policy.h"
+#include "engine/text/unit_edit_distance.h"
 
 #include <cmath>
 #include <unordered_set>
@@ -12,7 +13,6 @@ using namespace interpreter_words;
 
 namespace {
 
-constexpr std::int32_t kRealignedTailType = 10;
 constexpr double kUnreachableCost = 5e17;
 constexpr double kTie = 1e-9;
 constexpr double kClearlyBetter = 0.000001;
@@ -24,7 +24,7 @@ bool is_strong_anchor(const AlignmentRows &rows, std::int32_t i, EvaluationLangu
     if (!row_is_correct_anchor(rows, i))
         return false;
     const std::string compact =
-        normalize_semantic_compact(row_reference(rows[static_cast<std::size_t>(i)]), language);
+        engine_text::interpreter_compact_form(row_reference(rows[static_cast<std::size_t>(i)]), language);
     return !is_weak_hindi_anchor(compact) && utf8_codepoints(compact).size() > 2;
 }
 
@@ -88,14 +88,15 @@ double local_tail_pair_penalty(const std::string &reference, const std::string &
         return 1.0;
     if (reference == typed)
         return 0.0;
-    if (normalize_semantic_compact(reference, language) == normalize_semantic_compact(typed, language))
+    if (engine_text::interpreter_compact_form(reference, language) ==
+        engine_text::interpreter_compact_form(typed, language))
         return 0.5;
     if (reference.size() == typed.size() && is_ascii_case_only_difference(reference, typed, language))
         return 0.5;
     if (is_adjacent_transposition(reference, typed, language) ||
         is_dropped_first_char_match(reference, typed, language))
         return 0.5;
-    if (levenshtein_distance_compact(reference, typed) == 1)
+    if (engine_text::unit_edit_distance(reference, typed) == 1)
         return 0.5;
     if (is_strict_incomplete_prefix(typed, reference, language))
         return 0.5;
@@ -269,7 +270,7 @@ void detect_multi_omission_tail_realign(const AlignmentRows &rows, LogicalMistak
     for (std::int32_t i = k; i <= b; ++i)
         members.push_back(i);
     LogicalMistakeGroup group =
-        make_interpreter_group(kRealignedTailType, std::move(members), 1.0, true, k, e, b);
+        make_interpreter_group(MistakeGroupType::RealignedTail, std::move(members), 1.0, true, k, e, b);
     // Moving the last word must not erase another typed word (one on the
     // meant row, or typed after it): the typist did not stop there.
     if (tail_group_erases_typed_word(rows, group))

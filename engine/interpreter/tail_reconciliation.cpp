@@ -2,6 +2,7 @@
 
 #include "engine/interpreter/interpreter_word_tests.h"
 #include "engine/interpreter/tail_group_guard.h"
+#include "engine/text/unit_edit_distance.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,9 +12,6 @@ using namespace interpreter_words;
 
 namespace {
 
-constexpr std::int32_t kTailJumpType = 10;
-constexpr std::int32_t kTailMatchType = 11;
-constexpr std::int32_t kUnfinishedWordType = 9;
 constexpr std::int32_t kTailReach = 40;    // rows looked at below the last typed row
 constexpr std::int32_t kPairWindow = 5;    // an addition pairs with an omission at most this far away
 constexpr std::int32_t kJumpLookahead = 5; // rows past the last typed row the jump may land on
@@ -133,8 +131,8 @@ std::vector<TailTypedToken> collect_typed_tail_tokens(const AlignmentRows &rows,
 double tail_bind_fuzzy_score(const std::string &reference, const std::string &typed,
                              EvaluationLanguage language)
 {
-    const std::string cr = normalize_semantic_compact(reference, language);
-    const std::string ct = normalize_semantic_compact(typed, language);
+    const std::string cr = engine_text::interpreter_compact_form(reference, language);
+    const std::string ct = engine_text::interpreter_compact_form(typed, language);
     if (cr.empty() || ct.empty())
         return 0.0;
     const std::size_t larger = std::max(cr.size(), ct.size());
@@ -142,7 +140,7 @@ double tail_bind_fuzzy_score(const std::string &reference, const std::string &ty
     std::size_t prefix = 0;
     while (prefix < smaller && cr[prefix] == ct[prefix])
         ++prefix;
-    const double distance = levenshtein_distance_compact(cr, ct);
+    const double distance = engine_text::unit_edit_distance(cr, ct);
     const double length = static_cast<double>(larger);
     return std::max(static_cast<double>(prefix) / length, 1.0 - distance / length);
 }
@@ -253,8 +251,8 @@ void apply_tail_jump_rule(const AlignmentRows &rows, LogicalMistakeGroups &group
     std::vector<std::int32_t> members;
     for (std::int32_t i = std::min(best_start, b); i <= std::max(best_start, b); ++i)
         members.push_back(i);
-    LogicalMistakeGroup group =
-        make_interpreter_group(kTailJumpType, std::move(members), 1.0, true, best_start, best_end, b);
+    LogicalMistakeGroup group = make_interpreter_group(MistakeGroupType::RealignedTail, std::move(members),
+                                                       1.0, true, best_start, best_end, b);
     // The first anchor takes the word before the last one; any other typed
     // word the jump would clear means the typist did not jump.
     const std::int32_t before_last = tokens[tokens.size() - 2].row;
@@ -306,7 +304,7 @@ void apply_tail_match_rule(const AlignmentRows &rows, LogicalMistakeGroups &grou
     for (std::int32_t i = j; i <= b; ++i)
         members.push_back(i);
     LogicalMistakeGroup group =
-        make_interpreter_group(kTailMatchType, std::move(members), 0.0, true, j, j, b);
+        make_interpreter_group(MistakeGroupType::TailMatch, std::move(members), 0.0, true, j, j, b);
     // Only a smear of untyped rows is free: rows holding other typed words are
     // not, and a last word that stays on its own row fills no earlier omission.
     if (tail_group_erases_typed_word(rows, group) || tail_group_copies_typed_word(rows, group))
@@ -324,8 +322,8 @@ void apply_unfinished_last_word_rule(const AlignmentRows &rows, LogicalMistakeGr
     if (row_etype(last) == "correct" || row_etype(last) == "unreached" || row_reference(last).empty() ||
         row_typed(last).empty())
         return;
-    const std::string cr = normalize_semantic_compact(row_reference(last), language);
-    const std::string ct = normalize_semantic_compact(row_typed(last), language);
+    const std::string cr = engine_text::interpreter_compact_form(row_reference(last), language);
+    const std::string ct = engine_text::interpreter_compact_form(row_typed(last), language);
     if (ct.empty() || ct.size() >= cr.size() || cr.compare(0, ct.size(), ct) != 0)
         return;
 
@@ -339,6 +337,7 @@ void apply_unfinished_last_word_rule(const AlignmentRows &rows, LogicalMistakeGr
         if (etype_is(etype, "omission"))
             members.push_back(c);
     }
-    append_group_unless_conflict(groups, owned,
-                                 make_interpreter_group(kUnfinishedWordType, std::move(members), 0.5, true));
+    append_group_unless_conflict(
+        groups, owned,
+        make_interpreter_group(MistakeGroupType::UnfinishedWord, std::move(members), 0.5, true));
 }

@@ -1,5 +1,6 @@
 #include "engine/records/logical_mistake_group.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -29,4 +30,14 @@ int mistake_interpreter_level_priority(std::int32_t level)
     if (level < 1 || level > kHighestListedLevel)
         return kUnlistedPriority;
     return kPriorityByLevel[static_cast<std::size_t>(level)];
+}
+
+std::int32_t tail_group_last_row(const LogicalMistakeGroup &group)
+{
+    std::int32_t last = group.rows.back();
+    if (group.kind() == MistakeGroupType::RealignedTail && group.anchor2 >= 0)
+        last = std::max(last, group.anchor2);
+    else if (group.kind() == MistakeGroupType::TailMatch && group.anchor1 >= 0)
+        last = std::max(last, group.anchor1);
+    return last;
 }

@@ -4,21 +4,6 @@
 
 namespace {
 
-bool has_devanagari_code_point(const std::string &token)
-{
-    size_t i = 0;
-    while (i < token.size()) {
-        const auto lead = static_cast<unsigned char>(token[i]);
-        if (lead == 0xE0 && i + 2 < token.size()) {
-            const auto next = static_cast<unsigned char>(token[i + 1]);
-            if (next == 0xA4 || next == 0xA5)
-                return true;
-        }
-        i += engine_text::utf8_sequence_length(lead);
-    }
-    return false;
-}
-
 bool is_ascii_letter(unsigned char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -30,8 +15,7 @@ bool is_kruti_encoded_token(const std::string &token)
 {
     if (token.empty())
         return false;
-    if (has_devanagari_code_point(token))
-        return true;
+    // Every byte of a Devanagari code point lies above 0x7F: not plain.
     for (size_t i = 0; i < token.size(); ++i) {
         const auto c = static_cast<unsigned char>(token[i]);
         const bool plain =

@@ -39,7 +39,7 @@ std::int32_t transposed_word_row(const AlignmentRows &rows, const LogicalMistake
 
 bool transposition_has_slip(const AlignmentRows &rows, const LogicalMistakeGroup &group)
 {
-    return group.type == kWordTranspositionGroupType && in_range(group.anchor2, rows.size()) &&
+    return group.kind() == MistakeGroupType::WordTransposition && in_range(group.anchor2, rows.size()) &&
            in_range(group.anchor3, rows.size()) &&
            std::find(group.rows.begin(), group.rows.end(), group.anchor3) != group.rows.end() &&
            !std::get<0>(rows[static_cast<std::size_t>(group.anchor2)]).empty() &&
@@ -106,7 +106,7 @@ std::vector<RowCharge> resolve_row_charges(const AlignmentRows &rows, const Logi
         charges[i].etype = skipped ? std::string(kOmissionEtype) : std::get<2>(row);
     }
     for (const LogicalMistakeGroup &group : groups) {
-        if (group.type != kWordTranspositionGroupType || group.rows.empty())
+        if (group.kind() != MistakeGroupType::WordTransposition || group.rows.empty())
             continue;
         const std::int32_t slipRow = transposition_has_slip(rows, group) ? group.anchor3 : -1;
         std::int32_t first = -1;

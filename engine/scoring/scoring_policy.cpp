@@ -1,7 +1,11 @@
 #include "engine/scoring/scoring_policy.h"
+#include "engine/text/adjacent_transposition.h"
 #include "engine/text/devanagari_letters.h"
 #include "engine/text/evaluation_language.h"
+#include "engine/text/unit_edit_distance.h"
 #include "engine/text/utf8_text.h"
+#include "engine/text/whitespace.h"
+#include "engine/text/word_forms.h"
 
 #include "engine/scoring/kruti_visual_equivalence.h"
 #include "engine/scoring/pair_class_memo.h"
@@ -22,43 +26,11 @@ constexpr std::int32_t kTierByTag[] = {4, 0, 3, 1, 2, 4, 4, 4, 4, 4, 4};
 const char *const kFullErrorKeystrokes = "full_error_keystrokes";
 const char *const kHalfErrorKeystrokes = "half_error_keystrokes";
 
-bool is_whitespace_byte(char c)
-{
-    return c == '\t' || c == '\n' || c == '\r' || c == ' ';
-}
-
 bool has_whitespace(const std::string &word)
 {
-    return std::any_of(word.begin(), word.end(), is_whitespace_byte);
-}
-
-std::string normalize_semantic_compact(const std::string &word)
-{
-    std::string out;
-    out.reserve(word.size());
-    for (char c : word) {
-        if (is_whitespace_byte(c) || is_ascii_word_punctuation(static_cast<unsigned char>(c)))
-            continue;
-        out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
-    }
-    return out;
-}
-
-int byte_levenshtein(const std::string &a, const std::string &b)
-{
-    std::vector<int> previous(b.size() + 1);
-    std::vector<int> current(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j)
-        previous[j] = static_cast<int>(j);
-    for (size_t i = 1; i <= a.size(); ++i) {
-        current[0] = static_cast<int>(i);
-        for (size_t j = 1; j <= b.size(); ++j) {
-            const int substitution = previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
-            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, substitution});
-        }
-        std::swap(previous, current);
-    }
-    return previous[b.size()];
+    return std::any_of(word.begin(), word.end(), [](char c) {
+        return engine_text::is_tab_newline_or_space(static_cast<unsigned char>(c));
+    });
 }
 
 bool contains(const std::string &text, const char *part)
@@ -93,21 +65,6 @@ ErrorTag error_tag_from_etype_local(const std::string &etype)
     return ErrorTag::None;
 }
 
-bool is_adjacent_transposition(const std::string &referenceCompact, const std::string &typedCompact)
-{
-    const std::vector<std::string> ref = engine_text::utf8_codepoints(referenceCompact);
-    const std::vector<std::string> typed = engine_text::utf8_codepoints(typedCompact);
-    if (ref.size() != typed.size() || ref.size() < 2)
-        return false;
-    for (size_t i = 1; i < ref.size(); ++i) {
-        std::vector<std::string> swapped = ref;
-        std::swap(swapped[i - 1], swapped[i]);
-        if (swapped == typed)
-            return true;
-    }
-    return false;
-}
-
 ErrorTag classify_reconciled_error_tag(const std::string &reference, const std::string &typed)
 {
     if (reference.empty() || typed.empty())
@@ -115,8 +72,8 @@ ErrorTag classify_reconciled_error_tag(const std::string &reference, const std::
     if (reference == typed)
         return ErrorTag::Correct;
 
-    const std::string refCompact = normalize_semantic_compact(reference);
-    const std::string typedCompact = normalize_semantic_compact(typed);
+    const std::string refCompact = engine_text::compact_form(reference);
+    const std::string typedCompact = engine_text::compact_form(typed);
     if (refCompact == typedCompact) {
         if (engine_text::ascii_lower(reference) == engine_text::ascii_lower(typed) ||
             is_english_title_case_only_difference(reference, typed))
@@ -126,39 +83,13 @@ ErrorTag classify_reconciled_error_tag(const std::string &reference, const std::
         return ErrorTag::Spelling;
     }
 
-    if (is_adjacent_transposition(refCompact, typedCompact))
+    if (engine_text::is_code_point_transposition(refCompact, typedCompact))
         return ErrorTag::Spelling;
     if (refCompact.size() > 1 && !typedCompact.empty() &&
         refCompact.compare(1, std::string::npos, typedCompact) == 0)
         return ErrorTag::Spelling;
-    return byte_levenshtein(reference, typed) == 1 ? ErrorTag::Spelling : ErrorTag::Substitution;
-}
-
-// The reading without the marks an examiner grades as punctuation (the
-// ASCII word marks and the danda) and without spaces.
-std::string hindi_compact(const std::string &reading)
-{
-    std::string out;
-    out.reserve(reading.size());
-    for (const std::string &c : engine_text::utf8_codepoints(reading)) {
-        if (c.size() == 1 &&
-            (is_whitespace_byte(c[0]) || is_ascii_word_punctuation(static_cast<unsigned char>(c[0]))))
-            continue;
-        if (c == "\xE0\xA5\xA4" || c == "\xE0\xA5\xA5") // । ॥
-            continue;
-        out += c;
-    }
-    return out;
-}
-
-// b is a with two neighbouring letters swapped.
-bool neighbours_swapped(const std::vector<std::string> &a, const std::vector<std::string> &b)
-{
-    if (a.size() != b.size())
-        return false;
-    const auto [at, typedAt] = std::mismatch(a.begin(), a.end(), b.begin());
-    return std::distance(at, a.end()) >= 2 && at[0] == typedAt[1] && at[1] == typedAt[0] &&
-           std::equal(at + 2, a.end(), typedAt + 2);
+    return engine_text::unit_edit_distance(reference, typed) == 1 ? ErrorTag::Spelling
+                                                                  : ErrorTag::Substitution;
 }
 
 // The most code points one letter holds (क्ष् ).
@@ -175,8 +106,8 @@ ErrorTag classify_hindi_error_tag(const std::string &reference, const std::strin
     const std::string typedReading = word_reading(typed, EvaluationLanguage::Hindi);
     if (referenceReading == typedReading)
         return ErrorTag::Correct;
-    const std::string referenceCompact = hindi_compact(referenceReading);
-    const std::string typedCompact = hindi_compact(typedReading);
+    const std::string referenceCompact = engine_text::reading_compact_form(referenceReading);
+    const std::string typedCompact = engine_text::reading_compact_form(typedReading);
     if (referenceCompact == typedCompact) {
         return has_whitespace(reference) || has_whitespace(typed) ? ErrorTag::Spacing : ErrorTag::Spelling;
     }
@@ -192,11 +123,11 @@ ErrorTag classify_hindi_error_tag(const std::string &reference, const std::strin
     const bool mayDifferByOne =
         std::max(referencePoints, typedPoints) - std::min(referencePoints, typedPoints) <=
         kMostPointsOfALetter;
-    if (maySwap && neighbours_swapped(engine_text::devanagari_letters(referenceCompact),
-                                      engine_text::devanagari_letters(typedCompact)))
+    if (maySwap && engine_text::is_adjacent_transposition(engine_text::devanagari_letters(referenceCompact),
+                                                          engine_text::devanagari_letters(typedCompact)))
         return ErrorTag::Spelling;
-    if (mayDifferByOne && engine_text::letter_distance(engine_text::devanagari_letters(referenceReading),
-                                                       engine_text::devanagari_letters(typedReading)) == 1)
+    if (mayDifferByOne && engine_text::unit_edit_distance(engine_text::devanagari_letters(referenceReading),
+                                                          engine_text::devanagari_letters(typedReading)) == 1)
         return ErrorTag::Spelling;
     return ErrorTag::Substitution;
 }
@@ -239,6 +170,22 @@ const std::string &typed_of(const AlignmentRow &row)
 const std::string &etype_of(const AlignmentRow &row)
 {
     return std::get<2>(row);
+}
+
+// The structural kinds are free, and the rows of a side-by-side pair are
+// charged one by one: neither is charged as one pair.
+bool charged_as_one_pair(MistakeGroupType kind)
+{
+    switch (kind) {
+    case MistakeGroupType::AlignmentShift:
+    case MistakeGroupType::EquivalentRetry:
+    case MistakeGroupType::SpacingEquivalence:
+    case MistakeGroupType::SideBySidePair:
+    case MistakeGroupType::Ghost:
+        return false;
+    default:
+        return true;
+    }
 }
 
 bool try_pair_from_two_rows(const AlignmentRows &rows, int a, int b, std::string *reference,
@@ -292,7 +239,8 @@ bool find_group_pair(const AlignmentRows &rows, const LogicalMistakeGroup &group
         *typed = typed_of(rows[static_cast<size_t>(group.anchor3)]);
         return !reference->empty() && !typed->empty();
     }
-    if ((group.type == 6 || group.type == 10) && (group.anchor2 < 0 || group.anchor3 < 0))
+    if ((group.kind() == MistakeGroupType::Retry || group.kind() == MistakeGroupType::RealignedTail) &&
+        (group.anchor2 < 0 || group.anchor3 < 0))
         return false;
     for (const std::int32_t index : group.rows) {
         if (!in_range(index, count))
@@ -368,8 +316,9 @@ ScoringPolicy::ErrorTag ScoringPolicy::get_tag_from_pair(const std::string &refe
 std::string ScoringPolicy::spacing_form(const std::string &word, EvaluationLanguage language)
 {
     // The compact forms the two classifiers compare before they name the spacing kind.
-    return language == EvaluationLanguage::Hindi ? hindi_compact(word_reading(word, language))
-                                                 : normalize_semantic_compact(word);
+    return language == EvaluationLanguage::Hindi
+               ? engine_text::reading_compact_form(word_reading(word, language))
+               : engine_text::compact_form(word);
 }
 
 ScoringPolicy::PairPenaltyTier ScoringPolicy::tier_for_tag(ErrorTag tag)
@@ -420,11 +369,7 @@ ErrorDict ScoringPolicy::compute_errors(const AlignmentRows &rows, const Logical
                 owner[static_cast<size_t>(index)] = static_cast<int>(g);
         }
         if (!group.rows.empty() && group.tail) {
-            std::int32_t taken = group.rows.back();
-            if (group.type == 10 && group.anchor2 >= 0)
-                taken = std::max(taken, group.anchor2);
-            else if (group.type == 11 && group.anchor1 >= 0)
-                taken = std::max(taken, group.anchor1);
+            const std::int32_t taken = tail_group_last_row(group);
             for (std::int64_t r = static_cast<std::int64_t>(taken) + 1; r < static_cast<std::int64_t>(count);
                  ++r) {
                 if (r >= 0)
@@ -436,11 +381,12 @@ ErrorDict ScoringPolicy::compute_errors(const AlignmentRows &rows, const Logical
     for (const LogicalMistakeGroup &group : groups) {
         if (group.rows.empty())
             continue;
-        if (group.type == 1 || group.type == 2 || group.type == 3 || group.type == 4 || group.type == 13)
+        if (!charged_as_one_pair(group.kind()))
             continue;
         if (!(group.weight > 0))
             continue;
-        if (group.type == kWordTranspositionGroupType || group.type == kEdgePunctuationGroupType) {
+        if (group.kind() == MistakeGroupType::WordTransposition ||
+            group.kind() == MistakeGroupType::EdgePunctuation) {
             // Charged like a swap of two letters inside a word, or a comma
             // left out.
             dict.at(kHalfErrorKeystrokes) += 2.5;
@@ -461,7 +407,7 @@ ErrorDict ScoringPolicy::compute_errors(const AlignmentRows &rows, const Logical
     for (size_t r = 0; r < count; ++r) {
         if (tailMark[r])
             continue;
-        if (owner[r] >= 0 && groups[static_cast<size_t>(owner[r])].type != 4)
+        if (owner[r] >= 0 && groups[static_cast<size_t>(owner[r])].kind() != MistakeGroupType::SideBySidePair)
             continue;
         const AlignmentRow &row = rows[r];
         switch (get_tag_from_etype(etype_of(row))) {

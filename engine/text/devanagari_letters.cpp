@@ -1,6 +1,6 @@
 #include "engine/text/devanagari_letters.h"
 
-#include "engine/text/unit_edit_distance.h"
+#include "engine/text/devanagari_classes.h"
 #include "engine/text/utf8_text.h"
 
 #include <algorithm>
@@ -17,25 +17,15 @@ const char kNukta[] = "\xE0\xA4\xBC";
 const char kRa[] = "\xE0\xA4\xB0";
 const char kDottedCircle[] = "\xE2\x97\x8C";
 
-// U+0915 to U+0939 and U+0958 to U+095F.
+// The class tests on the first code point of a letter or code point.
 bool is_consonant(const std::string &c)
 {
-    if (c.size() != 3 || static_cast<unsigned char>(c[0]) != 0xE0)
-        return false;
-    const auto block = static_cast<unsigned char>(c[1]);
-    const auto low = static_cast<unsigned char>(c[2]);
-    return (block == 0xA4 && low >= 0x95 && low <= 0xB9) || (block == 0xA5 && low >= 0x98 && low <= 0x9F);
+    return is_devanagari_consonant(decode_utf8_at(c, 0).value);
 }
 
-// Vowel signs, nasal signs and visarga: U+0901 to U+0903, U+093E to U+094C.
 bool is_dependent_sign(const std::string &c)
 {
-    if (c.size() != 3 || static_cast<unsigned char>(c[0]) != 0xE0)
-        return false;
-    const auto block = static_cast<unsigned char>(c[1]);
-    const auto low = static_cast<unsigned char>(c[2]);
-    return (block == 0xA4 && low >= 0x81 && low <= 0x83) || (block == 0xA4 && low >= 0xBE) ||
-           (block == 0xA5 && low <= 0x8C);
+    return is_devanagari_dependent_sign(decode_utf8_at(c, 0).value);
 }
 
 bool is_rakar_at(const std::vector<std::string> &points, std::size_t i)
@@ -72,7 +62,7 @@ std::vector<std::string> devanagari_letters(const std::string &text)
         // The rakar sign hangs on the full letter before it, or on another
         // rakar (typed twice).
         if (is_rakar_at(points, i) && !letters.empty() &&
-            (letters.back() == rakar || is_consonant(letters.back().substr(0, 3))) &&
+            (letters.back() == rakar || is_consonant(letters.back())) &&
             letters.back().compare(letters.back().size() - 3, 3, kVirama) != 0) {
             letters.push_back(rakar);
             i += 2;
@@ -105,11 +95,6 @@ std::vector<std::string> devanagari_letters(const std::string &text)
         letters.push_back(std::move(letter));
     }
     return letters;
-}
-
-int letter_distance(const std::vector<std::string> &a, const std::vector<std::string> &b)
-{
-    return unit_edit_distance(a, b);
 }
 
 } // namespace engine_text

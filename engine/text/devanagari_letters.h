@@ -15,7 +15,4 @@ namespace engine_text {
 // vowel signs, nasal signs, punctuation, Latin letters).
 std::vector<std::string> devanagari_letters(const std::string &text);
 
-// Unit-cost edit distance between two letter sequences.
-int letter_distance(const std::vector<std::string> &a, const std::vector<std::string> &b);
-
 } // namespace engine_text

@@ -1,39 +1,20 @@
 #include "engine/text/evaluation_language.h"
 
+#include "engine/text/devanagari_classes.h"
 #include "engine/text/kruti_dev_reading.h"
-#include "engine/text/utf8_text.h"
-
-namespace {
-
-// U+0900 to U+097F: E0 A4 xx and E0 A5 xx.
-bool has_devanagari_code_point(const std::string &word)
-{
-    std::size_t i = 0;
-    while (i < word.size()) {
-        const auto lead = static_cast<unsigned char>(word[i]);
-        if (lead == 0xE0 && i + 2 < word.size()) {
-            const auto next = static_cast<unsigned char>(word[i + 1]);
-            if (next == 0xA4 || next == 0xA5)
-                return true;
-        }
-        i += engine_text::utf8_sequence_length(lead);
-    }
-    return false;
-}
-
-} // namespace
+#include "engine/text/typing_text_sanitize.h"
 
 EvaluationLanguage evaluation_language_for(const QString &language)
 {
-    const QString name = language.trimmed().toLower();
-    if (name == QLatin1String("hindi") || name == QLatin1String("marathi"))
-        return EvaluationLanguage::Hindi;
-    return EvaluationLanguage::English;
+    // The languages typed in Devanagari are the ones judged as Hindi.
+    return typing_text_policy_for_language(language) == TypingTextPolicy::Devanagari
+               ? EvaluationLanguage::Hindi
+               : EvaluationLanguage::English;
 }
 
-bool is_kruti_dev_word(const std::string &word, EvaluationLanguage language)
+bool is_kruti_dev_word(std::string_view word, EvaluationLanguage language)
 {
-    return language == EvaluationLanguage::Hindi && !has_devanagari_code_point(word);
+    return language == EvaluationLanguage::Hindi && !engine_text::has_devanagari_code_point(word);
 }
 
 std::string word_reading(const std::string &word, EvaluationLanguage language)
@@ -43,6 +24,14 @@ std::string word_reading(const std::string &word, EvaluationLanguage language)
     return WordReadingMemo::get(word, [&word] { return engine_text::read_kruti_dev(word); });
 }
 
+void word_reading(std::string_view word, EvaluationLanguage language, std::string *reading)
+{
+    if (is_kruti_dev_word(word, language))
+        engine_text::read_kruti_dev(word, reading);
+    else
+        reading->assign(word);
+}
+
 bool is_edge_punctuation_byte(unsigned char c, const std::string &word, EvaluationLanguage language)
 {
     if (is_kruti_dev_word(word, language))
@@ -50,7 +39,7 @@ bool is_edge_punctuation_byte(unsigned char c, const std::string &word, Evaluati
     return is_ascii_word_punctuation(c);
 }
 
-void edge_punctuation_bounds(const std::string &word, EvaluationLanguage language, std::size_t *begin,
+void edge_punctuation_bounds(std::string_view word, EvaluationLanguage language, std::size_t *begin,
                              std::size_t *end)
 {
     const bool kruti = is_kruti_dev_word(word, language);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 // The language of the passage being judged, as the fair path's same-word
 // tests need it. Hindi is typed in Kruti Dev, where the keys , ; ' " ? . ) :
@@ -23,13 +24,16 @@ EvaluationLanguage evaluation_language_for(const QString &language);
 
 // The word as a Kruti Dev word: a Hindi passage's word without a Devanagari
 // code point.
-bool is_kruti_dev_word(const std::string &word, EvaluationLanguage language);
+bool is_kruti_dev_word(std::string_view word, EvaluationLanguage language);
 
 // The letters an examiner reads in a word of this language: the Devanagari a
 // Kruti Dev word shows (read_kruti_dev); any other word as it stands. A Kruti
 // Dev word is read once while an EvaluationMemoScope is open (an evaluation
 // reads the same words for every pair the policy grades).
 std::string word_reading(const std::string &word, EvaluationLanguage language);
+// The same into *reading, kept nowhere: for a caller that reads a whole
+// passage once, word by word, into one buffer.
+void word_reading(std::string_view word, EvaluationLanguage language, std::string *reading);
 using WordReadingMemo = EvaluationMemo<struct WordReadingTag, std::string>;
 
 // The edge punctuation of this language: a byte that the same-word tests drop
@@ -39,7 +43,7 @@ bool is_edge_punctuation_byte(unsigned char c, const std::string &word, Evaluati
 
 // The word between its edge punctuation: [*begin, *end) of its bytes; empty
 // (begin == end) when the word is punctuation only.
-void edge_punctuation_bounds(const std::string &word, EvaluationLanguage language, std::size_t *begin,
+void edge_punctuation_bounds(std::string_view word, EvaluationLanguage language, std::size_t *begin,
                              std::size_t *end);
 
 // A-Z fold to a-z when two words of this language are compared (not in a

@@ -1,23 +1,21 @@
 #include "engine/text/kruti_dev_reading.h"
 
+#include "engine/text/devanagari_classes.h"
+#include "engine/text/utf8_text.h"
+
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <iterator>
 #include <string_view>
-#include <unordered_map>
 
 namespace engine_text {
 
 namespace {
 
-struct KrutiGlyph
-{
-    std::u32string_view kruti;
-    std::u32string_view unicode;
-};
-
 // Every Kruti Dev text the font shows and its Unicode, generated from
 // resources/fonts/kruti_dev_encoding.tsv at build time.
-constexpr KrutiGlyph kGlyphs[] = {
+constexpr KrutiDevGlyph kGlyphs[] = {
 #include "kruti_dev_reading_table.inc"
 };
 
@@ -26,153 +24,125 @@ constexpr char32_t kNukta = 0x093C;
 constexpr char32_t kRa = 0x0930;
 constexpr char32_t kIMatra = 0x093F;
 constexpr char32_t kDottedCircle = 0x25CC;
-constexpr char32_t kReplacement = 0xFFFD;
 // Beyond Unicode, so no text can hold them: the short i matra and the reph
 // where they were typed, before the visual order is undone.
 constexpr char32_t kPendingI = 0x110001;
 constexpr char32_t kPendingReph = 0x110002;
 
-bool is_consonant(char32_t c)
+// The table is sorted by its Kruti Dev texts: the rows that start with one
+// code point stand together.
+constexpr bool sorted_by_first_code_point()
 {
-    return (c >= 0x0915 && c <= 0x0939) || (c >= 0x0958 && c <= 0x095F);
-}
-
-// Vowel signs, nasal signs and visarga: what is drawn on a letter.
-bool is_dependent_sign(char32_t c)
-{
-    return (c >= 0x093E && c <= 0x094C) || c == 0x0901 || c == 0x0902 || c == 0x0903 || c == 0x0962 ||
-           c == 0x0963;
-}
-
-class GlyphIndex
-{
-public:
-    GlyphIndex()
-    {
-        for (const KrutiGlyph &glyph : kGlyphs) {
-            m_unicode.emplace(std::u32string(glyph.kruti), glyph.unicode);
-            m_longest = std::max(m_longest, glyph.kruti.size());
-        }
+    for (std::size_t i = 1; i < std::size(kGlyphs); ++i) {
+        if (kGlyphs[i].kruti.front() < kGlyphs[i - 1].kruti.front())
+            return false;
     }
-    std::size_t longest() const { return m_longest; }
-    const std::u32string_view *find(const std::u32string &kruti) const
-    {
-        const auto it = m_unicode.find(kruti);
-        return it == m_unicode.end() ? nullptr : &it->second;
-    }
+    return true;
+}
+static_assert(sorted_by_first_code_point(), "the reading table must be sorted by its Kruti Dev texts");
 
-private:
-    std::unordered_map<std::u32string, std::u32string_view> m_unicode;
-    std::size_t m_longest = 1;
+// The rows [first, last) of kGlyphs that start with a code point.
+struct GlyphRows
+{
+    std::size_t first = 0;
+    std::size_t last = 0;
 };
 
-const GlyphIndex &glyph_index()
+// The rows of each code point below U+0100, nearly all a Kruti Dev text
+// holds, found without a search.
+constexpr std::size_t kDirectRows = 0x100;
+constexpr std::array<GlyphRows, kDirectRows> direct_rows()
 {
-    static const GlyphIndex index;
-    return index;
+    std::array<GlyphRows, kDirectRows> rows{};
+    for (std::size_t i = std::size(kGlyphs); i-- > 0;) {
+        const char32_t first = kGlyphs[i].kruti.front();
+        if (first >= kDirectRows)
+            continue;
+        if (rows[first].last == 0)
+            rows[first].last = i + 1;
+        rows[first].first = i;
+    }
+    return rows;
+}
+constexpr std::array<GlyphRows, kDirectRows> kDirectRowsOf = direct_rows();
+
+GlyphRows rows_starting_with(char32_t code)
+{
+    if (code < kDirectRows)
+        return kDirectRowsOf[code];
+    const auto byFirst = [](const KrutiDevGlyph &glyph, char32_t c) { return glyph.kruti.front() < c; };
+    const KrutiDevGlyph *first = std::lower_bound(std::begin(kGlyphs), std::end(kGlyphs), code, byFirst);
+    const KrutiDevGlyph *last = first;
+    while (last != std::end(kGlyphs) && last->kruti.front() == code)
+        ++last;
+    return {static_cast<std::size_t>(first - kGlyphs), static_cast<std::size_t>(last - kGlyphs)};
 }
 
-std::u32string decode_utf8(const std::string &text)
+// The row with the longest Kruti Dev text that the text holds at i; null
+// when none starts there.
+const KrutiDevGlyph *longest_glyph_at(std::u32string_view text, std::size_t i)
 {
-    std::u32string out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = 0;
-        char32_t c = 0;
-        if (lead < 0x80) {
-            length = 1;
-            c = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2;
-            c = lead & 0x1F;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3;
-            c = lead & 0x0F;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4;
-            c = lead & 0x07;
-        }
-        bool valid = length != 0 && i + length <= text.size();
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            valid = (next & 0xC0) == 0x80;
-            c = (c << 6) | (next & 0x3F);
-        }
-        out.push_back(valid ? c : kReplacement);
-        i += valid ? length : 1;
+    const GlyphRows rows = rows_starting_with(text[i]);
+    const KrutiDevGlyph *longest = nullptr;
+    for (std::size_t r = rows.first; r < rows.last; ++r) {
+        const KrutiDevGlyph &row = kGlyphs[r];
+        if ((longest == nullptr || row.kruti.size() > longest->kruti.size()) &&
+            text.substr(i, row.kruti.size()) == row.kruti)
+            longest = &row;
     }
-    return out;
+    return longest;
 }
 
-void append_utf8(std::string *out, char32_t c)
+void decode_utf8(std::string_view text, std::u32string *out)
 {
-    if (c < 0x80) {
-        out->push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out->push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out->push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out->push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    out->resize(text.size());
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++count) {
+        const Utf8CodePoint point = decode_utf8_at(text, i);
+        (*out)[count] = point.value;
+        i += point.length;
     }
+    out->resize(count);
 }
 
 // The glyphs in typing order, longest Kruti Dev text first, with the short i
 // matra and the reph left as placeholders.
-std::u32string glyphs_in_typing_order(const std::u32string &kruti)
+void glyphs_in_typing_order(std::u32string_view kruti, std::u32string *out)
 {
-    const GlyphIndex &index = glyph_index();
-    std::u32string out;
-    out.reserve(kruti.size() * 2);
-    std::u32string piece;
+    out->clear();
     std::size_t i = 0;
     while (i < kruti.size()) {
-        const std::u32string_view *unicode = nullptr;
-        std::size_t length = std::min(index.longest(), kruti.size() - i);
-        for (; length > 0; --length) {
-            piece.assign(kruti, i, length);
-            unicode = index.find(piece);
-            if (unicode != nullptr)
-                break;
-        }
-        if (unicode == nullptr) {
-            out.push_back(kruti[i]);
+        const KrutiDevGlyph *glyph = longest_glyph_at(kruti, i);
+        if (glyph == nullptr) {
+            out->push_back(kruti[i]);
             ++i;
             continue;
         }
-        i += length;
-        if (*unicode == std::u32string_view(&kIMatra, 1)) {
-            out.push_back(kPendingI);
-        } else if (unicode->size() >= 2 && (*unicode)[0] == kRa && (*unicode)[1] == kVirama &&
-                   (unicode->size() == 2 || is_dependent_sign((*unicode)[2]))) {
+        i += glyph->kruti.size();
+        const std::u32string_view unicode = glyph->unicode;
+        if (unicode == std::u32string_view(&kIMatra, 1)) {
+            out->push_back(kPendingI);
+        } else if (unicode.size() >= 2 && unicode[0] == kRa && unicode[1] == kVirama &&
+                   (unicode.size() == 2 || is_devanagari_dependent_sign(unicode[2]))) {
             // The reph (Z), or the reph with the anusvara (±).
-            out.push_back(kPendingReph);
-            out.append(unicode->substr(2));
+            out->push_back(kPendingReph);
+            out->append(unicode.substr(2));
         } else {
-            out.append(*unicode);
+            out->append(unicode);
         }
     }
-    return out;
 }
 
 // Index after the consonant cluster starting at start, or start when none does.
 std::size_t cluster_end(const std::u32string &text, std::size_t start)
 {
     std::size_t i = start;
-    if (i >= text.size() || !is_consonant(text[i]))
+    if (i >= text.size() || !is_devanagari_consonant(text[i]))
         return start;
     ++i;
     if (i < text.size() && text[i] == kNukta)
         ++i;
-    while (i + 1 < text.size() && text[i] == kVirama && is_consonant(text[i + 1])) {
+    while (i + 1 < text.size() && text[i] == kVirama && is_devanagari_consonant(text[i + 1])) {
         i += 2;
         if (i < text.size() && text[i] == kNukta)
             ++i;
@@ -190,13 +160,13 @@ std::size_t cluster_start(const std::u32string &text, std::size_t last)
             return std::u32string::npos;
         --i;
     }
-    if (!is_consonant(text[i]))
+    if (!is_devanagari_consonant(text[i]))
         return std::u32string::npos;
     while (i >= 2 && text[i - 1] == kVirama) {
         std::size_t k = i - 2;
         if (text[k] == kNukta && k > 0)
             --k;
-        if (!is_consonant(text[k]))
+        if (!is_devanagari_consonant(text[k]))
             break;
         i = k;
     }
@@ -207,7 +177,18 @@ std::size_t cluster_start(const std::u32string &text, std::size_t last)
 
 std::string read_kruti_dev(const std::string &kruti)
 {
-    std::u32string text = glyphs_in_typing_order(decode_utf8(kruti));
+    std::string reading;
+    read_kruti_dev(kruti, &reading);
+    return reading;
+}
+
+void read_kruti_dev(std::string_view kruti, std::string *reading)
+{
+    // Kept from word to word: an evaluation reads its passage word by word.
+    thread_local std::u32string decoded;
+    thread_local std::u32string text;
+    decode_utf8(kruti, &decoded);
+    glyphs_in_typing_order(decoded, &text);
 
     // The short i matra is typed before its cluster: it goes after it.
     for (std::size_t at = text.find(kPendingI); at != std::u32string::npos; at = text.find(kPendingI, at)) {
@@ -226,7 +207,7 @@ std::string read_kruti_dev(const std::string &kruti)
          at = text.find(kPendingReph, at)) {
         text.erase(at, 1);
         std::size_t last = at;
-        while (last > 0 && is_dependent_sign(text[last - 1]))
+        while (last > 0 && is_devanagari_dependent_sign(text[last - 1]))
             --last;
         const std::size_t first = last > 0 ? cluster_start(text, last - 1) : std::u32string::npos;
         if (first == std::u32string::npos) {
@@ -238,11 +219,12 @@ std::string read_kruti_dev(const std::string &kruti)
         }
     }
 
-    std::string out;
-    out.reserve(text.size() * 3);
-    for (const char32_t c : text)
-        append_utf8(&out, c);
-    return out;
+    encode_utf8(text, reading);
+}
+
+std::vector<KrutiDevGlyph> kruti_dev_glyphs()
+{
+    return {std::begin(kGlyphs), std::end(kGlyphs)};
 }
 
 } // namespace engine_text

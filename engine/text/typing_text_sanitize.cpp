@@ -1,5 +1,7 @@
 #include "engine/text/typing_text_sanitize.h"
 
+#include "engine/text/whitespace.h"
+
 namespace {
 
 bool isHighSurrogate(char16_t u)
@@ -27,25 +29,6 @@ bool isAlwaysDropped(char16_t u)
         return true;
     default:
         return u >= 0x2066 && u <= 0x2069; // directional isolates
-    }
-}
-
-// Single whitespace characters that become one ordinary space each.
-bool becomesSpace(char32_t cp)
-{
-    switch (cp) {
-    case 0x0009:
-    case 0x0020:
-    case 0x00A0:
-    case 0x1680:
-    case 0x2028:
-    case 0x2029:
-    case 0x202F:
-    case 0x205F:
-    case 0x3000:
-        return true;
-    default:
-        return cp >= 0x2000 && cp <= 0x200A;
     }
 }
 
@@ -85,7 +68,9 @@ QString typing_text_canonicalize(const QString &text, TypingTextPolicy policy)
             continue; // line breaks vanish rather than becoming spaces
         if (unit >= 0x7F && unit <= 0x9F)
             continue;
-        if (becomesSpace(unit)) {
+        // Line breaks and U+FEFF are gone by now: the rest of the whitespace
+        // set becomes one ordinary space each.
+        if (engine_text::is_unicode_whitespace(unit)) {
             out.append(QLatin1Char(' '));
             continue;
         }

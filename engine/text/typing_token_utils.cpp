@@ -1,27 +1,9 @@
 #include "engine/text/typing_token_utils.h"
 
-namespace {
+#include "engine/text/utf8_text.h"
+#include "engine/text/whitespace.h"
 
-// The Unicode whitespace set shared by the splitters, spans and end tests.
-bool isUnicodeWhitespace(char32_t cp)
-{
-    if (cp >= 0x09 && cp <= 0x0D)
-        return true;
-    switch (cp) {
-    case 0x0020:
-    case 0x00A0:
-    case 0x1680:
-    case 0x2028:
-    case 0x2029:
-    case 0x202F:
-    case 0x205F:
-    case 0x3000:
-    case 0xFEFF:
-        return true;
-    default:
-        return cp >= 0x2000 && cp <= 0x200A;
-    }
-}
+namespace {
 
 bool isSurrogate(char16_t u)
 {
@@ -31,49 +13,6 @@ bool isSurrogate(char16_t u)
 bool isContinuation(unsigned char b)
 {
     return (b & 0xC0) == 0x80;
-}
-
-// Decodes the code point at pos and returns its byte length (0 at or past the
-// end). Broken, truncated or stray bytes are taken one at a time as their own
-// value; overlong forms and encoded surrogates are let through.
-int decodeUtf8At(const std::string &text, std::size_t pos, char32_t *cp)
-{
-    if (pos >= text.size())
-        return 0;
-    const auto lead = static_cast<unsigned char>(text[pos]);
-    int extra = -1;
-    char32_t value = 0;
-    if (lead < 0x80) {
-        *cp = lead;
-        return 1;
-    }
-    if ((lead & 0xE0) == 0xC0) {
-        extra = 1;
-        value = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        extra = 2;
-        value = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        extra = 3;
-        value = lead & 0x07;
-    }
-    if (extra > 0 && pos + static_cast<std::size_t>(extra) < text.size()) {
-        bool ok = true;
-        for (int k = 1; k <= extra; ++k) {
-            const auto b = static_cast<unsigned char>(text[pos + k]);
-            if (!isContinuation(b)) {
-                ok = false;
-                break;
-            }
-            value = (value << 6) | (b & 0x3F);
-        }
-        if (ok) {
-            *cp = value;
-            return extra + 1;
-        }
-    }
-    *cp = lead;
-    return 1;
 }
 
 QString withLineBreaksAsSpaces(const QString &text)
@@ -86,7 +25,7 @@ QString withLineBreaksAsSpaces(const QString &text)
 
 bool isWhitespaceUnit(char16_t u)
 {
-    return !isSurrogate(u) && isUnicodeWhitespace(u);
+    return !isSurrogate(u) && engine_text::is_unicode_whitespace(u);
 }
 
 } // namespace
@@ -108,18 +47,17 @@ std::vector<std::string> typing_words_split_utf8(const std::string &text)
 {
     std::vector<std::string> words;
     std::string current;
-    std::size_t pos = 0;
-    char32_t cp = 0;
-    while (const int len = decodeUtf8At(text, pos, &cp)) {
-        if (isUnicodeWhitespace(cp)) {
+    for (std::size_t pos = 0; pos < text.size();) {
+        const engine_text::Utf8CodePoint point = engine_text::decode_utf8_at(text, pos);
+        if (engine_text::is_unicode_whitespace(point.value)) {
             if (!current.empty()) {
                 words.push_back(std::move(current));
                 current.clear();
             }
         } else {
-            current.append(text, pos, static_cast<std::size_t>(len));
+            current.append(text, pos, point.length);
         }
-        pos += static_cast<std::size_t>(len);
+        pos += point.length;
     }
     if (!current.empty())
         words.push_back(std::move(current));
@@ -147,19 +85,16 @@ bool typing_utf8_ends_with_whitespace(const std::string &text)
         --pos;
     if (isContinuation(static_cast<unsigned char>(text[pos])))
         return false; // nothing but continuation bytes: no code point to judge
-    char32_t cp = 0;
-    decodeUtf8At(text, pos, &cp);
-    return isUnicodeWhitespace(cp);
+    return engine_text::is_unicode_whitespace(engine_text::decode_utf8_at(text, pos).value);
 }
 
 bool typing_utf8_has_non_whitespace(const std::string &text)
 {
-    std::size_t pos = 0;
-    char32_t cp = 0;
-    while (const int len = decodeUtf8At(text, pos, &cp)) {
-        if (!isUnicodeWhitespace(cp))
+    for (std::size_t pos = 0; pos < text.size();) {
+        const engine_text::Utf8CodePoint point = engine_text::decode_utf8_at(text, pos);
+        if (!engine_text::is_unicode_whitespace(point.value))
             return true;
-        pos += static_cast<std::size_t>(len);
+        pos += point.length;
     }
     return false;
 }

@@ -105,6 +105,17 @@ class ConverterTest(unittest.TestCase):
                 self.assertEqual(converter.kruti_to_unicode(TABLE, kruti), unicode_text)
                 self.assertEqual(converter.unicode_to_kruti(TABLE, unicode_text), written)
 
+    def test_read_as_the_engine_reads(self):
+        # The reph typed after the anusvara looks the same; a sign with no letter
+        # to stand on reads on the dotted circle.
+        for kruti, unicode_text in (
+            ("dk;ksaZ", "कार्यों"),
+            ("df", "क\u25cc\u093f"),
+            ("Zd", "\u25cc\u0930\u094dक"),
+        ):
+            with self.subTest(kruti):
+                self.assertEqual(converter.kruti_to_unicode(TABLE, kruti), unicode_text)
+
     def test_unknown_characters_are_refused(self):
         for text in ("ॐ", "தமிழ்", "a"):
             with self.subTest(text), self.assertRaises(converter.ConversionError):

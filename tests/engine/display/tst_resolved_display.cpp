@@ -256,7 +256,7 @@ private slots:
                                  {"b", "", "skipped_by_jump"}, {"c", "c", "correct"},
                                  {"d", "", "unreached"}};
         LogicalMistakeGroup swap;
-        swap.type = kWordTranspositionGroupType;
+        swap.type = toInt(MistakeGroupType::WordTransposition);
         swap.rows = {1, 3};
         swap.weight = 0.5;
         const std::vector<ResolvedRowDisplay> displays =
@@ -291,7 +291,7 @@ private slots:
                                  {"fy,", "fy", "spelling_error"},
                                  {"\u0939\u0948,", "\u0939\u0948", "spelling_error"}};
         LogicalMistakeGroup swap;
-        swap.type = kWordTranspositionGroupType;
+        swap.type = toInt(MistakeGroupType::WordTransposition);
         swap.rows = {1, 2};
         swap.weight = 0.5;
         for (const EvaluationLanguage language : {EvaluationLanguage::English, EvaluationLanguage::Hindi}) {

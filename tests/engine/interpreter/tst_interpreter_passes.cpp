@@ -50,15 +50,19 @@ private slots:
     {
         OwnedRows owned;
         LogicalMistakeGroups groups;
-        const LogicalMistakeGroup empty = make_interpreter_group(11, {}, 0.0, true, 3, 3, 2);
+        const LogicalMistakeGroup empty =
+            make_interpreter_group(MistakeGroupType::TailMatch, {}, 0.0, true, 3, 3, 2);
         QVERIFY(!group_conflicts(owned, empty));
         stage_row_ownership(owned, empty);
         QVERIFY(owned.empty());
 
-        QVERIFY(append_group_unless_conflict(groups, owned, make_interpreter_group(4, {1, 2}, 0.5, false)));
+        QVERIFY(append_group_unless_conflict(
+            groups, owned, make_interpreter_group(MistakeGroupType::SideBySidePair, {1, 2}, 0.5, false)));
         QCOMPARE(int(owned.size()), 2);
-        QVERIFY(group_conflicts(owned, make_interpreter_group(4, {2, 3}, 0.5, false)));
-        QVERIFY(!append_group_unless_conflict(groups, owned, make_interpreter_group(4, {2, 3}, 0.5, false)));
+        QVERIFY(group_conflicts(
+            owned, make_interpreter_group(MistakeGroupType::SideBySidePair, {2, 3}, 0.5, false)));
+        QVERIFY(!append_group_unless_conflict(
+            groups, owned, make_interpreter_group(MistakeGroupType::SideBySidePair, {2, 3}, 0.5, false)));
         QCOMPARE(int(groups.size()), 1);
         QCOMPARE(groups[0].level, 0);
         QCOMPARE(groups[0].anchor1, -1);
@@ -66,7 +70,8 @@ private slots:
         run_interpreter_level(MistakeInterpreterLevel::Tail, groups, [] {});
         QCOMPARE(groups[0].level, 0); // a body that appends nothing changes no level
         run_interpreter_level(MistakeInterpreterLevel::Tail, groups, [&] {
-            append_group(groups, owned, make_interpreter_group(9, {5}, 0.5, true));
+            append_group(groups, owned,
+                         make_interpreter_group(MistakeGroupType::UnfinishedWord, {5}, 0.5, true));
         });
         QCOMPARE(groups[0].level, 0);
         QCOMPARE(groups[1].level, 4);

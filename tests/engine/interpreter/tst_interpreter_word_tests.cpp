@@ -1,4 +1,5 @@
 #include "engine/interpreter/interpreter_word_tests.h"
+#include "engine/text/unit_edit_distance.h"
 
 #include "interpreter_test_rows.h"
 
@@ -50,7 +51,8 @@ private slots:
     {
         QFETCH(QByteArray, word);
         QFETCH(QByteArray, compact);
-        QCOMPARE(b(normalize_semantic_compact(word.toStdString(), EvaluationLanguage::English)), compact);
+        QCOMPARE(b(engine_text::interpreter_compact_form(word.toStdString(), EvaluationLanguage::English)),
+                 compact);
     }
 
     // The edge punctuation of the passage's language: in a Kruti Dev word
@@ -79,7 +81,7 @@ private slots:
         QFETCH(bool, hindi);
         QFETCH(QByteArray, compact);
         const EvaluationLanguage language = hindi ? EvaluationLanguage::Hindi : EvaluationLanguage::English;
-        QCOMPARE(b(normalize_semantic_compact(word.toStdString(), language)), compact);
+        QCOMPARE(b(engine_text::interpreter_compact_form(word.toStdString(), language)), compact);
     }
 
     void krutiLettersAreLetters()
@@ -200,15 +202,19 @@ private slots:
     void codepointsAndDistance()
     {
         const std::vector<std::string> points = utf8_codepoints(std::string("a") + kKa + "\xE0\xA4");
-        QCOMPARE(int(points.size()), 3);
+        QCOMPARE(int(points.size()), 4);
         QCOMPARE(points[1], std::string(kKa));
-        QCOMPARE(points[2], std::string("\xE0\xA4")); // cut off by the end: what remains
+        QCOMPARE(points[2], std::string("\xE0")); // cut off by the end: byte by byte
+        QCOMPARE(points[3], std::string("\xA4"));
         QCOMPARE(int(utf8_codepoints("\x80x").size()), 2);
 
-        QCOMPARE(levenshtein_distance_compact("kitten", "sitting"), 3);
-        QCOMPARE(levenshtein_distance_compact("", "abc"), 3);
-        QCOMPARE(levenshtein_distance_compact("easy", "easi"), 1);
-        QCOMPARE(levenshtein_distance_compact(kKa, kMa), 1); // bytes, not letters
+        const auto distance = [](const std::string &a, const std::string &b) {
+            return engine_text::unit_edit_distance(a, b);
+        };
+        QCOMPARE(distance("kitten", "sitting"), 3);
+        QCOMPARE(distance("", "abc"), 3);
+        QCOMPARE(distance("easy", "easi"), 1);
+        QCOMPARE(distance(kKa, kMa), 1); // bytes, not letters
     }
 
     void labelGhost_data()

@@ -51,7 +51,7 @@ private slots:
         QCOMPARE(group.anchor1, -1);
         QCOMPARE(group.anchor2, -1);
         QCOMPARE(group.anchor3, -1);
-        const LogicalMistakeGroup made = make_interpreter_group(4, {2}, 1.0, false);
+        const LogicalMistakeGroup made = make_interpreter_group(MistakeGroupType::SideBySidePair, {2}, 1.0, false);
         QCOMPARE(made.level, 0);
         QCOMPARE(made.anchor1, -1);
         QCOMPARE(made.anchor2, -1);

@@ -192,7 +192,7 @@ private slots:
             LogicalMistakeGroups groups;
             if (!c.transposition.empty()) {
                 LogicalMistakeGroup group;
-                group.type = kWordTranspositionGroupType;
+                group.type = toInt(MistakeGroupType::WordTransposition);
                 group.rows = c.transposition;
                 group.weight = 0.5;
                 groups.push_back(group);

@@ -1,24 +1,25 @@
 // The Kruti Dev reader: every row of the encoding table, the visual order
-// undone, other keyings of the same letters, and the shipped Hindi passages
-// read back to their Unicode sources; and the texts rewritten in the keys of
-// the passage.
+// undone, other keyings of the same letters, the shipped Hindi passages read
+// back to their Unicode sources, and the converter's reverse reading alike;
+// and the texts rewritten in the keys of the passage.
 #include "engine/text/kruti_dev_reading.h"
 #include "engine/text/passage_keys.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryFile>
 #include <QtTest>
+
+#include <random>
 
 using engine_text::read_kruti_dev;
 
 namespace {
 
-QString code_points(const QString &field)
+QString text_of(std::u32string_view codes)
 {
-    QString text;
-    for (const QString &part : field.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        text.append(QString::fromUcs4(std::u32string(1, part.mid(2).toUInt(nullptr, 16)).c_str(), 1));
-    return text;
+    return QString::fromUcs4(codes.data(), int(codes.size()));
 }
 
 QString read(const QString &kruti)
@@ -48,22 +49,12 @@ private slots:
     // consonant before it, where they stand in a word.
     void everyTableRow()
     {
-        QFile file(QStringLiteral(KEYLOOM_KRUTI_TABLE));
-        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.errorString()));
-        QStringList header;
         int rows = 0;
         const QString ka = QString(QChar(0x0915));
         const QString reph = QString(QChar(0x0930)) + QChar(0x094D);
-        for (const QByteArray &line : file.readAll().split('\n')) {
-            if (line.isEmpty() || line.startsWith('#'))
-                continue;
-            const QStringList fields = QString::fromUtf8(line).split(QLatin1Char('\t'));
-            if (header.isEmpty()) {
-                header = fields;
-                continue;
-            }
-            const QString kruti = code_points(fields.value(header.indexOf(QStringLiteral("kruti"))));
-            const QString unicode = code_points(fields.value(header.indexOf(QStringLiteral("unicode"))));
+        for (const engine_text::KrutiDevGlyph &glyph : engine_text::kruti_dev_glyphs()) {
+            const QString kruti = text_of(glyph.kruti);
+            const QString unicode = text_of(glyph.unicode);
             QVERIFY(!kruti.isEmpty() && !unicode.isEmpty());
             ++rows;
             if (unicode == QString(QChar(0x093F)))
@@ -132,6 +123,14 @@ private slots:
         QCOMPARE(read(kruti), unicode);
     }
 
+    // A byte that is not UTF-8 reads as the character of its value: two
+    // such bytes never read alike, as they would as U+FFFD.
+    void damagedBytes()
+    {
+        QCOMPARE(read_kruti_dev("d\xFE"), std::string("\xE0\xA4\x95\xC3\xBE"));
+        QCOMPARE(read_kruti_dev("d\xFF"), std::string("\xE0\xA4\x95\xC3\xBF"));
+    }
+
     // Every shipped Hindi passage, converted to Kruti Dev for the program,
     // reads back as its Unicode source.
     void shippedPassages()
@@ -147,6 +146,54 @@ private slots:
             QVERIFY2(!kruti.isEmpty(), qPrintable(name));
             QCOMPARE(read(kruti), unicode);
         }
+    }
+
+    // The converter's reverse reads every text as the engine does: every
+    // table row alone and between letters, every shipped passage, and words
+    // of keys drawn at random (a fixed seed) from the table's Kruti Dev texts.
+    void readsAsTheConverter()
+    {
+        const std::vector<engine_text::KrutiDevGlyph> glyphs = engine_text::kruti_dev_glyphs();
+        QStringList corpus;
+        for (const engine_text::KrutiDevGlyph &glyph : glyphs) {
+            const QString kruti = text_of(glyph.kruti);
+            corpus << kruti << QLatin1Char('d') + kruti << kruti + QLatin1Char('d');
+        }
+        const QDir converted(QStringLiteral(KEYLOOM_HINDI_KRUTI));
+        for (const QString &name : converted.entryList({QStringLiteral("*.txt")}, QDir::Files))
+            corpus << exercise_body(converted.filePath(name)).split(QLatin1Char('\n'));
+        std::mt19937 keys(40);
+        for (int line = 0; line < 400; ++line) {
+            QString text;
+            for (int word = 0; word < 8; ++word) {
+                for (int key = int(keys() % 6); key >= 0; --key)
+                    text += text_of(glyphs[keys() % glyphs.size()].kruti);
+                text += QLatin1Char(' ');
+            }
+            corpus << text;
+        }
+
+        QTemporaryFile input;
+        QVERIFY(input.open());
+        input.write(corpus.join(QLatin1Char('\n')).toUtf8());
+        input.close();
+        QProcess converter;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PYTHONIOENCODING"), QStringLiteral("utf-8"));
+        environment.insert(QStringLiteral("PYTHONDONTWRITEBYTECODE"), QStringLiteral("1"));
+        converter.setProcessEnvironment(environment);
+        converter.start(QStringLiteral(KEYLOOM_PYTHON),
+                        {QStringLiteral(KEYLOOM_CONVERTER), QStringLiteral("--reverse"), input.fileName()});
+        QVERIFY(converter.waitForFinished(60000));
+        QVERIFY2(converter.exitCode() == 0, converter.readAllStandardError().constData());
+        const QStringList readings =
+            QString::fromUtf8(converter.readAllStandardOutput()).split(QLatin1Char('\n'));
+        QCOMPARE(readings.size(), corpus.size());
+        for (int i = 0; i < corpus.size(); ++i)
+            QVERIFY2(
+                read(corpus[i]) == readings[i],
+                qPrintable(
+                    QStringLiteral("%1: %2, the converter %3").arg(corpus[i], read(corpus[i]), readings[i])));
     }
 
     // A word that reads as a passage word takes the keys the passage first

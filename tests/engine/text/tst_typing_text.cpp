@@ -1,7 +1,9 @@
+#include "engine/text/adjacent_transposition.h"
 #include "engine/text/evaluation_text.h"
 #include "engine/text/typing_text_sanitize.h"
 #include "engine/text/typing_token_utils.h"
 #include "engine/text/utf8_text.h"
+#include "engine/text/whitespace.h"
 
 #include <QtTest>
 
@@ -240,6 +242,89 @@ private slots:
                  (QVector<TypingWordSpan>{{0, 3}, {4, 5}}));
     }
 
+    // The whitespace classes differ where their rules do, and only there.
+    void whitespaceClasses_data()
+    {
+        QTest::addColumn<uint>("code");
+        QTest::addColumn<bool>("unicode");
+        QTest::addColumn<bool>("typing");
+        QTest::addColumn<bool>("asciiByte");
+        QTest::addColumn<bool>("tabNewlineSpace");
+        QTest::addColumn<bool>("interpreter");
+        QTest::newRow("tab") << 0x09u << true << true << true << true << true;
+        QTest::newRow("vertical tab") << 0x0Bu << true << true << true << false << false;
+        QTest::newRow("next line") << 0x85u << false << true << false << false << false;
+        QTest::newRow("no-break space") << 0xA0u << true << true << false << false << true;
+        QTest::newRow("four-per-em space") << 0x2005u << true << true << false << false << false;
+        QTest::newRow("hair space") << 0x200Au << true << true << false << false << true;
+        QTest::newRow("ideographic space") << 0x3000u << true << true << false << false << true;
+        QTest::newRow("BOM") << 0xFEFFu << true << false << false << false << false;
+        QTest::newRow("zero width space") << 0x200Bu << false << false << false << false << false;
+        QTest::newRow("letter") << uint('a') << false << false << false << false << false;
+    }
+
+    void whitespaceClasses()
+    {
+        QFETCH(uint, code);
+        QFETCH(bool, unicode);
+        QFETCH(bool, typing);
+        QFETCH(bool, asciiByte);
+        QFETCH(bool, tabNewlineSpace);
+        QFETCH(bool, interpreter);
+        QCOMPARE(engine_text::is_unicode_whitespace(code), unicode);
+        QCOMPARE(engine_text::is_typing_whitespace(QChar(code)), typing);
+        QCOMPARE(code < 0x80 && engine_text::is_ascii_whitespace_byte(code), asciiByte);
+        QCOMPARE(code < 0x80 && engine_text::is_tab_newline_or_space(code), tabNewlineSpace);
+        std::string bytes;
+        engine_text::encode_utf8(std::u32string(1, char32_t(code)), &bytes);
+        QCOMPARE(engine_text::interpreter_space_length_at(bytes, 0, bytes.size()),
+                 interpreter ? bytes.size() : 0);
+    }
+
+    // The engine's one UTF-8 decoder: a whole sequence is its code point; a
+    // damaged byte is one code point of its own value, so no byte is lost
+    // and two damaged bytes never read alike.
+    void decodeUtf8_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<uint>("value");
+        QTest::addColumn<int>("length");
+        const struct
+        {
+            const char *name;
+            const char *text;
+            uint value;
+            int length;
+        } cases[] = {
+            {"ascii", "a\xC2", 'a', 1},
+            {"two bytes", "\xC2\xA0", 0xA0, 2},
+            {"Devanagari", "\xE0\xA4\x95", 0x0915, 3},
+            {"four bytes", "\xF0\x9F\x98\x80", 0x1F600, 4},
+            {"overlong let through", "\xC0\x80", 0, 2},
+            {"encoded surrogate let through", "\xED\xA0\x80", 0xD800, 3},
+            {"stray continuation byte", "\xA0x", 0xA0, 1},
+            {"cut short by the end", "\xE0\xA4", 0xE0, 1},
+            {"broken by an ASCII byte", "\xE0\xA4x", 0xE0, 1},
+            {"F8 to FF", "\xFF\x80", 0xFF, 1},
+            {"at the end", "", 0, 0},
+        };
+        for (const auto &c : cases)
+            QTest::newRow(c.name) << QByteArray(c.text) << c.value << c.length;
+    }
+
+    void decodeUtf8()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(uint, value);
+        QFETCH(int, length);
+        const engine_text::Utf8CodePoint point = engine_text::decode_utf8_at(text.toStdString(), 0);
+        QCOMPARE(uint(point.value), value);
+        QCOMPARE(int(point.length), length);
+        // The code point cutter walks by the same decoder.
+        const std::vector<std::string> pieces = engine_text::utf8_codepoints(text.toStdString());
+        QCOMPARE(int(pieces.empty() ? 0 : pieces.front().size()), length);
+    }
+
     // One slip of a code point: whole code points are added, dropped,
     // changed or swapped, however many bytes each takes.
     void oneCodePointSlip_data()
@@ -271,6 +356,36 @@ private slots:
         QFETCH(bool, slip);
         QCOMPARE(engine_text::one_code_point_slip_apart(a.toStdString(), b.toStdString()), slip);
         QCOMPARE(engine_text::one_code_point_slip_apart(b.toStdString(), a.toStdString()), slip);
+    }
+
+    // One swap of neighbouring code points; a doubled one swaps into itself.
+    void adjacentTransposition_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("swapped");
+        const struct
+        {
+            const char *a;
+            const char *b;
+            bool swapped;
+        } cases[] = {
+            {"form", "from", true}, {"ab", "ba", true},     {"abc", "acb", true},  {"abcd", "badc", false},
+            {"abc", "abc", false},  {"book", "book", true}, {"a", "a", false},     {"ab", "abc", false},
+            {"कमल", "मकल", true},   {"कमल", "कलम", true},   {"कमल", "मलक", false},
+        };
+        for (const auto &c : cases)
+            QTest::newRow((QByteArray(c.a) + " / " + c.b).constData())
+                << QString::fromUtf8(c.a) << QString::fromUtf8(c.b) << c.swapped;
+    }
+
+    void adjacentTransposition()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, swapped);
+        QCOMPARE(engine_text::is_code_point_transposition(a.toStdString(), b.toStdString()), swapped);
+        QCOMPARE(engine_text::is_code_point_transposition(b.toStdString(), a.toStdString()), swapped);
     }
 
     void sharedRegexIsOneObject()

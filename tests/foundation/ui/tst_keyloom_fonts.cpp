@@ -1,3 +1,4 @@
+#include "engine/text/kruti_dev_reading.h"
 #include "foundation/ui/keyloom_fonts.h"
 #include "tests/support/message_capture.h"
 
@@ -9,29 +10,13 @@
 
 namespace {
 
-// The single Kruti code points of the encoding table (first column).
+// The single Kruti code points of the encoding table.
 QVector<uint> table_code_points()
 {
     QVector<uint> points;
-    QFile file(QStringLiteral(KEYLOOM_KRUTI_TABLE));
-    if (!file.open(QIODevice::ReadOnly))
-        return points;
-    bool header = true;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        if (header) {
-            header = false;
-            continue;
-        }
-        const QString kruti = line.section(QLatin1Char('\t'), 0, 0);
-        if (kruti.contains(QLatin1Char(' ')))
-            continue;
-        bool ok = false;
-        points << kruti.mid(2).toUInt(&ok, 16);
-        if (!ok)
-            points.clear();
+    for (const engine_text::KrutiDevGlyph &glyph : engine_text::kruti_dev_glyphs()) {
+        if (glyph.kruti.size() == 1)
+            points << uint(glyph.kruti.front());
     }
     return points;
 }
@@ -77,7 +62,7 @@ private slots:
     void everyCodePointOfTheEncodingHasAGlyph()
     {
         const QVector<uint> points = table_code_points();
-        QVERIFY2(points.size() > 150, "the encoding table could not be read");
+        QVERIFY(points.size() > 150);
         for (const char *resource : {kKrutiResource, kDevLysResource}) {
             QFile file(QString::fromUtf8(resource));
             QVERIFY(file.open(QIODevice::ReadOnly));

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "engine/text/evaluation_language.h"
+
+#include <cstddef>
+#include <string>
+
+// The word forms the engine compares words by, each written once. A form is
+// a rule of the module that reads it: they differ in which bytes they drop,
+// and each says why.
+namespace engine_text {
+
+// The normalised word: the ASCII word marks stripped at both edges, A-Z
+// folded. The alignment's word measures and the pre-alignment window's
+// index compare words so.
+std::string normalized_word(const std::string &word);
+
+// The compact form: A-Z folded, tab, newline, space and the ASCII word marks
+// dropped wherever they stand, every other byte kept. The alignment (for a
+// word still being typed) and the scoring policy (for English pairs) grade
+// by it; it knows no language, as the plain path does not.
+std::string compact_form(const std::string &word);
+
+// The byte length of compact_form(word), without making it.
+std::size_t compact_form_size(const std::string &word);
+
+// The compact form of a Hindi reading (word_reading): the code points
+// without tab, newline, space, the ASCII word marks and the danda and double
+// danda, which an examiner grades as punctuation in Devanagari; no case.
+std::string reading_compact_form(const std::string &reading);
+
+// The language's edge marks (edge_punctuation_bounds) stripped, tab,
+// newline and space dropped wherever they stand, A-Z folded where the
+// language folds case: the form Level-2B binds words by.
+std::string level2b_compact_form(const std::string &word, EvaluationLanguage language);
+
+// As level2b_compact_form, but the interpreter's whitespace (with its wide
+// spaces, interpreter_space_length_at) and the zero-width characters are
+// dropped too: its same-word tests match a word split or joined by any of
+// them, when the bytes of the character lie inside the kept part.
+std::string interpreter_compact_form(const std::string &word, EvaluationLanguage language);
+
+} // namespace engine_text
