@@ -551,11 +551,17 @@ bool may_end_on_its_word(const std::vector<std::string> &reference, const std::v
 // Rows that reach the passage's end say the typist reached it, and so does a
 // word added there: realign_last_stretch keeps every typed word on a passage
 // word there ("...one one" for "...one by one" left out "by"). Yet "...in the
-// the" for "...in the end." stopped short of it. A stop with words added is
-// read there only as a tie broken (stops_better): it costs as much as the
-// best reading with every typed word on a passage word, and its last typed
-// word stands on its own passage word where that reading's does not. No rows
-// when the rows as they stand read better.
+// the" for "...in the end." stopped short of it, and so did "...use year. of
+// water jnd timely" for "...use of water and timely information, its ...
+// managed." (one word added and a slip, against the typed words laid over
+// the end). A stop with words added is read there as a tie broken
+// (stops_better): it costs as much as the best reading with every typed word
+// on a passage word, and its last typed word stands on its own passage word
+// where that reading's does not; or where it is clearly cheaper, by more than
+// kClearMargin: a saving of a word or two stays the typist's reaching the end.
+// No rows when the rows as they stand read better.
+constexpr int kClearMargin = 2 * kFull;
+
 Realigned stop_short_of_the_end(StretchWords &words, int cost, std::size_t drift)
 {
     if (!may_end_on_its_word(words.reference(), words.typed()))
@@ -563,8 +569,11 @@ Realigned stop_short_of_the_end(StretchWords &words, int cost, std::size_t drift
     Realigned realigned = align_stretch(words, true, false, cost + 1, drift);
     if (realigned.unreached == 0 || !realigned.endsOnItsWord)
         return Realigned{};
-    const Realigned noneAdded = align_stretch(words, true, true, realigned.cost + 1, drift);
-    if (noneAdded.cost != realigned.cost || noneAdded.endsOnItsWord)
+    // Past the bound, the reading with no word added comes back unreachable:
+    // the stop is then clearly cheaper.
+    const Realigned noneAdded = align_stretch(words, true, true, realigned.cost + kClearMargin + 1, drift);
+    const bool tieBroken = noneAdded.cost == realigned.cost && !noneAdded.endsOnItsWord;
+    if (!tieBroken && noneAdded.cost <= realigned.cost + kClearMargin)
         return Realigned{};
     return realigned;
 }

@@ -32,7 +32,7 @@
 // word typed wrong nor a word left out before a later copy of it. Rows that
 // reach the passage's end may so read a stop short of it, but only where the
 // words added make that stop no cheaper than keeping every typed word on a
-// passage word.
+// passage word, or clearly cheaper (by more than two full mistakes).
 //
 // A word typed twice with a passage word left out a little later, which
 // the alignment shows as words typed wrong at the same cost, becomes the

@@ -174,6 +174,33 @@ private slots:
                            "|the|addition_error",   "the|the|correct",
                            "fairness||unreached",   "of||unreached",
                            "the||unreached",        "administration.||unreached"};
+        // "...use year. of water jnd timely" for "...use of water and timely
+        // information, its uncertainty can certainly be managed.": a word
+        // added and a slip before a stop well short of the end, far cheaper
+        // than the typed words laid over the end and every word before left out.
+        QTest::newRow("words added before a stop short of the end")
+            << AlignmentRows{ok("better"),
+                             ok("use"),
+                             omit("of"),
+                             omit("water"),
+                             omit("and"),
+                             omit("timely"),
+                             omit("information,"),
+                             omit("its"),
+                             R("uncertainty", "year.", "substitution_error"),
+                             R("can", "of", "substitution_error"),
+                             R("certainly", "water", "substitution_error"),
+                             R("be", "jnd", "substitution_error"),
+                             R("managed.", "timely", "substitution_error")}
+            << QStringList{"better|better|correct",  "use|use|correct",         "|year.|addition_error",
+                           "of|of|correct",          "water|water|correct",     "and|jnd|spelling_error",
+                           "timely|timely|correct",  "information,||unreached", "its||unreached",
+                           "uncertainty||unreached", "can||unreached",          "certainly||unreached",
+                           "be||unreached",          "managed.||unreached"};
+        // "...one one" for "...one by one": a word left out costs as much as
+        // a word added at a stop short of the end, and the typist reached it.
+        QTest::newRow("word left out before the end, not a stop short of it")
+            << AlignmentRows{ok("one"), omit("by"), ok("one")} << QStringList();
         // A last word typed wrong stays the next passage word typed wrong,
         // and a doubled word that is a slip of it (a half) that slip.
         QTest::newRow("last word typed wrong at the stop")
