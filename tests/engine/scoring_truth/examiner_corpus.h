@@ -159,8 +159,11 @@ inline const ExaminerCase kExaminerCorpus[] = {
      "The committee will meet again waek next.", 0, 2},
     {"kruti swapped words, first word misspelt", "lHkh ds fy, ;g fu;e ,d leku gSA",
      "lHkh ds ;x fy, fu;e ,d leku gSA", 0, 2, true},
+    // A word added before "far", typed right, and "more" left out: two
+    // mistakes around a word typed right (once read as a swap with a word
+    // replaced, one mistake).
     {"swapped words, one replaced", "The new rules give far more power to the states.",
-     "The new rules give zebra far power to the states.", 1, 0},
+     "The new rules give zebra far power to the states.", 2, 0},
     // Hindi is judged by the letters it reads as: a slip of one Devanagari
     // letter is a half mistake however many keys the letter takes in Kruti
     // Dev, and the same letters typed in other keys are no mistake.

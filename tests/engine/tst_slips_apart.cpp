@@ -1,0 +1,401 @@
+// Slips a few words apart, typed into every shipped passage (English and
+// Kruti Dev): two slips with words typed right between them are each charged
+// as they would be alone, and a run of words typed twice (the eye went back a
+// line) costs one added word per word, the rows saying so.
+#include "engine/scoring/scoring_policy.h"
+
+#include "scoring_truth/shipped_passages.h"
+
+#include <QtTest>
+
+#include <array>
+#include <cctype>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The seven single slips of the sweep.
+enum class Slip { LeftOut, TypedTwice, ExtraWord, WrongWord, OneLetter, Joined, Swapped };
+constexpr std::array<Slip, 7> kSlips = {Slip::LeftOut, Slip::TypedTwice, Slip::ExtraWord, Slip::WrongWord,
+                                        Slip::OneLetter, Slip::Joined,     Slip::Swapped};
+
+const char *name_of(Slip slip)
+{
+    switch (slip) {
+    case Slip::LeftOut:
+        return "left out";
+    case Slip::TypedTwice:
+        return "typed twice";
+    case Slip::ExtraWord:
+        return "extra word";
+    case Slip::WrongWord:
+        return "wrong word";
+    case Slip::OneLetter:
+        return "one-letter slip";
+    case Slip::Joined:
+        return "two words joined";
+    case Slip::Swapped:
+        return "neighbours swapped";
+    }
+    return "";
+}
+
+// Passage words a slip takes: an extra word stands before its passage word,
+// which is typed right.
+std::size_t span_of(Slip slip)
+{
+    switch (slip) {
+    case Slip::ExtraWord:
+        return 0;
+    case Slip::Joined:
+    case Slip::Swapped:
+        return 2;
+    default:
+        return 1;
+    }
+}
+
+// What the typist typed for each passage word: the word, nothing, or more.
+using Typing = std::vector<std::vector<std::string>>;
+
+Typing typed_right(const std::vector<std::string> &words, std::size_t from, std::size_t to)
+{
+    Typing typing;
+    for (std::size_t i = from; i < to; ++i)
+        typing.push_back({words[i]});
+    return typing;
+}
+
+std::vector<std::string> typed_words(const Typing &typing, std::size_t count)
+{
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < count && i < typing.size(); ++i)
+        words.insert(words.end(), typing[i].begin(), typing[i].end());
+    return words;
+}
+
+std::string foreign_word(EvaluationLanguage language)
+{
+    return language == EvaluationLanguage::English ? "zebra" : "xqykc";
+}
+
+FairCharge charge_of_pair(const std::string &reference, const std::string &typed, EvaluationLanguage language)
+{
+    switch (ScoringPolicy::classify_pair(reference, typed, language)) {
+    case ScoringPolicy::PairPenaltyTier::NoPenalty:
+        return {};
+    case ScoringPolicy::PairPenaltyTier::Full:
+        return {1, 0};
+    default:
+        return {0, 1};
+    }
+}
+
+// The word with a letter near its middle typed twice; empty for a word
+// without an ASCII letter or digit.
+std::string doubled_letter(const std::string &word)
+{
+    for (std::size_t offset = 0; offset < word.size(); ++offset) {
+        for (const std::size_t at : {word.size() / 2 + offset, word.size() / 2 - offset}) {
+            if (at < word.size() && std::isalnum(static_cast<unsigned char>(word[at]))) {
+                std::string slipped = word;
+                slipped.insert(at, 1, word[at]);
+                return slipped;
+            }
+        }
+    }
+    return {};
+}
+
+// Makes `slip` at passage word `at` (`words` the stretch typed), with what it
+// costs alone; false where it would read as something else (a word typed
+// twice before its own twin, two equal neighbours swapped, a slip the policy
+// does not grade as one).
+bool make_slip(Slip slip, const std::vector<std::string> &words, std::size_t at, EvaluationLanguage language,
+               Typing *typing, FairCharge *alone)
+{
+    const std::string &word = words[at];
+    const auto equals = [&words](std::size_t i, const std::string &w) { return i < words.size() && words[i] == w; };
+    switch (slip) {
+    case Slip::LeftOut:
+        (*typing)[at].clear();
+        *alone = {1, 0};
+        return true;
+    case Slip::TypedTwice:
+        if (equals(at + 1, word) || (at > 0 && equals(at - 1, word)))
+            return false;
+        (*typing)[at] = {word, word};
+        *alone = {1, 0};
+        return true;
+    case Slip::ExtraWord:
+        (*typing)[at].insert((*typing)[at].begin(), foreign_word(language));
+        *alone = {1, 0};
+        return true;
+    case Slip::WrongWord:
+        *alone = charge_of_pair(word, foreign_word(language), language);
+        (*typing)[at] = {foreign_word(language)};
+        return *alone == FairCharge{1, 0};
+    case Slip::OneLetter: {
+        const std::string slipped = doubled_letter(word);
+        if (slipped.empty())
+            return false;
+        *alone = charge_of_pair(word, slipped, language);
+        (*typing)[at] = {slipped};
+        return *alone == FairCharge{0, 1};
+    }
+    case Slip::Joined: {
+        const std::string joined = word + words[at + 1];
+        *alone = charge_of_pair(word + ' ' + words[at + 1], joined, language);
+        (*typing)[at] = {joined};
+        (*typing)[at + 1].clear();
+        return *alone == FairCharge{0, 1};
+    }
+    case Slip::Swapped: {
+        const std::string &next = words[at + 1];
+        // Beside a twin of a swapped word a word typed twice and one left out
+        // read as well as the swap.
+        const auto twin = [&](std::size_t i) { return equals(i, word) || equals(i, next); };
+        if (word == next || (at > 0 && twin(at - 1)) || twin(at + 2))
+            return false;
+        std::swap((*typing)[at], (*typing)[at + 1]);
+        *alone = {0, 1};
+        return true;
+    }
+    }
+    return false;
+}
+
+// A word typed twice that is the word the other slip left out or typed
+// wrong, or that word with a one-letter slip: the typist typed the word again
+// (a retry), which may be read as one.
+bool reads_as_retry(Slip first, std::size_t firstAt, Slip second, std::size_t secondAt,
+                    const std::vector<std::string> &words, EvaluationLanguage language)
+{
+    const auto untyped = [](Slip slip) { return slip == Slip::LeftOut || slip == Slip::WrongWord; };
+    const auto retry = [&](std::size_t missed, std::size_t doubled) {
+        return charge_of_pair(words[missed], words[doubled], language).full == 0;
+    };
+    if (untyped(first) && second == Slip::TypedTwice)
+        return retry(firstAt, secondAt);
+    if (first == Slip::TypedTwice && untyped(second))
+        return retry(secondAt, firstAt);
+    return false;
+}
+
+// The passage holds a word again two words on ("tax, entry tax,") beside the
+// slips, in [from, to]: a word left out, added or doubled there may read as
+// well as two neighbours swapped, one full mistake of the two read as a half.
+bool swap_reading_nearby(const std::vector<std::string> &words, std::size_t from, std::size_t to)
+{
+    for (std::size_t i = from >= 2 ? from - 2 : 0; i <= to && i + 2 < words.size(); ++i) {
+        if (words[i] == words[i + 2])
+            return true;
+    }
+    return false;
+}
+
+// Places in each passage: every `stride`-th word (KL_PAIR_STRIDE, every
+// word with 1, which takes hours; KL_RUN_STRIDE for the runs).
+std::size_t stride(const char *variable, std::size_t otherwise)
+{
+    bool ok = false;
+    const int given = qEnvironmentVariableIntValue(variable, &ok);
+    return ok && given > 0 ? static_cast<std::size_t>(given) : otherwise;
+}
+
+// Words of the passage typed before the first slip, and after the second one
+// when the stretch is typed whole: past the tail rules' reach of the end.
+constexpr std::size_t kLead = 6;
+constexpr std::size_t kWholeTrail = 45;
+// Words typed after the last slip when the typist stops.
+constexpr std::size_t kStoppedTrail = 3;
+constexpr std::size_t kMaxGap = 5;
+
+// Rows charged with a mistake, as the word-counting methods read them (a
+// passage word a transposition moved is typed elsewhere: no mistake of its
+// own).
+int charged_rows(const FairReading &reading)
+{
+    int count = 0;
+    for (const QString &mistake : reading.mistakes)
+        count += mistake.startsWith(QLatin1String("not_typed ")) ? 0 : 1;
+    return count;
+}
+
+} // namespace
+
+class TestSlipsApart : public QObject
+{
+    Q_OBJECT
+
+    std::vector<ShippedPassage> m_passages;
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("KL_FAIR_SCORING", "on");
+        QString error;
+        m_passages = load_shipped_passages(&error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(m_passages.size(), std::size_t{24});
+    }
+    void cleanupTestCase() { qunsetenv("KL_FAIR_SCORING"); }
+
+    // Every pair of the seven slips, one to five words typed right between
+    // them, at places of every passage: typed to the end of a stretch of the
+    // passage that goes on 45 words past them (whole), or stopped 3 words
+    // after them (the stretch going on).
+    void pairsOfSlips()
+    {
+        std::map<std::string, int> tried;
+        std::map<std::string, int> wrong;
+        int places = 0;
+        int retries = 0;
+        int swapReadings = 0;
+        QStringList failures;
+        const std::size_t step = stride("KL_PAIR_STRIDE", 97);
+        for (const ShippedPassage &passage : m_passages) {
+            const std::vector<std::string> &all = passage.words;
+            for (std::size_t p = kLead + passage.words.size() % step; p + 2 * 2 + kMaxGap + 1 < all.size();
+                 p += step) {
+                ++places;
+                const std::size_t from = p - kLead;
+                for (const Slip first : kSlips) {
+                    for (const Slip second : kSlips) {
+                        for (std::size_t gap = 1; gap <= kMaxGap; ++gap) {
+                            const std::size_t secondAt = p + span_of(first) + gap;
+                            const std::size_t end = secondAt + std::max<std::size_t>(span_of(second), 1);
+                            if (end + kStoppedTrail > all.size())
+                                continue;
+                            const std::size_t to = std::min(all.size(), end + kWholeTrail);
+                            const std::vector<std::string> words(all.begin() + static_cast<long>(from),
+                                                                 all.begin() + static_cast<long>(to));
+                            Typing typing = typed_right(words, 0, words.size());
+                            FairCharge firstAlone;
+                            FairCharge secondAlone;
+                            if (!make_slip(first, words, p - from, passage.language, &typing, &firstAlone) ||
+                                !make_slip(second, words, secondAt - from, passage.language, &typing,
+                                           &secondAlone))
+                                continue;
+                            if (reads_as_retry(first, p - from, second, secondAt - from, words,
+                                               passage.language)) {
+                                ++retries;
+                                continue;
+                            }
+                            const std::string reference = join_words(words, 0, words.size());
+                            for (const bool stopped : {false, true}) {
+                                const std::string pair = std::string(name_of(first)) + ", " + name_of(second);
+                                ++tried[pair];
+                                const std::vector<std::string> typed =
+                                    typed_words(typing, stopped ? end - from + kStoppedTrail : typing.size());
+                                const FairReading reading = fair_reading(
+                                    reference, join_words(typed, 0, typed.size()), passage.language);
+                                const FairCharge expected = firstAlone + secondAlone;
+                                QStringList faults = row_contract_faults(reading, words, typed);
+                                if (reading.charge != expected && expected.full > 0 &&
+                                    reading.charge == FairCharge{expected.full - 1, expected.half + 1} &&
+                                    swap_reading_nearby(words, p - from, end - from)) {
+                                    ++swapReadings;
+                                } else if (reading.charge != expected)
+                                    faults.prepend(QStringLiteral("%1 full, %2 half for %3 full, %4 half")
+                                                       .arg(reading.charge.full)
+                                                       .arg(reading.charge.half)
+                                                       .arg(expected.full)
+                                                       .arg(expected.half));
+                                if (charged_rows(reading) != reading.charge.full + reading.charge.half)
+                                    faults << QStringLiteral("%1 charged rows").arg(charged_rows(reading));
+                                if (faults.isEmpty())
+                                    continue;
+                                ++wrong[pair];
+                                const std::size_t shownFrom = p - from >= 2 ? p - from - 2 : 0;
+                                const std::vector<std::string> shown =
+                                    typed_words(Typing(typing.begin() + static_cast<long>(shownFrom),
+                                                       typing.begin() + static_cast<long>(
+                                                                            std::min(typing.size(), end - from + 2))),
+                                                typing.size());
+                                failures << QStringLiteral("%1 word %2, %3 (%4 apart, %5): \"...%6...\": %7 (%8)")
+                                                .arg(passage.id)
+                                                .arg(p)
+                                                .arg(QString::fromStdString(pair))
+                                                .arg(gap)
+                                                .arg(stopped ? "stopped" : "whole")
+                                                .arg(QString::fromStdString(join_words(shown, 0, shown.size())))
+                                                .arg(faults.join(QLatin1String("; ")))
+                                                .arg(reading.mistakes.join(QLatin1String(", ")));
+                            }
+                        }
+                    }
+                }
+            }
+        }
+        int total = 0;
+        for (const auto &[pair, count] : tried) {
+            total += count;
+            if (wrong[pair] > 0)
+                qInfo("%-40s %5d transcripts, %d wrong", pair.c_str(), count, wrong[pair]);
+        }
+        qInfo("%d places, %d pairs of slips typed (whole and stopped), %d wrong; not counted: %d words "
+              "typed twice that the other slip left out or typed wrong (a retry); taken as charged: %d "
+              "read as a swap beside a word the passage repeats",
+              places, total, static_cast<int>(failures.size()), retries, swapReadings);
+        if (qEnvironmentVariableIsSet("KL_SWEEP_VERBOSE")) {
+            for (const QString &failure : failures)
+                qInfo("%s", qPrintable(failure));
+        }
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 8).join(QLatin1String("\n"))));
+    }
+
+    // Runs of 2 to 14 words typed twice, the passage typed to its end or
+    // stopped 6 words after the run: one added word per word of the run, as
+    // many rows charged, every passage word once.
+    void runsTypedTwice()
+    {
+        int tried = 0;
+        QStringList failures;
+        const std::size_t step = stride("KL_RUN_STRIDE", 89);
+        for (const ShippedPassage &passage : m_passages) {
+            const std::vector<std::string> &words = passage.words;
+            const std::string reference = join_words(words, 0, words.size());
+            for (std::size_t p = 1 + words.size() % step; p + 14 + 6 < words.size(); p += step) {
+                for (std::size_t k = 2; k <= 14; ++k) {
+                    Typing typing = typed_right(words, 0, words.size());
+                    for (std::size_t i = p; i < p + k; ++i)
+                        typing[p + k - 1].push_back(words[i]);
+                    for (const bool stopped : {false, true}) {
+                        ++tried;
+                        const std::vector<std::string> typed =
+                            typed_words(typing, stopped ? p + k + 6 : typing.size());
+                        const FairReading reading =
+                            fair_reading(reference, join_words(typed, 0, typed.size()), passage.language);
+                        QStringList faults = row_contract_faults(reading, words, typed);
+                        if (reading.charge != FairCharge{static_cast<int>(k), 0})
+                            faults.prepend(QStringLiteral("%1 full, %2 half")
+                                               .arg(reading.charge.full)
+                                               .arg(reading.charge.half));
+                        if (charged_rows(reading) != static_cast<int>(k))
+                            faults << QStringLiteral("%1 charged rows").arg(charged_rows(reading));
+                        if (!faults.isEmpty())
+                            failures << QStringLiteral("%1: %2 words from word %3 typed twice (%4): %5 (%6)")
+                                            .arg(passage.id)
+                                            .arg(k)
+                                            .arg(p)
+                                            .arg(stopped ? "stopped" : "whole")
+                                            .arg(faults.join(QLatin1String("; ")))
+                                            .arg(reading.mistakes.join(QLatin1String(", ")));
+                    }
+                }
+            }
+        }
+        qInfo("%d runs typed twice, %d wrong", tried, static_cast<int>(failures.size()));
+        if (qEnvironmentVariableIsSet("KL_SWEEP_VERBOSE")) {
+            for (const QString &failure : failures)
+                qInfo("%s", qPrintable(failure));
+        }
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 8).join(QLatin1String("\n"))));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSlipsApart)
+#include "tst_slips_apart.moc"
