@@ -252,4 +252,69 @@ inline const ExaminerCase kExaminerCorpus[] = {
     {"unicode one letter under the reph", "पुलिस ने इस मामले में तुरंत कार्रवाई की",
      "पुलिस ने इस मामले में तुरंत कार्सवाई की", 0, 1, true},
     {"kruti matra slip, the last word", "ge ?kj tk jgs gS", "ge ?kj tk jgs gs", 0, 1, true},
+    // Two slips with words typed right between them: each charged as alone.
+    {"word left out, a word typed twice two words on",
+     "more than in the fifty years before. A farmer who once travelled to the district headquarters",
+     "more than in the years before. A farmer farmer who once travelled to the district headquarters", 2, 0},
+    {"word left out, the next but one typed twice",
+     "The report shall be submitted by 31 March 2025. Owners who fail to do so will pay a fine.",
+     "The report shall be submitted by 31 2025. Owners Owners who fail to do so will pay a fine.", 2, 0},
+    {"word left out, a word typed twice two words on, stopped",
+     "more than in the fifty years before. A farmer who once travelled to the district headquarters",
+     "more than in the years before. A farmer farmer who once", 2, 0},
+    {"word left out, an extra word two words on",
+     "Public servants must act with honesty and care in every case.",
+     "Public servants must act honesty and zebra care in every case.", 2, 0},
+    {"word typed twice, a word left out three words on",
+     "Applications for caste certificates, income certificates, pensions and scholarships are filed online.",
+     "Applications for for caste certificates, certificates, pensions and scholarships are filed online.", 2,
+     0},
+    {"words swapped, a slip three words on", "The new rules give far more power to the states and the people.",
+     "The new rules give more far power to the sttes and the people.", 0, 2},
+    {"words swapped, an extra word two words on",
+     "The new rules give far more power to the states and the people.",
+     "The new rules give more far power to zebra the states and the people.", 1, 1},
+    {"kruti word left out, a word typed twice four words on",
+     "rc Hkkjr ,d laizHkq yksdrkaf=d x.kjkT; cu x;kA blh dkj.k ;g fnu izfro\"kZ x.kra= fnol ds :i esa",
+     "rc Hkkjr ,d laizHkq yksdrkaf=d x.kjkT; x;kA blh dkj.k ;g fnu fnu izfro\"kZ x.kra= fnol ds :i esa", 2,
+     0, true},
+    {"kruti words swapped, an extra word two words on", "lHkh ds fy, ;g fu;e ,d leku gS vkSj lcdks ekuuk gSA",
+     "lHkh ds ;g fy, fu;e ,d xqykc leku gS vkSj lcdks ekuuk gSA", 1, 1, true},
+    // A line typed a second time: every word of it once more.
+    {"sentence typed twice",
+     "Each application must be sent along with two sets of self attested photocopies and four recent "
+     "passport size photographs. The form must reach the office before the last date.",
+     "Each application must be sent along with two sets of self attested photocopies and four recent "
+     "passport size photographs. along with two sets of self attested photocopies and four recent passport "
+     "size photographs. The form must reach the office before the last date.",
+     14, 0},
+    {"words typed twice before a stop, a later copy of short ones",
+     "Telemedicine links allow a doctor in a district hospital to advise a patient in a distant village. "
+     "Serious problems remain in the supply of doctors to rural areas.",
+     "Telemedicine links allow a doctor in a district hospital to allow a doctor in a district hospital to "
+     "advise a patient in a distant",
+     8, 0},
+    {"kruti words typed twice",
+     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA lafo/kku lHkk us yxHkx rhu o\"kZ "
+     "rd blds izR;sd vuqPNsn ij fopkj fd;kA",
+     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA fo'o ds lcls foLr`r fyf[kr "
+     "lafo/kkuksa esa ls ,d gSA lafo/kku lHkk us yxHkx rhu o\"kZ rd blds izR;sd vuqPNsn ij fopkj fd;kA",
+     10, 0, true},
+    // One wrong word for two passage words, and the first of them left out
+    // again further on: three mistakes, the later one charged too.
+    {"wrong word for two words, one of them left out again later",
+     "The State was asked to organise village panchayats and to give them the powers they need. Every "
+     "village council meets twice a year to plan the work of the village school and its roads.",
+     "The State was asked to organise zebra and to give them the powers they need. Every council meets "
+     "twice a year to plan the work of the village school and its roads.",
+     3, 0},
+    // Slips side by side and a word typed right between others, as an
+    // examiner marks them: a wrong word, a missing space, two swaps, a slip,
+    // an extra word, a word left out, a missing space.
+    {"many slips, each on its own",
+     "a penalty on an officer who has denied information without reasonable cause. Public authorities are "
+     "also expected to publish a great deal of information on their own, including",
+     "a an on an officer who hasdenied without information resonable cause. Public are authorities also deal "
+     "expected to publish a great deal of on their own,including",
+     3, 5},
 };
