@@ -1,4 +1,5 @@
 #include "engine/interpreter/mistake_interpreter_l2b_shadow.h"
+#include "engine/interpreter/interpreter_word_tests.h"
 #include "engine/text/evaluation_memo.h"
 #include "engine/text/unit_edit_distance.h"
 #include "engine/text/whitespace.h"
@@ -35,6 +36,7 @@ constexpr int kStatusCollisionCandidate = 3;
 constexpr int kStatusCollisionProjection = 4;
 
 constexpr char kReasonZeroFuzzy[] = "zero_fuzzy_match";
+constexpr char kReasonNotRetry[] = "not_a_retry";
 constexpr char kReasonAnchorUnstable[] = "anchor_unstable";
 constexpr char kLabelSeparator[] = " -> ";
 
@@ -198,6 +200,12 @@ std::pair<double, double> compute_fuzzy_signals(const std::string &reference_wor
 bool etype_has(const std::string &etype, const char *text)
 {
     return etype.find(text) != std::string::npos;
+}
+
+// A half of an exploded weak substitution: a word typed wrong in place.
+bool exploded(const ZoneRow &row)
+{
+    return !etype_has(row.etype, "omission") && !etype_has(row.etype, "addition");
 }
 
 bool row_is_correct_anchor(const AlignmentRows &rows, std::int32_t index, EvaluationLanguage language)
@@ -388,15 +396,22 @@ void bind_zone(const SemanticZone &zone, const std::unordered_set<std::int32_t> 
                 event.edit = signals.second;
             };
             const bool nearZero = score < kNearZeroScore;
-            if (nearZero || collides) {
+            // A word typed wrong in place (half of an exploded substitution)
+            // is bound elsewhere only to the word typed again: bound to any
+            // other it costs the same and shows the typed words out of order.
+            const bool notRetry =
+                !nearZero && (exploded(omission) || exploded(addition)) &&
+                !interpreter_words::is_retry_of(omission.reference_word, addition.typed_word, language);
+            if (nearZero || notRetry || collides) {
                 if (!listRejected)
                     continue;
                 IntentCandidateEvent rejected;
                 describe(rejected);
-                rejected.status = nearZero ? kStatusNearZero : kStatusCollisionCandidate;
+                rejected.status = nearZero || notRetry ? kStatusNearZero : kStatusCollisionCandidate;
                 rejected.reason =
-                    nearZero ? std::string(kReasonZeroFuzzy)
-                             : check_collision(omission.row_index, addition.row_index, owned_rows, groups);
+                    nearZero   ? std::string(kReasonZeroFuzzy)
+                    : notRetry ? std::string(kReasonNotRetry)
+                               : check_collision(omission.row_index, addition.row_index, owned_rows, groups);
                 dry_run.rejected.push_back(std::move(rejected));
                 continue;
             }
@@ -887,6 +902,11 @@ void reorder_l2b_zone_rows_chronologically(AlignmentRows *rows, const AlignmentR
             mapped.push_back(entry);
             entries.push_back(std::move(entry));
         }
+        // Without a word bound to where it was typed the zone's rows stand in
+        // the order typed already; moving its extra words before its left-out
+        // ones would carry them past the rows between.
+        if (mapped.empty())
+            continue;
         for (const std::int32_t row : zone.preserved_additions) {
             if (takes_part(row))
                 entries.push_back(make_entry(row, lookup_or(typed_positions, row, -1)));

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -353,6 +354,20 @@ AlignmentRows presentation_cleanup_alignment(const AlignmentRows &input, const L
         default:
             break;
         }
+    }
+    // A word the tail reconciliation moved onto the passage word it was
+    // typed for shows there only: the row it was typed on, which no group
+    // reads, gives it up.
+    std::unordered_set<std::int32_t> grouped;
+    for (const LogicalMistakeGroup &group : groups) {
+        grouped.insert(group.rows.begin(), group.rows.end());
+        grouped.insert({group.anchor1, group.anchor2, group.anchor3});
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+        AlignmentRow &row = rows[i];
+        if (etype_of(row) == "skipped_by_jump" && ref_of(row).empty() &&
+            grouped.count(static_cast<std::int32_t>(i)) == 0)
+            typed_of(row).clear();
     }
     return rows;
 }

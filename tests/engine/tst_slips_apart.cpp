@@ -8,9 +8,11 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -224,6 +226,25 @@ int charged_rows(const FairReading &reading)
     return count;
 }
 
+// The typed words the rows show are the transcript's, each once, whatever
+// their order.
+bool typed_words_kept(const FairReading &reading, std::vector<std::string> typed)
+{
+    std::vector<std::string> shown;
+    for (const QVariant &row : reading.rows) {
+        for (const QString &word :
+             row.toMap().value(kRowMapTypedWord).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            shown.push_back(word.toStdString());
+    }
+    std::sort(shown.begin(), shown.end());
+    std::sort(typed.begin(), typed.end());
+    return shown == typed;
+}
+
+// The share of random transcripts, in percent, whose rows may show typed
+// words out of the order typed: what the fair path achieves (5 of 192).
+constexpr int kOutOfOrderMark = 3;
+
 } // namespace
 
 class TestSlipsApart : public QObject
@@ -394,6 +415,79 @@ private slots:
                 qInfo("%s", qPrintable(failure));
         }
         QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 8).join(QLatin1String("\n"))));
+    }
+
+    // Seeded random transcripts of every passage, a slip of one of the seven
+    // kinds at 8 % (light) or 24 % (heavy) of the words, stopped after 60 to
+    // 100 % of the passage: the rows hold every passage word once, in order,
+    // and every typed word once. Where slips pile up side by side a word may
+    // be read as typed for a passage word a place away (a word left out and
+    // a word added read as one wrong word, or a retry), and it is shown on
+    // that passage word, out of the order typed (the order mark below).
+    void randomTranscriptsKeepEveryWord()
+    {
+        std::mt19937 random(43);
+        int tried = 0;
+        int outOfOrder = 0;
+        QStringList failures;
+        for (int round = 0; round < 8; ++round) {
+            const bool heavy = round % 2 == 1;
+            for (const ShippedPassage &passage : m_passages) {
+                const std::vector<std::string> &words = passage.words;
+                const std::size_t stop = words.size() * (60 + random() % 41) / 100;
+                std::vector<std::string> typed;
+                for (std::size_t i = 0; i < stop; ++i) {
+                    const std::string &word = words[i];
+                    if (random() % 100 >= (heavy ? 24u : 8u)) {
+                        typed.push_back(word);
+                        continue;
+                    }
+                    const bool pair = i + 1 < stop;
+                    switch (kSlips[random() % kSlips.size()]) {
+                    case Slip::LeftOut:
+                        break;
+                    case Slip::TypedTwice:
+                        typed.insert(typed.end(), {word, word});
+                        break;
+                    case Slip::ExtraWord:
+                        typed.insert(typed.end(), {foreign_word(passage.language), word});
+                        break;
+                    case Slip::WrongWord:
+                        typed.push_back(foreign_word(passage.language));
+                        break;
+                    case Slip::OneLetter:
+                        typed.push_back(doubled_letter(word).empty() ? word : doubled_letter(word));
+                        break;
+                    case Slip::Joined:
+                        typed.push_back(pair ? word + words[++i] : word);
+                        break;
+                    case Slip::Swapped:
+                        if (pair)
+                            typed.push_back(words[i + 1]);
+                        typed.push_back(word);
+                        i += pair ? 1 : 0;
+                        break;
+                    }
+                }
+                ++tried;
+                const FairReading reading = fair_reading(join_words(words, 0, words.size()),
+                                                         join_words(typed, 0, typed.size()), passage.language);
+                QStringList faults = row_contract_faults(reading, words, typed);
+                if (faults.size() == 1 && faults.front().startsWith(QLatin1String("typed paragraph")) &&
+                    typed_words_kept(reading, typed)) {
+                    ++outOfOrder;
+                    continue;
+                }
+                if (!faults.isEmpty())
+                    failures << QStringLiteral("%1, %2 typing: %3")
+                                    .arg(passage.id, heavy ? "heavy" : "light", faults.join(QLatin1String("; ")));
+            }
+        }
+        qInfo("%d random transcripts, %d with a row fault, %d with typed words shown out of the order typed",
+              tried, static_cast<int>(failures.size()), outOfOrder);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 8).join(QLatin1String("\n"))));
+        QVERIFY2(outOfOrder * 100 <= kOutOfOrderMark * tried,
+                 qPrintable(QStringLiteral("%1 transcripts out of order").arg(outOfOrder)));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "engine/interpreter/presentation_cleanup.h"
+#include "engine/interpreter/tail_reconciliation.h"
 #include "engine/scoring/scoring_policy.h"
 
 #include <QtTest>
@@ -205,6 +206,19 @@ private slots:
     // further on still holds its old words (the same passage word left out
     // again): that row is no row of the group, and its own mistake is
     // charged.
+    // The tail reconciliation moved "their" typed late onto its passage word
+    // and left the row it was typed on skipped: the word shows once, on the
+    // passage word.
+    void movedWordShowsOnce()
+    {
+        AlignmentRows rows{{"a", "a", "correct"}, {"their", "", "omission_error"}, {"b", "b", "correct"},
+                           {"c", "c", "correct"},  {"", "their", "addition_error"}};
+        OwnedRows owned;
+        reconcile_local_tail_add_omit_pairs(rows, &owned, EvaluationLanguage::English);
+        QCOMPARE(describe(presentation_cleanup_alignment(rows, {}, EvaluationLanguage::English)),
+                 QString("a/a/correct | their/their/correct | b/b/correct | c/c/correct | //skipped_by_jump"));
+    }
+
     void remapLeavesOtherRowsOfTheSameWords()
     {
         const AlignmentRows rows{{"organise", "organise", "correct"}, {"village", "", "omission_error"},
