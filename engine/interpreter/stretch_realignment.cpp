@@ -216,6 +216,37 @@ public:
                hyphen_for_space(split(j), reference);
     }
 
+    // Some typed word is some passage words with a space slipped, or some two
+    // typed words one passage word, where an alignment at most `maxDrift`
+    // words from the diagonal can take it (in its cell (passage words, typed
+    // words) so far).
+    bool any_join(std::size_t maxDrift)
+    {
+        const auto typedRange = [&](std::size_t i, std::size_t *first, std::size_t *last) {
+            *first = maxDrift == kAnyDrift || i <= maxDrift ? 0 : i - maxDrift;
+            *last = maxDrift == kAnyDrift ? m_typed.size() : std::min(m_typed.size(), i + maxDrift);
+        };
+        std::size_t first = 0;
+        std::size_t last = 0;
+        for (std::size_t end = 2; end <= m_reference.size(); ++end) {
+            typedRange(end, &first, &last);
+            for (std::size_t count = 2; count <= std::min<std::size_t>(end, kMaxMergeWords); ++count) {
+                for (std::size_t j = std::max<std::size_t>(first, 1); j <= last; ++j) {
+                    if (merge_slips(end, count, j - 1))
+                        return true;
+                }
+            }
+        }
+        for (std::size_t i = 1; i <= m_reference.size(); ++i) {
+            typedRange(i, &first, &last);
+            for (std::size_t j = std::max<std::size_t>(first, 2); j <= last; ++j) {
+                if (split_slips(i - 1, j - 1))
+                    return true;
+            }
+        }
+        return false;
+    }
+
 private:
     const std::vector<std::string> &m_reference;
     const std::vector<std::string> &m_typed;
@@ -639,6 +670,11 @@ Realigned realign_stretch(const AlignmentRows &rows, std::size_t from, std::size
     const int band = static_cast<int>(kMaxCells / (reference.size() + 1));
     int cost = stretch_cost(rows, from, to, lastTyped, language, band);
     const std::size_t drift = drift_allowed(reference.size(), typed.size(), cost);
+    // A long run of mistakes (a garbled block, aligned within a narrow band)
+    // holds no words typed right to find: it is aligned again only where the
+    // typist stopped in it, or for a word typed as two or words as one.
+    if (drift == kBandDrift && !end.stopped && !end.atPassageEnd && !words.any_join(drift))
+        return Realigned{};
     if (cost > band)
         cost = stretch_cost(rows, from, to, lastTyped, language, kUnreachable);
     // A stop as dear as the rows may still read better (stops_better), and so
