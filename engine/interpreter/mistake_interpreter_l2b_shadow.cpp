@@ -424,8 +424,9 @@ void bind_zone(const SemanticZone &zone, const std::unordered_set<std::int32_t> 
             if (nearZero || collides) {
                 if (listRejected)
                     reject(candidate, nearZero ? kStatusNearZero : kStatusCollisionCandidate,
-                           nearZero ? std::string(kReasonZeroFuzzy)
-                                    : check_collision(omission.row_index, addition.row_index, owned_rows, groups));
+                           nearZero
+                               ? std::string(kReasonZeroFuzzy)
+                               : check_collision(omission.row_index, addition.row_index, owned_rows, groups));
                 continue;
             }
             if (bound[a])

@@ -21,6 +21,8 @@ constexpr int kMaxMergeWords = 5; // as many passage words as the alignment join
 // diagonal allowed to a stretch that would need more (drift_allowed).
 constexpr std::size_t kMaxCells = 1024;
 constexpr std::size_t kBandDrift = 1;
+// A stretch whose whole table has no more cells is aligned whole.
+constexpr std::size_t kWholeTableCells = 4096;
 // A stretch whose table has more cells keeps its rows, as does one whose
 // passage and typed bytes multiply past kMaxBytePairs (every pair compared
 // costs the product of its byte lengths).
@@ -393,15 +395,15 @@ Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int b
                     const int start = from(i - k, j - 1);
                     if (start > least || start > best.cost || !words.merge_slips(i, k, j - 1))
                         continue;
-                    consider(start + pair_cost(words.merged(i, k), typed[j - 1], language), rightAt(i - k, j - 1),
-                             Step::Merge, static_cast<std::uint8_t>(k));
+                    consider(start + pair_cost(words.merged(i, k), typed[j - 1], language),
+                             rightAt(i - k, j - 1), Step::Merge, static_cast<std::uint8_t>(k));
                 }
             }
             if (i > 0 && j > 1) {
                 const int start = from(i - 1, j - 2);
                 if (start <= least && start <= best.cost && words.split_slips(i - 1, j - 1))
-                    consider(start + pair_cost(reference[i - 1], words.split(j - 1), language), rightAt(i - 1, j - 2),
-                             Step::Split);
+                    consider(start + pair_cost(reference[i - 1], words.split(j - 1), language),
+                             rightAt(i - 1, j - 2), Step::Split);
             }
             if (omit < kUnreachable)
                 consider(omit, rightAt(i - 1, j), Step::Omit);
@@ -511,6 +513,9 @@ Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int b
 // later copy the alignment laid a run typed twice over; such rows are aligned
 // again with their neighbours.
 constexpr std::size_t kInStep = 3;
+// The last stretch goes back to two correct rows: only the typed run and the
+// words left out before it are moved, the rows before stay.
+constexpr std::size_t kLastStretchInStep = 2;
 
 bool bounds_stretch(const AlignmentRows &rows, std::size_t q, std::size_t inStep = kInStep)
 {
@@ -548,11 +553,14 @@ bool fits(const std::vector<std::string> &reference, const std::vector<std::stri
 // most of its table: it is aligned within kBandDrift words of its diagonal,
 // the typist taken to carry on from where the stretch begins (a garbled run
 // up to the stop then lies on the passage words from there, the words after
-// it unreached).
+// it unreached). A small table is aligned whole whatever it costs: a few
+// words typed where the typist stopped, against the many passage words after
+// them (a run typed twice there, laid over the passage words after it).
 std::size_t drift_allowed(std::size_t referenceWords, std::size_t typedWords, int cost)
 {
     const std::size_t band = kMaxCells / (referenceWords + 1);
-    if (std::min(typedWords, static_cast<std::size_t>(cost)) < band)
+    if (std::min(typedWords, static_cast<std::size_t>(cost)) < band ||
+        (referenceWords + 1) * (typedWords + 1) <= kWholeTableCells)
         return kAnyDrift;
     return kBandDrift;
 }
@@ -650,9 +658,9 @@ struct StretchEnd
 
 // The rows [from, to) aligned again, or no rows where they read no better
 // (reads_better_in_place, or a stop read better). `withRowBefore`: the rows
-// start with the correct row before a stretch
-// whose own alignment left the last typed word off its passage word; only a
-// stop that puts it there is of use.
+// start with the correct row before a stretch whose own alignment left the
+// last typed word off its passage word; only a stop that puts it there is of
+// use.
 Realigned realign_stretch(const AlignmentRows &rows, std::size_t from, std::size_t to, std::int32_t lastTyped,
                           const StretchEnd &end, bool withRowBefore, EvaluationLanguage language)
 {
@@ -718,7 +726,7 @@ bool realign_last_stretch(AlignmentRows *rows, EvaluationLanguage language, bool
         --from;
     if (from == typedFrom)
         return false;
-    while (from > 0 && !bounds_stretch(*rows, from - 1, 2))
+    while (from > 0 && !bounds_stretch(*rows, from - 1, kLastStretchInStep))
         --from;
 
     std::vector<std::string> reference;

@@ -72,10 +72,9 @@ struct TailAddition
 // closest resemblance. Across a word typed right only the word typed again
 // pairs (is_retry_of, or its beginning as the last typed word: the stop cut
 // it); any other is a word added, a mistake of its own.
-std::vector<std::pair<std::int32_t, std::int32_t>> pair_tail_rows(const AlignmentRows &rows,
-                                                                  const std::vector<std::int32_t> &omissions,
-                                                                  std::vector<TailAddition> &additions,
-                                                                  std::int32_t lastTyped, EvaluationLanguage language)
+std::vector<std::pair<std::int32_t, std::int32_t>>
+pair_tail_rows(const AlignmentRows &rows, const std::vector<std::int32_t> &omissions,
+               std::vector<TailAddition> &additions, std::int32_t lastTyped, EvaluationLanguage language)
 {
     std::vector<std::pair<std::int32_t, std::int32_t>> pairs;
     std::size_t first_free = 0;
@@ -98,7 +97,8 @@ std::vector<std::pair<std::int32_t, std::int32_t>> pair_tail_rows(const Alignmen
                     continue;
                 const std::string &typed = row_typed(row_at(rows, additions[c].row));
                 const bool unfinished = is_strict_incomplete_prefix(typed, reference, language);
-                if (word_typed_right_between(rows, o, additions[c].row) && !is_retry_of(reference, typed, language) &&
+                if (word_typed_right_between(rows, o, additions[c].row) &&
+                    !is_retry_of(reference, typed, language) &&
                     !(unfinished && additions[c].row == lastTyped))
                     continue;
                 const double score = tail_bind_fuzzy_score(reference, typed, language);

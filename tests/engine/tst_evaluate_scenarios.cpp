@@ -128,12 +128,8 @@ private slots:
         QTest::newRow("swap with a misspelling")
             << QByteArray("alpha bravo charlie delta echo foxtrot")
             << QByteArray("alpha charlee bravo delta echo foxtrot")
-            << QStringList{"alpha|alpha|correct",
-                           "|charlee|addition_error",
-                           "bravo|bravo|correct",
-                           "charlie||omission_error",
-                           "delta|delta|correct",
-                           "echo|echo|correct",
+            << QStringList{"alpha|alpha|correct",     "|charlee|addition_error", "bravo|bravo|correct",
+                           "charlie||omission_error", "delta|delta|correct",     "echo|echo|correct",
                            "foxtrot|foxtrot|correct"}
             << QStringList{"7 w=0.5 rows=[1,2,3] anchors=(-1,3,1) L1"}
             << Figures{0, 5, 0, 0, 2, 0, 0, 0, 38, 6.6, 86.84, 6, 4, 2, 6};
@@ -243,10 +239,18 @@ private slots:
         QTest::newRow("swap one word before the end")
             << QByteArray("the quick brown fox jumps over the lazy dog and the cat")
             << QByteArray("the quick brown fox jumps over the lazy dog the and cat")
-            << QStringList{"the|the|correct",   "quick|quick|correct",        "brown|brown|correct",
-                           "fox|fox|correct",   "jumps|jumps|correct",        "over|over|correct",
-                           "the|the|correct",   "lazy|lazy|correct",          "dog|dog|correct",
-                           "and|the|substitution_error", "the|and|substitution_error", "cat|cat|correct"}
+            << QStringList{"the|the|correct",
+                           "quick|quick|correct",
+                           "brown|brown|correct",
+                           "fox|fox|correct",
+                           "jumps|jumps|correct",
+                           "over|over|correct",
+                           "the|the|correct",
+                           "lazy|lazy|correct",
+                           "dog|dog|correct",
+                           "and|the|substitution_error",
+                           "the|and|substitution_error",
+                           "cat|cat|correct"}
             << QStringList{"7 w=0.5 rows=[9,10] anchors=(-1,-1,-1) L1"}
             << Figures{0, 2.5, 0, 0, 1, 0, 0, 0, 55, 10.5, 95.45, 12, 11, 1, 11};
 

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <map>
 #include <random>
 #include <string>
@@ -20,7 +19,7 @@ namespace {
 
 // The seven single slips of the sweep.
 enum class Slip { LeftOut, TypedTwice, ExtraWord, WrongWord, OneLetter, Joined, Swapped };
-constexpr std::array<Slip, 7> kSlips = {Slip::LeftOut, Slip::TypedTwice, Slip::ExtraWord, Slip::WrongWord,
+constexpr std::array<Slip, 7> kSlips = {Slip::LeftOut,   Slip::TypedTwice, Slip::ExtraWord, Slip::WrongWord,
                                         Slip::OneLetter, Slip::Joined,     Slip::Swapped};
 
 const char *name_of(Slip slip)
@@ -95,22 +94,6 @@ FairCharge charge_of_pair(const std::string &reference, const std::string &typed
     }
 }
 
-// The word with a letter near its middle typed twice; empty for a word
-// without an ASCII letter or digit.
-std::string doubled_letter(const std::string &word)
-{
-    for (std::size_t offset = 0; offset < word.size(); ++offset) {
-        for (const std::size_t at : {word.size() / 2 + offset, word.size() / 2 - offset}) {
-            if (at < word.size() && std::isalnum(static_cast<unsigned char>(word[at]))) {
-                std::string slipped = word;
-                slipped.insert(at, 1, word[at]);
-                return slipped;
-            }
-        }
-    }
-    return {};
-}
-
 // Makes `slip` at passage word `at` (`words` the stretch typed), with what it
 // costs alone; false where it would read as something else (a word typed
 // twice before its own twin, two equal neighbours swapped, a slip the policy
@@ -119,7 +102,9 @@ bool make_slip(Slip slip, const std::vector<std::string> &words, std::size_t at,
                Typing *typing, FairCharge *alone)
 {
     const std::string &word = words[at];
-    const auto equals = [&words](std::size_t i, const std::string &w) { return i < words.size() && words[i] == w; };
+    const auto equals = [&words](std::size_t i, const std::string &w) {
+        return i < words.size() && words[i] == w;
+    };
     switch (slip) {
     case Slip::LeftOut:
         (*typing)[at].clear();
@@ -186,25 +171,20 @@ bool reads_as_retry(Slip first, std::size_t firstAt, Slip second, std::size_t se
     return false;
 }
 
-// The passage holds a word again two words on ("tax, entry tax,") beside the
-// slips, in [from, to]: a word left out, added or doubled there may read as
-// well as two neighbours swapped, one full mistake of the two read as a half.
-bool swap_reading_nearby(const std::vector<std::string> &words, std::size_t from, std::size_t to)
+// A cheaper reading the passage allows beside the slips, in [from, to]: a
+// word again two words on ("tax, entry tax,": a word left out, added or
+// doubled there reads as well as two neighbours swapped), or two neighbours
+// one letter apart ("C. R.", "at a": a word left out beside them reads as the
+// other typed with a slip). One of the two full mistakes is then a half.
+bool cheaper_reading_nearby(const std::vector<std::string> &words, std::size_t from, std::size_t to,
+                            EvaluationLanguage language)
 {
-    for (std::size_t i = from >= 2 ? from - 2 : 0; i <= to && i + 2 < words.size(); ++i) {
-        if (words[i] == words[i + 2])
+    for (std::size_t i = from >= 2 ? from - 2 : 0; i <= to && i + 1 < words.size(); ++i) {
+        if ((i + 2 < words.size() && words[i] == words[i + 2]) ||
+            charge_of_pair(words[i], words[i + 1], language) == FairCharge{0, 1})
             return true;
     }
     return false;
-}
-
-// Places in each passage: every `stride`-th word (KL_PAIR_STRIDE, every
-// word with 1, which takes hours; KL_RUN_STRIDE for the runs).
-std::size_t stride(const char *variable, std::size_t otherwise)
-{
-    bool ok = false;
-    const int given = qEnvironmentVariableIntValue(variable, &ok);
-    return ok && given > 0 ? static_cast<std::size_t>(given) : otherwise;
 }
 
 // Words of the passage typed before the first slip, and after the second one
@@ -274,9 +254,10 @@ private slots:
         std::map<std::string, int> wrong;
         int places = 0;
         int retries = 0;
-        int swapReadings = 0;
+        int cheaperReadings = 0;
         QStringList failures;
-        const std::size_t step = stride("KL_PAIR_STRIDE", 97);
+        // Places every 97th word (KL_PAIR_STRIDE; every word with 1 takes hours).
+        const std::size_t step = sweep_stride("KL_PAIR_STRIDE", 97);
         for (const ShippedPassage &passage : m_passages) {
             const std::vector<std::string> &all = passage.words;
             for (std::size_t p = kLead + passage.words.size() % step; p + 2 * 2 + kMaxGap + 1 < all.size();
@@ -317,8 +298,8 @@ private slots:
                                 QStringList faults = row_contract_faults(reading, words, typed);
                                 if (reading.charge != expected && expected.full > 0 &&
                                     reading.charge == FairCharge{expected.full - 1, expected.half + 1} &&
-                                    swap_reading_nearby(words, p - from, end - from)) {
-                                    ++swapReadings;
+                                    cheaper_reading_nearby(words, p - from, end - from, passage.language)) {
+                                    ++cheaperReadings;
                                 } else if (reading.charge != expected)
                                     faults.prepend(QStringLiteral("%1 full, %2 half for %3 full, %4 half")
                                                        .arg(reading.charge.full)
@@ -331,20 +312,21 @@ private slots:
                                     continue;
                                 ++wrong[pair];
                                 const std::size_t shownFrom = p - from >= 2 ? p - from - 2 : 0;
-                                const std::vector<std::string> shown =
-                                    typed_words(Typing(typing.begin() + static_cast<long>(shownFrom),
-                                                       typing.begin() + static_cast<long>(
-                                                                            std::min(typing.size(), end - from + 2))),
-                                                typing.size());
-                                failures << QStringLiteral("%1 word %2, %3 (%4 apart, %5): \"...%6...\": %7 (%8)")
-                                                .arg(passage.id)
-                                                .arg(p)
-                                                .arg(QString::fromStdString(pair))
-                                                .arg(gap)
-                                                .arg(stopped ? "stopped" : "whole")
-                                                .arg(QString::fromStdString(join_words(shown, 0, shown.size())))
-                                                .arg(faults.join(QLatin1String("; ")))
-                                                .arg(reading.mistakes.join(QLatin1String(", ")));
+                                const std::vector<std::string> shown = typed_words(
+                                    Typing(typing.begin() + static_cast<long>(shownFrom),
+                                           typing.begin() +
+                                               static_cast<long>(std::min(typing.size(), end - from + 2))),
+                                    typing.size());
+                                failures
+                                    << QStringLiteral("%1 word %2, %3 (%4 apart, %5): \"...%6...\": %7 (%8)")
+                                           .arg(passage.id)
+                                           .arg(p)
+                                           .arg(QString::fromStdString(pair))
+                                           .arg(gap)
+                                           .arg(stopped ? "stopped" : "whole")
+                                           .arg(QString::fromStdString(join_words(shown, 0, shown.size())))
+                                           .arg(faults.join(QLatin1String("; ")))
+                                           .arg(reading.mistakes.join(QLatin1String(", ")));
                             }
                         }
                     }
@@ -359,8 +341,8 @@ private slots:
         }
         qInfo("%d places, %d pairs of slips typed (whole and stopped), %d wrong; not counted: %d words "
               "typed twice that the other slip left out or typed wrong (a retry); taken as charged: %d "
-              "read as a swap beside a word the passage repeats",
-              places, total, static_cast<int>(failures.size()), retries, swapReadings);
+              "read as a swap or a slip of neighbours the passage allows",
+              places, total, static_cast<int>(failures.size()), retries, cheaperReadings);
         if (qEnvironmentVariableIsSet("KL_SWEEP_VERBOSE")) {
             for (const QString &failure : failures)
                 qInfo("%s", qPrintable(failure));
@@ -375,7 +357,8 @@ private slots:
     {
         int tried = 0;
         QStringList failures;
-        const std::size_t step = stride("KL_RUN_STRIDE", 89);
+        // Places every 89th word (KL_RUN_STRIDE).
+        const std::size_t step = sweep_stride("KL_RUN_STRIDE", 89);
         for (const ShippedPassage &passage : m_passages) {
             const std::vector<std::string> &words = passage.words;
             const std::string reference = join_words(words, 0, words.size());
@@ -470,8 +453,8 @@ private slots:
                     }
                 }
                 ++tried;
-                const FairReading reading = fair_reading(join_words(words, 0, words.size()),
-                                                         join_words(typed, 0, typed.size()), passage.language);
+                const FairReading reading = fair_reading(
+                    join_words(words, 0, words.size()), join_words(typed, 0, typed.size()), passage.language);
                 QStringList faults = row_contract_faults(reading, words, typed);
                 if (faults.size() == 1 && faults.front().startsWith(QLatin1String("typed paragraph")) &&
                     typed_words_kept(reading, typed)) {
@@ -480,7 +463,8 @@ private slots:
                 }
                 if (!faults.isEmpty())
                     failures << QStringLiteral("%1, %2 typing: %3")
-                                    .arg(passage.id, heavy ? "heavy" : "light", faults.join(QLatin1String("; ")));
+                                    .arg(passage.id, heavy ? "heavy" : "light",
+                                         faults.join(QLatin1String("; ")));
             }
         }
         qInfo("%d random transcripts, %d with a row fault, %d with typed words shown out of the order typed",

@@ -58,9 +58,12 @@ private slots:
         // equal cost the diagonal wins, so the earlier word is the one left
         // out.
         QTest::newRow("equal cost, the diagonal wins")
-            << QByteArray("to organise village panchayats and to give") << QByteArray("to organise zebra and to give ")
-            << QStringList{"to|to|correct",    "organise|organise|correct", "village||omission",
-                           "panchayats|zebra|substitution", "and|and|correct", "to|to|correct", "give|give|correct"};
+            << QByteArray("to organise village panchayats and to give")
+            << QByteArray("to organise zebra and to give ")
+            << QStringList{"to|to|correct",     "organise|organise|correct",
+                           "village||omission", "panchayats|zebra|substitution",
+                           "and|and|correct",   "to|to|correct",
+                           "give|give|correct"};
         // The last word is still being typed: it pairs with the word after the
         // furthest consumed one and every later word follows as an omission.
         QTest::newRow("pending word") << QByteArray("we go to the market") << QByteArray("we go to")

@@ -211,21 +211,29 @@ private slots:
     // passage word.
     void movedWordShowsOnce()
     {
-        AlignmentRows rows{{"a", "a", "correct"}, {"their", "", "omission_error"}, {"b", "b", "correct"},
-                           {"c", "c", "correct"},  {"", "their", "addition_error"}};
+        AlignmentRows rows{{"a", "a", "correct"},
+                           {"their", "", "omission_error"},
+                           {"b", "b", "correct"},
+                           {"c", "c", "correct"},
+                           {"", "their", "addition_error"}};
         OwnedRows owned;
         reconcile_local_tail_add_omit_pairs(rows, &owned, EvaluationLanguage::English);
-        QCOMPARE(describe(presentation_cleanup_alignment(rows, {}, EvaluationLanguage::English)),
-                 QString("a/a/correct | their/their/correct | b/b/correct | c/c/correct | //skipped_by_jump"));
+        QCOMPARE(
+            describe(presentation_cleanup_alignment(rows, {}, EvaluationLanguage::English)),
+            QString("a/a/correct | their/their/correct | b/b/correct | c/c/correct | //skipped_by_jump"));
     }
 
     void remapLeavesOtherRowsOfTheSameWords()
     {
-        const AlignmentRows rows{{"organise", "organise", "correct"}, {"village", "", "omission_error"},
-                                 {"panchayats", "zebra", "substitution_error"}, {"and", "and", "correct"},
-                                 {"village", "", "omission_error"},           {"council", "council", "correct"}};
+        const AlignmentRows rows{{"organise", "organise", "correct"},
+                                 {"village", "", "omission_error"},
+                                 {"panchayats", "zebra", "substitution_error"},
+                                 {"and", "and", "correct"},
+                                 {"village", "", "omission_error"},
+                                 {"council", "council", "correct"}};
         const LogicalMistakeGroups groups{makeGroup(6, {1, 2}, -1, 1, 2)};
-        const AlignmentRows cleaned = presentation_cleanup_alignment(rows, groups, EvaluationLanguage::English);
+        const AlignmentRows cleaned =
+            presentation_cleanup_alignment(rows, groups, EvaluationLanguage::English);
         QCOMPARE(describe(cleaned),
                  QString("organise/organise/correct | village/zebra/substitution_error | "
                          "panchayats//skipped_by_jump | and/and/correct | village//omission_error | "

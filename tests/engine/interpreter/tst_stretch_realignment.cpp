@@ -82,8 +82,8 @@ private slots:
         QTest::newRow("extra and missing word")
             << AlignmentRows{ok("and"), R("runs", "and", "substitution_error"), omit("far"),
                              R("away", "runs", "substitution_error"), add("away")}
-            << QStringList{"|and|addition_error", "and|and|correct", "runs|runs|correct", "far||omission_error",
-                           "away|away|correct"};
+            << QStringList{"|and|addition_error", "and|and|correct", "runs|runs|correct",
+                           "far||omission_error", "away|away|correct"};
         // "described described as by" for "described as complete by": a word
         // typed twice and the next-but-one left out, not two words typed wrong.
         QTest::newRow("doubled word beside a word left out")
@@ -94,7 +94,7 @@ private slots:
                              ok("by"),
                              ok("the")}
             << QStringList{"was|was|correct", "|described|addition_error", "described|described|correct",
-                           "as|as|correct",   "complete||omission_error",    "by|by|correct",
+                           "as|as|correct",   "complete||omission_error",  "by|by|correct",
                            "the|the|correct"};
         QTest::newRow("doubled word, two passage words shifted")
             << AlignmentRows{ok("plan"),
@@ -118,9 +118,9 @@ private slots:
                              ok("Owners"),
                              ok("who"),
                              ok("fail")}
-            << QStringList{"submitted|submitted|correct", "by|by|correct",         "31|31|correct",
-                           "March||omission_error",       "2025.|2025.|correct",   "|Owners|addition_error",
-                           "Owners|Owners|correct",       "who|who|correct",       "fail|fail|correct"};
+            << QStringList{"submitted|submitted|correct", "by|by|correct",       "31|31|correct",
+                           "March||omission_error",       "2025.|2025.|correct", "|Owners|addition_error",
+                           "Owners|Owners|correct",       "who|who|correct",     "fail|fail|correct"};
         // A doubled word typed for a near word is a slip of that word: a half,
         // cheaper than a word added and one left out.
         QTest::newRow("doubled word that is a slip of the next")

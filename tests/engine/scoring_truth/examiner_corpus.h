@@ -227,12 +227,11 @@ inline const ExaminerCase kExaminerCorpus[] = {
     {"doubled second word, stopped",
      "Over the last two decades, the way in which citizens deal with the Government has changed.",
      "Over the the", 1, 0},
-    {"kruti doubled word at the stop",
-     "ljdkj us bl ;kstuk ds fy, /ku fn;k vkSj ;kstuk ds dke dh leh{kk dh", "ljdkj us bl ;kstuk ds ds", 1, 0,
-     true},
+    {"kruti doubled word at the stop", "ljdkj us bl ;kstuk ds fy, /ku fn;k vkSj ;kstuk ds dke dh leh{kk dh",
+     "ljdkj us bl ;kstuk ds ds", 1, 0, true},
     {"kruti doubled word at the stop, its copy further on",
-     "ljdkj us bl ;kstuk ds fy, /ku fn;k vkSj ;kstuk ds dke dh leh{kk dh", "ljdkj us bl ;kstuk ;kstuk", 1,
-     0, true},
+     "ljdkj us bl ;kstuk ds fy, /ku fn;k vkSj ;kstuk ds dke dh leh{kk dh", "ljdkj us bl ;kstuk ;kstuk", 1, 0,
+     true},
     {"unicode doubled word at the stop", "सरकार ने इस योजना के लिए धन दिया और योजना के काम की समीक्षा की",
      "सरकार ने इस योजना के के", 1, 0, true},
     // One wrong Kruti Dev key is a half mistake, however many letters it
@@ -269,15 +268,16 @@ inline const ExaminerCase kExaminerCorpus[] = {
      "Applications for caste certificates, income certificates, pensions and scholarships are filed online.",
      "Applications for for caste certificates, certificates, pensions and scholarships are filed online.", 2,
      0},
-    {"words swapped, a slip three words on", "The new rules give far more power to the states and the people.",
+    {"words swapped, a slip three words on",
+     "The new rules give far more power to the states and the people.",
      "The new rules give more far power to the sttes and the people.", 0, 2},
     {"words swapped, an extra word two words on",
      "The new rules give far more power to the states and the people.",
      "The new rules give more far power to zebra the states and the people.", 1, 1},
     {"kruti word left out, a word typed twice four words on",
      "rc Hkkjr ,d laizHkq yksdrkaf=d x.kjkT; cu x;kA blh dkj.k ;g fnu izfro\"kZ x.kra= fnol ds :i esa",
-     "rc Hkkjr ,d laizHkq yksdrkaf=d x.kjkT; x;kA blh dkj.k ;g fnu fnu izfro\"kZ x.kra= fnol ds :i esa", 2,
-     0, true},
+     "rc Hkkjr ,d laizHkq yksdrkaf=d x.kjkT; x;kA blh dkj.k ;g fnu fnu izfro\"kZ x.kra= fnol ds :i esa", 2, 0,
+     true},
     {"kruti words swapped, an extra word two words on", "lHkh ds fy, ;g fu;e ,d leku gS vkSj lcdks ekuuk gSA",
      "lHkh ds ;g fy, fu;e ,d xqykc leku gS vkSj lcdks ekuuk gSA", 1, 1, true},
     // A line typed a second time: every word of it once more.
@@ -295,11 +295,17 @@ inline const ExaminerCase kExaminerCorpus[] = {
      "advise a patient in a distant",
      8, 0},
     {"kruti words typed twice",
-     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA lafo/kku lHkk us yxHkx rhu o\"kZ "
+     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA lafo/kku lHkk us yxHkx rhu "
+     "o\"kZ "
      "rd blds izR;sd vuqPNsn ij fopkj fd;kA",
      "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA fo'o ds lcls foLr`r fyf[kr "
      "lafo/kkuksa esa ls ,d gSA lafo/kku lHkk us yxHkx rhu o\"kZ rd blds izR;sd vuqPNsn ij fopkj fd;kA",
      10, 0, true},
+    // An initial left out and a name typed twice: the initial after it is
+    // typed right, one letter from the one left out.
+    {"initial left out, the name after the next initial typed twice",
+     "Leaders such as Motilal Nehru and C. R. Das, gave up their practice to join the movement.",
+     "Leaders such as Motilal Nehru and R. Das, Das, gave up their practice to join the movement.", 2, 0},
     // One wrong word for two passage words, and the first of them left out
     // again further on: three mistakes, the later one charged too.
     {"wrong word for two words, one of them left out again later",

@@ -14,8 +14,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QStringList>
+#include <QtGlobal>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,32 @@ inline std::string join_words(const std::vector<std::string> &words, std::size_t
     return text;
 }
 
+// The word with a letter near its middle typed twice, a one-letter slip the
+// policy mostly grades as a half. Empty for a word without an ASCII letter or
+// digit.
+inline std::string doubled_letter(const std::string &word)
+{
+    for (std::size_t offset = 0; offset < word.size(); ++offset) {
+        for (const std::size_t at : {word.size() / 2 + offset, word.size() / 2 - offset}) {
+            if (at < word.size() && std::isalnum(static_cast<unsigned char>(word[at]))) {
+                std::string slipped = word;
+                slipped.insert(at, 1, word[at]);
+                return slipped;
+            }
+        }
+    }
+    return {};
+}
+
+// A sweep's step through a passage: the environment variable's value when it
+// is a positive number, else `otherwise`.
+inline std::size_t sweep_stride(const char *variable, std::size_t otherwise)
+{
+    bool ok = false;
+    const int given = qEnvironmentVariableIntValue(variable, &ok);
+    return ok && given > 0 ? static_cast<std::size_t>(given) : otherwise;
+}
+
 struct FairCharge
 {
     int full = 0;
@@ -109,7 +137,8 @@ inline FairReading fair_reading(const std::string &reference, const std::string 
 // index), none past the passage;
 // the typed words, read row by row, are the transcript's word for word (the
 // comparison's typed paragraph), none doubled or lost.
-inline QStringList row_contract_faults(const FairReading &reading, const std::vector<std::string> &passageWords,
+inline QStringList row_contract_faults(const FairReading &reading,
+                                       const std::vector<std::string> &passageWords,
                                        const std::vector<std::string> &typedWords)
 {
     QStringList faults;
@@ -127,14 +156,17 @@ inline QStringList row_contract_faults(const FairReading &reading, const std::ve
     // Where two word lists part, with a few words of each from there.
     const auto parting = [](const char *what, const std::vector<std::string> &shown,
                             const std::vector<std::string> &meant) {
-        const std::size_t at =
-            static_cast<std::size_t>(std::mismatch(shown.begin(), shown.end(), meant.begin(), meant.end()).first -
-                                     shown.begin());
+        const std::size_t at = static_cast<std::size_t>(
+            std::mismatch(shown.begin(), shown.end(), meant.begin(), meant.end()).first - shown.begin());
         const auto words = [at](const std::vector<std::string> &list) {
             const std::size_t from = at >= 2 ? at - 2 : 0;
-            return QString::fromStdString(join_words(list, std::min(from, list.size()), std::min(at + 3, list.size())));
+            return QString::fromStdString(
+                join_words(list, std::min(from, list.size()), std::min(at + 3, list.size())));
         };
-        return QStringLiteral("%1 from word %2 read \"%3\" for \"%4\"").arg(what).arg(at).arg(words(shown), words(meant));
+        return QStringLiteral("%1 from word %2 read \"%3\" for \"%4\"")
+            .arg(what)
+            .arg(at)
+            .arg(words(shown), words(meant));
     };
     if (passageInRows.size() > passageWords.size() ||
         !std::equal(passageInRows.begin(), passageInRows.end(), passageWords.begin()))
