@@ -104,17 +104,15 @@ void MainWindow::on_evaluation_finished(const QVariantHash &result, const QVaria
     const QVariantHash meta =
         build_result_session_meta(result, metrics, elapsed_seconds, session_language,
                                   online_live_module_active, preferred_result_method_tab_);
-    // A result the history could not take is said, over the dashboard or after it.
-    auto *append = new QFutureWatcher<bool>(this);
-    connect(append, &QFutureWatcher<bool>::finished, this, [this, append] {
+    // A result the history could not take, or a history started afresh, is
+    // said, over the dashboard or after it.
+    auto *append = new QFutureWatcher<TypingHistoryWrite>(this);
+    connect(append, &QFutureWatcher<TypingHistoryWrite>::finished, this, [this, append] {
         append->deleteLater();
-        if (!append->result())
-            QMessageBox::warning(
-                this, QStringLiteral("History Not Saved"),
-                QStringLiteral("This result could not be added to your typing history, so My Progress "
-                               "will not show it.\n\nThe history could not be written at:\n%1\n\nYour "
-                               "earlier results were left as they are.")
-                    .arg(QDir::toNativeSeparators(TypingSessionStore::historyFilePath())));
+        const TypingHistoryNotice notice =
+            typing_history_notice(append->result(), TypingSessionStore::historyFilePath());
+        if (!notice.title.isEmpty())
+            QMessageBox::warning(this, notice.title, notice.text);
     });
     append->setFuture(start_typing_session_history_append(
         build_typing_session_history_row(QDateTime::currentDateTimeUtc(), metrics, elapsed_seconds,

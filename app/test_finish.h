@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/hybrid_ssot_metrics.h"
+#include "home/typing_session_store.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -74,8 +75,18 @@ TypingSessionHistoryRow build_typing_session_history_row(const QDateTime &finish
                                                          const QString &sessionLanguage, bool onlineModule);
 
 // Appends the row from a task on the global thread pool; the future tells
-// whether the row was stored (a failed insert also leaves a trace line).
-QFuture<bool> start_typing_session_history_append(const TypingSessionHistoryRow &row);
+// whether the row was stored (a failed insert also leaves a trace line) and
+// where an unusable history was moved aside before a fresh one took it.
+QFuture<TypingHistoryWrite> start_typing_session_history_append(const TypingSessionHistoryRow &row);
+
+// What the student is told of an append: a title and a text, both empty when
+// the row was stored in the history as it was.
+struct TypingHistoryNotice
+{
+    QString title;
+    QString text;
+};
+TypingHistoryNotice typing_history_notice(const TypingHistoryWrite &write, const QString &historyPath);
 
 // The debug log's exercise label: "title (#row)", "Unknown Exercise" without a title.
 QString typing_debug_log_exercise_label(const QString &title, int zeroBasedIndex);
