@@ -10,13 +10,13 @@
 #include "app/test_finish.h"
 #include "app/typing_debug_log.h"
 #include "app/typing_pane_text_edit.h"
+#include "engine/scoring/scoring_metrics.h"
 #include "home/typing_session_store.h"
 #include "online/exam_details_widget.h"
 #include "online/online_ranking_sync.h"
 
 #include <QComboBox>
 #include <QDateTime>
-#include <QDir>
 #include <QFutureWatcher>
 #include <QMessageBox>
 #include <QPushButton>
@@ -32,7 +32,7 @@ void MainWindow::start_evaluation_worker()
     }
     // The minutes come from the countdown, so that a pause is not test time.
     const double elapsed = finished_test_elapsed_seconds(test_duration_seconds, remaining_seconds);
-    const double minutes = finished_test_minutes(elapsed);
+    const double minutes = scoring_minutes_for_seconds(elapsed);
     set_scoring_in_progress(true);
     const quint64 evaluation = ++evaluations_started;
     pending_evaluation = evaluation;

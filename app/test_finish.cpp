@@ -1,14 +1,13 @@
 #include "app/test_finish.h"
 
 #include "app/result_method_views.h"
+#include "engine/text/evaluation_language.h"
 #include "engine/text/evaluation_text.h"
 #include "foundation/forensic_ota_trace.h"
 #include "home/typing_session_store.h"
 
 #include <QDir>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <algorithm>
 
 QString finished_test_canonical_words(const QString &paneText, const QString &sessionLanguage, bool *hasWords)
 {
@@ -40,16 +39,9 @@ double finished_test_elapsed_seconds(int testDurationSeconds, int remainingSecon
     return static_cast<double>(testDurationSeconds - remainingSeconds);
 }
 
-double finished_test_minutes(double elapsedSeconds)
-{
-    return std::max(0.01, elapsedSeconds / 60.0);
-}
-
 QString result_exam_language(const QString &sessionLanguage)
 {
-    return sessionLanguage.compare(QLatin1String("hindi"), Qt::CaseInsensitive) == 0
-               ? QStringLiteral("Hindi")
-               : QStringLiteral("English");
+    return language_is_hindi(sessionLanguage) ? QStringLiteral("Hindi") : QStringLiteral("English");
 }
 
 void populateOnlineUploadMetrics(QVariantHash &meta, const QString &tab, const HybridSsotMetrics &metrics,
@@ -94,8 +86,8 @@ QVariantHash build_result_session_meta(const QVariantHash &result, const HybridS
     meta.insert(QStringLiteral("elapsed_seconds"), elapsedSeconds);
     meta.insert(QStringLiteral("exam_language"), result_exam_language(sessionLanguage));
     if (onlineModule) {
-        const bool hindi = sessionLanguage.compare(QLatin1String("hindi"), Qt::CaseInsensitive) == 0;
-        populateOnlineUploadMetrics(meta, preferredResultMethodTab, metrics, elapsedSeconds, hindi);
+        populateOnlineUploadMetrics(meta, preferredResultMethodTab, metrics, elapsedSeconds,
+                                    language_is_hindi(sessionLanguage));
     }
     return meta;
 }

@@ -31,11 +31,11 @@ struct FinishedTestTexts
 FinishedTestTexts prepare_finished_test_texts(const QString &referencePaneText, const QString &typingPaneText,
                                               const QString &sessionLanguage);
 
-// The countdown's seconds used, and the minutes the engine gets (at least 0.01).
+// The countdown's seconds used; the engine gets them as minutes through
+// scoring_minutes_for_seconds (at least a hundredth).
 double finished_test_elapsed_seconds(int testDurationSeconds, int remainingSeconds);
-double finished_test_minutes(double elapsedSeconds);
 
-// "Hindi" for a Hindi session (any case), else "English".
+// "Hindi" for a Hindi session (language_is_hindi), else "English".
 QString result_exam_language(const QString &sessionLanguage);
 
 // The figures of a finished test: the counters read back from its rows and

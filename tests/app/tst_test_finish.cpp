@@ -2,6 +2,7 @@
 // history row's UTC day, and the worker's hand-back (also when it throws).
 #include "app/evaluation_worker.h"
 #include "app/test_finish.h"
+#include "engine/scoring/scoring_metrics.h"
 #include "engine/typing_engine_ui.h"
 #include "foundation/forensic_ota_trace.h"
 #include "home/typing_session_store.h"
@@ -52,9 +53,9 @@ void TestTestFinish::textsAreSingleSpacedCanonicalWords()
 void TestTestFinish::minutesNeverBelowAHundredth()
 {
     QCOMPARE(finished_test_elapsed_seconds(600, 600), 0.0);
-    QCOMPARE(finished_test_minutes(0.0), 0.01);
+    QCOMPARE(scoring_minutes_for_seconds(0.0), 0.01);
     QCOMPARE(finished_test_elapsed_seconds(600, 300), 300.0);
-    QCOMPARE(finished_test_minutes(300.0), 5.0);
+    QCOMPARE(scoring_minutes_for_seconds(300.0), 5.0);
     QCOMPARE(typing_debug_log_exercise_label("", 0), QStringLiteral("Unknown Exercise (#1)"));
     QCOMPARE(typing_debug_log_exercise_label("Passage %1", 4), QStringLiteral("Passage %1 (#5)"));
 }
