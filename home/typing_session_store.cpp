@@ -190,8 +190,14 @@ bool set_aside_unusable_companions(const QString &path)
                 continue;
             return false;
         }
-        const Access access = S_ISREG(st.st_mode) ? read_write_access(companion) : Access::Denied;
-        if (access == Access::Failed || (access == Access::Denied && !KeyloomMoveFileAside(companion)))
+        if (S_ISREG(st.st_mode)) {
+            const Access access = read_write_access(companion);
+            if (access == Access::Usable)
+                continue;
+            if (access == Access::Failed)
+                return false;
+        }
+        if (!KeyloomMoveFileAside(companion))
             return false;
     }
     return true;
