@@ -2,6 +2,7 @@
 
 #include "app/test_finish.h"
 #include "engine/alignment/alignment_limits.h"
+#include "engine/text/evaluation_language.h"
 #include "foundation/ui/keyloom_fonts.h"
 
 #include <QComboBox>
@@ -50,7 +51,7 @@ AddExerciseDialog::AddExerciseDialog(QWidget *parent) : QDialog(parent)
 
 void AddExerciseDialog::apply_content_font(QString language_label)
 {
-    const bool hindi = language_label.trimmed().toLower() == QLatin1String("hindi");
+    const bool hindi = language_is_hindi(language_label);
     QFont font(hindi ? app_font_hindi() : app_font_english());
     font.setPointSize(hindi ? 14 : 12);
     contentEdit->setFont(font);
@@ -91,9 +92,8 @@ void AddExerciseDialog::submit()
 
 QString AddExerciseDialog::selected_language() const
 {
-    return languageCombo->currentText().trimmed().toLower() == QLatin1String("hindi")
-               ? QStringLiteral("hindi")
-               : QStringLiteral("english");
+    return language_is_hindi(languageCombo->currentText()) ? QStringLiteral("hindi")
+                                                           : QStringLiteral("english");
 }
 
 AddExerciseDialog::Payload AddExerciseDialog::get_exercise_payload() const

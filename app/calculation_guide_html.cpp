@@ -1,8 +1,7 @@
 #include "app/calculation_guide_html.h"
 
 #include "app/result_formatting.h"
-
-#include <algorithm>
+#include "engine/scoring/scoring_metrics.h"
 
 namespace {
 
@@ -75,7 +74,7 @@ double method4_guide_minutes(const Method4ResultView &view, double minutes)
 {
     if (view.net_strokes > 0 && view.net_dph > 0)
         return 60.0 * view.net_strokes / view.net_dph;
-    return std::max(0.01, minutes);
+    return scoring_minutes_at_least_hundredth(minutes);
 }
 
 QString method1_calculation_guide_html(const Method1ResultView &v, double minutes)

@@ -3,6 +3,7 @@
 #include "app/startup_trace.h"
 #include "app/typing_pane_text_edit.h"
 #include "app/typing_test_timer_controller.h"
+#include "engine/text/evaluation_language.h"
 #include "foundation/ui/eliding_combo_box.h"
 #include "home/dashboard_widget.h"
 #include "home/startup_dialog_gate.h"
@@ -118,8 +119,7 @@ MainWindow::MainWindow(const QString &language, const RuntimeProfile &profile, Q
     : QMainWindow(parent), runtime_profile(profile)
 {
     exercise_catalog.setContentCacheCapacity(5);
-    session_language = language.trimmed().toLower() == QLatin1String("hindi") ? QStringLiteral("hindi")
-                                                                              : QStringLiteral("english");
+    session_language = language_is_hindi(language) ? QStringLiteral("hindi") : QStringLiteral("english");
 
     setWindowTitle(QStringLiteral("Vantrel"));
     const QString iconPath = resource_path(QStringLiteral("icons/app.ico"));

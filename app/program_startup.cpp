@@ -14,6 +14,7 @@
 #include "home/ota_update_staging.h"
 #include "home/startup_dialog_gate.h"
 #include "online/online_profile_store.h"
+#include "platform/shared_segment.h"
 #include "platform/ui/alt_code_composer.h"
 
 #include <QApplication>
@@ -22,7 +23,6 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QLocalServer>
-#include <QSharedMemory>
 #include <QThread>
 #include <QThreadPool>
 
@@ -96,7 +96,7 @@ int keyloom_run_program(int argc, char **argv)
         QApplication::setWindowIcon(QIcon(iconPath));
 
     SingleInstanceGuard guard = acquire_single_instance();
-    std::unique_ptr<QSharedMemory> segment(guard.segment);
+    std::unique_ptr<KeyloomSharedSegment> segment(guard.segment);
     if (!guard.firstInstance) {
         segment.reset();
         app.reset();

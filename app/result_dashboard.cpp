@@ -8,6 +8,7 @@
 #include "app/result_sheet_pages.h"
 #include "engine/display/hindi_detailed_error_table.h"
 #include "engine/records/alignment_display_utils.h"
+#include "engine/text/evaluation_language.h"
 #include "foundation/ui/keyloom_fonts.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -147,7 +148,7 @@ QDialog *create_result_dashboard(QWidget *parent, const ResultDashboardInput &in
         result_dashboard_working_copy(input.result, input.testDurationSeconds, input.elapsedSeconds);
     const int backspaces = input.backspaces;
     const bool online = input.onlineLiveModuleActive || input.onlineLiveStartPending;
-    const bool hindi = input.sessionLanguage.trimmed().toLower() == QLatin1String("hindi");
+    const bool hindi = language_is_hindi(input.sessionLanguage);
     const QString languageLabel = hindi ? QStringLiteral("Hindi") : QStringLiteral("English");
     const int lastTypedRow = input.result.value(QStringLiteral("canonical_last_typed_row"), -1).toInt();
     const QString paragraph = build_result_paragraph_html(input.rows, input.sessionLanguage);

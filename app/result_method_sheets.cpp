@@ -4,13 +4,14 @@
 #include "app/result_dashboard_helpers.h"
 #include "app/result_formatting.h"
 #include "app/result_method_views.h"
+#include "engine/scoring/scoring_metrics.h"
+#include "engine/text/evaluation_language.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <functional>
 
 namespace {
@@ -274,11 +275,6 @@ void add_stroke_mistakes(QGridLayout *grid, double full, double half, double gro
               6, 1);
 }
 
-double guide_minutes(double elapsedSeconds)
-{
-    return std::max(0.01, elapsedSeconds / 60.0);
-}
-
 } // namespace
 
 QString method3_qualification_label_html(double netWpm)
@@ -309,7 +305,7 @@ QWidget *build_method1_summary_tab(const QHash<QString, QVariant> &result, const
                   2);
         add_lower(grid, button, 6, 2);
     };
-    const double minutes = guide_minutes(elapsedSeconds);
+    const double minutes = scoring_minutes_for_seconds(elapsedSeconds);
     spec.openGuide = [v, minutes](QWidget *parent) { show_method1_calculation_guide(parent, v, minutes); };
     return build_sheet(result, backspaces, spec);
 }
@@ -317,7 +313,7 @@ QWidget *build_method1_summary_tab(const QHash<QString, QVariant> &result, const
 QWidget *build_method2_summary_tab(const QHash<QString, QVariant> &result, const HybridSsotMetrics &metrics,
                                    double elapsedSeconds, const QString &language, int backspaces)
 {
-    const bool hindi = result_language_is_hindi(language);
+    const bool hindi = language_is_hindi(language);
     const Method2ResultView v = build_method2_result_view(metrics, elapsedSeconds, hindi);
     SheetSpec spec;
     spec.method = 2;
@@ -423,7 +419,7 @@ QWidget *build_method4_summary_tab(const QHash<QString, QVariant> &result, const
         add_lower(grid, marks50, 6, 2);
         add_lower(grid, button, 7, 2);
     };
-    const double minutes = guide_minutes(elapsedSeconds);
+    const double minutes = scoring_minutes_for_seconds(elapsedSeconds);
     spec.openGuide = [v, minutes](QWidget *parent) { show_method4_calculation_guide(parent, v, minutes); };
     return build_sheet(result, backspaces, spec);
 }
@@ -432,7 +428,7 @@ QWidget *build_method5_summary_tab(const QHash<QString, QVariant> &result, const
                                    double elapsedSeconds, const QString &language, int backspaces)
 {
     const Method5ResultView v =
-        build_method5_result_view(metrics, elapsedSeconds, result_language_is_hindi(language));
+        build_method5_result_view(metrics, elapsedSeconds, language_is_hindi(language));
     SheetSpec spec;
     spec.method = 5;
     spec.examTitle = QStringLiteral("Delhi Police HCM");

@@ -7,14 +7,6 @@
 
 namespace {
 
-// Minutes of methods 2 to 4: never below a hundredth, so a submit in the
-// first second still divides by something.
-double minutes_at_least_hundredth(double elapsedSeconds)
-{
-    const double minutes = elapsedSeconds / 60.0;
-    return minutes >= 0.01 ? minutes : 0.01;
-}
-
 // A fraction written as a percentage with two decimals.
 double percent2(double fraction)
 {
@@ -39,11 +31,6 @@ const Method5Band kMethod5Bands[] = {
 
 } // namespace
 
-bool result_language_is_hindi(const QString &languageLabel)
-{
-    return languageLabel.trimmed().compare(QLatin1String("Hindi"), Qt::CaseInsensitive) == 0;
-}
-
 double method2_marks_per_right_word(bool hindi)
 {
     return hindi ? 0.0625 : 0.05;
@@ -62,7 +49,7 @@ bool method3_is_qualified(const Method3ResultView &view)
 Method2ResultView build_method2_result_view(const HybridSsotMetrics &metrics, double elapsed_seconds,
                                             bool hindi)
 {
-    const double m = minutes_at_least_hundredth(elapsed_seconds);
+    const double m = scoring_minutes_for_seconds(elapsed_seconds);
     const double typedWords = metrics.typed_rows;
     const double right = metrics.equal_pairs;
     const double wrong = metrics.differing_pairs;
@@ -85,7 +72,7 @@ Method2ResultView build_method2_result_view(const HybridSsotMetrics &metrics, do
 
 Method3ResultView build_method3_result_view(const HybridSsotMetrics &metrics, double elapsed_seconds)
 {
-    const double m = minutes_at_least_hundredth(elapsed_seconds);
+    const double m = scoring_minutes_for_seconds(elapsed_seconds);
     const double strokes = metrics.typed_characters;
     const double errors = metrics.full + metrics.half; // a half mistake counts as one error
     const double grossWords = strokes / 5.0;
@@ -102,15 +89,13 @@ Method3ResultView build_method3_result_view(const HybridSsotMetrics &metrics, do
     v.net_wpm = netWpm > 0 ? scoring_round2(netWpm) : 0.0;
     v.accuracy_percent = grossWords > 0 ? percent2((grossWords - errors) / grossWords) : 0.0;
     v.error_percent = grossWords > 0 ? percent2(errors / grossWords) : 0.0;
-    const double shownMinutes = elapsed_seconds / 60.0;
-    v.time_minutes =
-        shownMinutes < 0.01 || !std::isfinite(shownMinutes) ? 0.01 : scoring_round2(shownMinutes);
+    v.time_minutes = scoring_round2(m);
     return v;
 }
 
 Method4ResultView build_method4_result_view(const HybridSsotMetrics &metrics, double elapsed_seconds)
 {
-    const double m = minutes_at_least_hundredth(elapsed_seconds);
+    const double m = scoring_minutes_for_seconds(elapsed_seconds);
     const double full = metrics.full;
     const double half = metrics.half;
     const double total = metrics.typed_characters;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/hybrid_ssot_metrics.h"
+#include "home/typing_session_store.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -30,11 +31,11 @@ struct FinishedTestTexts
 FinishedTestTexts prepare_finished_test_texts(const QString &referencePaneText, const QString &typingPaneText,
                                               const QString &sessionLanguage);
 
-// The countdown's seconds used, and the minutes the engine gets (at least 0.01).
+// The countdown's seconds used; the engine gets them as minutes through
+// scoring_minutes_for_seconds (at least a hundredth).
 double finished_test_elapsed_seconds(int testDurationSeconds, int remainingSeconds);
-double finished_test_minutes(double elapsedSeconds);
 
-// "Hindi" for a Hindi session (any case), else "English".
+// "Hindi" for a Hindi session (language_is_hindi), else "English".
 QString result_exam_language(const QString &sessionLanguage);
 
 // The figures of a finished test: the counters read back from its rows and
@@ -74,8 +75,18 @@ TypingSessionHistoryRow build_typing_session_history_row(const QDateTime &finish
                                                          const QString &sessionLanguage, bool onlineModule);
 
 // Appends the row from a task on the global thread pool; the future tells
-// whether the row was stored (a failed insert also leaves a trace line).
-QFuture<bool> start_typing_session_history_append(const TypingSessionHistoryRow &row);
+// whether the row was stored (a failed insert also leaves a trace line) and
+// where an unusable history was moved aside before a fresh one took it.
+QFuture<TypingHistoryWrite> start_typing_session_history_append(const TypingSessionHistoryRow &row);
+
+// What the student is told of an append: a title and a text, both empty when
+// the row was stored in the history as it was.
+struct TypingHistoryNotice
+{
+    QString title;
+    QString text;
+};
+TypingHistoryNotice typing_history_notice(const TypingHistoryWrite &write, const QString &historyPath);
 
 // The debug log's exercise label: "title (#row)", "Unknown Exercise" without a title.
 QString typing_debug_log_exercise_label(const QString &title, int zeroBasedIndex);

@@ -87,7 +87,7 @@ HybridSsotMetrics extract_hybrid_ssot(const QList<QVariant> &rows, const QString
 
 Method1ResultView build_method1_result_view(const HybridSsotMetrics &metrics, double elapsedSeconds)
 {
-    const double minutes = scoring_minutes_at_least_hundredth(elapsedSeconds / 60.0);
+    const double minutes = scoring_minutes_for_seconds(elapsedSeconds);
     const double full = metrics.full;
     const double half = metrics.half;
     const double total = metrics.typed_characters;
@@ -116,7 +116,7 @@ Method1ResultView evaluate_method1_ssc_session(const QString &reference, const Q
     const QString joinedTyped = prepare_text_for_evaluation(typed, policy, EvaluationTextRole::Typed);
     if (joinedTyped.isEmpty())
         return {};
-    const double minutes = scoring_minutes_at_least_hundredth(elapsedSeconds / 60.0);
+    const double minutes = scoring_minutes_for_seconds(elapsedSeconds);
     const TypingEvaluationResult result = TypingEngineUI::evaluate(
         prepare_text_for_evaluation_utf8(reference, policy, EvaluationTextRole::Passage),
         joinedTyped.toUtf8().toStdString(), minutes, evaluation_language_for(language));

@@ -1,6 +1,7 @@
 #include "home/ota_zip_extract_worker.h"
 
 #include "home/update_signature.h"
+#include "platform/write_all.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,20 +65,6 @@ QString ensureParentDir(const QString &target)
     if (QFileInfo(parent).isDir() || QDir().mkpath(parent))
         return QString();
     return QStringLiteral("Cannot create directory (permission / path limit):\n%1").arg(native(parent));
-}
-
-bool writeAll(int fd, const char *data, qint64 size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<size_t>(size));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= written;
-    }
-    return true;
 }
 
 } // namespace
@@ -255,7 +242,7 @@ QString OtaZipExtractWorker::run(const QString &zipPath, const QString &destDir)
                             QStringLiteral("Update package entry unpacks larger than it may:\n%1").arg(name);
                         break;
                     }
-                    if (!writeAll(fd, buffer.constData(), got)) {
+                    if (!KeyloomWriteAll(fd, buffer.constData(), static_cast<std::size_t>(got))) {
                         streamError =
                             QStringLiteral("Incomplete write (disk full?):\n%1").arg(native(target));
                         break;

@@ -134,17 +134,7 @@ unsigned journalRecord(const CopyJournal &journal, std::initializer_list<std::st
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return win32ErrorFromErrno(errno);
-    unsigned error = 0;
-    std::size_t done = 0;
-    while (!error && done < record.size()) {
-        const ssize_t put = ::write(fd, record.data() + done, record.size() - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put < 0)
-            error = win32ErrorFromErrno(errno);
-        else
-            done += static_cast<std::size_t>(put);
-    }
+    unsigned error = writeAll(fd, record.data(), record.size());
     if (!error && ::fsync(fd) != 0)
         error = win32ErrorFromErrno(errno);
     ::close(fd);

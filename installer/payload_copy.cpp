@@ -71,17 +71,7 @@ unsigned writeReplacement(const std::string &source, const std::string &destinat
             error = win32ErrorFromErrno(errno);
             break;
         }
-        ssize_t done = 0;
-        while (done < got) {
-            const ssize_t put = ::write(out, buffer + done, static_cast<std::size_t>(got - done));
-            if (put < 0) {
-                if (errno == EINTR)
-                    continue;
-                error = win32ErrorFromErrno(errno);
-                break;
-            }
-            done += put;
-        }
+        error = writeAll(out, buffer, static_cast<std::size_t>(got));
         if (error)
             break;
     }

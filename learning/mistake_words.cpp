@@ -26,8 +26,3 @@ MistakeWords mistakeWordsFromRows(const QList<QVariant> &rows)
     }
     return result;
 }
-
-bool drillWordsAreHindi(const QString &language)
-{
-    return language.trimmed().compare(QLatin1String("hindi"), Qt::CaseInsensitive) == 0;
-}

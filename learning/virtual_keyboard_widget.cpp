@@ -1,5 +1,6 @@
 #include "learning/virtual_keyboard_widget.h"
 
+#include "engine/text/evaluation_language.h"
 #include "foundation/ui/keyloom_fonts.h"
 #include "learning/kruti_key_labels.h"
 
@@ -348,7 +349,7 @@ void VirtualKeyboardWidget::updateKeyLabels()
 
 void VirtualKeyboardWidget::setLanguage(const QString &name)
 {
-    m_hindiMode = name.trimmed().compare(QLatin1String("Hindi"), Qt::CaseInsensitive) == 0;
+    m_hindiMode = language_is_hindi(name);
     updateKeyLabels();
     for (QLabel *key : qAsConst(m_keysById))
         applyDefaultKeyStyle(key);

@@ -1,6 +1,7 @@
 #include "platform/data_protection.h"
 
 #include "platform/known_folders.h"
+#include "platform/write_all.h"
 
 #include <QFile>
 #include <algorithm>
@@ -84,20 +85,6 @@ bool read_exactly(int fd, unsigned char *out, size_t size)
     return true;
 }
 
-bool write_exactly(int fd, const unsigned char *data, size_t size)
-{
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // Opens the key folder without following a link; it must be ours.
 int open_key_folder(bool mayCreate)
 {
@@ -166,7 +153,7 @@ bool create_key_file(int folderFd)
             ::openat(folderFd, tmpName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (fd.get() < 0)
             return false;
-        written = write_exactly(fd.get(), fresh.bytes, kKeySize) && ::fsync(fd.get()) == 0;
+        written = KeyloomWriteAll(fd.get(), fresh.bytes, kKeySize) && ::fsync(fd.get()) == 0;
     }
     bool linked = false;
     if (written)

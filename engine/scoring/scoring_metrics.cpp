@@ -13,6 +13,11 @@ double scoring_minutes_at_least_hundredth(double minutes)
     return minutes >= kMinimumScoringMinutes ? minutes : kMinimumScoringMinutes;
 }
 
+double scoring_minutes_for_seconds(double elapsedSeconds)
+{
+    return scoring_minutes_at_least_hundredth(elapsedSeconds / 60.0);
+}
+
 double dict_get_or_zero(const ResultDict &dict, const std::string &key)
 {
     const auto it = dict.find(key);

@@ -14,6 +14,8 @@ inline constexpr double kMinimumScoringMinutes = 0.01;
 // Minutes as the scoring methods use them: at least kMinimumScoringMinutes,
 // and that floor for a value that is not a number.
 double scoring_minutes_at_least_hundredth(double minutes);
+// The same for a test's elapsed seconds.
+double scoring_minutes_for_seconds(double elapsedSeconds);
 
 // The key's value, 0 when the key is absent.
 double dict_get_or_zero(const ResultDict &dict, const std::string &key);

@@ -1,5 +1,6 @@
 #include "engine/text/typing_text_sanitize.h"
 
+#include "engine/text/evaluation_language.h"
 #include "engine/text/whitespace.h"
 
 namespace {
@@ -36,8 +37,9 @@ bool isAlwaysDropped(char16_t u)
 
 TypingTextPolicy typing_text_policy_for_language(const QString &language)
 {
-    const QString name = language.trimmed().toLower();
-    if (name == QLatin1String("hindi") || name == QLatin1String("marathi"))
+    // Marathi is written in Devanagari too.
+    if (language_is_hindi(language) ||
+        language.trimmed().compare(QLatin1String("marathi"), Qt::CaseInsensitive) == 0)
         return TypingTextPolicy::Devanagari;
     return TypingTextPolicy::Default;
 }

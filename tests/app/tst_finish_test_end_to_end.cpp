@@ -160,7 +160,8 @@ private slots:
     void nothingTypedDoesNothing();
     void evaluationThatThrowsShowsScoringError_data();
     void evaluationThatThrowsShowsScoringError();
-    void resultThatCannotBeStoredIsSaid();
+    void historyOutcomeIsSaidOnce_data();
+    void historyOutcomeIsSaidOnce();
     void twoTestsDrillsAndProgress();
 };
 
@@ -397,29 +398,53 @@ void TestFinishTestEndToEnd::evaluationThatThrowsShowsScoringError()
     QTRY_VERIFY_WITH_TIMEOUT(dashboard, 30000);
 }
 
-// A result the history cannot take is not lost without a word: the student
-// is told once, over the dashboard or after it.
-void TestFinishTestEndToEnd::resultThatCannotBeStoredIsSaid()
+void TestFinishTestEndToEnd::historyOutcomeIsSaidOnce_data()
 {
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QStringList>("firstMessage"); // title, then a piece of the text
+    QTest::addColumn<int>("messages");             // after both tests
+    QTest::addColumn<int>("storedRows");           // in the history after both tests
+    QTest::newRow("a file where the history's folder belongs")
+        << "blocked folder" << QStringList{"History Not Saved", "could not be added to your typing history"}
+        << 2 << -1;
+    QTest::newRow("a history that is not a database")
+        << "junk history" << QStringList{"History Started Afresh", "typing_sessions.sqlite.corrupt.bak"} << 1
+        << 2;
+}
+
+// What became of a result's history row is said once: a result the history
+// cannot take is not lost without a word, and a history that could not be
+// used is moved aside, with one message, for a fresh one that keeps this
+// result and the next (which says nothing).
+void TestFinishTestEndToEnd::historyOutcomeIsSaidOnce()
+{
+    QFETCH(QString, damage);
+    QFETCH(QStringList, firstMessage);
+    QFETCH(int, messages);
+    QFETCH(int, storedRows);
     const QByteArray savedData = qgetenv("XDG_DATA_HOME");
     QTemporaryDir data;
     qputenv("XDG_DATA_HOME", data.path().toUtf8());
     auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", savedData); });
-    // A file where the history's folder belongs.
-    QVERIFY(QDir().mkpath(data.filePath(QStringLiteral("Keyloom"))));
-    QFile blocker(data.filePath(QStringLiteral("Keyloom/progress")));
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    if (damage == "blocked folder") {
+        QVERIFY(QDir().mkpath(data.filePath(QStringLiteral("Keyloom"))));
+        QFile blocker(data.filePath(QStringLiteral("Keyloom/progress")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    } else {
+        QVERIFY(QDir().mkpath(data.filePath(QStringLiteral("Keyloom/progress"))));
+        QFile junk(data.filePath(QStringLiteral("Keyloom/progress/typing_sessions.sqlite")));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray(3000, 'j'));
+    }
 
     auto w = startedMainWindow(QStringLiteral("english"));
-    typeText(*w, typing_words_split(w->referenceText()).mid(0, 12).join(QLatin1Char(' ')) + QLatin1Char(' '));
-    QStringList messages;
+    QStringList said;
     bool dashboardClosed = false;
     QTimer answer;
     connect(&answer, &QTimer::timeout, [&] {
         QWidget *modal = QApplication::activeModalWidget();
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            messages << box->windowTitle() + QLatin1Char('|') + box->text();
+            said << box->windowTitle() + QLatin1Char('|') + box->text();
             box->button(QMessageBox::Ok)->click();
         } else if (modal && modal->objectName() == QLatin1String("TypingTestResultDashboard") &&
                    QThreadPool::globalInstance()->activeThreadCount() == 0) {
@@ -428,13 +453,24 @@ void TestFinishTestEndToEnd::resultThatCannotBeStoredIsSaid()
         }
     });
     answer.start(10);
-    child<QPushButton>(*w, "submitButton")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(dashboardClosed && messages.size() == 1, 30000);
-    QTest::qWait(50);
-    QCOMPARE(messages.size(), 1);
-    QCOMPARE(messages.first().section(QLatin1Char('|'), 0, 0), QStringLiteral("History Not Saved"));
-    QVERIFY2(messages.first().contains(QStringLiteral("could not be added to your typing history")),
-             qPrintable(messages.first()));
+    for (const int saidAfter : {1, messages}) {
+        QTRY_VERIFY(!w->referenceText().isEmpty());
+        QTRY_VERIFY(w->typedText().isEmpty());
+        typeText(*w,
+                 typing_words_split(w->referenceText()).mid(0, 12).join(QLatin1Char(' ')) + QLatin1Char(' '));
+        dashboardClosed = false;
+        child<QPushButton>(*w, "submitButton")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(dashboardClosed && said.size() == saidAfter, 30000);
+        QTest::qWait(50);
+        QCOMPARE(said.size(), saidAfter);
+    }
+    QCOMPARE(said.first().section(QLatin1Char('|'), 0, 0), firstMessage.at(0));
+    QVERIFY2(said.first().contains(firstMessage.at(1)), qPrintable(said.first()));
+    QCOMPARE(said.last(), said.first());
+    if (storedRows >= 0) {
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QCOMPARE(history_sessions_today(), storedRows);
+    }
 }
 
 // Two finished tests on one day: the mistakes of each lead from the dashboard

@@ -146,6 +146,9 @@ private slots:
             {"XDG_STATE_HOME/Keyloom/ota_state_backup.bin", "fifo"},
             {"XDG_STATE_HOME/Keyloom/ota_state_backup.bin", "zero"},
             {"XDG_DATA_HOME/Keyloom/progress/typing_sessions.sqlite", "fifo"},
+            {"XDG_DATA_HOME/Keyloom/progress/typing_sessions.sqlite-journal", "fifo"},
+            {"XDG_DATA_HOME/Keyloom/progress/typing_sessions.sqlite-wal", "fifo"},
+            {"XDG_DATA_HOME/Keyloom/progress/typing_sessions.sqlite-shm", "zero"},
             {debugLog, "fifo"},
         };
         for (const auto &row : rows)
@@ -166,6 +169,12 @@ private slots:
 
         const QString path = root.filePath(file);
         QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        // SQLite's files beside the history stand beside one that holds a result.
+        const bool besideHistory = file.contains(QLatin1String("typing_sessions.sqlite-"));
+        if (besideHistory)
+            QVERIFY(TypingSessionStore::appendSession(QDateTime::currentSecsSinceEpoch(),
+                                                      QDateTime::currentDateTimeUtc().date(), 60, 30, 95,
+                                                      QStringLiteral("English"), QStringLiteral("offline")));
         if (kind == QLatin1String("fifo"))
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         else
@@ -188,7 +197,7 @@ private slots:
                                  ? QString::fromUtf8(reportFile.readAll()).trimmed()
                                  : QString();
         QVERIFY2(ended, qPrintable(QStringLiteral("the program hung; it got as far as: \"%1\"").arg(seen)));
-        QCOMPARE(seen, QStringLiteral("window\ndashboard\nhistory=1"));
+        QCOMPARE(seen, QStringLiteral("window\ndashboard\nhistory=%1").arg(besideHistory ? 2 : 1));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
         // The FIFO or link was moved aside, not left for the next start to meet.

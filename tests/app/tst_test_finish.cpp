@@ -2,6 +2,7 @@
 // history row's UTC day, and the worker's hand-back (also when it throws).
 #include "app/evaluation_worker.h"
 #include "app/test_finish.h"
+#include "engine/scoring/scoring_metrics.h"
 #include "engine/typing_engine_ui.h"
 #include "foundation/forensic_ota_trace.h"
 #include "home/typing_session_store.h"
@@ -21,6 +22,8 @@ private slots:
     void metaCarriesLanguageAndOnlineFigures();
     void historyRowTakesTheUtcDay();
     void lostHistoryRowLeavesOneTraceLine();
+    void historyNoticeSaysWhatBecameOfTheRow_data();
+    void historyNoticeSaysWhatBecameOfTheRow();
     void workerHandsTheResultBack();
     void workerTurnsAnExceptionIntoAnEmptyResult();
 
@@ -50,9 +53,9 @@ void TestTestFinish::textsAreSingleSpacedCanonicalWords()
 void TestTestFinish::minutesNeverBelowAHundredth()
 {
     QCOMPARE(finished_test_elapsed_seconds(600, 600), 0.0);
-    QCOMPARE(finished_test_minutes(0.0), 0.01);
+    QCOMPARE(scoring_minutes_for_seconds(0.0), 0.01);
     QCOMPARE(finished_test_elapsed_seconds(600, 300), 300.0);
-    QCOMPARE(finished_test_minutes(300.0), 5.0);
+    QCOMPARE(scoring_minutes_for_seconds(300.0), 5.0);
     QCOMPARE(typing_debug_log_exercise_label("", 0), QStringLiteral("Unknown Exercise (#1)"));
     QCOMPARE(typing_debug_log_exercise_label("Passage %1", 4), QStringLiteral("Passage %1 (#5)"));
 }
@@ -100,14 +103,17 @@ void TestTestFinish::historyRowTakesTheUtcDay()
 }
 
 // A row the history could not keep is told to the caller (who says it on
-// screen) and leaves one line in the diagnostic trace; the history file is
-// not touched.
+// screen) and leaves one line in the diagnostic trace; what blocks the
+// history is not touched.
 void TestTestFinish::lostHistoryRowLeavesOneTraceLine()
 {
     qputenv("KL_SECURITY_FILE_DIAG", "1");
-    const QString history = m_home.filePath(QStringLiteral("Keyloom/progress/typing_sessions.sqlite"));
-    QFile::remove(history);
-    QVERIFY(QDir().mkpath(history)); // a folder in the database's place
+    const QString folder = m_home.filePath(QStringLiteral("Keyloom/progress"));
+    QVERIFY(QDir(folder).removeRecursively());
+    {
+        QFile blocker(folder); // a file where the history's folder belongs
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
     const TypingEvaluationResult r = TypingEngineUI::evaluate("The quick brown fox", "The quick brown fox",
                                                               1.0, EvaluationLanguage::English);
     const TypingSessionHistoryRow row = build_typing_session_history_row(
@@ -120,15 +126,52 @@ void TestTestFinish::lostHistoryRowLeavesOneTraceLine()
         return int(trace.readAll().count("fn=typing_session_history"));
     };
     const int before = traceLines();
-    QVERIFY(!start_typing_session_history_append(row).result());
+    QVERIFY(!start_typing_session_history_append(row).result().stored);
     QCOMPARE(traceLines(), before + 1);
-    QVERIFY(QFileInfo(history).isDir());
+    QVERIFY(QFileInfo(folder).isFile());
 
     // A row that is kept leaves none.
-    QVERIFY(QDir(history).removeRecursively());
-    QVERIFY(start_typing_session_history_append(row).result());
+    QVERIFY(QFile::remove(folder));
+    QVERIFY(start_typing_session_history_append(row).result().stored);
     QCOMPARE(traceLines(), before + 1);
     qunsetenv("KL_SECURITY_FILE_DIAG");
+}
+
+void TestTestFinish::historyNoticeSaysWhatBecameOfTheRow_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<QString>("setAsideAs");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    const QString lost =
+        QStringLiteral("This result could not be added to your typing history, so My Progress "
+                       "will not show it.\n\nThe history could not be written at:\n/h/t.sqlite\n\n");
+    QTest::newRow("stored") << true << QString() << QString() << QString();
+    QTest::newRow("stored in a fresh history")
+        << true << "/h/t.sqlite.corrupt.bak"
+        << "History Started Afresh"
+        << "Your typing history could not be read, so it was kept aside as:\n/h/t.sqlite.corrupt.bak\n\nA "
+           "new history was started with this result; My Progress shows your results from now on.";
+    QTest::newRow("lost") << false << QString() << "History Not Saved"
+                          << lost + "Your earlier results were left as they are.";
+    QTest::newRow("lost after the history was moved aside")
+        << false << "/h/t.sqlite.corrupt.bak"
+        << "History Not Saved"
+        << lost + "Your earlier history could not be read and was kept aside as:\n/h/t.sqlite.corrupt.bak";
+}
+
+// Each outcome of an append is told in its own words, and a row stored in the
+// history as it was is told nothing.
+void TestTestFinish::historyNoticeSaysWhatBecameOfTheRow()
+{
+    QFETCH(bool, stored);
+    QFETCH(QString, setAsideAs);
+    TypingHistoryWrite write;
+    write.stored = stored;
+    write.setAsideAs = setAsideAs;
+    const TypingHistoryNotice notice = typing_history_notice(write, QStringLiteral("/h/t.sqlite"));
+    QTEST(notice.title, "title");
+    QTEST(notice.text, "text");
 }
 
 void TestTestFinish::workerHandsTheResultBack()

@@ -134,8 +134,12 @@ private slots:
         QTest::newRow("blank") << QString(" \t\n ") << QStringList();
         QTest::newRow("line breaks") << QString("a\r\nb  c") << QStringList{"a", "b", "c"};
         QTest::newRow("ideographic space splits") << u({'a', 0x3000, 'b'}) << QStringList{"a", "b"};
-        QTest::newRow("BOM does not split") << u({'a', 0xFEFF, 'b'}) << QStringList{u({'a', 0xFEFF, 'b'})};
-        QTest::newRow("form feed does not split") << u({'a', 0x0C, 'b'}) << QStringList{u({'a', 0x0C, 'b'})};
+        // The set of the UTF-8 split and the canonical form: a byte-order mark
+        // and a form feed split too (the canonical form drops both before).
+        QTest::newRow("BOM splits") << u({'a', 0xFEFF, 'b'}) << QStringList{"a", "b"};
+        QTest::newRow("form feed splits") << u({'a', 0x0C, 'b'}) << QStringList{"a", "b"};
+        QTest::newRow("zero width space does not split")
+            << u({'a', 0x200B, 'b'}) << QStringList{u({'a', 0x200B, 'b'})};
     }
 
     void splitQt()
@@ -386,12 +390,6 @@ private slots:
         QFETCH(bool, swapped);
         QCOMPARE(engine_text::is_code_point_transposition(a.toStdString(), b.toStdString()), swapped);
         QCOMPARE(engine_text::is_code_point_transposition(b.toStdString(), a.toStdString()), swapped);
-    }
-
-    void sharedRegexIsOneObject()
-    {
-        QVERIFY(&typing_unicode_whitespace_regex() == &typing_unicode_whitespace_regex());
-        QVERIFY(typing_unicode_whitespace_regex().isValid());
     }
 };
 
