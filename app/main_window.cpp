@@ -601,8 +601,7 @@ void MainWindow::fit_mid_controls_row()
             layout->setDirection(direction);
     };
     const int trailLeast = one_line_width(mid_row_trail_layout, true);
-    fit(mid_row_layout,
-        one_line_width(mid_row_lead_layout, false) + mid_row_layout->spacing() + trailLeast);
+    fit(mid_row_layout, one_line_width(mid_row_lead_layout, false) + mid_row_layout->spacing() + trailLeast);
     fit(mid_row_lead_layout, one_line_width(mid_row_lead_layout, true));
     fit(mid_row_trail_layout, trailLeast);
 }

@@ -145,8 +145,8 @@ QWidget *ExamDetailsWidget::buildOnlineMiddlePage()
 
 void ExamDetailsWidget::fitOnlinePageToWidth()
 {
-    if (!onlineRow || !onlineLeftColumn || !onlineRightColumn || !onlineMiddleLayout || !onlineLeaderboardTable ||
-        !layout())
+    if (!onlineRow || !onlineLeftColumn || !onlineRightColumn || !onlineMiddleLayout ||
+        !onlineLeaderboardTable || !layout())
         return;
     // Beside the table, the selectors take a column of their own; where the
     // page has no room for three columns with the table's headers whole

@@ -137,7 +137,6 @@ QWidget *ExamDetailsWidget::buildOfflineMiddlePage()
     pageLayout->addLayout(rulesRow, 0);
     pageLayout->addStretch(1);
 
-
     // 1: language.
     const LanguageSelectorCard language =
         makeLanguageSelectorCard(page, QStringLiteral("wrapper_language"), QStringLiteral("1"), false);

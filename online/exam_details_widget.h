@@ -123,7 +123,7 @@ private:
     QWidget *settingsSection = nullptr;
     QWidget *settingsRow = nullptr;
     QHBoxLayout *settingsRowLayout = nullptr;
-    QHBoxLayout *settingsPairLayout = nullptr; // Backspace and Highlight
+    QHBoxLayout *settingsPairLayout = nullptr;  // Backspace and Highlight
     QBoxLayout *settingsColumnLayout = nullptr; // Scrollbar and Word Limit
     QGridLayout *offlineCardsGrid = nullptr;
     OfflineCardsArrangement offlineCardsArrangement = OfflineCardsInARow;

@@ -369,13 +369,14 @@ void TestPracticeDrills::lineDrillShowsTheKeyToPressWhole()
             if (ticker->document()->toPlainText().at(position) == QLatin1Char(' '))
                 continue;
             const QRect drawn = letter(position);
-            QVERIFY2(ticker->viewport()->rect().contains(drawn),
-                     qPrintable(QStringLiteral("after %1 keys letter %2 is drawn at x %3 to %4 in a %5 px view")
-                                    .arg(typed)
-                                    .arg(position)
-                                    .arg(drawn.left())
-                                    .arg(drawn.right())
-                                    .arg(ticker->viewport()->width())));
+            QVERIFY2(
+                ticker->viewport()->rect().contains(drawn),
+                qPrintable(QStringLiteral("after %1 keys letter %2 is drawn at x %3 to %4 in a %5 px view")
+                               .arg(typed)
+                               .arg(position)
+                               .arg(drawn.left())
+                               .arg(drawn.right())
+                               .arg(ticker->viewport()->width())));
         }
         typeText(drill, drill->text().mid(drill->position(), 1));
     }

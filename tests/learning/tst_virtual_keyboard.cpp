@@ -228,9 +228,9 @@ private slots:
                 need = qMax(need, key->fontMetrics().horizontalAdvance(line));
             need += margins.left() + margins.right();
             QVERIFY2(key->width() >= need, qPrintable(QStringLiteral("\"%1\" needs %2 px, has %3")
-                                                           .arg(key->text())
-                                                           .arg(need)
-                                                           .arg(key->width())));
+                                                          .arg(key->text())
+                                                          .arg(need)
+                                                          .arg(key->width())));
         }
     }
 
