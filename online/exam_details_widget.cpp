@@ -218,10 +218,9 @@ QWidget *ExamDetailsWidget::buildOfflineMiddlePage()
     refreshEmbeddedCardsGeometry();
 
     // The three cards side by side, or, where the page is too narrow for
-    // that, the language card above the start card beside the settings
-    // card (arrangeOfflineCards).
-    // The empty first and last columns take, with the settings card, what
-    // room the cards leave, a third each.
+    // that, the language card above the start card beside the settings card
+    // (arrangeOfflineCards). The empty first and last columns take, with the
+    // settings card, what room the cards leave, a third each.
     offlineCardsGrid = new QGridLayout();
     offlineCardsGrid->setContentsMargins(0, 0, 0, 0);
     offlineCardsGrid->setHorizontalSpacing(12);
@@ -448,8 +447,8 @@ void ExamDetailsWidget::embedSettingsPanels(QGroupBox *backspace, QGroupBox *hig
     for (QGroupBox *box : {backspace, highlight, scrollbar, wordLimit})
         refreshSettingsGroupBoxLayout(box);
     // Backspace and Highlight side by side, beside the Scrollbar and Word
-    // Limit column; on a narrow page those two side by side below them
-    // (arrangeOfflineCards).
+    // Limit column; on a narrow page Scrollbar and Word Limit side by side
+    // below them (arrangeOfflineCards).
     settingsPairLayout = new QHBoxLayout();
     settingsPairLayout->setContentsMargins(0, 0, 0, 0);
     settingsPairLayout->setSpacing(settingsRowLayout->spacing());
