@@ -179,10 +179,13 @@ private:
     void complete_startup_after_first_exercise_load();
     void rebalance_main_splitter_sizes();
     // The middle row on one line when every control fits there beside the
-    // longest exercise title, else on two.
+    // longest exercise title, else on two, and each of those on two again
+    // where its controls do not fit side by side.
     void fit_mid_controls_row();
     void apply_sidebar_column_width_constraints();
     void sync_settings_panel_accessibility();
+    // Narrower than 900 pixels: the settings panel gives way (narrow layout).
+    bool is_narrow_window() const;
     void show_typing_page();
 
     // Navigation (main_window_navigation.cpp).
@@ -221,7 +224,12 @@ private:
     void apply_fullscreen_root_margins();
     void populate_fullscreen_top_nav_layout();
     void restore_normal_top_nav_layout();
+    // The fixed gap and the countdown at the end of the middle row.
+    void append_countdown_to_middle_row();
     void restore_normal_right_action_layout();
+    // Reset, Pause and Submit in the right action column, or in the left
+    // column while the window is narrow.
+    void place_action_buttons_for_window_width();
     void restore_normal_sidebar_mode_selection_layout();
     void finalizeLayoutAfterWindowModeChange(bool leavingFullscreen);
     void ensureActionButtonConnections();
@@ -407,6 +415,8 @@ private:
     QHBoxLayout *mid_row_layout = nullptr;
     QHBoxLayout *mid_row_lead_layout = nullptr;  // Time, the time and exercise selectors
     QHBoxLayout *mid_row_trail_layout = nullptr; // Previous, Next, the countdown
+    QHBoxLayout *mid_row_time_layout = nullptr;  // Time and its selector, in the lead
+    QHBoxLayout *mid_row_steps_layout = nullptr; // Previous and Next, in the trail
     QWidget *mid_controls_row = nullptr;
     QVBoxLayout *right_action_layout = nullptr;
     QWidget *typing_action_right_column = nullptr;

@@ -271,6 +271,7 @@ QDialog *create_result_dashboard(QWidget *parent, const ResultDashboardInput &in
         sheets->build(index);
         sync_result_dashboard_method_tab_height(tabs);
     });
+    keep_result_dashboard_method_tab_height(tabs);
 
     auto *lower = new QWidget;
     lower->setObjectName(QStringLiteral("ResultDashboardLowerPanel"));

@@ -9,13 +9,16 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -69,7 +72,88 @@ private:
     QString normal_style_sheet;
 };
 
+// The method tab widget's height follows its width: a narrower sheet breaks
+// its figures onto more lines.
+class MethodTabHeightFollowsWidth : public QObject
+{
+public:
+    explicit MethodTabHeightFollowsWidth(QTabWidget *tabs) : QObject(tabs), watched_tabs(tabs)
+    {
+        tabs->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Once the page has its new width too.
+        if (watched == watched_tabs && event->type() == QEvent::Resize &&
+            static_cast<QResizeEvent *>(event)->oldSize().width() != watched_tabs->width())
+            QTimer::singleShot(0, watched_tabs,
+                               [tabs = watched_tabs] { sync_result_dashboard_method_tab_height(tabs); });
+        return false;
+    }
+
+private:
+    QTabWidget *watched_tabs;
+};
+
+// Moves the frameless dashboard by its title bar: through the window
+// system where it offers that, else by following the mouse. A maximised
+// dashboard stays where it is.
+class ResultDashboardTitleBarDrag : public QObject
+{
+public:
+    ResultDashboardTitleBarDrag(QDialog *dialog, QWidget *bar) : QObject(bar), watched_dialog(dialog)
+    {
+        bar->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto *press = static_cast<QMouseEvent *>(event);
+            if (press->button() != Qt::LeftButton || watched_dialog->isMaximized() ||
+                watched_dialog->isFullScreen())
+                return false;
+            QWindow *window = watched_dialog->windowHandle();
+            if (window && window->startSystemMove())
+                return true;
+            grab_offset = press->globalPos() - watched_dialog->frameGeometry().topLeft();
+            dragging = true;
+            return true;
+        }
+        case QEvent::MouseMove:
+            if (!dragging || !(static_cast<QMouseEvent *>(event)->buttons() & Qt::LeftButton))
+                return false;
+            watched_dialog->move(static_cast<QMouseEvent *>(event)->globalPos() - grab_offset);
+            return true;
+        case QEvent::MouseButtonRelease:
+            dragging = false;
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    QDialog *watched_dialog;
+    QPoint grab_offset;
+    bool dragging = false;
+};
+
 } // namespace
+
+QRect result_dashboard_restored_geometry(const QSize &own, const QRect &area)
+{
+    QRect restored(QPoint(), own.boundedTo(area.size()));
+    restored.moveCenter(area.center());
+    return restored;
+}
+
+void keep_result_dashboard_method_tab_height(QTabWidget *tabs)
+{
+    new MethodTabHeightFollowsWidth(tabs);
+}
 
 QScreen *result_dialog_screen(const QWidget *anchor)
 {
@@ -84,9 +168,8 @@ void show_result_dashboard_maximized(QDialog *dialog, QWidget *anchor)
     if (QScreen *screen = result_dialog_screen(anchor)) {
         const QRect area = screen->availableGeometry();
         dialog->adjustSize();
-        QRect own(QPoint(), dialog->size());
-        own.moveCenter(area.center());
-        dialog->setProperty(kRestoreGeometryProperty, own);
+        dialog->setProperty(kRestoreGeometryProperty,
+                            result_dashboard_restored_geometry(dialog->size(), area));
         dialog->setGeometry(area);
     }
     dialog->showMaximized();
@@ -133,14 +216,16 @@ void sync_result_dashboard_method_tab_height(QTabWidget *tabs)
         return;
     QWidget *page = tabs->currentWidget();
     page->ensurePolished();
-    int h = std::max(page->sizeHint().height(), page->minimumSizeHint().height());
+    // A sheet whose figures break their lines needs the height of its width;
+    // its size hint would ask for the lines of a narrower one.
+    int h = page->minimumSizeHint().height();
     const int w = tabs->contentsRect().width();
-    if (w > 40) {
-        if (page->hasHeightForWidth())
-            h = std::max(h, page->heightForWidth(w));
-        else if (page->layout() && page->layout()->hasHeightForWidth())
-            h = std::max(h, page->layout()->heightForWidth(w));
-    }
+    if (w > 40 && page->hasHeightForWidth())
+        h = std::max(h, page->heightForWidth(w));
+    else if (w > 40 && page->layout() && page->layout()->hasHeightForWidth())
+        h = std::max(h, page->layout()->heightForWidth(w));
+    else
+        h = std::max(h, page->sizeHint().height());
     if (h <= 0)
         return;
     QTabBar *bar = tabs->tabBar();
@@ -215,6 +300,7 @@ QWidget *build_result_dashboard_title_bar(QDialog *dialog, bool show_window_butt
     }
     for (QPushButton *button : {minButton, maxButton, closeButton})
         layout->addWidget(button, 0, Qt::AlignVCenter);
+    new ResultDashboardTitleBarDrag(dialog, bar);
     QObject::connect(minButton, &QPushButton::clicked, dialog, &QDialog::showMinimized);
     QObject::connect(maxButton, &QPushButton::clicked, dialog, [dialog, maxButton] {
         if (dialog->isMaximized()) {

@@ -52,12 +52,15 @@ QLabel *make_result_method_banner_label(const QString &text)
     return label;
 }
 
+// A sheet's figure: on a narrow screen (1024 px) it breaks onto a second
+// line between its parts (result_text_unbroken_html) rather than widen the
+// sheet past the screen.
 QLabel *make_rich_label(const QString &html, QSizePolicy::Policy h, QSizePolicy::Policy v,
                         Qt::Alignment alignment, const QString &style)
 {
     auto *label = new QLabel;
     label->setTextFormat(Qt::RichText);
-    label->setWordWrap(false);
+    label->setWordWrap(true);
     label->setSizePolicy(h, v);
     label->setAlignment(alignment);
     label->setAutoFillBackground(false);
@@ -68,17 +71,19 @@ QLabel *make_rich_label(const QString &html, QSizePolicy::Policy h, QSizePolicy:
 
 QLabel *make_labeled_value_label(const QString &label, const QString &value)
 {
-    return make_rich_label(
-        QStringLiteral("<span style='font-size:%1pt; color:#2C3E50;'><b>%2=</b></span> %3")
-            .arg(QString::number(11), label.toHtmlEscaped(), compact_result_formula_html(value)),
-        QSizePolicy::MinimumExpanding, QSizePolicy::Preferred, Qt::AlignLeft | Qt::AlignVCenter,
-        QStringLiteral("background: transparent; padding: 0; margin: 0;"));
+    return make_rich_label(QStringLiteral("<span style='font-size:%1pt; color:#2C3E50;'><b>%2=</b></span> %3")
+                               .arg(QString::number(11), result_text_unbroken_html(label.toHtmlEscaped()),
+                                    compact_result_formula_html(value)),
+                           QSizePolicy::MinimumExpanding, QSizePolicy::Preferred,
+                           Qt::AlignLeft | Qt::AlignVCenter,
+                           QStringLiteral("background: transparent; padding: 0; margin: 0;"));
 }
 
 QString lower_metric_html(const QString &label, const QString &value)
 {
     return QStringLiteral("<span style='font-size:%1pt; font-weight:normal; color:#2C3E50;'>%2=</span> %3")
-        .arg(QString::number(11), label.toHtmlEscaped(), compact_result_formula_html(value));
+        .arg(QString::number(11), result_text_unbroken_html(label.toHtmlEscaped()),
+             compact_result_formula_html(value));
 }
 
 QLabel *make_lower_metric_label(const QString &label, const QString &value)
@@ -104,11 +109,13 @@ QLabel *make_noted_value_label(const QString &label, const QString &value, const
                    "<span style='background-color: yellow; padding: 0 4px; display: inline-block;'><span "
                    "style='font-size:%1pt; color:#2C3E50;'><b>%2=</b> %3</span></span> <span "
                    "style='font-size:12px; color:#555;'>%4</span>")
-                   .arg(QString::number(11), label.toHtmlEscaped(), value.toHtmlEscaped(), note);
+                   .arg(QString::number(11), result_text_unbroken_html(label.toHtmlEscaped()),
+                        result_text_unbroken_html(value.toHtmlEscaped()), result_text_unbroken_html(note));
     else
         html = QStringLiteral("<span style='font-size:%1pt; color:#2C3E50;'><b>%2=</b></span> %3 <span "
                               "style='font-size:12px; color:#555;'>%4</span>")
-                   .arg(QString::number(11), label.toHtmlEscaped(), compact_result_formula_html(value), note);
+                   .arg(QString::number(11), result_text_unbroken_html(label.toHtmlEscaped()),
+                        compact_result_formula_html(value), result_text_unbroken_html(note));
     return make_rich_label(html, QSizePolicy::MinimumExpanding, QSizePolicy::Preferred,
                            Qt::AlignLeft | Qt::AlignVCenter,
                            QStringLiteral("background: transparent; padding: 0; margin: 0;"));
@@ -216,7 +223,8 @@ QWidget *build_sheet(const QHash<QString, QVariant> &result, int backspaces, She
     auto *grid = new QGridLayout;
     configure_result_dashboard_aligned_grid(grid);
     grid->setVerticalSpacing(6);
-    const Qt::Alignment topAlign = spec.topAlignedTop ? (Qt::AlignLeft | Qt::AlignTop) : Qt::Alignment();
+    // Vertical only: a figure takes its column's width, to break its lines in.
+    const Qt::Alignment topAlign = spec.topAlignedTop ? Qt::AlignTop : Qt::Alignment();
     const QString accuracy =
         QStringLiteral("%1% (%2% Error)").arg(fmt(spec.accuracy), fmt(spec.errorPercent));
     grid->addWidget(spec.netSpeed, 0, 0, topAlign);
@@ -245,9 +253,12 @@ QWidget *build_sheet(const QHash<QString, QVariant> &result, int backspaces, She
     return page;
 }
 
+// A figure takes its column's width, to break its lines in; a button keeps
+// its own, on the left.
 void add_lower(QGridLayout *grid, QWidget *widget, int row, int column)
 {
-    grid->addWidget(widget, row, column, Qt::AlignLeft | Qt::AlignTop);
+    const bool button = qobject_cast<QPushButton *>(widget);
+    grid->addWidget(widget, row, column, button ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignTop);
 }
 
 // The speed labels of the stroke-based sheets (methods 1 and 4).

@@ -247,11 +247,12 @@ void TestFinishTestEndToEnd::finishAndCompare(const QString &language)
     QCOMPARE(shownTab, QStringLiteral("DSSSB"));
     const QString canonicalTyped = typing_join_words(typing_words_split(typed));
     const Method3ResultView view = build_method3_result_view(extract_hybrid_ssot(rows, canonicalTyped), 45);
-    QVERIFY2(dsssbSheet.contains(QStringLiteral("%1 (%2 / %3)")
-                                     .arg(format_result_metric_value(view.net_wpm),
-                                          format_result_metric_value(view.net_words),
-                                          format_result_metric_value(view.time_minutes))),
-             qPrintable(dsssbSheet));
+    QVERIFY2(
+        dsssbSheet.contains(result_text_unbroken_html(
+            QStringLiteral("%1 (%2 / %3)")
+                .arg(format_result_metric_value(view.net_wpm), format_result_metric_value(view.net_words),
+                     format_result_metric_value(view.time_minutes)))),
+        qPrintable(dsssbSheet));
     QVERIFY(
         dsssbSheet.contains(QStringLiteral("Errors=</span> <span style='font-size:11pt; color:#2C3E50;'>%1<")
                                 .arg(format_result_int(view.total_errors))));

@@ -89,9 +89,22 @@ void TestResultTextBuilders::lookupTakesTheFirstAlias()
 
 void TestResultTextBuilders::formulaValueIsSplitSmall()
 {
-    QCOMPARE(compact_result_formula_html("12.60 (63 / 5) [Total Keystrokes / 5]"),
-             QStringLiteral("<span style='font-size:11pt; color:#2C3E50;'>12.60 (63 / 5)</span> <span "
-                            "style='font-size:9pt; color:#777777;'>[Total Keystrokes / 5]</span>"));
+    QCOMPARE(
+        compact_result_formula_html("12.60 (63 / 5) [Total Keystrokes / 5]"),
+        QStringLiteral("<span style='font-size:11pt; color:#2C3E50;'>12.60 (63&nbsp;/&nbsp;5)</span> <span "
+                       "style='font-size:9pt; color:#777777;'>[Total&nbsp;Keystrokes&nbsp;/&nbsp;5]</span>"));
+    // A narrow sheet breaks a text only before a bracketed part at its top
+    // level: a label stays whole, a calculation and a formula each too.
+    const QList<QPair<QString, QString>> breaks = {
+        {"Net Speed[WPM]", "Net&nbsp;Speed[WPM]"},
+        {"Gross Errors (Full + (Half / 2))", "Gross&nbsp;Errors (Full&nbsp;+&nbsp;(Half&nbsp;/&nbsp;2))"},
+        {"20.10 (40.20 / 2) [Net Words / Time]",
+         "20.10 (40.20&nbsp;/&nbsp;2) [Net&nbsp;Words&nbsp;/&nbsp;Time]"},
+        {"91.38% (8.62% Error)", "91.38% (8.62%&nbsp;Error)"},
+        {"a (b)) c", "a (b))&nbsp;c"}, // an unmatched closing bracket
+        {"ends in a blank ", "ends&nbsp;in&nbsp;a&nbsp;blank&nbsp;"}};
+    for (const auto &[text, html] : breaks)
+        QCOMPARE(result_text_unbroken_html(text), html);
     QCOMPARE(compact_result_formula_html("24.50"),
              QStringLiteral("<span style='font-size:11pt; color:#2C3E50;'>24.50</span>"));
     // A leading bracket is not a trailing formula.
