@@ -318,6 +318,9 @@ int main(int argc, char **argv)
 {
     if (argc > 1 && std::strcmp(argv[1], kChildFlag) == 0) {
         qAddPreRoutine(installStartupWatcher);
+        // The start-up's TLS set-up trusts the parent's local service.
+        if (!keyloom_shared_test_certificates().isValid())
+            return 3;
         return keyloom_run_program(argc, argv);
     }
     QApplication app(argc, argv);
