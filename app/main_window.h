@@ -70,14 +70,6 @@ public:
     // A path under the program folder.
     static QString resource_path(const QString &relative);
 
-    // The result screens' texts (main_window_finish.cpp).
-    static QString build_result_paragraph_html(const QList<QVariant> &rows, const QString &session_language,
-                                               int unused = 0);
-    static QString html_get_error_breakdown_rules_html(double full, double half, double total,
-                                                       const QString &mistakes_table);
-    static QString html_get_hindi_error_breakdown_rules_html(double full, double half, double total,
-                                                             const QString &mistakes_table);
-
     // The typing page's state, as the finishing of a test and the tests read it.
     QString language() const { return session_language; }
     QString exerciseId() const { return current_exercise_id; }
