@@ -253,7 +253,6 @@ private:
     // was pressed while a test held the passage.
     void apply_alt_keys_switch_to_passage();
     void typing_snap_cursor_to_end();
-    void prepare_input_focus();
 
     // Exercises (main_window_exercises.cpp).
     QString bundled_exercises_root() const;
