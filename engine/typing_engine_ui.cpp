@@ -142,13 +142,6 @@ QList<QVariant> alignment_to_variant_list(const AlignmentRows &rows,
     return list;
 }
 
-AlignmentRows TypingEngineUI::presentation_cleanup_for_groups(const AlignmentRows &rows,
-                                                              const LogicalMistakeGroups &groups,
-                                                              EvaluationLanguage language)
-{
-    return presentation_cleanup_alignment(rows, groups, language);
-}
-
 TypingEvaluationResult TypingEngineUI::evaluate(const std::string &reference, const std::string &typed,
                                                 double givenMinutes, EvaluationLanguage language)
 {
