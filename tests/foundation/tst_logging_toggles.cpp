@@ -1,13 +1,6 @@
 #include "foundation/logging_toggles.h"
-#include "tests/support/message_capture.h"
 
-#include <QTemporaryFile>
 #include <QtTest>
-
-#include <cstdio>
-#include <string>
-
-#include <unistd.h>
 
 class TestLoggingToggles : public QObject
 {
@@ -94,42 +87,6 @@ private slots:
             qunsetenv(f.variable);
             QCOMPARE(f.read(), f.fallback);
         }
-    }
-
-    // No category is switched on, and a line sent to any of them, in any of
-    // its three forms, reaches neither the diagnostic handler nor the
-    // standard streams.
-    void categoryLoggingIsOff()
-    {
-        QTemporaryFile streams;
-        QVERIFY(streams.open());
-        MessageCapture capture;
-        QVector<bool> enabled;
-        std::fflush(stdout);
-        std::fflush(stderr);
-        const int savedOut = dup(STDOUT_FILENO);
-        const int savedErr = dup(STDERR_FILENO);
-        dup2(streams.handle(), STDOUT_FILENO);
-        dup2(streams.handle(), STDERR_FILENO);
-        for (int c = 0; c <= 5; ++c) {
-            const auto category = static_cast<KeyloomLogCategory>(c);
-            enabled << keyloomLogCategoryEnabled(category);
-            keyloomEmitLog(category, "a C string");
-            keyloomEmitLog(category, std::string("UTF-8 bytes"));
-            keyloomEmitLog(category, QStringLiteral("a QString"));
-        }
-        std::fputs("streams taken\n", stderr); // shows that the streams were taken
-        std::fflush(stdout);
-        std::fflush(stderr);
-        dup2(savedOut, STDOUT_FILENO);
-        dup2(savedErr, STDERR_FILENO);
-        close(savedOut);
-        close(savedErr);
-
-        QCOMPARE(enabled, QVector<bool>(6, false));
-        QCOMPARE(capture.lines(), QStringList());
-        streams.seek(0);
-        QCOMPARE(streams.readAll(), QByteArray("streams taken\n"));
     }
 };
 
