@@ -200,6 +200,9 @@ private:
     void apply_exam_rule_set(QWidget *ruleControl, const std::function<void()> &applyRule);
     void apply_online_live_exam_time_rules();
     void wire_exam_settings_auto_switch_handlers();
+    // Shows the undismissable update dialog when a mandatory-update lock is
+    // stored; run once after the first show. "Offline": it reads the stored
+    // lock and needs no answer of the service; the lock holds online too.
     bool enforce_offline_ota_kill_switch_if_needed();
     void attach_typing_settings_to_exam_details();
     void restore_custom_settings_from_storage();
