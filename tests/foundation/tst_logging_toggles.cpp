@@ -1,4 +1,5 @@
 #include "foundation/logging_toggles.h"
+#include "tests/support/feature_flags.h"
 
 #include <QtTest>
 
@@ -6,18 +7,9 @@ class TestLoggingToggles : public QObject
 {
     Q_OBJECT
 
-private:
-    static const char *const kVariables[];
-
-    static void clearAll()
-    {
-        for (const char *const *v = kVariables; *v != nullptr; ++v)
-            qunsetenv(*v);
-    }
-
 private slots:
-    void init() { clearAll(); }
-    void cleanupTestCase() { clearAll(); }
+    void init() { clear_feature_flag_variables(); }
+    void cleanupTestCase() { clear_feature_flag_variables(); }
 
     void defaults()
     {
@@ -81,19 +73,22 @@ private slots:
             {"KL_FAIR_SCORING", fair_scoring_enabled, true},
             {"KL_SECURITY_FILE_DIAG", keyloomSecurityFileDiagEnabled, false},
         };
+        QStringList variables;
         for (const Flag &f : flags) {
             qputenv(f.variable, f.fallback ? "off" : "on");
             QCOMPARE(f.read(), !f.fallback);
             qunsetenv(f.variable);
             QCOMPARE(f.read(), f.fallback);
+            variables << QString::fromLatin1(f.variable);
         }
+        // The tests' list of flag variables, which they clear, is this one.
+        QStringList listed;
+        for (const char *variable : kFeatureFlagVariables)
+            listed << QString::fromLatin1(variable);
+        variables.sort();
+        listed.sort();
+        QCOMPARE(listed, variables);
     }
-};
-
-const char *const TestLoggingToggles::kVariables[] = {
-    "KL_LEVEL2B_PRODUCTION", "KL_LEVEL2B_SEMANTIC_SCORING", "KL_LEVEL2B_SNAPSHOT",
-    "KL_LEVEL2B_LOG",        "KL_LEVEL2B_INTENT",           "KL_LEVEL4_FALLBACK",
-    "KL_FAIR_SCORING",       "KL_SECURITY_FILE_DIAG",       nullptr,
 };
 
 QTEST_GUILESS_MAIN(TestLoggingToggles)

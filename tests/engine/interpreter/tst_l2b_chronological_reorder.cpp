@@ -1,4 +1,5 @@
 #include "engine/interpreter/mistake_interpreter_l2b_shadow.h"
+#include "tests/support/feature_flags.h"
 
 #include <QtTest>
 
@@ -73,8 +74,6 @@ std::vector<std::string> column(const AlignmentRows &rows, int which)
     return words;
 }
 
-const char *const kFlagVariables[] = {"KL_LEVEL2B_PRODUCTION", "KL_LEVEL2B_INTENT"};
-
 } // namespace
 
 class TestL2BChronologicalReorder : public QObject
@@ -82,12 +81,8 @@ class TestL2BChronologicalReorder : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        for (const char *variable : kFlagVariables)
-            qunsetenv(variable);
-    }
-    void cleanupTestCase() { init(); }
+    void init() { clear_feature_flag_variables(); }
+    void cleanupTestCase() { clear_feature_flag_variables(); }
 
     void chronologyKey_data()
     {

@@ -1,5 +1,6 @@
 #include "../stderr_capture.h"
 #include "engine/interpreter/mistake_interpreter_l2b_shadow.h"
+#include "tests/support/feature_flags.h"
 
 #include <QtTest>
 
@@ -36,8 +37,6 @@ AlignmentRows retryRows(const std::string &reference, const std::string &typed)
     return {correct("one"), omission(reference), addition(typed), correct("three")};
 }
 
-const char *const kFlagVariables[] = {"KL_LEVEL2B_PRODUCTION", "KL_LEVEL2B_INTENT", "KL_LEVEL2B_LOG"};
-
 } // namespace
 
 class TestL2BIntentReconciliation : public QObject
@@ -53,12 +52,8 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        for (const char *variable : kFlagVariables)
-            qunsetenv(variable);
-    }
-    void cleanupTestCase() { init(); }
+    void init() { clear_feature_flag_variables(); }
+    void cleanupTestCase() { clear_feature_flag_variables(); }
 
     void pairAcrossAnAnchorIsNotBound()
     {

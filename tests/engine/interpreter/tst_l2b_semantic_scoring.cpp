@@ -1,6 +1,7 @@
 #include "../stderr_capture.h"
 #include "engine/interpreter/l2b_semantic_scoring.h"
 #include "engine/scoring/scoring_policy.h"
+#include "tests/support/feature_flags.h"
 
 #include <QtTest>
 
@@ -33,9 +34,6 @@ LogicalMistakeGroup retryGroup()
     return group;
 }
 
-const char *const kFlagVariables[] = {"KL_LEVEL2B_SEMANTIC_SCORING", "KL_LEVEL2B_LOG",
-                                      "KL_LEVEL2B_PRODUCTION", "KL_LEVEL2B_INTENT"};
-
 } // namespace
 
 class TestL2BSemanticScoring : public QObject
@@ -50,12 +48,8 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        for (const char *variable : kFlagVariables)
-            qunsetenv(variable);
-    }
-    void cleanupTestCase() { init(); }
+    void init() { clear_feature_flag_variables(); }
+    void cleanupTestCase() { clear_feature_flag_variables(); }
 
     void retryProjectedAsOneSubstitution()
     {
