@@ -1,5 +1,7 @@
 #include "../stderr_capture.h"
 #include "engine/interpreter/mistake_interpreter_l2b_shadow.h"
+
+#include "interpreter_test_rows.h"
 #include "tests/support/feature_flags.h"
 
 #include <QtTest>
@@ -8,33 +10,10 @@ using namespace l2b_shadow;
 
 namespace {
 
-const std::unordered_set<std::int32_t> kNoOwned;
-const LogicalMistakeGroups kNoGroups;
-
-AlignmentRow correct(const std::string &word)
-{
-    return AlignmentRow(word, word, "correct");
-}
-
-AlignmentRow omission(const std::string &word)
-{
-    return AlignmentRow(word, "", "omission_error");
-}
-
-AlignmentRow addition(const std::string &word)
-{
-    return AlignmentRow("", word, "addition_error");
-}
-
-AlignmentRow substitution(const std::string &reference, const std::string &typed)
-{
-    return AlignmentRow(reference, typed, "substitution_error");
-}
-
 // anchor, omission of `reference`, addition of `typed`, anchor
 AlignmentRows retryRows(const std::string &reference, const std::string &typed)
 {
-    return {correct("one"), omission(reference), addition(typed), correct("three")};
+    return {ok("one"), omit(reference), add(typed), ok("three")};
 }
 
 } // namespace
@@ -57,8 +36,8 @@ private slots:
 
     void pairAcrossAnAnchorIsNotBound()
     {
-        const AlignmentRows rows = {correct("one"), omission("two"), correct("three"), addition("two"),
-                                    correct("four")};
+        const AlignmentRows rows = {ok("one"), omit("two"), ok("three"), add("two"),
+                                    ok("four")};
         const ProjectionSummary summary =
             build_projection_summary(rows, kNoOwned, kNoGroups, EvaluationLanguage::English);
         QVERIFY(summary.accepted.empty());
@@ -140,7 +119,7 @@ private slots:
         QFETCH(QByteArray, typed);
         QFETCH(bool, exploded);
         const AlignmentRows rows = {
-            correct("one"), substitution(reference.toStdString(), typed.toStdString()), correct("three")};
+            ok("one"), R(reference.toStdString(), typed.toStdString(), "substitution_error"), ok("three")};
         const std::string report = build_report(rows, kNoOwned, kNoGroups, EvaluationLanguage::English);
         // The two halves of one row never pair: the zone is retained without a
         // candidate and the row stays extra typing.
@@ -159,8 +138,8 @@ private slots:
     {
         // bravo/charlee and charlie/bravo are both weak: each reference half
         // finds its word in the other row's typed half.
-        const AlignmentRows rows = {correct("alpha"), substitution("bravo", "charlee"),
-                                    substitution("charlie", "bravo"), correct("delta")};
+        const AlignmentRows rows = {ok("alpha"), R("bravo", "charlee", "substitution_error"),
+                                    R("charlie", "bravo", "substitution_error"), ok("delta")};
         const ProjectionSummary summary =
             build_projection_summary(rows, kNoOwned, kNoGroups, EvaluationLanguage::English);
         QCOMPARE(summary.accepted.size(), std::size_t(2));
@@ -177,8 +156,8 @@ private slots:
     {
         // Equal scores: the addition first in zone order wins.
         {
-            const AlignmentRows rows = {correct("one"), omission("abcd"), addition("abxy"), addition("abzz"),
-                                        correct("two")};
+            const AlignmentRows rows = {ok("one"), omit("abcd"), add("abxy"), add("abzz"),
+                                        ok("two")};
             const ProjectionSummary summary =
                 build_projection_summary(rows, kNoOwned, kNoGroups, EvaluationLanguage::English);
             QCOMPARE(summary.accepted.size(), std::size_t(1));
@@ -190,8 +169,8 @@ private slots:
         // Two omissions want the same addition: the lower row gets it, the
         // other takes its best remaining addition.
         {
-            const AlignmentRows rows = {correct("one"),    omission("house"), omission("horse"),
-                                        addition("house"), addition("hoxxx"), correct("two")};
+            const AlignmentRows rows = {ok("one"),    omit("house"), omit("horse"),
+                                        add("house"), add("hoxxx"), ok("two")};
             const ProjectionSummary summary =
                 build_projection_summary(rows, kNoOwned, kNoGroups, EvaluationLanguage::English);
             QCOMPARE(summary.accepted.size(), std::size_t(2));
@@ -202,8 +181,8 @@ private slots:
         }
         // ... or stays unbound when nothing is left.
         {
-            const AlignmentRows rows = {correct("one"), omission("house"), omission("horse"),
-                                        addition("house"), correct("two")};
+            const AlignmentRows rows = {ok("one"), omit("house"), omit("horse"),
+                                        add("house"), ok("two")};
             const ProjectionSummary summary =
                 build_projection_summary(rows, kNoOwned, kNoGroups, EvaluationLanguage::English);
             QCOMPARE(summary.accepted.size(), std::size_t(1));
@@ -230,7 +209,7 @@ private slots:
         QFETCH(QByteArray, typed);
         QFETCH(bool, isAnchor);
         // The middle row decides whether the retry pair gets its right anchor.
-        const AlignmentRows rows = {correct("one"), omission("two"), addition("tow"),
+        const AlignmentRows rows = {ok("one"), omit("two"), add("tow"),
                                     AlignmentRow(reference.toStdString(), typed.toStdString(), "correct")};
         const ProjectionSummary summary =
             build_projection_summary(rows, kNoOwned, kNoGroups, EvaluationLanguage::English);
@@ -288,9 +267,9 @@ private slots:
         setFlags(true, false, true);
         // Zone (0..2) holds only an omission and is not retained but still
         // takes id 0; zone 1 binds "two" to "tow" and keeps "xyz" as extra typing.
-        const AlignmentRows rows = {correct("zero"),  omission("lost"),  correct("one"),
-                                    omission("two"),  addition("xyz"),   addition("tow"),
-                                    addition("helo"), omission("hello"), correct("three")};
+        const AlignmentRows rows = {ok("zero"),  omit("lost"),  ok("one"),
+                                    omit("two"),  add("xyz"),   add("tow"),
+                                    add("helo"), omit("hello"), ok("three")};
         StderrCapture capture;
         analyze(rows, kNoOwned, kNoGroups, EvaluationLanguage::English);
         const QByteArray written = capture.take();
@@ -353,8 +332,8 @@ private slots:
 
     void reportListsBindingsAndPreservedRows()
     {
-        const AlignmentRows rows = {correct("one"), omission("two"), addition("xyz"), addition("tow"),
-                                    correct("three")};
+        const AlignmentRows rows = {ok("one"), omit("two"), add("xyz"), add("tow"),
+                                    ok("three")};
         const std::string expected =
             "[L2B] fuzzy_reconcile_report\n"
             "binding_rule=explode_weak_sub_lt30_then_per_omit_highest_gt_zero_multi_substitution\n"
@@ -368,10 +347,10 @@ private slots:
     {
         QVERIFY(
             build_projection_summary({}, kNoOwned, kNoGroups, EvaluationLanguage::English).accepted.empty());
-        const AlignmentRows noAnchors = {omission("two"), addition("tow")};
+        const AlignmentRows noAnchors = {omit("two"), add("tow")};
         QVERIFY(build_projection_summary(noAnchors, kNoOwned, kNoGroups, EvaluationLanguage::English)
                     .accepted.empty());
-        const AlignmentRows oneAnchor = {correct("one"), omission("two"), addition("tow")};
+        const AlignmentRows oneAnchor = {ok("one"), omit("two"), add("tow")};
         QVERIFY(build_projection_summary(oneAnchor, kNoOwned, kNoGroups, EvaluationLanguage::English)
                     .accepted.empty());
     }

@@ -1,6 +1,8 @@
 #include "../stderr_capture.h"
 #include "engine/interpreter/l2b_semantic_scoring.h"
 #include "engine/scoring/scoring_policy.h"
+
+#include "interpreter_test_rows.h"
 #include "tests/support/feature_flags.h"
 
 #include <QtTest>
@@ -9,17 +11,10 @@ using namespace l2b_scoring;
 
 namespace {
 
-AlignmentRow correct(const std::string &word)
-{
-    return AlignmentRow(word, word, "correct");
-}
-
 // "exam" skipped and typed later as "exm", with an extra "qqq" between.
 AlignmentRows retryRows()
 {
-    return {correct("one"), AlignmentRow("exam", "", "omission_error"),
-            AlignmentRow("", "qqq", "addition_error"), AlignmentRow("", "exm", "addition_error"),
-            correct("three")};
+    return {ok("one"), omit("exam"), add("qqq"), add("exm"), ok("three")};
 }
 
 LogicalMistakeGroup retryGroup()
@@ -127,8 +122,8 @@ private slots:
     void noMappingLeavesProductionErrors()
     {
         setFlags(true, true);
-        const AlignmentRows rows = {correct("one"), AlignmentRow("exam", "", "omission_error"),
-                                    AlignmentRow("", "qqq", "addition_error"), correct("three")};
+        const AlignmentRows rows = {ok("one"), R("exam", "", "omission_error"),
+                                    R("", "qqq", "addition_error"), ok("three")};
         StderrCapture capture;
         emit_debug_if_enabled(rows, {}, EvaluationLanguage::English);
         const QByteArray written = capture.take();
