@@ -344,29 +344,29 @@ private slots:
     {
         QVERIFY(filter_prior_l2_groups({}).empty());
         LogicalMistakeGroup structural;
-        structural.type = 13;
+        structural.type = toInt(MistakeGroupType::Ghost);
         structural.rows = {3};
-        structural.level = 1;
+        structural.level = toInt(MistakeInterpreterLevel::Structural);
         structural.anchor1 = 7;
         LogicalMistakeGroup retry;
-        retry.type = 6;
+        retry.type = toInt(MistakeGroupType::Retry);
         retry.rows = {1, 2};
         retry.weight = 1.0;
-        retry.level = 25;
+        retry.level = toInt(MistakeInterpreterLevel::Level2BRetry);
         LogicalMistakeGroup shift = structural;
-        shift.type = 1;
+        shift.type = toInt(MistakeGroupType::AlignmentShift);
         shift.rows = {5, 6};
         shift.tail = true;
         LogicalMistakeGroup tail;
-        tail.type = 10;
-        tail.level = 4;
+        tail.type = toInt(MistakeGroupType::RealignedTail);
+        tail.level = toInt(MistakeInterpreterLevel::Tail);
         QVERIFY(filter_prior_l2_groups({retry, tail}).empty());
         const LogicalMistakeGroups kept = filter_prior_l2_groups({structural, retry, tail, shift});
         QCOMPARE(kept.size(), std::size_t(2));
-        QCOMPARE(kept[0].type, 13);
+        QCOMPARE(kept[0].type, toInt(MistakeGroupType::Ghost));
         QCOMPARE(kept[0].rows, std::vector<std::int32_t>({3}));
         QCOMPARE(kept[0].anchor1, 7);
-        QCOMPARE(kept[1].type, 1);
+        QCOMPARE(kept[1].type, toInt(MistakeGroupType::AlignmentShift));
         QCOMPARE(kept[1].rows, std::vector<std::int32_t>({5, 6}));
         QCOMPARE(kept[1].tail, true);
     }

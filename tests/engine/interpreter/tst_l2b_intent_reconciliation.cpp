@@ -228,13 +228,13 @@ private slots:
     void collisionTexts()
     {
         LogicalMistakeGroup transposition;
-        transposition.type = 8;
+        transposition.type = toInt(MistakeGroupType::LoggedTransposition);
         transposition.rows = {4, 5};
         LogicalMistakeGroup spacing;
-        spacing.type = 13;
+        spacing.type = toInt(MistakeGroupType::Ghost);
         spacing.rows = {7};
         LogicalMistakeGroup other;
-        other.type = 4;
+        other.type = toInt(MistakeGroupType::SideBySidePair);
         other.rows = {9};
         const LogicalMistakeGroups groups = {transposition, spacing, other};
         const std::unordered_set<std::int32_t> owned = {4, 7, 9, 11};
@@ -247,13 +247,13 @@ private slots:
         QCOMPARE(check_collision(1, 2, owned, groups), std::string());
 
         LogicalMistakeGroup mirror;
-        mirror.type = 2;
+        mirror.type = toInt(MistakeGroupType::EquivalentRetry);
         mirror.rows = {1};
         LogicalMistakeGroup dropped;
-        dropped.type = 5;
+        dropped.type = toInt(MistakeGroupType::DroppedFirstChar);
         dropped.rows = {2};
         LogicalMistakeGroup hindi;
-        hindi.type = 12;
+        hindi.type = toInt(MistakeGroupType::LoggedHindiJoinSplit);
         hindi.rows = {3};
         const LogicalMistakeGroups named = {mirror, dropped, hindi};
         QCOMPARE(check_collision(1, 0, {1, 2, 3}, named), std::string("structural_owns_omit:mirror_cleanup"));

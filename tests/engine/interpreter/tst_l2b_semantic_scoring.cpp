@@ -20,10 +20,10 @@ AlignmentRows retryRows()
 LogicalMistakeGroup retryGroup()
 {
     LogicalMistakeGroup group;
-    group.type = 6;
+    group.type = toInt(MistakeGroupType::Retry);
     group.rows = {1, 3};
     group.weight = 1.0;
-    group.level = 25;
+    group.level = toInt(MistakeInterpreterLevel::Level2BRetry);
     group.anchor2 = 1;
     group.anchor3 = 3;
     return group;
@@ -156,11 +156,11 @@ private slots:
         LogicalMistakeGroup group = retryGroup();
         if (tailGroup) {
             group = LogicalMistakeGroup();
-            group.type = 9;
+            group.type = toInt(MistakeGroupType::UnfinishedWord);
             group.rows = {0};
             group.weight = 0.0;
             group.tail = true;
-            group.level = 4;
+            group.level = toInt(MistakeInterpreterLevel::Tail);
         }
         const SemanticScoringComparison c =
             compute_comparison(retryRows(), {group}, EvaluationLanguage::English);
@@ -179,9 +179,9 @@ private slots:
     {
         setFlags(true, false);
         LogicalMistakeGroup structural;
-        structural.type = 13;
+        structural.type = toInt(MistakeGroupType::Ghost);
         structural.rows = {3};
-        structural.level = 1;
+        structural.level = toInt(MistakeInterpreterLevel::Structural);
         const SemanticScoringComparison c =
             compute_comparison(retryRows(), {structural}, EvaluationLanguage::English);
         QCOMPARE(c.substitutions_projected, 0);
