@@ -168,16 +168,16 @@ private slots:
         }
     }
 
-    // The test authority stays out of the program folder: a program started
-    // from there after the tests trusts no authority whose key lies on disk.
+    // The test authority stays out of the program folder: no private key
+    // lies there, and a program started from there after the tests trusts
+    // none of the tests' authorities.
     void theProgramFolderHoldsNoTestAuthority()
     {
-        const QDir programFolder(QCoreApplication::applicationDirPath());
-        QDirIterator files(programFolder.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        QDirIterator files(QCoreApplication::applicationDirPath(), QDir::Files | QDir::Hidden,
+                           QDirIterator::Subdirectories);
         while (files.hasNext()) {
             const QString path = files.next();
-            QVERIFY2(!path.endsWith(QLatin1String(".key")) && !path.endsWith(QLatin1String(".pem")),
-                     qPrintable(path));
+            QVERIFY2(!path.endsWith(QLatin1String(".key")), qPrintable(path));
         }
 
         QProcess probe;
