@@ -1,6 +1,5 @@
 #include "app/main_window.h"
 
-#include "app/startup_trace.h"
 #include "app/typing_pane_text_edit.h"
 #include "app/typing_test_timer_controller.h"
 #include "engine/text/evaluation_language.h"
@@ -535,7 +534,6 @@ void MainWindow::show_typing_page()
 
 void MainWindow::run_phased_startup()
 {
-    log_startup_trace("main_window_phased_startup_begin", QString());
     ensure_exercise_catalog_loaded();
     refresh_exercise_selector();
     restore_exercise_selection_by_id(pending_exercise_id);
@@ -543,7 +541,6 @@ void MainWindow::run_phased_startup()
         unlisted_last_exercise_id = pending_exercise_id;
     pending_exercise_id.clear();
     display_current_exercise();
-    log_startup_trace("main_window_phased_startup_end", QString());
 }
 
 void MainWindow::complete_startup_after_first_exercise_load()

@@ -70,14 +70,6 @@ public:
     // A path under the program folder.
     static QString resource_path(const QString &relative);
 
-    // The result screens' texts (main_window_finish.cpp).
-    static QString build_result_paragraph_html(const QList<QVariant> &rows, const QString &session_language,
-                                               int unused = 0);
-    static QString html_get_error_breakdown_rules_html(double full, double half, double total,
-                                                       const QString &mistakes_table);
-    static QString html_get_hindi_error_breakdown_rules_html(double full, double half, double total,
-                                                             const QString &mistakes_table);
-
     // The typing page's state, as the finishing of a test and the tests read it.
     QString language() const { return session_language; }
     QString exerciseId() const { return current_exercise_id; }
@@ -211,6 +203,9 @@ private:
     void apply_exam_rule_set(QWidget *ruleControl, const std::function<void()> &applyRule);
     void apply_online_live_exam_time_rules();
     void wire_exam_settings_auto_switch_handlers();
+    // Shows the undismissable update dialog when a mandatory-update lock is
+    // stored; run once after the first show. "Offline": it reads the stored
+    // lock and needs no answer of the service; the lock holds online too.
     bool enforce_offline_ota_kill_switch_if_needed();
     void attach_typing_settings_to_exam_details();
     void restore_custom_settings_from_storage();
@@ -269,7 +264,6 @@ private:
     // was pressed while a test held the passage.
     void apply_alt_keys_switch_to_passage();
     void typing_snap_cursor_to_end();
-    void prepare_input_focus();
 
     // Exercises (main_window_exercises.cpp).
     QString bundled_exercises_root() const;

@@ -3,10 +3,8 @@
 // result dashboard.
 #include "app/main_window.h"
 
-#include "app/error_breakdown_html.h"
 #include "app/evaluation_worker.h"
 #include "app/result_dashboard.h"
-#include "app/result_paragraph.h"
 #include "app/test_finish.h"
 #include "app/typing_debug_log.h"
 #include "app/typing_pane_text_edit.h"
@@ -164,22 +162,4 @@ void MainWindow::show_result_popup(const QVariantHash &result, const QVariantLis
     clear_and_reset_ui();
     if (enterOnlineModuleOnClose)
         enter_online_live_test_module();
-}
-
-QString MainWindow::build_result_paragraph_html(const QList<QVariant> &rows, const QString &session_language,
-                                                int unused)
-{
-    return ::build_result_paragraph_html(rows, session_language, unused);
-}
-
-QString MainWindow::html_get_error_breakdown_rules_html(double, double, double, const QString &mistakes_table)
-{
-    return error_breakdown_mistakes_heading_html(mistakes_table);
-}
-
-QString MainWindow::html_get_hindi_error_breakdown_rules_html(double full, double half, double,
-                                                              const QString &mistakes_table)
-{
-    return error_breakdown_mistakes_heading_html(mistakes_table) +
-           error_breakdown_hindi_penalty_rules_html(full, half);
 }

@@ -181,9 +181,3 @@ void MainWindow::typing_snap_cursor_to_end()
     cursor.clearSelection();
     typing_pane->setTextCursor(cursor);
 }
-
-void MainWindow::prepare_input_focus()
-{
-    if (typing_pane)
-        typing_pane->setFocus(Qt::OtherFocusReason);
-}

@@ -4,7 +4,6 @@
 #include "app/runtime_profile.h"
 #include "app/single_instance_guard.h"
 #include "app/startup_splash.h"
-#include "app/startup_trace.h"
 #include "engine/display/hindi_font_family.h"
 #include "foundation/forensic_ota_trace.h"
 #include "foundation/keyloom_paths_win32.h"
@@ -141,7 +140,6 @@ int keyloom_run_program(int argc, char **argv)
     QThreadPool::globalInstance()->setMaxThreadCount(profile.pool_max);
     splash->setProgress(72);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    log_startup_trace("before_main_window", QStringLiteral("language=%1").arg(language));
 
     auto window = std::make_unique<MainWindow>(language, profile, nullptr);
     splash->setProgress(92);
@@ -151,7 +149,6 @@ int keyloom_run_program(int argc, char **argv)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     window->setWindowTitle(QStringLiteral("Vantrel"));
     splash->finishAndHandoff(window.get());
-    log_startup_trace("main_window_shown", QString());
 
     connect_single_instance_raise_handler(guard.server, window.get());
     // Update dialogs asked for during start-up run inside the main loop, over

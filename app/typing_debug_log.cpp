@@ -70,7 +70,7 @@ bool append_typing_debug_log_entry_at(const QString &folder, const QDateTime &no
         written = file.write(bytes) == bytes.size();
         file.close();
     }
-    QtConcurrent::run([folder, now] { cleanup_typing_debug_logs_older_than_24h_at(folder, now); });
+    QtConcurrent::run([folder, now] { cleanup_typing_debug_logs_older_than_24h(folder, now); });
     return written;
 }
 
@@ -102,12 +102,7 @@ QString build_evaluated_tagged_plain_for_debug_log(const QList<QVariant> &rows)
     return pieces.join(QLatin1Char(' '));
 }
 
-void cleanup_typing_debug_logs_older_than_24h(const QString &folder)
-{
-    cleanup_typing_debug_logs_older_than_24h_at(folder, QDateTime::currentDateTime());
-}
-
-void cleanup_typing_debug_logs_older_than_24h_at(const QString &folder, const QDateTime &now)
+void cleanup_typing_debug_logs_older_than_24h(const QString &folder, const QDateTime &now)
 {
     const QDir dir(folder);
     if (!dir.exists())

@@ -29,6 +29,6 @@ bool append_typing_debug_log_entry_at(const QString &folder, const QDateTime &no
 QString build_evaluated_tagged_plain_for_debug_log(const QList<QVariant> &rows);
 
 // Deletes every *.txt file in the folder last modified more than 24 hours
-// before now.
-void cleanup_typing_debug_logs_older_than_24h(const QString &folder);
-void cleanup_typing_debug_logs_older_than_24h_at(const QString &folder, const QDateTime &now);
+// before now. Every append starts it on the global thread pool with the
+// time that stamped the entry.
+void cleanup_typing_debug_logs_older_than_24h(const QString &folder, const QDateTime &now);

@@ -142,13 +142,6 @@ QList<QVariant> alignment_to_variant_list(const AlignmentRows &rows,
     return list;
 }
 
-AlignmentRows TypingEngineUI::presentation_cleanup_for_groups(const AlignmentRows &rows,
-                                                              const LogicalMistakeGroups &groups,
-                                                              EvaluationLanguage language)
-{
-    return presentation_cleanup_alignment(rows, groups, language);
-}
-
 TypingEvaluationResult TypingEngineUI::evaluate(const std::string &reference, const std::string &typed,
                                                 double givenMinutes, EvaluationLanguage language)
 {
@@ -171,8 +164,9 @@ TypingEvaluationResult TypingEngineUI::evaluate(const std::string &reference, co
     if (SHOW_CALCULATION_LOGS)
         log_pre_dp_window(alignedReference, alignedTyped, window, referenceUsed);
 
-    // The plain path grades every passage by its bytes, as it always has;
-    // the fair path names and grades each pair in the passage's language.
+    // The plain path grades every passage by its bytes, with the English
+    // rules whatever its language; the fair path names and grades each pair
+    // in the passage's language.
     const EvaluationLanguage gradedLanguage = fair ? language : EvaluationLanguage::English;
     TypingEngineCore engine(referenceUsed, alignedTyped, minutes, gradedLanguage);
     TypingEvaluationResult result;
@@ -229,8 +223,8 @@ TypingEvaluationResult TypingEngineUI::evaluate(const std::string &reference, co
     result.canonical_last_typed_row = last_typed_row(finalRows);
     result.metrics.insert(QString::fromLatin1(kLastTypedRowKey), QVariant(result.canonical_last_typed_row));
     // The display records never read the groups: the plain path has none.
-    // The fair path names the slips of punctuation; the plain path shows its
-    // rows as it always has.
+    // The fair path names the slips of punctuation; the plain path shows
+    // each row as its display record makes it.
     std::vector<ResolvedRowDisplay> displays =
         build_resolved_display_from_alignment(finalRows, finalGroups, gradedLanguage);
     if (fair)

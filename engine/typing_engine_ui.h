@@ -42,9 +42,6 @@ public:
 
     static TypingEvaluationResult evaluate(const std::string &reference, const std::string &typed,
                                            double minutes, EvaluationLanguage language);
-    static AlignmentRows presentation_cleanup_for_groups(const AlignmentRows &rows,
-                                                         const LogicalMistakeGroups &groups,
-                                                         EvaluationLanguage language);
 };
 
 ResultMetricsHash dict_to_variant_hash(const ResultDict &dict);

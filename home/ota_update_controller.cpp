@@ -195,11 +195,13 @@ void OtaUpdateController::onDownloadProgress(qint64 bytesReceived, qint64 bytesT
     if (!progressDialog)
         return;
     if (bytesTotal > 0) {
-        progressDialog->setRange(0, int(qMin(bytesTotal, kMaxProgressValue)));
-        progressDialog->setValue(int(qMin(bytesReceived, kMaxProgressValue)));
         progressDialog->setLabelText(QStringLiteral("Downloading update… %1 / %2 KB")
                                          .arg(bytesReceived / 1024)
                                          .arg(bytesTotal / 1024));
+        progressDialog->setRange(0, int(qMin(bytesTotal, kMaxProgressValue)));
+        // Last: the modal dialog's setValue runs the event loop, where the
+        // download may fail and the dialog be gone when it returns.
+        progressDialog->setValue(int(qMin(bytesReceived, kMaxProgressValue)));
     } else {
         progressDialog->setLabelText(QStringLiteral("Downloading update… %1 KB").arg(bytesReceived / 1024));
     }

@@ -110,11 +110,6 @@ bool StrictLearningPanel::isFreePracticeMode() const
     return freePracticeRadio && freePracticeRadio->isChecked();
 }
 
-bool StrictLearningPanel::needsPracticeCountdown() const
-{
-    return isSpeedGoalMode();
-}
-
 bool StrictLearningPanel::practicePageShowing() const
 {
     return pageStack && pageStack->currentIndex() == 1;

@@ -122,7 +122,6 @@ private:
     bool isSpeedGoalMode() const;
     bool isAccuracyGoalMode() const;
     bool isFreePracticeMode() const;
-    bool needsPracticeCountdown() const;
     bool practicePageShowing() const;
     bool hasCurrentExercise() const;
 

@@ -16,6 +16,7 @@
 #include "online/online_profile_dialog.h"
 #include "online/online_profile_facade.h"
 #include "tests/home/update_test_support.h"
+#include "tests/support/private_home.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/started_main_window.h"
 #include "tests/support/widget_lookup.h"
@@ -147,7 +148,7 @@ private slots:
     {
         QVERIFY(m_home.isValid());
         qunsetenv("KEYLOOM_PORTABLE");
-        update_test::useHome(m_home.path());
+        QVERIFY(use_private_home(m_home.path()));
         // A student with a profile: My Progress asks for none.
         QVERIFY(
             OnlineProfileFacade::saveIdentity(QStringLiteral("Asha Kumari"), QStringLiteral("9876543210")));

@@ -6,6 +6,7 @@
 #include "home/updater_handoff.h"
 #include "tests/home/update_dialog_answerer.h"
 #include "tests/home/update_test_support.h"
+#include "tests/support/private_home.h"
 #include "tests/home/zip_builder.h"
 
 #include <QDesktopServices>
@@ -117,7 +118,7 @@ private slots:
         QVERIFY2(!qEnvironmentVariableIsEmpty("KEYLOOM_SOURCE_DIR"),
                  "run through ctest: KEYLOOM_SOURCE_DIR names the sources");
         QVERIFY(m_home.isValid());
-        update_test::useHome(m_home.path());
+        QVERIFY(use_private_home(m_home.path()));
         // Never start a real installer over this build: record the hand-off and the quit.
         update_test_seams::setInstallerHandOff([this](const UpdaterHandoffRequest &request) {
             m_handOffs << request.extractDir;
@@ -196,7 +197,7 @@ private slots:
         QCOMPARE(readAll(extract + "/Release/app/Keyloom"), QByteArray("program"));
         QCOMPARE(extract, controller.stagingFolder() + "/extract");
         // Private staging under the runtime folder, never the shared temporary folder.
-        QVERIFY(controller.stagingFolder().startsWith(m_home.filePath("runtime/KeyloomOta/update-")));
+        QVERIFY(controller.stagingFolder().startsWith(m_home.filePath("XDG_RUNTIME_DIR/KeyloomOta/update-")));
         QCOMPARE(QFileInfo(controller.stagingFolder()).permissions() & 0x0077, QFileDevice::Permissions());
         QCOMPARE(QFileInfo(otaStagingBaseFolder()).permissions() & 0x0077, QFileDevice::Permissions());
         QCOMPARE(stagingFolders(), QStringList({QFileInfo(controller.stagingFolder()).fileName()}));

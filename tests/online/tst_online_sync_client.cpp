@@ -5,7 +5,7 @@
 #include "online/online_service_config.h"
 #include "online/online_sync_client.h"
 #include "online/result_session_meta.h"
-#include "tests/online/online_test_home.h"
+#include "tests/support/private_home.h"
 #include "tests/support/message_capture.h"
 #include "tests/support/test_certificates.h"
 #include "tests/support/test_https_server.h"
@@ -713,9 +713,8 @@ private slots:
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    online_test_isolate_home(home.path());
-    qputenv("KEYLOOM_INSTALLED", "1");
-    qunsetenv("KEYLOOM_PORTABLE");
+    if (!use_private_home(home.path()))
+        return 1;
     QCoreApplication app(argc, argv);
     TestOnlineSyncClient test;
     return QTest::qExec(&test, argc, argv);
