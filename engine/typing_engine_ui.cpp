@@ -149,9 +149,10 @@ AlignmentRows TypingEngineUI::presentation_cleanup_for_groups(const AlignmentRow
     return presentation_cleanup_alignment(rows, groups, language);
 }
 
-TypingEvaluationResult TypingEngineUI::evaluate(const std::string &reference, const std::string &typed,
+TypingEvaluationResult TypingEngineUI::evaluate(const std::string &reference, const std::string &givenTyped,
                                                 double givenMinutes, EvaluationLanguage language)
 {
+    const std::string typed = cut_overlong_typed_words(givenTyped);
     const bool fair = fair_scoring_enabled();
     const std::string refusal = alignment_input_refusal(reference, typed, fair);
     if (!refusal.empty())
