@@ -14,6 +14,7 @@
 #include "home/ota_update_staging.h"
 #include "home/startup_dialog_gate.h"
 #include "online/online_profile_store.h"
+#include "platform/data_protection.h"
 #include "platform/ui/alt_code_composer.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QLocalServer>
+#include <QMessageBox>
 #include <QSharedMemory>
 #include <QThread>
 #include <QThreadPool>
@@ -35,6 +37,15 @@ void audit_message_handler(QtMsgType type, const QMessageLogContext &, const QSt
 {
     if (type == QtFatalMsg)
         std::abort();
+}
+
+QString keyloom_protection_key_renewed_message()
+{
+    return QStringLiteral(
+        "The key that protects Keyloom's saved data on this computer was damaged. It was set aside and a "
+        "new one made.\n\nWhat the old key protected cannot be opened any more: your registration for "
+        "online live tests is made again the next time you go online, and a required update is checked "
+        "again the next time Keyloom starts with an internet connection.");
 }
 
 bool read_application_style_sheet(const QString &programFolder, QString *sheet)
@@ -143,7 +154,16 @@ int keyloom_run_program(int argc, char **argv)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     log_startup_trace("before_main_window", QStringLiteral("language=%1").arg(language));
 
+    // Before the window: its home screen checks for updates and registers the
+    // student, which seal what they keep.
+    const KeyloomProtectionKeyCheck key = KeyloomRenewDamagedProtectionKey();
     auto window = std::make_unique<MainWindow>(language, profile, nullptr);
+    if (key == KeyloomProtectionKeyCheck::Renewed) {
+        QWidget *shown = window.get();
+        showWhenStartupAllows(shown, [shown] {
+            QMessageBox::warning(shown, QStringLiteral("Keyloom"), keyloom_protection_key_renewed_message());
+        });
+    }
     splash->setProgress(92);
     window->showMaximized();
     window->raise();
