@@ -11,6 +11,7 @@
 #include "foundation/logging_toggles.h"
 #include "foundation/ssl_trust.h"
 #include "foundation/ui/keyloom_fonts.h"
+#include "home/interrupted_update_repair.h"
 #include "home/ota_update_staging.h"
 #include "home/startup_dialog_gate.h"
 #include "online/online_profile_store.h"
@@ -24,6 +25,7 @@
 #include <QIcon>
 #include <QLocalServer>
 #include <QMessageBox>
+#include <QProcess>
 #include <QSharedMemory>
 #include <QThread>
 #include <QThreadPool>
@@ -78,6 +80,33 @@ void purge_portable_session_data()
     onlinePurgeEphemeralProfileStorage();
 }
 
+enum class RepairVerdict { Continue, Quit, StartAnew };
+
+// An update installer killed mid-copy left the installation mixed: it is put
+// right before anything of it is used; says whether this process goes on,
+// ends, or ends after starting the program file the repair put in place.
+RepairVerdict settle_interrupted_update(const RunningProgram &running)
+{
+    const InterruptedUpdateRepairResult repair =
+        repairInterruptedUpdate(QCoreApplication::applicationDirPath(), running);
+    const QString message = interruptedUpdateMessage(repair);
+    switch (repair.outcome) {
+    case InterruptedUpdateRepair::NotNeeded:
+    case InterruptedUpdateRepair::Repaired:
+        return RepairVerdict::Continue;
+    case InterruptedUpdateRepair::RepairedAnew:
+        // This process runs a program file the repair has replaced.
+        return RepairVerdict::StartAnew;
+    case InterruptedUpdateRepair::Busy:
+        QMessageBox::information(nullptr, QStringLiteral("Keyloom"), message);
+        return RepairVerdict::Quit;
+    case InterruptedUpdateRepair::Damaged:
+        QMessageBox::critical(nullptr, QStringLiteral("Keyloom"), message);
+        return RepairVerdict::Continue;
+    }
+    return RepairVerdict::Continue;
+}
+
 } // namespace
 
 int keyloom_run_program(int argc, char **argv)
@@ -106,10 +135,24 @@ int keyloom_run_program(int argc, char **argv)
     if (QFileInfo::exists(iconPath))
         QApplication::setWindowIcon(QIcon(iconPath));
 
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const RunningProgram running = currentRunningProgram();
     SingleInstanceGuard guard = acquire_single_instance();
     std::unique_ptr<QSharedMemory> segment(guard.segment);
     if (!guard.firstInstance) {
         segment.reset();
+        app.reset();
+        return 0;
+    }
+    const RepairVerdict repair = settle_interrupted_update(running);
+    if (repair != RepairVerdict::Continue) {
+        // The guard goes first, so that the program started anew is the first instance.
+        delete guard.server;
+        segment.reset();
+        if (repair == RepairVerdict::StartAnew)
+            QProcess::startDetached(running.path, arguments.mid(1), QCoreApplication::applicationDirPath());
         app.reset();
         return 0;
     }
@@ -143,9 +186,6 @@ int keyloom_run_program(int argc, char **argv)
         app->setStyleSheet(sheet);
 
     splash->setProgress(68);
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
     const QString language = language_from_arguments(arguments);
 
     const RuntimeProfile profile = runtime_profile_for_processors(QThread::idealThreadCount());
