@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <csignal>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,11 +31,14 @@ namespace {
 const char kChildFlag[] = "--interrupted-update-child";
 const char kReportVariable[] = "KEYLOOM_TEST_INTERRUPTED_UPDATE_REPORT";
 
-// In a child started as the installation's program: reports its window and closes it.
+// In a child started as the installation's program: reports its window and
+// closes it, once the main loop runs (a quit asked for before it would be lost).
 void installWindowReporter()
 {
     auto *timer = new QTimer(QCoreApplication::instance());
     QObject::connect(timer, &QTimer::timeout, [] {
+        if (QThread::currentThread()->loopLevel() == 0)
+            return;
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             auto *main = qobject_cast<MainWindow *>(widget);
             if (!main || !main->isVisible() || !main->startupReady())
@@ -292,8 +296,16 @@ private slots:
         QCOMPARE(readFile(installation + QStringLiteral("/a.txt")), QByteArray("old a"));
         QCOMPARE(identityOf(installation + QStringLiteral("/Keyloom")).inode, oldProgram.inode);
         QVERIFY(waitFor([&] { return readFile(reportPath).contains("window"); }, 40000));
-        QCOMPARE(QString::fromUtf8(readFile(reportPath)).trimmed().split('\n').size(), 1);
-        QVERIFY(!readFile(reportPath).contains("pid=" + QByteArray::number(firstStart) + '\n'));
+        const QStringList report = QString::fromUtf8(readFile(reportPath)).trimmed().split('\n');
+        QCOMPARE(report.size(), 1);
+        const qint64 anew = report.first().section(QStringLiteral("pid="), 1).toLongLong();
+        QVERIFY(anew > 0 && anew != firstStart);
+        // The program started anew ends when its window is closed.
+        const QString alive = QStringLiteral("/proc/%1").arg(anew);
+        const bool ended = waitFor([&] { return !QFileInfo::exists(alive); }, 20000);
+        if (!ended)
+            ::kill(pid_t(anew), SIGKILL);
+        QVERIFY(ended);
     }
 };
 
