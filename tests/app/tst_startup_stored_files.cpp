@@ -265,7 +265,11 @@ private slots:
         QVERIFY(run.normalExit);
         const QString said = QStringLiteral("message ") + keyloom_protection_key_renewed_message();
         QCOMPARE(run.seen.count(said), 1);
-        QVERIFY2(run.seen.endsWith(QStringLiteral("\ndashboard\nhistory=1")), qPrintable(run.seen));
+        // Whenever the notice shows (over the window, or over the dashboard), the test is kept.
+        QString rest = run.seen;
+        rest.remove(said);
+        QCOMPARE(rest.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+                 QStringList({"window", "dashboard", "history=1"}));
         QVERIFY(QFileInfo(key).isFile() && !QFileInfo(key).isSymLink());
         QCOMPARE(QFileInfo(key).size(), qint64(32));
         QVERIFY(QFileInfo(key + QStringLiteral(".corrupt.bak")).exists() ||
