@@ -77,25 +77,9 @@ private slots:
         QTest::newRow("passage CR, LS, PS") << QString::fromUtf8("a\rb\u2028c\u2029d") << true << "a b c d";
         QTest::newRow("passage blanks") << "  the   cat  " << true << "the cat";
         QTest::newRow("typed LF dropped") << "quick\nbrown" << false << "quickbrown";
-    }
-
-    void prepareForEvaluation()
-    {
-        QFETCH(QString, text);
-        QFETCH(bool, passage);
-        QFETCH(QString, expected);
-        const auto role = passage ? EvaluationTextRole::Passage : EvaluationTextRole::Typed;
-        QCOMPARE(prepare_text_for_evaluation(text, TypingTextPolicy::Default, role), expected);
-    }
-
-    // A word past the cap keeps its first kept units: units the canonical
-    // form drops neither count nor split a word, a line break splits one only
-    // in a passage, and a surrogate pair is never split. Nothing else changes.
-    void longWordsAreCutBeforeCanonicalForm_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("passage");
-        QTest::addColumn<QString>("expected");
+        // A word past the cap keeps its first kept units: units the canonical
+        // form drops neither count nor split a word, a line break splits one
+        // only in a passage, and a surrogate pair is never split.
         const int cap = kMaxPreparedWordUnits;
         const QString k(cap, QLatin1Char('k'));
         QTest::newRow("at the cap") << k + " b" << false << k + " b";
@@ -112,7 +96,7 @@ private slots:
         QTest::newRow("two long words") << k + "x " + k + "y z" << false << k + " " + k + " z";
     }
 
-    void longWordsAreCutBeforeCanonicalForm()
+    void prepareForEvaluation()
     {
         QFETCH(QString, text);
         QFETCH(bool, passage);
