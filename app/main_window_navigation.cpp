@@ -179,9 +179,16 @@ void MainWindow::on_dashboard_online_live_tests_requested()
                     box.setTextFormat(Qt::PlainText);
                     box.exec();
                 } else {
-                    QMessageBox::warning(this, QStringLiteral("Online Live Tests"),
-                                         QStringLiteral("Please check your internet connection"),
-                                         QMessageBox::Ok);
+                    // The fixed advice first, then what failed: a certificate that is not
+                    // trusted, an answer that cannot be used, a refusal, and its details.
+                    QString text = QStringLiteral("Please check your internet connection");
+                    const QString explanation = onlineFailureExplanation(client->lastFailureKind());
+                    if (!explanation.isEmpty())
+                        text += QStringLiteral("\n\n") + explanation + QLatin1Char('\n') + m;
+                    QMessageBox box(QMessageBox::Warning, QStringLiteral("Online Live Tests"), text,
+                                    QMessageBox::Ok, this);
+                    box.setTextFormat(Qt::PlainText);
+                    box.exec();
                 }
             });
     client->runPreflightStudentSync();

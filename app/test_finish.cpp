@@ -1,6 +1,7 @@
 #include "app/test_finish.h"
 
 #include "app/result_method_views.h"
+#include "engine/alignment/alignment_limits.h"
 #include "engine/text/evaluation_language.h"
 #include "engine/text/evaluation_text.h"
 #include "foundation/forensic_ota_trace.h"
@@ -19,19 +20,26 @@ QString finished_test_canonical_words(const QString &paneText, const QString &se
     return words;
 }
 
+QString finished_test_typed_words(const QString &typingPaneText, const QString &sessionLanguage,
+                                  bool *hasWords)
+{
+    return QString::fromStdString(cut_overlong_typed_words(
+        finished_test_canonical_words(typingPaneText, sessionLanguage, hasWords).toStdString()));
+}
+
 FinishedTestTexts prepare_finished_test_texts(const QString &referencePaneText, const QString &typingPaneText,
                                               const QString &sessionLanguage)
 {
     FinishedTestTexts texts;
     texts.reference = finished_test_canonical_words(referencePaneText, sessionLanguage);
-    texts.typed = finished_test_canonical_words(typingPaneText, sessionLanguage, &texts.hasTypedWords);
+    texts.typed = finished_test_typed_words(typingPaneText, sessionLanguage, &texts.hasTypedWords);
     return texts;
 }
 
 HybridSsotMetrics finished_test_metrics(const QList<QVariant> &rows, const QString &typingPaneText,
                                         const QString &sessionLanguage)
 {
-    return extract_hybrid_ssot(rows, finished_test_canonical_words(typingPaneText, sessionLanguage));
+    return extract_hybrid_ssot(rows, finished_test_typed_words(typingPaneText, sessionLanguage));
 }
 
 double finished_test_elapsed_seconds(int testDurationSeconds, int remainingSeconds)

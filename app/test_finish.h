@@ -20,6 +20,12 @@
 QString finished_test_canonical_words(const QString &paneText, const QString &sessionLanguage,
                                       bool *hasWords = nullptr);
 
+// The typing pane's words as the engine scores them: canonical words with a
+// word too long to align cut as the engine cuts it (one wrong word), so that
+// the figures read from the text count what the rows show.
+QString finished_test_typed_words(const QString &typingPaneText, const QString &sessionLanguage,
+                                  bool *hasWords = nullptr);
+
 struct FinishedTestTexts
 {
     QString reference; // canonical words joined by single spaces
@@ -39,7 +45,7 @@ double finished_test_elapsed_seconds(int testDurationSeconds, int remainingSecon
 QString result_exam_language(const QString &sessionLanguage);
 
 // The figures of a finished test: the counters read back from its rows and
-// its typed text in canonical words. Worked out once per test; the session
+// its typed words (finished_test_typed_words). Worked out once per test; the session
 // meta, the history row and the result dashboard all take these.
 HybridSsotMetrics finished_test_metrics(const QList<QVariant> &rows, const QString &typingPaneText,
                                         const QString &sessionLanguage);

@@ -142,9 +142,10 @@ QList<QVariant> alignment_to_variant_list(const AlignmentRows &rows,
     return list;
 }
 
-TypingEvaluationResult TypingEngineUI::evaluate(const std::string &reference, const std::string &typed,
+TypingEvaluationResult TypingEngineUI::evaluate(const std::string &reference, const std::string &givenTyped,
                                                 double givenMinutes, EvaluationLanguage language)
 {
+    const std::string typed = cut_overlong_typed_words(givenTyped);
     const bool fair = fair_scoring_enabled();
     const std::string refusal = alignment_input_refusal(reference, typed, fair);
     if (!refusal.empty())

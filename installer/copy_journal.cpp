@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,6 +95,28 @@ void syncFolder(const std::string &folder)
         ::fsync(fd);
         ::close(fd);
     }
+}
+
+InstallationLock::InstallationLock(const std::string &installRoot, bool wait)
+{
+    const int fd = ::open(installRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    int locked = 0;
+    do
+        locked = ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
+    while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+        ::close(fd);
+        return;
+    }
+    m_fd = fd;
+}
+
+InstallationLock::~InstallationLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd); // releases the lock
 }
 
 unsigned journalOpen(CopyJournal &journal)

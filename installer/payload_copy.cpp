@@ -430,20 +430,24 @@ void commitCopy(CopyJournal &journal)
     journal = {};
 }
 
-int RecoverInterruptedRuns(const std::string &installRoot)
+int RecoverInterruptedRuns(const std::string &installRoot, int *left)
 {
     const char *tag = "Recovery";
+    if (left)
+        *left = 0;
     std::vector<DirEntry> entries;
     if (!listDirectory(installRoot, entries))
         return 0;
+    const auto isBackupFolder = [](const DirEntry &entry) {
+        return entry.name.rfind(kBackupFolderPrefix, 0) == 0;
+    };
     int recovered = 0;
     for (const DirEntry &entry : entries) {
         const std::string folder = JoinPath(installRoot, entry.name);
         struct stat st
         {
         };
-        if (entry.name.rfind(kBackupFolderPrefix, 0) != 0 || ::lstat(folder.c_str(), &st) != 0 ||
-            !S_ISDIR(st.st_mode))
+        if (!isBackupFolder(entry) || ::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
             continue;
         CopyJournal journal;
         bool committed = false;
@@ -482,5 +486,7 @@ int RecoverInterruptedRuns(const std::string &installRoot)
                              folder + "]");
         }
     }
+    if (left && listDirectory(installRoot, entries))
+        *left = static_cast<int>(std::count_if(entries.begin(), entries.end(), isBackupFolder));
     return recovered;
 }

@@ -160,6 +160,7 @@ private slots:
     void nothingTypedDoesNothing();
     void evaluationThatThrowsShowsScoringError_data();
     void evaluationThatThrowsShowsScoringError();
+    void heldKeyWordIsOneWrongWord();
     void historyOutcomeIsSaidOnce_data();
     void historyOutcomeIsSaidOnce();
     void twoTestsDrillsAndProgress();
@@ -348,8 +349,8 @@ void TestFinishTestEndToEnd::evaluationThatThrowsShowsScoringError_data()
 }
 
 // A failure inside the evaluation may pass: the student is asked to try
-// again. Input the engine refuses (a word of 4,200 letters, a key held down)
-// would be refused again: the engine's own reason is shown instead.
+// again. Input the engine refuses (more words than it aligns) would be
+// refused again: the engine's own reason is shown instead.
 void TestFinishTestEndToEnd::evaluationThatThrowsShowsScoringError()
 {
     QFETCH(bool, refused);
@@ -360,8 +361,8 @@ void TestFinishTestEndToEnd::evaluationThatThrowsShowsScoringError()
             });
     auto w = startedMainWindow(QStringLiteral("english"));
     QString typed = typing_words_split(w->referenceText()).mid(0, 5).join(QLatin1Char(' '));
-    if (refused)
-        typed += QLatin1Char(' ') + QString(4200, QLatin1Char('k'));
+    for (int i = 0; refused && i < 12001; ++i)
+        typed += QStringLiteral(" a");
     child<TypingPaneTextEdit>(*w, "typingInputPane")->insertPlainText(typed);
     const int sessionsBefore = history_sessions_today();
 
@@ -378,10 +379,9 @@ void TestFinishTestEndToEnd::evaluationThatThrowsShowsScoringError()
     QTRY_VERIFY_WITH_TIMEOUT(seen, 10000);
     EvaluationWorker::setEvaluatorForTesting({});
     QCOMPARE(title, QStringLiteral("Scoring Error"));
-    QCOMPARE(text, refused
-                       ? QStringLiteral("The typed text holds a word of 4200 bytes; words longer than 4096 "
-                                        "bytes cannot be evaluated.")
-                       : QStringLiteral("Could not compute typing results. Please try again."));
+    QCOMPARE(text,
+             refused ? QStringLiteral("The typed text is too long to evaluate: 12006 words (at most 12000).")
+                     : QStringLiteral("Could not compute typing results. Please try again."));
     // The text stays and the student can submit again.
     QTRY_VERIFY(child<QPushButton>(*w, "submitButton")->isEnabled());
     QVERIFY(child<TypingPaneTextEdit>(*w, "typingInputPane")->isEnabled());
@@ -397,6 +397,38 @@ void TestFinishTestEndToEnd::evaluationThatThrowsShowsScoringError()
     });
     child<QPushButton>(*w, "submitButton")->click();
     QTRY_VERIFY_WITH_TIMEOUT(dashboard, 30000);
+}
+
+// A key held down makes one word of thousands of letters: the test is
+// scored, that word as one wrong word (cut where the engine stops aligning),
+// and the result reaches the dashboard, the history and the day's log.
+void TestFinishTestEndToEnd::heldKeyWordIsOneWrongWord()
+{
+    auto w = startedMainWindow(QStringLiteral("english"));
+    const QStringList words = typing_words_split(w->referenceText());
+    const QString start = words.mid(0, 5).join(QLatin1Char(' ')) + QLatin1Char(' ');
+    child<TypingPaneTextEdit>(*w, "typingInputPane")
+        ->insertPlainText(start + QString(5000, QLatin1Char('k')) + QLatin1Char(' ') + words.at(6));
+    const int sessionsBefore = history_sessions_today();
+    QString seen;
+    whenModalShows([&](QWidget *modal) {
+        seen = modal->objectName();
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+    });
+    child<QPushButton>(*w, "submitButton")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!seen.isEmpty(), 30000);
+    QCOMPARE(seen, QStringLiteral("TypingTestResultDashboard"));
+    QThreadPool::globalInstance()->waitForDone();
+    QCOMPARE(history_sessions_today(), sessionsBefore + 1);
+    QFile log(
+        typing_debug_logs_dir_path() +
+        QStringLiteral("/DebugLog_%1.txt").arg(QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"))));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(log.readAll())
+                .contains(QStringLiteral("[Evaluated Text]: ") + start + QString(4097, QLatin1Char('k')) +
+                          QLatin1Char('[') + words.at(5) + QStringLiteral("] ") + words.at(6) +
+                          QLatin1Char('\n')));
 }
 
 void TestFinishTestEndToEnd::historyOutcomeIsSaidOnce_data()

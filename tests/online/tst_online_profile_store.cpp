@@ -336,6 +336,21 @@ private slots:
         QFile::remove(backup);
     }
 
+    // What is written always reads back: a profile past the read limit is
+    // not written, and the file stays as it was.
+    void profileTooLargeToReadBackIsNotWritten()
+    {
+        OnlineStudentProfile profile{QStringLiteral("ASHA"), QString(), QStringLiteral("HW"),
+                                     QStringLiteral("20245404")};
+        QVERIFY(onlineProfilePersist(profile));
+        const QByteArray before = readRaw();
+        QJsonObject object = onlineProfileReadObject();
+        object.insert(QStringLiteral("note"), QString(1024 * 1024, QLatin1Char('x')));
+        QVERIFY(!onlineProfileWriteObject(object));
+        QCOMPARE(readRaw(), before);
+        QVERIFY(onlineProfileLoad(&profile));
+    }
+
     void dashboardValuesWin()
     {
         writeJson(

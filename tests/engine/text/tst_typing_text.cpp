@@ -77,6 +77,23 @@ private slots:
         QTest::newRow("passage CR, LS, PS") << QString::fromUtf8("a\rb\u2028c\u2029d") << true << "a b c d";
         QTest::newRow("passage blanks") << "  the   cat  " << true << "the cat";
         QTest::newRow("typed LF dropped") << "quick\nbrown" << false << "quickbrown";
+        // A word past the cap keeps its first kept units: units the canonical
+        // form drops neither count nor split a word, a line break splits one
+        // only in a passage, and a surrogate pair is never split.
+        const int cap = kMaxPreparedWordUnits;
+        const QString k(cap, QLatin1Char('k'));
+        QTest::newRow("at the cap") << k + " b" << false << k + " b";
+        QTest::newRow("past the cap") << "a " + k + "kkk b" << false << "a " + k + " b";
+        QTest::newRow("dropped units do not count")
+            << QString(cap - 1, QLatin1Char('k')) + QString(50, QChar(0x200B)) + "k b" << false << k + " b";
+        QTest::newRow("typed line break joins")
+            << QString(cap - 1, QLatin1Char('k')) + "\nkk b" << false << k + " b";
+        QTest::newRow("passage line break splits") << QString(cap - 1, QLatin1Char('k')) + "\nkk b" << true
+                                                   << QString(cap - 1, QLatin1Char('k')) + " kk b";
+        QTest::newRow("a pair is not split")
+            << QString(cap - 1, QLatin1Char('k')) + QStringLiteral("\U0001F600") + " b" << false
+            << QString(cap - 1, QLatin1Char('k')) + " b";
+        QTest::newRow("two long words") << k + "x " + k + "y z" << false << k + " " + k + " z";
     }
 
     void prepareForEvaluation()
