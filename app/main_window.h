@@ -308,7 +308,7 @@ private:
     void update_reference_highlight_from(const QString &reference, const QString &typed);
     void invalidate_typing_ui_generation();
     void clear_typing_pane();
-    bool apply_backspace_rule(QKeyEvent *event);
+    bool apply_typing_key_rule(QKeyEvent *key);
     void publish_reference_highlight(const QVector<QPair<int, int>> &spans, int length, bool letterMode);
     QString highlight_mode_name() const;
 

@@ -1,7 +1,7 @@
 // The typing page holds like an exam hall, headless through the real window:
 // leaving a test ends it without a result, every way of erasing obeys the
-// backspace mode (and nothing is typed into an earlier word where erasing it
-// is refused), line breaks of an exercise are word gaps, only the latest
+// backspace mode (and a key typed into an earlier word where erasing is
+// refused is typed at the end, never lost), line breaks of an exercise are word gaps, only the latest
 // attempt's evaluation counts, a paused test gives way to a new exercise and
 // keeps its keys, the Alt Keys switch waits for the next test, Word+Error
 // colours every finished line, and the time editor never loses the
@@ -234,6 +234,10 @@ private slots:
     // Every erase key against the three backspace modes, from "ab cd" typed:
     // in Full everything may go, in One Word only "cd", in Deactivate nothing;
     // undo does nothing; an erase counts as one backspace except in Deactivate.
+    // The caret may move back, but in One Word and Deactivate nothing is typed
+    // into an earlier word: a key typed there is typed at the end of the text,
+    // where it counts as typed (never lost, never a backspace). The word being
+    // typed stays open.
     void eraseKeysObeyTheBackspaceMode_data()
     {
         QTest::addColumn<QString>("mode");
@@ -244,47 +248,41 @@ private slots:
         {
             const char *name;
             const char *full;
+            int fullCounted;
             const char *oneWord;
+            int oneWordCounted;
+            const char *deactivate;
         };
         const Key keys[] = {
-            {"Backspace", "ab c", "ab c"},
-            {"Ctrl+Backspace", "ab ", "ab "},
-            {"Left Delete", "ab c", "ab c"},
-            {"Left Backspace", "ab d", "ab d"},
-            {"Left Left Left Left Backspace", "b cd", "ab cd"},
-            {"Shift+Home x", "x", "ab cd"},
-            {"Ctrl+A Delete", "", "ab cd"},
-            {"Ctrl+A Ctrl+X", "", "ab cd"},
-            {"drag x", "x", "ab cd"},
-            {"Ctrl+Z", "ab cd", "ab cd"},
-            {"Backspace Ctrl+Z", "ab c", "ab c"},
+            {"Backspace", "ab c", 1, "ab c", 1, "ab cd"},
+            {"Ctrl+Backspace", "ab ", 1, "ab ", 1, "ab cd"},
+            {"Left Delete", "ab c", 1, "ab c", 1, "ab cd"},
+            {"Left Backspace", "ab d", 1, "ab d", 1, "ab cd"},
+            {"Shift+Left Backspace", "ab c", 1, "ab c", 1, "ab cd"},
+            {"Left Left Left Left Backspace", "b cd", 1, "ab cd", 1, "ab cd"},
+            {"Shift+Home x", "x", 1, "ab cdx", 0, "ab cdx"},
+            {"Ctrl+A Delete", "", 1, "ab cd", 1, "ab cd"},
+            {"Ctrl+A Ctrl+X", "", 1, "ab cd", 1, "ab cd"},
+            {"drag x", "x", 1, "ab cdx", 0, "ab cdx"},
+            {"Ctrl+Z", "ab cd", 0, "ab cd", 0, "ab cd"},
+            {"Backspace Ctrl+Z", "ab c", 1, "ab c", 1, "ab cd"},
+            {"Left Left Left Left x", "axb cd", 0, "ab cdx", 0, "ab cdx"},
+            {"Left Left Left a b", "abab cd", 0, "ab cdab", 0, "ab cdab"},
+            {"Home x", "xab cd", 0, "ab cdx", 0, "ab cdx"},
+            {"Left x", "ab cxd", 0, "ab cxd", 0, "ab cxd"},
         };
         for (const Key &key : keys) {
             const QString name = QString::fromLatin1(key.name);
-            const bool undo = name == QLatin1String("Ctrl+Z");
             QTest::newRow(qPrintable(QStringLiteral("Full: ") + name))
-                << "Full" << name << QString::fromLatin1(key.full) << (undo ? 0 : 1);
+                << "Full" << name << QString::fromLatin1(key.full) << key.fullCounted;
             QTest::newRow(qPrintable(QStringLiteral("One Word: ") + name))
-                << "One Word" << name << QString::fromLatin1(key.oneWord) << (undo ? 0 : 1);
+                << "One Word" << name << QString::fromLatin1(key.oneWord) << key.oneWordCounted;
             QTest::newRow(qPrintable(QStringLiteral("Deactivate: ") + name))
-                << "Deactivate" << name << QStringLiteral("ab cd") << 0;
+                << "Deactivate" << name << QString::fromLatin1(key.deactivate) << 0;
         }
-        // The caret may move back, but in One Word and Deactivate nothing is
-        // typed into an earlier word: the edit is undone and counted as a
-        // refused erase would be. The word being typed stays open.
-        const QString intoEarlier = QStringLiteral("Left Left Left Left x");
-        QTest::newRow("Full: into an earlier word") << "Full" << intoEarlier << "axb cd" << 0;
-        QTest::newRow("One Word: into an earlier word") << "One Word" << intoEarlier << "ab cd" << 1;
-        QTest::newRow("Deactivate: into an earlier word") << "Deactivate" << intoEarlier << "ab cd" << 0;
         QTest::newRow("One Word: a line break after an earlier word") << "One Word"
                                                                       << "Left Left Left Return"
-                                                                      << "ab cd" << 1;
-        QTest::newRow("One Word: into the word being typed") << "One Word"
-                                                             << "Left x"
-                                                             << "ab cxd" << 0;
-        QTest::newRow("Deactivate: into the word being typed") << "Deactivate"
-                                                               << "Left x"
-                                                               << "ab cxd" << 0;
+                                                                      << "ab cd " << 0;
     }
 
     void eraseKeysObeyTheBackspaceMode()
