@@ -3,6 +3,7 @@
 #include "app/test_finish.h"
 #include "engine/alignment/alignment_limits.h"
 #include "foundation/ui/keyloom_fonts.h"
+#include "foundation/ui/whole_word_text_layout.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -27,6 +28,7 @@ AddExerciseDialog::AddExerciseDialog(QWidget *parent) : QDialog(parent)
     nameEdit->setPlaceholderText(QStringLiteral("Enter exercise name"));
     contentEdit = new QTextEdit(this);
     contentEdit->setObjectName(QStringLiteral("addExerciseContent"));
+    keep_words_whole_on_lines(contentEdit->document());
     contentEdit->setAcceptRichText(false);
     contentEdit->setPlaceholderText(QStringLiteral("Paste exercise content here..."));
     contentEdit->setMinimumHeight(320);

@@ -13,6 +13,7 @@
 #include "engine/typing_engine_ui.h"
 #include "learning/practice_mistakes_dialog.h"
 #include "tests/support/modal_answerer.h"
+#include "tests/support/whole_word_lines.h"
 
 #include <QtTest>
 
@@ -63,6 +64,7 @@ private slots:
     void paragraphIsLaidOutOnce();
     void titleBarFollowsTheWindowState();
     void subDialogsFitTheScreen();
+    void hindiWordsStayWholeOnTheirLines();
 };
 
 void TestResultDashboard::opensOnTheExamsTab()
@@ -433,6 +435,39 @@ void TestResultDashboard::subDialogsFitTheScreen()
     // Smaller: as wanted.
     resize_and_center_dialog(guide.data(), QSize(300, 250), nullptr);
     QCOMPARE(guide->size(), QSize(300, 250));
+}
+
+// The Hindi paragraph of the dashboard and the two panes of the comparison
+// break lines only between words at every width: Kruti Dev letters on ASCII
+// punctuation ("/" is dha) are no break points.
+void TestResultDashboard::hindiWordsStayWholeOnTheirLines()
+{
+    const QString reference = kruti_dev_test_paragraph();
+    QStringList typed = reference.split(' ');
+    typed[5] = "ukxfjdks";
+    typed.removeAt(20);
+    const ResultDashboardInput input = evaluated_dashboard_input(reference, typed.join(' '), "hindi", 300);
+    QScopedPointer<QDialog> dashboard(create_result_dashboard(nullptr, input));
+    auto *paragraph = dashboard->findChild<QTextEdit *>("ResultParagraphView");
+    QScopedPointer<QDialog> comparison(create_comparison_paragraph_dialog(nullptr, true, input.rows));
+    const QList<QTextEdit *> views = {paragraph,
+                                      comparison->findChild<QTextEdit *>("ComparisonReferencePane"),
+                                      comparison->findChild<QTextEdit *>("ComparisonTypedPane")};
+    for (int width = 700; width <= 1400; width += 35) {
+        dashboard->resize(width, 700);
+        dashboard->show();
+        comparison->resize(width, 620);
+        comparison->show();
+        for (QTextEdit *view : views) {
+            QTRY_COMPARE(view->document()->textWidth(), qreal(view->viewport()->width()));
+            QVERIFY(document_line_count(view->document()) > 2);
+            const QStringList broken = lines_starting_inside_words(view->document());
+            QVERIFY2(broken.isEmpty(), qPrintable(QStringLiteral("%1 at %2 px: %3")
+                                                      .arg(view->objectName())
+                                                      .arg(width)
+                                                      .arg(broken.join(", "))));
+        }
+    }
 }
 
 QTEST_MAIN(TestResultDashboard)

@@ -23,6 +23,7 @@
 #include "tests/support/modal_answerer.h"
 #include "tests/support/private_home.h"
 #include "tests/support/started_main_window.h"
+#include "tests/support/whole_word_lines.h"
 #include "tests/support/widget_lookup.h"
 
 #include <QtTest>
@@ -522,8 +523,10 @@ private slots:
             const QRect start = pane->cursorRect(at);
             const QTextBlock block = at.block();
             const QTextLine line = block.layout()->lineForTextPosition(spans[i].first - block.position());
-            const int right = start.left() + qRound(line.cursorToX(spans[i].second - block.position()) -
-                                                    line.cursorToX(spans[i].first - block.position()));
+            // A word that ends a justified line ends at the pane's edge.
+            const int right =
+                qMin(shown.width(), start.left() + qRound(line.cursorToX(spans[i].second - block.position()) -
+                                                          line.cursorToX(spans[i].first - block.position())));
             QVERIFY(start.bottom() < shown.height());
             lines.insert(start.top());
             int green = 0;
@@ -542,6 +545,31 @@ private slots:
         }
         QVERIFY(lines.size() >= 3);
         QVERIFY2(black.isEmpty(), qPrintable(black.join(QLatin1String("; "))));
+    }
+
+    // A Hindi passage and the student's typing of it break lines only between
+    // words in both panes, at every window width: Kruti Dev letters on ASCII
+    // punctuation ("/" is dha) are no break points.
+    void hindiWordsStayWholeOnTheirLines()
+    {
+        auto w = startedMainWindow(QStringLiteral("hindi"));
+        enterTypingPage(*w);
+        const QStringList words = typing_words_split(w->referenceText());
+        QVERIFY(words.size() > 80);
+        // Put in as typed (the passage holds letters QTest cannot type).
+        typingPane(*w)->textCursor().insertText(words.mid(0, 80).join(QLatin1Char(' ')));
+        for (const int width : {800, 1024, 1366, 1600, 1920}) {
+            w->resize(width, 768);
+            QCoreApplication::processEvents();
+            for (const char *name : {"referenceTextPane", "typingInputPane"}) {
+                auto *pane = child<TypingPaneTextEdit>(*w, name);
+                QVERIFY(document_line_count(pane->document()) > 2);
+                const QStringList broken = lines_starting_inside_words(pane->document());
+                QVERIFY2(broken.isEmpty(),
+                         qPrintable(
+                             QStringLiteral("%1 at %2 px: %3").arg(name).arg(width).arg(broken.join(", "))));
+            }
+        }
     }
 
     void altKeysSwitchWaitsForTheNextTest_data()
