@@ -10,6 +10,7 @@
 #include "app/result_formatting.h"
 #include "app/result_method_sheets.h"
 #include "app/result_paragraph.h"
+#include "engine/display/hindi_detailed_error_table.h"
 #include "engine/typing_engine_ui.h"
 #include "foundation/ui/keyloom_fonts.h"
 
@@ -98,6 +99,7 @@ private slots:
     void englishErrorTable();
     void comparisonParagraphs();
     void breakdownRules();
+    void hindiRulesExplainEveryListedKind();
     void granularTable();
     void dsssbGuideThreshold_data();
     void dsssbGuideThreshold();
@@ -290,6 +292,45 @@ void TestResultTextBuilders::breakdownRules()
     const QString none = build_error_breakdown_html({}, true, "", {}, "Arial");
     QVERIFY(none.contains("<b>Total Full Error Keystrokes:</b> 0<"));
     QVERIFY(none.contains("<b>Total Half Error Keystrokes:</b> 0<"));
+}
+
+// Every kind the Hindi mistakes table lists ("Mistake Type" and
+// "Description") is named and explained in the Hindi rules box; and where the
+// box's totals (half errors at full weight) differ from the sheets' Error
+// Strokes (half errors at half weight), the box says so.
+void TestResultTextBuilders::hindiRulesExplainEveryListedKind()
+{
+    const QString reference =
+        "vius vf/kdkjksa ds fy, lHkh ukxfjdksa dks U;k; dh ekax djuh pkfg, vkSj /keZ ds uke";
+    // "ds" left out, "vkSj" added, a letter of "ukxfjdksa" missed, "dks" typed
+    // as "/keZ", "dh ekax" swapped, the comma of "pkfg," left out.
+    const QString typed =
+        "vius vf/kdkjksa fy, lHkh vkSj ukxfjdks /keZ U;k; ekax dh djuh pkfg vkSj /keZ ds uke";
+    const TypingEvaluationResult r = TypingEngineUI::evaluate(reference.toStdString(), typed.toStdString(),
+                                                              1.0, EvaluationLanguage::Hindi);
+    int count = 0;
+    const QString table = renderDetailedErrorTable(r.rows, r.canonical_last_typed_row, &count);
+    static const QRegularExpression label(
+        QStringLiteral("<span style=\"font-family:Arial[^\"]*\">([^<]*)</span>"));
+    QSet<QString> kinds;
+    for (auto it = label.globalMatch(table); it.hasNext();) {
+        const QString text =
+            it.next().captured(1).remove(QLatin1Char('[')).remove(QLatin1Char(']')).trimmed();
+        if (!text.isEmpty())
+            kinds << text;
+    }
+    QVERIFY2(kinds.contains("Not Typed") && kinds.contains("Extra Typed") && kinds.contains("Full Error") &&
+                 kinds.contains("Half Error"),
+             qPrintable(QStringList(kinds.values()).join(", ")));
+    const QString rules = error_breakdown_hindi_penalty_rules_html(15, 5);
+    for (const QString &kind : qAsConst(kinds))
+        QVERIFY2(rules.contains(QRegularExpression(QStringLiteral("<b[^>]*>%1\\b").arg(kind))),
+                 qPrintable(kind));
+
+    // Half errors: the totals read 15 and 10, the sheets' Error Strokes 20.
+    QVERIFY(rules.contains("<b>Total Half Error Keystrokes:</b> 10<"));
+    QVERIFY(rules.contains("Error Strokes") && rules.contains("15 + 10 / 2 = 20"));
+    QVERIFY(!error_breakdown_hindi_penalty_rules_html(15, 0).contains("Error Strokes"));
 }
 
 void TestResultTextBuilders::granularTable()
