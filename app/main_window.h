@@ -275,6 +275,7 @@ private:
     bool return_to_shown_exercise();
     void refresh_exercise_reference_display();
     QString reference_text_for_display() const;
+    QString empty_passage_reason() const;
     void update_fullscreen_exercise_caption();
 
     // Timing (main_window_timing.cpp).

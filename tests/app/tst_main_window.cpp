@@ -43,6 +43,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
+#include <QToolTip>
 #include <QtTest>
 
 #include <memory>
@@ -598,6 +599,32 @@ private slots:
         child<QPushButton>(*w, "submitButton")->click();
         QVERIFY(typing->isEnabled());
         QVERIFY(!w->testRunning());
+    }
+
+    // With nothing to type the typing page says why, and Submit says so too
+    // instead of doing nothing without a word.
+    void emptyTypingPageSaysWhy()
+    {
+        auto w = makeWindow(QStringLiteral("english"));
+        auto *reference = child<TypingPaneTextEdit>(*w, "referenceTextPane");
+        auto *submit = child<QPushButton>(*w, "submitButton");
+        QVERIFY(!w->referenceText().isEmpty());
+        QVERIFY(reference->placeholderText().isEmpty());
+        submit->click();
+        QVERIFY(QToolTip::isVisible());
+        QVERIFY(QToolTip::text().contains(QLatin1String("Nothing typed")));
+
+        // The exercises that come with the program are gone.
+        QTemporaryDir empty;
+        MainWindowTestAccess::loadExercisesFrom(*w, empty.path());
+        QTRY_VERIFY(w->referenceText().isEmpty());
+        const QString why = reference->placeholderText();
+        QVERIFY2(why.contains(QLatin1String("exercises")) && why.contains(QLatin1String("Reinstall")),
+                 qPrintable(why));
+        QToolTip::hideText();
+        submit->click();
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), why);
     }
 
     void canonicalisationKeepsTheCaret()
