@@ -482,4 +482,5 @@ private:
     QSpinBox *max_words_spin = nullptr;
     QWidget *alt_keys_row = nullptr;
     PillToggleSwitch *alt_keys_switch = nullptr;
+    QLabel *alt_keys_note = nullptr; // "applies from the next test", under the switch
 };

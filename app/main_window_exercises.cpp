@@ -318,6 +318,8 @@ void MainWindow::refresh_exercise_reference_display()
     clock.start();
     const QString display = reference_text_for_display();
     passage_shown_with_alt_keys = alt_keys_switch && alt_keys_switch->isChecked();
+    if (alt_keys_note)
+        alt_keys_note->hide(); // the passage follows the switch again
     reference_pane->setPlainText(display);
     // An empty page says why it is empty.
     reference_pane->setPlaceholderText(display.isEmpty() ? empty_passage_reason() : QString());

@@ -615,8 +615,15 @@ private slots:
         QCOMPARE(QString::fromStdString(w->liveSession().reference_text), passage);
         QVERIFY(w->testRunning());
         QCOMPARE(w->testPaused(), paused);
-        QVERIFY(QToolTip::isVisible());
-        QVERIFY(QToolTip::text().contains(QLatin1String("next test")));
+        // The note stands beside the switch, clear of both panes' text.
+        auto *note = child<QLabel>(*w, "altKeysNote");
+        QVERIFY(note->isVisible());
+        QCOMPARE(note->text(), QStringLiteral("Alt Keys: applies from the next test."));
+        const QRect noteArea(note->mapToGlobal(QPoint(0, 0)), note->size());
+        for (const char *name : {"referenceTextPane", "typingInputPane"}) {
+            auto *pane = child<QWidget>(*w, name);
+            QVERIFY(!noteArea.intersects(QRect(pane->mapToGlobal(QPoint(0, 0)), pane->size())));
+        }
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(typingPane(*w)));
         if (!paused) {
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" "));
@@ -625,6 +632,7 @@ private slots:
         }
 
         QTest::mouseClick(child<QPushButton>(*w, "resetButton"), Qt::LeftButton);
+        QVERIFY(!note->isVisible());
         QCOMPARE(w->referenceText(), MainWindowTestAccess::exerciseText(*w));
         QCOMPARE(QString::fromStdString(w->liveSession().reference_text), w->referenceText());
         QVERIFY(w->typedText().isEmpty());
