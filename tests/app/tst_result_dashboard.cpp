@@ -63,6 +63,7 @@ private slots:
     void practiceWithoutMistakesSaysPerfect();
     void paragraphIsLaidOutOnce();
     void titleBarFollowsTheWindowState();
+    void minimiseFoldsToTheTitleBar();
     void subDialogsFitTheScreen();
     void hindiWordsStayWholeOnTheirLines();
 };
@@ -421,6 +422,42 @@ void TestResultDashboard::titleBarFollowsTheWindowState()
     shown->findChild<QPushButton *>("resultDashboardMaxButton")->click();
     QTRY_COMPARE(shown->size(), own->size());
     QVERIFY(!shown->isMaximized());
+}
+
+// "_" folds the dashboard to its dark title bar at the foot of the screen, in
+// front of the program, instead of handing it to the window manager, which
+// hid it together with the program; the restore button unfolds it as it was.
+void TestResultDashboard::minimiseFoldsToTheTitleBar()
+{
+    QWidget program;
+    program.show();
+    QScopedPointer<QDialog> shown(create_result_dashboard(
+        &program, english_input("The quick brown fox", "The quick brown fox", "SSC")));
+    const QString normal = shown->styleSheet();
+    show_result_dashboard(shown.data(), &program);
+    QTRY_VERIFY(shown->isMaximized());
+    auto *host = shown->findChild<QWidget *>("ResultDashboardContentHost");
+    auto *bar = shown->findChild<QWidget *>("resultDashboardTitleBar");
+    auto *max = shown->findChild<QPushButton *>("resultDashboardMaxButton");
+
+    shown->findChild<QPushButton *>("resultDashboardMinButton")->click();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QTRY_VERIFY(!shown->isMaximized());
+    QVERIFY(shown->isVisible() && !shown->isMinimized());
+    QVERIFY(!program.isMinimized());
+    QVERIFY(!host->isVisible());
+    QVERIFY(bar->isVisible());
+    QTRY_VERIFY(shown->height() <= bar->height() + 4);
+    QVERIFY(shown->width() < area.width() / 2);
+    QVERIFY(qAbs(shown->frameGeometry().bottom() - area.bottom()) <= 1);
+    QVERIFY(shown->styleSheet().contains("#4A4A4A"));
+    QCOMPARE(max->text(), QStringLiteral("\u25A1"));
+
+    max->click();
+    QTRY_VERIFY(shown->isMaximized());
+    QVERIFY(host->isVisible());
+    QCOMPARE(shown->styleSheet(), normal);
+    QCOMPARE(max->text(), QStringLiteral("\u2750"));
 }
 
 void TestResultDashboard::subDialogsFitTheScreen()
