@@ -66,7 +66,7 @@ TypingKeyAction typing_key_action(const QString &text, int selectionStart, int s
         if (eraseFrom < 0)
             return TypingKeyAction::Pass; // nothing before the caret: the key erases nothing
         QString after = text;
-        after.remove(eraseFrom, std::max(to, from) - eraseFrom);
+        after.remove(eraseFrom, to - eraseFrom);
         return typing_edit_allowed(text, after, backspaceMode) ? TypingKeyAction::Pass
                                                                : TypingKeyAction::Refuse;
     }
