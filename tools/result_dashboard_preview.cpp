@@ -80,11 +80,10 @@ int main(int argc, char *argv[])
     const QString tab = option(QStringLiteral("--tab"), QStringLiteral("SSC"));
     const QString open = option(QStringLiteral("--open"), QString());
     if (all.isEmpty()) {
-        std::fprintf(
-            stderr,
-            "usage: result_dashboard_preview REFERENCE_FILE [--typed FILE] [--mistakes] "
-            "[--language english|hindi] [--tab NAME] [--open breakdown|comparison|guide] [--online] "
-            "[--elapsed SECONDS]\n");
+        std::fprintf(stderr,
+                     "usage: result_dashboard_preview REFERENCE_FILE [--typed FILE] [--mistakes] "
+                     "[--language english|hindi] [--tab NAME] [--open breakdown|comparison|guide] [--online] "
+                     "[--elapsed SECONDS]\n");
         return 2;
     }
 
