@@ -4,6 +4,7 @@
 #include "engine/alignment/alignment_limits.h"
 #include "engine/text/evaluation_language.h"
 #include "foundation/ui/keyloom_fonts.h"
+#include "foundation/ui/whole_word_text_layout.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -28,6 +29,7 @@ AddExerciseDialog::AddExerciseDialog(QWidget *parent) : QDialog(parent)
     nameEdit->setPlaceholderText(QStringLiteral("Enter exercise name"));
     contentEdit = new QTextEdit(this);
     contentEdit->setObjectName(QStringLiteral("addExerciseContent"));
+    keep_words_whole_on_lines(contentEdit->document());
     contentEdit->setAcceptRichText(false);
     contentEdit->setPlaceholderText(QStringLiteral("Paste exercise content here..."));
     contentEdit->setMinimumHeight(320);

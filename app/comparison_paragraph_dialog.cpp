@@ -4,6 +4,7 @@
 #include "app/result_paragraph.h"
 #include "engine/records/alignment_display_utils.h"
 #include "foundation/ui/keyloom_fonts.h"
+#include "foundation/ui/whole_word_text_layout.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
@@ -417,6 +418,7 @@ QDialog *create_comparison_paragraph_dialog(QWidget *parent, bool hindi, const Q
         layout->addWidget(label);
         auto *pane = new QTextEdit(dialog);
         pane->setObjectName(names[i]);
+        keep_words_whole_on_lines(pane->document());
         pane->setReadOnly(true);
         pane->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         pane->setStyleSheet(paneStyle);

@@ -277,6 +277,7 @@ private:
     bool return_to_shown_exercise();
     void refresh_exercise_reference_display();
     QString reference_text_for_display() const;
+    QString empty_passage_reason() const;
     void update_fullscreen_exercise_caption();
 
     // Timing (main_window_timing.cpp).
@@ -310,7 +311,7 @@ private:
     void update_reference_highlight_from(const QString &reference, const QString &typed);
     void invalidate_typing_ui_generation();
     void clear_typing_pane();
-    bool apply_backspace_rule(QKeyEvent *event);
+    bool apply_typing_key_rule(QKeyEvent *key);
     void publish_reference_highlight(const QVector<QPair<int, int>> &spans, int length, bool letterMode);
     QString highlight_mode_name() const;
 
@@ -485,4 +486,5 @@ private:
     QSpinBox *max_words_spin = nullptr;
     QWidget *alt_keys_row = nullptr;
     PillToggleSwitch *alt_keys_switch = nullptr;
+    QLabel *alt_keys_note = nullptr; // "applies from the next test", under the switch
 };

@@ -10,6 +10,7 @@
 #include "engine/records/alignment_display_utils.h"
 #include "engine/text/evaluation_language.h"
 #include "foundation/ui/keyloom_fonts.h"
+#include "foundation/ui/whole_word_text_layout.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDialog>
@@ -194,6 +195,7 @@ QDialog *create_result_dashboard(QWidget *parent, const ResultDashboardInput &in
 
     auto *view = new QTextEdit;
     view->setObjectName(QStringLiteral("ResultParagraphView"));
+    keep_words_whole_on_lines(view->document());
     view->setReadOnly(true);
     view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     // The paragraph wraps to the view's width; no sideways scrolling, even

@@ -43,33 +43,102 @@ const char kMinimizedDashboardSheet[] =
     "QLabel#resultDashboardTitleText { color: #FFFFFF; background: transparent; font-weight: bold; }";
 
 // Keeps the maximise button's symbol and the minimised look in step with the
-// dashboard's window state.
+// dashboard's window state, and folds the dashboard for the title bar's "_".
 class ResultDashboardDialogStateFilter : public QObject
 {
 public:
-    ResultDashboardDialogStateFilter(QDialog *dialog, QPushButton *maxButton)
-        : QObject(dialog), watched_dialog(dialog), max_button(maxButton),
+    ResultDashboardDialogStateFilter(QDialog *dialog, QWidget *titleBar, QPushButton *maxButton)
+        : QObject(dialog), watched_dialog(dialog), title_bar(titleBar), max_button(maxButton),
           normal_style_sheet(dialog->styleSheet())
     {
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == watched_dialog && event->type() == QEvent::WindowStateChange) {
-            sync_result_dashboard_maximize_button(watched_dialog, max_button);
-            if (watched_dialog->isMinimized())
-                watched_dialog->setStyleSheet(QString::fromLatin1(kMinimizedDashboardSheet));
-            else if (!normal_style_sheet.isEmpty() && watched_dialog->styleSheet() != normal_style_sheet)
-                // Setting a sheet restyles every child, even when it is the same.
-                watched_dialog->setStyleSheet(normal_style_sheet);
-        }
+        if (watched == watched_dialog && event->type() == QEvent::WindowStateChange)
+            syncLook();
         return false;
     }
 
+    // A window manager hides a minimised dashboard, and the program it
+    // belongs to with it, leaving nothing to click. As a minimised owned
+    // window does on Windows, the dashboard folds instead to its title bar, in
+    // the minimised look, at the foot of the screen in front of the program.
+    void fold()
+    {
+        if (folded)
+            return;
+        folded = true;
+        unfolded_maximized = watched_dialog->isMaximized();
+        unfolded_geometry =
+            unfolded_maximized ? watched_dialog->normalGeometry() : watched_dialog->geometry();
+        QLayout *layout = watched_dialog->layout();
+        unfolded_margins = layout->contentsMargins();
+        layout->setContentsMargins(0, 0, 0, 0);
+        for (int i = 0; i < layout->count(); ++i) {
+            QWidget *widget = layout->itemAt(i)->widget();
+            if (widget && widget != title_bar && widget->isVisible()) {
+                widget->hide();
+                folded_away << widget;
+            }
+        }
+        unfolded_minimum = watched_dialog->minimumSize();
+        unfolded_maximum = watched_dialog->maximumSize();
+        watched_dialog->showNormal();
+        const QScreen *screen = result_dialog_screen(watched_dialog);
+        const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+        const QSize size(std::min(area.width(), std::max(title_bar->sizeHint().width(), 380)),
+                         title_bar->height());
+        // A fixed size, so that the restored window's own size cannot come back.
+        watched_dialog->setFixedSize(size);
+        watched_dialog->move(area.left(), area.bottom() + 1 - size.height());
+        syncLook();
+    }
+
+    void unfold()
+    {
+        if (!folded)
+            return;
+        folded = false;
+        watched_dialog->setMinimumSize(unfolded_minimum);
+        watched_dialog->setMaximumSize(unfolded_maximum);
+        watched_dialog->layout()->setContentsMargins(unfolded_margins);
+        for (QWidget *widget : qAsConst(folded_away))
+            widget->show();
+        folded_away.clear();
+        if (unfolded_maximized) {
+            watched_dialog->showMaximized();
+        } else {
+            watched_dialog->showNormal();
+            watched_dialog->setGeometry(unfolded_geometry);
+        }
+        syncLook();
+    }
+
+    bool isFolded() const { return folded; }
+
 private:
+    void syncLook()
+    {
+        sync_result_dashboard_maximize_button(watched_dialog, max_button);
+        if (watched_dialog->isMinimized() || folded)
+            watched_dialog->setStyleSheet(QString::fromLatin1(kMinimizedDashboardSheet));
+        else if (!normal_style_sheet.isEmpty() && watched_dialog->styleSheet() != normal_style_sheet)
+            // Setting a sheet restyles every child, even when it is the same.
+            watched_dialog->setStyleSheet(normal_style_sheet);
+    }
+
     QDialog *watched_dialog;
+    QWidget *title_bar;
     QPushButton *max_button;
     QString normal_style_sheet;
+    bool folded = false;
+    bool unfolded_maximized = false;
+    QRect unfolded_geometry;
+    QMargins unfolded_margins;
+    QSize unfolded_minimum;
+    QSize unfolded_maximum;
+    QList<QWidget *> folded_away;
 };
 
 // The method tab widget's height follows its width: a narrower sheet breaks
@@ -301,8 +370,14 @@ QWidget *build_result_dashboard_title_bar(QDialog *dialog, bool show_window_butt
     for (QPushButton *button : {minButton, maxButton, closeButton})
         layout->addWidget(button, 0, Qt::AlignVCenter);
     new ResultDashboardTitleBarDrag(dialog, bar);
-    QObject::connect(minButton, &QPushButton::clicked, dialog, &QDialog::showMinimized);
-    QObject::connect(maxButton, &QPushButton::clicked, dialog, [dialog, maxButton] {
+    auto *state = new ResultDashboardDialogStateFilter(dialog, bar, maxButton);
+    QObject::connect(minButton, &QPushButton::clicked, dialog,
+                     [state] { state->isFolded() ? state->unfold() : state->fold(); });
+    QObject::connect(maxButton, &QPushButton::clicked, dialog, [dialog, maxButton, state] {
+        if (state->isFolded()) {
+            state->unfold();
+            return;
+        }
         if (dialog->isMaximized()) {
             dialog->showNormal();
             const QRect own = dialog->property(kRestoreGeometryProperty).toRect();
@@ -315,7 +390,7 @@ QWidget *build_result_dashboard_title_bar(QDialog *dialog, bool show_window_butt
     });
     QObject::connect(closeButton, &QPushButton::clicked, dialog, &QDialog::reject);
     sync_result_dashboard_maximize_button(dialog, maxButton);
-    dialog->installEventFilter(new ResultDashboardDialogStateFilter(dialog, maxButton));
+    dialog->installEventFilter(state);
     return bar;
 }
 

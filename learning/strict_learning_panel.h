@@ -20,6 +20,7 @@ class QRadioButton;
 class QSpinBox;
 class QStackedWidget;
 class QTableWidget;
+class QTextEdit;
 class QTimer;
 class TypingTickerStrip;
 class VirtualKeyboardWidget;
@@ -131,7 +132,7 @@ private:
     QListWidget *exerciseList = nullptr;
     QPushButton *startButton = nullptr;
     QLabel *listTitleLabel = nullptr;
-    QLabel *previewLabel = nullptr;
+    QTextEdit *previewText = nullptr;
     QLabel *practiceHeaderLabel = nullptr;
     QWidget *settingsBar = nullptr;
     QWidget *accuracySettings = nullptr;

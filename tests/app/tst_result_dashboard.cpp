@@ -13,6 +13,7 @@
 #include "engine/typing_engine_ui.h"
 #include "learning/practice_mistakes_dialog.h"
 #include "tests/support/modal_answerer.h"
+#include "tests/support/whole_word_lines.h"
 
 #include <QtTest>
 
@@ -66,7 +67,9 @@ private slots:
     void titleBarMovesTheRestoredDashboard();
     void restoredGeometryIsOnTheScreen_data();
     void restoredGeometryIsOnTheScreen();
+    void minimiseFoldsToTheTitleBar();
     void subDialogsFitTheScreen();
+    void hindiWordsStayWholeOnTheirLines();
 };
 
 void TestResultDashboard::opensOnTheExamsTab()
@@ -481,6 +484,42 @@ void TestResultDashboard::restoredGeometryIsOnTheScreen()
     QCOMPARE(result_dashboard_restored_geometry(own, area), restored);
 }
 
+// "_" folds the dashboard to its dark title bar at the foot of the screen, in
+// front of the program, instead of handing it to the window manager, which
+// hid it together with the program; the restore button unfolds it as it was.
+void TestResultDashboard::minimiseFoldsToTheTitleBar()
+{
+    QWidget program;
+    program.show();
+    QScopedPointer<QDialog> shown(create_result_dashboard(
+        &program, english_input("The quick brown fox", "The quick brown fox", "SSC")));
+    const QString normal = shown->styleSheet();
+    show_result_dashboard(shown.data(), &program);
+    QTRY_VERIFY(shown->isMaximized());
+    auto *host = shown->findChild<QWidget *>("ResultDashboardContentHost");
+    auto *bar = shown->findChild<QWidget *>("resultDashboardTitleBar");
+    auto *max = shown->findChild<QPushButton *>("resultDashboardMaxButton");
+
+    shown->findChild<QPushButton *>("resultDashboardMinButton")->click();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QTRY_VERIFY(!shown->isMaximized());
+    QVERIFY(shown->isVisible() && !shown->isMinimized());
+    QVERIFY(!program.isMinimized());
+    QVERIFY(!host->isVisible());
+    QVERIFY(bar->isVisible());
+    QTRY_VERIFY(shown->height() <= bar->height() + 4);
+    QVERIFY(shown->width() < area.width() / 2);
+    QVERIFY(qAbs(shown->frameGeometry().bottom() - area.bottom()) <= 1);
+    QVERIFY(shown->styleSheet().contains("#4A4A4A"));
+    QCOMPARE(max->text(), QStringLiteral("\u25A1"));
+
+    max->click();
+    QTRY_VERIFY(shown->isMaximized());
+    QVERIFY(host->isVisible());
+    QCOMPARE(shown->styleSheet(), normal);
+    QCOMPARE(max->text(), QStringLiteral("\u2750"));
+}
+
 void TestResultDashboard::subDialogsFitTheScreen()
 {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
@@ -493,6 +532,39 @@ void TestResultDashboard::subDialogsFitTheScreen()
     // Smaller: as wanted.
     resize_and_center_dialog(guide.data(), QSize(300, 250), nullptr);
     QCOMPARE(guide->size(), QSize(300, 250));
+}
+
+// The Hindi paragraph of the dashboard and the two panes of the comparison
+// break lines only between words at every width: Kruti Dev letters on ASCII
+// punctuation ("/" is dha) are no break points.
+void TestResultDashboard::hindiWordsStayWholeOnTheirLines()
+{
+    const QString reference = kruti_dev_test_paragraph();
+    QStringList typed = reference.split(' ');
+    typed[5] = "ukxfjdks";
+    typed.removeAt(20);
+    const ResultDashboardInput input = evaluated_dashboard_input(reference, typed.join(' '), "hindi", 300);
+    QScopedPointer<QDialog> dashboard(create_result_dashboard(nullptr, input));
+    auto *paragraph = dashboard->findChild<QTextEdit *>("ResultParagraphView");
+    QScopedPointer<QDialog> comparison(create_comparison_paragraph_dialog(nullptr, true, input.rows));
+    const QList<QTextEdit *> views = {paragraph,
+                                      comparison->findChild<QTextEdit *>("ComparisonReferencePane"),
+                                      comparison->findChild<QTextEdit *>("ComparisonTypedPane")};
+    for (int width = 700; width <= 1400; width += 35) {
+        dashboard->resize(width, 700);
+        dashboard->show();
+        comparison->resize(width, 620);
+        comparison->show();
+        for (QTextEdit *view : views) {
+            QTRY_COMPARE(view->document()->textWidth(), qreal(view->viewport()->width()));
+            QVERIFY(document_line_count(view->document()) > 2);
+            const QStringList broken = lines_starting_inside_words(view->document());
+            QVERIFY2(broken.isEmpty(), qPrintable(QStringLiteral("%1 at %2 px: %3")
+                                                      .arg(view->objectName())
+                                                      .arg(width)
+                                                      .arg(broken.join(", "))));
+        }
+    }
 }
 
 QTEST_MAIN(TestResultDashboard)

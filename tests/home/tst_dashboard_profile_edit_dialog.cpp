@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -52,14 +53,15 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("mobile");
         QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("hint"); // what the dialog says the field needs
         QTest::newRow("name only") << "Asha"
-                                   << "" << true;
+                                   << "" << true << "";
         QTest::newRow("ten digits") << "Asha"
-                                    << "9876543210" << true;
+                                    << "9876543210" << true << "";
         QTest::newRow("five digits") << "Asha"
-                                     << "98765" << false;
+                                     << "98765" << false << "10 digits";
         QTest::newRow("spaces for a name") << "   "
-                                           << "" << false;
+                                           << "" << false << "name";
     }
 
     void saveFollowsTheRule()
@@ -67,12 +69,18 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, mobile);
         QFETCH(bool, enabled);
+        QFETCH(QString, hint);
         DashboardProfileEditDialog dialog(nullptr);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Update Profile"));
         field(&dialog, 0)->setText(name);
         field(&dialog, 1)->setText(mobile);
         auto *save = dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save);
         QCOMPARE(save->isEnabled(), enabled);
+        // A disabled Save says why.
+        auto *said = dialog.findChild<QLabel *>(QStringLiteral("dashboardProfileEditHint"));
+        QVERIFY(said);
+        QCOMPARE(said->isVisibleTo(&dialog), !enabled);
+        QVERIFY2(said->text().contains(hint), qPrintable(said->text()));
         field(&dialog, 1)->clear();
         QCOMPARE(save->isEnabled(), !name.trimmed().isEmpty());
         // The mobile field takes digits only.
