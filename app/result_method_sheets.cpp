@@ -402,7 +402,7 @@ QWidget *build_method3_summary_tab(const QHash<QString, QVariant> &result, const
         add_lower(grid, qualification, 5, 2);
         add_lower(grid, button, 6, 2);
     };
-    const double minutes = guide_minutes(elapsedSeconds);
+    const double minutes = scoring_minutes_for_seconds(elapsedSeconds);
     spec.openGuide = [v, minutes](QWidget *parent) { show_method3_calculation_guide(parent, v, minutes); };
     return build_sheet(result, backspaces, spec);
 }
