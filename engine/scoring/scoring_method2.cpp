@@ -55,6 +55,12 @@ Method2ScoringSnapshot calculate_method2_scores(const AlignmentRows &rows, doubl
         }
     }
 
+    return method2_scores_of_word_counts(s, minutes);
+}
+
+Method2ScoringSnapshot method2_scores_of_word_counts(const Method2ScoringSnapshot &counts, double minutes)
+{
+    Method2ScoringSnapshot s = counts;
     s.wrong_and_extra_words = s.wrong_words + s.extra_typed_words;
     s.total_typed_words = s.right_words + s.wrong_words + s.extra_typed_words;
 
