@@ -287,6 +287,45 @@ private slots:
             double(listed));
     }
 
+    // A group charged as one word pair shows that charge once, on a row it
+    // was judged on, named and listed by the pair; a free group's row shows
+    // no charge. "zebra far" typed for "far more": "far" moved on (free),
+    // "more" replaced by "zebra" (one full mistake).
+    void aGroupShowsItsChargeOnce()
+    {
+        const AlignmentRows rows{{"far", "zebra", "substitution_error"},
+                                 {"more", "far", "substitution_error"},
+                                 {"power", "power", "correct"}};
+        LogicalMistakeGroup moved;
+        moved.type = toInt(MistakeGroupType::EquivalentRetry);
+        moved.rows = {0};
+        LogicalMistakeGroup retry;
+        retry.type = toInt(MistakeGroupType::Retry);
+        retry.rows = {1};
+        retry.weight = 1;
+        retry.anchor2 = 1;
+        retry.anchor3 = 0;
+        const std::vector<RowCharge> charges =
+            ScoringPolicy::charge_rows(rows, {moved, retry}, EvaluationLanguage::English);
+        const ErrorDict errors = ScoringPolicy::errors_of(charges);
+        QCOMPARE(errors.at("full_error_keystrokes"), 5.0);
+        QCOMPARE(errors.at("half_error_keystrokes"), 0.0);
+
+        const std::vector<ResolvedRowDisplay> displays =
+            build_resolved_display_from_alignment(rows, charges, EvaluationLanguage::English);
+        QCOMPARE(displays[0].penalty_tier, QString("Correct"));
+        QVERIFY(!displays[0].show_in_english_error_list && !displays[0].show_in_hindi_error_table);
+        QCOMPARE(displays[1].penalty_tier, QString("Full"));
+        QCOMPARE(displays[1].display_kind, QString("Substitution"));
+        QCOMPARE(listed_reference_words("more", displays[1]), QString("more"));
+        QCOMPARE(listed_typed_words("far", displays[1]), QString("zebra"));
+
+        // Counted as charged: one mistaken row; the free row is no mistake.
+        const AlignmentRows charged = rows_as_charged(rows, charges);
+        QCOMPARE(calculate_method3_dsssb_scores_for_session(charged, "", 1.0).total_mistakes, 1.0);
+        QCOMPARE(std::get<2>(charged[0]), std::string("correct"));
+    }
+
     // A slip of punctuation is named so, in the language of the passage: in
     // Kruti Dev (a Hindi word without Devanagari) the comma and its
     // neighbours are letters. A transposition's
