@@ -57,13 +57,18 @@ void populateOnlineUploadMetrics(QVariantHash &meta, const QString &tab, const H
 {
     double net = 0, gross = 0, accuracy = 0, marks = 0;
     QString method;
+    // The words of the sheet that counts them.
+    const Method2ResultView words = build_method2_result_view(metrics, elapsed_seconds, hindi);
+    double typedWords = words.total_typed_words;
+    double rightWords = words.right_words;
     if (tab == QLatin1String("RSSB LDC")) {
-        const Method2ResultView v = build_method2_result_view(metrics, elapsed_seconds, hindi);
+        const Method2ResultView &v = words;
         net = v.net_wpm, gross = v.gross_wpm, accuracy = v.accuracy_percent, marks = v.marks;
         method = QStringLiteral("method2");
     } else if (tab == QLatin1String("DSSSB")) {
         const Method3ResultView v = build_method3_result_view(metrics, elapsed_seconds);
         net = v.net_wpm, gross = v.gross_wpm, accuracy = v.accuracy_percent;
+        typedWords = v.gross_words, rightWords = v.net_words;
         method = QStringLiteral("method3");
     } else if (tab == QLatin1String("RAJ HC STENO/LDC/SA")) {
         const Method4ResultView v = build_method4_result_view(metrics, elapsed_seconds);
@@ -82,6 +87,8 @@ void populateOnlineUploadMetrics(QVariantHash &meta, const QString &tab, const H
     meta.insert(QStringLiteral("upload_gross_speed"), gross);
     meta.insert(QStringLiteral("upload_accuracy"), accuracy);
     meta.insert(QStringLiteral("upload_marks"), marks);
+    meta.insert(QStringLiteral("upload_typed_words"), typedWords);
+    meta.insert(QStringLiteral("upload_right_words"), rightWords);
     meta.insert(QStringLiteral("online_result_method_tab"), tab);
     meta.insert(QStringLiteral("online_scoring_method"), method);
 }

@@ -50,8 +50,11 @@ QString result_exam_language(const QString &sessionLanguage);
 HybridSsotMetrics finished_test_metrics(const QList<QVariant> &rows, const QString &typingPaneText,
                                         const QString &sessionLanguage);
 
-// The online part of the meta: the four figures of the exam's method, the
-// tab and "method1".."method5".
+// The online part of the meta: the four figures of the exam's method sheet
+// and the words typed and typed right as the sheet that counts words shows
+// them (the DSSSB sheet's gross and net words, else the RSSB LDC sheet's),
+// the tab and "method1".."method5": what the upload sends is what the
+// student saw.
 void populateOnlineUploadMetrics(QVariantHash &meta, const QString &tab, const HybridSsotMetrics &metrics,
                                  double elapsed_seconds, bool hindi);
 

@@ -203,8 +203,6 @@ TypingEvaluationResult TypingEngineUI::evaluate(const std::string &reference, co
 
         finalGroups = remap_groups_to_alignment_rows(interpreted.rows, cleaned, interpreted.groups,
                                                      &cleanedBeforeReorder);
-        dict = build_result_dict_from_errors(ScoringPolicy::compute_errors(cleaned, finalGroups, language),
-                                             typed, minutes);
         finalRows = std::move(cleaned);
     } else {
         auto plain = engine.compute_result_and_alignment();
@@ -212,13 +210,19 @@ TypingEvaluationResult TypingEngineUI::evaluate(const std::string &reference, co
         finalRows = std::move(plain.second);
     }
 
+    // What each row is charged, decided once: the fair path's error counters
+    // add it up, and the display shows it, so the rows show the charge. The
+    // plain path charges every row on its own (its counters come with its
+    // rows), with the same rule.
+    const std::vector<RowCharge> charges = ScoringPolicy::charge_rows(finalRows, finalGroups, gradedLanguage);
+    if (fair)
+        dict = build_result_dict_from_errors(ScoringPolicy::errors_of(charges), typed, minutes);
     // Methods 2 and 3 count row by row: on the fair path they read the rows
-    // as the groups charged them (a skipped word is an omission, a
-    // transposition one mistake), as the display shows them.
+    // as charged (a skipped word is an omission, a transposition one mistake,
+    // a row that carries no charge no mistake), as the display shows them.
     // The row maps carry the same charged rows, so the result sheets count as
     // these methods do; the plain path's rows are their own charge.
-    const AlignmentRows chargedRows =
-        fair ? rows_as_charged(finalRows, finalGroups, language) : AlignmentRows{};
+    const AlignmentRows chargedRows = fair ? rows_as_charged(finalRows, charges) : AlignmentRows{};
     merge_methods_2_to_4(&dict, fair ? chargedRows : finalRows, typed, minutes);
     result.metrics = dict_to_variant_hash(dict);
     result.canonical_last_typed_row = last_typed_row(finalRows);
@@ -227,7 +231,7 @@ TypingEvaluationResult TypingEngineUI::evaluate(const std::string &reference, co
     // The fair path names the slips of punctuation; the plain path shows
     // each row as its display record makes it.
     std::vector<ResolvedRowDisplay> displays =
-        build_resolved_display_from_alignment(finalRows, finalGroups, gradedLanguage);
+        build_resolved_display_from_alignment(finalRows, charges, gradedLanguage);
     if (fair)
         name_punctuation_slips(&displays, finalRows, language);
     result.rows = alignment_to_variant_list(finalRows, displays, fair ? &chargedRows : nullptr);

@@ -98,6 +98,7 @@ private slots:
     void hindiParagraphWrapsWordsInTheKrutiFont();
     void englishErrorTable();
     void comparisonParagraphs();
+    void comparisonTypedPaneIsWhatWasTyped();
     void breakdownRules();
     void hindiRulesExplainEveryListedKind();
     void granularTable();
@@ -272,6 +273,34 @@ void TestResultTextBuilders::comparisonParagraphs()
     const QString run = build_comparison_invisible_run_px(english, 40);
     QVERIFY(QFontMetrics(english).horizontalAdvance(run) <= 40);
     QVERIFY(QFontMetrics(english).horizontalAdvance(run + "i") > 40);
+}
+
+// The typed pane holds every word the student typed, once: a row that only
+// marks a typed word moved to the passage word it belongs to ("farmer" typed
+// twice where "fifty" was left out) shows nothing, as in the result
+// paragraph. (Where the evaluation places a word is its own reading; the
+// words are the student's.)
+void TestResultTextBuilders::comparisonTypedPaneIsWhatWasTyped()
+{
+    const std::string reference =
+        "Over the last two decades, the way in which citizens deal with the Government "
+        "has changed more than in the fifty years before. A farmer who once "
+        "travelled to the district headquarters";
+    const QString typed = "Over the last two decades, the way in which citizens deal with the Government has "
+                          "changed more than in the years before. A farmer farmer who once travelled to the "
+                          "district headquarters";
+    const TypingEvaluationResult result =
+        TypingEngineUI::evaluate(reference, typed.toStdString(), 1.0, EvaluationLanguage::English);
+    QString pane = build_comparison_paragraphs(result.rows, false, comparison_paragraph_font(false)).typed;
+    // An omission's placeholder is a "[-]" between two invisible runs.
+    pane.remove(
+        QRegularExpression("<span style='background-color:#f8d7da;'>(<span[^>]*>[^<]*</span>){3}</span>"));
+    pane.remove(QRegularExpression("<[^>]*>"));
+    QStringList paneWords = pane.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList typedWords = typed.split(QLatin1Char(' '));
+    paneWords.sort();
+    typedWords.sort();
+    QCOMPARE(paneWords, typedWords);
 }
 
 void TestResultTextBuilders::breakdownRules()

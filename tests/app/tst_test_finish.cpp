@@ -1,11 +1,14 @@
 // Finishing a test: the texts the engine receives, the session meta, the
 // history row's UTC day, and the worker's hand-back (also when it throws).
 #include "app/evaluation_worker.h"
+#include "app/result_method_views.h"
 #include "app/test_finish.h"
 #include "engine/scoring/scoring_metrics.h"
+#include "engine/text/evaluation_language.h"
 #include "engine/typing_engine_ui.h"
 #include "foundation/forensic_ota_trace.h"
 #include "home/typing_session_store.h"
+#include "online/online_result_upload.h"
 
 #include <QtTest>
 
@@ -20,6 +23,8 @@ private slots:
     void textsAreSingleSpacedCanonicalWords();
     void minutesNeverBelowAHundredth();
     void metaCarriesLanguageAndOnlineFigures();
+    void uploadedFiguresAreTheSheets_data();
+    void uploadedFiguresAreTheSheets();
     void historyRowTakesTheUtcDay();
     void lostHistoryRowLeavesOneTraceLine();
     void historyNoticeSaysWhatBecameOfTheRow_data();
@@ -77,6 +82,99 @@ void TestTestFinish::metaCarriesLanguageAndOnlineFigures()
     QCOMPARE(online.value("online_scoring_method").toString(), QStringLiteral("method3"));
     QCOMPARE(online.value("upload_marks").toDouble(), 0.0);
     QVERIFY(online.contains("upload_gross_speed"));
+}
+
+void TestTestFinish::uploadedFiguresAreTheSheets_data()
+{
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<QString>("exam");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("reference");
+    QTest::addColumn<QString>("typed");
+    const QString english =
+        "The first passenger train in India ran between Bori Bunder in Bombay and Thane on "
+        "the sixteenth of April, 1853, covering a distance of about thirty-four kilometres.";
+    const QString englishTyped =
+        "The first pasenger train in India ran between Bori Bunder Bombay and Thane on the "
+        "sixteenth April of, 1853, covering a distanse of about thirty four";
+    // Kruti Dev glyphs above U+007F (ç) are one stroke on the sheets and two
+    // bytes in the engine's own keystroke count.
+    const QString hindi = QString::fromUtf8(
+        "Hkkjr dh vkRek xk¡oksa esa clrh gS] ;g dFku vkt Hkh mruk gh lR; gS ftruk Lora=rk ds le; FkkA "
+        "ns'k dh vf/kdka'k tula[;k vc Hkh xk¡oksa esa jgrh gS vkSj mldh vkthfodk [ksrh] i'kqikyu rFkk "
+        "NksVs m|ksxksa ij fuHkZj gSA blfy, jk\"Vª dk fodkl rHkh laHko gS tc xk¡oksa dk fodkl gksA "
+        "lHkh çR;sd laxBu çek.ki= çfro\"kZ çHkkoh ç;kl pksj");
+    const QString hindiTyped = QString::fromUtf8(
+        "Hkkjr dh vkRek xk¡oksa esa clrh gS] ;g dFku vkt Hkh mruk gh lR; gS ftruk Lora=rk ds le; FkkA "
+        "ns'k dh vf/kdka'k tula[;k Hkh vc xk¡oksa esa jgrh gS vkSj mldh vkthfodk [ksrh] i'kqikyu rFkk "
+        "NksVs m|ksxksa ij fuHkZj gSA blfy, jk\"Vª dk fodkl rHkh laHko gS tc xk¡oksa dk fodkl gksA "
+        "lHkh çR;sd laxBu çek.ki= çfro\"kZ çHkkoh ç;kl");
+    const struct
+    {
+        const char *tab;
+        const char *exam;
+    } methods[] = {{"SSC", "SSC CGL"},
+                   {"RSSB LDC", "RSMSSB LDC"},
+                   {"DSSSB", "DSSSB LDC"},
+                   {"RAJ HC STENO/LDC/SA", "High Court LDC"},
+                   {"DP HCM", "Delhi Police"}};
+    for (const auto &method : methods) {
+        QTest::addRow("%s, English", method.tab)
+            << method.tab << method.exam << "english" << english << englishTyped;
+        QTest::addRow("%s, Hindi", method.tab) << method.tab << method.exam << "hindi" << hindi << hindiTyped;
+    }
+}
+
+// An online test uploads the figures its method sheet shows: speeds,
+// accuracy and marks, and the typed and right words where the sheet counts
+// words (RSSB LDC and DSSSB), in English and in Kruti Dev Hindi.
+void TestTestFinish::uploadedFiguresAreTheSheets()
+{
+    QFETCH(QString, tab);
+    QFETCH(QString, exam);
+    QFETCH(QString, language);
+    QFETCH(QString, reference);
+    QFETCH(QString, typed);
+    const double seconds = 75;
+    const FinishedTestTexts texts = prepare_finished_test_texts(reference, typed, language);
+    const TypingEvaluationResult r =
+        TypingEngineUI::evaluate(texts.reference.toStdString(), texts.typed.toStdString(),
+                                 scoring_minutes_for_seconds(seconds), evaluation_language_for(language));
+    const HybridSsotMetrics metrics = finished_test_metrics(r.rows, typed, language);
+    const ResultSessionMeta meta =
+        build_result_session_meta(r.metrics, metrics, seconds, language, true, tab);
+    const QJsonObject body = buildResultUploadBody(meta, exam, "id", QDateTime::currentDateTimeUtc());
+
+    const bool hindi = language_is_hindi(language);
+    double net = 0, gross = 0, accuracy = 0, marks = 0;
+    int typedWords = -1, rightWords = -1; // -1: the sheet counts no words
+    if (tab == "RSSB LDC") {
+        const Method2ResultView v = build_method2_result_view(metrics, seconds, hindi);
+        net = v.net_wpm, gross = v.gross_wpm, accuracy = v.accuracy_percent, marks = v.marks;
+        typedWords = qRound(v.total_typed_words), rightWords = qRound(v.right_words);
+    } else if (tab == "DSSSB") {
+        const Method3ResultView v = build_method3_result_view(metrics, seconds);
+        net = v.net_wpm, gross = v.gross_wpm, accuracy = v.accuracy_percent;
+        typedWords = qRound(v.gross_words), rightWords = qRound(v.net_words);
+    } else if (tab == "RAJ HC STENO/LDC/SA") {
+        const Method4ResultView v = build_method4_result_view(metrics, seconds);
+        net = v.net_wpm, gross = v.gross_wpm, accuracy = v.accuracy_percent, marks = v.marks_out_of_50;
+    } else if (tab == "DP HCM") {
+        const Method5ResultView v = build_method5_result_view(metrics, seconds, hindi);
+        net = v.net_wpm, gross = v.gross_wpm, accuracy = v.accuracy_percent, marks = v.marks_out_of_25;
+    } else {
+        const Method1ResultView v = build_method1_result_view(metrics, seconds);
+        net = v.net_speed_wpm, gross = v.gross_speed_wpm, accuracy = v.accuracy;
+    }
+    QVERIFY(metrics.full + metrics.half > 0);
+    QCOMPARE(body.value("net_speed").toDouble(), net);
+    QCOMPARE(body.value("gross_speed").toDouble(), gross);
+    QCOMPARE(body.value("accuracy").toDouble(), accuracy);
+    QCOMPARE(body.value("marks").toDouble(), marks);
+    if (typedWords >= 0) {
+        QCOMPARE(body.value("typed_words").toInt(), typedWords);
+        QCOMPARE(body.value("right_words").toInt(), rightWords);
+    }
 }
 
 void TestTestFinish::historyRowTakesTheUtcDay()
@@ -178,7 +276,7 @@ void TestTestFinish::workerHandsTheResultBack()
 {
     QWidget parent;
     auto *worker = new EvaluationWorker("The quick brown fox", "The quick brwn fox", 0.5, 30, &parent,
-                                       EvaluationLanguage::English);
+                                        EvaluationLanguage::English);
     QSignalSpy spy(worker, &EvaluationWorker::finished_signal);
     QThread *gui = QThread::currentThread();
     QThread *receivedOn = nullptr;

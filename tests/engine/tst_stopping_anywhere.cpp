@@ -10,6 +10,8 @@
 #include "engine/typing_engine_ui.h"
 #include "foundation/exercise_catalog.h"
 
+#include "scoring_truth/shown_charge.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QtTest>
@@ -27,18 +29,15 @@ struct Passage
     std::vector<std::string> words;
 };
 
-struct Charge
-{
-    int full = 0;
-    int half = 0;
-};
+using Charge = MistakeCount;
 
 // What an evaluation charges, and how its rows read it: each row charged
-// with a mistake as "etype typed-word".
+// with a mistake as "etype typed-word", and the mistakes the rows show.
 struct Reading
 {
     Charge charge;
     QStringList mistakes;
+    Charge shown;
 };
 
 std::string join(const std::vector<std::string> &words, std::size_t count)
@@ -56,8 +55,8 @@ Reading fair_reading(const std::string &reference, const std::string &typed, Eva
 {
     const TypingEvaluationResult result = TypingEngineUI::evaluate(reference, typed, 1.0, language);
     Reading reading;
-    reading.charge = {qRound(result.metrics.value(QStringLiteral("full_error_keystrokes")).toDouble() / 5.0),
-                      qRound(result.metrics.value(QStringLiteral("half_error_keystrokes")).toDouble() / 2.5)};
+    reading.charge = charged_mistakes(result);
+    reading.shown = shown_mistakes(result, typed);
     for (const QVariant &row : result.rows) {
         const QVariantMap map = row.toMap();
         const QString etype = map.value(kRowMapChargedErrorType).toString();
@@ -139,6 +138,8 @@ private slots:
                                         "two words before the last swapped", "last word typed twice"};
         int tried[KindCount] = {};
         int wrong[KindCount] = {};
+        // Stops whose rows do not show what is charged.
+        int shownWrong = 0;
         // Stops where the word typed twice reads as well as a one-letter slip
         // of the next passage word ("and and" for "and any"): a half.
         int readAsSlip = 0;
@@ -196,6 +197,17 @@ private slots:
                     const Reading reading =
                         fair_reading(reference, join(typed, typed.size()), passage.language);
                     const Charge &charge = reading.charge;
+                    if (reading.shown != charge) {
+                        ++shownWrong;
+                        failures << QStringLiteral("%1 %2 after %3 words: rows show %4 full, %5 half; "
+                                                   "charged %6 full, %7 half")
+                                        .arg(passage.id, names[kind])
+                                        .arg(k)
+                                        .arg(reading.shown.full)
+                                        .arg(reading.shown.half)
+                                        .arg(charge.full)
+                                        .arg(charge.half);
+                    }
                     if (charge.full == expected.full && charge.half == expected.half &&
                         (expectedMistakes.isEmpty() || reading.mistakes == expectedMistakes))
                         continue;
@@ -222,6 +234,7 @@ private slots:
         for (int kind = Flawless; kind < KindCount; ++kind)
             qInfo("%-34s %5d prefixes, %d charged or read wrong", names[kind], tried[kind], wrong[kind]);
         qInfo("last word typed twice, read as a slip of the next word: %d", readAsSlip);
+        qInfo("rows that do not show the charge: %d", shownWrong);
         if (qEnvironmentVariableIsSet("KL_PREFIX_STRIDE")) {
             for (const QString &failure : failures)
                 qInfo("%s", qPrintable(failure));

@@ -149,7 +149,9 @@ private slots:
         QTest::newRow("soft_resync") << QByteArray("soft_resync") << Tag::SkippedByJump;
         QTest::newRow("empty") << QByteArray() << Tag::None;
         QTest::newRow("SUB") << QByteArray("SUB") << Tag::Substitution;
-        QTest::newRow("blank before correct") << QByteArray(" correct") << Tag::None;
+        // Every reader of a row's type reads its normalised form (row_kind.h).
+        QTest::newRow("blank before correct") << QByteArray(" correct") << Tag::Correct;
+        QTest::newRow("Omission Error") << QByteArray("Omission Error") << Tag::Omission;
         QTest::newRow("not-typed") << QByteArray("Not-Typed") << Tag::NotTyped;
         QTest::newRow("omission_error") << QByteArray("omission_error") << Tag::Omission;
         QTest::newRow("add") << QByteArray("add") << Tag::Addition;
