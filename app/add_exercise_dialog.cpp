@@ -2,7 +2,9 @@
 
 #include "app/test_finish.h"
 #include "engine/alignment/alignment_limits.h"
+#include "engine/text/evaluation_language.h"
 #include "foundation/ui/keyloom_fonts.h"
+#include "foundation/ui/whole_word_text_layout.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -27,6 +29,7 @@ AddExerciseDialog::AddExerciseDialog(QWidget *parent) : QDialog(parent)
     nameEdit->setPlaceholderText(QStringLiteral("Enter exercise name"));
     contentEdit = new QTextEdit(this);
     contentEdit->setObjectName(QStringLiteral("addExerciseContent"));
+    keep_words_whole_on_lines(contentEdit->document());
     contentEdit->setAcceptRichText(false);
     contentEdit->setPlaceholderText(QStringLiteral("Paste exercise content here..."));
     contentEdit->setMinimumHeight(320);
@@ -50,7 +53,7 @@ AddExerciseDialog::AddExerciseDialog(QWidget *parent) : QDialog(parent)
 
 void AddExerciseDialog::apply_content_font(QString language_label)
 {
-    const bool hindi = language_label.trimmed().toLower() == QLatin1String("hindi");
+    const bool hindi = language_is_hindi(language_label);
     QFont font(hindi ? app_font_hindi() : app_font_english());
     font.setPointSize(hindi ? 14 : 12);
     contentEdit->setFont(font);
@@ -91,9 +94,8 @@ void AddExerciseDialog::submit()
 
 QString AddExerciseDialog::selected_language() const
 {
-    return languageCombo->currentText().trimmed().toLower() == QLatin1String("hindi")
-               ? QStringLiteral("hindi")
-               : QStringLiteral("english");
+    return language_is_hindi(languageCombo->currentText()) ? QStringLiteral("hindi")
+                                                           : QStringLiteral("english");
 }
 
 AddExerciseDialog::Payload AddExerciseDialog::get_exercise_payload() const

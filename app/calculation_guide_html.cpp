@@ -1,8 +1,9 @@
 #include "app/calculation_guide_html.h"
 
 #include "app/result_formatting.h"
+#include "engine/scoring/scoring_metrics.h"
 
-#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -14,6 +15,19 @@ QString fmt(double value)
 QString integer(double value)
 {
     return format_result_int(value);
+}
+
+// The time in the guides' sums, written so that the sums give the results
+// shown: the minutes when two decimals hold them exactly, else the whole
+// seconds over 60 (35 s is "(35 / 60)", not 0.58), else enough decimals.
+QString guide_time(double minutes)
+{
+    const auto whole = [](double value) { return std::abs(value - std::round(value)) < 1e-9 * (1 + value); };
+    if (whole(minutes * 100))
+        return fmt(minutes);
+    if (whole(minutes * 60))
+        return QStringLiteral("(%1 / 60)").arg(integer(minutes * 60));
+    return QString::number(minutes, 'g', 12);
 }
 
 QString heading(const QString &text)
@@ -73,16 +87,19 @@ QString fill(QString pattern, const QStringList &values)
 
 double method4_guide_minutes(const Method4ResultView &view, double minutes)
 {
-    if (view.net_strokes > 0 && view.net_dph > 0)
+    const double passed = scoring_minutes_at_least_hundredth(minutes);
+    if (view.net_strokes > 0 && view.net_dph > 0 &&
+        scoring_round2(view.net_strokes / passed * 60.0) != view.net_dph)
         return 60.0 * view.net_strokes / view.net_dph;
-    return std::max(0.01, minutes);
+    return passed; // the time the view's DPH was worked out with, or none to work back from
 }
 
 QString method1_calculation_guide_html(const Method1ResultView &v, double minutes)
 {
+    // The net strokes keep their half stroke (a half mistake costs 2.5).
     const QStringList x = {fmt(v.full_mistakes), fmt(v.half_mistakes),        fmt(v.gross_errors),
-                           fmt(v.error_strokes), integer(v.total_strokes),    integer(v.net_strokes),
-                           fmt(minutes),         fmt(v.net_strokes_per_hour), fmt(v.gross_speed_wpm),
+                           fmt(v.error_strokes), integer(v.total_strokes),    fmt(v.net_strokes),
+                           guide_time(minutes),  fmt(v.net_strokes_per_hour), fmt(v.gross_speed_wpm),
                            fmt(v.net_speed_wpm)};
     const QList<Step> steps = {
         {QStringLiteral("1) Gross Errors"), QStringLiteral("Full + (Half / 2)"), fill("%1 + (%2 / 2)", x),
@@ -100,10 +117,10 @@ QString method1_calculation_guide_html(const Method1ResultView &v, double minute
     return wrap(heading(QStringLiteral("SSC CGL / CHSL - CALCULATION CRITERIA")) + step_table(steps));
 }
 
-QString method3_calculation_guide_html(const Method3ResultView &v)
+QString method3_calculation_guide_html(const Method3ResultView &v, double minutes)
 {
     const QStringList x = {integer(v.total_errors), fmt(v.total_penalty), fmt(v.gross_words),
-                           fmt(v.net_words),        fmt(v.time_minutes),  fmt(v.net_wpm)};
+                           fmt(v.net_words),        guide_time(minutes),  fmt(v.net_wpm)};
     const QList<Step> steps = {
         {QStringLiteral("1) Total Penalty"), QStringLiteral("Total Errors * 2"), fill("%1 * 2", x), x[1]},
         {QStringLiteral("2) Net Words"), QStringLiteral("Gross Words - Total Penalty"), fill("%3 - %2", x),
@@ -138,7 +155,7 @@ QString method4_calculation_guide_html(const Method4ResultView &v, double minute
                            fmt(v.error_strokes),
                            integer(v.total_strokes),
                            fmt(v.net_strokes),
-                           fmt(method4_guide_minutes(v, minutes)),
+                           guide_time(method4_guide_minutes(v, minutes)),
                            fmt(v.net_dph),
                            fmt(v.marks_out_of_50),
                            fmt(v.marks_out_of_25)};

@@ -2,8 +2,11 @@
 
 #include "app/result_dashboard_helpers.h"
 #include "app/result_paragraph.h"
+#include "engine/display/resolved_display.h"
 #include "engine/records/alignment_display_utils.h"
+#include "engine/records/row_kind.h"
 #include "foundation/ui/keyloom_fonts.h"
+#include "foundation/ui/whole_word_text_layout.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
@@ -260,6 +263,41 @@ QString make_comparison_omission_placeholder_html(const QString &word, const QFo
            run.arg(kOmissionBg, build_comparison_invisible_run_px(font, right)) + QStringLiteral("</span>");
 }
 
+namespace {
+
+// One result row as the comparison reads it: drawn as the result paragraph
+// draws it (its paragraph layout), so that a row the paragraph leaves out
+// (a word never reached, or a row that only marks a typed word moved to the
+// passage word it belongs to) shows nothing here either, and the typed pane
+// holds what was typed, word for word. A row without display fields is
+// drawn by the kind its type names.
+struct ComparedRow
+{
+    QString reference;
+    QString typed;
+    bool drawn = true;
+    bool correct = false;
+};
+
+bool read_compared_row(const QVariant &row, ComparedRow *out)
+{
+    QString type;
+    if (!extract_detailed_alignment_row(row, &out->reference, &out->typed, &type))
+        return false;
+    ResolvedRowDisplay display;
+    if (read_resolved_row_fields(row, &display)) {
+        out->drawn = display.paragraph_layout != QLatin1String("none");
+        out->correct = display.paragraph_layout == QLatin1String("correct");
+        return true;
+    }
+    const RowKind kind = row_kind_of_etype(type);
+    out->drawn = kind != RowKind::Unreached && kind != RowKind::NotTyped && kind != RowKind::SkippedByJump;
+    out->correct = kind == RowKind::Correct;
+    return true;
+}
+
+} // namespace
+
 ComparisonParagraphs build_comparison_paragraphs(const QList<QVariant> &rows, bool hindi, const QFont &font)
 {
     ComparisonParagraphs out;
@@ -268,22 +306,22 @@ ComparisonParagraphs build_comparison_paragraphs(const QList<QVariant> &rows, bo
 
     int lastTyped = -1;
     for (int i = rows.size() - 1; i >= 0; --i) {
-        QString reference, typed, type;
-        if (extract_detailed_alignment_row(rows.at(i), &reference, &typed, &type) &&
-            !typed.trimmed().isEmpty()) {
+        ComparedRow row;
+        if (read_compared_row(rows.at(i), &row) && row.drawn && !row.typed.trimmed().isEmpty()) {
             lastTyped = i;
             break;
         }
     }
 
     for (int i = 0; i < rows.size(); ++i) {
-        QString reference, typed, rawType;
-        if (!extract_detailed_alignment_row(rows.at(i), &reference, &typed, &rawType))
+        ComparedRow row;
+        if (!read_compared_row(rows.at(i), &row))
             continue;
-        const QString type = normalize_alignment_error_type(rawType);
+        const QString &reference = row.reference;
+        const QString &typed = row.typed;
         const bool typedEmpty = typed.trimmed().isEmpty();
-        if (typedEmpty && (type == QLatin1String("unreached") || type == QLatin1String("not_typed"))) {
-            if (i > lastTyped)
+        if (!row.drawn) {
+            if (typedEmpty && i > lastTyped)
                 break;
             continue;
         }
@@ -293,7 +331,7 @@ ComparisonParagraphs build_comparison_paragraphs(const QList<QVariant> &rows, bo
             out.reference += QLatin1Char(' ');
             out.typed += QLatin1Char(' ');
         }
-        if (type == QLatin1String("correct")) {
+        if (row.correct) {
             out.reference += refText;
             out.typed += typedText;
         } else if (!typedEmpty && !reference.trimmed().isEmpty()) {
@@ -417,6 +455,7 @@ QDialog *create_comparison_paragraph_dialog(QWidget *parent, bool hindi, const Q
         layout->addWidget(label);
         auto *pane = new QTextEdit(dialog);
         pane->setObjectName(names[i]);
+        keep_words_whole_on_lines(pane->document());
         pane->setReadOnly(true);
         pane->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         pane->setStyleSheet(paneStyle);

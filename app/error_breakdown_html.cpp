@@ -15,6 +15,10 @@ QString rule_list(const QStringList &items)
         .arg(items.join(QString()));
 }
 
+// What a missed and an extra word are, told alike in both rule boxes.
+const QString kOmissionHindi = QStringLiteral("कोई शब्द टाइप करना भूल जाना।");
+const QString kAdditionHindi = QStringLiteral("अपनी मर्जी से कोई नया शब्द जोड़ देना।");
+
 QString rule_panel(const QString &table)
 {
     return QStringLiteral(
@@ -57,8 +61,8 @@ QString error_breakdown_mistakes_heading_html(const QString &mistakesTable)
 QString error_breakdown_english_penalty_rules_html()
 {
     const QString full = rule_list({
-        rule_item(QStringLiteral("Omission:"), QStringLiteral("कोई शब्द टाइप करना भूल जाना।")),
-        rule_item(QStringLiteral("Addition:"), QStringLiteral("अपनी मर्जी से कोई नया शब्द जोड़ देना।")),
+        rule_item(QStringLiteral("Omission:"), kOmissionHindi),
+        rule_item(QStringLiteral("Addition:"), kAdditionHindi),
         rule_item(QStringLiteral("Substitution:"), QStringLiteral("दिए गए शब्द की जगह दूसरा शब्द टाइप करना।")),
     });
     const QString half = rule_list({
@@ -91,18 +95,28 @@ QString error_breakdown_hindi_penalty_rules_html(double full, double half)
         QStringLiteral(
             "<table width='100%' cellspacing='0' cellpadding='6' style='font-size: 10.5pt;'><tr>"
             "<td width='50%' valign='top' style='%1'><b style='color: #d93025;'>Full Error (1 Penalty):"
-            "</b><br>किसी शब्द में दो या अधिक की स्ट्रोक / अक्षर की गलती हो।</td>"
+            "</b><br>किसी शब्द में दो या अधिक की स्ट्रोक / अक्षर की गलती हो।"
+            "<br><b>Not Typed:</b> %2<br><b>Extra Typed:</b> %3</td>"
             "<td width='50%' valign='top' style='%1'><b style='color: #e67e22;'>Half Error (0.5 Penalty):"
             "</b><br>किसी शब्द में केवल 1 अक्षर / Keystroke की गलती।"
             "<br><b>Punctuation:</b> विराम चिह्न (।) छोड़ देना, बदल देना या ज़्यादा लगा देना।"
             "<br><b>Transposition:</b> दो शब्दों को आपस में उलटे क्रम में टाइप करना।</td></tr></table>")
-            .arg(cell);
+            .arg(cell, kOmissionHindi, kAdditionHindi);
     const QString totals =
         QStringLiteral(
             "<p style='font-size: 12pt; margin: 12px 0 0 0;'><b>Total Full Error Keystrokes:</b> %1</p>"
             "<p style='font-size: 12pt; margin: 4px 0 0 0;'><b>Total Half Error Keystrokes:</b> %2</p>")
             .arg(format_result_metric_value(full), format_result_metric_value(2.0 * half));
-    return rule_panel(table + totals);
+    // The totals count a half error's keystrokes whole; the sheets' Error
+    // Strokes count them half.
+    const QString weighting =
+        half > 0 ? QStringLiteral(
+                       "<p style='font-size: 10.5pt; color: #444; margin: 8px 0 0 0;'>The result "
+                       "sheets count a half error at half weight: Error Strokes = %1 + %2 / 2 = %3.</p>")
+                       .arg(format_result_metric_value(full), format_result_metric_value(2.0 * half),
+                            format_result_metric_value(full + half))
+                 : QString();
+    return rule_panel(table + totals + weighting);
 }
 
 QString build_granular_error_counts_table_html(const VisibleGranularErrorCounts &counts,

@@ -1,8 +1,8 @@
 #include "app/main_window.h"
 
-#include "app/startup_trace.h"
 #include "app/typing_pane_text_edit.h"
 #include "app/typing_test_timer_controller.h"
+#include "engine/text/evaluation_language.h"
 #include "foundation/ui/eliding_combo_box.h"
 #include "home/dashboard_widget.h"
 #include "home/startup_dialog_gate.h"
@@ -36,6 +36,31 @@ namespace {
 constexpr int kWideWindowMinWidth = 900;
 constexpr int kDefaultSidebarButtonWidth = 148;
 constexpr int kMaxSidebarButtonWidth = 176;
+
+// The width a layout's shown items take side by side on one line, whatever
+// its direction now: at their least or at their preferred widths, with the
+// spacing between items (none beside a spacer, as the box layout places
+// them).
+int one_line_width(QLayout *layout, bool least)
+{
+    int width = 0;
+    int shown = 0;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (QLayout *inner = item->layout()) {
+            if (!inner->isEmpty()) {
+                width += one_line_width(inner, least);
+                ++shown;
+            }
+        } else if (item->spacerItem()) {
+            width += item->minimumSize().width();
+        } else if (!item->isEmpty()) {
+            width += least ? item->minimumSize().width() : item->sizeHint().width();
+            ++shown;
+        }
+    }
+    return width + qMax(0, shown - 1) * qMax(0, layout->spacing());
+}
 
 QLabel *makeTypingProfileDashLabel(const QString &text, const QString &objectName, const QFont &font,
                                    Qt::Alignment alignment, bool wordWrap, QWidget *parent)
@@ -118,8 +143,7 @@ MainWindow::MainWindow(const QString &language, const RuntimeProfile &profile, Q
     : QMainWindow(parent), runtime_profile(profile)
 {
     exercise_catalog.setContentCacheCapacity(5);
-    session_language = language.trimmed().toLower() == QLatin1String("hindi") ? QStringLiteral("hindi")
-                                                                              : QStringLiteral("english");
+    session_language = language_is_hindi(language) ? QStringLiteral("hindi") : QStringLiteral("english");
 
     setWindowTitle(QStringLiteral("Vantrel"));
     const QString iconPath = resource_path(QStringLiteral("icons/app.ico"));
@@ -510,7 +534,6 @@ void MainWindow::show_typing_page()
 
 void MainWindow::run_phased_startup()
 {
-    log_startup_trace("main_window_phased_startup_begin", QString());
     ensure_exercise_catalog_loaded();
     refresh_exercise_selector();
     restore_exercise_selection_by_id(pending_exercise_id);
@@ -518,7 +541,6 @@ void MainWindow::run_phased_startup()
         unlisted_last_exercise_id = pending_exercise_id;
     pending_exercise_id.clear();
     display_current_exercise();
-    log_startup_trace("main_window_phased_startup_end", QString());
 }
 
 void MainWindow::complete_startup_after_first_exercise_load()
@@ -549,13 +571,13 @@ void MainWindow::exit_exam_mode()
 void MainWindow::resizeEvent(QResizeEvent *event)
 {
     if (!fullscreen_mode_active && right_side_panel) {
-        const bool wide = event->size().width() >= kWideWindowMinWidth;
-        if (wide) {
+        if (!is_narrow_window()) {
             settings_panel_user_shown = false;
             right_side_panel->show();
         } else if (!settings_panel_user_shown) {
             right_side_panel->hide();
         }
+        place_action_buttons_for_window_width();
         apply_sidebar_column_width_constraints();
         rebalance_main_splitter_sizes();
         sync_settings_panel_accessibility();
@@ -565,22 +587,32 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 
 void MainWindow::fit_mid_controls_row()
 {
-    if (!mid_controls_row || !mid_row_lead_layout || !mid_row_trail_layout)
+    if (!mid_controls_row || !mid_row_lead_layout || !mid_row_trail_layout || !mid_row_time_layout ||
+        !mid_row_steps_layout)
         return;
-    const int oneLine = mid_row_lead_layout->sizeHint().width() + mid_row_layout->spacing() +
-                        mid_row_trail_layout->minimumSize().width();
-    const QBoxLayout::Direction direction =
-        mid_controls_row->width() >= oneLine ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
-    if (mid_row_layout->direction() != direction)
-        mid_row_layout->setDirection(direction);
+    const int room = mid_controls_row->width();
+    const auto fit = [room](QBoxLayout *layout, int oneLine) {
+        const QBoxLayout::Direction direction =
+            room >= oneLine ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (layout->direction() != direction)
+            layout->setDirection(direction);
+    };
+    const int trailLeast = one_line_width(mid_row_trail_layout, true);
+    fit(mid_row_layout, one_line_width(mid_row_lead_layout, false) + mid_row_layout->spacing() + trailLeast);
+    fit(mid_row_lead_layout, one_line_width(mid_row_lead_layout, true));
+    fit(mid_row_trail_layout, trailLeast);
+}
+
+bool MainWindow::is_narrow_window() const
+{
+    return width() < kWideWindowMinWidth;
 }
 
 void MainWindow::sync_settings_panel_accessibility()
 {
     if (fullscreen_mode_active || !settings_panel_toggle || !right_side_panel)
         return;
-    const bool narrow = width() < kWideWindowMinWidth;
-    settings_panel_toggle->setVisible(narrow);
+    settings_panel_toggle->setVisible(is_narrow_window());
     settings_panel_toggle->setText(right_side_panel->isVisibleTo(this) ? QStringLiteral("Hide Settings")
                                                                        : QStringLiteral("Show Settings"));
 }
@@ -628,14 +660,19 @@ void MainWindow::apply_sidebar_column_width_constraints()
     // Capped, but never below what a caption needs in this platform's font
     // ("❌ Exit Printout Mode" does not fit in 176 pixels here).
     w = qMax(qMin(w, kMaxSidebarButtonWidth), needed);
-    for (QPushButton *button : {fullscreen_toggle_button, printout_mode_btn, add_exercise_button}) {
+    for (QPushButton *button : {fullscreen_toggle_button, printout_mode_btn}) {
         if (button)
             button->setFixedSize(w, 31);
     }
+    // Add Exercise matches them, unless the window is narrow: the left
+    // column would take the room the typing panes need.
+    const int addWidth = is_narrow_window() ? kDefaultSidebarButtonWidth : w;
+    if (add_exercise_button)
+        add_exercise_button->setFixedSize(addWidth, 31);
     if (setting_panel_nav_button)
         setting_panel_nav_button->setFixedSize(100, 34);
     if (typing_action_column)
-        typing_action_column->setFixedWidth(add_exercise_button ? w + 4 : 152);
+        typing_action_column->setFixedWidth(add_exercise_button ? addWidth + 4 : 152);
     if (right_side_panel) {
         right_side_panel->setFixedWidth(w + 8);
         if (auto *area = right_side_panel->findChild<QScrollArea *>(QStringLiteral("settings_panel")))

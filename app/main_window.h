@@ -70,14 +70,6 @@ public:
     // A path under the program folder.
     static QString resource_path(const QString &relative);
 
-    // The result screens' texts (main_window_finish.cpp).
-    static QString build_result_paragraph_html(const QList<QVariant> &rows, const QString &session_language,
-                                               int unused = 0);
-    static QString html_get_error_breakdown_rules_html(double full, double half, double total,
-                                                       const QString &mistakes_table);
-    static QString html_get_hindi_error_breakdown_rules_html(double full, double half, double total,
-                                                             const QString &mistakes_table);
-
     // The typing page's state, as the finishing of a test and the tests read it.
     QString language() const { return session_language; }
     QString exerciseId() const { return current_exercise_id; }
@@ -179,10 +171,13 @@ private:
     void complete_startup_after_first_exercise_load();
     void rebalance_main_splitter_sizes();
     // The middle row on one line when every control fits there beside the
-    // longest exercise title, else on two.
+    // longest exercise title, else on two, and each of those on two again
+    // where its controls do not fit side by side.
     void fit_mid_controls_row();
     void apply_sidebar_column_width_constraints();
     void sync_settings_panel_accessibility();
+    // Narrower than 900 pixels: the settings panel gives way (narrow layout).
+    bool is_narrow_window() const;
     void show_typing_page();
 
     // Navigation (main_window_navigation.cpp).
@@ -208,6 +203,9 @@ private:
     void apply_exam_rule_set(QWidget *ruleControl, const std::function<void()> &applyRule);
     void apply_online_live_exam_time_rules();
     void wire_exam_settings_auto_switch_handlers();
+    // Shows the undismissable update dialog when a mandatory-update lock is
+    // stored; run once after the first show. "Offline": it reads the stored
+    // lock and needs no answer of the service; the lock holds online too.
     bool enforce_offline_ota_kill_switch_if_needed();
     void attach_typing_settings_to_exam_details();
     void restore_custom_settings_from_storage();
@@ -221,7 +219,12 @@ private:
     void apply_fullscreen_root_margins();
     void populate_fullscreen_top_nav_layout();
     void restore_normal_top_nav_layout();
+    // The fixed gap and the countdown at the end of the middle row.
+    void append_countdown_to_middle_row();
     void restore_normal_right_action_layout();
+    // Reset, Pause and Submit in the right action column, or in the left
+    // column while the window is narrow.
+    void place_action_buttons_for_window_width();
     void restore_normal_sidebar_mode_selection_layout();
     void finalizeLayoutAfterWindowModeChange(bool leavingFullscreen);
     void ensureActionButtonConnections();
@@ -261,7 +264,6 @@ private:
     // was pressed while a test held the passage.
     void apply_alt_keys_switch_to_passage();
     void typing_snap_cursor_to_end();
-    void prepare_input_focus();
 
     // Exercises (main_window_exercises.cpp).
     QString bundled_exercises_root() const;
@@ -275,6 +277,7 @@ private:
     bool return_to_shown_exercise();
     void refresh_exercise_reference_display();
     QString reference_text_for_display() const;
+    QString empty_passage_reason() const;
     void update_fullscreen_exercise_caption();
 
     // Timing (main_window_timing.cpp).
@@ -308,7 +311,7 @@ private:
     void update_reference_highlight_from(const QString &reference, const QString &typed);
     void invalidate_typing_ui_generation();
     void clear_typing_pane();
-    bool apply_backspace_rule(QKeyEvent *event);
+    bool apply_typing_key_rule(QKeyEvent *key);
     void publish_reference_highlight(const QVector<QPair<int, int>> &spans, int length, bool letterMode);
     QString highlight_mode_name() const;
 
@@ -407,6 +410,8 @@ private:
     QHBoxLayout *mid_row_layout = nullptr;
     QHBoxLayout *mid_row_lead_layout = nullptr;  // Time, the time and exercise selectors
     QHBoxLayout *mid_row_trail_layout = nullptr; // Previous, Next, the countdown
+    QHBoxLayout *mid_row_time_layout = nullptr;  // Time and its selector, in the lead
+    QHBoxLayout *mid_row_steps_layout = nullptr; // Previous and Next, in the trail
     QWidget *mid_controls_row = nullptr;
     QVBoxLayout *right_action_layout = nullptr;
     QWidget *typing_action_right_column = nullptr;
@@ -481,4 +486,5 @@ private:
     QSpinBox *max_words_spin = nullptr;
     QWidget *alt_keys_row = nullptr;
     PillToggleSwitch *alt_keys_switch = nullptr;
+    QLabel *alt_keys_note = nullptr; // "applies from the next test", under the switch
 };

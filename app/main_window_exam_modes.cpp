@@ -4,6 +4,7 @@
 
 #include "app/typing_pane_text_edit.h"
 #include "app/typing_test_timer_controller.h"
+#include "engine/text/evaluation_language.h"
 #include "online/exam_details_widget.h"
 
 #include <QAbstractButton>
@@ -55,7 +56,7 @@ private:
 
 int MainWindow::exam_word_limit_for_language(const QString &language)
 {
-    return language.trimmed().toLower() == QLatin1String("hindi") ? 400 : 500;
+    return language_is_hindi(language) ? 400 : 500;
 }
 
 int MainWindow::online_live_exam_duration_minutes(const QString &exam)

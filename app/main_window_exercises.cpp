@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDebug>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
@@ -78,9 +79,16 @@ bool MainWindow::ensure_exercise_catalog_loaded()
         }
         return true;
     }
-    const QString text = exercise_catalog.lastError.isEmpty()
-                             ? QStringLiteral("Could not load exercise catalog.")
-                             : exercise_catalog.lastError;
+    // Said in plain words, what is wrong and what to do; the catalog's own
+    // text names the file.
+    const QString text =
+        QStringLiteral("Keyloom could not load its exercises, so there is nothing to type.\n\nThe folder "
+                       "\"exercises\" beside the program is missing or damaged:\n%1\n\nReinstall Keyloom, or "
+                       "put its \"exercises\" folder back beside the program, then start Keyloom again.\n\n"
+                       "Details: %2")
+            .arg(QDir::toNativeSeparators(bundled_exercises_root()),
+                 exercise_catalog.lastError.isEmpty() ? QStringLiteral("Could not load exercise catalog.")
+                                                      : exercise_catalog.lastError);
     // At start-up the box waits for the splash to hand over, or it would
     // open hidden under it.
     showWhenStartupAllows(
@@ -278,6 +286,19 @@ bool MainWindow::return_to_shown_exercise()
     return true;
 }
 
+QString MainWindow::empty_passage_reason() const
+{
+    if (!exercise_catalog.loaded)
+        return QStringLiteral("There is no exercise to type: Keyloom could not load its exercises. Reinstall "
+                              "Keyloom, or put its \"exercises\" folder back beside the program, then start "
+                              "Keyloom again.");
+    if (exercise_catalog.entriesForLanguage(session_language).isEmpty())
+        return QStringLiteral("There is no %1 exercise to type yet. Add one with Add Exercise.")
+            .arg(session_language == QLatin1String("hindi") ? QStringLiteral("Hindi")
+                                                            : QStringLiteral("English"));
+    return QStringLiteral("The selected exercise could not be opened. Choose another exercise.");
+}
+
 QString MainWindow::reference_text_for_display() const
 {
     if (current_exercise_text.isEmpty())
@@ -297,7 +318,11 @@ void MainWindow::refresh_exercise_reference_display()
     clock.start();
     const QString display = reference_text_for_display();
     passage_shown_with_alt_keys = alt_keys_switch && alt_keys_switch->isChecked();
+    if (alt_keys_note)
+        alt_keys_note->hide(); // the passage follows the switch again
     reference_pane->setPlainText(display);
+    // An empty page says why it is empty.
+    reference_pane->setPlaceholderText(display.isEmpty() ? empty_passage_reason() : QString());
     reference_pane->applyPaneLayout();
     log_exercise_load_perf("setPlainText", clock.elapsed(),
                            QStringLiteral("chars=%1 alt=%2")

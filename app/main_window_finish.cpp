@@ -3,20 +3,18 @@
 // result dashboard.
 #include "app/main_window.h"
 
-#include "app/error_breakdown_html.h"
 #include "app/evaluation_worker.h"
 #include "app/result_dashboard.h"
-#include "app/result_paragraph.h"
 #include "app/test_finish.h"
 #include "app/typing_debug_log.h"
 #include "app/typing_pane_text_edit.h"
+#include "engine/scoring/scoring_metrics.h"
 #include "home/typing_session_store.h"
 #include "online/exam_details_widget.h"
 #include "online/online_ranking_sync.h"
 
 #include <QComboBox>
 #include <QDateTime>
-#include <QDir>
 #include <QFutureWatcher>
 #include <QMessageBox>
 #include <QPushButton>
@@ -32,7 +30,7 @@ void MainWindow::start_evaluation_worker()
     }
     // The minutes come from the countdown, so that a pause is not test time.
     const double elapsed = finished_test_elapsed_seconds(test_duration_seconds, remaining_seconds);
-    const double minutes = finished_test_minutes(elapsed);
+    const double minutes = scoring_minutes_for_seconds(elapsed);
     set_scoring_in_progress(true);
     const quint64 evaluation = ++evaluations_started;
     pending_evaluation = evaluation;
@@ -104,17 +102,15 @@ void MainWindow::on_evaluation_finished(const QVariantHash &result, const QVaria
     const QVariantHash meta =
         build_result_session_meta(result, metrics, elapsed_seconds, session_language,
                                   online_live_module_active, preferred_result_method_tab_);
-    // A result the history could not take is said, over the dashboard or after it.
-    auto *append = new QFutureWatcher<bool>(this);
-    connect(append, &QFutureWatcher<bool>::finished, this, [this, append] {
+    // A result the history could not take, or a history started afresh, is
+    // said, over the dashboard or after it.
+    auto *append = new QFutureWatcher<TypingHistoryWrite>(this);
+    connect(append, &QFutureWatcher<TypingHistoryWrite>::finished, this, [this, append] {
         append->deleteLater();
-        if (!append->result())
-            QMessageBox::warning(
-                this, QStringLiteral("History Not Saved"),
-                QStringLiteral("This result could not be added to your typing history, so My Progress "
-                               "will not show it.\n\nThe history could not be written at:\n%1\n\nYour "
-                               "earlier results were left as they are.")
-                    .arg(QDir::toNativeSeparators(TypingSessionStore::historyFilePath())));
+        const TypingHistoryNotice notice =
+            typing_history_notice(append->result(), TypingSessionStore::historyFilePath());
+        if (!notice.title.isEmpty())
+            QMessageBox::warning(this, notice.title, notice.text);
     });
     append->setFuture(start_typing_session_history_append(
         build_typing_session_history_row(QDateTime::currentDateTimeUtc(), metrics, elapsed_seconds,
@@ -166,22 +162,4 @@ void MainWindow::show_result_popup(const QVariantHash &result, const QVariantLis
     clear_and_reset_ui();
     if (enterOnlineModuleOnClose)
         enter_online_live_test_module();
-}
-
-QString MainWindow::build_result_paragraph_html(const QList<QVariant> &rows, const QString &session_language,
-                                                int unused)
-{
-    return ::build_result_paragraph_html(rows, session_language, unused);
-}
-
-QString MainWindow::html_get_error_breakdown_rules_html(double, double, double, const QString &mistakes_table)
-{
-    return error_breakdown_mistakes_heading_html(mistakes_table);
-}
-
-QString MainWindow::html_get_hindi_error_breakdown_rules_html(double full, double half, double,
-                                                              const QString &mistakes_table)
-{
-    return error_breakdown_mistakes_heading_html(mistakes_table) +
-           error_breakdown_hindi_penalty_rules_html(full, half);
 }

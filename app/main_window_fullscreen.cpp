@@ -158,30 +158,38 @@ void MainWindow::enter_fullscreen_mode()
 void MainWindow::restore_normal_top_nav_layout()
 {
     empty_layout(mid_row_layout);
-    // Two groups, side by side on one line or one above the other
-    // (fit_mid_controls_row).
+    // Two groups, side by side on one line or one above the other, and in
+    // each group two parts that stand side by side or one above the other
+    // in turn (fit_mid_controls_row): Time with its selector and the
+    // exercise list; Previous with Next and the countdown.
     mid_row_lead_layout = new QHBoxLayout;
     mid_row_trail_layout = new QHBoxLayout;
-    for (QHBoxLayout *group : {mid_row_lead_layout, mid_row_trail_layout}) {
+    mid_row_time_layout = new QHBoxLayout;
+    mid_row_steps_layout = new QHBoxLayout;
+    for (QHBoxLayout *group :
+         {mid_row_lead_layout, mid_row_trail_layout, mid_row_time_layout, mid_row_steps_layout}) {
         group->setContentsMargins(0, 0, 0, 0);
         group->setSpacing(mid_row_layout->spacing());
-        mid_row_layout->addLayout(group);
     }
+    mid_row_layout->addLayout(mid_row_lead_layout);
+    mid_row_layout->addLayout(mid_row_trail_layout);
     auto add = [this](QBoxLayout *group, QWidget *w, Qt::Alignment alignment) {
         take_out_of_layout(w);
         w->setParent(mid_controls_row);
         group->addWidget(w, 0, alignment);
         w->show();
     };
-    add(mid_row_lead_layout, time_label, Qt::AlignVCenter);
-    add(mid_row_lead_layout, time_selector, Qt::AlignVCenter);
+    add(mid_row_time_layout, time_label, Qt::AlignVCenter);
+    add(mid_row_time_layout, time_selector, Qt::AlignVCenter);
+    mid_row_lead_layout->addLayout(mid_row_time_layout);
+    mid_row_lead_layout->setAlignment(mid_row_time_layout, Qt::AlignLeft | Qt::AlignVCenter);
     add(mid_row_lead_layout, exercise_selector, Qt::AlignVCenter);
     mid_row_lead_layout->addStretch(1);
-    mid_row_trail_layout->addStretch(1);
-    add(mid_row_trail_layout, prev_button, Qt::AlignVCenter);
-    add(mid_row_trail_layout, next_button, Qt::AlignVCenter);
-    mid_row_trail_layout->addSpacing(12);
-    add(mid_row_trail_layout, timer_label, Qt::AlignRight | Qt::AlignVCenter);
+    mid_row_steps_layout->addStretch(1);
+    add(mid_row_steps_layout, prev_button, Qt::AlignVCenter);
+    add(mid_row_steps_layout, next_button, Qt::AlignVCenter);
+    mid_row_trail_layout->addLayout(mid_row_steps_layout);
+    append_countdown_to_middle_row();
     prev_button->setText(QStringLiteral("Previous"));
     // 90 and 70 wide at most, or what the texts need in this platform's font.
     prev_button->setMaximumWidth(qMax(90, prev_button->sizeHint().width()));
@@ -205,6 +213,16 @@ void MainWindow::restore_normal_top_nav_layout()
     fit_mid_controls_row();
 }
 
+void MainWindow::append_countdown_to_middle_row()
+{
+    // A fixed gap before the countdown: 12 pixels wide on one line, nothing
+    // when the countdown stands on a line of its own.
+    mid_row_trail_layout->addItem(new QSpacerItem(12, 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    timer_label->setParent(mid_controls_row);
+    mid_row_trail_layout->addWidget(timer_label, 0, Qt::AlignRight | Qt::AlignVCenter);
+    timer_label->show();
+}
+
 void MainWindow::restore_normal_right_action_layout()
 {
     if (!right_action_layout || !typing_action_right_column)
@@ -218,6 +236,31 @@ void MainWindow::restore_normal_right_action_layout()
         right_action_layout->addWidget(button, 0, Qt::AlignHCenter);
         button->show();
     }
+}
+
+void MainWindow::place_action_buttons_for_window_width()
+{
+    if (fullscreen_mode_active || !action_column_layout || !right_action_layout ||
+        !typing_action_right_column || !toggle_typed_text_button)
+        return;
+    // A narrow window leaves the centre column too little room beside two
+    // button columns: Reset, Pause and Submit then stand in the left column,
+    // above Hide Text, where it has height to spare.
+    const bool narrow = is_narrow_window();
+    QWidget *column = narrow ? typing_action_column : typing_action_right_column;
+    if (reset_button->parentWidget() != column) {
+        int at = action_column_layout->indexOf(toggle_typed_text_button);
+        for (QPushButton *button : {reset_button, pause_button, submit_button}) {
+            take_out_of_layout(button);
+            button->setParent(column);
+            if (narrow)
+                action_column_layout->insertWidget(at++, button, 0, Qt::AlignBottom | Qt::AlignHCenter);
+            else
+                right_action_layout->addWidget(button, 0, Qt::AlignHCenter);
+            button->show();
+        }
+    }
+    typing_action_right_column->setVisible(!narrow);
 }
 
 void MainWindow::restore_normal_sidebar_mode_selection_layout()
@@ -288,6 +331,7 @@ void MainWindow::exit_fullscreen_mode()
 
 void MainWindow::finalizeLayoutAfterWindowModeChange(bool)
 {
+    place_action_buttons_for_window_width();
     ensureActionButtonConnections();
     apply_sidebar_column_width_constraints();
     rebalance_main_splitter_sizes();

@@ -79,6 +79,25 @@ QTextCharFormat text_colour_format(const QColor &color)
     return format;
 }
 
+// The text a key press types into the pane: empty for keys that type nothing
+// (arrows, shortcuts, Backspace and Delete).
+QString text_typed_by_key(const QKeyEvent *key)
+{
+    if (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+        return QString();
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return QStringLiteral("\n");
+    case Qt::Key_Tab:
+        return QStringLiteral("\t");
+    default:
+        break;
+    }
+    const QString text = key->text();
+    return !text.isEmpty() && text.at(0).isPrint() ? text : QString();
+}
+
 } // namespace
 
 void MainWindow::invalidate_typing_ui_generation()
@@ -111,8 +130,7 @@ void MainWindow::on_typing_text_changed()
         // Any way of erasing counts as a backspace, as the key itself does,
         // and so does a refused edit of an earlier word; what the mode
         // refuses is undone at once.
-        if (!erasedByKey && backspace_mode != QLatin1String("deactivate") && testRunning() &&
-            typing_pane->isEnabled())
+        if (!erasedByKey && typing_erase_counts(backspace_mode) && testRunning() && typing_pane->isEnabled())
             live_session.register_backspace();
         if (!allowed) {
             const QSignalBlocker blocker(typing_pane);
@@ -150,29 +168,25 @@ void MainWindow::on_typing_text_changed()
     schedule_highlight_refresh();
 }
 
-bool MainWindow::apply_backspace_rule(QKeyEvent *event)
+bool MainWindow::apply_typing_key_rule(QKeyEvent *key)
 {
-    if (backspace_mode == QLatin1String("deactivate"))
-        return true;
-    if (testRunning() && typing_pane->isEnabled()) {
+    const bool backspace = key->key() == Qt::Key_Backspace;
+    if (backspace && typing_erase_counts(backspace_mode) && testRunning() && typing_pane->isEnabled()) {
         live_session.register_backspace();
         erase_counted_by_key = true;
     }
-    if (backspace_mode != QLatin1String("one_word"))
+    const QTextCursor cursor = typing_pane->textCursor();
+    switch (typing_key_action(typing_pane->toPlainText(), cursor.anchor(), cursor.position(), backspace,
+                              backspace ? QString() : text_typed_by_key(key), backspace_mode)) {
+    case TypingKeyAction::Pass:
         return false;
-    QTextCursor cursor = typing_pane->textCursor();
-    if (cursor.hasSelection()) {
+    case TypingKeyAction::Refuse:
         typing_snap_cursor_to_end();
         return true;
+    case TypingKeyAction::TypeAtEnd:
+        typing_snap_cursor_to_end();
+        return false;
     }
-    const int position = cursor.position();
-    if (position <= 0)
-        return true;
-    const QChar before = typing_pane->document()->characterAt(position - 1);
-    // A paragraph separator stands for a line break, which is whitespace too.
-    if (is_typing_whitespace(before) || before == QChar::ParagraphSeparator)
-        return true;
-    Q_UNUSED(event);
     return false;
 }
 
@@ -197,7 +211,7 @@ bool MainWindow::eventFilter(QObject *obj, QEvent *event)
                                QStringLiteral("The test is paused. Press Resume to continue."), typing_pane);
             return true;
         }
-        if (key->key() == Qt::Key_Backspace && apply_backspace_rule(key))
+        if (apply_typing_key_rule(key))
             return true;
     }
     return QMainWindow::eventFilter(obj, event);

@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 
 #include "app/typing_pane_text_edit.h"
+#include "engine/text/evaluation_language.h"
 #include "home/dashboard_widget.h"
 #include "online/exam_details_widget.h"
 #include "online/online_sync_client.h"
@@ -73,8 +74,7 @@ void MainWindow::on_exam_details_start_requested()
 
 void MainWindow::apply_session_language_and_enter_typing(const QString &language)
 {
-    const QString key = language.trimmed().toLower() == QLatin1String("hindi") ? QStringLiteral("hindi")
-                                                                               : QStringLiteral("english");
+    const QString key = language_is_hindi(language) ? QStringLiteral("hindi") : QStringLiteral("english");
     auto enter = [this] {
         show_typing_page();
         reset_test();
@@ -179,9 +179,16 @@ void MainWindow::on_dashboard_online_live_tests_requested()
                     box.setTextFormat(Qt::PlainText);
                     box.exec();
                 } else {
-                    QMessageBox::warning(this, QStringLiteral("Online Live Tests"),
-                                         QStringLiteral("Please check your internet connection"),
-                                         QMessageBox::Ok);
+                    // The fixed advice first, then what failed: a certificate that is not
+                    // trusted, an answer that cannot be used, a refusal, and its details.
+                    QString text = QStringLiteral("Please check your internet connection");
+                    const QString explanation = onlineFailureExplanation(client->lastFailureKind());
+                    if (!explanation.isEmpty())
+                        text += QStringLiteral("\n\n") + explanation + QLatin1Char('\n') + m;
+                    QMessageBox box(QMessageBox::Warning, QStringLiteral("Online Live Tests"), text,
+                                    QMessageBox::Ok, this);
+                    box.setTextFormat(Qt::PlainText);
+                    box.exec();
                 }
             });
     client->runPreflightStudentSync();

@@ -16,9 +16,6 @@
 
 namespace {
 
-// The spacing that separates the countdown from Previous and Next.
-constexpr int kTimerLabelSpacing = 12;
-
 void set_shown_and_enabled(QWidget *widget, bool on)
 {
     if (!widget)
@@ -102,12 +99,9 @@ void MainWindow::apply_online_live_typing_right_column_layout()
 
     if (online_profile_panel)
         online_profile_panel->hide();
-    timer_label->setParent(mid_controls_row);
     // The row ends with one spacing and the countdown, as it was built.
     drop_trailing_fixed_spacings(mid_row_trail_layout);
-    mid_row_trail_layout->addSpacing(kTimerLabelSpacing);
-    mid_row_trail_layout->addWidget(timer_label, 0, Qt::AlignRight | Qt::AlignVCenter);
-    timer_label->show();
+    append_countdown_to_middle_row();
     mid_controls_row->show();
 }
 

@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextCursor>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 void MainWindow::update_fonts()
@@ -154,12 +153,10 @@ void MainWindow::on_alt_keys_toggle_changed(bool)
     // A test running, paused or being scored keeps its passage, or the
     // student would lose what he typed; the switch waits for the next test.
     if (testRunning() || test_paused || pending_evaluation != 0) {
-        // The keys go back to the typing pane first: a change of focus
-        // would close the note at once.
+        // The keys go back to the typing pane.
         if (typing_pane->isEnabled())
             typing_pane->setFocus(Qt::OtherFocusReason);
-        QToolTip::showText(alt_keys_switch->mapToGlobal(QPoint(0, alt_keys_switch->height())),
-                           QStringLiteral("Alt Keys: applies from the next test."));
+        alt_keys_note->setVisible(alt_keys_switch->isChecked() != passage_shown_with_alt_keys);
         return;
     }
     refresh_exercise_reference_display();
@@ -180,10 +177,4 @@ void MainWindow::typing_snap_cursor_to_end()
     cursor.movePosition(QTextCursor::End);
     cursor.clearSelection();
     typing_pane->setTextCursor(cursor);
-}
-
-void MainWindow::prepare_input_focus()
-{
-    if (typing_pane)
-        typing_pane->setFocus(Qt::OtherFocusReason);
 }

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolTip>
 
 namespace {
 
@@ -149,8 +150,13 @@ void MainWindow::finish_test()
     const QStringList typedWords =
         typing_words_split(typing_text_canonicalize(typing_pane->toPlainText(), policy));
     if (typedWords.isEmpty()) {
-        // Nothing typed: nothing to evaluate.
+        // Nothing typed: nothing to evaluate, and the student is told why
+        // nothing happens.
         typing_pane->setEnabled(true);
+        const QString why = current_exercise_text.isEmpty()
+                                ? empty_passage_reason()
+                                : QStringLiteral("Nothing typed yet: type the passage, then press Submit.");
+        QToolTip::showText(submit_button->mapToGlobal(QPoint(0, 0)), why, submit_button);
         return;
     }
     start_evaluation_worker();

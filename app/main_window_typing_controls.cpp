@@ -267,11 +267,22 @@ QScrollArea *MainWindow::build_settings_panel()
 
     alt_keys_row = new QWidget(content);
     alt_keys_row->setObjectName(QStringLiteral("altKeysRow"));
-    auto *altLayout = new QHBoxLayout(alt_keys_row);
+    auto *altLayout = new QVBoxLayout(alt_keys_row);
     altLayout->setContentsMargins(0, 6, 0, 0);
+    altLayout->setSpacing(6);
     alt_keys_switch = new PillToggleSwitch(alt_keys_row);
     alt_keys_switch->setObjectName(QStringLiteral("altKeysSwitch"));
     altLayout->addWidget(alt_keys_switch, 0, Qt::AlignHCenter);
+    // Said under the switch, in the settings column, where it covers no text.
+    alt_keys_note = new QLabel(QStringLiteral("Alt Keys: applies from the next test."), alt_keys_row);
+    alt_keys_note->setObjectName(QStringLiteral("altKeysNote"));
+    alt_keys_note->setWordWrap(true);
+    alt_keys_note->setAlignment(Qt::AlignCenter);
+    alt_keys_note->setStyleSheet(
+        QStringLiteral("QLabel#altKeysNote { color: #92400E; background: #FFFBEB; "
+                       "border: 1px solid #FCD34D; border-radius: 4px; padding: 3px; }"));
+    alt_keys_note->hide();
+    altLayout->addWidget(alt_keys_note);
     connect(alt_keys_switch, &QAbstractButton::toggled, this, &MainWindow::on_alt_keys_toggle_changed);
     layout->addWidget(alt_keys_row);
     layout->addStretch(1);

@@ -4,16 +4,18 @@
 #include "app/runtime_profile.h"
 #include "app/single_instance_guard.h"
 #include "app/startup_splash.h"
-#include "app/startup_trace.h"
 #include "engine/display/hindi_font_family.h"
 #include "foundation/forensic_ota_trace.h"
 #include "foundation/keyloom_paths_win32.h"
 #include "foundation/logging_toggles.h"
 #include "foundation/ssl_trust.h"
 #include "foundation/ui/keyloom_fonts.h"
+#include "home/interrupted_update_repair.h"
 #include "home/ota_update_staging.h"
 #include "home/startup_dialog_gate.h"
 #include "online/online_profile_store.h"
+#include "platform/data_protection.h"
+#include "platform/shared_segment.h"
 #include "platform/ui/alt_code_composer.h"
 
 #include <QApplication>
@@ -22,7 +24,8 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QLocalServer>
-#include <QSharedMemory>
+#include <QMessageBox>
+#include <QProcess>
 #include <QThread>
 #include <QThreadPool>
 
@@ -35,6 +38,15 @@ void audit_message_handler(QtMsgType type, const QMessageLogContext &, const QSt
 {
     if (type == QtFatalMsg)
         std::abort();
+}
+
+QString keyloom_protection_key_renewed_message()
+{
+    return QStringLiteral(
+        "The key that protects Keyloom's saved data on this computer was damaged. It was set aside and a "
+        "new one made.\n\nWhat the old key protected cannot be opened any more: your registration for "
+        "online live tests is made again the next time you go online, and a required update is checked "
+        "again the next time Keyloom starts with an internet connection.");
 }
 
 bool read_application_style_sheet(const QString &programFolder, QString *sheet)
@@ -67,6 +79,33 @@ void purge_portable_session_data()
     onlinePurgeEphemeralProfileStorage();
 }
 
+enum class RepairVerdict { Continue, Quit, StartAnew };
+
+// An update installer killed mid-copy left the installation mixed: it is put
+// right before anything of it is used; says whether this process goes on,
+// ends, or ends after starting the program file the repair put in place.
+RepairVerdict settle_interrupted_update(const RunningProgram &running)
+{
+    const InterruptedUpdateRepairResult repair =
+        repairInterruptedUpdate(QCoreApplication::applicationDirPath(), running);
+    const QString message = interruptedUpdateMessage(repair);
+    switch (repair.outcome) {
+    case InterruptedUpdateRepair::NotNeeded:
+    case InterruptedUpdateRepair::Repaired:
+        return RepairVerdict::Continue;
+    case InterruptedUpdateRepair::RepairedAnew:
+        // This process runs a program file the repair has replaced.
+        return RepairVerdict::StartAnew;
+    case InterruptedUpdateRepair::Busy:
+        QMessageBox::information(nullptr, QStringLiteral("Keyloom"), message);
+        return RepairVerdict::Quit;
+    case InterruptedUpdateRepair::Damaged:
+        QMessageBox::critical(nullptr, QStringLiteral("Keyloom"), message);
+        return RepairVerdict::Continue;
+    }
+    return RepairVerdict::Continue;
+}
+
 } // namespace
 
 int keyloom_run_program(int argc, char **argv)
@@ -95,10 +134,24 @@ int keyloom_run_program(int argc, char **argv)
     if (QFileInfo::exists(iconPath))
         QApplication::setWindowIcon(QIcon(iconPath));
 
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const RunningProgram running = currentRunningProgram();
     SingleInstanceGuard guard = acquire_single_instance();
-    std::unique_ptr<QSharedMemory> segment(guard.segment);
+    std::unique_ptr<KeyloomSharedSegment> segment(guard.segment);
     if (!guard.firstInstance) {
         segment.reset();
+        app.reset();
+        return 0;
+    }
+    const RepairVerdict repair = settle_interrupted_update(running);
+    if (repair != RepairVerdict::Continue) {
+        // The guard goes first, so that the program started anew is the first instance.
+        delete guard.server;
+        segment.reset();
+        if (repair == RepairVerdict::StartAnew)
+            QProcess::startDetached(running.path, arguments.mid(1), QCoreApplication::applicationDirPath());
         app.reset();
         return 0;
     }
@@ -132,18 +185,23 @@ int keyloom_run_program(int argc, char **argv)
         app->setStyleSheet(sheet);
 
     splash->setProgress(68);
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
     const QString language = language_from_arguments(arguments);
 
     const RuntimeProfile profile = runtime_profile_for_processors(QThread::idealThreadCount());
     QThreadPool::globalInstance()->setMaxThreadCount(profile.pool_max);
     splash->setProgress(72);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    log_startup_trace("before_main_window", QStringLiteral("language=%1").arg(language));
 
+    // Before the window: its home screen checks for updates and registers the
+    // student, which seal what they keep.
+    const KeyloomProtectionKeyCheck key = KeyloomRenewDamagedProtectionKey();
     auto window = std::make_unique<MainWindow>(language, profile, nullptr);
+    if (key == KeyloomProtectionKeyCheck::Renewed) {
+        QWidget *shown = window.get();
+        showWhenStartupAllows(shown, [shown] {
+            QMessageBox::warning(shown, QStringLiteral("Keyloom"), keyloom_protection_key_renewed_message());
+        });
+    }
     splash->setProgress(92);
     window->showMaximized();
     window->raise();
@@ -151,7 +209,6 @@ int keyloom_run_program(int argc, char **argv)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     window->setWindowTitle(QStringLiteral("Vantrel"));
     splash->finishAndHandoff(window.get());
-    log_startup_trace("main_window_shown", QString());
 
     connect_single_instance_raise_handler(guard.server, window.get());
     // Update dialogs asked for during start-up run inside the main loop, over

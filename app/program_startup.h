@@ -14,5 +14,8 @@ void audit_message_handler(QtMsgType type, const QMessageLogContext &context, co
 // exists. False when the sheet is missing or cannot be read: no sheet is set.
 bool read_application_style_sheet(const QString &programFolder, QString *sheet);
 
+// What the student reads after a damaged protection key was renewed at start.
+QString keyloom_protection_key_renewed_message();
+
 // The whole start-up, the event loop and the shut-down; the exit code.
 int keyloom_run_program(int argc, char **argv);

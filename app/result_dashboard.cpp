@@ -8,7 +8,9 @@
 #include "app/result_sheet_pages.h"
 #include "engine/display/hindi_detailed_error_table.h"
 #include "engine/records/alignment_display_utils.h"
+#include "engine/text/evaluation_language.h"
 #include "foundation/ui/keyloom_fonts.h"
+#include "foundation/ui/whole_word_text_layout.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDialog>
@@ -147,7 +149,7 @@ QDialog *create_result_dashboard(QWidget *parent, const ResultDashboardInput &in
         result_dashboard_working_copy(input.result, input.testDurationSeconds, input.elapsedSeconds);
     const int backspaces = input.backspaces;
     const bool online = input.onlineLiveModuleActive || input.onlineLiveStartPending;
-    const bool hindi = input.sessionLanguage.trimmed().toLower() == QLatin1String("hindi");
+    const bool hindi = language_is_hindi(input.sessionLanguage);
     const QString languageLabel = hindi ? QStringLiteral("Hindi") : QStringLiteral("English");
     const int lastTypedRow = input.result.value(QStringLiteral("canonical_last_typed_row"), -1).toInt();
     const QString paragraph = build_result_paragraph_html(input.rows, input.sessionLanguage);
@@ -193,6 +195,7 @@ QDialog *create_result_dashboard(QWidget *parent, const ResultDashboardInput &in
 
     auto *view = new QTextEdit;
     view->setObjectName(QStringLiteral("ResultParagraphView"));
+    keep_words_whole_on_lines(view->document());
     view->setReadOnly(true);
     view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     // The paragraph wraps to the view's width; no sideways scrolling, even
@@ -270,6 +273,7 @@ QDialog *create_result_dashboard(QWidget *parent, const ResultDashboardInput &in
         sheets->build(index);
         sync_result_dashboard_method_tab_height(tabs);
     });
+    keep_result_dashboard_method_tab_height(tabs);
 
     auto *lower = new QWidget;
     lower->setObjectName(QStringLiteral("ResultDashboardLowerPanel"));

@@ -9,13 +9,16 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -40,36 +43,186 @@ const char kMinimizedDashboardSheet[] =
     "QLabel#resultDashboardTitleText { color: #FFFFFF; background: transparent; font-weight: bold; }";
 
 // Keeps the maximise button's symbol and the minimised look in step with the
-// dashboard's window state.
+// dashboard's window state, and folds the dashboard for the title bar's "_".
 class ResultDashboardDialogStateFilter : public QObject
 {
 public:
-    ResultDashboardDialogStateFilter(QDialog *dialog, QPushButton *maxButton)
-        : QObject(dialog), watched_dialog(dialog), max_button(maxButton),
+    ResultDashboardDialogStateFilter(QDialog *dialog, QWidget *titleBar, QPushButton *maxButton)
+        : QObject(dialog), watched_dialog(dialog), title_bar(titleBar), max_button(maxButton),
           normal_style_sheet(dialog->styleSheet())
     {
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == watched_dialog && event->type() == QEvent::WindowStateChange) {
-            sync_result_dashboard_maximize_button(watched_dialog, max_button);
-            if (watched_dialog->isMinimized())
-                watched_dialog->setStyleSheet(QString::fromLatin1(kMinimizedDashboardSheet));
-            else if (!normal_style_sheet.isEmpty() && watched_dialog->styleSheet() != normal_style_sheet)
-                // Setting a sheet restyles every child, even when it is the same.
-                watched_dialog->setStyleSheet(normal_style_sheet);
+        if (watched == watched_dialog && event->type() == QEvent::WindowStateChange)
+            syncLook();
+        return false;
+    }
+
+    // A window manager hides a minimised dashboard, and the program it
+    // belongs to with it, leaving nothing to click. As a minimised owned
+    // window does on Windows, the dashboard folds instead to its title bar, in
+    // the minimised look, at the foot of the screen in front of the program.
+    void fold()
+    {
+        if (folded)
+            return;
+        folded = true;
+        unfolded_maximized = watched_dialog->isMaximized();
+        unfolded_geometry =
+            unfolded_maximized ? watched_dialog->normalGeometry() : watched_dialog->geometry();
+        QLayout *layout = watched_dialog->layout();
+        unfolded_margins = layout->contentsMargins();
+        layout->setContentsMargins(0, 0, 0, 0);
+        for (int i = 0; i < layout->count(); ++i) {
+            QWidget *widget = layout->itemAt(i)->widget();
+            if (widget && widget != title_bar && widget->isVisible()) {
+                widget->hide();
+                folded_away << widget;
+            }
         }
+        unfolded_minimum = watched_dialog->minimumSize();
+        unfolded_maximum = watched_dialog->maximumSize();
+        watched_dialog->showNormal();
+        const QScreen *screen = result_dialog_screen(watched_dialog);
+        const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+        const QSize size(std::min(area.width(), std::max(title_bar->sizeHint().width(), 380)),
+                         title_bar->height());
+        // A fixed size, so that the restored window's own size cannot come back.
+        watched_dialog->setFixedSize(size);
+        watched_dialog->move(area.left(), area.bottom() + 1 - size.height());
+        syncLook();
+    }
+
+    void unfold()
+    {
+        if (!folded)
+            return;
+        folded = false;
+        watched_dialog->setMinimumSize(unfolded_minimum);
+        watched_dialog->setMaximumSize(unfolded_maximum);
+        watched_dialog->layout()->setContentsMargins(unfolded_margins);
+        for (QWidget *widget : qAsConst(folded_away))
+            widget->show();
+        folded_away.clear();
+        if (unfolded_maximized) {
+            watched_dialog->showMaximized();
+        } else {
+            watched_dialog->showNormal();
+            watched_dialog->setGeometry(unfolded_geometry);
+        }
+        syncLook();
+    }
+
+    bool isFolded() const { return folded; }
+
+private:
+    void syncLook()
+    {
+        sync_result_dashboard_maximize_button(watched_dialog, max_button);
+        if (watched_dialog->isMinimized() || folded)
+            watched_dialog->setStyleSheet(QString::fromLatin1(kMinimizedDashboardSheet));
+        else if (!normal_style_sheet.isEmpty() && watched_dialog->styleSheet() != normal_style_sheet)
+            // Setting a sheet restyles every child, even when it is the same.
+            watched_dialog->setStyleSheet(normal_style_sheet);
+    }
+
+    QDialog *watched_dialog;
+    QWidget *title_bar;
+    QPushButton *max_button;
+    QString normal_style_sheet;
+    bool folded = false;
+    bool unfolded_maximized = false;
+    QRect unfolded_geometry;
+    QMargins unfolded_margins;
+    QSize unfolded_minimum;
+    QSize unfolded_maximum;
+    QList<QWidget *> folded_away;
+};
+
+// The method tab widget's height follows its width: a narrower sheet breaks
+// its figures onto more lines.
+class MethodTabHeightFollowsWidth : public QObject
+{
+public:
+    explicit MethodTabHeightFollowsWidth(QTabWidget *tabs) : QObject(tabs), watched_tabs(tabs)
+    {
+        tabs->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Once the page has its new width too.
+        if (watched == watched_tabs && event->type() == QEvent::Resize &&
+            static_cast<QResizeEvent *>(event)->oldSize().width() != watched_tabs->width())
+            QTimer::singleShot(0, watched_tabs,
+                               [tabs = watched_tabs] { sync_result_dashboard_method_tab_height(tabs); });
         return false;
     }
 
 private:
+    QTabWidget *watched_tabs;
+};
+
+// Moves the frameless dashboard by its title bar: through the window
+// system where it offers that, else by following the mouse. A maximised
+// dashboard stays where it is.
+class ResultDashboardTitleBarDrag : public QObject
+{
+public:
+    ResultDashboardTitleBarDrag(QDialog *dialog, QWidget *bar) : QObject(bar), watched_dialog(dialog)
+    {
+        bar->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto *press = static_cast<QMouseEvent *>(event);
+            if (press->button() != Qt::LeftButton || watched_dialog->isMaximized() ||
+                watched_dialog->isFullScreen())
+                return false;
+            QWindow *window = watched_dialog->windowHandle();
+            if (window && window->startSystemMove())
+                return true;
+            grab_offset = press->globalPos() - watched_dialog->frameGeometry().topLeft();
+            dragging = true;
+            return true;
+        }
+        case QEvent::MouseMove:
+            if (!dragging || !(static_cast<QMouseEvent *>(event)->buttons() & Qt::LeftButton))
+                return false;
+            watched_dialog->move(static_cast<QMouseEvent *>(event)->globalPos() - grab_offset);
+            return true;
+        case QEvent::MouseButtonRelease:
+            dragging = false;
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
     QDialog *watched_dialog;
-    QPushButton *max_button;
-    QString normal_style_sheet;
+    QPoint grab_offset;
+    bool dragging = false;
 };
 
 } // namespace
+
+QRect result_dashboard_restored_geometry(const QSize &own, const QRect &area)
+{
+    QRect restored(QPoint(), own.boundedTo(area.size()));
+    restored.moveCenter(area.center());
+    return restored;
+}
+
+void keep_result_dashboard_method_tab_height(QTabWidget *tabs)
+{
+    new MethodTabHeightFollowsWidth(tabs);
+}
 
 QScreen *result_dialog_screen(const QWidget *anchor)
 {
@@ -84,9 +237,8 @@ void show_result_dashboard_maximized(QDialog *dialog, QWidget *anchor)
     if (QScreen *screen = result_dialog_screen(anchor)) {
         const QRect area = screen->availableGeometry();
         dialog->adjustSize();
-        QRect own(QPoint(), dialog->size());
-        own.moveCenter(area.center());
-        dialog->setProperty(kRestoreGeometryProperty, own);
+        dialog->setProperty(kRestoreGeometryProperty,
+                            result_dashboard_restored_geometry(dialog->size(), area));
         dialog->setGeometry(area);
     }
     dialog->showMaximized();
@@ -133,14 +285,16 @@ void sync_result_dashboard_method_tab_height(QTabWidget *tabs)
         return;
     QWidget *page = tabs->currentWidget();
     page->ensurePolished();
-    int h = std::max(page->sizeHint().height(), page->minimumSizeHint().height());
+    // A sheet whose figures break their lines needs the height of its width;
+    // its size hint would ask for the lines of a narrower one.
+    int h = page->minimumSizeHint().height();
     const int w = tabs->contentsRect().width();
-    if (w > 40) {
-        if (page->hasHeightForWidth())
-            h = std::max(h, page->heightForWidth(w));
-        else if (page->layout() && page->layout()->hasHeightForWidth())
-            h = std::max(h, page->layout()->heightForWidth(w));
-    }
+    if (w > 40 && page->hasHeightForWidth())
+        h = std::max(h, page->heightForWidth(w));
+    else if (w > 40 && page->layout() && page->layout()->hasHeightForWidth())
+        h = std::max(h, page->layout()->heightForWidth(w));
+    else
+        h = std::max(h, page->sizeHint().height());
     if (h <= 0)
         return;
     QTabBar *bar = tabs->tabBar();
@@ -215,8 +369,15 @@ QWidget *build_result_dashboard_title_bar(QDialog *dialog, bool show_window_butt
     }
     for (QPushButton *button : {minButton, maxButton, closeButton})
         layout->addWidget(button, 0, Qt::AlignVCenter);
-    QObject::connect(minButton, &QPushButton::clicked, dialog, &QDialog::showMinimized);
-    QObject::connect(maxButton, &QPushButton::clicked, dialog, [dialog, maxButton] {
+    new ResultDashboardTitleBarDrag(dialog, bar);
+    auto *state = new ResultDashboardDialogStateFilter(dialog, bar, maxButton);
+    QObject::connect(minButton, &QPushButton::clicked, dialog,
+                     [state] { state->isFolded() ? state->unfold() : state->fold(); });
+    QObject::connect(maxButton, &QPushButton::clicked, dialog, [dialog, maxButton, state] {
+        if (state->isFolded()) {
+            state->unfold();
+            return;
+        }
         if (dialog->isMaximized()) {
             dialog->showNormal();
             const QRect own = dialog->property(kRestoreGeometryProperty).toRect();
@@ -229,7 +390,7 @@ QWidget *build_result_dashboard_title_bar(QDialog *dialog, bool show_window_butt
     });
     QObject::connect(closeButton, &QPushButton::clicked, dialog, &QDialog::reject);
     sync_result_dashboard_maximize_button(dialog, maxButton);
-    dialog->installEventFilter(new ResultDashboardDialogStateFilter(dialog, maxButton));
+    dialog->installEventFilter(state);
     return bar;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -31,6 +32,11 @@ QScreen *result_dialog_screen(const QWidget *anchor);
 // restore button takes it.
 void show_result_dashboard_maximized(QDialog *dialog, QWidget *anchor);
 
+// Where the title bar's restore button takes the dashboard: its own size,
+// no larger than the screen's area, centred there (so that its title
+// buttons stay on the screen).
+QRect result_dashboard_restored_geometry(const QSize &own, const QRect &area);
+
 // Sizes a result sub-dialog to at most the screen of the anchor's window
 // less 32 pixels (never below 280 x 240) and centres it there; without a
 // screen the limits are 992 x 736 inside 1024 x 768.
@@ -43,6 +49,8 @@ void apply_hindi_rich_text_edit_font(QTextEdit *view, int pointSize);
 // Fixes the method tab widget's height to what its current page needs, so
 // that the paragraph view below gets the rest.
 void sync_result_dashboard_method_tab_height(QTabWidget *tabs);
+// Does so again whenever the tab widget's width changes.
+void keep_result_dashboard_method_tab_height(QTabWidget *tabs);
 
 QWidget *build_result_dashboard_title_bar(QDialog *dialog, bool show_window_buttons);
 QPushButton *make_result_dashboard_title_button(const QString &text, const QString &objectName, bool isClose);

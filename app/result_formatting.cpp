@@ -43,6 +43,28 @@ QString format_result_int(double value)
     return QString::number(static_cast<qint64>(std::round(value)));
 }
 
+QString result_text_unbroken_html(const QString &escaped)
+{
+    QString html;
+    html.reserve(escaped.size() + 16);
+    int depth = 0;
+    for (int i = 0; i < escaped.size(); ++i) {
+        const QChar c = escaped.at(i);
+        if (c == QLatin1Char('(') || c == QLatin1Char('['))
+            ++depth;
+        else if ((c == QLatin1Char(')') || c == QLatin1Char(']')) && depth > 0)
+            --depth;
+        const bool breakable =
+            c == QLatin1Char(' ') && depth == 0 && i + 1 < escaped.size() &&
+            (escaped.at(i + 1) == QLatin1Char('(') || escaped.at(i + 1) == QLatin1Char('['));
+        if (c == QLatin1Char(' ') && !breakable)
+            html += QLatin1String("&nbsp;");
+        else
+            html += c;
+    }
+    return html;
+}
+
 QString compact_result_formula_html(const QString &value)
 {
     const QString escaped = value.toHtmlEscaped();
@@ -51,9 +73,11 @@ QString compact_result_formula_html(const QString &value)
     if (open > 0 && close > open) {
         return QStringLiteral("<span style='font-size:%1pt; color:#2C3E50;'>%2</span>")
                    .arg(11)
-                   .arg(escaped.left(open).trimmed()) +
+                   .arg(result_text_unbroken_html(escaped.left(open).trimmed())) +
                QStringLiteral(" <span style='font-size:9pt; color:#777777;'>%1</span>")
-                   .arg(escaped.mid(open, close - open + 1));
+                   .arg(result_text_unbroken_html(escaped.mid(open, close - open + 1)));
     }
-    return QStringLiteral("<span style='font-size:%1pt; color:#2C3E50;'>%2</span>").arg(11).arg(escaped);
+    return QStringLiteral("<span style='font-size:%1pt; color:#2C3E50;'>%2</span>")
+        .arg(11)
+        .arg(result_text_unbroken_html(escaped));
 }

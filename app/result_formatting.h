@@ -21,6 +21,12 @@ double result_lookup_double(const QHash<QString, QVariant> &result, const QStrin
 // A number rounded half away from zero and written as a whole number.
 QString format_result_int(double value);
 
+// An HTML-escaped sheet text that a narrow sheet may break onto lines only
+// before a bracketed part at its top level: "12.60 (63 / 5)" breaks before
+// "(63 / 5)", never inside it; every other blank is a non-breaking space.
+QString result_text_unbroken_html(const QString &escaped);
+
 // A sheet value: a trailing bracketed formula ("12.60 [Total Keystrokes / 5]")
-// is shown small and grey behind the figure.
+// is shown small and grey behind the figure; the parts break as
+// result_text_unbroken_html says.
 QString compact_result_formula_html(const QString &value);

@@ -4,13 +4,14 @@
 #include "app/result_dashboard_helpers.h"
 #include "app/result_formatting.h"
 #include "app/result_method_views.h"
+#include "engine/scoring/scoring_metrics.h"
+#include "engine/text/evaluation_language.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <functional>
 
 namespace {
@@ -51,12 +52,15 @@ QLabel *make_result_method_banner_label(const QString &text)
     return label;
 }
 
+// A sheet's figure: on a narrow screen (1024 px) it breaks onto a second
+// line between its parts (result_text_unbroken_html) rather than widen the
+// sheet past the screen.
 QLabel *make_rich_label(const QString &html, QSizePolicy::Policy h, QSizePolicy::Policy v,
                         Qt::Alignment alignment, const QString &style)
 {
     auto *label = new QLabel;
     label->setTextFormat(Qt::RichText);
-    label->setWordWrap(false);
+    label->setWordWrap(true);
     label->setSizePolicy(h, v);
     label->setAlignment(alignment);
     label->setAutoFillBackground(false);
@@ -67,17 +71,19 @@ QLabel *make_rich_label(const QString &html, QSizePolicy::Policy h, QSizePolicy:
 
 QLabel *make_labeled_value_label(const QString &label, const QString &value)
 {
-    return make_rich_label(
-        QStringLiteral("<span style='font-size:%1pt; color:#2C3E50;'><b>%2=</b></span> %3")
-            .arg(QString::number(11), label.toHtmlEscaped(), compact_result_formula_html(value)),
-        QSizePolicy::MinimumExpanding, QSizePolicy::Preferred, Qt::AlignLeft | Qt::AlignVCenter,
-        QStringLiteral("background: transparent; padding: 0; margin: 0;"));
+    return make_rich_label(QStringLiteral("<span style='font-size:%1pt; color:#2C3E50;'><b>%2=</b></span> %3")
+                               .arg(QString::number(11), result_text_unbroken_html(label.toHtmlEscaped()),
+                                    compact_result_formula_html(value)),
+                           QSizePolicy::MinimumExpanding, QSizePolicy::Preferred,
+                           Qt::AlignLeft | Qt::AlignVCenter,
+                           QStringLiteral("background: transparent; padding: 0; margin: 0;"));
 }
 
 QString lower_metric_html(const QString &label, const QString &value)
 {
     return QStringLiteral("<span style='font-size:%1pt; font-weight:normal; color:#2C3E50;'>%2=</span> %3")
-        .arg(QString::number(11), label.toHtmlEscaped(), compact_result_formula_html(value));
+        .arg(QString::number(11), result_text_unbroken_html(label.toHtmlEscaped()),
+             compact_result_formula_html(value));
 }
 
 QLabel *make_lower_metric_label(const QString &label, const QString &value)
@@ -103,11 +109,13 @@ QLabel *make_noted_value_label(const QString &label, const QString &value, const
                    "<span style='background-color: yellow; padding: 0 4px; display: inline-block;'><span "
                    "style='font-size:%1pt; color:#2C3E50;'><b>%2=</b> %3</span></span> <span "
                    "style='font-size:12px; color:#555;'>%4</span>")
-                   .arg(QString::number(11), label.toHtmlEscaped(), value.toHtmlEscaped(), note);
+                   .arg(QString::number(11), result_text_unbroken_html(label.toHtmlEscaped()),
+                        result_text_unbroken_html(value.toHtmlEscaped()), result_text_unbroken_html(note));
     else
         html = QStringLiteral("<span style='font-size:%1pt; color:#2C3E50;'><b>%2=</b></span> %3 <span "
                               "style='font-size:12px; color:#555;'>%4</span>")
-                   .arg(QString::number(11), label.toHtmlEscaped(), compact_result_formula_html(value), note);
+                   .arg(QString::number(11), result_text_unbroken_html(label.toHtmlEscaped()),
+                        compact_result_formula_html(value), result_text_unbroken_html(note));
     return make_rich_label(html, QSizePolicy::MinimumExpanding, QSizePolicy::Preferred,
                            Qt::AlignLeft | Qt::AlignVCenter,
                            QStringLiteral("background: transparent; padding: 0; margin: 0;"));
@@ -215,7 +223,8 @@ QWidget *build_sheet(const QHash<QString, QVariant> &result, int backspaces, She
     auto *grid = new QGridLayout;
     configure_result_dashboard_aligned_grid(grid);
     grid->setVerticalSpacing(6);
-    const Qt::Alignment topAlign = spec.topAlignedTop ? (Qt::AlignLeft | Qt::AlignTop) : Qt::Alignment();
+    // Vertical only: a figure takes its column's width, to break its lines in.
+    const Qt::Alignment topAlign = spec.topAlignedTop ? Qt::AlignTop : Qt::Alignment();
     const QString accuracy =
         QStringLiteral("%1% (%2% Error)").arg(fmt(spec.accuracy), fmt(spec.errorPercent));
     grid->addWidget(spec.netSpeed, 0, 0, topAlign);
@@ -244,9 +253,12 @@ QWidget *build_sheet(const QHash<QString, QVariant> &result, int backspaces, She
     return page;
 }
 
+// A figure takes its column's width, to break its lines in; a button keeps
+// its own, on the left.
 void add_lower(QGridLayout *grid, QWidget *widget, int row, int column)
 {
-    grid->addWidget(widget, row, column, Qt::AlignLeft | Qt::AlignTop);
+    const bool button = qobject_cast<QPushButton *>(widget);
+    grid->addWidget(widget, row, column, button ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignTop);
 }
 
 // The speed labels of the stroke-based sheets (methods 1 and 4).
@@ -272,11 +284,6 @@ void add_stroke_mistakes(QGridLayout *grid, double full, double half, double gro
     add_lower(grid,
               make_lower_metric_label(QStringLiteral("Error Strokes (Gross Errors * 5)"), fmt(errorStrokes)),
               6, 1);
-}
-
-double guide_minutes(double elapsedSeconds)
-{
-    return std::max(0.01, elapsedSeconds / 60.0);
 }
 
 } // namespace
@@ -309,7 +316,7 @@ QWidget *build_method1_summary_tab(const QHash<QString, QVariant> &result, const
                   2);
         add_lower(grid, button, 6, 2);
     };
-    const double minutes = guide_minutes(elapsedSeconds);
+    const double minutes = scoring_minutes_for_seconds(elapsedSeconds);
     spec.openGuide = [v, minutes](QWidget *parent) { show_method1_calculation_guide(parent, v, minutes); };
     return build_sheet(result, backspaces, spec);
 }
@@ -317,7 +324,7 @@ QWidget *build_method1_summary_tab(const QHash<QString, QVariant> &result, const
 QWidget *build_method2_summary_tab(const QHash<QString, QVariant> &result, const HybridSsotMetrics &metrics,
                                    double elapsedSeconds, const QString &language, int backspaces)
 {
-    const bool hindi = result_language_is_hindi(language);
+    const bool hindi = language_is_hindi(language);
     const Method2ResultView v = build_method2_result_view(metrics, elapsedSeconds, hindi);
     SheetSpec spec;
     spec.method = 2;
@@ -395,7 +402,8 @@ QWidget *build_method3_summary_tab(const QHash<QString, QVariant> &result, const
         add_lower(grid, qualification, 5, 2);
         add_lower(grid, button, 6, 2);
     };
-    spec.openGuide = [v](QWidget *parent) { show_method3_calculation_guide(parent, v); };
+    const double minutes = scoring_minutes_for_seconds(elapsedSeconds);
+    spec.openGuide = [v, minutes](QWidget *parent) { show_method3_calculation_guide(parent, v, minutes); };
     return build_sheet(result, backspaces, spec);
 }
 
@@ -423,7 +431,7 @@ QWidget *build_method4_summary_tab(const QHash<QString, QVariant> &result, const
         add_lower(grid, marks50, 6, 2);
         add_lower(grid, button, 7, 2);
     };
-    const double minutes = guide_minutes(elapsedSeconds);
+    const double minutes = scoring_minutes_for_seconds(elapsedSeconds);
     spec.openGuide = [v, minutes](QWidget *parent) { show_method4_calculation_guide(parent, v, minutes); };
     return build_sheet(result, backspaces, spec);
 }
@@ -432,7 +440,7 @@ QWidget *build_method5_summary_tab(const QHash<QString, QVariant> &result, const
                                    double elapsedSeconds, const QString &language, int backspaces)
 {
     const Method5ResultView v =
-        build_method5_result_view(metrics, elapsedSeconds, result_language_is_hindi(language));
+        build_method5_result_view(metrics, elapsedSeconds, language_is_hindi(language));
     SheetSpec spec;
     spec.method = 5;
     spec.examTitle = QStringLiteral("Delhi Police HCM");

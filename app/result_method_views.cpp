@@ -1,19 +1,13 @@
 #include "app/result_method_views.h"
 
+#include "engine/scoring/scoring_method2.h"
+#include "engine/scoring/scoring_method3_dsssb.h"
 #include "engine/scoring/scoring_metrics.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-// Minutes of methods 2 to 4: never below a hundredth, so a submit in the
-// first second still divides by something.
-double minutes_at_least_hundredth(double elapsedSeconds)
-{
-    const double minutes = elapsedSeconds / 60.0;
-    return minutes >= 0.01 ? minutes : 0.01;
-}
 
 // A fraction written as a percentage with two decimals.
 double percent2(double fraction)
@@ -39,11 +33,6 @@ const Method5Band kMethod5Bands[] = {
 
 } // namespace
 
-bool result_language_is_hindi(const QString &languageLabel)
-{
-    return languageLabel.trimmed().compare(QLatin1String("Hindi"), Qt::CaseInsensitive) == 0;
-}
-
 double method2_marks_per_right_word(bool hindi)
 {
     return hindi ? 0.0625 : 0.05;
@@ -59,80 +48,78 @@ bool method3_is_qualified(const Method3ResultView &view)
     return view.net_wpm >= kMethod3QualifyingNetWpm;
 }
 
+// Methods 2 to 4 take their figures from the engine's formulas of the same
+// methods, applied to the sheets' counters: the strokes of the sheets are
+// UTF-16 units (one for a Kruti Dev glyph, which the engine counts as two
+// bytes) and their mistakes the rows shown.
+
 Method2ResultView build_method2_result_view(const HybridSsotMetrics &metrics, double elapsed_seconds,
                                             bool hindi)
 {
-    const double m = minutes_at_least_hundredth(elapsed_seconds);
-    const double typedWords = metrics.typed_rows;
-    const double right = metrics.equal_pairs;
-    const double wrong = metrics.differing_pairs;
-    const double extra = metrics.added;
+    Method2ScoringSnapshot counts;
+    counts.right_words = metrics.equal_pairs;
+    counts.wrong_words = metrics.differing_pairs;
+    counts.extra_typed_words = metrics.added;
+    counts.missed_words = metrics.omitted;
+    const Method2ScoringSnapshot s = method2_scores_of_word_counts(counts, elapsed_seconds / 60.0);
 
     Method2ResultView v;
-    v.total_typed_words = typedWords;
-    v.right_words = right;
-    v.wrong_words = wrong;
-    v.extra_words = extra;
-    v.missed_words = metrics.omitted;
-    v.wrong_plus_extra_words = wrong + extra;
-    v.gross_wpm = scoring_round2(typedWords / m);
-    v.net_wpm = scoring_round2(right / m);
-    v.accuracy_percent = typedWords > 0 ? percent2(right / typedWords) : 0.0;
-    v.marks = clamp_marks(scoring_round2(method2_marks_per_right_word(hindi) * right), 25.0);
-    v.error_percent = typedWords > 0 ? percent2((wrong + extra) / typedWords) : 0.0;
+    v.total_typed_words = s.total_typed_words;
+    v.right_words = s.right_words;
+    v.wrong_words = s.wrong_words;
+    v.extra_words = s.extra_typed_words;
+    v.missed_words = s.missed_words;
+    v.wrong_plus_extra_words = s.wrong_and_extra_words;
+    v.gross_wpm = s.gross_wpm;
+    v.net_wpm = s.net_wpm;
+    v.accuracy_percent = s.accuracy;
+    // The sheet's marks go by right words (25 for 400 Hindi or 500 English).
+    v.marks = clamp_marks(scoring_round2(method2_marks_per_right_word(hindi) * s.right_words), 25.0);
+    v.error_percent = s.total_typed_words > 0 ? percent2(s.wrong_and_extra_words / s.total_typed_words) : 0.0;
     return v;
 }
 
 Method3ResultView build_method3_result_view(const HybridSsotMetrics &metrics, double elapsed_seconds)
 {
-    const double m = minutes_at_least_hundredth(elapsed_seconds);
-    const double strokes = metrics.typed_characters;
     const double errors = metrics.full + metrics.half; // a half mistake counts as one error
-    const double grossWords = strokes / 5.0;
-    const double netWords = grossWords - 2.0 * errors;
-    const double netWpm = netWords / m;
+    const Method3DsssbSnapshot s =
+        calculate_method3_dsssb_scores(metrics.typed_characters, errors, elapsed_seconds / 60.0);
 
     Method3ResultView v;
-    v.total_strokes = strokes;
-    v.total_errors = errors;
-    v.gross_words = scoring_round2(grossWords);
-    v.gross_wpm = scoring_round2(grossWords / m);
-    v.total_penalty = 2.0 * errors;
-    v.net_words = scoring_round2(netWords);
-    v.net_wpm = netWpm > 0 ? scoring_round2(netWpm) : 0.0;
-    v.accuracy_percent = grossWords > 0 ? percent2((grossWords - errors) / grossWords) : 0.0;
+    v.total_strokes = metrics.typed_characters;
+    v.total_errors = s.total_mistakes;
+    v.gross_words = s.total_words_typed;
+    v.gross_wpm = s.gross_wpm;
+    v.total_penalty = s.penalty_errors;
+    v.net_words = s.net_words_typed;
+    v.net_wpm = s.net_wpm;
+    v.accuracy_percent = s.accuracy;
+    const double grossWords = metrics.typed_characters / 5.0;
     v.error_percent = grossWords > 0 ? percent2(errors / grossWords) : 0.0;
-    const double shownMinutes = elapsed_seconds / 60.0;
-    v.time_minutes =
-        shownMinutes < 0.01 || !std::isfinite(shownMinutes) ? 0.01 : scoring_round2(shownMinutes);
+    v.time_minutes = scoring_round2(scoring_minutes_for_seconds(elapsed_seconds));
     return v;
 }
 
 Method4ResultView build_method4_result_view(const HybridSsotMetrics &metrics, double elapsed_seconds)
 {
-    const double m = minutes_at_least_hundredth(elapsed_seconds);
-    const double full = metrics.full;
-    const double half = metrics.half;
-    const double total = metrics.typed_characters;
-    const double grossErrors = full + half / 2.0;
-    const double n = total - 5.0 * grossErrors;
-    const double p = n / m * 60.0;
-    const double marks50 = scoring_round2(0.0025 * p); // 20 marks per 8000 strokes an hour
+    const KeystrokeMethodFigures f = keystroke_method_figures(metrics.typed_characters, metrics.full,
+                                                              metrics.half, elapsed_seconds / 60.0);
 
     Method4ResultView v;
-    v.full_mistakes = full;
-    v.half_mistakes = half;
-    v.gross_errors = scoring_round2(grossErrors);
-    v.error_strokes = scoring_round2(5.0 * grossErrors);
-    v.total_strokes = total;
-    v.net_strokes = scoring_round2(n);
-    v.gross_wpm = scoring_round2(total / 5.0 / m);
-    v.net_wpm = scoring_round2(n / 5.0 / m);
-    v.accuracy_percent = total >= 1 ? percent2(n / total) : 0.0;
-    v.error_percent = total >= 1 ? std::max(0.0, 100.0 - v.accuracy_percent) : 100.0;
-    v.net_dph = scoring_round2(p);
-    v.marks_out_of_50 = clamp_marks(marks50, 50.0);
-    v.marks_out_of_25 = clamp_marks(scoring_round2(0.5 * marks50), 25.0);
+    v.full_mistakes = f.full_mistakes;
+    v.half_mistakes = f.half_mistakes;
+    v.gross_errors = f.gross_errors;
+    v.error_strokes = f.error_strokes;
+    v.total_strokes = f.total_strokes;
+    v.net_strokes = f.net_strokes;
+    v.gross_wpm = f.gross_speed_wpm;
+    v.net_wpm = f.net_speed_wpm;
+    v.accuracy_percent = f.accuracy;
+    v.error_percent = f.total_strokes >= 1 ? std::max(0.0, 100.0 - v.accuracy_percent) : 100.0;
+    v.net_dph = f.net_strokes_per_hour;
+    v.marks_out_of_50 = f.marks_out_of_50;
+    // The sheet halves the marks out of 50 as shown, rounded.
+    v.marks_out_of_25 = clamp_marks(scoring_round2(0.5 * scoring_round2(f.unrounded_marks_out_of_50)), 25.0);
     return v;
 }
 

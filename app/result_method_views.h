@@ -72,9 +72,6 @@ struct Method5ResultView
 // DSSSB qualifies from this net speed on.
 inline constexpr double kMethod3QualifyingNetWpm = 35.0;
 
-// "Hindi" (trimmed, any case) selects the Hindi rules of methods 2 and 5.
-bool result_language_is_hindi(const QString &languageLabel);
-
 Method2ResultView build_method2_result_view(const HybridSsotMetrics &metrics, double elapsed_seconds,
                                             bool hindi);
 Method3ResultView build_method3_result_view(const HybridSsotMetrics &metrics, double elapsed_seconds);

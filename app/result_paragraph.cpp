@@ -60,7 +60,7 @@ QString format_hindi_comparison_correction_pair_html(const QString &typed, const
            comparison_paragraph_ascii_bracket_span(QStringLiteral("]"));
 }
 
-QString build_result_paragraph_html(const QList<QVariant> &rows, const QString &sessionLanguage, int)
+QString build_result_paragraph_html(const QList<QVariant> &rows, const QString &sessionLanguage)
 {
     const bool hindi = sessionLanguage.trimmed().toLower() == QLatin1String("hindi");
     const auto word = [hindi](const QString &text) {

@@ -14,8 +14,7 @@ inline constexpr char kResultTextColor[] = "#2C3E50";
 inline constexpr char kResultWrongColor[] = "#d93025";
 inline constexpr char kResultExpectedColor[] = "#0055CC";
 
-QString build_result_paragraph_html(const QList<QVariant> &rows, const QString &sessionLanguage,
-                                    int unused = 0);
+QString build_result_paragraph_html(const QList<QVariant> &rows, const QString &sessionLanguage);
 
 // HTML of the numbered mistakes of an English test; empty when no row is
 // listed. rowCount (may be null) gets the number of rows.

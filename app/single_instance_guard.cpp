@@ -2,6 +2,8 @@
 
 #include "foundation/forensic_ota_trace.h"
 #include "platform/known_folders.h"
+#include "platform/local_socket_name.h"
+#include "platform/shared_segment.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,7 +12,6 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
-#include <QSharedMemory>
 #include <QWidget>
 #include <QWindow>
 
@@ -20,18 +21,20 @@
 
 namespace {
 
-// Where the segment's key file and the server's socket lie: a private folder
-// in the product's data folder, whose history, profile and lock every copy
-// on that data shares. Not the runtime or temporary folder: two starts of the
-// same user may be given different ones (or none), and would then each open
-// a window on the same data.
+// Where the server's socket lies, and what the segment's name is made of: a
+// private folder in the product's data folder, whose history, profile and
+// lock every copy on that data shares. Not the runtime or temporary folder:
+// two starts of the same user may be given different ones (or none), and
+// would then each open a window on the same data. The folder as its links
+// resolve, so that two spellings of one data folder make one name.
 QString single_instance_folder()
 {
     const QString folder =
         QString::fromStdString(KeyloomKnownFolderLocalAppData()) + QStringLiteral("/Keyloom/single_instance");
     QDir().mkpath(folder);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return folder;
+    const QString resolved = QFileInfo(folder).canonicalFilePath();
+    return resolved.isEmpty() ? QDir::cleanPath(folder) : resolved;
 }
 
 QString with_user_id(const char *name)
@@ -39,20 +42,6 @@ QString with_user_id(const char *name)
     return QStringLiteral("%1/%2.%3")
         .arg(single_instance_folder(), QString::fromLatin1(name))
         .arg(static_cast<qulonglong>(::getuid()));
-}
-
-// Attaching and detaching at once drops a segment whose holder is gone (a
-// crashed instance) with its key file; a live holder keeps both. True when a
-// segment was dropped. A fresh object each time: once its create() has
-// failed, a QSharedMemory can no longer attach.
-bool release_orphaned_segment(const QString &nativeKey)
-{
-    QSharedMemory probe;
-    probe.setNativeKey(nativeKey);
-    if (!probe.attach(QSharedMemory::ReadWrite))
-        return false;
-    probe.detach();
-    return !QFile::exists(nativeKey);
 }
 
 void bring_to_front(QWidget *window)
@@ -78,7 +67,7 @@ QString single_instance_shared_key()
 
 QString single_instance_server_name()
 {
-    return with_user_id(kSingleInstanceServerName);
+    return KeyloomLocalSocketName(with_user_id(kSingleInstanceServerName));
 }
 
 bool notifyRunningInstanceToRaise()
@@ -101,32 +90,25 @@ bool notifyRunningInstanceToRaise()
 SingleInstanceGuard acquire_single_instance()
 {
     SingleInstanceGuard guard;
-    const QString key = single_instance_shared_key();
-    release_orphaned_segment(key);
-    // The key is taken from the key file's inode, so a key file made anew may
-    // meet the leftover segment of one deleted since (segments outlive the
-    // runtime folder): each round drops one such leftover, until the segment
-    // is ours or a live holder keeps it.
-    for (;;) {
-        auto segment = std::make_unique<QSharedMemory>();
-        segment->setNativeKey(key);
-        if (segment->create(1, QSharedMemory::ReadWrite)) {
-            guard.segment = segment.release();
-            break;
-        }
-        if (segment->error() != QSharedMemory::AlreadyExists) {
-            // No guard could be set up (the key file cannot be made): that is
-            // not another copy running. The program starts unguarded.
-            const QByteArray detail = (segment->errorString() + QStringLiteral(" key=") + key).toUtf8();
-            forensicOtaLog("single_instance", "guard_unavailable", detail.constData(), -1, 0, 0, nullptr,
-                           nullptr);
-            guard.firstInstance = true;
-            return guard;
-        }
-        if (!release_orphaned_segment(key)) {
-            notifyRunningInstanceToRaise();
-            return guard;
-        }
+    auto segment = std::make_unique<KeyloomSharedSegment>(single_instance_shared_key());
+    switch (segment->claim()) {
+    case KeyloomSharedSegment::Claim::Held:
+        guard.segment = segment.release();
+        break;
+    case KeyloomSharedSegment::Claim::HeldElsewhere:
+        notifyRunningInstanceToRaise();
+        return guard;
+    case KeyloomSharedSegment::Claim::Unavailable: {
+        // No guard could be set up (no segment could be made, or another
+        // user's stands under the key): that is not another copy running.
+        // The program starts unguarded.
+        const QByteArray detail =
+            (segment->errorString() + QStringLiteral(" key=") + segment->name()).toUtf8();
+        forensicOtaLog("single_instance", "guard_unavailable", detail.constData(), -1, 0, 0, nullptr,
+                       nullptr);
+        guard.firstInstance = true;
+        return guard;
+    }
     }
     guard.firstInstance = true;
     const QString name = single_instance_server_name();

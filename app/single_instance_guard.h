@@ -2,8 +2,8 @@
 
 #include <QString>
 
+class KeyloomSharedSegment;
 class QLocalServer;
-class QSharedMemory;
 class QWidget;
 
 // One running copy per user and data folder: the first instance holds a
@@ -18,18 +18,21 @@ inline constexpr char kSingleInstanceRaiseMessage[] = "RAISE\n";
 
 // Both names carry the user id: machine-wide names would tell a second user
 // that the program already runs, and let him raise the first user's window.
-// Both lie in a private folder of the product's data folder
+// Both are paths in a private folder of the product's data folder
 // ("<data>/Keyloom/single_instance"), so that every start on that data meets
-// them whatever runtime or temporary folder it was given: the segment's
-// native key is the path of its key file, the server name a socket path.
+// them whatever runtime or temporary folder it was given, and a start on
+// other data does not: the segment's key is derived from its name's text
+// (no file is made for it), the server's socket lies at the other path (a
+// path past a socket address's limit is reached through the folder, held
+// open: KeyloomLocalSocketName).
 QString single_instance_shared_key();
 QString single_instance_server_name();
 
 struct SingleInstanceGuard
 {
-    QSharedMemory *segment = nullptr; // owned by the caller (held until main ends)
-    QLocalServer *server = nullptr;   // child of the application object; null when listening failed
-    bool firstInstance = false;       // also when no guard could be set up (segment null)
+    KeyloomSharedSegment *segment = nullptr; // owned by the caller (held until main ends)
+    QLocalServer *server = nullptr;          // child of the application object; null when listening failed
+    bool firstInstance = false;              // also when no guard could be set up (segment null)
 };
 
 // The guard step of start-up. A second instance has notified the first one

@@ -1,13 +1,14 @@
 #include "app/test_finish.h"
 
 #include "app/result_method_views.h"
+#include "engine/alignment/alignment_limits.h"
+#include "engine/text/evaluation_language.h"
 #include "engine/text/evaluation_text.h"
 #include "foundation/forensic_ota_trace.h"
 #include "home/typing_session_store.h"
 
+#include <QDir>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <algorithm>
 
 QString finished_test_canonical_words(const QString &paneText, const QString &sessionLanguage, bool *hasWords)
 {
@@ -19,19 +20,26 @@ QString finished_test_canonical_words(const QString &paneText, const QString &se
     return words;
 }
 
+QString finished_test_typed_words(const QString &typingPaneText, const QString &sessionLanguage,
+                                  bool *hasWords)
+{
+    return QString::fromStdString(cut_overlong_typed_words(
+        finished_test_canonical_words(typingPaneText, sessionLanguage, hasWords).toStdString()));
+}
+
 FinishedTestTexts prepare_finished_test_texts(const QString &referencePaneText, const QString &typingPaneText,
                                               const QString &sessionLanguage)
 {
     FinishedTestTexts texts;
     texts.reference = finished_test_canonical_words(referencePaneText, sessionLanguage);
-    texts.typed = finished_test_canonical_words(typingPaneText, sessionLanguage, &texts.hasTypedWords);
+    texts.typed = finished_test_typed_words(typingPaneText, sessionLanguage, &texts.hasTypedWords);
     return texts;
 }
 
 HybridSsotMetrics finished_test_metrics(const QList<QVariant> &rows, const QString &typingPaneText,
                                         const QString &sessionLanguage)
 {
-    return extract_hybrid_ssot(rows, finished_test_canonical_words(typingPaneText, sessionLanguage));
+    return extract_hybrid_ssot(rows, finished_test_typed_words(typingPaneText, sessionLanguage));
 }
 
 double finished_test_elapsed_seconds(int testDurationSeconds, int remainingSeconds)
@@ -39,16 +47,9 @@ double finished_test_elapsed_seconds(int testDurationSeconds, int remainingSecon
     return static_cast<double>(testDurationSeconds - remainingSeconds);
 }
 
-double finished_test_minutes(double elapsedSeconds)
-{
-    return std::max(0.01, elapsedSeconds / 60.0);
-}
-
 QString result_exam_language(const QString &sessionLanguage)
 {
-    return sessionLanguage.compare(QLatin1String("hindi"), Qt::CaseInsensitive) == 0
-               ? QStringLiteral("Hindi")
-               : QStringLiteral("English");
+    return language_is_hindi(sessionLanguage) ? QStringLiteral("Hindi") : QStringLiteral("English");
 }
 
 void populateOnlineUploadMetrics(QVariantHash &meta, const QString &tab, const HybridSsotMetrics &metrics,
@@ -56,13 +57,18 @@ void populateOnlineUploadMetrics(QVariantHash &meta, const QString &tab, const H
 {
     double net = 0, gross = 0, accuracy = 0, marks = 0;
     QString method;
+    // The words of the sheet that counts them.
+    const Method2ResultView words = build_method2_result_view(metrics, elapsed_seconds, hindi);
+    double typedWords = words.total_typed_words;
+    double rightWords = words.right_words;
     if (tab == QLatin1String("RSSB LDC")) {
-        const Method2ResultView v = build_method2_result_view(metrics, elapsed_seconds, hindi);
+        const Method2ResultView &v = words;
         net = v.net_wpm, gross = v.gross_wpm, accuracy = v.accuracy_percent, marks = v.marks;
         method = QStringLiteral("method2");
     } else if (tab == QLatin1String("DSSSB")) {
         const Method3ResultView v = build_method3_result_view(metrics, elapsed_seconds);
         net = v.net_wpm, gross = v.gross_wpm, accuracy = v.accuracy_percent;
+        typedWords = v.gross_words, rightWords = v.net_words;
         method = QStringLiteral("method3");
     } else if (tab == QLatin1String("RAJ HC STENO/LDC/SA")) {
         const Method4ResultView v = build_method4_result_view(metrics, elapsed_seconds);
@@ -81,6 +87,8 @@ void populateOnlineUploadMetrics(QVariantHash &meta, const QString &tab, const H
     meta.insert(QStringLiteral("upload_gross_speed"), gross);
     meta.insert(QStringLiteral("upload_accuracy"), accuracy);
     meta.insert(QStringLiteral("upload_marks"), marks);
+    meta.insert(QStringLiteral("upload_typed_words"), typedWords);
+    meta.insert(QStringLiteral("upload_right_words"), rightWords);
     meta.insert(QStringLiteral("online_result_method_tab"), tab);
     meta.insert(QStringLiteral("online_scoring_method"), method);
 }
@@ -93,8 +101,8 @@ QVariantHash build_result_session_meta(const QVariantHash &result, const HybridS
     meta.insert(QStringLiteral("elapsed_seconds"), elapsedSeconds);
     meta.insert(QStringLiteral("exam_language"), result_exam_language(sessionLanguage));
     if (onlineModule) {
-        const bool hindi = sessionLanguage.compare(QLatin1String("hindi"), Qt::CaseInsensitive) == 0;
-        populateOnlineUploadMetrics(meta, preferredResultMethodTab, metrics, elapsedSeconds, hindi);
+        populateOnlineUploadMetrics(meta, preferredResultMethodTab, metrics, elapsedSeconds,
+                                    language_is_hindi(sessionLanguage));
     }
     return meta;
 }
@@ -119,22 +127,46 @@ TypingSessionHistoryRow build_typing_session_history_row(const QDateTime &finish
 
 namespace {
 
-bool append_history_row(const TypingSessionHistoryRow &row)
+TypingHistoryWrite append_history_row(const TypingSessionHistoryRow &row)
 {
+    const TypingHistoryWrite write =
+        TypingSessionStore::writeSession(row.takenAtUtc, row.takenDateUtc, row.durationSec, row.netWpm,
+                                         row.accuracyPct, row.language, row.mode);
     // The store says nothing of a row it could not keep; the trace does, once.
-    if (TypingSessionStore::appendSession(row.takenAtUtc, row.takenDateUtc, row.durationSec, row.netWpm,
-                                          row.accuracyPct, row.language, row.mode))
-        return true;
-    forensicOtaLog("typing_session_history", "append_failed", "the result was not added to the history", -1,
-                   0, 0, nullptr, nullptr);
-    return false;
+    if (!write.stored)
+        forensicOtaLog("typing_session_history", "append_failed", "the result was not added to the history",
+                       -1, 0, 0, nullptr, nullptr);
+    return write;
 }
 
 } // namespace
 
-QFuture<bool> start_typing_session_history_append(const TypingSessionHistoryRow &row)
+QFuture<TypingHistoryWrite> start_typing_session_history_append(const TypingSessionHistoryRow &row)
 {
     return QtConcurrent::run([row] { return append_history_row(row); });
+}
+
+TypingHistoryNotice typing_history_notice(const TypingHistoryWrite &write, const QString &historyPath)
+{
+    const QString setAside = QDir::toNativeSeparators(write.setAsideAs);
+    if (write.stored) {
+        if (setAside.isEmpty())
+            return {};
+        return {QStringLiteral("History Started Afresh"),
+                QStringLiteral("Your typing history could not be read, so it was kept aside as:\n%1\n\nA new "
+                               "history was started with this result; My Progress shows your results from "
+                               "now on.")
+                    .arg(setAside)};
+    }
+    const QString text =
+        QStringLiteral("This result could not be added to your typing history, so My Progress will not "
+                       "show it.\n\nThe history could not be written at:\n%1\n\n")
+            .arg(QDir::toNativeSeparators(historyPath));
+    return {QStringLiteral("History Not Saved"),
+            text + (setAside.isEmpty()
+                        ? QStringLiteral("Your earlier results were left as they are.")
+                        : QStringLiteral("Your earlier history could not be read and was kept aside as:\n%1")
+                              .arg(setAside))};
 }
 
 QString typing_debug_log_exercise_label(const QString &title, int zeroBasedIndex)

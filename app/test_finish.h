@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/hybrid_ssot_metrics.h"
+#include "home/typing_session_store.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -19,6 +20,12 @@
 QString finished_test_canonical_words(const QString &paneText, const QString &sessionLanguage,
                                       bool *hasWords = nullptr);
 
+// The typing pane's words as the engine scores them: canonical words with a
+// word too long to align cut as the engine cuts it (one wrong word), so that
+// the figures read from the text count what the rows show.
+QString finished_test_typed_words(const QString &typingPaneText, const QString &sessionLanguage,
+                                  bool *hasWords = nullptr);
+
 struct FinishedTestTexts
 {
     QString reference; // canonical words joined by single spaces
@@ -30,21 +37,24 @@ struct FinishedTestTexts
 FinishedTestTexts prepare_finished_test_texts(const QString &referencePaneText, const QString &typingPaneText,
                                               const QString &sessionLanguage);
 
-// The countdown's seconds used, and the minutes the engine gets (at least 0.01).
+// The countdown's seconds used; the engine gets them as minutes through
+// scoring_minutes_for_seconds (at least a hundredth).
 double finished_test_elapsed_seconds(int testDurationSeconds, int remainingSeconds);
-double finished_test_minutes(double elapsedSeconds);
 
-// "Hindi" for a Hindi session (any case), else "English".
+// "Hindi" for a Hindi session (language_is_hindi), else "English".
 QString result_exam_language(const QString &sessionLanguage);
 
 // The figures of a finished test: the counters read back from its rows and
-// its typed text in canonical words. Worked out once per test; the session
+// its typed words (finished_test_typed_words). Worked out once per test; the session
 // meta, the history row and the result dashboard all take these.
 HybridSsotMetrics finished_test_metrics(const QList<QVariant> &rows, const QString &typingPaneText,
                                         const QString &sessionLanguage);
 
-// The online part of the meta: the four figures of the exam's method, the
-// tab and "method1".."method5".
+// The online part of the meta: the four figures of the exam's method sheet
+// and the words typed and typed right as the sheet that counts words shows
+// them (the DSSSB sheet's gross and net words, else the RSSB LDC sheet's),
+// the tab and "method1".."method5": what the upload sends is what the
+// student saw.
 void populateOnlineUploadMetrics(QVariantHash &meta, const QString &tab, const HybridSsotMetrics &metrics,
                                  double elapsed_seconds, bool hindi);
 
@@ -74,8 +84,18 @@ TypingSessionHistoryRow build_typing_session_history_row(const QDateTime &finish
                                                          const QString &sessionLanguage, bool onlineModule);
 
 // Appends the row from a task on the global thread pool; the future tells
-// whether the row was stored (a failed insert also leaves a trace line).
-QFuture<bool> start_typing_session_history_append(const TypingSessionHistoryRow &row);
+// whether the row was stored (a failed insert also leaves a trace line) and
+// where an unusable history was moved aside before a fresh one took it.
+QFuture<TypingHistoryWrite> start_typing_session_history_append(const TypingSessionHistoryRow &row);
+
+// What the student is told of an append: a title and a text, both empty when
+// the row was stored in the history as it was.
+struct TypingHistoryNotice
+{
+    QString title;
+    QString text;
+};
+TypingHistoryNotice typing_history_notice(const TypingHistoryWrite &write, const QString &historyPath);
 
 // The debug log's exercise label: "title (#row)", "Unknown Exercise" without a title.
 QString typing_debug_log_exercise_label(const QString &title, int zeroBasedIndex);

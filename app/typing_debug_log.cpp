@@ -33,6 +33,16 @@ bool open_log_for_append(const QString &path, QFile *file)
     return true;
 }
 
+QString capped_field(const QString &text)
+{
+    if (text.size() <= kTypingDebugLogMaxFieldChars)
+        return text;
+    int kept = kTypingDebugLogMaxFieldChars;
+    if (text.at(kept - 1).isHighSurrogate())
+        --kept;
+    return text.left(kept) + QStringLiteral(" [%1 more characters not logged]").arg(text.size() - kept);
+}
+
 } // namespace
 
 QString typing_debug_logs_dir_path()
@@ -63,14 +73,16 @@ bool append_typing_debug_log_entry_at(const QString &folder, const QDateTime &no
         entry += QStringLiteral("Date/Time: ") + now.toString(QStringLiteral("dd-MM-yyyy hh:mm:ss")) +
                  QLatin1Char('\n');
         entry += QStringLiteral("Exercise: ") + exerciseLabel + QLatin1Char('\n');
-        entry += QStringLiteral("[Raw Input]: ") + rawInput + QLatin1Char('\n');
-        entry += QStringLiteral("[Evaluated Text]: ") + evaluatedText + QLatin1Char('\n');
+        entry += QStringLiteral("[Raw Input]: ") + capped_field(rawInput) + QLatin1Char('\n');
+        entry += QStringLiteral("[Evaluated Text]: ") + capped_field(evaluatedText) + QLatin1Char('\n');
         entry += QStringLiteral("----\n");
         const QByteArray bytes = entry.toUtf8();
-        written = file.write(bytes) == bytes.size();
+        // The file is opened for appending: its size is where the entry goes.
+        if (file.size() + bytes.size() <= kTypingDebugLogMaxBytes)
+            written = file.write(bytes) == bytes.size();
         file.close();
     }
-    QtConcurrent::run([folder, now] { cleanup_typing_debug_logs_older_than_24h_at(folder, now); });
+    QtConcurrent::run([folder, now] { cleanup_typing_debug_logs_older_than_24h(folder, now); });
     return written;
 }
 
@@ -102,12 +114,7 @@ QString build_evaluated_tagged_plain_for_debug_log(const QList<QVariant> &rows)
     return pieces.join(QLatin1Char(' '));
 }
 
-void cleanup_typing_debug_logs_older_than_24h(const QString &folder)
-{
-    cleanup_typing_debug_logs_older_than_24h_at(folder, QDateTime::currentDateTime());
-}
-
-void cleanup_typing_debug_logs_older_than_24h_at(const QString &folder, const QDateTime &now)
+void cleanup_typing_debug_logs_older_than_24h(const QString &folder, const QDateTime &now)
 {
     const QDir dir(folder);
     if (!dir.exists())

@@ -10,6 +10,13 @@
 // five lines per evaluated test. Files older than a day are removed after
 // each write. Nothing here ever reaches the student: a folder that cannot be
 // written only loses the entry.
+//
+// A day's file stays within kTypingDebugLogMaxBytes: an entry that would take
+// it past is not written. The raw input and the evaluated text of an entry
+// keep their first kTypingDebugLogMaxFieldChars characters (a key held down
+// gives megabytes of one letter) and say how many were left out.
+inline constexpr qint64 kTypingDebugLogMaxBytes = 4 * 1024 * 1024;
+inline constexpr int kTypingDebugLogMaxFieldChars = 64 * 1024;
 
 QString typing_debug_logs_dir_path();
 
@@ -19,7 +26,8 @@ void append_typing_debug_log_entry(const QString &exerciseLabel, const QString &
                                    const QString &evaluatedText);
 
 // The same into a given folder at a given time; true when the entry was
-// written. The clean-up is started either way.
+// written (not when the day's file has no room left for it). The clean-up
+// is started either way.
 bool append_typing_debug_log_entry_at(const QString &folder, const QDateTime &now,
                                       const QString &exerciseLabel, const QString &rawInput,
                                       const QString &evaluatedText);
@@ -29,6 +37,6 @@ bool append_typing_debug_log_entry_at(const QString &folder, const QDateTime &no
 QString build_evaluated_tagged_plain_for_debug_log(const QList<QVariant> &rows);
 
 // Deletes every *.txt file in the folder last modified more than 24 hours
-// before now.
-void cleanup_typing_debug_logs_older_than_24h(const QString &folder);
-void cleanup_typing_debug_logs_older_than_24h_at(const QString &folder, const QDateTime &now);
+// before now. Every append starts it on the global thread pool with the
+// time that stamped the entry.
+void cleanup_typing_debug_logs_older_than_24h(const QString &folder, const QDateTime &now);

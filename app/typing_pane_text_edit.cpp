@@ -1,5 +1,7 @@
 #include "app/typing_pane_text_edit.h"
 
+#include "foundation/ui/whole_word_text_layout.h"
+
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -13,7 +15,10 @@
 #include <QTextOption>
 #include <QtMath>
 
-TypingPaneTextEdit::TypingPaneTextEdit(QWidget *parent) : QTextEdit(parent) {}
+TypingPaneTextEdit::TypingPaneTextEdit(QWidget *parent) : QTextEdit(parent)
+{
+    keep_words_whole_on_lines(document());
+}
 
 TypingPaneTextEdit::~TypingPaneTextEdit() = default;
 

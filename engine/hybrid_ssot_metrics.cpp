@@ -87,26 +87,8 @@ HybridSsotMetrics extract_hybrid_ssot(const QList<QVariant> &rows, const QString
 
 Method1ResultView build_method1_result_view(const HybridSsotMetrics &metrics, double elapsedSeconds)
 {
-    const double minutes = scoring_minutes_at_least_hundredth(elapsedSeconds / 60.0);
-    const double full = metrics.full;
-    const double half = metrics.half;
-    const double total = metrics.typed_characters;
-    const double grossErrors = full + 0.5 * half;
-    const double netStrokes = total - 5.0 * grossErrors;
-
-    Method1ResultView v;
-    v.full_mistakes = full;
-    v.half_mistakes = half;
-    v.gross_errors = scoring_round2(grossErrors);
-    v.error_strokes = scoring_round2(5.0 * grossErrors);
-    v.total_strokes = total;
-    v.net_strokes = scoring_round2(netStrokes);
-    v.gross_speed_wpm = scoring_round2(total / 5.0 / minutes);
-    v.net_speed_wpm = scoring_round2(netStrokes / 5.0 / minutes);
-    v.accuracy = total > 0 ? scoring_round2(netStrokes / total * 100.0) : 0.0;
-    v.error_percentage = total > 0 ? scoring_round2(5.0 * grossErrors / total * 100.0) : 0.0;
-    v.net_strokes_per_hour = scoring_round2(netStrokes * (60.0 / minutes));
-    return v;
+    return keystroke_method_figures(metrics.typed_characters, metrics.full, metrics.half,
+                                    elapsedSeconds / 60.0);
 }
 
 Method1ResultView evaluate_method1_ssc_session(const QString &reference, const QString &typed,
@@ -116,7 +98,7 @@ Method1ResultView evaluate_method1_ssc_session(const QString &reference, const Q
     const QString joinedTyped = prepare_text_for_evaluation(typed, policy, EvaluationTextRole::Typed);
     if (joinedTyped.isEmpty())
         return {};
-    const double minutes = scoring_minutes_at_least_hundredth(elapsedSeconds / 60.0);
+    const double minutes = scoring_minutes_for_seconds(elapsedSeconds);
     const TypingEvaluationResult result = TypingEngineUI::evaluate(
         prepare_text_for_evaluation_utf8(reference, policy, EvaluationTextRole::Passage),
         joinedTyped.toUtf8().toStdString(), minutes, evaluation_language_for(language));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/scoring/scoring_metrics.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -18,23 +20,8 @@ struct HybridSsotMetrics
     int counted_rows = 0;
 };
 
-// Result method 1: a full mistake costs five strokes, a half mistake 2.5.
-struct Method1ResultView
-{
-    double full_mistakes = 0;
-    double half_mistakes = 0;
-    double gross_errors = 0;
-    double error_strokes = 0;
-    double total_strokes = 0;
-    double net_strokes = 0;
-    double gross_speed_wpm = 0;
-    double net_speed_wpm = 0;
-    double accuracy = 0;
-    double error_percentage = 0;
-    double net_strokes_per_hour = 0;
-};
-
 HybridSsotMetrics extract_hybrid_ssot(const QList<QVariant> &rows, const QString &typedText);
+// Result method 1 (Method1ResultView, scoring_metrics.h) from the counters.
 Method1ResultView build_method1_result_view(const HybridSsotMetrics &metrics, double elapsedSeconds);
 // Canonicalises both texts under the language's policy, evaluates them and
 // builds the method 1 view; zeros when nothing was typed.

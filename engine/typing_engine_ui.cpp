@@ -142,16 +142,10 @@ QList<QVariant> alignment_to_variant_list(const AlignmentRows &rows,
     return list;
 }
 
-AlignmentRows TypingEngineUI::presentation_cleanup_for_groups(const AlignmentRows &rows,
-                                                              const LogicalMistakeGroups &groups,
-                                                              EvaluationLanguage language)
-{
-    return presentation_cleanup_alignment(rows, groups, language);
-}
-
-TypingEvaluationResult TypingEngineUI::evaluate(const std::string &reference, const std::string &typed,
+TypingEvaluationResult TypingEngineUI::evaluate(const std::string &reference, const std::string &givenTyped,
                                                 double givenMinutes, EvaluationLanguage language)
 {
+    const std::string typed = cut_overlong_typed_words(givenTyped);
     const bool fair = fair_scoring_enabled();
     const std::string refusal = alignment_input_refusal(reference, typed, fair);
     if (!refusal.empty())
@@ -171,8 +165,9 @@ TypingEvaluationResult TypingEngineUI::evaluate(const std::string &reference, co
     if (SHOW_CALCULATION_LOGS)
         log_pre_dp_window(alignedReference, alignedTyped, window, referenceUsed);
 
-    // The plain path grades every passage by its bytes, as it always has;
-    // the fair path names and grades each pair in the passage's language.
+    // The plain path grades every passage by its bytes, with the English
+    // rules whatever its language; the fair path names and grades each pair
+    // in the passage's language.
     const EvaluationLanguage gradedLanguage = fair ? language : EvaluationLanguage::English;
     TypingEngineCore engine(referenceUsed, alignedTyped, minutes, gradedLanguage);
     TypingEvaluationResult result;
@@ -208,8 +203,6 @@ TypingEvaluationResult TypingEngineUI::evaluate(const std::string &reference, co
 
         finalGroups = remap_groups_to_alignment_rows(interpreted.rows, cleaned, interpreted.groups,
                                                      &cleanedBeforeReorder);
-        dict = build_result_dict_from_errors(ScoringPolicy::compute_errors(cleaned, finalGroups, language),
-                                             typed, minutes);
         finalRows = std::move(cleaned);
     } else {
         auto plain = engine.compute_result_and_alignment();
@@ -217,22 +210,28 @@ TypingEvaluationResult TypingEngineUI::evaluate(const std::string &reference, co
         finalRows = std::move(plain.second);
     }
 
+    // What each row is charged, decided once: the fair path's error counters
+    // add it up, and the display shows it, so the rows show the charge. The
+    // plain path charges every row on its own (its counters come with its
+    // rows), with the same rule.
+    const std::vector<RowCharge> charges = ScoringPolicy::charge_rows(finalRows, finalGroups, gradedLanguage);
+    if (fair)
+        dict = build_result_dict_from_errors(ScoringPolicy::errors_of(charges), typed, minutes);
     // Methods 2 and 3 count row by row: on the fair path they read the rows
-    // as the groups charged them (a skipped word is an omission, a
-    // transposition one mistake), as the display shows them.
+    // as charged (a skipped word is an omission, a transposition one mistake,
+    // a row that carries no charge no mistake), as the display shows them.
     // The row maps carry the same charged rows, so the result sheets count as
     // these methods do; the plain path's rows are their own charge.
-    const AlignmentRows chargedRows =
-        fair ? rows_as_charged(finalRows, finalGroups, language) : AlignmentRows{};
+    const AlignmentRows chargedRows = fair ? rows_as_charged(finalRows, charges) : AlignmentRows{};
     merge_methods_2_to_4(&dict, fair ? chargedRows : finalRows, typed, minutes);
     result.metrics = dict_to_variant_hash(dict);
     result.canonical_last_typed_row = last_typed_row(finalRows);
     result.metrics.insert(QString::fromLatin1(kLastTypedRowKey), QVariant(result.canonical_last_typed_row));
     // The display records never read the groups: the plain path has none.
-    // The fair path names the slips of punctuation; the plain path shows its
-    // rows as it always has.
+    // The fair path names the slips of punctuation; the plain path shows
+    // each row as its display record makes it.
     std::vector<ResolvedRowDisplay> displays =
-        build_resolved_display_from_alignment(finalRows, finalGroups, gradedLanguage);
+        build_resolved_display_from_alignment(finalRows, charges, gradedLanguage);
     if (fair)
         name_punctuation_slips(&displays, finalRows, language);
     result.rows = alignment_to_variant_list(finalRows, displays, fair ? &chargedRows : nullptr);

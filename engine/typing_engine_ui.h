@@ -27,7 +27,9 @@ struct TypingEvaluationResult
 
 // The engine's entry after a test: reference and typed text (canonical, words
 // joined by single spaces, UTF-8) and the minutes give the result hash, the
-// row maps and the last typed row. Texts that alignment_input_refusal refuses
+// row maps and the last typed row. A typed word too long to align is cut
+// first and scored as one wrong word (cut_overlong_typed_words); every figure
+// is taken from the cut text. Texts that alignment_input_refusal refuses
 // (too long to align within the engine's bounds) throw std::length_error with
 // its sentence before any work, which callers show as the reason.
 // The language of the passage tells the fair path's same-word tests which
@@ -40,11 +42,8 @@ class TypingEngineUI
 public:
     TypingEngineUI() = delete;
 
-    static TypingEvaluationResult evaluate(const std::string &reference, const std::string &typed,
+    static TypingEvaluationResult evaluate(const std::string &reference, const std::string &givenTyped,
                                            double minutes, EvaluationLanguage language);
-    static AlignmentRows presentation_cleanup_for_groups(const AlignmentRows &rows,
-                                                         const LogicalMistakeGroups &groups,
-                                                         EvaluationLanguage language);
 };
 
 ResultMetricsHash dict_to_variant_hash(const ResultDict &dict);

@@ -7,6 +7,7 @@
 #include "platform/process_info.h"
 #include "platform/regular_file.h"
 #include "platform/signal_safe_text.h"
+#include "platform/write_all.h"
 
 #include <atomic>
 #include <cerrno>
@@ -72,7 +73,7 @@ void write_raw_line_unlocked(const char *line, size_t size)
             return; // dropped; the next line tries again
         g_log.store(fd);
     }
-    (void)KeyloomSignalSafeWrite(fd, line, size);
+    (void)KeyloomWriteAll(fd, line, size);
     ::fsync(fd);
 }
 
@@ -165,7 +166,7 @@ void write_line_from_handler(const KeyloomSignalSafeText &line)
                 g_log.store(fd);
         }
         if (fd >= 0) {
-            (void)KeyloomSignalSafeWrite(fd, line.data(), line.size());
+            (void)KeyloomWriteAll(fd, line.data(), line.size());
             ::fsync(fd);
         }
         pthread_mutex_unlock(&g_log_mu);

@@ -16,12 +16,20 @@ namespace {
 
 const char kBundleName[] = "bundled_cacert.pem";
 
+// Set by tests only; empty in the program.
+QString &bundleFolderOverride()
+{
+    static QString folder;
+    return folder;
+}
+
 // The program folder comes from the executable itself: before the
 // application object exists Qt answers an empty folder, which would make the
 // working folder's files trusted.
 QStringList bundle_candidates()
 {
-    const QString folder = QString::fromStdString(KeyloomProgramFolder());
+    const QString folder = bundleFolderOverride().isEmpty() ? QString::fromStdString(KeyloomProgramFolder())
+                                                            : bundleFolderOverride();
     if (folder.isEmpty())
         return {};
     const QDir programFolder(folder);
@@ -84,3 +92,12 @@ void keyloomApplySslConfiguration(QNetworkRequest *request)
         return;
     request->setSslConfiguration(QSslConfiguration::defaultConfiguration());
 }
+
+namespace ssl_trust_test_seams {
+
+void setBundleFolder(const QString &folder)
+{
+    bundleFolderOverride() = folder;
+}
+
+} // namespace ssl_trust_test_seams

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QNetworkRequest;
 
 // TLS trust independent of the machine's certificate store: the authorities
@@ -15,3 +17,13 @@ void keyloomLogSslSelfTest();
 
 // Gives the request the current default TLS configuration; null is ignored.
 void keyloomApplySslConfiguration(QNetworkRequest *request);
+
+namespace ssl_trust_test_seams {
+
+// The folder searched in place of the program folder, so that a test's own
+// authority is trusted without being written where the program looks for
+// its bundle; empty restores the program folder. Only tests call it: no
+// setting or environment of the program widens its trust.
+void setBundleFolder(const QString &folder);
+
+} // namespace ssl_trust_test_seams

@@ -114,11 +114,6 @@ bool keyloom_is_portable_deployment()
     return kPortable;
 }
 
-bool keyloom_is_installed_deployment()
-{
-    return !keyloom_is_portable_deployment();
-}
-
 namespace {
 
 const char kOrg[] = "Keyloom";

@@ -4,7 +4,6 @@
 // with Qt's file and settings classes. In a portable copy the preferences
 // store neither reads nor writes its file.
 bool keyloom_is_portable_deployment();
-bool keyloom_is_installed_deployment();
 
 #include <QString>
 

@@ -24,6 +24,7 @@ const char kStyle[] =
     "QLabel#dashboardProfileEditSubtitle { color: #64748b; font-size: 9.5pt; padding-bottom: 8px; }"
     "QLabel#dashboardProfileEditRollNote { color: #64748b; font-size: 8.5pt; font-style: italic; "
     "padding-top: 2px; }"
+    "QLabel#dashboardProfileEditHint { color: #b45309; font-size: 9.5pt; }"
     "QLineEdit#dashboardProfileEditInput { border: 1px solid #cbd5e1; border-radius: 4px; padding: 7px 8px; "
     "background: white; color: #0f172a; font-size: 10pt; }"
     "QLineEdit#dashboardProfileEditInput:focus { border: 1px solid #2563eb; }"
@@ -49,6 +50,17 @@ QLabel *makeLabel(const QString &text, const QString &name, QWidget *parent)
 bool loadProfile(OnlineStudentProfile *profile)
 {
     return onlineProfileLoad(profile);
+}
+
+// What the fields still need before the profile can be saved; empty when
+// nothing. Save is enabled exactly when this is empty.
+QString profileEditProblem(const QString &name, const QString &mobile)
+{
+    if (name.isEmpty())
+        return QStringLiteral("Enter your full name to save.");
+    if (!mobile.isEmpty() && mobile.length() != 10)
+        return QStringLiteral("A mobile number has 10 digits: complete it, or leave it empty.");
+    return QString();
 }
 
 } // namespace
@@ -110,6 +122,10 @@ DashboardProfileEditDialog::DashboardProfileEditDialog(QWidget *parent) : QDialo
     layout->addWidget(makeLabel(QStringLiteral("Auto-assigned based on System ID"),
                                 QStringLiteral("dashboardProfileEditRollNote"), this));
 
+    hint = makeLabel(QString(), QStringLiteral("dashboardProfileEditHint"), this);
+    hint->setWordWrap(true);
+    layout->addWidget(hint);
+
     buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
     QPushButton *save = buttons->button(QDialogButtonBox::Save);
     save->setObjectName(QStringLiteral("dashboardProfileEditSave"));
@@ -136,9 +152,10 @@ QString DashboardProfileEditDialog::mobileNumber() const
 
 void DashboardProfileEditDialog::updateSaveEnabled()
 {
-    const int mobileLength = mobileNumber().length();
-    buttons->button(QDialogButtonBox::Save)
-        ->setEnabled(!fullName().isEmpty() && (mobileLength == 0 || mobileLength == 10));
+    const QString problem = profileEditProblem(fullName(), mobileNumber());
+    buttons->button(QDialogButtonBox::Save)->setEnabled(problem.isEmpty());
+    hint->setText(problem);
+    hint->setVisible(!problem.isEmpty());
 }
 
 QString dashboardSidebarNameLine()

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QDialogButtonBox;
+class QLabel;
 class QLineEdit;
 class QObject;
 class QWidget;
@@ -26,6 +27,7 @@ private:
     QLineEdit *nameEdit = nullptr;
     QLineEdit *mobileEdit = nullptr;
     QLineEdit *rollEdit = nullptr;
+    QLabel *hint = nullptr; // what a disabled Save waits for
     QDialogButtonBox *buttons = nullptr;
 };
 

@@ -8,7 +8,9 @@
 #include <functional>
 #include <string>
 
-// The mandatory-update lock.
+// The mandatory-update lock (the "kill switch" of these names): while
+// isKilled is set, every start opens only the undismissable update dialog,
+// whether or not the service can be reached.
 struct OtaKillSwitchState
 {
     bool isKilled = false;

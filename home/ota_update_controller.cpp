@@ -169,8 +169,8 @@ bool OtaUpdateController::writeDownloadChunk(const QByteArray &bytes)
         return true;
     downloadedBytes += bytes.size();
     if (downloadedBytes > otaUpdateLimits().maxArchiveBytes) {
-        failAndCleanup(QStringLiteral("Download failed:\nThe update is larger than %1 bytes.")
-                           .arg(otaUpdateLimits().maxArchiveBytes));
+        refuseAndCleanup(QStringLiteral("Download failed:\nThe update is larger than %1 bytes.")
+                             .arg(otaUpdateLimits().maxArchiveBytes));
         return false;
     }
     if (downloadFile->write(bytes) != bytes.size()) {
@@ -195,11 +195,13 @@ void OtaUpdateController::onDownloadProgress(qint64 bytesReceived, qint64 bytesT
     if (!progressDialog)
         return;
     if (bytesTotal > 0) {
-        progressDialog->setRange(0, int(qMin(bytesTotal, kMaxProgressValue)));
-        progressDialog->setValue(int(qMin(bytesReceived, kMaxProgressValue)));
         progressDialog->setLabelText(QStringLiteral("Downloading update… %1 / %2 KB")
                                          .arg(bytesReceived / 1024)
                                          .arg(bytesTotal / 1024));
+        progressDialog->setRange(0, int(qMin(bytesTotal, kMaxProgressValue)));
+        // Last: the modal dialog's setValue runs the event loop, where the
+        // download may fail and the dialog be gone when it returns.
+        progressDialog->setValue(int(qMin(bytesReceived, kMaxProgressValue)));
     } else {
         progressDialog->setLabelText(QStringLiteral("Downloading update… %1 KB").arg(bytesReceived / 1024));
     }
@@ -222,11 +224,13 @@ void OtaUpdateController::onDownloadFinished()
     downloadReply = nullptr;
     inactivityTimer->stop();
     if (reply->error() != QNetworkReply::NoError) {
-        const QString error = reply->errorString();
-        const bool aborted = reply->error() == QNetworkReply::OperationCanceledError;
         reply->deleteLater();
-        if (!aborted)
-            failAndCleanup(QStringLiteral("Download failed:\n%1").arg(error));
+        const QString message = QStringLiteral("Download failed:\n%1").arg(reply->errorString());
+        // A redirect to a less safe address is a refusal of what lies there.
+        if (reply->error() == QNetworkReply::InsecureRedirectError)
+            refuseAndCleanup(message);
+        else if (reply->error() != QNetworkReply::OperationCanceledError)
+            failAndCleanup(message);
         return;
     }
     const QByteArray rest = reply->readAll();
@@ -249,7 +253,7 @@ void OtaUpdateController::onDownloadFinished()
     connect(signatureReply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
         inactivityTimer->start(inactivityTimeoutMs);
         if (received > otaUpdateLimits().maxSignatureBytes)
-            failAndCleanup(
+            refuseAndCleanup(
                 QStringLiteral("Update signature could not be downloaded:\nthe file is too large."));
     });
     inactivityTimer->start(inactivityTimeoutMs);
@@ -264,7 +268,8 @@ void OtaUpdateController::onSignatureFinished()
     inactivityTimer->stop();
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError) {
-        failAndCleanup(
+        // The archive is here but cannot be verified: it is refused as one that failed its check.
+        refuseAndCleanup(
             QStringLiteral("Update signature could not be downloaded:\n%1\nThe update was not installed.")
                 .arg(reply->errorString()));
         return;
@@ -302,7 +307,9 @@ void OtaUpdateController::startBackgroundExtract()
     extractWorker->requireSignature(updateSigningPublicKey(), signature);
     extractWorker->moveToThread(extractThread);
     connect(extractThread, &QThread::finished, extractWorker, &QObject::deleteLater);
+    extractRefused = false;
     connect(extractWorker, &OtaZipExtractWorker::progress, this, &OtaUpdateController::onExtractProgress);
+    connect(extractWorker, &OtaZipExtractWorker::refused, this, [this] { extractRefused = true; });
     connect(extractWorker, &OtaZipExtractWorker::finished, this, &OtaUpdateController::onExtractFinished);
     extractThread->start(QThread::InheritPriority);
     const bool invoked = QMetaObject::invokeMethod(extractWorker, "extract", Qt::QueuedConnection,
@@ -410,10 +417,13 @@ void OtaUpdateController::onExtractFinished(bool ok, const QString &errorMessage
     }
     extractThread = nullptr;
     extractWorker = nullptr;
+    const QString message = QStringLiteral("Could not extract update package:\n%1").arg(errorMessage);
     if (ok)
         proceedAfterSuccessfulExtract();
+    else if (extractRefused)
+        refuseAndCleanup(message);
     else
-        failAndCleanup(QStringLiteral("Could not extract update package:\n%1").arg(errorMessage));
+        failAndCleanup(message);
 }
 
 void OtaUpdateController::proceedAfterSuccessfulExtract()
@@ -484,6 +494,16 @@ void OtaUpdateController::removeStagingFolder()
 
 void OtaUpdateController::failAndCleanup(const QString &message)
 {
+    endUpdate(message, true);
+}
+
+void OtaUpdateController::refuseAndCleanup(const QString &message)
+{
+    endUpdate(message, false);
+}
+
+void OtaUpdateController::endUpdate(const QString &message, bool offerDownloadPage)
+{
     if (extractRunning) {
         pendingExtractDirty = false;
         extractFlushTimer->stop();
@@ -520,9 +540,16 @@ void OtaUpdateController::failAndCleanup(const QString &message)
     // A failed update leaves nothing behind that a later start could pick up.
     removeStagingFolder();
 
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Update"), message,
-                    QMessageBox::Yes | QMessageBox::No, qobject_cast<QWidget *>(parent()));
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Update"), message, QMessageBox::Ok,
+                    qobject_cast<QWidget *>(parent()));
     box.setStyleSheet(otaDialogStylesheet());
+    if (!offerDownloadPage) {
+        // What was refused is never handed to the browser: nothing is offered.
+        box.setInformativeText(QStringLiteral("The update was refused as unsafe; nothing was installed."));
+        box.exec();
+        return;
+    }
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.setInformativeText(QStringLiteral("Open the download page in your browser instead?"));
     box.setDefaultButton(QMessageBox::Yes);
     if (box.exec() == QMessageBox::Yes && !downloadUrl.isEmpty())

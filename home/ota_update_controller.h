@@ -24,7 +24,9 @@ class QWidget;
 // into a private staging folder, verifies and unpacks the archive on a
 // worker thread, and ends where the installer hand-off takes over
 // (readyForHandOff). Every failure stops all work, removes the staging
-// folder and shows one warning box that offers the download page.
+// folder and shows one warning box that offers the download page, except a
+// refusal: an archive judged unsafe (its signature, its entries, its size,
+// an insecure redirect) is never offered to be opened in the browser.
 class OtaUpdateController : public QObject
 {
     Q_OBJECT
@@ -38,6 +40,8 @@ public:
     // Ignored while an update runs. Only an https address is used.
     void startUpdate(const QString &downloadUrl, QWidget *dialogParent);
     void failAndCleanup(const QString &message);
+    // The same end for an update refused as unsafe: the box offers nothing.
+    void refuseAndCleanup(const QString &message);
     void abortBackgroundExtract();
     void resetExtractProgressUiState();
     void renderPendingExtractProgress(bool force);
@@ -70,6 +74,7 @@ private:
     void startBackgroundExtract();
     void proceedAfterSuccessfulExtract();
     bool writeDownloadChunk(const QByteArray &bytes);
+    void endUpdate(const QString &message, bool offerDownloadPage);
     void closeProgressDialog();
     void removeStagingFolder();
 
@@ -89,6 +94,7 @@ private:
     OtaZipExtractWorker *extractWorker = nullptr;
     bool updateRunning = false;
     bool extractRunning = false;
+    bool extractRefused = false; // the worker refused the archive
     bool progressRenderBusy = false;
     int pendingExtractCurrent = 0;
     int pendingExtractTotal = 0;

@@ -1,6 +1,7 @@
 #include "home/ota_zip_extract_worker.h"
 
 #include "home/update_signature.h"
+#include "platform/write_all.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,20 +67,6 @@ QString ensureParentDir(const QString &target)
     return QStringLiteral("Cannot create directory (permission / path limit):\n%1").arg(native(parent));
 }
 
-bool writeAll(int fd, const char *data, qint64 size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<size_t>(size));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= written;
-    }
-    return true;
-}
-
 } // namespace
 
 OtaZipExtractWorker::OtaZipExtractWorker(QObject *parent) : QObject(parent) {}
@@ -104,8 +91,17 @@ void OtaZipExtractWorker::requestCancel()
 void OtaZipExtractWorker::extract(const QString &zipPath, const QString &destDir)
 {
     cancelRequested.store(false);
+    m_refused = false;
     const QString error = run(zipPath, destDir);
+    if (m_refused)
+        emit refused();
     emit finished(error.isEmpty(), error);
+}
+
+QString OtaZipExtractWorker::refuse(const QString &message)
+{
+    m_refused = true;
+    return message;
 }
 
 QString OtaZipExtractWorker::run(const QString &zipPath, const QString &destDir)
@@ -123,9 +119,9 @@ QString OtaZipExtractWorker::run(const QString &zipPath, const QString &destDir)
         return QStringLiteral("Could not open update package:\n%1\n%2")
             .arg(native(zipPath), file.errorString());
     if (file.size() > m_limits.maxArchiveBytes)
-        return QStringLiteral("Update package is too large (%1 bytes; at most %2).")
-            .arg(file.size())
-            .arg(m_limits.maxArchiveBytes);
+        return refuse(QStringLiteral("Update package is too large (%1 bytes; at most %2).")
+                          .arg(file.size())
+                          .arg(m_limits.maxArchiveBytes));
     const QByteArray bytes = file.readAll();
     file.close();
     if (bytes.isEmpty())
@@ -135,7 +131,7 @@ QString OtaZipExtractWorker::run(const QString &zipPath, const QString &destDir)
     if (m_signatureRequired) {
         const QString refusal = verifyUpdateSignature(bytes, m_signature, m_publicKey);
         if (!refusal.isEmpty())
-            return QStringLiteral("Update package signature check failed:\n%1").arg(refusal);
+            return refuse(QStringLiteral("Update package signature check failed:\n%1").arg(refusal));
     }
 
     zip_error_t openError;
@@ -157,9 +153,9 @@ QString OtaZipExtractWorker::run(const QString &zipPath, const QString &destDir)
     if (count <= 0)
         return QStringLiteral("Update package is empty.");
     if (count > m_limits.maxEntries)
-        return QStringLiteral("Update package has too many entries (%1; at most %2).")
-            .arg(count)
-            .arg(m_limits.maxEntries);
+        return refuse(QStringLiteral("Update package has too many entries (%1; at most %2).")
+                          .arg(count)
+                          .arg(m_limits.maxEntries));
     const int n = static_cast<int>(count);
 
     // Sizes from the archive's directory, before anything is written.
@@ -175,14 +171,16 @@ QString OtaZipExtractWorker::run(const QString &zipPath, const QString &destDir)
         const qint64 size =
             stat.size > zip_uint64_t(m_limits.maxTotalBytes) ? m_limits.maxTotalBytes + 1 : qint64(stat.size);
         if (size > m_limits.maxEntryBytes)
-            return QStringLiteral("Update package entry is too large:\n%1\n(%2 bytes; at most %3 an entry)")
-                .arg(QString::fromUtf8(stat.name))
-                .arg(QString::number(stat.size))
-                .arg(m_limits.maxEntryBytes);
+            return refuse(
+                QStringLiteral("Update package entry is too large:\n%1\n(%2 bytes; at most %3 an entry)")
+                    .arg(QString::fromUtf8(stat.name))
+                    .arg(QString::number(stat.size))
+                    .arg(m_limits.maxEntryBytes));
         claimedTotal += size;
         if (claimedTotal > m_limits.maxTotalBytes)
-            return QStringLiteral("Update package is too large when unpacked (more than %1 bytes in all).")
-                .arg(m_limits.maxTotalBytes);
+            return refuse(
+                QStringLiteral("Update package is too large when unpacked (more than %1 bytes in all).")
+                    .arg(m_limits.maxTotalBytes));
     }
 
     const QString root = QDir::cleanPath(QDir(destDir).absolutePath());
@@ -204,16 +202,17 @@ QString OtaZipExtractWorker::run(const QString &zipPath, const QString &destDir)
         if (!name.startsWith(QLatin1String("__MACOSX"), Qt::CaseInsensitive)) {
             const QString slashed = QString(name).replace(QLatin1Char('\\'), QLatin1Char('/'));
             if (!isSafeEntryName(slashed))
-                return QStringLiteral("Unsafe path inside update package (blocked):\n%1").arg(name);
+                return refuse(QStringLiteral("Unsafe path inside update package (blocked):\n%1").arg(name));
             unsigned mode = 0;
             const unsigned type = unixFileType(archive.get(), index, &mode);
             if (type != 0 && type != S_IFREG && type != S_IFDIR)
-                return QStringLiteral("Link or special file inside update package (blocked):\n%1").arg(name);
+                return refuse(
+                    QStringLiteral("Link or special file inside update package (blocked):\n%1").arg(name));
 
             // Letter case matters on this file system, so the containment test respects it.
             const QString target = QDir::cleanPath(rootPrefix + slashed);
             if (!target.startsWith(rootPrefix) && target != root)
-                return QStringLiteral("Path escape blocked while extracting:\n%1").arg(name);
+                return refuse(QStringLiteral("Path escape blocked while extracting:\n%1").arg(name));
 
             if (slashed.endsWith(QLatin1Char('/')) || type == S_IFDIR) {
                 if (!QDir().mkpath(target))
@@ -251,11 +250,11 @@ QString OtaZipExtractWorker::run(const QString &zipPath, const QString &destDir)
                     entryWritten += got;
                     writtenTotal += got;
                     if (entryWritten > entryCap || writtenTotal > m_limits.maxTotalBytes) {
-                        streamError =
-                            QStringLiteral("Update package entry unpacks larger than it may:\n%1").arg(name);
+                        streamError = refuse(
+                            QStringLiteral("Update package entry unpacks larger than it may:\n%1").arg(name));
                         break;
                     }
-                    if (!writeAll(fd, buffer.constData(), got)) {
+                    if (!KeyloomWriteAll(fd, buffer.constData(), static_cast<std::size_t>(got))) {
                         streamError =
                             QStringLiteral("Incomplete write (disk full?):\n%1").arg(native(target));
                         break;

@@ -33,12 +33,18 @@ public slots:
 
 signals:
     void progress(int current, int total, const QString &currentFile);
+    // The archive was judged unsafe (its signature, an entry's name or kind,
+    // a size or count past the caps); emitted just before finished(false, …).
+    void refused();
     void finished(bool ok, const QString &errorMessage);
 
 private:
     QString run(const QString &zipPath, const QString &destDir);
+    // Marks the failure as a refusal of the archive; returns the message.
+    QString refuse(const QString &message);
 
     std::atomic_bool cancelRequested{false};
+    bool m_refused = false; // set and read in the extraction's thread only
     bool m_signatureRequired = false;
     QByteArray m_publicKey;
     QByteArray m_signature;

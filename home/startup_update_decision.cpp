@@ -27,7 +27,7 @@ void applyStartupUpdateDecision(QWidget *homeScreen, const UpdateSidebarWidgets 
             // locked all the same, and the dialog says why.
             logUpdateCheck(QStringLiteral("mandatory_kill_switch_persist_failed"),
                            QStringLiteral("action=dialog_with_lock_in_memory"));
-            holdUpdateKillSwitchInMemory(info.latestVersion, info.downloadUrl);
+            holdMandatoryUpdateLockForThisRun(info.latestVersion, info.downloadUrl);
         }
         const QString version = info.latestVersion;
         const QUrl address(info.downloadUrl, QUrl::TolerantMode);

@@ -4,19 +4,31 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMutex>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QUrl>
 #include <QUuid>
 #include <QVariant>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 const char kDriver[] = "QSQLITE";
+
+// The files SQLite keeps beside a database while it works on it.
+const char *const kCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
+
+// SQLite's primary result codes of a file that is not a sound database.
+const int kSqliteCorrupt = 11;
+const int kSqliteNotADatabase = 26;
 
 QString typing_sessions_db_path()
 {
@@ -26,12 +38,23 @@ QString typing_sessions_db_path()
     return folder + QStringLiteral("/typing_sessions.sqlite");
 }
 
+// Every call of the store holds this for its whole span. The look at the
+// history (below) reads it with SQLite's locking off, which is sound only
+// while no connection of ours writes it; and two appends never move the
+// same file aside one after the other.
+QMutex &history_lock()
+{
+    static QMutex lock;
+    return lock;
+}
+
 // What stands at the history's path.
 enum class HistoryFile {
     Absent,     // nothing yet: a read finds no sessions, an append creates it
     Ours,       // empty, or holding our table
-    Foreign,    // another program's database: never written
-    Unreadable, // cannot be looked at (no access, a file where a folder belongs, not a database)
+    Foreign,    // another program's database: never written, nothing made beside it
+    Unusable,   // not a database, damaged, no access, a folder: an append moves it aside
+    OutOfReach, // cannot be looked at (its folder is not a folder or cannot be entered): left alone
 };
 
 bool ensureSchema(QSqlQuery &query)
@@ -77,32 +100,60 @@ private:
     QString m_name;
 };
 
-// Looks at the history without changing a byte of it: the file is opened
-// read-only, so that a database that is not ours is never switched to WAL or
-// given our table. A FIFO or device in its place (SQLite would wait on it or
-// read it without end) is moved aside, as any special file among the stored
-// files is.
+enum class Access { Usable, Denied, Failed };
+
+// Whether this process may read and write the regular file at the path:
+// opened without waiting and without following a link, and closed at once.
+Access read_write_access(const QString &path)
+{
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == EACCES || errno == EPERM ? Access::Denied : Access::Failed;
+    ::close(fd);
+    return Access::Usable;
+}
+
+bool is_damage(const QSqlError &error)
+{
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    return code == kSqliteCorrupt || code == kSqliteNotADatabase;
+}
+
+// Looks at the history without changing a byte of it or making any file
+// beside it: SQLite reads the file as it stands ("immutable": no locks, no
+// journal or write-ahead log opened or made), so that a database that is not
+// ours is never switched to WAL, given our table or given companions, and a
+// FIFO among the companions is never opened.
 HistoryFile classifyHistoryFile(const QString &path)
 {
     struct stat st
     {
     };
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return errno == ENOENT ? HistoryFile::Absent : HistoryFile::Unreadable;
-    if (S_ISDIR(st.st_mode))
-        return HistoryFile::Unreadable;
+        return errno == ENOENT ? HistoryFile::Absent : HistoryFile::OutOfReach;
     if (!S_ISREG(st.st_mode))
-        return KeyloomMoveFileAside(path) ? HistoryFile::Absent : HistoryFile::Unreadable;
+        return HistoryFile::Unusable;
+    // A link to the history is followed, as SQLite follows it.
+    switch (read_write_access(QFileInfo(path).canonicalFilePath())) {
+    case Access::Usable:
+        break;
+    case Access::Denied:
+        return HistoryFile::Unusable;
+    case Access::Failed:
+        return HistoryFile::OutOfReach;
+    }
 
     ScopedConnection connection(QStringLiteral("typing_session_probe_"));
     QSqlDatabase db = connection.database();
-    db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) +
+                       QStringLiteral("?immutable=1"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
     if (!db.open())
-        return HistoryFile::Unreadable;
+        return is_damage(db.lastError()) ? HistoryFile::Unusable : HistoryFile::OutOfReach;
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
-        return HistoryFile::Unreadable;
+        return is_damage(query.lastError()) ? HistoryFile::Unusable : HistoryFile::OutOfReach;
     bool anyTable = false;
     while (query.next()) {
         if (query.value(0).toString() == QLatin1String("typing_session"))
@@ -110,8 +161,80 @@ HistoryFile classifyHistoryFile(const QString &path)
         anyTable = true;
     }
     if (query.lastError().isValid())
-        return HistoryFile::Unreadable;
+        return is_damage(query.lastError()) ? HistoryFile::Unusable : HistoryFile::OutOfReach;
     return anyTable ? HistoryFile::Foreign : HistoryFile::Ours;
+}
+
+// Where SQLite keeps its files: beside the history, or beside what a link in
+// its place leads to.
+QString companion_path(const QString &path, const char *suffix)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    return (target.isEmpty() ? path : target) + QLatin1String(suffix);
+}
+
+// Moves aside each of SQLite's files beside the history that SQLite could not
+// use and that could make it wait: anything but a regular file this process
+// may read and write (a FIFO, device, link, folder, a file without access).
+// None holds anything SQLite could read. False when one could not be looked
+// at or moved.
+bool set_aside_unusable_companions(const QString &path)
+{
+    for (const char *suffix : kCompanionSuffixes) {
+        const QString companion = companion_path(path, suffix);
+        struct stat st
+        {
+        };
+        if (::lstat(QFile::encodeName(companion).constData(), &st) != 0) {
+            if (errno == ENOENT)
+                continue;
+            return false;
+        }
+        if (S_ISREG(st.st_mode)) {
+            const Access access = read_write_access(companion);
+            if (access == Access::Usable)
+                continue;
+            if (access == Access::Failed)
+                return false;
+        }
+        if (!KeyloomMoveFileAside(companion))
+            return false;
+    }
+    return true;
+}
+
+// Moves the history aside, SQLite's files beside it with it, so that a fresh
+// history starts clean; *aside receives the history's new name.
+bool set_aside_history(const QString &path, QString *aside)
+{
+    QStringList companions;
+    for (const char *suffix : kCompanionSuffixes)
+        companions << companion_path(path, suffix);
+    if (!KeyloomMoveFileAside(path, aside))
+        return false;
+    for (const QString &companion : companions) {
+        struct stat st
+        {
+        };
+        if (::lstat(QFile::encodeName(companion).constData(), &st) == 0)
+            KeyloomMoveFileAside(companion);
+    }
+    return true;
+}
+
+// Readies the history's path for SQLite: a FIFO or device in the history's
+// place (it never held a history) and the unusable files beside the history
+// are moved aside; an unusable history itself only when replaceUnusable is
+// set (*setAsideAs then names where it went). What stands there afterwards.
+HistoryFile prepare_history(const QString &path, bool replaceUnusable, QString *setAsideAs)
+{
+    KeyloomMoveSpecialFileAside(path);
+    HistoryFile file = classifyHistoryFile(path);
+    if (file == HistoryFile::Unusable && replaceUnusable && set_aside_history(path, setAsideAs))
+        file = HistoryFile::Absent;
+    if ((file == HistoryFile::Absent || file == HistoryFile::Ours) && !set_aside_unusable_companions(path))
+        return HistoryFile::OutOfReach;
+    return file;
 }
 
 } // namespace
@@ -125,17 +248,25 @@ bool TypingSessionStore::appendSession(qint64 takenAtUtc, const QDate &takenDate
                                        double netWpm, double accuracyPct, const QString &language,
                                        const QString &mode)
 {
+    return writeSession(takenAtUtc, takenDateUtc, durationSec, netWpm, accuracyPct, language, mode).stored;
+}
+
+TypingHistoryWrite TypingSessionStore::writeSession(qint64 takenAtUtc, const QDate &takenDateUtc,
+                                                    double durationSec, double netWpm, double accuracyPct,
+                                                    const QString &language, const QString &mode)
+{
+    TypingHistoryWrite write;
+    QMutexLocker lock(&history_lock());
     const QString path = typing_sessions_db_path();
-    const HistoryFile file = classifyHistoryFile(path);
-    if (file == HistoryFile::Foreign || file == HistoryFile::Unreadable)
-        return false;
+    const HistoryFile file = prepare_history(path, true, &write.setAsideAs);
+    if (file != HistoryFile::Absent && file != HistoryFile::Ours)
+        return write;
     ScopedConnection connection(QStringLiteral("typing_session_conn_"));
-    bool inserted = false;
     {
         QSqlDatabase db = connection.database();
         db.setDatabaseName(path);
         if (!db.open())
-            return false;
+            return write;
         QSqlQuery query(db);
         query.exec(QStringLiteral("PRAGMA journal_mode=WAL;"));
         query.exec(QStringLiteral("PRAGMA synchronous=NORMAL;"));
@@ -143,7 +274,7 @@ bool TypingSessionStore::appendSession(qint64 takenAtUtc, const QDate &takenDate
         if (!query.prepare(
                 QStringLiteral("INSERT INTO typing_session (taken_at_utc, taken_date_utc, duration_sec, "
                                "language, mode, net_wpm, accuracy_pct) VALUES (?, ?, ?, ?, ?, ?, ?)")))
-            return false;
+            return write;
         query.addBindValue(QVariant::fromValue<qint64>(takenAtUtc));
         query.addBindValue(takenDateUtc.toString(Qt::ISODate));
         query.addBindValue(durationSec);
@@ -151,9 +282,9 @@ bool TypingSessionStore::appendSession(qint64 takenAtUtc, const QDate &takenDate
         query.addBindValue(mode);
         query.addBindValue(netWpm);
         query.addBindValue(accuracyPct);
-        inserted = query.exec();
+        write.stored = query.exec();
     }
-    return inserted;
+    return write;
 }
 
 QVector<TypingDailyAggregate> TypingSessionStore::loadDailyAggregates(const QDate &from, const QDate &to)
@@ -166,8 +297,9 @@ TypingHistoryRead TypingSessionStore::readDailyAggregates(const QDate &from, con
     TypingHistoryRead read;
     if (!from.isValid() || !to.isValid() || to < from)
         return read;
+    QMutexLocker lock(&history_lock());
     const QString path = typing_sessions_db_path();
-    const HistoryFile file = classifyHistoryFile(path);
+    const HistoryFile file = prepare_history(path, false, nullptr);
     if (file == HistoryFile::Absent)
         return read;
 

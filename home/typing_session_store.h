@@ -20,23 +20,44 @@ struct TypingHistoryRead
     bool unreadable = false; // a history is there but could not be read; days is empty
 };
 
+// What an append did.
+struct TypingHistoryWrite
+{
+    bool stored = false;
+    // Where a history that could not be used went before a fresh one was
+    // started ("<history>.corrupt.bak"); empty when none was moved.
+    QString setAsideAs;
+};
+
 // The local history of finished typing tests: typing_sessions.sqlite under
 // the generic data location's "Keyloom/progress". Every call opens and closes
 // its own uniquely named connection, so appends and reads may run on any
-// thread-pool threads at once; SQLite's locking and WAL mode do the rest.
-// A file at the path is first looked at read-only: only an empty database or
-// one holding our table is ever written (switched to WAL, given the schema);
-// another program's database is left byte for byte as it is.
+// thread-pool threads; within the process they take turns (one lock), and
+// SQLite's locking and WAL mode keep other processes apart.
+// A file at the path is first looked at as it stands (no lock taken, nothing
+// made beside it): only an empty database or one holding our table is ever
+// written (switched to WAL, given the schema); another program's database is
+// left byte for byte as it is, with no file made beside it. SQLite's own
+// files beside the history (-journal, -wal, -shm) that it could not use, or
+// that would make it wait (a FIFO, a link, a folder, a file without access),
+// are moved aside ("<name>.corrupt.bak") before the history is opened.
 class TypingSessionStore
 {
 public:
     TypingSessionStore() = delete;
 
     // Inserts one row; true when the insert ran. Values are bound, never
-    // spliced into the statement. A damaged, locked or foreign file gives
-    // false and is left as it was.
+    // spliced into the statement.
     static bool appendSession(qint64 takenAtUtc, const QDate &takenDateUtc, double durationSec, double netWpm,
                               double accuracyPct, const QString &language, const QString &mode);
+    // The same, telling what became of the history. A history that cannot be
+    // used (not a database, damaged, no access, a folder in its place) is
+    // moved aside, with SQLite's files beside it, and a fresh one takes the
+    // row. A locked or foreign database, or a history whose folder cannot be
+    // reached, gives no row and is left as it was.
+    static TypingHistoryWrite writeSession(qint64 takenAtUtc, const QDate &takenDateUtc, double durationSec,
+                                           double netWpm, double accuracyPct, const QString &language,
+                                           const QString &mode);
 
     // Where the history is kept (its folder is created when missing).
     static QString historyFilePath();
@@ -46,7 +67,7 @@ public:
     static QVector<TypingDailyAggregate> loadDailyAggregates(const QDate &from, const QDate &to);
     // The same, telling a history that cannot be read (damaged, cut short, not
     // a database or not ours, a folder in its place, its folder out of reach)
-    // from one that is absent or empty.
-    // Nothing is repaired or replaced.
+    // from one that is absent or empty. The history itself is never moved or
+    // replaced.
     static TypingHistoryRead readDailyAggregates(const QDate &from, const QDate &to);
 };

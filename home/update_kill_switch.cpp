@@ -16,7 +16,7 @@ OtaKillSwitchState &heldLock()
 
 } // namespace
 
-void holdUpdateKillSwitchInMemory(const QString &latestVersion, const QString &downloadUrl)
+void holdMandatoryUpdateLockForThisRun(const QString &latestVersion, const QString &downloadUrl)
 {
     heldLock() = OtaKillSwitchState{true, latestVersion.trimmed(), downloadUrl.trimmed(), 0};
 }

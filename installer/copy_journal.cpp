@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,6 +97,28 @@ void syncFolder(const std::string &folder)
     }
 }
 
+InstallationLock::InstallationLock(const std::string &installRoot, bool wait)
+{
+    const int fd = ::open(installRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    int locked = 0;
+    do
+        locked = ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
+    while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+        ::close(fd);
+        return;
+    }
+    m_fd = fd;
+}
+
+InstallationLock::~InstallationLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd); // releases the lock
+}
+
 unsigned journalOpen(CopyJournal &journal)
 {
     if (!journal.backupFolder.empty())
@@ -134,17 +157,7 @@ unsigned journalRecord(const CopyJournal &journal, std::initializer_list<std::st
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return win32ErrorFromErrno(errno);
-    unsigned error = 0;
-    std::size_t done = 0;
-    while (!error && done < record.size()) {
-        const ssize_t put = ::write(fd, record.data() + done, record.size() - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put < 0)
-            error = win32ErrorFromErrno(errno);
-        else
-            done += static_cast<std::size_t>(put);
-    }
+    unsigned error = writeAll(fd, record.data(), record.size());
     if (!error && ::fsync(fd) != 0)
         error = win32ErrorFromErrno(errno);
     ::close(fd);

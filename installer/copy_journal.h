@@ -64,3 +64,21 @@ void fileOperation(const char *operation, const std::string &path);
 
 // Forces a folder's entries to the disk.
 void syncFolder(const std::string &folder);
+
+// One run changes an installation at a time: an update's copy and the repair
+// of a killed run each hold this lock on the installation folder. The system
+// drops it when its holder dies, so a killed run never leaves it taken, and
+// a repair never mistakes a run that is still copying for a killed one.
+class InstallationLock
+{
+public:
+    // `wait`: block until the lock is free; otherwise give up at once.
+    InstallationLock(const std::string &installRoot, bool wait);
+    ~InstallationLock();
+    InstallationLock(const InstallationLock &) = delete;
+    InstallationLock &operator=(const InstallationLock &) = delete;
+    bool held() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};

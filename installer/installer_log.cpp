@@ -19,7 +19,7 @@ namespace {
 int g_logFile = -1;
 
 // Creates the folder chain and opens the log there, never following a link at the file itself.
-int openLogIn(const std::string &folder, const std::string &file)
+int openLogIn(const std::string &folder, const std::string &file, bool append)
 {
     std::string partial;
     std::size_t start = 0;
@@ -32,12 +32,13 @@ int openLogIn(const std::string &folder, const std::string &file)
             break;
         start = slash + 1;
     }
-    return ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    return ::open(file.c_str(), O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC) | O_NOFOLLOW | O_CLOEXEC,
+                  0600);
 }
 
 } // namespace
 
-std::string openInstallerLog(const InvokingUser &user)
+std::string openInstallerLog(const InvokingUser &user, bool append)
 {
     closeInstallerLog();
     std::string dataHome;
@@ -74,7 +75,7 @@ std::string openInstallerLog(const InvokingUser &user)
             continue;
         const std::string folder = JoinPath(base, "KeyloomOta");
         const std::string file = JoinPath(folder, logName);
-        g_logFile = openLogIn(folder, file);
+        g_logFile = openLogIn(folder, file, append);
         if (g_logFile >= 0) {
             opened = file;
             break;

@@ -125,6 +125,20 @@ std::string JoinPath(const std::string &first, const std::string &second)
     return first + "/" + second;
 }
 
+unsigned writeAll(int fd, const char *data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t put = ::write(fd, data, size);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0)
+            return win32ErrorFromErrno(errno);
+        data += put;
+        size -= static_cast<std::size_t>(put);
+    }
+    return 0;
+}
+
 bool EnsureDirectory(const std::string &folder, unsigned *error)
 {
     if (folder.empty()) {

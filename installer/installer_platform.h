@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <sys/types.h>
@@ -39,6 +40,11 @@ std::string JoinPath(const std::string &first, const std::string &second);
 // True when the folder exists afterwards; creates missing parents. On failure
 // `error` receives the Win32 code.
 bool EnsureDirectory(const std::string &folder, unsigned *error = nullptr);
+
+// Writes all of data to fd: a short write goes on with the rest, a write cut
+// short by a signal (EINTR) is tried again. 0, or the Win32 code of the write
+// that failed.
+unsigned writeAll(int fd, const char *data, std::size_t size);
 
 struct DirEntry
 {

@@ -50,7 +50,7 @@ bool displayReachable(char *programName)
 
 int main(int argc, char **argv)
 {
-    if (logOnlyMode() || !displayAvailable() || !displayReachable(argv[0])) {
+    if (isRepairRun(argc, argv) || logOnlyMode() || !displayAvailable() || !displayReachable(argv[0])) {
         HeadlessUi ui;
         return UpdaterMain(argc, argv, ui);
     }

@@ -71,17 +71,7 @@ unsigned writeReplacement(const std::string &source, const std::string &destinat
             error = win32ErrorFromErrno(errno);
             break;
         }
-        ssize_t done = 0;
-        while (done < got) {
-            const ssize_t put = ::write(out, buffer + done, static_cast<std::size_t>(got - done));
-            if (put < 0) {
-                if (errno == EINTR)
-                    continue;
-                error = win32ErrorFromErrno(errno);
-                break;
-            }
-            done += put;
-        }
+        error = writeAll(out, buffer, static_cast<std::size_t>(got));
         if (error)
             break;
     }
@@ -440,20 +430,24 @@ void commitCopy(CopyJournal &journal)
     journal = {};
 }
 
-int RecoverInterruptedRuns(const std::string &installRoot)
+int RecoverInterruptedRuns(const std::string &installRoot, int *left)
 {
     const char *tag = "Recovery";
+    if (left)
+        *left = 0;
     std::vector<DirEntry> entries;
     if (!listDirectory(installRoot, entries))
         return 0;
+    const auto isBackupFolder = [](const DirEntry &entry) {
+        return entry.name.rfind(kBackupFolderPrefix, 0) == 0;
+    };
     int recovered = 0;
     for (const DirEntry &entry : entries) {
         const std::string folder = JoinPath(installRoot, entry.name);
         struct stat st
         {
         };
-        if (entry.name.rfind(kBackupFolderPrefix, 0) != 0 || ::lstat(folder.c_str(), &st) != 0 ||
-            !S_ISDIR(st.st_mode))
+        if (!isBackupFolder(entry) || ::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
             continue;
         CopyJournal journal;
         bool committed = false;
@@ -492,5 +486,7 @@ int RecoverInterruptedRuns(const std::string &installRoot)
                              folder + "]");
         }
     }
+    if (left && listDirectory(installRoot, entries))
+        *left = static_cast<int>(std::count_if(entries.begin(), entries.end(), isBackupFolder));
     return recovered;
 }

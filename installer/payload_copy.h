@@ -47,8 +47,9 @@ void commitCopy(CopyJournal &journal);
 // as its journal tells (the copy had not finished), or the run is completed
 // (it had: only its backups are left to remove); the folder then goes. A
 // folder whose journal cannot be used is left as it is. Each outcome is
-// logged. Returns how many interrupted runs were put right.
-int RecoverInterruptedRuns(const std::string &installRoot);
+// logged. Returns how many interrupted runs were put right; `left` receives
+// how many private folders are still there.
+int RecoverInterruptedRuns(const std::string &installRoot, int *left = nullptr);
 
 // Test seam: called before each file is written with its destination; a non-zero
 // Win32 code fails that file as if the write had failed with it.

@@ -139,6 +139,11 @@ PipelineResult RunUpdatePipeline(const std::string &sourceDir, const std::string
         return result;
     }
 
+    // From here to the end of the copy no other run (nor a repair started by
+    // the program) changes the installation.
+    const InstallationLock lock(targetDir, true);
+    if (!lock.held())
+        LogLine("RunUpdatePipeline", "installation lock not taken path=[" + targetDir + "]");
     // A run killed before it ended left a mixed installation: put right
     // first, before this run's payload is even looked for.
     RecoverInterruptedRuns(targetDir);

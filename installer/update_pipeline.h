@@ -27,6 +27,10 @@ enum UpdaterExitCode {
     kExitCopyFailed = 7,
     kExitRelaunchFailed = 8,
     kExitUnsafeTarget = 9,
+    // The repair of killed runs (updater_main.h): another run holds the
+    // installation, or a killed run's leftovers could not all be put right.
+    kExitInstallationBusy = 10,
+    kExitRepairIncomplete = 11,
     kExitFatal = 99,
 };
 

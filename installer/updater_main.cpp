@@ -2,10 +2,12 @@
 
 #include "installer/installer_log.h"
 #include "installer/installer_platform.h"
+#include "installer/payload_copy.h"
 #include "installer/process_stop.h"
 #include "installer/relaunch.h"
 #include "installer/update_pipeline.h"
 
+#include <cstring>
 #include <exception>
 #include <thread>
 
@@ -142,7 +144,39 @@ int runUpdater(int argc, char **argv, UpdaterUi &ui, const InvokingUser &user)
     return result.code == 0 ? 7 : result.code;
 }
 
+int runRepair(int argc, char **argv)
+{
+    const char *tag = "Recovery";
+    if (argc < 4 || !*argv[2] || !*argv[3]) {
+        LogLine(tag, "usage: " + std::string(kRepairOption) + " <targetDir> <mainExeName>");
+        return finishRun(argc < 4 ? kExitMissingArguments : kExitEmptyArgument);
+    }
+    const std::string targetDir = argv[2];
+    const std::string mainExeName = argv[3];
+    LogLine(tag, "begin targetDir=[" + targetDir + "] exeName=[" + mainExeName + "]");
+    const std::string unsafe = isDirectory(targetDir) ? unsafeTargetReason(targetDir, mainExeName)
+                                                      : "The installation folder does not exist.";
+    if (!unsafe.empty()) {
+        LogLine(tag, "refused: " + unsafe);
+        return finishRun(kExitUnsafeTarget);
+    }
+    const InstallationLock lock(targetDir, false);
+    if (!lock.held()) {
+        LogLine(tag, "another run holds the installation; nothing was changed");
+        return finishRun(kExitInstallationBusy);
+    }
+    int left = 0;
+    RecoverInterruptedRuns(targetDir, &left);
+    LogLine(tag, "end backup_folders_left=" + std::to_string(left));
+    return finishRun(left == 0 ? kExitSuccess : kExitRepairIncomplete);
+}
+
 } // namespace
+
+bool isRepairRun(int argc, char **argv)
+{
+    return argc > 1 && std::strcmp(argv[1], kRepairOption) == 0;
+}
 
 void Alert(UpdaterUi &ui, const std::string &text)
 {
@@ -154,10 +188,11 @@ void Alert(UpdaterUi &ui, const std::string &text)
 int UpdaterMain(int argc, char **argv, UpdaterUi &ui)
 {
     const InvokingUser user = currentInvokingUser();
-    openInstallerLog(user);
+    const bool repair = isRepairRun(argc, argv);
+    openInstallerLog(user, repair);
     LogLine("WinMain", "entered");
     try {
-        return runUpdater(argc, argv, ui, user);
+        return repair ? runRepair(argc, argv) : runUpdater(argc, argv, ui, user);
     } catch (const std::exception &e) {
         LogLine("FatalException", e.what());
         Alert(ui, fatalMessage(true));

@@ -37,4 +37,13 @@ public:
 
 void Alert(UpdaterUi &ui, const std::string &text);
 
+// "MentraUpdater --recover <installation folder> <main program>": only puts
+// right what killed runs left in the installation (payload_copy.h), without
+// a window, and ends with 0 when nothing of them is left,
+// kExitInstallationBusy when a run is under way there, kExitRepairIncomplete
+// when leftovers stay, or the codes of a bad command line. The program runs
+// it at its start. The log keeps what the killed run wrote.
+inline constexpr char kRepairOption[] = "--recover";
+bool isRepairRun(int argc, char **argv);
+
 int UpdaterMain(int argc, char **argv, UpdaterUi &ui);

@@ -1,5 +1,7 @@
 #include "learning/learning_practice_metrics.h"
 
+#include "engine/scoring/scoring_metrics.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -27,7 +29,7 @@ LearningPracticeMetrics computePracticeMetrics(const QString &reference, const Q
     m.correctChars = std::max(0, m.typedChars - m.errors);
     if (m.typedChars == 0)
         return m;
-    const double minutes = std::max(0.01, seconds / 60.0);
+    const double minutes = scoring_minutes_for_seconds(seconds);
     m.grossWpm = roundTo2(double(m.typedChars) / 5.0 / minutes);
     m.netWpm = roundTo2(double(m.correctChars) / 5.0 / minutes);
     m.accuracy = roundTo2(double(m.correctChars) / double(m.typedChars) * 100.0);

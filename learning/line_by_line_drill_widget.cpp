@@ -83,16 +83,28 @@ void DrillTypingTicker::fitFontToBox()
 {
     // 38 points, or less where a window of the text would be wider than the
     // box: the centred line would then start left of it and lose its first
-    // letters.
+    // letters. Measured on the viewport, as the document lays the line out.
     QFont font = drillFont(38, hindiText);
     const qreal room = viewport()->width() - 2 * document()->documentMargin() - 2;
-    const QFontMetricsF metrics(font);
-    const QString twice = windowSource + windowSource;
-    qreal widest = 0;
-    for (int start = 0; start < windowSource.size(); ++start)
-        widest = qMax(widest, metrics.horizontalAdvance(twice.mid(start, windowLength)));
-    if (widest > room && room > 0)
-        font.setPointSizeF(font.pointSizeF() * room / widest);
+    if (room > 0 && !windowSource.isEmpty() && windowLength > 0) {
+        // A window runs on into the next round of the line, however short
+        // the line is.
+        const QString rounds = windowSource.repeated(windowLength / windowSource.size() + 2);
+        const auto widest = [&](const QFont &candidate) {
+            const QFontMetricsF metrics(candidate, viewport());
+            qreal most = 0;
+            for (int start = 0; start < windowSource.size(); ++start)
+                most = qMax(most, metrics.horizontalAdvance(rounds.mid(start, windowLength)));
+            return most;
+        };
+        // Glyph advances do not scale exactly with the size: shrink until it fits.
+        for (int tries = 0; tries < 20; ++tries) {
+            const qreal width = widest(font);
+            if (width <= room)
+                break;
+            font.setPointSizeF(font.pointSizeF() * qMin(room / width, 0.995));
+        }
+    }
     document()->setDefaultFont(font);
 }
 

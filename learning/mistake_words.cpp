@@ -1,16 +1,10 @@
 #include "learning/mistake_words.h"
 
 #include "engine/records/alignment_display_utils.h"
+#include "engine/records/row_kind.h"
 
 MistakeWords mistakeWordsFromRows(const QList<QVariant> &rows)
 {
-    static const QStringList kNotMistakes = {QStringLiteral("correct"),
-                                             QStringLiteral("omission error"),
-                                             QStringLiteral("omission_error"),
-                                             QStringLiteral("omission"),
-                                             QStringLiteral("o"),
-                                             QStringLiteral("omit"),
-                                             QStringLiteral("unreached")};
     MistakeWords result;
     for (const QVariant &row : rows) {
         QString reference;
@@ -18,16 +12,12 @@ MistakeWords mistakeWordsFromRows(const QList<QVariant> &rows)
         QString type;
         if (!extract_detailed_alignment_row(row, &reference, &typed, &type))
             continue;
-        if (kNotMistakes.contains(normalize_alignment_error_type(type).trimmed().toLower()))
+        const RowKind kind = row_kind_of_etype(type);
+        if (kind == RowKind::Correct || kind == RowKind::Omission || kind == RowKind::Unreached)
             continue;
         const QString word = reference.trimmed();
         if (!word.isEmpty() && !result.words.contains(word))
             result.words.append(word);
     }
     return result;
-}
-
-bool drillWordsAreHindi(const QString &language)
-{
-    return language.trimmed().compare(QLatin1String("hindi"), Qt::CaseInsensitive) == 0;
 }

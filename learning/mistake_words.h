@@ -22,6 +22,3 @@ enum DrillMode { LineByLine = 0, WordByWord = 1 };
 // repeats (case-sensitive). Correct, omitted and unreached rows give none;
 // rows the engine's readers cannot take apart are skipped.
 MistakeWords mistakeWordsFromRows(const QList<QVariant> &rows);
-
-// True when the drills draw with the Kruti Dev font.
-bool drillWordsAreHindi(const QString &language);

@@ -1,5 +1,6 @@
 #include "learning/practice_drill_dialog.h"
 
+#include "engine/text/evaluation_language.h"
 #include "learning/line_by_line_drill_widget.h"
 #include "learning/word_by_word_drill_widget.h"
 
@@ -33,7 +34,7 @@ PracticeDrillDialog::PracticeDrillDialog(const MistakeWords &words, DrillMode mo
     top->addStretch();
     root->addLayout(top);
 
-    const bool hindi = drillWordsAreHindi(words.language);
+    const bool hindi = language_is_hindi(words.language);
     if (wheel) {
         auto *drill = new WordByWordDrillWidget(words.words, this);
         drill->setHindiText(hindi);

@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTextEdit>
 #include <QTimer>
 #include <QtConcurrent>
 
@@ -110,11 +111,6 @@ bool StrictLearningPanel::isFreePracticeMode() const
     return freePracticeRadio && freePracticeRadio->isChecked();
 }
 
-bool StrictLearningPanel::needsPracticeCountdown() const
-{
-    return isSpeedGoalMode();
-}
-
 bool StrictLearningPanel::practicePageShowing() const
 {
     return pageStack && pageStack->currentIndex() == 1;
@@ -199,31 +195,20 @@ QString StrictLearningPanel::currentPracticeHeaderTitle() const
 
 void StrictLearningPanel::updateExercisePreview()
 {
-    if (!previewLabel || !exerciseList)
+    if (!previewText || !exerciseList)
         return;
     const int row = exerciseList->currentRow();
     if (row < 0 || row >= exercises.size()) {
-        previewLabel->setTextFormat(Qt::PlainText);
-        previewLabel->clear();
-        previewLabel->adjustSize();
+        previewText->clear();
         return;
     }
     const QString t = exercises.at(row).text.trimmed();
-    if (t.isEmpty()) {
-        previewLabel->setTextFormat(Qt::PlainText);
-        previewLabel->setText(QStringLiteral("Preview unavailable."));
-        previewLabel->adjustSize();
-        return;
-    }
-    if (language == Hindi) {
-        const QString d = kruti_reference_text_for_display(t, true);
-        previewLabel->setTextFormat(Qt::RichText);
-        previewLabel->setText(hindiLearningPreviewHtml(d));
-    } else {
-        previewLabel->setTextFormat(Qt::PlainText);
-        previewLabel->setText(t);
-    }
-    previewLabel->adjustSize();
+    if (t.isEmpty())
+        previewText->setPlainText(QStringLiteral("Preview unavailable."));
+    else if (language == Hindi)
+        previewText->setHtml(hindiLearningPreviewHtml(kruti_reference_text_for_display(t, true)));
+    else
+        previewText->setPlainText(t);
 }
 
 void StrictLearningPanel::openSelectedExercise()
@@ -247,19 +232,18 @@ QString StrictLearningPanel::krutiDisplayTextFor(const QString &text) const
 
 void StrictLearningPanel::applyExerciseDisplayFonts()
 {
-    if (previewLabel) {
+    if (previewText) {
         if (language == Hindi) {
             keyloom_load_embedded_fonts_once();
             QFont font(app_font_hindi(), 28);
             font.setWeight(QFont::Bold);
             font.setHintingPreference(QFont::PreferFullHinting);
             font.setStyleStrategy(QFont::PreferAntialias);
-            previewLabel->setFont(font);
+            previewText->setFont(font);
         } else {
             QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
             font.setPointSize(16);
-            previewLabel->setFont(font);
-            previewLabel->setTextFormat(Qt::PlainText);
+            previewText->setFont(font);
         }
     }
     const bool hindi = language == Hindi;

@@ -20,6 +20,7 @@ class QRadioButton;
 class QSpinBox;
 class QStackedWidget;
 class QTableWidget;
+class QTextEdit;
 class QTimer;
 class TypingTickerStrip;
 class VirtualKeyboardWidget;
@@ -122,7 +123,6 @@ private:
     bool isSpeedGoalMode() const;
     bool isAccuracyGoalMode() const;
     bool isFreePracticeMode() const;
-    bool needsPracticeCountdown() const;
     bool practicePageShowing() const;
     bool hasCurrentExercise() const;
 
@@ -132,7 +132,7 @@ private:
     QListWidget *exerciseList = nullptr;
     QPushButton *startButton = nullptr;
     QLabel *listTitleLabel = nullptr;
-    QLabel *previewLabel = nullptr;
+    QTextEdit *previewText = nullptr;
     QLabel *practiceHeaderLabel = nullptr;
     QWidget *settingsBar = nullptr;
     QWidget *accuracySettings = nullptr;

@@ -2,6 +2,8 @@
 // attempt history table and the Free Practice result dialog.
 #include "learning/strict_learning_panel.h"
 
+#include "foundation/ui/whole_word_text_layout.h"
+
 #include "learning/typing_ticker_strip.h"
 #include "learning/virtual_keyboard_widget.h"
 
@@ -17,10 +19,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -133,25 +135,24 @@ void StrictLearningPanel::buildUi()
     auto *previewLayout = new QVBoxLayout(previewColumn);
     previewLayout->setContentsMargins(0, 0, 0, 0);
     previewLayout->setSpacing(6);
-    auto *previewScroll = new QScrollArea(previewColumn);
-    previewScroll->setWidgetResizable(true);
-    previewScroll->setFrameShape(QFrame::NoFrame);
-    previewScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    previewScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    previewScroll->setFixedHeight(130);
-    previewScroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    previewLabel = new QLabel(previewScroll);
-    previewLabel->setWordWrap(true);
-    previewLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    previewLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
-    QFont previewFont = previewLabel->font();
+    // A text view, not a label, so that a Hindi lesson's words stay whole on
+    // their lines.
+    previewText = new QTextEdit(previewColumn);
+    previewText->setObjectName(QStringLiteral("learningExercisePreview"));
+    keep_words_whole_on_lines(previewText->document());
+    previewText->setReadOnly(true);
+    previewText->setFocusPolicy(Qt::NoFocus);
+    previewText->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    previewText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    previewText->setFixedHeight(130);
+    previewText->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QFont previewFont = previewText->font();
     previewFont.setPointSize(16);
-    previewLabel->setFont(previewFont);
-    previewLabel->setStyleSheet(
-        QStringLiteral("QLabel { background-color: #FFFFFF; border: 1px solid #D1D5DB; "
+    previewText->setFont(previewFont);
+    previewText->setStyleSheet(
+        QStringLiteral("QTextEdit { background-color: #FFFFFF; border: 1px solid #D1D5DB; "
                        "border-radius: 8px; padding: 10px; color: #374151;}"));
-    previewScroll->setWidget(previewLabel);
-    previewLayout->addWidget(previewScroll);
+    previewLayout->addWidget(previewText);
     startButton = new QPushButton(QStringLiteral("Start Selected Exercise"), previewColumn);
     previewLayout->addWidget(startButton, 0, Qt::AlignRight);
     grid->addWidget(previewColumn, 1, 1, Qt::AlignTop);

@@ -1,5 +1,6 @@
 #include "learning/virtual_keyboard_widget.h"
 
+#include "engine/text/evaluation_language.h"
 #include "foundation/ui/keyloom_fonts.h"
 #include "learning/kruti_key_labels.h"
 
@@ -16,12 +17,19 @@
 namespace {
 
 constexpr int kFlashMilliseconds = 200;
+// A key's least width: where the keyboard has room the keys are wider, by
+// their width units; where it has little (the learning panel on a 1024 px
+// screen) the one-character keys give way down to this, and no key to less
+// than its caption needs, so that "Backspace" and "Caps Lock" stay whole.
+constexpr int kKeyLeastWidth = 32;
+// Padding and the widest border of a key's style (a marked key's).
+constexpr int kKeyFrame = 4 + 2;
 
 QString keyQss(const char *background, const char *color, const char *border, int weight)
 {
     return QStringLiteral("QLabel { background-color: %1; color: %2; border: %3; border-radius: 8px; "
                           "font-family: %4; font-size: 12pt; font-weight: %5; padding: 4px; "
-                          "min-width: 36px; min-height: 46px; }")
+                          "min-height: 46px; }")
         .arg(QLatin1String(background), QLatin1String(color), QLatin1String(border),
              QLatin1String(kKeyDefaultFamilyList))
         .arg(weight);
@@ -60,6 +68,19 @@ const QSet<QString> &kRightHandKeys()
         return built;
     }();
     return keys;
+}
+
+// The key's least width for its caption as it now reads, in the bold face
+// and frame of a marked key (fitKeyToCaption).
+void fitKeyToCaption(QLabel *key)
+{
+    QFont bold = key->font();
+    bold.setWeight(QFont::Bold);
+    const QFontMetrics metrics(bold);
+    int widest = 0;
+    for (const QString &line : key->text().split(QLatin1Char('\n')))
+        widest = qMax(widest, metrics.horizontalAdvance(line));
+    key->setMinimumWidth(qMax(kKeyLeastWidth, widest + 2 * kKeyFrame));
 }
 
 bool isKeyboardWhitespace(QChar ch)
@@ -159,10 +180,12 @@ QLabel *VirtualKeyboardWidget::makeKey(const QString &caption, const QString &ma
     auto *key = new QLabel(caption, this);
     key->setAlignment(Qt::AlignCenter);
     key->setMinimumHeight(46);
-    key->setMinimumWidth(36);
     key->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     key->setFocusPolicy(Qt::NoFocus);
     applyDefaultKeyStyle(key);
+    // Measured in the style's font.
+    key->ensurePolished();
+    fitKeyToCaption(key);
     m_keysById.insert(mapId, key);
     m_baseLabelsById.insert(mapId, caption);
     return key;
@@ -329,6 +352,7 @@ void VirtualKeyboardWidget::updateKeyLabels()
             font.setWeight(QFont::DemiBold);
             key->setFont(font);
             key->setAlignment(Qt::AlignCenter);
+            fitKeyToCaption(key);
             continue;
         }
         QString upper;
@@ -343,12 +367,13 @@ void VirtualKeyboardWidget::updateKeyLabels()
         font.setStyleStrategy(QFont::PreferAntialias);
         key->setFont(font);
         key->setAlignment(Qt::AlignCenter);
+        fitKeyToCaption(key);
     }
 }
 
 void VirtualKeyboardWidget::setLanguage(const QString &name)
 {
-    m_hindiMode = name.trimmed().compare(QLatin1String("Hindi"), Qt::CaseInsensitive) == 0;
+    m_hindiMode = language_is_hindi(name);
     updateKeyLabels();
     for (QLabel *key : qAsConst(m_keysById))
         applyDefaultKeyStyle(key);

@@ -84,9 +84,10 @@ void applyCardSettingsStyle(QFrame *frame)
     if (!frame)
         return;
     frame->setFrameShape(QFrame::NoFrame);
-    QString tick =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("icons/checkbox_tick.png"));
-    tick.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const auto picture = [](const char *name) {
+        QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(name));
+        return path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    };
     frame->setStyleSheet(
         QStringLiteral(
             "QFrame#card_settings { background-color: #ECFDF5; border: 1px solid #10B981; border-radius: "
@@ -108,8 +109,17 @@ void applyCardSettingsStyle(QFrame *frame)
             "border-radius: 3px; }"
             "QCheckBox::indicator:checked { image: url(\"%1\"); }"
             "QSpinBox { background: white; color: black; border: 1px solid #A0A0A0; padding: 2px; "
-            "min-width: 55px; }")
-            .arg(tick));
+            "min-width: 55px; }"
+            // A styled frame leaves the step buttons bare: they are drawn here.
+            "QSpinBox::up-button, QSpinBox::down-button { subcontrol-origin: border; width: 16px; "
+            "background: #F3F4F6; border-left: 1px solid #A0A0A0; }"
+            "QSpinBox::up-button { subcontrol-position: top right; border-bottom: 1px solid #D1D5DB; }"
+            "QSpinBox::down-button { subcontrol-position: bottom right; }"
+            "QSpinBox::up-button:hover, QSpinBox::down-button:hover { background: #DBEAFE; }"
+            "QSpinBox::up-arrow { image: url(\"%2\"); width: 9px; height: 6px; }"
+            "QSpinBox::down-arrow { image: url(\"%3\"); width: 9px; height: 6px; }")
+            .arg(picture("icons/checkbox_tick.png"), picture("icons/up_arrow.png"),
+                 picture("icons/down_arrow.png")));
 }
 
 QWidget *makeCardHeaderRow(const QString &title, const QString &icon, QWidget *parent)

@@ -3,6 +3,11 @@
 #include <QSizePolicy>
 #include <QString>
 
+// The exam details page's side margins; narrower where the online page
+// needs the room (a 1024 px screen).
+constexpr int kPageSideMargin = 32;
+constexpr int kNarrowPageSideMargin = 16;
+
 class QFrame;
 class QGroupBox;
 class QLabel;

@@ -135,7 +135,52 @@ QWidget *ExamDetailsWidget::buildOnlineMiddlePage()
     row->addWidget(middle, 7);
     row->addWidget(right, 2, Qt::AlignTop);
     pageLayout->addLayout(row, 1);
+    onlineRow = row;
+    onlineLeftColumn = left;
+    onlineRightColumn = right;
+    onlineMiddleLayout = qobject_cast<QVBoxLayout *>(middle->layout());
+    onlineLeaderboardTable = w.table;
     return page;
+}
+
+void ExamDetailsWidget::fitOnlinePageToWidth()
+{
+    if (!onlineRow || !onlineLeftColumn || !onlineRightColumn || !onlineMiddleLayout ||
+        !onlineLeaderboardTable || !layout())
+        return;
+    // Beside the table, the selectors take a column of their own; where the
+    // page has no room for three columns with the table's headers whole
+    // (a 1024 px screen), they stand two by two above the table, and the
+    // page's side margins narrow to leave the table its headers.
+    const QMargins row = onlineRow->contentsMargins();
+    const QMargins middle = onlineMiddleLayout->contentsMargins();
+    // The table's column keeps its headers whole; the profile column gives way.
+    const int tableColumn =
+        middle.left() + middle.right() + onlineLeaderboardLeastWidth(onlineLeaderboardTable);
+    onlineMiddleLayout->parentWidget()->setMinimumWidth(tableColumn);
+    const int besideTable = row.left() + row.right() + onlineLeftColumn->minimumSizeHint().width() +
+                            onlineRow->spacing() + tableColumn;
+    const bool above =
+        width() - 2 * kPageSideMargin < besideTable + onlineRow->spacing() + onlineRightColumnWidth;
+    QMargins page = layout()->contentsMargins();
+    page.setLeft(above ? kNarrowPageSideMargin : kPageSideMargin);
+    page.setRight(page.left());
+    layout()->setContentsMargins(page);
+    if (above == onlineSelectorsAboveTable)
+        return;
+    onlineSelectorsAboveTable = above;
+    onlineRow->removeWidget(onlineRightColumn);
+    onlineMiddleLayout->removeWidget(onlineRightColumn);
+    for (QBoxLayout *pair : onlineSelectorPairs)
+        pair->setDirection(above ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    if (above) {
+        onlineRightColumn->setMinimumWidth(0);
+        onlineRightColumn->setMaximumWidth(QWIDGETSIZE_MAX);
+        onlineMiddleLayout->insertWidget(0, onlineRightColumn, 0, Qt::AlignLeft);
+    } else {
+        onlineRightColumn->setFixedWidth(onlineRightColumnWidth);
+        onlineRow->addWidget(onlineRightColumn, 2, Qt::AlignTop);
+    }
 }
 
 QWidget *ExamDetailsWidget::buildOnlineLeftColumn(QWidget *page, OnlineLeaderboardWidgets *w)
@@ -329,12 +374,20 @@ QWidget *ExamDetailsWidget::buildOnlineRightColumn(QWidget *page)
         wrapper->setMaximumWidth(card + 27);
     // Fixed: the row's stretch would squeeze it below what the selectors need
     // (their style sheet's own minimum width is smaller).
-    right->setFixedWidth(card + 27);
+    onlineRightColumnWidth = card + 27;
+    right->setFixedWidth(onlineRightColumnWidth);
 
-    rightLayout->addWidget(onlineLanguageWrapper);
-    rightLayout->addWidget(examWrapper);
-    rightLayout->addWidget(onlineExerciseWrapper);
-    rightLayout->addWidget(startHost);
+    // One above the other; two by two when they stand above the table
+    // (fitOnlinePageToWidth).
+    QWidget *const pairs[2][2] = {{onlineLanguageWrapper, examWrapper}, {onlineExerciseWrapper, startHost}};
+    for (int i = 0; i < 2; ++i) {
+        onlineSelectorPairs[i] = new QVBoxLayout;
+        onlineSelectorPairs[i]->setContentsMargins(0, 0, 0, 0);
+        onlineSelectorPairs[i]->setSpacing(rightLayout->spacing());
+        for (QWidget *card : pairs[i])
+            onlineSelectorPairs[i]->addWidget(card, 0, Qt::AlignBottom);
+        rightLayout->addLayout(onlineSelectorPairs[i]);
+    }
     rightLayout->addStretch(1);
     return right;
 }

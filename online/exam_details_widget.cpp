@@ -6,6 +6,7 @@
 #include "online/online_live_test_controls.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -72,7 +73,7 @@ ExamDetailsWidget::ExamDetailsWidget(QWidget *parent) : QWidget(parent)
 void ExamDetailsWidget::buildLayout()
 {
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(32, 12, 32, 24);
+    layout->setContentsMargins(kPageSideMargin, 12, kPageSideMargin, 24);
     layout->setSpacing(16);
     headerRow = new QWidget(this);
     headerRow->setObjectName(QStringLiteral("examDetailsHeaderRow"));
@@ -135,9 +136,6 @@ QWidget *ExamDetailsWidget::buildOfflineMiddlePage()
     rulesRow->addStretch(0);
     pageLayout->addLayout(rulesRow, 0);
     pageLayout->addStretch(1);
-
-    auto *cardsRow = new QHBoxLayout();
-    cardsRow->setSpacing(0);
 
     // 1: language.
     const LanguageSelectorCard language =
@@ -219,14 +217,18 @@ QWidget *ExamDetailsWidget::buildOfflineMiddlePage()
     offlineStartButton->raise();
     refreshEmbeddedCardsGeometry();
 
-    cardsRow->addStretch(1);
-    cardsRow->addWidget(languageCardWrapper, 0, Qt::AlignTop);
-    cardsRow->addSpacing(12);
-    cardsRow->addWidget(settingsCardWrapper, 1, Qt::AlignTop);
-    cardsRow->addSpacing(12);
-    cardsRow->addWidget(startCardWrapper, 0, Qt::AlignBottom);
-    cardsRow->addStretch(1);
-    pageLayout->addLayout(cardsRow, 0);
+    // The three cards side by side, or, where the page is too narrow for
+    // that, the language card above the start card beside the settings card
+    // (arrangeOfflineCards). The empty first and last columns take, with the
+    // settings card, what room the cards leave, a third each.
+    offlineCardsGrid = new QGridLayout();
+    offlineCardsGrid->setContentsMargins(0, 0, 0, 0);
+    offlineCardsGrid->setHorizontalSpacing(12);
+    offlineCardsGrid->setVerticalSpacing(12);
+    for (const int column : {0, 2, 4})
+        offlineCardsGrid->setColumnStretch(column, 1);
+    arrangeOfflineCards(OfflineCardsInARow);
+    pageLayout->addLayout(offlineCardsGrid, 0);
     pageLayout->addStretch(1);
 
     connect(examSettingsSegment, &QPushButton::clicked, this, &ExamDetailsWidget::onExamSegmentClicked);
@@ -435,24 +437,90 @@ void ExamDetailsWidget::embedSettingsPanels(QGroupBox *backspace, QGroupBox *hig
     auto *column = new QWidget(settingsRow);
     column->setObjectName(QStringLiteral("examDetailsScrollWordColumn"));
     column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto *columnLayout = new QVBoxLayout(column);
-    columnLayout->setContentsMargins(0, 0, 0, 0);
-    columnLayout->setSpacing(8);
+    settingsColumnLayout = new QVBoxLayout(column);
+    settingsColumnLayout->setContentsMargins(0, 0, 0, 0);
+    settingsColumnLayout->setSpacing(8);
     backspace->setParent(settingsRow);
     highlight->setParent(settingsRow);
     scrollbar->setParent(column);
     wordLimit->setParent(column);
     for (QGroupBox *box : {backspace, highlight, scrollbar, wordLimit})
         refreshSettingsGroupBoxLayout(box);
-    settingsRowLayout->addWidget(backspace, 1);
-    settingsRowLayout->addWidget(highlight, 1);
-    columnLayout->addWidget(scrollbar, 1);
-    columnLayout->addWidget(wordLimit, 1);
+    // Backspace and Highlight side by side, beside the Scrollbar and Word
+    // Limit column; on a narrow page Scrollbar and Word Limit side by side
+    // below them (arrangeOfflineCards).
+    settingsPairLayout = new QHBoxLayout();
+    settingsPairLayout->setContentsMargins(0, 0, 0, 0);
+    settingsPairLayout->setSpacing(settingsRowLayout->spacing());
+    settingsPairLayout->addWidget(backspace, 1);
+    settingsPairLayout->addWidget(highlight, 1);
+    settingsRowLayout->addLayout(settingsPairLayout, 2);
+    settingsColumnLayout->addWidget(scrollbar, 1);
+    settingsColumnLayout->addWidget(wordLimit, 1);
     settingsRowLayout->addWidget(column, 1);
     for (QGroupBox *box : {backspace, highlight, scrollbar, wordLimit})
         box->show();
     settingsRow->show();
     refreshEmbeddedCardsGeometry();
+}
+
+void ExamDetailsWidget::arrangeOfflineCards(OfflineCardsArrangement arrangement)
+{
+    if (!offlineCardsGrid || !languageCardWrapper || !settingsCardWrapper || !startCardWrapper)
+        return;
+    for (QWidget *card : {languageCardWrapper, settingsCardWrapper, startCardWrapper})
+        offlineCardsGrid->removeWidget(card);
+    offlineCardsGrid->addWidget(languageCardWrapper, 0, 1, Qt::AlignTop);
+    if (arrangement == OfflineCardsInARow) {
+        offlineCardsGrid->addWidget(settingsCardWrapper, 0, 2, Qt::AlignTop);
+        offlineCardsGrid->addWidget(startCardWrapper, 0, 3, Qt::AlignBottom);
+    } else {
+        offlineCardsGrid->addWidget(startCardWrapper, 1, 1, Qt::AlignTop | Qt::AlignLeft);
+        offlineCardsGrid->addWidget(settingsCardWrapper, 0, 2, 2, 1, Qt::AlignTop);
+    }
+    if (settingsRowLayout && settingsPairLayout && settingsColumnLayout) {
+        const bool square = arrangement == OfflineCardsStackedSettingsSquare;
+        settingsRowLayout->setDirection(square ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        settingsColumnLayout->setDirection(square ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+        // Three equal columns side by side; two equal rows one above the other.
+        settingsRowLayout->setStretchFactor(settingsPairLayout, square ? 1 : 2);
+    }
+    offlineCardsArrangement = arrangement;
+}
+
+void ExamDetailsWidget::fitOfflineCardsToWidth()
+{
+    if (!offlinePage || !offlineCardsGrid || !layout())
+        return;
+    // The cards' least width in each arrangement, roomiest first, measured
+    // once the settings are embedded (their boxes decide the card's width).
+    if (offlineCardsLeastWidths.isEmpty() && backspaceOptionsGroup) {
+        for (const OfflineCardsArrangement arrangement :
+             {OfflineCardsInARow, OfflineCardsStacked, OfflineCardsStackedSettingsSquare}) {
+            arrangeOfflineCards(arrangement);
+            offlineCardsLeastWidths.append(offlineCardsGrid->totalMinimumSize().width());
+        }
+    }
+    const QMargins margins = layout()->contentsMargins();
+    const int room = width() - margins.left() - margins.right();
+    OfflineCardsArrangement chosen = OfflineCardsStackedSettingsSquare;
+    for (int i = 0; i < offlineCardsLeastWidths.size(); ++i) {
+        if (offlineCardsLeastWidths.at(i) <= room) {
+            chosen = OfflineCardsArrangement(i);
+            break;
+        }
+    }
+    if (chosen != offlineCardsArrangement)
+        arrangeOfflineCards(chosen);
+}
+
+void ExamDetailsWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The online page's fit sets the page's margins, which the offline
+    // cards' fit reads.
+    fitOnlinePageToWidth();
+    fitOfflineCardsToWidth();
 }
 
 void ExamDetailsWidget::refreshEmbeddedCardsGeometry()
@@ -485,6 +553,7 @@ void ExamDetailsWidget::refreshEmbeddedCardsGeometry()
         startCardWrapper->updateGeometry();
     if (startCardBadge)
         startCardBadge->raise();
+    fitOfflineCardsToWidth();
     updateGeometry();
 }
 

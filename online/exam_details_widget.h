@@ -3,13 +3,17 @@
 #include <QVariantMap>
 #include <QWidget>
 
+class QBoxLayout;
 class QComboBox;
 class QFrame;
+class QGridLayout;
 class QGroupBox;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+class QTableWidget;
+class QVBoxLayout;
 class OnlineLeaderboard;
 class OnlineLiveTestControls;
 struct OnlineLeaderboardWidgets;
@@ -46,6 +50,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void buildLayout();
@@ -54,6 +59,8 @@ private:
     QWidget *buildOnlineLeftColumn(QWidget *page, OnlineLeaderboardWidgets *w);
     QWidget *buildOnlineMiddleColumn(QWidget *page, OnlineLeaderboardWidgets *w);
     QWidget *buildOnlineRightColumn(QWidget *page);
+    // The selectors beside the table, or above it on a narrow page.
+    void fitOnlinePageToWidth();
     void applyOfflineExamConfiguration();
     void onStartTypingTestClicked();
     void refreshOnlineProfileDisplay();
@@ -66,6 +73,18 @@ private:
     void onHindiSegmentClicked();
     void updateLanguageDetailHighlights();
     void refreshEmbeddedCardsGeometry();
+
+    // How the offline page's three cards stand: side by side; the language
+    // card above the start card, beside the settings card; and that with
+    // the settings' four boxes two by two.
+    enum OfflineCardsArrangement {
+        OfflineCardsInARow,
+        OfflineCardsStacked,
+        OfflineCardsStackedSettingsSquare
+    };
+    void arrangeOfflineCards(OfflineCardsArrangement arrangement);
+    // The roomiest arrangement whose least width the page has.
+    void fitOfflineCardsToWidth();
 
     QWidget *headerRow = nullptr;
     QWidget *headerBalanceSpacer = nullptr;
@@ -93,9 +112,22 @@ private:
     QPushButton *onlineStartButton = nullptr;
     OnlineLeaderboard *onlineLeaderboard = nullptr;
     OnlineLiveTestControls *onlineControls = nullptr;
+    QHBoxLayout *onlineRow = nullptr; // profile and ranking, table, selectors
+    QWidget *onlineLeftColumn = nullptr;
+    QWidget *onlineRightColumn = nullptr;
+    QVBoxLayout *onlineMiddleLayout = nullptr;
+    QTableWidget *onlineLeaderboardTable = nullptr;
+    QBoxLayout *onlineSelectorPairs[2] = {nullptr, nullptr};
+    int onlineRightColumnWidth = 0;
+    bool onlineSelectorsAboveTable = false;
     QWidget *settingsSection = nullptr;
     QWidget *settingsRow = nullptr;
     QHBoxLayout *settingsRowLayout = nullptr;
+    QHBoxLayout *settingsPairLayout = nullptr;  // Backspace and Highlight
+    QBoxLayout *settingsColumnLayout = nullptr; // Scrollbar and Word Limit
+    QGridLayout *offlineCardsGrid = nullptr;
+    OfflineCardsArrangement offlineCardsArrangement = OfflineCardsInARow;
+    QList<int> offlineCardsLeastWidths; // per arrangement, in its order
     QPushButton *examSettingsSegment = nullptr;
     QPushButton *customSettingsSegment = nullptr;
     QPushButton *englishSegment = nullptr;

@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -85,6 +86,15 @@ QTableWidget *buildOnlineLeaderboardTable(QWidget *parent)
     for (int i = 0; i < 6; ++i)
         header->setSectionResizeMode(i, i == 1 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
     return table;
+}
+
+int onlineLeaderboardLeastWidth(const QTableWidget *table)
+{
+    const QHeaderView *header = table->horizontalHeader();
+    int width = 2 * table->frameWidth() + table->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int i = 0; i < header->count(); ++i)
+        width += qMax(header->sectionSizeHint(i), header->minimumSectionSize());
+    return width;
 }
 
 QFrame *buildOnlinePinnedRow(QWidget *parent, std::array<QLabel *, 6> *cells)

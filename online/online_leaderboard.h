@@ -37,6 +37,8 @@ struct OnlineLeaderboardWidgets
 
 // The Top Rankers table: six columns, read-only, whole-row selection.
 QTableWidget *buildOnlineLeaderboardTable(QWidget *parent);
+// The width the table takes with every header whole.
+int onlineLeaderboardLeastWidth(const QTableWidget *table);
 // The pinned "(You)" row under the table; its six cells go to cells.
 QFrame *buildOnlinePinnedRow(QWidget *parent, std::array<QLabel *, 6> *cells);
 // One neighbour line; the student's own is highlighted.

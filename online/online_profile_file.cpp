@@ -176,6 +176,12 @@ bool onlineProfileWriteObject(const QJsonObject &object)
         }
     }
 
+    // What is written must read back: a file past the read limit would read
+    // as damaged, and the student would have to register again.
+    const QByteArray bytes = QJsonDocument(stored).toJson(QJsonDocument::Indented);
+    if (bytes.size() > kMaxProfileFileSize)
+        return false;
+
     const QString path = onlineProfileFilePath();
     QByteArray existing;
     QJsonObject ignored;
@@ -192,7 +198,6 @@ bool onlineProfileWriteObject(const QJsonObject &object)
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.setPermissions(kOwnerFile);
-    const QByteArray bytes = QJsonDocument(stored).toJson(QJsonDocument::Indented);
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         return false;

@@ -34,6 +34,7 @@ bool onlineProfileFileHoldsAnyToken();
 
 // Replaces the file's content with the object, sealing its token. A damaged
 // file is first kept aside as "profile.json.corrupt.bak". False when the
-// token cannot be sealed, the damaged file cannot be kept aside or the file
-// cannot be written; the old file then stays as it was.
+// token cannot be sealed, the file would be larger than its readers accept
+// (so that what is stored always reads back), the damaged file cannot be
+// kept aside or the file cannot be written; the old file then stays as it was.
 bool onlineProfileWriteObject(const QJsonObject &object);

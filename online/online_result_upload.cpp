@@ -137,25 +137,33 @@ UploadWordStats resolveUploadWordStats(const ResultSessionMeta &result, const QS
     const QString typed2 = QStringLiteral("method2_total_typed_words");
     const QString paragraph2 = QStringLiteral("method2_total_paragraph_words");
     const QString right2 = QStringLiteral("method2_right_words");
+    // The words the result sheet showed, where the main window wrote them,
+    // come first.
+    const QString typedShown = result_session_meta::kUploadTypedWords;
+    const QString rightShown = result_session_meta::kUploadRightWords;
     UploadWordStats stats;
     const auto generic = [&](const char *durationKey, bool totalFromParagraph) {
         stats.durationMinutes = metric(result, {QLatin1String(durationKey)});
-        stats.typedWords = roundedCount(metric(result, {typed2, QStringLiteral("Total_Typed_Words")}));
+        stats.typedWords =
+            roundedCount(metric(result, {typedShown, typed2, QStringLiteral("Total_Typed_Words")}));
         stats.totalWords = totalFromParagraph
                                ? roundedCount(metric(result, {paragraph2, typed2}, stats.typedWords))
                                : stats.typedWords;
-        stats.rightWords = roundedCount(metric(result, {right2, QStringLiteral("Correct_Words")}));
+        stats.rightWords =
+            roundedCount(metric(result, {rightShown, right2, QStringLiteral("Correct_Words")}));
     };
     if (method == QLatin1String("method2") || tab == kMethod2Tab) {
         stats.durationMinutes = metric(result, {QStringLiteral("method2_test_duration_minutes")});
-        stats.typedWords = roundedCount(metric(result, {typed2}));
+        stats.typedWords = roundedCount(metric(result, {typedShown, typed2}));
         stats.totalWords = roundedCount(metric(result, {paragraph2, typed2}));
-        stats.rightWords = roundedCount(metric(result, {right2}));
+        stats.rightWords = roundedCount(metric(result, {rightShown, right2}));
     } else if (method == QLatin1String("method3") || tab == kMethod3Tab) {
         stats.durationMinutes = metric(result, {QStringLiteral("method3_test_duration_minutes")});
-        stats.typedWords = roundedCount(metric(result, {QStringLiteral("method3_total_words_typed")}));
+        stats.typedWords =
+            roundedCount(metric(result, {typedShown, QStringLiteral("method3_total_words_typed")}));
         stats.totalWords = stats.typedWords;
-        stats.rightWords = roundedCount(metric(result, {QStringLiteral("method3_net_words_typed")}));
+        stats.rightWords =
+            roundedCount(metric(result, {rightShown, QStringLiteral("method3_net_words_typed")}));
     } else if (method == QLatin1String("method4") || tab == kMethod4Tab) {
         generic("method4_test_duration_minutes", true);
     } else if (method == QLatin1String("method5") || tab == kMethod5Tab) {

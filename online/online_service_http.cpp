@@ -10,6 +10,8 @@
 
 namespace {
 
+const char kCutOffProperty[] = "keyloomReplyCutOff";
+
 QString bodyStart(const QByteArray &body, int bytes)
 {
     QByteArray head = body.left(bytes);
@@ -17,6 +19,19 @@ QString bodyStart(const QByteArray &body, int bytes)
     if (nul >= 0)
         head.truncate(nul);
     return QString::fromUtf8(head).trimmed();
+}
+
+// The service's own words in an error body: a JSON object's "message" or
+// "error" text. Empty when the body holds none.
+QString serviceMessage(const QByteArray &body)
+{
+    const QJsonObject object = QJsonDocument::fromJson(body).object();
+    for (const char *key : {"message", "error"}) {
+        const QJsonValue value = object.value(QLatin1String(key));
+        if (value.isString() && !value.toString().trimmed().isEmpty())
+            return value.toString().trimmed().left(800);
+    }
+    return QString();
 }
 
 void applyCommon(QNetworkRequest *request)
@@ -55,17 +70,38 @@ QNetworkRequest makeAuthorizedGetRequest(const QUrl &url, const QString &token)
     return request;
 }
 
+QNetworkReply *capOnlineReply(QNetworkReply *reply)
+{
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
+        if (received > kMaxOnlineReplyBytes && !reply->property(kCutOffProperty).toBool()) {
+            reply->setProperty(kCutOffProperty, true);
+            reply->abort();
+        }
+    });
+    return reply;
+}
+
 int httpStatusOf(QNetworkReply *reply)
 {
     return reply == nullptr ? 0 : reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
-bool isSuccessfulHttpResponse(QNetworkReply *reply, const QByteArray &body, QString *error)
+bool isSuccessfulHttpResponse(QNetworkReply *reply, const QByteArray &body, QString *error,
+                              OnlineFailureKind *kind)
 {
-    if (reply == nullptr) {
+    OnlineFailureKind failure = OnlineFailureKind::None;
+    const auto fail = [&](const QString &text) {
         if (error != nullptr)
-            *error = QStringLiteral("null network reply");
+            *error = text;
+        if (kind != nullptr)
+            *kind = failure;
         return false;
+    };
+    if (reply == nullptr)
+        return fail(QStringLiteral("null network reply"));
+    if (reply->property(kCutOffProperty).toBool()) {
+        failure = OnlineFailureKind::UnusableAnswer;
+        return fail(QStringLiteral("the answer is larger than %1 bytes").arg(kMaxOnlineReplyBytes));
     }
     const int status = httpStatusOf(reply);
     // A POST that was answered with a redirect was not carried out: its
@@ -74,15 +110,21 @@ bool isSuccessfulHttpResponse(QNetworkReply *reply, const QByteArray &body, QStr
     const bool statusOk = post ? (status >= 200 && status <= 299) : status <= 399;
     if (reply->error() == QNetworkReply::NoError && statusOk)
         return true;
-    if (error != nullptr)
-        *error = formatHttpFailure(reply, body);
-    return false;
+    if (reply->error() == QNetworkReply::SslHandshakeFailedError) {
+        failure = OnlineFailureKind::UntrustedCertificate;
+        return fail(
+            QStringLiteral("the service's certificate is not trusted (%1)").arg(reply->errorString()));
+    }
+    failure = status > 0 ? OnlineFailureKind::Refused : OnlineFailureKind::Connection;
+    return fail(formatHttpFailure(reply, body));
 }
 
 QString formatHttpFailure(QNetworkReply *reply, const QByteArray &body)
 {
     const int status = httpStatusOf(reply);
-    const QString text = bodyStart(body, 800);
+    QString text = serviceMessage(body);
+    if (text.isEmpty())
+        text = bodyStart(body, 800);
     if (status <= 0) {
         if (!text.isEmpty())
             return text;
@@ -110,6 +152,24 @@ QJsonObject parseJsonObjectFromBody(const QByteArray &body, QString *error)
             *error += QStringLiteral(": ") + snippet;
     }
     return QJsonObject();
+}
+
+QString onlineFailureExplanation(OnlineFailureKind kind)
+{
+    switch (kind) {
+    case OnlineFailureKind::None:
+        break;
+    case OnlineFailureKind::Connection:
+        return QStringLiteral("Keyloom could not reach the online service.");
+    case OnlineFailureKind::UntrustedCertificate:
+        return QStringLiteral("The online service's certificate is not trusted, so Keyloom did not connect: "
+                              "the connection may be intercepted. Try another network.");
+    case OnlineFailureKind::Refused:
+        return QStringLiteral("The online service refused the request.");
+    case OnlineFailureKind::UnusableAnswer:
+        return QStringLiteral("The online service sent an answer Keyloom cannot use.");
+    }
+    return QString();
 }
 
 bool jsonValuePresent(const QJsonValue &value)

@@ -14,6 +14,22 @@ class QNetworkReply;
 // Request and reply conventions shared by every request of the online
 // service client, and the tolerant JSON readers of its replies.
 
+// What a failed request met, for the words the student reads.
+enum class OnlineFailureKind {
+    None,                 // no failure, or one of the program's own (no identity, no exam)
+    Connection,           // no answer: no network, connection refused, host not found, time-out
+    UntrustedCertificate, // the service's certificate is not trusted: the connection may be intercepted
+    Refused,              // the service answered with an error status
+    UnusableAnswer,       // an answer that cannot be used: too large, not JSON, wrong types
+};
+
+// An answer is read only up to this size: one larger is cut off and fails.
+inline constexpr qint64 kMaxOnlineReplyBytes = 4 * 1024 * 1024;
+
+// Ends the reply as soon as it has brought more than kMaxOnlineReplyBytes;
+// isSuccessfulHttpResponse then reports it. Returns the reply.
+QNetworkReply *capOnlineReply(QNetworkReply *reply);
+
 // Endpoint address: the API base followed by the path ("/students/sync").
 QUrl onlineEndpointUrl(const char *path);
 
@@ -27,13 +43,20 @@ QNetworkRequest makeJsonPostRequest(const QUrl &url);
 QNetworkRequest makeAuthorizedGetRequest(const QUrl &url, const QString &token);
 
 // True for a reply without a network error whose status is 2xx (a POST) or
-// at most 399 (a GET); otherwise *error is the failure text.
-bool isSuccessfulHttpResponse(QNetworkReply *reply, const QByteArray &body, QString *error);
+// at most 399 (a GET); otherwise *error is the failure text and *kind what
+// it was. An answer cut off by capOnlineReply, and a certificate that is
+// not trusted, say so.
+bool isSuccessfulHttpResponse(QNetworkReply *reply, const QByteArray &body, QString *error,
+                              OnlineFailureKind *kind = nullptr);
 
-// "HTTP <status>: <body start>", "HTTP <status>", the body start without a
-// status, else the reply's error string. The body start is its first 800
-// bytes as UTF-8 up to a NUL byte, trimmed.
+// "HTTP <status>: <body text>", "HTTP <status>", the body text without a
+// status, else the reply's error string. The body text is the service's
+// message when the body is a JSON object with a "message" or "error" text,
+// else its first 800 bytes as UTF-8 up to a NUL byte, trimmed.
 QString formatHttpFailure(QNetworkReply *reply, const QByteArray &body);
+
+// The sentence that tells the student what failed (empty for None).
+QString onlineFailureExplanation(OnlineFailureKind kind);
 
 int httpStatusOf(QNetworkReply *reply);
 

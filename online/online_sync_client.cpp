@@ -17,7 +17,15 @@ namespace {
 const QString kIdentityError = QStringLiteral("unable to derive HWID, roll number, or student name");
 const QString kStudentSyncContext = QStringLiteral("students/sync");
 
-QString extractBearerToken(const QJsonObject &root)
+// What is kept of an answer stays far below the profile's read limit: a
+// token is a few hundred characters, a name or roll number a few dozen.
+// Longer ones are not taken.
+constexpr int kMaxBearerTokenChars = 4096;
+constexpr int kMaxIdentityTextChars = 256;
+
+// The sanitised token, empty when none; *tooLong when the first one found
+// was longer than may be kept.
+QString extractBearerToken(const QJsonObject &root, bool *tooLong)
 {
     const QJsonObject data = root.value(QStringLiteral("data")).toObject();
     const QJsonObject student = data.value(QStringLiteral("student")).toObject();
@@ -33,6 +41,10 @@ QString extractBearerToken(const QJsonObject &root)
         if (!value.isString())
             continue;
         const QString clean = onlineSanitizeBearerToken(value.toString());
+        if (clean.size() > kMaxBearerTokenChars) {
+            *tooLong = true;
+            return QString();
+        }
         if (!clean.isEmpty())
             return clean;
     }
@@ -41,7 +53,8 @@ QString extractBearerToken(const QJsonObject &root)
 
 QString identityText(const QJsonObject &object, const QStringList &keys)
 {
-    return firstPresentValue(object, keys).toString().trimmed();
+    const QString text = firstPresentValue(object, keys).toString().trimmed();
+    return text.size() > kMaxIdentityTextChars ? QString() : text;
 }
 
 } // namespace
@@ -164,8 +177,9 @@ void OnlineSyncClient::beginStudentSync()
     body.insert(QStringLiteral("name"), studentName);
     if (!mobile.trimmed().isEmpty())
         body.insert(QStringLiteral("mobile"), mobile.trimmed());
-    QNetworkReply *reply = networkManager->post(makeJsonPostRequest(onlineEndpointUrl("/students/sync")),
-                                                QJsonDocument(body).toJson(QJsonDocument::Compact));
+    QNetworkReply *reply =
+        capOnlineReply(networkManager->post(makeJsonPostRequest(onlineEndpointUrl("/students/sync")),
+                                            QJsonDocument(body).toJson(QJsonDocument::Compact)));
     connect(reply, &QNetworkReply::finished, this, [this, reply] { handleStudentSyncReply(reply); });
 }
 
@@ -179,18 +193,25 @@ void OnlineSyncClient::handleStudentSyncReply(QNetworkReply *reply)
         reply->deleteLater();
         const QByteArray body = reply->readAll();
         // Only a 2xx answer registers: a redirect is not followed.
-        if (!isSuccessfulHttpResponse(reply, body, &error)) {
-        } else {
+        if (isSuccessfulHttpResponse(reply, body, &error, &failureKind)) {
             root = parseJsonObjectFromBody(body, &error);
+            if (!error.isEmpty())
+                failureKind = OnlineFailureKind::UnusableAnswer;
         }
     }
     if (!error.isEmpty()) {
         finishStudentSyncFailure(kStudentSyncContext, error);
         return;
     }
-    const QString token = extractBearerToken(root);
+    bool tooLong = false;
+    const QString token = extractBearerToken(root, &tooLong);
     if (token.isEmpty()) {
-        finishStudentSyncFailure(kStudentSyncContext, QStringLiteral("missing bearer token in response"));
+        failureKind = OnlineFailureKind::UnusableAnswer;
+        finishStudentSyncFailure(kStudentSyncContext,
+                                 tooLong
+                                     ? QStringLiteral("bearer token longer than %1 characters in response")
+                                           .arg(kMaxBearerTokenChars)
+                                     : QStringLiteral("missing bearer token in response"));
         return;
     }
     onlineProfileSaveAuthToken(token);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "online/online_service_http.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -53,6 +55,11 @@ public:
     static double metricValue(const QHash<QString, QVariant> &result, const QStringList &keys,
                               double fallback);
 
+    // What the reported failure met (None before one, and for the program's
+    // own failures); read by a receiver of a failure signal, while the
+    // client still lives.
+    OnlineFailureKind lastFailureKind() const { return failureKind; }
+
 signals:
     void rankingDataReceived(const QVariantMap &rankingData);
     void rankingSyncFailed(const QString &errorMsg);
@@ -97,5 +104,6 @@ private:
     QString language;
     int continuation = ContinueResultUpload;
     bool unauthorizedRetryUsed = false;
+    OnlineFailureKind failureKind = OnlineFailureKind::None;
     QNetworkAccessManager *networkManager = nullptr;
 };

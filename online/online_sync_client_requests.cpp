@@ -96,7 +96,7 @@ void OnlineSyncClient::beginExerciseListFetch(const QString &token)
     qInfo().noquote() << "[OnlineExerciseForensic] http_method: GET request_url:"
                       << url.toString(QUrl::FullyEncoded)
                       << "authorization_header:" << onlineTokenForLog(clean);
-    QNetworkReply *reply = networkManager->get(makeAuthorizedGetRequest(url, clean));
+    QNetworkReply *reply = capOnlineReply(networkManager->get(makeAuthorizedGetRequest(url, clean)));
     connect(reply, &QNetworkReply::finished, this, [this, reply] { handleExerciseListReply(reply); });
 }
 
@@ -109,7 +109,7 @@ void OnlineSyncClient::handleExerciseListReply(QNetworkReply *reply)
                       << "response_network_error_code:" << int(reply->error())
                       << "response_size_bytes:" << body.size();
     QString error;
-    if (!isSuccessfulHttpResponse(reply, body, &error)) {
+    if (!isSuccessfulHttpResponse(reply, body, &error, &failureKind)) {
         if (tryRecoverFromUnauthorized(reply, purpose))
             return;
         failExerciseRequest(error);
@@ -117,6 +117,7 @@ void OnlineSyncClient::handleExerciseListReply(QNetworkReply *reply)
     }
     const QJsonObject root = parseJsonObjectFromBody(body, &error);
     if (!error.isEmpty()) {
+        failureKind = OnlineFailureKind::UnusableAnswer;
         failExerciseRequest(error);
         return;
     }
@@ -171,7 +172,7 @@ void OnlineSyncClient::beginDailyRankingFetch(const QString &token)
     query.addQueryItem(QStringLiteral("exam_name"), examName);
     query.addQueryItem(QStringLiteral("test_series_code"), examName);
     url.setQuery(query);
-    QNetworkReply *reply = networkManager->get(makeAuthorizedGetRequest(url, clean));
+    QNetworkReply *reply = capOnlineReply(networkManager->get(makeAuthorizedGetRequest(url, clean)));
     connect(reply, &QNetworkReply::finished, this, [this, reply] { handleDailyRankingReply(reply); });
 }
 
@@ -180,7 +181,7 @@ void OnlineSyncClient::handleDailyRankingReply(QNetworkReply *reply)
     reply->deleteLater();
     const QByteArray body = reply->readAll();
     QString error;
-    if (!isSuccessfulHttpResponse(reply, body, &error)) {
+    if (!isSuccessfulHttpResponse(reply, body, &error, &failureKind)) {
         if (!tryRecoverFromUnauthorized(reply, ContinueDailyRanking))
             finishRankingFailed(error);
         return;
@@ -189,6 +190,8 @@ void OnlineSyncClient::handleDailyRankingReply(QNetworkReply *reply)
     qDebug().noquote() << "[OnlineSyncClient] Ranking GET:" << reply->url().path() << "exam key:" << examName
                        << "response_size_bytes:" << body.size();
     const QJsonObject root = parseJsonObjectFromBody(body, &error);
+    if (!error.isEmpty() || root.isEmpty())
+        failureKind = OnlineFailureKind::UnusableAnswer;
     if (!error.isEmpty()) {
         finishRankingFailed(error);
         return;
@@ -217,7 +220,8 @@ void OnlineSyncClient::beginResultUpload(const QString &token)
                       << "language=" + body.value(QStringLiteral("language")).toString();
     QNetworkRequest request = makeJsonPostRequest(onlineEndpointUrl("/results/upload"));
     request.setRawHeader("Authorization", "Bearer " + clean.toLatin1());
-    QNetworkReply *reply = networkManager->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    QNetworkReply *reply =
+        capOnlineReply(networkManager->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)));
     connect(reply, &QNetworkReply::finished, this,
             [this, reply, clean] { handleResultUploadReply(reply, clean); });
 }
@@ -227,7 +231,7 @@ void OnlineSyncClient::handleResultUploadReply(QNetworkReply *reply, const QStri
     reply->deleteLater();
     const QByteArray body = reply->readAll();
     QString error;
-    if (isSuccessfulHttpResponse(reply, body, &error)) {
+    if (isSuccessfulHttpResponse(reply, body, &error, &failureKind)) {
         onlineProfileSaveAuthToken(token);
         beginDailyRankingFetch(token);
         return;

@@ -22,6 +22,12 @@ inline const QString kUploadNetSpeed = QStringLiteral("upload_net_speed");
 inline const QString kUploadGrossSpeed = QStringLiteral("upload_gross_speed");
 inline const QString kUploadAccuracy = QStringLiteral("upload_accuracy");
 inline const QString kUploadMarks = QStringLiteral("upload_marks");
+// The words typed and typed right, as the sheet that counts words shows
+// them: the DSSSB sheet its gross and net words (strokes / 5, a Kruti Dev
+// glyph one stroke), any other tab the RSSB LDC sheet's typed and right
+// words.
+inline const QString kUploadTypedWords = QStringLiteral("upload_typed_words");
+inline const QString kUploadRightWords = QStringLiteral("upload_right_words");
 inline const QString kOnlineResultMethodTab = QStringLiteral("online_result_method_tab");
 inline const QString kOnlineScoringMethod = QStringLiteral("online_scoring_method");
 

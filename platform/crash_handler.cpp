@@ -2,6 +2,7 @@
 
 #include "platform/process_info.h"
 #include "platform/signal_safe_text.h"
+#include "platform/write_all.h"
 
 #include <atomic>
 #include <cerrno>
@@ -173,7 +174,7 @@ void copy_file_to(const char *path, int fd)
         const ssize_t n = ::read(in, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0 || !KeyloomSignalSafeWrite(fd, buffer, static_cast<size_t>(n)))
+        if (n <= 0 || !KeyloomWriteAll(fd, buffer, static_cast<size_t>(n)))
             break;
     }
     ::close(in);
@@ -253,7 +254,7 @@ bool KeyloomWriteCrashRecord(int fd, const KeyloomCrashInfo &info)
         .text(" tid=")
         .decimal(info.threadId)
         .text("\n\nbacktrace:\n");
-    if (!KeyloomSignalSafeWrite(fd, line.data(), line.size()))
+    if (!KeyloomWriteAll(fd, line.data(), line.size()))
         return false;
 
     void *frames[kMaxFrames];
@@ -261,7 +262,7 @@ bool KeyloomWriteCrashRecord(int fd, const KeyloomCrashInfo &info)
     ::backtrace_symbols_fd(frames, count, fd);
 
     const char kMapsTitle[] = "\nmemory map:\n";
-    KeyloomSignalSafeWrite(fd, kMapsTitle, sizeof kMapsTitle - 1);
+    KeyloomWriteAll(fd, kMapsTitle, sizeof kMapsTitle - 1);
     copy_file_to("/proc/self/maps", fd);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "platform/data_protection.h"
 
 #include "platform/known_folders.h"
+#include "platform/write_all.h"
 
 #include <QFile>
 #include <algorithm>
@@ -22,6 +23,7 @@ using keyloom_data_protection::kTagSize;
 const char kProductFolder[] = "Keyloom";
 const char kKeyFolder[] = "protect";
 const char kKeyFile[] = "user.key";
+const char kKeyAside[] = "user.key.corrupt.bak";
 
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
@@ -84,20 +86,6 @@ bool read_exactly(int fd, unsigned char *out, size_t size)
     return true;
 }
 
-bool write_exactly(int fd, const unsigned char *data, size_t size)
-{
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // Opens the key folder without following a link; it must be ours.
 int open_key_folder(bool mayCreate)
 {
@@ -128,26 +116,39 @@ int open_key_folder(bool mayCreate)
     return fd;
 }
 
+enum class KeyFile {
+    Read,    // the key was read
+    Missing, // nothing stands at the key's name
+    Foreign, // a file of another user: never touched
+    Damaged, // anything else of this user: empty, short, long, a FIFO, a folder, a link, unreadable
+};
+
 // A key file counts only as a regular file of ours holding exactly the key.
-bool read_key_file(int folderFd, UserKey *key, bool *missing)
+KeyFile read_key_file(int folderFd, UserKey *key)
 {
-    *missing = false;
-    // O_NONBLOCK: a FIFO in the key's place must not hold the open for ever;
-    // it is refused below like anything that is not a regular file.
-    const FileDescriptor fd(::openat(folderFd, kKeyFile, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (fd.get() < 0) {
-        *missing = (errno == ENOENT);
-        return false;
-    }
     struct stat st
     {
     };
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
-        st.st_size != kKeySize)
-        return false;
+    if (::fstatat(folderFd, kKeyFile, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? KeyFile::Missing : KeyFile::Damaged;
+    if (st.st_uid != ::geteuid())
+        return KeyFile::Foreign;
+    // A key of ours that we cannot read is ours to read again (its mode is
+    // set below in any case).
+    if (S_ISREG(st.st_mode) && (st.st_mode & S_IRUSR) == 0)
+        ::fchmodat(folderFd, kKeyFile, 0600, 0);
+    // O_NONBLOCK: a FIFO in the key's place must not hold the open for ever;
+    // it is refused below like anything that is not a regular file.
+    const FileDescriptor fd(::openat(folderFd, kKeyFile, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0)
+        return errno == ENOENT ? KeyFile::Missing : KeyFile::Damaged;
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != kKeySize)
+        return KeyFile::Damaged;
+    if (st.st_uid != ::geteuid())
+        return KeyFile::Foreign;
     if ((st.st_mode & 07777) != 0600 && ::fchmod(fd.get(), 0600) != 0)
-        return false;
-    return read_exactly(fd.get(), key->bytes, kKeySize);
+        return KeyFile::Damaged;
+    return read_exactly(fd.get(), key->bytes, kKeySize) ? KeyFile::Read : KeyFile::Damaged;
 }
 
 // The new key is written completely under a private name and then linked to
@@ -166,7 +167,7 @@ bool create_key_file(int folderFd)
             ::openat(folderFd, tmpName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (fd.get() < 0)
             return false;
-        written = write_exactly(fd.get(), fresh.bytes, kKeySize) && ::fsync(fd.get()) == 0;
+        written = KeyloomWriteAll(fd.get(), fresh.bytes, kKeySize) && ::fsync(fd.get()) == 0;
     }
     bool linked = false;
     if (written)
@@ -177,19 +178,39 @@ bool create_key_file(int folderFd)
     return linked;
 }
 
-bool load_user_key(UserKey *key, bool mayCreate)
+// Moves a damaged key aside (whatever it is, never opening it), replacing an
+// earlier one kept there, so that a new key can be made.
+bool move_damaged_key_aside(int folderFd)
+{
+    if (::unlinkat(folderFd, kKeyAside, 0) != 0 && errno == EISDIR)
+        ::unlinkat(folderFd, kKeyAside, AT_REMOVEDIR);
+    return ::renameat(folderFd, kKeyFile, folderFd, kKeyAside) == 0;
+}
+
+// The key, made when missing and renewed when damaged (only when a key may be
+// made); *renewed tells that a damaged key was replaced.
+bool load_user_key(UserKey *key, bool mayCreate, bool *renewed = nullptr)
 {
     const FileDescriptor folder(open_key_folder(mayCreate));
     if (folder.get() < 0)
         return false;
-    bool missing = false;
-    if (read_key_file(folder.get(), key, &missing))
+    const KeyFile found = read_key_file(folder.get(), key);
+    if (found == KeyFile::Read)
         return true;
-    // A damaged key is never replaced: that would lose every blob sealed under it.
-    if (!missing || !mayCreate || !create_key_file(folder.get()))
+    if (!mayCreate || found == KeyFile::Foreign)
+        return false;
+    // A damaged key opens nothing any more: it is kept aside, and a new key
+    // lets the program seal again (what the old one sealed is lost either way).
+    if (found == KeyFile::Damaged) {
+        if (!move_damaged_key_aside(folder.get()))
+            return false;
+        if (renewed)
+            *renewed = true;
+    }
+    if (!create_key_file(folder.get()))
         return false;
     // Read back whichever key won, ours or a concurrent process's.
-    return read_key_file(folder.get(), key, &missing);
+    return read_key_file(folder.get(), key) == KeyFile::Read;
 }
 
 QByteArray read_trimmed(const char *path)
@@ -308,6 +329,23 @@ bool KeyloomProtectForCurrentUser(const QByteArray &plain, const QByteArray &ent
         return false;
     return keyloom_data_protection::seal(key.bytes, keyloom_data_protection::machineId(), entropy, plain,
                                          blob);
+}
+
+KeyloomProtectionKeyCheck KeyloomRenewDamagedProtectionKey()
+{
+    UserKey key;
+    {
+        const FileDescriptor folder(open_key_folder(false));
+        if (folder.get() < 0)
+            return KeyloomProtectionKeyCheck::Unchanged; // nothing made yet, or no folder to hold one
+        const KeyFile found = read_key_file(folder.get(), &key);
+        if (found != KeyFile::Damaged)
+            return KeyloomProtectionKeyCheck::Unchanged;
+    }
+    bool renewed = false;
+    if (!load_user_key(&key, true, &renewed))
+        return KeyloomProtectionKeyCheck::Failed;
+    return renewed ? KeyloomProtectionKeyCheck::Renewed : KeyloomProtectionKeyCheck::Unchanged;
 }
 
 bool KeyloomUnprotectForCurrentUser(const QByteArray &blob, const QByteArray &entropy, QByteArray *plain)

@@ -14,10 +14,6 @@ extern char **environ;
 
 namespace {
 
-// pkexec's own exit codes when the program never ran.
-constexpr int kLauncherDismissed = 126;
-constexpr int kLauncherNotAuthorised = 127;
-
 std::uint32_t errorFromErrno(int err)
 {
     switch (err) {
@@ -68,22 +64,32 @@ pid_t spawn(const QStringList &command, const QString &folder, int &error)
     return error == 0 ? pid : -1;
 }
 
+bool uses_launcher(const KeyloomElevatedStartRequest &request)
+{
+    if (request.elevation == KeyloomElevation::Automatic)
+        return ::access(QFile::encodeName(request.writableFolder).constData(), W_OK) != 0;
+    return request.elevation == KeyloomElevation::Launcher;
+}
+
+pid_t spawn_request(const KeyloomElevatedStartRequest &request, bool useLauncher, int &error)
+{
+    QStringList command;
+    if (useLauncher)
+        command << request.launcher;
+    command << request.program << request.arguments;
+    return spawn(command, request.workingFolder, error);
+}
+
 } // namespace
 
 KeyloomElevatedStartResult KeyloomStartElevatedWin32(const KeyloomElevatedStartRequest &request)
 {
     KeyloomElevatedStartResult result;
-    bool useLauncher = request.elevation == KeyloomElevation::Launcher;
-    if (request.elevation == KeyloomElevation::Automatic)
-        useLauncher = ::access(QFile::encodeName(request.writableFolder).constData(), W_OK) != 0;
+    const bool useLauncher = uses_launcher(request);
     result.elevated = useLauncher;
 
-    QStringList command;
-    if (useLauncher)
-        command << request.launcher;
-    command << request.program << request.arguments;
     int error = 0;
-    const pid_t pid = spawn(command, request.workingFolder, error);
+    const pid_t pid = spawn_request(request, useLauncher, error);
     if (pid < 0) {
         result.error = errorFromErrno(error);
         return result;
@@ -102,9 +108,9 @@ KeyloomElevatedStartResult KeyloomStartElevatedWin32(const KeyloomElevatedStartR
         int status = 0;
         const pid_t done = ::waitpid(pid, &status, WNOHANG);
         if (done == pid) {
-            if (WIFEXITED(status) && WEXITSTATUS(status) == kLauncherDismissed)
+            if (WIFEXITED(status) && WEXITSTATUS(status) == kKeyloomLauncherDismissed)
                 result.error = kKeyloomErrorCancelled;
-            else if (WIFEXITED(status) && WEXITSTATUS(status) == kLauncherNotAuthorised)
+            else if (WIFEXITED(status) && WEXITSTATUS(status) == kKeyloomLauncherNotAuthorised)
                 result.error = 5;
             else
                 result.started = true; // the program ran and has already finished
@@ -121,6 +127,27 @@ KeyloomElevatedStartResult KeyloomStartElevatedWin32(const KeyloomElevatedStartR
             return result;
         }
         QThread::msleep(25);
+    }
+}
+
+int KeyloomRunElevatedWin32(const KeyloomElevatedStartRequest &request)
+{
+    int error = 0;
+    const pid_t pid = spawn_request(request, uses_launcher(request), error);
+    if (pid < 0)
+        return -1;
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        int status = 0;
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (done < 0 && errno != EINTR)
+            return -1;
+        if (waited.elapsed() > request.consentTimeoutMs)
+            return -1;
+        QThread::msleep(10);
     }
 }
 

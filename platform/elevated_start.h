@@ -32,12 +32,23 @@ struct KeyloomElevatedStartResult
     std::uint32_t error = 0; // Windows error code: 1223 declined, 5 not authorised, 2 not found
 };
 
+// pkexec's own exit codes when the program never ran.
+constexpr int kKeyloomLauncherDismissed = 126;
+constexpr int kKeyloomLauncherNotAuthorised = 127;
+
 constexpr std::uint32_t kKeyloomErrorCancelled = 1223;
 constexpr std::uint32_t kKeyloomErrorTimeout = 1460;
 
 // Returns once the program runs (for the launcher: once the launcher has become the
 // program after consent) or has failed to start. The program is not waited for.
 KeyloomElevatedStartResult KeyloomStartElevatedWin32(const KeyloomElevatedStartRequest &request);
+
+// Starts the program the same way and waits for its end, for at most
+// `request.consentTimeoutMs` in all (a program still running then is left
+// to run). Its exit code; -1 when it did not start, did not end in time or
+// was ended by a signal. Through the launcher, a dismissed or refused
+// consent ends with the launcher's own codes (above).
+int KeyloomRunElevatedWin32(const KeyloomElevatedStartRequest &request);
 
 // The system's text for the error codes the start reports; empty when none is known.
 QString KeyloomErrorMessageTextWin32(std::uint32_t code);

@@ -1,8 +1,5 @@
 #include "platform/signal_safe_text.h"
 
-#include <cerrno>
-#include <unistd.h>
-
 KeyloomSignalSafeText::KeyloomSignalSafeText(char *buffer, std::size_t capacity)
     : m_buffer(buffer), m_capacity(capacity)
 {
@@ -56,18 +53,4 @@ KeyloomSignalSafeText &KeyloomSignalSafeText::decimal(unsigned long long value, 
 KeyloomSignalSafeText &KeyloomSignalSafeText::hex(unsigned long long value, int width)
 {
     return digits(value, 16, width);
-}
-
-bool KeyloomSignalSafeWrite(int fd, const char *data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
 }

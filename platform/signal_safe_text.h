@@ -30,6 +30,3 @@ private:
     std::size_t m_size = 0;
     bool m_truncated = false;
 };
-
-// Writes all of data to fd (retrying short writes); async-signal-safe.
-bool KeyloomSignalSafeWrite(int fd, const char *data, std::size_t size);

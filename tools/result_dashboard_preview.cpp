@@ -1,6 +1,7 @@
 // Shows the result dashboard of a computed result, to look at it by hand:
 //   result_dashboard_preview REFERENCE_FILE [--typed TYPED_FILE] [--mistakes]
 //       [--language english|hindi] [--tab NAME] [--open breakdown|comparison|guide] [--online]
+//       [--elapsed SECONDS]
 // --online shows it as after an online live test, locked under its exit gate.
 // Without --typed the reference itself is "typed"; --mistakes makes a typo, a
 // skipped word, an extra word and a case slip in every ten words.
@@ -79,10 +80,10 @@ int main(int argc, char *argv[])
     const QString tab = option(QStringLiteral("--tab"), QStringLiteral("SSC"));
     const QString open = option(QStringLiteral("--open"), QString());
     if (all.isEmpty()) {
-        std::fprintf(
-            stderr,
-            "usage: result_dashboard_preview REFERENCE_FILE [--typed FILE] [--mistakes] "
-            "[--language english|hindi] [--tab NAME] [--open breakdown|comparison|guide] [--online]\n");
+        std::fprintf(stderr,
+                     "usage: result_dashboard_preview REFERENCE_FILE [--typed FILE] [--mistakes] "
+                     "[--language english|hindi] [--tab NAME] [--open breakdown|comparison|guide] [--online] "
+                     "[--elapsed SECONDS]\n");
         return 2;
     }
 
@@ -101,7 +102,7 @@ int main(int argc, char *argv[])
     typedWords = typedWords.mid(0, typedWords.size() * 4 / 5);
     typed = typedWords.join(QLatin1Char(' '));
 
-    const double elapsed = 600;
+    const double elapsed = option(QStringLiteral("--elapsed"), QStringLiteral("600")).toDouble();
     const TypingEvaluationResult result =
         TypingEngineUI::evaluate(referenceWords.join(QLatin1Char(' ')).toUtf8().toStdString(),
                                  typed.toUtf8().toStdString(), elapsed / 60, EvaluationLanguage::English);

@@ -1,6 +1,7 @@
 #include "engine/alignment/alignment_limits.h"
 
 #include "engine/alignment/pre_dp_window_manager.h"
+#include "engine/text/whitespace.h"
 
 #include <algorithm>
 
@@ -33,13 +34,23 @@ std::uint64_t long_word_comparison_cost(const WordStats &a, const WordStats &b)
     return a.longWordBytes * b.longWordBytes + shortA * b.longWordBytes + a.longWordBytes * shortB;
 }
 
+bool is_word_separator(char c)
+{
+    return engine_text::is_ascii_whitespace_byte(static_cast<unsigned char>(c));
+}
+
+bool is_continuation_byte(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
 // Words as the alignment splits them: runs of bytes between ASCII whitespace.
 WordStats word_stats(const std::string &text)
 {
     WordStats stats;
     std::size_t length = 0;
     for (const char c : text) {
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
+        if (is_word_separator(c)) {
             if (length > 0)
                 count_word(stats, length);
             length = 0;
@@ -54,10 +65,36 @@ WordStats word_stats(const std::string &text)
 
 } // namespace
 
+std::string cut_overlong_typed_words(const std::string &typed)
+{
+    std::string cut;
+    std::size_t copiedTo = 0;  // bytes before this index are in `cut` (or left out)
+    std::size_t wordStart = 0; // of the word under way
+    bool cutting = false;      // the word under way is past its cut
+    for (std::size_t i = 0; i <= typed.size(); ++i) {
+        if (i == typed.size() || is_word_separator(typed[i])) {
+            if (cutting)
+                copiedTo = i;
+            cutting = false;
+            wordStart = i + 1;
+            continue;
+        }
+        // The first byte past the bound that begins a code point ends the kept part.
+        if (!cutting && i - wordStart > kMaxAlignedWordBytes && !is_continuation_byte(typed[i])) {
+            cut.append(typed, copiedTo, i - copiedTo);
+            cutting = true;
+        }
+    }
+    if (copiedTo == 0)
+        return typed;
+    cut.append(typed, copiedTo, std::string::npos);
+    return cut;
+}
+
 std::string alignment_input_refusal(const std::string &reference, const std::string &typed, bool keepReached)
 {
     const WordStats typedStats = word_stats(typed);
-    if (typedStats.longest > kMaxAlignedWordBytes)
+    if (typedStats.longest > kMaxCutTypedWordBytes)
         return "The typed text holds a word of " + std::to_string(typedStats.longest) +
                " bytes; words longer than " + std::to_string(kMaxAlignedWordBytes) +
                " bytes cannot be evaluated.";

@@ -26,8 +26,21 @@ inline constexpr std::size_t kMaxAlignedWordBytes = 4096;
 inline constexpr std::size_t kLongWordBytes = 64;
 inline constexpr std::uint64_t kMaxLongWordComparisonCost = 200000000;
 
+// A typed word longer than kMaxAlignedWordBytes (a key held down) loses no
+// test: it is cut to its first code points past that length, which no
+// passage word can equal, so it is scored as one wrong word. A cut word is
+// at most this long (its last code point may take four bytes).
+inline constexpr std::size_t kMaxCutTypedWordBytes = kMaxAlignedWordBytes + 4;
+
+// The typed text with every word longer than kMaxAlignedWordBytes cut as
+// said above; words are split as the alignment splits them. Reads each byte
+// once and copies no more than it keeps; the text itself when no word is cut.
+std::string cut_overlong_typed_words(const std::string &typed);
+
 // Why the texts cannot be evaluated, as a sentence for the user, or an empty
 // text when they can. Cheap: it counts words, it aligns nothing. The window
-// is the one the evaluation will align (`keepReached` on the fair path).
+// is the one the evaluation will align (`keepReached` on the fair path). The
+// typed text is the one the evaluation aligns, its long words already cut: a
+// word longer than a cut one is refused.
 std::string alignment_input_refusal(const std::string &reference, const std::string &typed,
                                     bool keepReached = false);

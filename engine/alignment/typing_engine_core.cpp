@@ -538,18 +538,6 @@ bool TypingEngineCore::_is_dropped_prefix_skew_match(int i, int j) const
     return DiagonalGate<NormalisedWords>(words).droppedPrefixSkewMatch(i, j);
 }
 
-bool TypingEngineCore::_is_short_word_rescue_match(int i, int j) const
-{
-    NormalisedWords words(ref_words, typed_words);
-    return DiagonalGate<NormalisedWords>(words).shortWordRescueMatch(i, j);
-}
-
-bool TypingEngineCore::_triple_window_ok(int a, int b) const
-{
-    NormalisedWords words(ref_words, typed_words);
-    return DiagonalGate<NormalisedWords>(words).tripleWindowOk(a, b);
-}
-
 bool TypingEngineCore::_is_part_of_triple_match(int i, int j) const
 {
     NormalisedWords words(ref_words, typed_words);

@@ -94,9 +94,7 @@ public:
 
     bool _diagonal_allowed(int i, int j, int baseline) const;
     bool _is_dropped_prefix_skew_match(int i, int j) const;
-    bool _is_short_word_rescue_match(int i, int j) const;
     bool _is_part_of_triple_match(int i, int j) const;
-    bool _triple_window_ok(int a, int b) const;
     bool _skew_baseline_resync_trigger(int i, int j) const;
     int skew_baseline_at(int row, int col) const;
 

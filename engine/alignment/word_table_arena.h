@@ -4,8 +4,8 @@
 #include <memory>
 
 // Memory for the word table (the DP's cost and op matrices). The table is
-// the one large block an evaluation writes, and on first touch every 4 KiB
-// page of it used to fault separately: most of the time of the first
+// the one large block an evaluation writes, and in ordinary 4 KiB pages
+// each page faults separately on first touch: most of the time of the first
 // evaluation in a process. Large blocks are mapped in huge pages where the
 // system gives them, populated in one call, and kept for the next
 // evaluation, so the first test costs about what the next ones do.

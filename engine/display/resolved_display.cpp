@@ -13,73 +13,43 @@
 namespace {
 
 using ErrorTag = ScoringPolicy::ErrorTag;
+using Tier = ScoringPolicy::PairPenaltyTier;
 
-bool equals_any(const QString &text, std::initializer_list<const char *> values)
+QString penalty_tier_text(Tier tier)
 {
-    for (const char *value : values) {
-        if (text == QLatin1String(value))
-            return true;
-    }
-    return false;
-}
-
-bool contains_any(const QString &text, std::initializer_list<const char *> parts)
-{
-    for (const char *part : parts) {
-        if (text.contains(QLatin1String(part)))
-            return true;
-    }
-    return false;
-}
-
-QString penalty_tier_from_etype_norm(const QString &et)
-{
-    if (et == QLatin1String("correct"))
+    if (tier == Tier::NoPenalty)
         return QStringLiteral("Correct");
-    return resolved_display_detail::hindi_penalty_label_from_etype_norm(et) == QLatin1String("Half Error")
-               ? QStringLiteral("Half")
-               : QStringLiteral("Full");
+    return ScoringPolicy::is_half_penalty_tier(tier) ? QStringLiteral("Half") : QStringLiteral("Full");
 }
 
-// The exact etype spellings that both the display kind and the English
-// category accept, as display kinds; empty for any other etype.
-QString kind_from_exact_etype_norm(const QString &et)
+QString hindi_penalty_label(Tier tier)
 {
-    if (equals_any(et, {"e", "s", "spell", "spelling"}))
-        return QStringLiteral("Spelling");
-    if (equals_any(et, {"c", "cap", "capitalization"}))
-        return QStringLiteral("Capitalization");
-    if (equals_any(et, {"o", "omit", "omission"}))
-        return QStringLiteral("Omission");
-    if (equals_any(et, {"a", "add", "addition"}))
-        return QStringLiteral("Addition");
-    if (equals_any(et, {"sub", "substitute", "substitution"}))
-        return QStringLiteral("Substitution");
-    if (equals_any(et, {"p", "sp", "space", "spacing"}))
-        return QStringLiteral("Spacing");
-    return QString();
-}
-
-QString display_kind_from_etype_norm(const QString &et)
-{
-    const QString exact = kind_from_exact_etype_norm(et);
-    if (!exact.isEmpty())
-        return exact;
-    if (et == QLatin1String("correct"))
+    if (tier == Tier::NoPenalty)
         return QStringLiteral("Correct");
-    if (et.contains(QLatin1String("omit")))
-        return QStringLiteral("Omission");
-    if (et.contains(QLatin1String("addition")))
-        return QStringLiteral("Addition");
-    if (et.contains(QLatin1String("substitut")))
-        return QStringLiteral("Substitution");
-    if (et.contains(QLatin1String("spell")))
+    return ScoringPolicy::is_half_penalty_tier(tier) ? QStringLiteral("Half Error")
+                                                     : QStringLiteral("Full Error");
+}
+
+QString display_kind_of(ErrorTag kind)
+{
+    switch (kind) {
+    case ErrorTag::Spelling:
         return QStringLiteral("Spelling");
-    if (et.contains(QLatin1String("capital")))
+    case ErrorTag::Capitalization:
         return QStringLiteral("Capitalization");
-    if (et.contains(QLatin1String("spac")))
+    case ErrorTag::Omission:
+        return QStringLiteral("Omission");
+    case ErrorTag::Addition:
+        return QStringLiteral("Addition");
+    case ErrorTag::Substitution:
+        return QStringLiteral("Substitution");
+    case ErrorTag::Spacing:
         return QStringLiteral("Spacing");
-    return QStringLiteral("Other");
+    case ErrorTag::Correct:
+        return QStringLiteral("Correct");
+    default:
+        return QStringLiteral("Other");
+    }
 }
 
 QString english_category_from_error_tag(ErrorTag tag)
@@ -110,19 +80,18 @@ QString english_category_from_error_tag(ErrorTag tag)
     return QStringLiteral("Substitution");
 }
 
-QString english_category_from_etype_norm(const QString &et)
+// The label of a row without a word pair: its kind's, or the title case of
+// its type for a type of no kind of its own ("Soft Resync").
+QString english_category_from_etype(const QString &et, ErrorTag kind)
 {
-    const QString exact = kind_from_exact_etype_norm(et);
-    if (!exact.isEmpty()) {
-        // The three half-error kinds read as errors in the English list.
-        const bool halfKind = equals_any(exact, {"Spelling", "Capitalization", "Spacing"});
-        return halfKind ? exact + QStringLiteral(" Error") : exact;
+    switch (kind) {
+    case ErrorTag::None:
+    case ErrorTag::SkippedByJump:
+    case ErrorTag::NotTyped:
+        break;
+    default:
+        return english_category_from_error_tag(kind);
     }
-    if (et == QLatin1String("correct"))
-        return QStringLiteral("Correct");
-    if (et == QLatin1String("unreached"))
-        return QStringLiteral("Unreached");
-
     QString spaced = et;
     spaced.replace(QLatin1Char('_'), QLatin1Char(' '));
     QStringList pieces = spaced.split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -133,26 +102,33 @@ QString english_category_from_etype_norm(const QString &et)
     return pieces.join(QLatin1Char(' '));
 }
 
-QString paragraph_layout_from_etype_norm(const QString &et)
+QString paragraph_layout_of(ErrorTag kind)
 {
-    if (et == QLatin1String("correct"))
+    switch (kind) {
+    case ErrorTag::Correct:
         return QStringLiteral("correct");
-    if (contains_any(et, {"spell", "capital", "spac"}))
+    case ErrorTag::Spacing:
+    case ErrorTag::Capitalization:
+    case ErrorTag::Spelling:
         return QStringLiteral("half_correction");
-    if (is_alignment_omission_row(et) || et.contains(QLatin1String("omit")))
+    case ErrorTag::Omission:
         return QStringLiteral("omission_ref");
-    if (et.contains(QLatin1String("addition")))
+    case ErrorTag::Addition:
         return QStringLiteral("addition_typed");
-    if (equals_any(et, {"skipped_by_jump", "soft_resync", "unreached", "not_typed"}))
+    case ErrorTag::Unreached:
+    case ErrorTag::SkippedByJump:
+    case ErrorTag::NotTyped:
         return QStringLiteral("none");
-    return QStringLiteral("substitution_pair");
+    default:
+        return QStringLiteral("substitution_pair");
+    }
 }
 
-QString visibility_from_etype_norm(const QString &et)
+QString visibility_of(ErrorTag kind)
 {
-    if (equals_any(et, {"skipped_by_jump", "soft_resync"}))
+    if (kind == ErrorTag::SkippedByJump)
         return QStringLiteral("SkippedByJump");
-    if (equals_any(et, {"unreached", "not_typed"}))
+    if (kind == ErrorTag::Unreached || kind == ErrorTag::NotTyped)
         return QStringLiteral("Unreached");
     return QStringLiteral("Show");
 }
@@ -172,12 +148,10 @@ bool is_punctuation_slip(const std::string &reference, const std::string &typed,
            withoutPunctuation(reference) == withoutPunctuation(typed);
 }
 
-void show_as_kind(ResolvedRowDisplay *record, const QString &kind, const QString &englishLabel)
+void set_tier(ResolvedRowDisplay *record, Tier tier)
 {
-    record->penalty_tier = QStringLiteral("Half");
-    record->hindi_penalty_label = QStringLiteral("Half Error");
-    record->display_kind = kind;
-    record->english_category_label = englishLabel;
+    record->penalty_tier = penalty_tier_text(tier);
+    record->hindi_penalty_label = hindi_penalty_label(tier);
 }
 
 void refresh_error_table_visibility(ResolvedRowDisplay *record)
@@ -216,19 +190,7 @@ ResolvedRowDisplay::~ResolvedRowDisplay() = default;
 
 QString resolved_display_detail::hindi_penalty_label_from_etype_norm(const QString &et)
 {
-    if (et == QLatin1String("correct"))
-        return QStringLiteral("Correct");
-    if (equals_any(et,
-                   {"o", "omit", "omission", "a", "add", "addition", "sub", "substitute", "substitution"}))
-        return QStringLiteral("Full Error");
-    if (equals_any(
-            et, {"e", "s", "spell", "spelling", "c", "cap", "capitalization", "p", "sp", "space", "spacing"}))
-        return QStringLiteral("Half Error");
-    if (contains_any(et, {"omit", "addition", "substitut"}))
-        return QStringLiteral("Full Error");
-    if (contains_any(et, {"spell", "capital", "spac"}))
-        return QStringLiteral("Half Error");
-    return QStringLiteral("Full Error");
+    return hindi_penalty_label(ScoringPolicy::tier_for_tag(row_kind_of_etype(et)));
 }
 
 ResolvedRowDisplay resolve_display_from_presentation_row(const std::string &referenceWord,
@@ -238,106 +200,96 @@ ResolvedRowDisplay resolve_display_from_presentation_row(const std::string &refe
 {
     ResolvedRowDisplay record;
     const QString et = normalize_alignment_error_type(QString::fromStdString(etype));
+    const ErrorTag own = row_kind_of_etype(etype);
     const bool hasBothWords = !referenceWord.empty() && !typedWord.empty();
+    const ErrorTag pairTag =
+        hasBothWords ? ScoringPolicy::get_tag_from_pair(referenceWord, typedWord, language) : ErrorTag::None;
+    // A row judged by its words shows its pair's kind: "quick" typed "quikc"
+    // on a substitution row is a half spelling slip, and shown so.
+    const ErrorTag shownKind = hasBothWords && kind_charged_by_pair(own) ? pairTag : own;
 
-    QString chargedEt = et;
-    ErrorTag pairTag = ErrorTag::None;
-    if (hasBothWords) {
-        pairTag = ScoringPolicy::get_tag_from_pair(referenceWord, typedWord, language);
-        // The tier shown must be the tier charged, or "quick" typed "quikc" (a
-        // substitution row charged as a half spelling error) would be shown,
-        // and counted by method 1, as a full error.
-        if (etype_charged_by_pair(etype))
-            chargedEt = normalize_alignment_error_type(
-                QString::fromLatin1(ScoringPolicy::error_tag_to_etype(pairTag)));
-    }
-
-    record.penalty_tier = penalty_tier_from_etype_norm(chargedEt);
-    record.display_kind = display_kind_from_etype_norm(chargedEt);
-    record.hindi_penalty_label = resolved_display_detail::hindi_penalty_label_from_etype_norm(chargedEt);
+    set_tier(&record, ScoringPolicy::tier_for_tag(ScoringPolicy::row_charged_as(
+                          AlignmentRow{referenceWord, typedWord, etype}, language)));
+    record.display_kind = display_kind_of(shownKind);
     record.english_category_label =
-        hasBothWords ? english_category_from_error_tag(pairTag) : english_category_from_etype_norm(et);
-    record.paragraph_layout = paragraph_layout_from_etype_norm(chargedEt);
-    record.visibility = visibility_from_etype_norm(et);
+        hasBothWords ? english_category_from_error_tag(pairTag) : english_category_from_etype(et, own);
+    record.paragraph_layout = paragraph_layout_of(shownKind);
+    record.visibility = visibility_of(own);
     refresh_error_table_visibility(&record);
     return record;
 }
 
 std::vector<ResolvedRowDisplay> build_resolved_display_from_alignment(const AlignmentRows &rows,
-                                                                      const LogicalMistakeGroups &groups,
+                                                                      const std::vector<RowCharge> &charges,
                                                                       EvaluationLanguage language)
 {
-    // The rows as charged: a passage word skipped before the last typed word
-    // shows as an omission; a word transposition is one half mistake, shown
-    // on its first row, its other rows showing no charge of their own.
-    const std::vector<RowCharge> charges = resolve_row_charges(rows, groups, language);
+    static const RowCharge kNoCharge;
     std::vector<ResolvedRowDisplay> records;
     records.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const AlignmentRow &row = rows[i];
-        const RowCharge &charge = charges[i];
-        ResolvedRowDisplay record =
-            resolve_display_from_presentation_row(std::get<0>(row), std::get<1>(row), charge.etype, language);
-        if (!charge.slip_etype.empty()) {
-            // The transposition's misspelt word: its own slip, as charged,
-            // listed against the passage word it stands for.
-            record = resolve_display_from_presentation_row(charge.slip_reference, std::get<1>(row),
-                                                           charge.slip_etype, language);
-            if (charge.slip_reference != std::get<0>(row))
-                record.listed_reference_words = QString::fromStdString(charge.slip_reference);
-        } else if (charge.transposition) {
-            if (charge.shows_transposition) {
-                show_as_kind(&record, QStringLiteral("Transposition"), QStringLiteral("Transposition"));
-                refresh_error_table_visibility(&record);
-            } else {
-                record.penalty_tier = QStringLiteral("Correct");
-                record.hindi_penalty_label = QStringLiteral("Correct");
-                record.show_in_hindi_error_table = false;
-                record.show_in_english_error_list = false;
-            }
+        const auto &[reference, typed, etype] = rows[i];
+        const RowCharge &charge = i < charges.size() ? charges[i] : kNoCharge;
+        const ErrorTag own = row_kind_of_etype(etype);
+        const bool charged = charge.kind != ErrorTag::Correct;
+        ResolvedRowDisplay record;
+        if (charge.source == RowChargeSource::TranspositionSlip) {
+            // The transposition's misspelt word: its own slip, listed against
+            // the passage word it stands for.
+            record = resolve_display_from_presentation_row(charge.reference, typed,
+                                                           etype_of_row_kind(charge.kind), language);
+            if (charge.reference != reference)
+                record.listed_reference_words = QString::fromStdString(charge.reference);
+        } else if (charged && charge.kind == ErrorTag::Omission &&
+                   (own == ErrorTag::SkippedByJump || own == ErrorTag::Unreached)) {
+            // A passage word skipped before the last typed word: an omission.
+            record = resolve_display_from_presentation_row(reference, std::string(),
+                                                           etype_of_row_kind(ErrorTag::Omission), language);
+        } else if (!charged && !charge.reached && typed.empty() && own != ErrorTag::Correct) {
+            // Never reached: shown as nothing, like the rows after the stop.
+            record = resolve_display_from_presentation_row(reference, typed,
+                                                           etype_of_row_kind(ErrorTag::Unreached), language);
+        } else {
+            record = resolve_display_from_presentation_row(reference, typed, etype, language);
         }
-        records.push_back(std::move(record));
-    }
-    // The transposition is listed as the words were swapped: the passage
-    // words of the rows it spans against their typed words, in text order
-    // (a word moved past its neighbour spans a row left out, the neighbour's
-    // and a row added).
-    for (const LogicalMistakeGroup &group : groups) {
-        if (group.kind() != MistakeGroupType::WordTransposition || group.rows.empty())
-            continue;
-        const auto [first, last] = std::minmax_element(group.rows.begin(), group.rows.end());
-        if (*first < 0 || static_cast<std::size_t>(*last) >= rows.size())
-            continue;
-        QStringList passageWords;
-        QStringList typedWords;
-        std::int32_t shown = -1;
-        for (std::int32_t index = *first; index <= *last; ++index) {
-            const AlignmentRow &row = rows[static_cast<std::size_t>(index)];
-            if (!std::get<0>(row).empty())
-                passageWords << QString::fromStdString(std::get<0>(row));
-            if (!std::get<1>(row).empty())
-                typedWords << QString::fromStdString(std::get<1>(row));
-            if (charges[static_cast<std::size_t>(index)].shows_transposition)
-                shown = index;
-        }
-        if (shown >= 0) {
-            ResolvedRowDisplay &record = records[static_cast<std::size_t>(shown)];
-            record.listed_reference_words = passageWords.join(QLatin1Char(' '));
-            record.listed_typed_words = typedWords.join(QLatin1Char(' '));
-        }
-    }
-    // A mark left out at a word's edge is one half, shown as a comma left out
-    // is: a slip of punctuation.
-    for (const LogicalMistakeGroup &group : groups) {
-        if (group.kind() != MistakeGroupType::EdgePunctuation)
-            continue;
-        for (const std::int32_t index : group.rows) {
-            if (index < 0 || static_cast<std::size_t>(index) >= records.size())
-                continue;
-            ResolvedRowDisplay &record = records[static_cast<std::size_t>(index)];
-            show_as_kind(&record, QStringLiteral("Punctuation"), QStringLiteral("Punctuation Error"));
+
+        switch (charge.source) {
+        case RowChargeSource::GroupPair:
+            // The group's mistake, named by the pair it was charged as.
+            record.display_kind = display_kind_of(charge.kind);
+            record.english_category_label = english_category_from_error_tag(charge.kind);
+            if (charge.reference != reference)
+                record.listed_reference_words = QString::fromStdString(charge.reference);
+            if (charge.typed != typed)
+                record.listed_typed_words = QString::fromStdString(charge.typed);
+            break;
+        case RowChargeSource::WordTransposition:
+            // Listed as the words were swapped.
+            record.display_kind = QStringLiteral("Transposition");
+            record.english_category_label = QStringLiteral("Transposition");
+            record.listed_reference_words = QString::fromStdString(charge.reference);
+            record.listed_typed_words = QString::fromStdString(charge.typed);
+            break;
+        case RowChargeSource::EdgePunctuation:
+            // A mark left out at a word's edge, shown as a comma left out is.
+            record.display_kind = QStringLiteral("Punctuation");
+            record.english_category_label = QStringLiteral("Punctuation Error");
             record.paragraph_layout = QStringLiteral("half_correction");
+            break;
+        case RowChargeSource::Row:
+        case RowChargeSource::TranspositionSlip:
+            break;
         }
+        // The tier shown is the tier charged: a charged row always shows; a
+        // shown row that carries no charge (a group's other rows, a free
+        // group's) is not listed as a mistake.
+        if (charged) {
+            record.visibility = QStringLiteral("Show");
+            set_tier(&record, ScoringPolicy::tier_for_tag(charge.kind));
+        } else if (record.visibility == QLatin1String("Show")) {
+            set_tier(&record, Tier::NoPenalty);
+        }
+        refresh_error_table_visibility(&record);
+        records.push_back(std::move(record));
     }
     return records;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/records/alignment_row.h"
 #include "engine/records/logical_mistake_group.h"
+#include "engine/scoring/row_charges.h"
 #include "engine/text/evaluation_language.h"
 
 #include <QList>
@@ -52,17 +53,22 @@ namespace resolved_display_detail {
 QString hindi_penalty_label_from_etype_norm(const QString &etypeNorm);
 }
 
-// Word pairs are judged in the language of the passage (ScoringPolicy).
+// The record of a row on its own: its tier is the tier the scoring policy
+// charges such a row (ScoringPolicy::row_charged_as). Word pairs are judged
+// in the language of the passage.
 ResolvedRowDisplay resolve_display_from_presentation_row(const std::string &referenceWord,
                                                          const std::string &typedWord,
                                                          const std::string &etype,
                                                          EvaluationLanguage language);
-// One record per row, as the groups charge the rows: a word transposition
-// shows its half on one row of kind "Transposition", its other rows
-// unlisted; a closing mark left out (an edge punctuation group) is a
-// "Punctuation" slip.
+// One record per row, showing what the row was charged
+// (ScoringPolicy::charge_rows): its tier is the tier of its charge, a row
+// that carries none is "Correct" and unlisted, a group's charge shows once,
+// on the row that carries it, with the words it stands for; a word
+// transposition's half is of kind "Transposition", a closing mark left out
+// (an edge punctuation group) a "Punctuation" slip; a row the typist never
+// reached shows nothing.
 std::vector<ResolvedRowDisplay> build_resolved_display_from_alignment(const AlignmentRows &rows,
-                                                                      const LogicalMistakeGroups &groups,
+                                                                      const std::vector<RowCharge> &charges,
                                                                       EvaluationLanguage language);
 // Spelling rows whose words differ only in punctuation, in the language of
 // the passage (in Kruti Dev the comma and its neighbours are letters), show

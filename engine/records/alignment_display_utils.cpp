@@ -1,6 +1,7 @@
 #include "engine/records/alignment_display_utils.h"
 
 #include "engine/records/alignment_row_map.h"
+#include "engine/records/row_kind.h"
 #include "engine/text/typing_token_utils.h"
 
 #include <QVariantList>
@@ -23,20 +24,14 @@ QString first_non_empty(const QVariantMap &map, std::initializer_list<const char
 
 QString normalize_alignment_error_type(QString errorType)
 {
-    QString text = errorType.trimmed();
-    text.replace(QLatin1Char('-'), QLatin1Char('_'));
-    text = text.toLower();
-    if (text.endsWith(QLatin1String("_error")))
-        text.chop(6);
-    if (text.endsWith(QLatin1String(" error")))
-        text.chop(6);
-    return text.trimmed();
+    return QString::fromStdString(normalized_etype(errorType.toStdString()));
 }
 
 bool is_alignment_omission_row(const QString &normalizedErrorType)
 {
-    return normalizedErrorType == QLatin1String("o") || normalizedErrorType == QLatin1String("omit") ||
-           normalizedErrorType == QLatin1String("omission");
+    // Only a type already in its normalised form: "omission_error" is not.
+    return row_kind_of_etype(normalizedErrorType) == RowKind::Omission &&
+           normalize_alignment_error_type(normalizedErrorType) == normalizedErrorType;
 }
 
 bool extract_detailed_alignment_row(const QVariant &row, QString *referenceWord, QString *typedWord,

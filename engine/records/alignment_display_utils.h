@@ -3,12 +3,14 @@
 #include <QString>
 #include <QVariant>
 
-// Error types are compared in their normalised form: trimmed, "-" turned into
-// "_", lower case, one trailing "_error" and one trailing " error" removed
-// ("Omission-Error" -> "omission").
+// An error type in its normalised form (normalized_etype): trimmed, "-"
+// turned into "_", lower case, one trailing "_error" and one trailing
+// " error" removed ("Omission-Error" -> "omission"). Its kind is read with
+// row_kind_of_etype (row_kind.h).
 QString normalize_alignment_error_type(QString errorType);
 
-// True for the normalised omission types "o", "omit" and "omission".
+// True for a normalised type that names an omission ("o", "omit",
+// "omission"); false for a type not yet normalised ("omission_error").
 bool is_alignment_omission_row(const QString &normalizedErrorType);
 
 // Takes one result row apart: a row map (AlignmentRowMap) or a list of at

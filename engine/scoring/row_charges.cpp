@@ -1,38 +1,20 @@
 #include "engine/scoring/row_charges.h"
 
-#include "engine/scoring/scoring_policy.h"
-
 #include <algorithm>
 #include <cstdint>
 
 namespace {
-
-using ErrorTag = ScoringPolicy::ErrorTag;
-
-const char kOmissionEtype[] = "omission_error";
 
 bool in_range(std::int32_t index, std::size_t count)
 {
     return index >= 0 && static_cast<std::size_t>(index) < count;
 }
 
-// The row of a transposition that holds the word typed out of place: its
-// added word when the alignment listed one, else its first typed word; never
-// the row of its misspelt word, which counts as a mistake of its own.
-std::int32_t transposed_word_row(const AlignmentRows &rows, const LogicalMistakeGroup &group,
-                                 std::int32_t slipRow)
+// A row whose type says it holds no typed word of its own: a word typed
+// elsewhere, or one never reached.
+bool holds_no_typing(RowKind kind)
 {
-    std::int32_t firstTyped = -1;
-    for (const std::int32_t index : group.rows) {
-        if (!in_range(index, rows.size()) || std::get<1>(rows[static_cast<std::size_t>(index)]).empty() ||
-            index == slipRow)
-            continue;
-        if (std::get<0>(rows[static_cast<std::size_t>(index)]).empty())
-            return index;
-        if (firstTyped < 0 || index < firstTyped)
-            firstTyped = index;
-    }
-    return firstTyped;
+    return kind == RowKind::SkippedByJump || kind == RowKind::Unreached || kind == RowKind::NotTyped;
 }
 
 } // namespace
@@ -76,92 +58,44 @@ std::pair<std::string, std::string> transposition_slip_pair(const AlignmentRows 
     return {reference, typed};
 }
 
-bool etype_charged_by_pair(const std::string &etype)
+bool kind_charged_by_pair(RowKind kind)
 {
-    switch (ScoringPolicy::get_tag_from_etype(etype)) {
-    case ErrorTag::None:
-    case ErrorTag::Capitalization:
-    case ErrorTag::Spelling:
-    case ErrorTag::Substitution:
+    switch (kind) {
+    case RowKind::None:
+    case RowKind::Capitalization:
+    case RowKind::Spelling:
+    case RowKind::Substitution:
         return true;
     default:
         return false;
     }
 }
 
-std::vector<RowCharge> resolve_row_charges(const AlignmentRows &rows, const LogicalMistakeGroups &groups,
-                                           EvaluationLanguage language)
+AlignmentRows rows_as_charged(const AlignmentRows &rows, const std::vector<RowCharge> &charges)
 {
-    std::int64_t lastTypedRow = -1;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (!std::get<1>(rows[i]).empty())
-            lastTypedRow = static_cast<std::int64_t>(i);
-    }
-    std::vector<RowCharge> charges(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const AlignmentRow &row = rows[i];
-        const ErrorTag tag = ScoringPolicy::get_tag_from_etype(std::get<2>(row));
-        const bool skipped = (tag == ErrorTag::SkippedByJump || tag == ErrorTag::Unreached) &&
-                             !std::get<0>(row).empty() && static_cast<std::int64_t>(i) <= lastTypedRow;
-        charges[i].etype = skipped ? std::string(kOmissionEtype) : std::get<2>(row);
-    }
-    for (const LogicalMistakeGroup &group : groups) {
-        if (group.kind() != MistakeGroupType::WordTransposition || group.rows.empty())
-            continue;
-        const std::int32_t slipRow = transposition_has_slip(rows, group) ? group.anchor3 : -1;
-        std::int32_t first = -1;
-        for (const std::int32_t index : group.rows) {
-            if (index != slipRow && (first < 0 || index < first))
-                first = index;
-        }
-        const std::int32_t moved = transposed_word_row(rows, group, slipRow);
-        for (const std::int32_t index : group.rows) {
-            if (!in_range(index, rows.size()))
-                continue;
-            RowCharge &charge = charges[static_cast<std::size_t>(index)];
-            charge.transposition = true;
-            charge.shows_transposition = index == first;
-            charge.transposed_word = index == moved;
-            if (index == slipRow) {
-                const auto [slipReference, slipTyped] = transposition_slip_pair(rows, group);
-                charge.slip_reference = slipReference;
-                charge.slip_etype = ScoringPolicy::error_tag_to_etype(
-                    ScoringPolicy::get_tag_from_pair(slipReference, slipTyped, language));
-            }
-        }
-    }
-    return charges;
-}
-
-AlignmentRows rows_as_charged(const AlignmentRows &rows, const LogicalMistakeGroups &groups,
-                              EvaluationLanguage language)
-{
-    const std::vector<RowCharge> charges = resolve_row_charges(rows, groups, language);
     AlignmentRows charged = rows;
-    for (std::size_t i = 0; i < charged.size(); ++i) {
+    for (std::size_t i = 0; i < charged.size() && i < charges.size(); ++i) {
         const RowCharge &charge = charges[i];
         auto &[reference, typed, etype] = charged[i];
         if (charge.transposition) {
-            if (!charge.slip_etype.empty())
-                etype = charge.slip_etype;
+            if (charge.source == RowChargeSource::TranspositionSlip)
+                etype = etype_of_row_kind(charge.kind);
             else if (charge.transposed_word)
-                etype = ScoringPolicy::error_tag_to_etype(ErrorTag::Substitution);
-            else if (typed.empty())
-                etype = ScoringPolicy::error_tag_to_etype(ErrorTag::NotTyped);
+                etype = etype_of_row_kind(RowKind::Substitution);
             else
-                etype = ScoringPolicy::error_tag_to_etype(ErrorTag::Correct);
+                etype = etype_of_row_kind(typed.empty() ? RowKind::NotTyped : RowKind::Correct);
             continue;
         }
-        if (charge.etype != etype) {
+        const RowKind own = row_kind_of_etype(etype);
+        if (charge.kind != RowKind::Correct) {
             // A skipped word's row may still show a typed word moved onto the
             // passage word it belongs to: that word counts there only.
-            etype = charge.etype;
-            typed.clear();
-            continue;
+            if (holds_no_typing(own))
+                typed.clear();
+            etype = etype_of_row_kind(charge.kind);
+        } else if (own != RowKind::Correct && !holds_no_typing(own)) {
+            etype = etype_of_row_kind(typed.empty() ? RowKind::NotTyped : RowKind::Correct);
         }
-        if (!reference.empty() && !typed.empty() && etype_charged_by_pair(etype))
-            etype = ScoringPolicy::error_tag_to_etype(
-                ScoringPolicy::get_tag_from_pair(reference, typed, language));
     }
     return charged;
 }

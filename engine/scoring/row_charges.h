@@ -2,35 +2,49 @@
 
 #include "engine/records/alignment_row.h"
 #include "engine/records/logical_mistake_group.h"
-#include "engine/text/evaluation_language.h"
+#include "engine/records/row_kind.h"
 
 #include <string>
 #include <utility>
 #include <vector>
 
-// How each row is charged once the groups are read: the one answer that every
-// reader counting mistakes row by row (the resolved display, scoring methods
-// 2 and 3) takes, so that they agree with the charge and with one another.
+// Where the charge a row carries comes from.
+enum class RowChargeSource {
+    Row,               // the row itself: its etype, or its word pair
+    GroupPair,         // a logical mistake group, charged once as the word pair that stands for it
+    WordTransposition, // the one half of two words typed in swapped order
+    TranspositionSlip, // the slip of a word the transposition moved
+    EdgePunctuation,   // a closing mark left out or changed
+};
+
+// How the evaluation charges one row (ScoringPolicy::charge_rows): the one
+// answer that the error counters, the display and the word-counting methods
+// read, so that they agree with one another. A group's charge is carried by
+// one of its rows; its other rows carry none.
 struct RowCharge
 {
-    // The row's etype, or "omission_error" for a passage word skipped before
-    // the last typed word (the typist left it out; words after the last typed
-    // word were never reached).
-    std::string etype;
-    // The row belongs to a word transposition: one half mistake for all of
-    // its rows, shown on its first row; the other rows carry no charge.
+    // What the row is charged as: Correct when it carries no charge; a half
+    // for Spacing, Capitalization and Spelling, a full error for
+    // Substitution, Omission and Addition (ScoringPolicy::tier_for_tag).
+    RowKind kind = RowKind::Correct;
+    RowChargeSource source = RowChargeSource::Row;
+    // The words the charge stands for where they are not the row's own: a
+    // group's word pair, the passage word a moved word's slip stands for
+    // (without a closing mark the swap moved away) and its typed form, a
+    // transposition's passage words and typed words in text order.
+    std::string reference;
+    std::string typed;
+    // Charges that found no row of their own to show on (two charged groups
+    // over the same rows): counted with the row's own, never lost.
+    std::vector<RowKind> also;
+    // False for a row the typist never reached: after the last typed word,
+    // or after the end of a tail group.
+    bool reached = true;
+    // The row belongs to a word transposition, which counts one mistaken
+    // word: this row's (its added word, else its first typed word; never the
+    // misspelt word, a mistake of its own).
     bool transposition = false;
-    bool shows_transposition = false;
-    // The row holds the word typed out of place: in a count of words it is
-    // the transposition's one mistaken word (the group's added word, else its
-    // first typed word).
     bool transposed_word = false;
-    // The row holds the transposition's misspelt word: the etype its slip is
-    // charged as (shown here, once) and the passage word it stands for
-    // (without a closing mark the swap moved away). The transposition's half
-    // shows on another of its rows.
-    std::string slip_etype;
-    std::string slip_reference;
 };
 
 // A word transposition whose moved word was typed with a slip: anchor2 holds
@@ -42,19 +56,17 @@ bool transposition_has_slip(const AlignmentRows &rows, const LogicalMistakeGroup
 std::pair<std::string, std::string> transposition_slip_pair(const AlignmentRows &rows,
                                                             const LogicalMistakeGroup &group);
 
-// Word pairs are judged in the language of the passage (ScoringPolicy).
-std::vector<RowCharge> resolve_row_charges(const AlignmentRows &rows, const LogicalMistakeGroups &groups,
-                                           EvaluationLanguage language);
+// The kinds charged by the word pair a row holds, not by its etype: "quick"
+// typed "quikc" on a substitution row is a half spelling slip.
+bool kind_charged_by_pair(RowKind kind);
 
-// Rows of these types are charged by the word pair they hold, not by their
-// etype: "quick" typed "quikc" on a substitution row is a half spelling slip.
-bool etype_charged_by_pair(const std::string &etype);
-
-// The rows with each etype replaced by the one the row is charged as, for the
-// methods that count words or mistaken rows: a skipped passage word is an
-// omission; a row charged by its pair takes its pair's kind (a correct pair is
-// "correct"); a transposition counts one mistaken word: its transposed word
-// reads "substitution_error", its other typed words "correct", and a passage
-// word typed elsewhere "not_typed" (neither typed here nor missed).
-AlignmentRows rows_as_charged(const AlignmentRows &rows, const LogicalMistakeGroups &groups,
-                              EvaluationLanguage language);
+// The rows with each etype replaced by what the row is charged as, for the
+// methods that count words or mistaken rows: a charged row reads its
+// charge's kind (a skipped passage word an omission, without the typed word
+// its row may still show, which counts where it was moved); a row that
+// carries no charge reads "correct" where it shows a typed word and
+// "not_typed" where it does not (neither typed here nor missed), or
+// "unreached" where the typist never reached it; a transposition counts one
+// mistaken word: its transposed word reads "substitution_error", its other
+// typed words "correct", and a passage word typed elsewhere "not_typed".
+AlignmentRows rows_as_charged(const AlignmentRows &rows, const std::vector<RowCharge> &charges);

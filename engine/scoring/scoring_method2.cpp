@@ -1,6 +1,6 @@
 #include "engine/scoring/scoring_method2.h"
 
-#include "engine/records/alignment_display_utils.h"
+#include "engine/records/row_kind.h"
 #include "engine/scoring/scoring_metrics.h"
 #include "engine/text/typing_token_utils.h"
 
@@ -29,15 +29,14 @@ Method2ScoringSnapshot calculate_method2_scores(const AlignmentRows &rows, doubl
 
     for (size_t r = 0; r < rows.size(); ++r) {
         const AlignmentRow &row = rows[r];
-        const QString type = normalize_alignment_error_type(QString::fromStdString(std::get<2>(row)));
+        const RowKind kind = row_kind_of_etype(std::get<2>(row));
         const double refWords = word_count(std::get<0>(row));
         // A row skipped by a jump may still show the typed word that was moved
         // onto the reference word it belongs to; that word counts there only.
-        const double typedWords =
-            type == QLatin1String("skipped_by_jump") ? 0.0 : word_count(std::get<1>(row));
-        const bool correct = type == QLatin1String("correct");
+        const double typedWords = kind == RowKind::SkippedByJump ? 0.0 : word_count(std::get<1>(row));
+        const bool correct = kind == RowKind::Correct;
 
-        if (type == QLatin1String("addition")) {
+        if (kind == RowKind::Addition) {
             s.extra_typed_words += typedWords;
         } else if (refWords > 0) {
             s.total_paragraph_words += refWords;
@@ -46,7 +45,7 @@ Method2ScoringSnapshot calculate_method2_scores(const AlignmentRows &rows, doubl
             } else if (typedWords > 0) {
                 s.wrong_words += typedWords;
             } else if (lastTypedRow != -1 && static_cast<int>(r) < lastTypedRow &&
-                       type != QLatin1String("unreached") && type != QLatin1String("not_typed")) {
+                       kind != RowKind::Unreached && kind != RowKind::NotTyped) {
                 s.missed_words += refWords;
             }
         } else if (correct) {
@@ -56,6 +55,12 @@ Method2ScoringSnapshot calculate_method2_scores(const AlignmentRows &rows, doubl
         }
     }
 
+    return method2_scores_of_word_counts(s, minutes);
+}
+
+Method2ScoringSnapshot method2_scores_of_word_counts(const Method2ScoringSnapshot &counts, double minutes)
+{
+    Method2ScoringSnapshot s = counts;
     s.wrong_and_extra_words = s.wrong_words + s.extra_typed_words;
     s.total_typed_words = s.right_words + s.wrong_words + s.extra_typed_words;
 

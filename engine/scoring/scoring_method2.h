@@ -21,5 +21,8 @@ struct Method2ScoringSnapshot
 };
 
 Method2ScoringSnapshot calculate_method2_scores(const AlignmentRows &rows, double minutes);
+// The figures from the word counts of a snapshot (its right, wrong, extra,
+// missed and paragraph words): the totals, speeds, accuracy and marks.
+Method2ScoringSnapshot method2_scores_of_word_counts(const Method2ScoringSnapshot &counts, double minutes);
 ResultDict build_method2_result_dict(const Method2ScoringSnapshot &snapshot);
 void merge_method2_result_into_dict(ResultDict *dict, const Method2ScoringSnapshot &snapshot);

@@ -1,6 +1,6 @@
 #include "engine/scoring/scoring_method3_dsssb.h"
 
-#include "engine/records/alignment_display_utils.h"
+#include "engine/records/row_kind.h"
 #include "engine/scoring/scoring_metrics.h"
 
 #include <cmath>
@@ -31,11 +31,15 @@ Method3DsssbSnapshot calculate_method3_dsssb_scores_for_session(const AlignmentR
 {
     double mistakes = 0;
     for (const AlignmentRow &row : rows) {
-        const QString type = normalize_alignment_error_type(QString::fromStdString(std::get<2>(row)));
-        if (type != QLatin1String("correct") && type != QLatin1String("unreached") &&
-            type != QLatin1String("not_typed") && type != QLatin1String("skipped_by_jump") &&
-            type != QLatin1String("soft_resync"))
+        switch (row_kind_of_etype(std::get<2>(row))) {
+        case RowKind::Correct:
+        case RowKind::Unreached:
+        case RowKind::NotTyped:
+        case RowKind::SkippedByJump:
+            break;
+        default:
             mistakes += 1;
+        }
     }
     return calculate_method3_dsssb_scores(static_cast<double>(typed.size()), mistakes, minutes);
 }

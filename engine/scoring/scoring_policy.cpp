@@ -33,38 +33,6 @@ bool has_whitespace(const std::string &word)
     });
 }
 
-bool contains(const std::string &text, const char *part)
-{
-    return text.find(part) != std::string::npos;
-}
-
-ErrorTag error_tag_from_etype_local(const std::string &etype)
-{
-    std::string e = engine_text::ascii_lower(etype);
-    std::replace(e.begin(), e.end(), '-', '_');
-    if (e == "correct")
-        return ErrorTag::Correct;
-    if (e == "unreached")
-        return ErrorTag::Unreached;
-    if (e == "skipped_by_jump" || e == "soft_resync")
-        return ErrorTag::SkippedByJump;
-    if (e == "not_typed")
-        return ErrorTag::NotTyped;
-    if (contains(e, "omission") || e == "o" || e == "omit")
-        return ErrorTag::Omission;
-    if (contains(e, "addition") || e == "a" || e == "add")
-        return ErrorTag::Addition;
-    if (contains(e, "spacing") || e == "sp" || e == "space")
-        return ErrorTag::Spacing;
-    if (contains(e, "capital") || e == "c" || e == "cap")
-        return ErrorTag::Capitalization;
-    if (contains(e, "spell") || e == "e" || e == "s")
-        return ErrorTag::Spelling;
-    if (contains(e, "substitut") || e == "sub" || e == "substitute")
-        return ErrorTag::Substitution;
-    return ErrorTag::None;
-}
-
 ErrorTag classify_reconciled_error_tag(const std::string &reference, const std::string &typed)
 {
     if (reference.empty() || typed.empty())
@@ -132,31 +100,6 @@ ErrorTag classify_hindi_error_tag(const std::string &reference, const std::strin
     return ErrorTag::Substitution;
 }
 
-void apply_reconciled_pair_penalty(const std::string &reference, const std::string &typed,
-                                   EvaluationLanguage language, ErrorDict &dict)
-{
-    switch (ScoringPolicy::classify_pair(reference, typed, language)) {
-    case ScoringPolicy::PairPenaltyTier::NoPenalty:
-        break;
-    case ScoringPolicy::PairPenaltyTier::HalfCapitalization:
-        dict.at(kHalfErrorKeystrokes) += 2.5;
-        dict.at("capitalization_errors") += 1;
-        break;
-    case ScoringPolicy::PairPenaltyTier::HalfSpelling:
-        dict.at(kHalfErrorKeystrokes) += 2.5;
-        dict.at("spelling_errors") += 1;
-        break;
-    case ScoringPolicy::PairPenaltyTier::HalfSpacing:
-        dict.at(kHalfErrorKeystrokes) += 2.5;
-        dict.at("spacing_errors") += 1;
-        break;
-    case ScoringPolicy::PairPenaltyTier::Full:
-        dict.at(kFullErrorKeystrokes) += 5;
-        dict.at("substitution_errors") += 1;
-        break;
-    }
-}
-
 const std::string &ref_of(const AlignmentRow &row)
 {
     return std::get<0>(row);
@@ -196,10 +139,10 @@ bool try_pair_from_two_rows(const AlignmentRows &rows, int a, int b, std::string
         return false;
     const AlignmentRow &rowA = rows[static_cast<size_t>(a)];
     const AlignmentRow &rowB = rows[static_cast<size_t>(b)];
-    const bool aOmission = contains(etype_of(rowA), "omission");
-    const bool aAddition = contains(etype_of(rowA), "addition");
-    const bool bOmission = contains(etype_of(rowB), "omission");
-    const bool bAddition = contains(etype_of(rowB), "addition");
+    const bool aOmission = row_kind_of_etype(etype_of(rowA)) == ErrorTag::Omission;
+    const bool aAddition = row_kind_of_etype(etype_of(rowA)) == ErrorTag::Addition;
+    const bool bOmission = row_kind_of_etype(etype_of(rowB)) == ErrorTag::Omission;
+    const bool bAddition = row_kind_of_etype(etype_of(rowB)) == ErrorTag::Addition;
 
     if (aOmission && bAddition && !ref_of(rowA).empty() && !typed_of(rowB).empty()) {
         *reference = ref_of(rowA);
@@ -228,15 +171,17 @@ bool in_range(int index, size_t count)
     return index >= 0 && static_cast<size_t>(index) < count;
 }
 
-// The word pair that stands for a group, or false when the group has none.
+// The word pair that stands for a group, or false when the group has none;
+// `from` receives the rows the pair was taken from, passage word's first.
 bool find_group_pair(const AlignmentRows &rows, const LogicalMistakeGroup &group, std::string *reference,
-                     std::string *typed)
+                     std::string *typed, std::vector<std::int32_t> *from)
 {
     const size_t count = rows.size();
     if (group.anchor2 >= 0 && group.anchor3 >= 0 && in_range(group.anchor2, count) &&
         in_range(group.anchor3, count)) {
         *reference = ref_of(rows[static_cast<size_t>(group.anchor2)]);
         *typed = typed_of(rows[static_cast<size_t>(group.anchor3)]);
+        *from = {group.anchor2, group.anchor3};
         return !reference->empty() && !typed->empty();
     }
     if ((group.kind() == MistakeGroupType::Retry || group.kind() == MistakeGroupType::RealignedTail) &&
@@ -249,53 +194,126 @@ bool find_group_pair(const AlignmentRows &rows, const LogicalMistakeGroup &group
         if (!ref_of(row).empty() && !typed_of(row).empty()) {
             *reference = ref_of(row);
             *typed = typed_of(row);
+            *from = {index};
             return true;
         }
     }
     if (group.rows.size() >= 2) {
         for (size_t i = 0; i < group.rows.size(); ++i) {
             for (size_t j = i + 1; j < group.rows.size(); ++j) {
-                if (try_pair_from_two_rows(rows, group.rows[i], group.rows[j], reference, typed))
+                if (try_pair_from_two_rows(rows, group.rows[i], group.rows[j], reference, typed)) {
+                    *from = {group.rows[i], group.rows[j]};
                     return true;
+                }
             }
         }
     }
     return false;
 }
 
+// The rows a group's charge may show on, best first: those it was judged
+// on, then the group's own.
+std::vector<std::int32_t> charge_candidates(std::vector<std::int32_t> first, const LogicalMistakeGroup &group)
+{
+    first.insert(first.end(), group.rows.begin(), group.rows.end());
+    return first;
+}
+
+// Puts a group's charge on the first candidate row that carries none yet and
+// shows a word, a row the result shows before one it hides (a word typed
+// elsewhere, or never reached); a charge that finds none is carried as a
+// further charge of the first candidate in range (of the first row when none
+// is).
+void place_charge(std::vector<RowCharge> &charges, const AlignmentRows &rows,
+                  const std::vector<std::int32_t> &candidates, RowCharge charge)
+{
+    const auto canCarry = [&](std::int32_t index, bool shownOnly) {
+        if (!in_range(index, rows.size()) || charges[static_cast<size_t>(index)].kind != ErrorTag::Correct)
+            return false;
+        const AlignmentRow &row = rows[static_cast<size_t>(index)];
+        const ErrorTag own = row_kind_of_etype(etype_of(row));
+        const bool hidden =
+            own == ErrorTag::SkippedByJump || own == ErrorTag::Unreached || own == ErrorTag::NotTyped;
+        return !(ref_of(row).empty() && typed_of(row).empty()) && !(shownOnly && hidden);
+    };
+    for (const bool shownOnly : {true, false}) {
+        for (const std::int32_t index : candidates) {
+            if (!canCarry(index, shownOnly))
+                continue;
+            RowCharge &target = charges[static_cast<size_t>(index)];
+            charge.reached = target.reached;
+            charge.transposition = target.transposition;
+            charge.transposed_word = target.transposed_word;
+            target = std::move(charge);
+            return;
+        }
+    }
+    const auto inRange = std::find_if(candidates.begin(), candidates.end(),
+                                      [&rows](std::int32_t index) { return in_range(index, rows.size()); });
+    if (inRange != candidates.end())
+        charges[static_cast<size_t>(*inRange)].also.push_back(charge.kind);
+    else if (!charges.empty())
+        charges.front().also.push_back(charge.kind);
+}
+
+// The words of the rows a transposition spans, passage words and typed
+// words each in text order (a word moved past its neighbour spans a row
+// left out, the neighbour's and a row added).
+std::pair<std::string, std::string> transposition_words(const AlignmentRows &rows,
+                                                        const LogicalMistakeGroup &group)
+{
+    const auto [first, last] = std::minmax_element(group.rows.begin(), group.rows.end());
+    std::string passage;
+    std::string typed;
+    for (std::int32_t index = std::max(*first, 0); index <= *last && in_range(index, rows.size()); ++index) {
+        for (const auto &[word, words] : {std::pair(&ref_of(rows[static_cast<size_t>(index)]), &passage),
+                                          std::pair(&typed_of(rows[static_cast<size_t>(index)]), &typed)}) {
+            if (word->empty())
+                continue;
+            if (!words->empty())
+                words->push_back(' ');
+            *words += *word;
+        }
+    }
+    return {passage, typed};
+}
+
+// Marks the rows of each word transposition: the transposition counts one
+// mistaken word, its added word's or else its first typed word's (never the
+// misspelt word's, a mistake of its own).
+void mark_transposition_rows(std::vector<RowCharge> &charges, const AlignmentRows &rows,
+                             const LogicalMistakeGroup &group, std::int32_t slipRow)
+{
+    std::int32_t moved = -1;
+    for (const std::int32_t index : group.rows) {
+        if (!in_range(index, rows.size()) || typed_of(rows[static_cast<size_t>(index)]).empty() ||
+            index == slipRow)
+            continue;
+        if (ref_of(rows[static_cast<size_t>(index)]).empty()) {
+            moved = index;
+            break;
+        }
+        if (moved < 0 || index < moved)
+            moved = index;
+    }
+    for (const std::int32_t index : group.rows) {
+        if (!in_range(index, rows.size()))
+            continue;
+        charges[static_cast<size_t>(index)].transposition = true;
+        charges[static_cast<size_t>(index)].transposed_word = index == moved;
+    }
+}
+
 } // namespace
 
 const char *ScoringPolicy::error_tag_to_etype(ErrorTag tag)
 {
-    switch (tag) {
-    case ErrorTag::Correct:
-        return "correct";
-    case ErrorTag::Spacing:
-        return "spacing_error";
-    case ErrorTag::Capitalization:
-        return "capitalization_error";
-    case ErrorTag::Spelling:
-        return "spelling_error";
-    case ErrorTag::Omission:
-        return "omission_error";
-    case ErrorTag::Addition:
-        return "addition_error";
-    case ErrorTag::Unreached:
-        return "unreached";
-    case ErrorTag::SkippedByJump:
-        return "skipped_by_jump";
-    case ErrorTag::NotTyped:
-        return "not_typed";
-    case ErrorTag::None:
-    case ErrorTag::Substitution:
-        break;
-    }
-    return "substitution_error";
+    return etype_of_row_kind(tag);
 }
 
 ScoringPolicy::ErrorTag ScoringPolicy::get_tag_from_etype(const std::string &etype)
 {
-    return error_tag_from_etype_local(etype);
+    return row_kind_of_etype(etype);
 }
 
 ScoringPolicy::ErrorTag ScoringPolicy::get_tag_from_pair(const std::string &reference,
@@ -342,18 +360,18 @@ bool ScoringPolicy::is_half_penalty_tier(PairPenaltyTier tier)
            tier == PairPenaltyTier::HalfSpacing;
 }
 
-ErrorDict ScoringPolicy::compute_errors(const AlignmentRows &rows, const LogicalMistakeGroups &groups,
-                                        EvaluationLanguage language)
+ScoringPolicy::ErrorTag ScoringPolicy::row_charged_as(const AlignmentRow &row, EvaluationLanguage language)
 {
-    ErrorDict dict;
-    for (const char *key :
-         {kFullErrorKeystrokes, kHalfErrorKeystrokes, "spacing_errors", "capitalization_errors",
-          "spelling_errors", "substitution_errors", "omission_errors", "addition_errors"})
-        dict[key] = 0.0;
-    if (rows.empty())
-        return dict;
+    const ErrorTag kind = get_tag_from_etype(etype_of(row));
+    return kind_charged_by_pair(kind) ? get_tag_from_pair(ref_of(row), typed_of(row), language) : kind;
+}
 
+std::vector<RowCharge> ScoringPolicy::charge_rows(const AlignmentRows &rows,
+                                                  const LogicalMistakeGroups &groups,
+                                                  EvaluationLanguage language)
+{
     const size_t count = rows.size();
+    std::vector<RowCharge> charges(count);
     int lastTypedRow = -1;
     for (size_t r = 0; r < count; ++r) {
         if (!typed_of(rows[r]).empty())
@@ -377,75 +395,141 @@ ErrorDict ScoringPolicy::compute_errors(const AlignmentRows &rows, const Logical
             }
         }
     }
-
+    for (size_t r = 0; r < count; ++r)
+        charges[r].reached = !tailMark[r] && (lastTypedRow < 0 || static_cast<int>(r) <= lastTypedRow);
     for (const LogicalMistakeGroup &group : groups) {
-        if (group.rows.empty())
-            continue;
-        if (!charged_as_one_pair(group.kind()))
-            continue;
-        if (!(group.weight > 0))
-            continue;
-        if (group.kind() == MistakeGroupType::WordTransposition ||
-            group.kind() == MistakeGroupType::EdgePunctuation) {
-            // Charged like a swap of two letters inside a word, or a comma
-            // left out.
-            dict.at(kHalfErrorKeystrokes) += 2.5;
-            dict.at("spelling_errors") += 1;
-            // A moved word typed with a slip pays for the slip as well.
-            if (transposition_has_slip(rows, group)) {
-                const auto [slipReference, slipTyped] = transposition_slip_pair(rows, group);
-                apply_reconciled_pair_penalty(slipReference, slipTyped, language, dict);
-            }
-            continue;
-        }
-        std::string reference;
-        std::string typed;
-        if (find_group_pair(rows, group, &reference, &typed))
-            apply_reconciled_pair_penalty(reference, typed, language, dict);
+        if (group.kind() == MistakeGroupType::WordTransposition && !group.rows.empty())
+            mark_transposition_rows(charges, rows, group,
+                                    transposition_has_slip(rows, group) ? group.anchor3 : -1);
     }
 
+    // Rows of no group, and rows of a side-by-side pair, are charged one by
+    // one; a row after a tail group's end is not.
     for (size_t r = 0; r < count; ++r) {
         if (tailMark[r])
             continue;
         if (owner[r] >= 0 && groups[static_cast<size_t>(owner[r])].kind() != MistakeGroupType::SideBySidePair)
             continue;
         const AlignmentRow &row = rows[r];
-        switch (get_tag_from_etype(etype_of(row))) {
+        const bool beforeLastTyped = lastTypedRow < 0 || static_cast<int>(r) <= lastTypedRow;
+        switch (const ErrorTag kind = row_charged_as(row, language)) {
         case ErrorTag::SkippedByJump:
         case ErrorTag::Unreached:
             // A passage word jumped over before the last typed word was
             // skipped by the typist: an omission like any other. Words after
             // it were never reached. (A skipped row without a passage word
             // held a typed word moved elsewhere.)
-            if (!ref_of(row).empty() && static_cast<int>(r) <= lastTypedRow) {
-                dict.at(kFullErrorKeystrokes) += 5;
-                dict.at("omission_errors") += 1;
-            }
-            break;
-        case ErrorTag::Correct:
-        case ErrorTag::NotTyped:
-            break;
-        case ErrorTag::Spacing:
-            dict.at(kHalfErrorKeystrokes) += 2.5;
-            dict.at("spacing_errors") += 1;
+            if (!ref_of(row).empty() && static_cast<int>(r) <= lastTypedRow)
+                charges[r].kind = ErrorTag::Omission;
             break;
         case ErrorTag::Omission:
-            if (lastTypedRow < 0 || static_cast<int>(r) <= lastTypedRow) {
-                dict.at(kFullErrorKeystrokes) += 5;
-                dict.at("omission_errors") += 1;
-            }
+            // An omission after the last typed word costs nothing.
+            if (beforeLastTyped)
+                charges[r].kind = kind;
             break;
-        case ErrorTag::Addition:
-            dict.at(kFullErrorKeystrokes) += 5;
-            dict.at("addition_errors") += 1;
+        case ErrorTag::NotTyped:
             break;
-        case ErrorTag::None:
-        case ErrorTag::Capitalization:
-        case ErrorTag::Spelling:
-        case ErrorTag::Substitution:
-            apply_reconciled_pair_penalty(ref_of(row), typed_of(row), language, dict);
-            break;
+        default:
+            charges[r].kind = kind;
         }
     }
+
+    // Each group once, on one of its rows that carries no charge of its own.
+    for (const LogicalMistakeGroup &group : groups) {
+        if (group.rows.empty() || !charged_as_one_pair(group.kind()) || !(group.weight > 0))
+            continue;
+        if (group.kind() == MistakeGroupType::WordTransposition ||
+            group.kind() == MistakeGroupType::EdgePunctuation) {
+            // Charged like a swap of two letters inside a word, or a comma
+            // left out, shown on the group's first row (a transposition's
+            // first but its misspelt word's).
+            const bool slip = transposition_has_slip(rows, group);
+            std::vector<std::int32_t> rowsInOrder = group.rows;
+            std::sort(rowsInOrder.begin(), rowsInOrder.end());
+            if (slip)
+                rowsInOrder.erase(std::remove(rowsInOrder.begin(), rowsInOrder.end(), group.anchor3),
+                                  rowsInOrder.end());
+            RowCharge half;
+            half.kind = ErrorTag::Spelling;
+            if (group.kind() == MistakeGroupType::EdgePunctuation) {
+                half.source = RowChargeSource::EdgePunctuation;
+            } else {
+                half.source = RowChargeSource::WordTransposition;
+                std::tie(half.reference, half.typed) = transposition_words(rows, group);
+            }
+            place_charge(charges, rows, charge_candidates(rowsInOrder, group), std::move(half));
+            // A moved word typed with a slip pays for the slip as well.
+            if (slip) {
+                RowCharge slipCharge;
+                std::tie(slipCharge.reference, slipCharge.typed) = transposition_slip_pair(rows, group);
+                slipCharge.kind = get_tag_from_pair(slipCharge.reference, slipCharge.typed, language);
+                slipCharge.source = RowChargeSource::TranspositionSlip;
+                if (slipCharge.kind != ErrorTag::Correct)
+                    place_charge(charges, rows, charge_candidates({group.anchor3}, group),
+                                 std::move(slipCharge));
+            }
+            continue;
+        }
+        RowCharge pair;
+        std::vector<std::int32_t> from;
+        if (!find_group_pair(rows, group, &pair.reference, &pair.typed, &from))
+            continue;
+        pair.kind = get_tag_from_pair(pair.reference, pair.typed, language);
+        pair.source = RowChargeSource::GroupPair;
+        if (pair.kind != ErrorTag::Correct)
+            place_charge(charges, rows, charge_candidates(from, group), std::move(pair));
+    }
+    return charges;
+}
+
+ErrorDict ScoringPolicy::errors_of(const std::vector<RowCharge> &charges)
+{
+    ErrorDict dict;
+    for (const char *key :
+         {kFullErrorKeystrokes, kHalfErrorKeystrokes, "spacing_errors", "capitalization_errors",
+          "spelling_errors", "substitution_errors", "omission_errors", "addition_errors"})
+        dict[key] = 0.0;
+    const auto count = [&dict](ErrorTag kind) {
+        const char *category = nullptr;
+        switch (kind) {
+        case ErrorTag::Spacing:
+            category = "spacing_errors";
+            break;
+        case ErrorTag::Capitalization:
+            category = "capitalization_errors";
+            break;
+        case ErrorTag::Spelling:
+            category = "spelling_errors";
+            break;
+        case ErrorTag::Substitution:
+        case ErrorTag::None:
+            category = "substitution_errors";
+            break;
+        case ErrorTag::Omission:
+            category = "omission_errors";
+            break;
+        case ErrorTag::Addition:
+            category = "addition_errors";
+            break;
+        default:
+            return;
+        }
+        if (tier_for_tag(kind) == PairPenaltyTier::Full)
+            dict.at(kFullErrorKeystrokes) += 5;
+        else
+            dict.at(kHalfErrorKeystrokes) += 2.5;
+        dict.at(category) += 1;
+    };
+    for (const RowCharge &charge : charges) {
+        count(charge.kind);
+        for (const ErrorTag kind : charge.also)
+            count(kind);
+    }
     return dict;
+}
+
+ErrorDict ScoringPolicy::compute_errors(const AlignmentRows &rows, const LogicalMistakeGroups &groups,
+                                        EvaluationLanguage language)
+{
+    return errors_of(charge_rows(rows, groups, language));
 }

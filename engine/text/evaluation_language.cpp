@@ -4,6 +4,11 @@
 #include "engine/text/kruti_dev_reading.h"
 #include "engine/text/typing_text_sanitize.h"
 
+bool language_is_hindi(const QString &language)
+{
+    return language.trimmed().compare(QLatin1String("hindi"), Qt::CaseInsensitive) == 0;
+}
+
 EvaluationLanguage evaluation_language_for(const QString &language)
 {
     // The languages typed in Devanagari are the ones judged as Hindi.

@@ -18,6 +18,10 @@ enum class EvaluationLanguage {
     Hindi = 1,
 };
 
+// True for "hindi" in any case, surrounding blanks ignored: a session's
+// language key and a result's language label ("Hindi") alike.
+bool language_is_hindi(const QString &language);
+
 // Hindi for "hindi" and "marathi" (any case, surrounding blanks ignored),
 // English for anything else.
 EvaluationLanguage evaluation_language_for(const QString &language);

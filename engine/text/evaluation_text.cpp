@@ -22,6 +22,7 @@ QString prepare_text_for_evaluation(const QString &text, TypingTextPolicy policy
                 c = QLatin1Char(' ');
         }
     }
+    source = typing_text_cut_long_words(source, policy, kMaxPreparedWordUnits);
     return typing_join_words(typing_words_split(typing_text_canonicalize(source, policy)));
 }
 

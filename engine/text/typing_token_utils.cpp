@@ -15,14 +15,6 @@ bool isContinuation(unsigned char b)
     return (b & 0xC0) == 0x80;
 }
 
-QString withLineBreaksAsSpaces(const QString &text)
-{
-    QString copy = text;
-    copy.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    copy.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    return copy;
-}
-
 bool isWhitespaceUnit(char16_t u)
 {
     return !isSurrogate(u) && engine_text::is_unicode_whitespace(u);
@@ -30,17 +22,12 @@ bool isWhitespaceUnit(char16_t u)
 
 } // namespace
 
-const QRegularExpression &typing_unicode_whitespace_regex()
-{
-    // Function-local static: initialised once, safely under concurrent first use.
-    static const QRegularExpression kWhitespace(QStringLiteral(
-        "[ \\t\\r\\n\\x{00A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}]+"));
-    return kWhitespace;
-}
-
 QStringList typing_words_split(const QString &text)
 {
-    return withLineBreaksAsSpaces(text).split(typing_unicode_whitespace_regex(), Qt::SkipEmptyParts);
+    QStringList words;
+    for (const TypingWordSpan &span : typing_word_spans(text))
+        words.append(text.mid(span.first, span.second - span.first));
+    return words;
 }
 
 std::vector<std::string> typing_words_split_utf8(const std::string &text)
@@ -111,17 +98,17 @@ int typing_live_highlight_word_index(const QString &typed)
 
 QVector<TypingWordSpan> typing_word_spans(const QString &text)
 {
-    const QString copy = withLineBreaksAsSpaces(text);
-    const int length = copy.size();
+    // Line breaks are whitespace of the set as well.
+    const int length = text.size();
     QVector<TypingWordSpan> spans;
     int pos = 0;
     while (pos < length) {
-        while (pos < length && isWhitespaceUnit(copy.at(pos).unicode()))
+        while (pos < length && isWhitespaceUnit(text.at(pos).unicode()))
             ++pos;
         if (pos >= length)
             break;
         const int start = pos;
-        while (pos < length && !isWhitespaceUnit(copy.at(pos).unicode()))
+        while (pos < length && !isWhitespaceUnit(text.at(pos).unicode()))
             ++pos;
         spans.append(TypingWordSpan(start, pos));
     }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QPair>
-#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -12,11 +11,8 @@
 // A word's place in a QString: UTF-16 indices (start, end), end exclusive.
 using TypingWordSpan = QPair<int, int>;
 
-// The shared whitespace expression of the Qt word split, compiled once per
-// process. Unlike the other functions it does not treat U+000B, U+000C or
-// U+FEFF as whitespace.
-const QRegularExpression &typing_unicode_whitespace_regex();
-
+// The words of a text, split at the Unicode whitespace of
+// engine_text::is_unicode_whitespace (as typing_words_split_utf8 splits).
 QStringList typing_words_split(const QString &text);
 std::vector<std::string> typing_words_split_utf8(const std::string &text);
 QString typing_join_words(const QStringList &words);

@@ -1,5 +1,7 @@
 #include "engine/text/utf8_text.h"
 
+#include "engine/text/adjacent_transposition.h"
+
 namespace engine_text {
 
 std::string ascii_lower(std::string text)
@@ -105,11 +107,8 @@ bool one_code_point_slip_apart(std::string_view a, std::string_view b)
         return false;
     if (restA == restB)
         return true;
-    // a = X Y rest, b = Y X rest.
-    const std::string_view x = a.substr(0, first_length(a));
-    const std::string_view y = b.substr(0, first_length(b));
-    return restA.substr(0, y.size()) == y && restB.substr(0, x.size()) == x &&
-           restA.substr(y.size()) == restB.substr(x.size());
+    // Two neighbours swapped where the texts begin to differ.
+    return is_code_point_transposition(std::string(a), std::string(b));
 }
 
 } // namespace engine_text

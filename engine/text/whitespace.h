@@ -28,7 +28,7 @@ inline bool is_ascii_whitespace_byte(unsigned char c)
 
 // Tab, line feed, carriage return and space, not 0x0B or 0x0C: what the
 // compact word forms drop, and where the passage keys and Level-2B count
-// words; these rules have always judged words by these four bytes.
+// words; for these rules a vertical tab or form feed is part of a word.
 inline bool is_tab_newline_or_space(unsigned char c)
 {
     return c == '\t' || c == '\n' || c == '\r' || c == ' ';
@@ -36,7 +36,7 @@ inline bool is_tab_newline_or_space(unsigned char c)
 
 // The interpreter's whitespace: the four bytes above and the wide spaces
 // U+00A0, U+2000, U+200A, U+202F, U+205F and U+3000 (not U+2001 to U+2009),
-// the set its same-word tests were written with. The byte length of the one
+// the set its same-word tests compare by. The byte length of the one
 // that starts at pos and ends by end, 0 when none does.
 std::size_t interpreter_space_length_at(const std::string &text, std::size_t pos, std::size_t end);
 

@@ -2,6 +2,7 @@
 
 #include "app/result_dashboard.h"
 #include "app/test_finish.h"
+#include "engine/scoring/scoring_metrics.h"
 #include "engine/text/evaluation_language.h"
 #include "engine/typing_engine_ui.h"
 
@@ -14,9 +15,9 @@
 inline ResultDashboardInput evaluated_dashboard_input(const QString &reference, const QString &typed,
                                                       const QString &language, double elapsedSeconds)
 {
-    const TypingEvaluationResult r =
-        TypingEngineUI::evaluate(reference.toStdString(), typed.toStdString(),
-                                 finished_test_minutes(elapsedSeconds), evaluation_language_for(language));
+    const TypingEvaluationResult r = TypingEngineUI::evaluate(reference.toStdString(), typed.toStdString(),
+                                                              scoring_minutes_for_seconds(elapsedSeconds),
+                                                              evaluation_language_for(language));
     ResultDashboardInput input;
     input.result = r.metrics;
     input.rows = r.rows;

@@ -63,6 +63,5 @@ inline QVariant substitution_row(const QString &reference, const QString &typed)
 }
 inline QVariant unreached_row(const QString &reference)
 {
-    return test_row(
-        {reference, "", "unreached", "unreached", "Other", "Correct", false, "Unreached", "Unreached"});
+    return test_row({reference, "", "unreached", "none", "Other", "Full", false, "Unreached", "Unreached"});
 }

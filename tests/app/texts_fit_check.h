@@ -388,14 +388,48 @@ inline void useTheProgramsLook(QApplication *app)
         app->setStyleSheet(sheet);
 }
 
-// Test rows "language" and "screen": English and Hindi on the student's two
-// screens.
+// A window that is wider or taller than the screen, or whose layout asks for
+// more than the screen has: the window manager cannot fit it, and what lies
+// beyond the screen's edge (title buttons among it) is out of reach. The
+// window's own area is measured: a maximised window's frame is the window
+// manager's to fit.
+inline QStringList largerThanScreen(QWidget *window, const QSize &screen)
+{
+    QStringList lines;
+    const auto say = [&](const char *what, const QSize &size) {
+        if (size.width() > screen.width() || size.height() > screen.height())
+            lines << QStringLiteral("%1 %2 %3 is %4 x %5 px on a %6 x %7 px screen")
+                         .arg(QString::fromLatin1(window->metaObject()->className()), window->objectName(),
+                              QString::fromLatin1(what))
+                         .arg(size.width())
+                         .arg(size.height())
+                         .arg(screen.width())
+                         .arg(screen.height());
+    };
+    say("window", window->size());
+    // What the window keeps to, its layout's least size unless it set its own.
+    say("least size", window->minimumSize());
+    return lines;
+}
+
+// Fails the test on any finding, telling every one (a failure message alone
+// would be cut short).
+inline void verdict(const QStringList &findings)
+{
+    for (const QString &line : findings)
+        qWarning("%s", qPrintable(line));
+    QVERIFY2(findings.isEmpty(),
+             qPrintable(QStringLiteral("%1 texts cut or windows too large").arg(findings.size())));
+}
+
+// Test rows "language" and "screen": English and Hindi on the student's
+// screens, from the exam centre's 1024 x 768 up.
 inline void addLanguageAndScreenRows()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QSize>("screen");
     for (const char *language : {"english", "hindi"}) {
-        for (const QSize screen : {QSize(1366, 768), QSize(1920, 1080)})
+        for (const QSize screen : {QSize(1024, 768), QSize(1366, 768), QSize(1920, 1080)})
             QTest::newRow(qPrintable(QStringLiteral("%1, %2x%3")
                                          .arg(QLatin1String(language))
                                          .arg(screen.width())

@@ -160,7 +160,9 @@ private slots:
     void nothingTypedDoesNothing();
     void evaluationThatThrowsShowsScoringError_data();
     void evaluationThatThrowsShowsScoringError();
-    void resultThatCannotBeStoredIsSaid();
+    void heldKeyWordIsOneWrongWord();
+    void historyOutcomeIsSaidOnce_data();
+    void historyOutcomeIsSaidOnce();
     void twoTestsDrillsAndProgress();
 };
 
@@ -246,11 +248,12 @@ void TestFinishTestEndToEnd::finishAndCompare(const QString &language)
     QCOMPARE(shownTab, QStringLiteral("DSSSB"));
     const QString canonicalTyped = typing_join_words(typing_words_split(typed));
     const Method3ResultView view = build_method3_result_view(extract_hybrid_ssot(rows, canonicalTyped), 45);
-    QVERIFY2(dsssbSheet.contains(QStringLiteral("%1 (%2 / %3)")
-                                     .arg(format_result_metric_value(view.net_wpm),
-                                          format_result_metric_value(view.net_words),
-                                          format_result_metric_value(view.time_minutes))),
-             qPrintable(dsssbSheet));
+    QVERIFY2(
+        dsssbSheet.contains(result_text_unbroken_html(
+            QStringLiteral("%1 (%2 / %3)")
+                .arg(format_result_metric_value(view.net_wpm), format_result_metric_value(view.net_words),
+                     format_result_metric_value(view.time_minutes)))),
+        qPrintable(dsssbSheet));
     QVERIFY(
         dsssbSheet.contains(QStringLiteral("Errors=</span> <span style='font-size:11pt; color:#2C3E50;'>%1<")
                                 .arg(format_result_int(view.total_errors))));
@@ -346,8 +349,8 @@ void TestFinishTestEndToEnd::evaluationThatThrowsShowsScoringError_data()
 }
 
 // A failure inside the evaluation may pass: the student is asked to try
-// again. Input the engine refuses (a word of 4,200 letters, a key held down)
-// would be refused again: the engine's own reason is shown instead.
+// again. Input the engine refuses (more words than it aligns) would be
+// refused again: the engine's own reason is shown instead.
 void TestFinishTestEndToEnd::evaluationThatThrowsShowsScoringError()
 {
     QFETCH(bool, refused);
@@ -358,8 +361,8 @@ void TestFinishTestEndToEnd::evaluationThatThrowsShowsScoringError()
             });
     auto w = startedMainWindow(QStringLiteral("english"));
     QString typed = typing_words_split(w->referenceText()).mid(0, 5).join(QLatin1Char(' '));
-    if (refused)
-        typed += QLatin1Char(' ') + QString(4200, QLatin1Char('k'));
+    for (int i = 0; refused && i < 12001; ++i)
+        typed += QStringLiteral(" a");
     child<TypingPaneTextEdit>(*w, "typingInputPane")->insertPlainText(typed);
     const int sessionsBefore = history_sessions_today();
 
@@ -376,10 +379,9 @@ void TestFinishTestEndToEnd::evaluationThatThrowsShowsScoringError()
     QTRY_VERIFY_WITH_TIMEOUT(seen, 10000);
     EvaluationWorker::setEvaluatorForTesting({});
     QCOMPARE(title, QStringLiteral("Scoring Error"));
-    QCOMPARE(text, refused
-                       ? QStringLiteral("The typed text holds a word of 4200 bytes; words longer than 4096 "
-                                        "bytes cannot be evaluated.")
-                       : QStringLiteral("Could not compute typing results. Please try again."));
+    QCOMPARE(text,
+             refused ? QStringLiteral("The typed text is too long to evaluate: 12006 words (at most 12000).")
+                     : QStringLiteral("Could not compute typing results. Please try again."));
     // The text stays and the student can submit again.
     QTRY_VERIFY(child<QPushButton>(*w, "submitButton")->isEnabled());
     QVERIFY(child<TypingPaneTextEdit>(*w, "typingInputPane")->isEnabled());
@@ -397,29 +399,85 @@ void TestFinishTestEndToEnd::evaluationThatThrowsShowsScoringError()
     QTRY_VERIFY_WITH_TIMEOUT(dashboard, 30000);
 }
 
-// A result the history cannot take is not lost without a word: the student
-// is told once, over the dashboard or after it.
-void TestFinishTestEndToEnd::resultThatCannotBeStoredIsSaid()
+// A key held down makes one word of thousands of letters: the test is
+// scored, that word as one wrong word (cut where the engine stops aligning),
+// and the result reaches the dashboard, the history and the day's log.
+void TestFinishTestEndToEnd::heldKeyWordIsOneWrongWord()
 {
+    auto w = startedMainWindow(QStringLiteral("english"));
+    const QStringList words = typing_words_split(w->referenceText());
+    const QString start = words.mid(0, 5).join(QLatin1Char(' ')) + QLatin1Char(' ');
+    child<TypingPaneTextEdit>(*w, "typingInputPane")
+        ->insertPlainText(start + QString(5000, QLatin1Char('k')) + QLatin1Char(' ') + words.at(6));
+    const int sessionsBefore = history_sessions_today();
+    QString seen;
+    whenModalShows([&](QWidget *modal) {
+        seen = modal->objectName();
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+    });
+    child<QPushButton>(*w, "submitButton")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!seen.isEmpty(), 30000);
+    QCOMPARE(seen, QStringLiteral("TypingTestResultDashboard"));
+    QThreadPool::globalInstance()->waitForDone();
+    QCOMPARE(history_sessions_today(), sessionsBefore + 1);
+    QFile log(
+        typing_debug_logs_dir_path() +
+        QStringLiteral("/DebugLog_%1.txt").arg(QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"))));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(log.readAll())
+                .contains(QStringLiteral("[Evaluated Text]: ") + start + QString(4097, QLatin1Char('k')) +
+                          QLatin1Char('[') + words.at(5) + QStringLiteral("] ") + words.at(6) +
+                          QLatin1Char('\n')));
+}
+
+void TestFinishTestEndToEnd::historyOutcomeIsSaidOnce_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QStringList>("firstMessage"); // title, then a piece of the text
+    QTest::addColumn<int>("messages");             // after both tests
+    QTest::addColumn<int>("storedRows");           // in the history after both tests
+    QTest::newRow("a file where the history's folder belongs")
+        << "blocked folder" << QStringList{"History Not Saved", "could not be added to your typing history"}
+        << 2 << -1;
+    QTest::newRow("a history that is not a database")
+        << "junk history" << QStringList{"History Started Afresh", "typing_sessions.sqlite.corrupt.bak"} << 1
+        << 2;
+}
+
+// What became of a result's history row is said once: a result the history
+// cannot take is not lost without a word, and a history that could not be
+// used is moved aside, with one message, for a fresh one that keeps this
+// result and the next (which says nothing).
+void TestFinishTestEndToEnd::historyOutcomeIsSaidOnce()
+{
+    QFETCH(QString, damage);
+    QFETCH(QStringList, firstMessage);
+    QFETCH(int, messages);
+    QFETCH(int, storedRows);
     const QByteArray savedData = qgetenv("XDG_DATA_HOME");
     QTemporaryDir data;
     qputenv("XDG_DATA_HOME", data.path().toUtf8());
     auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", savedData); });
-    // A file where the history's folder belongs.
-    QVERIFY(QDir().mkpath(data.filePath(QStringLiteral("Keyloom"))));
-    QFile blocker(data.filePath(QStringLiteral("Keyloom/progress")));
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    if (damage == "blocked folder") {
+        QVERIFY(QDir().mkpath(data.filePath(QStringLiteral("Keyloom"))));
+        QFile blocker(data.filePath(QStringLiteral("Keyloom/progress")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    } else {
+        QVERIFY(QDir().mkpath(data.filePath(QStringLiteral("Keyloom/progress"))));
+        QFile junk(data.filePath(QStringLiteral("Keyloom/progress/typing_sessions.sqlite")));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray(3000, 'j'));
+    }
 
     auto w = startedMainWindow(QStringLiteral("english"));
-    typeText(*w, typing_words_split(w->referenceText()).mid(0, 12).join(QLatin1Char(' ')) + QLatin1Char(' '));
-    QStringList messages;
+    QStringList said;
     bool dashboardClosed = false;
     QTimer answer;
     connect(&answer, &QTimer::timeout, [&] {
         QWidget *modal = QApplication::activeModalWidget();
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            messages << box->windowTitle() + QLatin1Char('|') + box->text();
+            said << box->windowTitle() + QLatin1Char('|') + box->text();
             box->button(QMessageBox::Ok)->click();
         } else if (modal && modal->objectName() == QLatin1String("TypingTestResultDashboard") &&
                    QThreadPool::globalInstance()->activeThreadCount() == 0) {
@@ -428,13 +486,24 @@ void TestFinishTestEndToEnd::resultThatCannotBeStoredIsSaid()
         }
     });
     answer.start(10);
-    child<QPushButton>(*w, "submitButton")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(dashboardClosed && messages.size() == 1, 30000);
-    QTest::qWait(50);
-    QCOMPARE(messages.size(), 1);
-    QCOMPARE(messages.first().section(QLatin1Char('|'), 0, 0), QStringLiteral("History Not Saved"));
-    QVERIFY2(messages.first().contains(QStringLiteral("could not be added to your typing history")),
-             qPrintable(messages.first()));
+    for (const int saidAfter : {1, messages}) {
+        QTRY_VERIFY(!w->referenceText().isEmpty());
+        QTRY_VERIFY(w->typedText().isEmpty());
+        typeText(*w,
+                 typing_words_split(w->referenceText()).mid(0, 12).join(QLatin1Char(' ')) + QLatin1Char(' '));
+        dashboardClosed = false;
+        child<QPushButton>(*w, "submitButton")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(dashboardClosed && said.size() == saidAfter, 30000);
+        QTest::qWait(50);
+        QCOMPARE(said.size(), saidAfter);
+    }
+    QCOMPARE(said.first().section(QLatin1Char('|'), 0, 0), firstMessage.at(0));
+    QVERIFY2(said.first().contains(firstMessage.at(1)), qPrintable(said.first()));
+    QCOMPARE(said.last(), said.first());
+    if (storedRows >= 0) {
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QCOMPARE(history_sessions_today(), storedRows);
+    }
 }
 
 // Two finished tests on one day: the mistakes of each lead from the dashboard

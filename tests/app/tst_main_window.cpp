@@ -9,6 +9,7 @@
 #include "foundation/typing_ui_preferences.h"
 #include "foundation/ui/pill_toggle_switch.h"
 #include "learning/kruti_alt_code_helpers.h"
+#include "online/exam_details_widget.h"
 #include "online/online_identity.h"
 #include "online/online_live_test_controls.h"
 #include "online/online_profile_store.h"
@@ -39,10 +40,12 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyleOptionSpinBox>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
+#include <QToolTip>
 #include <QtTest>
 
 #include <memory>
@@ -495,6 +498,37 @@ private slots:
         QVERIFY(!w->referenceText().contains(QLatin1Char('\n')));
     }
 
+    // The Max words spin box on the exam details page shows both arrows.
+    void spinBoxShowsItsArrows()
+    {
+        auto w = startedMainWindow(QStringLiteral("english"));
+        w->on_dashboard_start_typing_test_requested(QStringLiteral("SSC"), QStringLiteral("SSC CGL"));
+        QCOMPARE(w->pageStack()->currentWidget(), static_cast<QWidget *>(w->examDetailsPage()));
+        auto *spin = child<QWidget>(*w, "leftSidebarWordLimit")->findChild<QSpinBox *>();
+        QVERIFY(spin->isVisible());
+        const QImage shown = spin->grab().toImage();
+        QStyleOptionSpinBox option;
+        option.initFrom(spin);
+        option.subControls = QStyle::SC_All;
+        option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+        for (const QStyle::SubControl button : {QStyle::SC_SpinBoxUp, QStyle::SC_SpinBoxDown}) {
+            const QRect room = spin->style()->subControlRect(QStyle::CC_SpinBox, &option, button, spin);
+            QVERIFY(room.width() >= 10 && room.height() >= 5);
+            int arrow = 0;
+            for (int y = room.top(); y <= room.bottom(); ++y) {
+                for (int x = room.left(); x <= room.right(); ++x) {
+                    const QColor c = shown.pixelColor(x, y);
+                    arrow += c.blue() - c.red() > 60; // the blue arrow on its light button
+                }
+            }
+            QVERIFY2(arrow >= 4, qPrintable(QStringLiteral("button %1: %2 arrow pixels in %3x%4")
+                                                .arg(int(button))
+                                                .arg(arrow)
+                                                .arg(room.width())
+                                                .arg(room.height())));
+        }
+    }
+
     void hindiAltCodeWordsFollowTheSwitch()
     {
         auto w = makeWindow(QStringLiteral("hindi"));
@@ -598,6 +632,32 @@ private slots:
         child<QPushButton>(*w, "submitButton")->click();
         QVERIFY(typing->isEnabled());
         QVERIFY(!w->testRunning());
+    }
+
+    // With nothing to type the typing page says why, and Submit says so too
+    // instead of doing nothing without a word.
+    void emptyTypingPageSaysWhy()
+    {
+        auto w = makeWindow(QStringLiteral("english"));
+        auto *reference = child<TypingPaneTextEdit>(*w, "referenceTextPane");
+        auto *submit = child<QPushButton>(*w, "submitButton");
+        QVERIFY(!w->referenceText().isEmpty());
+        QVERIFY(reference->placeholderText().isEmpty());
+        submit->click();
+        QVERIFY(QToolTip::isVisible());
+        QVERIFY(QToolTip::text().contains(QLatin1String("Nothing typed")));
+
+        // The exercises that come with the program are gone.
+        QTemporaryDir empty;
+        MainWindowTestAccess::loadExercisesFrom(*w, empty.path());
+        QTRY_VERIFY(w->referenceText().isEmpty());
+        const QString why = reference->placeholderText();
+        QVERIFY2(why.contains(QLatin1String("exercises")) && why.contains(QLatin1String("Reinstall")),
+                 qPrintable(why));
+        QToolTip::hideText();
+        submit->click();
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), why);
     }
 
     void canonicalisationKeepsTheCaret()

@@ -4,6 +4,7 @@
 #include "app/add_exercise_dialog.h"
 #include "app/main_window.h"
 #include "foundation/exercise_catalog.h"
+#include "foundation/ssl_trust.h"
 #include "foundation/typing_ui_preferences.h"
 #include "home/dashboard_widget.h"
 #include "online/exam_details_widget.h"
@@ -14,6 +15,8 @@
 #include "tests/support/modal_answerer.h"
 #include "tests/support/private_home.h"
 #include "tests/support/started_main_window.h"
+#include "tests/support/test_certificates.h"
+#include "tests/support/test_https_server.h"
 #include "tests/support/widget_lookup.h"
 
 #include <QApplication>
@@ -29,6 +32,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QSplitter>
@@ -41,6 +45,8 @@
 
 #include <functional>
 #include <memory>
+
+Q_DECLARE_METATYPE(TestHttpReply)
 
 namespace {
 
@@ -251,6 +257,7 @@ private slots:
         // A stored profile, so that the check goes to the (unreachable) service.
         QVERIFY(OnlineProfileFacade::saveIdentity(QStringLiteral("Test Student"), QString()));
         QVERIFY(onlineSetTransferTimeoutForTesting(3000));
+        const auto restore = qScopeGuard([] { onlineSetTransferTimeoutForTesting(0); });
         auto w = startedMainWindow();
         QStringList boxes;
         QTimer poller;
@@ -271,10 +278,90 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(boxes.size(), 1, 20000);
         QTest::qWait(100);
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes.first(), QStringLiteral("Online Live Tests|Please check your internet connection"));
+        // The fixed advice, what failed, and the network's own words.
+        const QString said = QStringLiteral("Online Live Tests|Please check your internet connection\n\n"
+                                            "Keyloom could not reach the online service.\n"
+                                            "students/sync failed: ");
+        QVERIFY2(boxes.first().startsWith(said) && boxes.first().size() > said.size(),
+                 qPrintable(boxes.first()));
         QVERIFY(!w->onlineLiveModuleActive());
         QCOMPARE(w->pageStack()->currentWidget(), static_cast<QWidget *>(w->dashboardPage()));
-        onlineSetTransferTimeoutForTesting(0);
+    }
+
+    // Over real TLS to a scripted service: each failure of the check says
+    // what failed, after the fixed advice; a refusal shows the service's
+    // message as text, never its raw JSON. Every box is plain text.
+    void onlineFailuresSayWhatFailed_data()
+    {
+        QTest::addColumn<QString>("service");
+        QTest::addColumn<TestHttpReply>("reply");
+        QTest::addColumn<QString>("box");
+        const QString advice = QStringLiteral("Online Live Tests|Please check your internet connection\n\n");
+        const QString unusable =
+            advice + QStringLiteral("The online service sent an answer Keyloom cannot use.\n"
+                                    "students/sync failed: ");
+        TestHttpReply reply;
+        QTest::newRow("untrusted certificate")
+            << "stranger" << reply
+            << advice + QStringLiteral("The online service's certificate is not trusted, so Keyloom did not "
+                                       "connect: the connection may be intercepted. Try another network.\n"
+                                       "students/sync failed: the service's certificate is not trusted (");
+        reply.body = "<html><body>Sign in to the hotel network</body></html>";
+        QTest::newRow("an answer that is not JSON") << "scripted" << reply << unusable + "JSON parse error (";
+        reply.body = R"({"token": 5, "student": {"name": ["A"]}})";
+        QTest::newRow("a token of the wrong type")
+            << "scripted" << reply << unusable + "missing bearer token in response";
+        reply.body = "{\"token\":\"" + QByteArray(16 * 1024 * 1024, 'x') + "\"}";
+        QTest::newRow("an answer of 16 MB")
+            << "scripted" << reply << unusable + "the answer is larger than 4194304 bytes";
+        reply.body = R"({"message":"Your account is disabled. <b>Contact us</b>","code":17})";
+        reply.status = 403;
+        QTest::newRow("403 with its message")
+            << "scripted" << reply
+            << QStringLiteral("Online Live Tests|HTTP 403: Your account is disabled. <b>Contact us</b>");
+        reply.body = R"({"error":"Server busy"})";
+        reply.status = 503;
+        QTest::newRow("503 with its message")
+            << "scripted" << reply
+            << advice + QStringLiteral("The online service refused the request.\nstudents/sync failed: HTTP "
+                                       "503: Server busy");
+    }
+
+    void onlineFailuresSayWhatFailed()
+    {
+        QFETCH(QString, service);
+        QFETCH(TestHttpReply, reply);
+        QFETCH(QString, box);
+        const TestCertificates trusted = keyloom_shared_test_certificates();
+        QVERIFY2(trusted.isValid(), qPrintable(trusted.error));
+        keyloomConfigureOsIndependentSsl();
+        QTemporaryDir otherFolder;
+        const TestCertificates certificates =
+            service == QLatin1String("stranger")
+                ? keyloom_make_test_certificates(otherFolder.path(), QStringLiteral("Keyloom Other CA"))
+                : trusted;
+        QVERIFY2(certificates.isValid(), qPrintable(certificates.error));
+        TestHttpsServer server(certificates);
+        QVERIFY(server.listenLocally());
+        server.enqueueReply("POST", "/api/v1/students/sync", reply);
+        QVERIFY(onlineSetApiBaseUrlForTesting(server.url(QStringLiteral("/api/v1")).toEncoded()));
+        const auto restore = qScopeGuard([] { onlineSetApiBaseUrlForTesting(QByteArray()); });
+        QVERIFY(OnlineProfileFacade::saveIdentity(QStringLiteral("Test Student"), QString()));
+
+        auto w = startedMainWindow();
+        QStringList boxes;
+        ModalAnswerer answerer({[&](QWidget *modal) {
+                                   if (auto *b = qobject_cast<QMessageBox *>(modal)) {
+                                       boxes << b->windowTitle() + QLatin1Char('|') + b->text();
+                                       QCOMPARE(b->textFormat(), Qt::PlainText);
+                                       b->done(0);
+                                   }
+                               }},
+                               ModalAnswerer::RepeatLast);
+        QVERIFY(QMetaObject::invokeMethod(w.get(), "on_dashboard_online_live_tests_requested"));
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.size(), 1, 20000);
+        QVERIFY2(boxes.first().startsWith(box), qPrintable(boxes.first()));
+        QVERIFY(!w->onlineLiveModuleActive());
     }
 
     // A name saved on the home screen reaches the online page's profile card.

@@ -13,6 +13,7 @@
 #include "engine/typing_engine_ui.h"
 #include "learning/practice_mistakes_dialog.h"
 #include "tests/support/modal_answerer.h"
+#include "tests/support/whole_word_lines.h"
 
 #include <QtTest>
 
@@ -26,6 +27,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QWindow>
 
 namespace {
 
@@ -62,7 +64,12 @@ private slots:
     void practiceWithoutMistakesSaysPerfect();
     void paragraphIsLaidOutOnce();
     void titleBarFollowsTheWindowState();
+    void titleBarMovesTheRestoredDashboard();
+    void restoredGeometryIsOnTheScreen_data();
+    void restoredGeometryIsOnTheScreen();
+    void minimiseFoldsToTheTitleBar();
     void subDialogsFitTheScreen();
+    void hindiWordsStayWholeOnTheirLines();
 };
 
 void TestResultDashboard::opensOnTheExamsTab()
@@ -105,9 +112,11 @@ void TestResultDashboard::sheetsShowTheirFigures()
     const HybridSsotMetrics metrics = extract_hybrid_ssot(input.rows, typed);
     QCOMPARE(metrics.typed_characters, typed.size());
     QVERIFY(metrics.full + metrics.half >= 2);
+    // The sheets write the blanks that must not break as non-breaking spaces.
     const auto value = [](const QString &label, const QString &shown) {
-        return QRegularExpression(QRegularExpression::escape(label + "=") + "(</b>)?</span> <span[^>]*>" +
-                                  QRegularExpression::escape(shown) + "<");
+        return QRegularExpression(QRegularExpression::escape(result_text_unbroken_html(label) + "=") +
+                                  "(</b>)?</span> <span[^>]*>" +
+                                  QRegularExpression::escape(result_text_unbroken_html(shown)) + "<");
     };
 
     const Method1ResultView v1 = build_method1_result_view(metrics, 60);
@@ -132,8 +141,8 @@ void TestResultDashboard::sheetsShowTheirFigures()
     const Method3ResultView v3 = build_method3_result_view(metrics, 60);
     const QString dsssb = sheet_text(tabs->widget(2));
     QVERIFY2(
-        dsssb.contains(QStringLiteral("%1 (%2 / 5)</span> <span style='font-size:9pt; color:#777777;'>[Total "
-                                      "Keystrokes / 5]")
+        dsssb.contains(QStringLiteral("%1 (%2&nbsp;/&nbsp;5)</span> <span style='font-size:9pt; "
+                                      "color:#777777;'>[Total&nbsp;Keystrokes&nbsp;/&nbsp;5]")
                            .arg(format_result_metric_value(v3.gross_words), format_result_int(typed.size()))),
         qPrintable(dsssb));
     QVERIFY(
@@ -150,7 +159,7 @@ void TestResultDashboard::sheetsShowTheirFigures()
 
     const Method5ResultView v5 = build_method5_result_view(metrics, 60, false);
     QVERIFY(tabs->widget(4)->findChild<QLabel *>("Method5StatusLabel")->text().contains(v5.status));
-    QVERIFY(sheet_text(tabs->widget(4)).contains("DP HCM Speed[WPM]="));
+    QVERIFY(sheet_text(tabs->widget(4)).contains(result_text_unbroken_html("DP HCM Speed[WPM]=")));
 }
 
 void TestResultDashboard::sheetsOffScreenAreBuiltAlikeLater()
@@ -417,8 +426,98 @@ void TestResultDashboard::titleBarFollowsTheWindowState()
     show_result_dashboard(shown.data(), nullptr);
     QTRY_VERIFY(shown->isMaximized());
     shown->findChild<QPushButton *>("resultDashboardMaxButton")->click();
-    QTRY_COMPARE(shown->size(), own->size());
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QTRY_COMPARE(
+        shown->size(),
+        result_dashboard_restored_geometry(own->size(), area).size().expandedTo(shown->minimumSize()));
     QVERIFY(!shown->isMaximized());
+}
+
+// The frameless dashboard, restored, moves by its title bar; maximised it
+// stays put. (That it stands on the screen restored and maximised, the texts
+// fit walk checks at 1024 x 768 and up.)
+void TestResultDashboard::titleBarMovesTheRestoredDashboard()
+{
+    QScopedPointer<QDialog> dashboard(
+        create_result_dashboard(nullptr, english_input("The quick brown fox", "The quick brown fox", "SSC")));
+    show_result_dashboard(dashboard.data(), nullptr);
+    QTRY_VERIFY(dashboard->isMaximized());
+    QWindow *window = dashboard->windowHandle();
+    auto *bar = dashboard->findChild<QWidget *>("resultDashboardTitleBar");
+    const auto drag = [&] {
+        const QPoint grab = bar->mapTo(dashboard.data(), QPoint(60, bar->height() / 2));
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, grab);
+        QTest::mouseMove(window, grab + QPoint(-20, 15));
+        // The window followed the mouse: the mouse stands on the same point of it.
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, grab);
+        QCoreApplication::processEvents();
+    };
+    const QPoint maximised = dashboard->pos();
+    drag();
+    QCOMPARE(dashboard->pos(), maximised);
+
+    dashboard->findChild<QPushButton *>("resultDashboardMaxButton")->click();
+    QTRY_VERIFY(!dashboard->isMaximized());
+    const QPoint restored = dashboard->pos();
+    drag();
+    QTRY_COMPARE(dashboard->pos(), restored + QPoint(-20, 15));
+}
+
+void TestResultDashboard::restoredGeometryIsOnTheScreen_data()
+{
+    QTest::addColumn<QSize>("own");
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QRect>("restored");
+    QTest::newRow("smaller: centred")
+        << QSize(600, 400) << QRect(0, 0, 1024, 740) << QRect(212, 170, 600, 400);
+    QTest::newRow("wider than the area: its width, inside it")
+        << QSize(1083, 500) << QRect(0, 0, 1024, 740) << QRect(0, 120, 1024, 500);
+    QTest::newRow("an area off the origin")
+        << QSize(1400, 900) << QRect(100, 30, 1024, 740) << QRect(100, 30, 1024, 740);
+}
+
+void TestResultDashboard::restoredGeometryIsOnTheScreen()
+{
+    QFETCH(QSize, own);
+    QFETCH(QRect, area);
+    QFETCH(QRect, restored);
+    QCOMPARE(result_dashboard_restored_geometry(own, area), restored);
+}
+
+// "_" folds the dashboard to its dark title bar at the foot of the screen, in
+// front of the program, instead of handing it to the window manager, which
+// hid it together with the program; the restore button unfolds it as it was.
+void TestResultDashboard::minimiseFoldsToTheTitleBar()
+{
+    QWidget program;
+    program.show();
+    QScopedPointer<QDialog> shown(create_result_dashboard(
+        &program, english_input("The quick brown fox", "The quick brown fox", "SSC")));
+    const QString normal = shown->styleSheet();
+    show_result_dashboard(shown.data(), &program);
+    QTRY_VERIFY(shown->isMaximized());
+    auto *host = shown->findChild<QWidget *>("ResultDashboardContentHost");
+    auto *bar = shown->findChild<QWidget *>("resultDashboardTitleBar");
+    auto *max = shown->findChild<QPushButton *>("resultDashboardMaxButton");
+
+    shown->findChild<QPushButton *>("resultDashboardMinButton")->click();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QTRY_VERIFY(!shown->isMaximized());
+    QVERIFY(shown->isVisible() && !shown->isMinimized());
+    QVERIFY(!program.isMinimized());
+    QVERIFY(!host->isVisible());
+    QVERIFY(bar->isVisible());
+    QTRY_VERIFY(shown->height() <= bar->height() + 4);
+    QVERIFY(shown->width() < area.width() / 2);
+    QVERIFY(qAbs(shown->frameGeometry().bottom() - area.bottom()) <= 1);
+    QVERIFY(shown->styleSheet().contains("#4A4A4A"));
+    QCOMPARE(max->text(), QStringLiteral("\u25A1"));
+
+    max->click();
+    QTRY_VERIFY(shown->isMaximized());
+    QVERIFY(host->isVisible());
+    QCOMPARE(shown->styleSheet(), normal);
+    QCOMPARE(max->text(), QStringLiteral("\u2750"));
 }
 
 void TestResultDashboard::subDialogsFitTheScreen()
@@ -433,6 +532,39 @@ void TestResultDashboard::subDialogsFitTheScreen()
     // Smaller: as wanted.
     resize_and_center_dialog(guide.data(), QSize(300, 250), nullptr);
     QCOMPARE(guide->size(), QSize(300, 250));
+}
+
+// The Hindi paragraph of the dashboard and the two panes of the comparison
+// break lines only between words at every width: Kruti Dev letters on ASCII
+// punctuation ("/" is dha) are no break points.
+void TestResultDashboard::hindiWordsStayWholeOnTheirLines()
+{
+    const QString reference = kruti_dev_test_paragraph();
+    QStringList typed = reference.split(' ');
+    typed[5] = "ukxfjdks";
+    typed.removeAt(20);
+    const ResultDashboardInput input = evaluated_dashboard_input(reference, typed.join(' '), "hindi", 300);
+    QScopedPointer<QDialog> dashboard(create_result_dashboard(nullptr, input));
+    auto *paragraph = dashboard->findChild<QTextEdit *>("ResultParagraphView");
+    QScopedPointer<QDialog> comparison(create_comparison_paragraph_dialog(nullptr, true, input.rows));
+    const QList<QTextEdit *> views = {paragraph,
+                                      comparison->findChild<QTextEdit *>("ComparisonReferencePane"),
+                                      comparison->findChild<QTextEdit *>("ComparisonTypedPane")};
+    for (int width = 700; width <= 1400; width += 35) {
+        dashboard->resize(width, 700);
+        dashboard->show();
+        comparison->resize(width, 620);
+        comparison->show();
+        for (QTextEdit *view : views) {
+            QTRY_COMPARE(view->document()->textWidth(), qreal(view->viewport()->width()));
+            QVERIFY(document_line_count(view->document()) > 2);
+            const QStringList broken = lines_starting_inside_words(view->document());
+            QVERIFY2(broken.isEmpty(), qPrintable(QStringLiteral("%1 at %2 px: %3")
+                                                      .arg(view->objectName())
+                                                      .arg(width)
+                                                      .arg(broken.join(", "))));
+        }
+    }
 }
 
 QTEST_MAIN(TestResultDashboard)

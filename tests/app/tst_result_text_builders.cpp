@@ -10,10 +10,79 @@
 #include "app/result_formatting.h"
 #include "app/result_method_sheets.h"
 #include "app/result_paragraph.h"
+#include "engine/display/hindi_detailed_error_table.h"
 #include "engine/typing_engine_ui.h"
 #include "foundation/ui/keyloom_fonts.h"
 
 #include <QtTest>
+
+namespace {
+
+// The value of a guide's filled-in sum: numbers, + - * / and brackets.
+class SumReader
+{
+public:
+    explicit SumReader(const QString &text) : m_text(QString(text).remove(QLatin1Char(' '))) {}
+    bool read(double *value)
+    {
+        *value = sum();
+        return m_ok && m_at == m_text.size();
+    }
+
+private:
+    double sum()
+    {
+        double value = product();
+        while (m_at < m_text.size() && (peek() == '+' || peek() == '-'))
+            value = m_text.at(m_at++) == '+' ? value + product() : value - product();
+        return value;
+    }
+    double product()
+    {
+        double value = factor();
+        while (m_at < m_text.size() && (peek() == '*' || peek() == '/'))
+            value = m_text.at(m_at++) == '*' ? value * factor() : value / factor();
+        return value;
+    }
+    double factor()
+    {
+        if (peek() == '(') {
+            ++m_at;
+            const double value = sum();
+            m_ok = m_ok && peek() == ')';
+            ++m_at;
+            return value;
+        }
+        int end = m_at;
+        while (end < m_text.size() && (m_text.at(end).isDigit() || m_text.at(end) == '.'))
+            ++end;
+        bool ok = false;
+        const double value = m_text.mid(m_at, end - m_at).toDouble(&ok);
+        m_ok = m_ok && ok;
+        m_at = end;
+        return value;
+    }
+    char peek() const { return m_at < m_text.size() ? m_text.at(m_at).toLatin1() : '\0'; }
+
+    QString m_text;
+    int m_at = 0;
+    bool m_ok = true;
+};
+
+// The step rows of a guide: description, calculation and result.
+QList<QStringList> guide_steps(const QString &html)
+{
+    static const QRegularExpression row(QStringLiteral(
+        "<tr><td[^>]*>([^<]*)</td><td[^>]*>[^<]*</td><td[^>]*>([^<]*)</td><td[^>]*>([^<]*)</td></tr>"));
+    QList<QStringList> steps;
+    for (auto it = row.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        steps << QStringList{m.captured(1), m.captured(2), m.captured(3)};
+    }
+    return steps;
+}
+
+} // namespace
 
 class TestResultTextBuilders : public QObject
 {
@@ -29,11 +98,15 @@ private slots:
     void hindiParagraphWrapsWordsInTheKrutiFont();
     void englishErrorTable();
     void comparisonParagraphs();
+    void comparisonTypedPaneIsWhatWasTyped();
     void breakdownRules();
+    void hindiRulesExplainEveryListedKind();
     void granularTable();
     void dsssbGuideThreshold_data();
     void dsssbGuideThreshold();
     void otherGuides();
+    void guideSumsGiveTheirResults_data();
+    void guideSumsGiveTheirResults();
     void practiceWords();
     void methodTabChoice_data();
     void methodTabChoice();
@@ -89,9 +162,22 @@ void TestResultTextBuilders::lookupTakesTheFirstAlias()
 
 void TestResultTextBuilders::formulaValueIsSplitSmall()
 {
-    QCOMPARE(compact_result_formula_html("12.60 (63 / 5) [Total Keystrokes / 5]"),
-             QStringLiteral("<span style='font-size:11pt; color:#2C3E50;'>12.60 (63 / 5)</span> <span "
-                            "style='font-size:9pt; color:#777777;'>[Total Keystrokes / 5]</span>"));
+    QCOMPARE(
+        compact_result_formula_html("12.60 (63 / 5) [Total Keystrokes / 5]"),
+        QStringLiteral("<span style='font-size:11pt; color:#2C3E50;'>12.60 (63&nbsp;/&nbsp;5)</span> <span "
+                       "style='font-size:9pt; color:#777777;'>[Total&nbsp;Keystrokes&nbsp;/&nbsp;5]</span>"));
+    // A narrow sheet breaks a text only before a bracketed part at its top
+    // level: a label stays whole, a calculation and a formula each too.
+    const QList<QPair<QString, QString>> breaks = {
+        {"Net Speed[WPM]", "Net&nbsp;Speed[WPM]"},
+        {"Gross Errors (Full + (Half / 2))", "Gross&nbsp;Errors (Full&nbsp;+&nbsp;(Half&nbsp;/&nbsp;2))"},
+        {"20.10 (40.20 / 2) [Net Words / Time]",
+         "20.10 (40.20&nbsp;/&nbsp;2) [Net&nbsp;Words&nbsp;/&nbsp;Time]"},
+        {"91.38% (8.62% Error)", "91.38% (8.62%&nbsp;Error)"},
+        {"a (b)) c", "a (b))&nbsp;c"}, // an unmatched closing bracket
+        {"ends in a blank ", "ends&nbsp;in&nbsp;a&nbsp;blank&nbsp;"}};
+    for (const auto &[text, html] : breaks)
+        QCOMPARE(result_text_unbroken_html(text), html);
     QCOMPARE(compact_result_formula_html("24.50"),
              QStringLiteral("<span style='font-size:11pt; color:#2C3E50;'>24.50</span>"));
     // A leading bracket is not a trailing formula.
@@ -189,6 +275,34 @@ void TestResultTextBuilders::comparisonParagraphs()
     QVERIFY(QFontMetrics(english).horizontalAdvance(run + "i") > 40);
 }
 
+// The typed pane holds every word the student typed, once: a row that only
+// marks a typed word moved to the passage word it belongs to ("farmer" typed
+// twice where "fifty" was left out) shows nothing, as in the result
+// paragraph. (Where the evaluation places a word is its own reading; the
+// words are the student's.)
+void TestResultTextBuilders::comparisonTypedPaneIsWhatWasTyped()
+{
+    const std::string reference =
+        "Over the last two decades, the way in which citizens deal with the Government "
+        "has changed more than in the fifty years before. A farmer who once "
+        "travelled to the district headquarters";
+    const QString typed = "Over the last two decades, the way in which citizens deal with the Government has "
+                          "changed more than in the years before. A farmer farmer who once travelled to the "
+                          "district headquarters";
+    const TypingEvaluationResult result =
+        TypingEngineUI::evaluate(reference, typed.toStdString(), 1.0, EvaluationLanguage::English);
+    QString pane = build_comparison_paragraphs(result.rows, false, comparison_paragraph_font(false)).typed;
+    // An omission's placeholder is a "[-]" between two invisible runs.
+    pane.remove(
+        QRegularExpression("<span style='background-color:#f8d7da;'>(<span[^>]*>[^<]*</span>){3}</span>"));
+    pane.remove(QRegularExpression("<[^>]*>"));
+    QStringList paneWords = pane.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList typedWords = typed.split(QLatin1Char(' '));
+    paneWords.sort();
+    typedWords.sort();
+    QCOMPARE(paneWords, typedWords);
+}
+
 void TestResultTextBuilders::breakdownRules()
 {
     // English, nothing listed: the perfect heading, the rules, no counts.
@@ -220,6 +334,45 @@ void TestResultTextBuilders::breakdownRules()
     const QString none = build_error_breakdown_html({}, true, "", {}, "Arial");
     QVERIFY(none.contains("<b>Total Full Error Keystrokes:</b> 0<"));
     QVERIFY(none.contains("<b>Total Half Error Keystrokes:</b> 0<"));
+}
+
+// Every kind the Hindi mistakes table lists ("Mistake Type" and
+// "Description") is named and explained in the Hindi rules box; and where the
+// box's totals (half errors at full weight) differ from the sheets' Error
+// Strokes (half errors at half weight), the box says so.
+void TestResultTextBuilders::hindiRulesExplainEveryListedKind()
+{
+    const QString reference =
+        "vius vf/kdkjksa ds fy, lHkh ukxfjdksa dks U;k; dh ekax djuh pkfg, vkSj /keZ ds uke";
+    // "ds" left out, "vkSj" added, a letter of "ukxfjdksa" missed, "dks" typed
+    // as "/keZ", "dh ekax" swapped, the comma of "pkfg," left out.
+    const QString typed =
+        "vius vf/kdkjksa fy, lHkh vkSj ukxfjdks /keZ U;k; ekax dh djuh pkfg vkSj /keZ ds uke";
+    const TypingEvaluationResult r = TypingEngineUI::evaluate(reference.toStdString(), typed.toStdString(),
+                                                              1.0, EvaluationLanguage::Hindi);
+    int count = 0;
+    const QString table = renderDetailedErrorTable(r.rows, r.canonical_last_typed_row, &count);
+    static const QRegularExpression label(
+        QStringLiteral("<span style=\"font-family:Arial[^\"]*\">([^<]*)</span>"));
+    QSet<QString> kinds;
+    for (auto it = label.globalMatch(table); it.hasNext();) {
+        const QString text =
+            it.next().captured(1).remove(QLatin1Char('[')).remove(QLatin1Char(']')).trimmed();
+        if (!text.isEmpty())
+            kinds << text;
+    }
+    QVERIFY2(kinds.contains("Not Typed") && kinds.contains("Extra Typed") && kinds.contains("Full Error") &&
+                 kinds.contains("Half Error"),
+             qPrintable(QStringList(kinds.values()).join(", ")));
+    const QString rules = error_breakdown_hindi_penalty_rules_html(15, 5);
+    for (const QString &kind : qAsConst(kinds))
+        QVERIFY2(rules.contains(QRegularExpression(QStringLiteral("<b[^>]*>%1\\b").arg(kind))),
+                 qPrintable(kind));
+
+    // Half errors: the totals read 15 and 10, the sheets' Error Strokes 20.
+    QVERIFY(rules.contains("<b>Total Half Error Keystrokes:</b> 10<"));
+    QVERIFY(rules.contains("Error Strokes") && rules.contains("15 + 10 / 2 = 20"));
+    QVERIFY(!error_breakdown_hindi_penalty_rules_html(15, 0).contains("Error Strokes"));
 }
 
 void TestResultTextBuilders::granularTable()
@@ -262,7 +415,7 @@ void TestResultTextBuilders::dsssbGuideThreshold()
     QFETCH(QString, sheet);
     Method3ResultView v;
     v.net_wpm = netWpm;
-    QVERIFY(method3_calculation_guide_html(v).contains(guide));
+    QVERIFY(method3_calculation_guide_html(v, 1.0).contains(guide));
     QVERIFY(method3_qualification_label_html(netWpm).contains(sheet));
 }
 
@@ -308,6 +461,58 @@ void TestResultTextBuilders::otherGuides()
     QVERIFY(ssc.contains("4 + (2 / 2)"));
     QVERIFY(ssc.contains("300 - 25"));
     QVERIFY(ssc.contains("(275 / 5) * 60"));
+}
+
+void TestResultTextBuilders::guideSumsGiveTheirResults_data()
+{
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<int>("strokes");
+    QTest::addColumn<int>("full");
+    QTest::addColumn<int>("half");
+    // Speeds below the Raj. High Court marks' cap of 50 (20,000 strokes an
+    // hour), where its marks are a sum too.
+    QTest::newRow("35 s") << 35.0 << 186 << 2 << 0;
+    QTest::newRow("10 s") << 10.0 << 38 << 0 << 0;
+    QTest::newRow("59 s, a half mistake") << 59.0 << 301 << 1 << 1;
+    QTest::newRow("125 s") << 125.0 << 610 << 3 << 4;
+    QTest::newRow("one minute") << 60.0 << 300 << 1 << 2;
+    QTest::newRow("597 s") << 597.0 << 2071 << 9 << 7;
+    QTest::newRow("no time") << 0.0 << 3 << 0 << 0;
+}
+
+// Every filled-in sum of the SSC, DSSSB and Raj. High Court guides, worked
+// out from the figures it shows, gives the result it shows (to the cent):
+// the time is written with the precision the sums use.
+void TestResultTextBuilders::guideSumsGiveTheirResults()
+{
+    QFETCH(double, seconds);
+    QFETCH(int, strokes);
+    QFETCH(int, full);
+    QFETCH(int, half);
+    HybridSsotMetrics metrics;
+    metrics.typed_characters = strokes;
+    metrics.full = full;
+    metrics.half = half;
+    const double minutes = std::max(0.01, seconds / 60.0);
+    const QString guides[] = {
+        method1_calculation_guide_html(build_method1_result_view(metrics, seconds), minutes),
+        method3_calculation_guide_html(build_method3_result_view(metrics, seconds), minutes),
+        method4_calculation_guide_html(build_method4_result_view(metrics, seconds), minutes),
+    };
+    for (const QString &guide : guides) {
+        const QList<QStringList> steps = guide_steps(guide);
+        QVERIFY(steps.size() >= 3);
+        for (const QStringList &step : steps) {
+            double value = 0;
+            QVERIFY2(SumReader(step[1]).read(&value), qPrintable(step.join(" | ")));
+            const double shown = QString(step[2]).remove(QStringLiteral(" WPM")).toDouble();
+            QVERIFY2(qAbs(std::round(value * 100) / 100 - shown) < 0.006,
+                     qPrintable(QStringLiteral("%1: %2 = %3, shown %4")
+                                    .arg(step[0], step[1])
+                                    .arg(value, 0, 'f', 4)
+                                    .arg(step[2])));
+        }
+    }
 }
 
 void TestResultTextBuilders::practiceWords()

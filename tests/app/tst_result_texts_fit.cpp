@@ -1,10 +1,12 @@
-// The result screens at the student's screen sizes (1366 x 768 and 1920 x
-// 1080), in English and in Hindi: the result dashboard with each of its
-// sheets, the error breakdown, the comparison paragraph, the calculation
+// The result screens at the student's screen sizes (1024 x 768, 1366 x 768
+// and 1920 x 1080), in English and in Hindi: the result dashboard with each
+// of its sheets, maximised, restored and maximised again, never larger than
+// the screen; the error breakdown, the comparison paragraph, the calculation
 // guides, and the practice choice and drills. No text is cut
 // (texts_fit_check.h says what is looked for).
 #include "app/calculation_guide_html.h"
 #include "app/result_dashboard.h"
+#include "app/result_dashboard_helpers.h"
 #include "engine/text/typing_token_utils.h"
 #include "evaluated_dashboard_input.h"
 #include "foundation/exercise_catalog.h"
@@ -78,6 +80,8 @@ class TestResultTextsFit : public QObject
             QCoreApplication::processEvents();
         for (const QString &line : cutTexts(window))
             m_cut << where + QStringLiteral(": ") + line;
+        for (const QString &line : texts_fit::largerThanScreen(window, m_screen))
+            m_cut << where + QStringLiteral(": ") + line;
     }
 
     // A dialog at the size it takes on the student's screen: what it asks
@@ -132,6 +136,22 @@ private slots:
                            QStringLiteral("Method3QualificationCriteriaBtn")),
                        calculation_guide_frame(method).size, QStringLiteral("calculation guide, ") + sheet);
         }
+        // Restored, at its least size where the title bar's button puts it
+        // on this screen, from the sheet with the longest figures (its
+        // lines break anew) and on each tab; then maximised again.
+        const QRect screenArea(QPoint(), screen);
+        tabs->setCurrentIndex(2);
+        dashboard->setGeometry(result_dashboard_restored_geometry(dashboard->minimumSize(), screenArea));
+        if (!screenArea.contains(dashboard->geometry()))
+            m_cut << QStringLiteral("dashboard, restored: leaves the screen");
+        look(dashboard.get(), QStringLiteral("dashboard restored on its tab, ") + names.value(2));
+        for (int method = 1; method <= tabs->count(); ++method) {
+            tabs->setCurrentIndex(method - 1);
+            look(dashboard.get(), QStringLiteral("dashboard restored, ") + names.value(method - 1));
+        }
+        dashboard->setGeometry(screenArea);
+        look(dashboard.get(), QStringLiteral("dashboard maximised again"));
+
         lookBehind(dashboard->findChild<QPushButton *>(QStringLiteral("ErrorBreakdownBtn")), QSize(750, 650),
                    QStringLiteral("error breakdown"));
         lookBehind(dashboard->findChild<QPushButton *>(QStringLiteral("ComparisonParagraphBtn")),
@@ -159,7 +179,7 @@ private slots:
             look(&drill, where + QStringLiteral(", one word typed"));
         }
 
-        QVERIFY2(m_cut.isEmpty(), qPrintable(QLatin1Char('\n') + m_cut.join(QLatin1Char('\n'))));
+        texts_fit::verdict(m_cut);
     }
 };
 

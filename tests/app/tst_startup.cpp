@@ -6,6 +6,8 @@
 #include "app/startup_splash.h"
 #include "app/typing_test_timer_controller.h"
 #include "foundation/forensic_ota_trace.h"
+#include "platform/local_socket_name.h"
+#include "platform/shared_segment.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -15,7 +17,6 @@
 #include <QLocalSocket>
 #include <QProgressBar>
 #include <QScopeGuard>
-#include <QSharedMemory>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -162,9 +163,9 @@ private slots:
 
     // One copy per data folder: whatever runtime or temporary folder each
     // start is given (or none), a second start on the same data is turned
-    // away; a copy on other data is a copy of its own. The segment's key file
-    // and the server lie in the product's data folder, under names that
-    // carry the user id.
+    // away; a copy on other data is a copy of its own. The segment's name and
+    // the server's socket are paths in the product's data folder that carry
+    // the user id.
     void singleInstanceFollowsTheDataFolder()
     {
         QTemporaryDir root;
@@ -189,24 +190,23 @@ private slots:
         const QString uid = QString::number(::getuid());
 
         SingleInstanceGuard first = start("runtime1", "tmp1", "data");
-        std::unique_ptr<QSharedMemory> firstSegment(first.segment);
+        std::unique_ptr<KeyloomSharedSegment> firstSegment(first.segment);
         std::unique_ptr<QLocalServer> firstServer(first.server);
         QVERIFY(first.firstInstance);
         QVERIFY(first.server);
-        QCOMPARE(first.server->fullServerName(),
-                 folder + QStringLiteral("/Vantrel.SingleInstance.LocalServer.v1.") + uid);
-        QCOMPARE(first.segment->nativeKey(),
-                 folder + QStringLiteral("/Vantrel.SingleInstance.SharedMem.v1.") + uid);
+        QVERIFY(QFileInfo(folder + QStringLiteral("/Vantrel.SingleInstance.LocalServer.v1.") + uid).exists());
+        QCOMPARE(first.segment->name(), QFileInfo(folder).canonicalFilePath() +
+                                            QStringLiteral("/Vantrel.SingleInstance.SharedMem.v1.") + uid);
 
         for (const char *runtime : {"runtime2", static_cast<const char *>(nullptr)}) {
             SingleInstanceGuard second = start(runtime, "tmp2", "data");
-            std::unique_ptr<QSharedMemory> secondSegment(second.segment);
+            std::unique_ptr<KeyloomSharedSegment> secondSegment(second.segment);
             std::unique_ptr<QLocalServer> secondServer(second.server);
             QVERIFY2(!second.firstInstance, runtime ? "another runtime folder made a second first instance"
                                                     : "no runtime folder made a second first instance");
         }
         SingleInstanceGuard elsewhere = start("runtime1", "tmp1", "other");
-        std::unique_ptr<QSharedMemory> elsewhereSegment(elsewhere.segment);
+        std::unique_ptr<KeyloomSharedSegment> elsewhereSegment(elsewhere.segment);
         std::unique_ptr<QLocalServer> elsewhereServer(elsewhere.server);
         QVERIFY2(elsewhere.firstInstance, "a copy on other data was turned away");
 
@@ -214,16 +214,82 @@ private slots:
         firstServer.reset();
         firstSegment.reset();
         SingleInstanceGuard third = start(nullptr, "tmp2", "data");
-        std::unique_ptr<QSharedMemory> thirdSegment(third.segment);
+        std::unique_ptr<KeyloomSharedSegment> thirdSegment(third.segment);
         std::unique_ptr<QLocalServer> thirdServer(third.server);
         QVERIFY(third.firstInstance);
     }
 
-    // A guard that cannot be set up (its folder cannot take the key file) is
-    // not "another copy runs": the program starts, and the trace says that it
-    // runs unguarded.
+    // Two data folders are two copies, whatever their files have in common:
+    // here the one's key file is a hard link of the other's, as two key
+    // files whose inodes share their low bits look alike to ftok().
+    void singleInstanceKeyFollowsTheDataFolderPath()
+    {
+        QTemporaryDir root;
+        const QByteArray saved = qgetenv("XDG_DATA_HOME");
+        const auto restore = qScopeGuard(
+            [&] { saved.isNull() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", saved); });
+        qputenv("XDG_DATA_HOME", root.filePath(QStringLiteral("a")).toUtf8());
+        const QString keyA = single_instance_shared_key();
+        if (!QFileInfo::exists(keyA))
+            writeFile(keyA, {});
+        SingleInstanceGuard a = acquire_single_instance();
+        std::unique_ptr<KeyloomSharedSegment> aSegment(a.segment);
+        std::unique_ptr<QLocalServer> aServer(a.server);
+        QVERIFY(a.firstInstance);
+
+        qputenv("XDG_DATA_HOME", root.filePath(QStringLiteral("b")).toUtf8());
+        const QString keyB = single_instance_shared_key();
+        QFile::remove(keyB);
+        QCOMPARE(::link(QFile::encodeName(keyA).constData(), QFile::encodeName(keyB).constData()), 0);
+        SingleInstanceGuard b = acquire_single_instance();
+        std::unique_ptr<KeyloomSharedSegment> bSegment(b.segment);
+        std::unique_ptr<QLocalServer> bServer(b.server);
+        QVERIFY2(b.firstInstance, "a copy on other data was taken for the running one");
+        QVERIFY(KeyloomSharedSegment::keyForName(keyA) != KeyloomSharedSegment::keyForName(keyB));
+    }
+
+    // A data folder deep enough that the server's socket path passes the
+    // 107 bytes of a socket address: the first copy still listens, and a
+    // second start still brings its window to the front.
+    void singleInstanceWithADataFolderPastTheSocketLimit()
+    {
+        QTemporaryDir root;
+        const QByteArray saved = qgetenv("XDG_DATA_HOME");
+        const auto restore = qScopeGuard(
+            [&] { saved.isNull() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", saved); });
+        const QString data = root.filePath(QString(110, QLatin1Char('d')));
+        QVERIFY(QDir().mkpath(data));
+        qputenv("XDG_DATA_HOME", data.toUtf8());
+        QVERIFY(QFile::encodeName(single_instance_shared_key()).size() > 108);
+
+        SingleInstanceGuard first = acquire_single_instance();
+        std::unique_ptr<KeyloomSharedSegment> firstSegment(first.segment);
+        std::unique_ptr<QLocalServer> firstServer(first.server);
+        QVERIFY(first.firstInstance);
+        QVERIFY2(first.server, "the first copy does not listen");
+        QWidget window;
+        connect_single_instance_raise_handler(first.server, &window);
+
+        SingleInstanceGuard second = acquire_single_instance();
+        std::unique_ptr<KeyloomSharedSegment> secondSegment(second.segment);
+        QVERIFY(!second.firstInstance);
+        QTRY_VERIFY2(window.isVisible(), "the second start did not reach the first copy");
+    }
+
+    // A guard that cannot be set up is not "another copy runs": the program
+    // starts. A segment of another user under the key is not a copy of this
+    // user's (the trace says the copy runs unguarded); a file where the
+    // guard's folder belongs leaves the segment held and no server.
+    void singleInstanceThatCannotBeSetUpStillStarts_data()
+    {
+        QTest::addColumn<bool>("foreignSegment");
+        QTest::newRow("another user's segment under the key") << true;
+        QTest::newRow("a file where the folder belongs") << false;
+    }
+
     void singleInstanceThatCannotBeSetUpStillStarts()
     {
+        QFETCH(bool, foreignSegment);
         QTemporaryDir root;
         const char *names[] = {"XDG_DATA_HOME", "XDG_RUNTIME_DIR", "KL_SECURITY_FILE_DIAG"};
         const QByteArray saved[] = {qgetenv(names[0]), qgetenv(names[1]), qgetenv(names[2])};
@@ -234,25 +300,49 @@ private slots:
         qputenv("XDG_DATA_HOME", root.path().toUtf8());
         qunsetenv("XDG_RUNTIME_DIR");
         qputenv("KL_SECURITY_FILE_DIAG", "1");
-        const QString folder = QFileInfo(single_instance_shared_key()).absolutePath();
-        QVERIFY(QDir().rmdir(folder));
-        writeFile(folder, "a file where the folder belongs");
+        int foreign = -1;
+        void *held = nullptr;
+        const auto removeForeign = qScopeGuard([&] {
+            if (held)
+                ::shmdt(held);
+            if (foreign >= 0)
+                ::shmctl(foreign, IPC_RMID, nullptr);
+        });
+        if (foreignSegment) {
+            // Held by a live process, and given to the user nobody (its maker
+            // may give it away, and may still remove it).
+            foreign = ::shmget(KeyloomSharedSegment::keyForName(single_instance_shared_key()), 1,
+                               IPC_CREAT | IPC_EXCL | 0600);
+            QVERIFY(foreign >= 0);
+            held = ::shmat(foreign, nullptr, 0);
+            QVERIFY(held != reinterpret_cast<void *>(-1));
+            struct shmid_ds state
+            {
+            };
+            QCOMPARE(::shmctl(foreign, IPC_STAT, &state), 0);
+            state.shm_perm.uid = 65534;
+            QCOMPARE(::shmctl(foreign, IPC_SET, &state), 0);
+        } else {
+            const QString folder = QFileInfo(single_instance_shared_key()).absolutePath();
+            QVERIFY(QDir().rmdir(folder));
+            writeFile(folder, "a file where the folder belongs");
+        }
 
         SingleInstanceGuard guard = acquire_single_instance();
-        std::unique_ptr<QSharedMemory> segment(guard.segment);
+        std::unique_ptr<KeyloomSharedSegment> segment(guard.segment);
         std::unique_ptr<QLocalServer> server(guard.server);
         QVERIFY2(guard.firstInstance, "a guard that could not be set up was taken for another copy");
-        QVERIFY(!guard.segment);
+        QCOMPARE(!guard.segment, foreignSegment);
+        QVERIFY(!guard.server || foreignSegment);
         QFile trace(QString::fromStdString(forensicOtaTraceFilePath()));
-        QVERIFY(trace.open(QIODevice::ReadOnly));
-        QVERIFY2(trace.readAll().contains("fn=single_instance event=guard_unavailable"),
-                 "the trace does not say that the copy runs unguarded");
+        const bool said = trace.open(QIODevice::ReadOnly) &&
+                          trace.readAll().contains("fn=single_instance event=guard_unavailable");
+        QVERIFY2(said == foreignSegment, "the trace does not say whether the copy runs unguarded");
     }
 
-    // A crashed copy leaves its segment behind, and the segment may outlive
-    // its key file (segments live until reboot; the key file may be deleted
-    // meanwhile). A key file made anew may take the inode, and so the key, of
-    // such a segment: nobody holds it, so the start is still the first.
+    // A crashed copy leaves its segment behind (segments live until reboot):
+    // nobody holds it, so the next start is still the first, and holds the
+    // segment from then on.
     void singleInstanceSurvivesLeftoverSegments()
     {
         QTemporaryDir root;
@@ -260,38 +350,25 @@ private slots:
         const auto restore = qScopeGuard(
             [&] { saved.isNull() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", saved); });
         qputenv("XDG_DATA_HOME", root.path().toUtf8());
-        const QDir folder = QFileInfo(single_instance_shared_key()).absoluteDir();
-
-        QList<int> leftovers;
-        const auto removeLeftovers = qScopeGuard([&] {
-            for (int id : leftovers)
-                ::shmctl(id, IPC_RMID, nullptr);
-        });
-        // The crashed copy's key file and others of the folder, each with a
-        // segment, then deleted: their inodes are free for the next files.
-        QStringList keyFiles{single_instance_shared_key()};
-        for (int i = 0; i < 64; ++i)
-            keyFiles.append(folder.filePath(QStringLiteral("gone-%1").arg(i)));
-        for (const QString &file : keyFiles) {
-            writeFile(file, {});
-            const key_t key = ::ftok(QFile::encodeName(file).constData(), 'Q');
-            QVERIFY(key != -1);
-            const int id = ::shmget(key, 1, IPC_CREAT | 0600);
-            QVERIFY(id != -1);
-            leftovers.append(id);
-        }
-        for (const QString &file : keyFiles)
-            QVERIFY(QFile::remove(file));
+        const int leftover =
+            ::shmget(KeyloomSharedSegment::keyForName(single_instance_shared_key()), 1, IPC_CREAT | 0600);
+        QVERIFY(leftover >= 0);
+        const auto removeLeftover = qScopeGuard([&] { ::shmctl(leftover, IPC_RMID, nullptr); });
 
         SingleInstanceGuard guard = acquire_single_instance();
-        std::unique_ptr<QSharedMemory> segment(guard.segment);
+        std::unique_ptr<KeyloomSharedSegment> segment(guard.segment);
         std::unique_ptr<QLocalServer> server(guard.server);
         QVERIFY2(guard.firstInstance, "a leftover segment nobody holds stopped the start");
+        QVERIFY(guard.segment);
 
         // A live holder still turns the next start away.
         SingleInstanceGuard second = acquire_single_instance();
-        std::unique_ptr<QSharedMemory> secondSegment(second.segment);
+        std::unique_ptr<KeyloomSharedSegment> secondSegment(second.segment);
         QVERIFY(!second.firstInstance);
+
+        // Ended, the holder leaves nothing under the key.
+        segment.reset();
+        QCOMPARE(::shmget(KeyloomSharedSegment::keyForName(single_instance_shared_key()), 0, 0), -1);
     }
 
     void raiseRequestsReachTheWindow()
@@ -299,7 +376,9 @@ private slots:
         // A server under a name of the test's own, so that a running program is not disturbed.
         QLocalServer server;
         server.setSocketOptions(QLocalServer::UserAccessOption);
-        const QString name = QStringLiteral("keyloom-test-%1").arg(QCoreApplication::applicationPid());
+        // A temporary folder past a socket address's limit works too.
+        const QString name = KeyloomLocalSocketName(
+            QDir::tempPath() + QStringLiteral("/keyloom-test-%1").arg(QCoreApplication::applicationPid()));
         QLocalServer::removeServer(name);
         QVERIFY(server.listen(name));
         QWidget window;

@@ -120,6 +120,37 @@ class TestStartupStoredFiles : public QObject
 {
     Q_OBJECT
 
+    struct ChildRun
+    {
+        bool ended = false;
+        bool normalExit = false; // ended with code 0
+        QString seen;            // the report, one step a line
+    };
+
+    // The program in a child process on the private home under root.
+    static ChildRun runProgram(const QTemporaryDir &root)
+    {
+        const QString reportPath = root.filePath(QStringLiteral("report.txt"));
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kReportVariable), reportPath);
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kChildFlag)});
+        ChildRun run;
+        if (!child.waitForStarted())
+            return run;
+        run.ended = child.waitForFinished(40000);
+        if (!run.ended) {
+            child.kill();
+            child.waitForFinished();
+        }
+        run.normalExit = run.ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+        QFile reportFile(reportPath);
+        run.seen = reportFile.open(QIODevice::ReadOnly) ? QString::fromUtf8(reportFile.readAll()).trimmed()
+                                                        : QString();
+        return run;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -146,6 +177,9 @@ private slots:
             {"XDG_STATE_HOME/Keyloom/ota_state_backup.bin", "fifo"},
             {"XDG_STATE_HOME/Keyloom/ota_state_backup.bin", "zero"},
             {"XDG_DATA_HOME/Keyloom/progress/typing_sessions.sqlite", "fifo"},
+            {"XDG_DATA_HOME/Keyloom/progress/typing_sessions.sqlite-journal", "fifo"},
+            {"XDG_DATA_HOME/Keyloom/progress/typing_sessions.sqlite-wal", "fifo"},
+            {"XDG_DATA_HOME/Keyloom/progress/typing_sessions.sqlite-shm", "zero"},
             {debugLog, "fifo"},
         };
         for (const auto &row : rows)
@@ -159,38 +193,25 @@ private slots:
         QFETCH(QString, kind);
         QTemporaryDir root;
         QVERIFY(use_private_home(root.path()));
-        const QString runtime = root.filePath(QStringLiteral("XDG_RUNTIME_DIR"));
-        QVERIFY(QDir().mkpath(runtime));
-        QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
 
         const QString path = root.filePath(file);
         QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        // SQLite's files beside the history stand beside one that holds a result.
+        const bool besideHistory = file.contains(QLatin1String("typing_sessions.sqlite-"));
+        if (besideHistory)
+            QVERIFY(TypingSessionStore::appendSession(QDateTime::currentSecsSinceEpoch(),
+                                                      QDateTime::currentDateTimeUtc().date(), 60, 30, 95,
+                                                      QStringLiteral("English"), QStringLiteral("offline")));
         if (kind == QLatin1String("fifo"))
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         else
             QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
 
-        const QString reportPath = root.filePath(QStringLiteral("report.txt"));
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(kReportVariable), reportPath);
-        child.setProcessEnvironment(environment);
-        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kChildFlag)});
-        QVERIFY(child.waitForStarted());
-        const bool ended = child.waitForFinished(40000);
-        if (!ended) {
-            child.kill();
-            child.waitForFinished();
-        }
-        QFile reportFile(reportPath);
-        const QString seen = reportFile.open(QIODevice::ReadOnly)
-                                 ? QString::fromUtf8(reportFile.readAll()).trimmed()
-                                 : QString();
-        QVERIFY2(ended, qPrintable(QStringLiteral("the program hung; it got as far as: \"%1\"").arg(seen)));
-        QCOMPARE(seen, QStringLiteral("window\ndashboard\nhistory=1"));
-        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(child.exitCode(), 0);
+        const ChildRun run = runProgram(root);
+        QVERIFY2(run.ended,
+                 qPrintable(QStringLiteral("the program hung; it got as far as: \"%1\"").arg(run.seen)));
+        QCOMPARE(run.seen, QStringLiteral("window\ndashboard\nhistory=%1").arg(besideHistory ? 2 : 1));
+        QVERIFY(run.normalExit);
         // The FIFO or link was moved aside, not left for the next start to meet.
         struct stat st
         {
@@ -199,6 +220,56 @@ private slots:
                  "a special file is still in the stored file's place");
         QVERIFY(QFileInfo(path + QStringLiteral(".corrupt.bak")).isSymLink() ||
                 QFileInfo::exists(path + QStringLiteral(".corrupt.bak")));
+    }
+
+    // A damaged protection key (anything but the key in its place) is moved
+    // aside and renewed before the window opens, and the student is told
+    // that what it protected must be redone; the test is then taken and kept
+    // as on any start.
+    void damagedProtectionKeyIsRenewedAndSaid_data()
+    {
+        QTest::addColumn<QString>("form");
+        for (const char *form : {"empty", "short", "long", "fifo", "folder", "link"})
+            QTest::newRow(form) << QString::fromLatin1(form);
+    }
+
+    void damagedProtectionKeyIsRenewedAndSaid()
+    {
+        QFETCH(QString, form);
+        QTemporaryDir root;
+        QVERIFY(use_private_home(root.path()));
+        const QString key = root.filePath(QStringLiteral("XDG_DATA_HOME/Keyloom/protect/user.key"));
+        QVERIFY(QDir().mkpath(QFileInfo(key).absolutePath()));
+        if (form == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(key).constData(), 0600), 0);
+        } else if (form == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(key));
+        } else if (form == QLatin1String("link")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), key));
+        } else {
+            QFile file(key);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(form == QLatin1String("short")  ? 31
+                                  : form == QLatin1String("long") ? 33
+                                                                  : 0,
+                                  '\x01'));
+        }
+
+        const ChildRun run = runProgram(root);
+        QVERIFY2(run.ended,
+                 qPrintable(QStringLiteral("the program hung; it got as far as: \"%1\"").arg(run.seen)));
+        QVERIFY(run.normalExit);
+        const QString said = QStringLiteral("message ") + keyloom_protection_key_renewed_message();
+        QCOMPARE(run.seen.count(said), 1);
+        // Whenever the notice shows (over the window, or over the dashboard), the test is kept.
+        QString rest = run.seen;
+        rest.remove(said);
+        QCOMPARE(rest.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+                 QStringList({"window", "dashboard", "history=1"}));
+        QVERIFY(QFileInfo(key).isFile() && !QFileInfo(key).isSymLink());
+        QCOMPARE(QFileInfo(key).size(), qint64(32));
+        QVERIFY(QFileInfo(key + QStringLiteral(".corrupt.bak")).exists() ||
+                QFileInfo(key + QStringLiteral(".corrupt.bak")).isSymLink());
     }
 };
 

@@ -9,6 +9,7 @@
 #include "foundation/typing_ui_preferences.h"
 #include "home/update_kill_switch.h"
 #include "tests/home/update_test_support.h"
+#include "tests/support/private_home.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -166,7 +167,7 @@ private slots:
     {
         QVERIFY(m_home.isValid());
         // The child's single-instance names follow its private data folder.
-        update_test::useHome(m_home.path());
+        QVERIFY(use_private_home(m_home.path()));
         QVERIFY(update_test::trustTestCertificates(&m_certificates));
         m_server = new TestHttpsServer(m_certificates, this);
         QVERIFY(m_server->listenLocally());
@@ -318,6 +319,9 @@ int main(int argc, char **argv)
 {
     if (argc > 1 && std::strcmp(argv[1], kChildFlag) == 0) {
         qAddPreRoutine(installStartupWatcher);
+        // The start-up's TLS set-up trusts the parent's local service.
+        if (!keyloom_shared_test_certificates().isValid())
+            return 3;
         return keyloom_run_program(argc, argv);
     }
     QApplication app(argc, argv);

@@ -1,10 +1,14 @@
 // Finishing a test: the texts the engine receives, the session meta, the
 // history row's UTC day, and the worker's hand-back (also when it throws).
 #include "app/evaluation_worker.h"
+#include "app/result_method_views.h"
 #include "app/test_finish.h"
+#include "engine/scoring/scoring_metrics.h"
+#include "engine/text/evaluation_language.h"
 #include "engine/typing_engine_ui.h"
 #include "foundation/forensic_ota_trace.h"
 #include "home/typing_session_store.h"
+#include "online/online_result_upload.h"
 
 #include <QtTest>
 
@@ -19,8 +23,12 @@ private slots:
     void textsAreSingleSpacedCanonicalWords();
     void minutesNeverBelowAHundredth();
     void metaCarriesLanguageAndOnlineFigures();
+    void uploadedFiguresAreTheSheets_data();
+    void uploadedFiguresAreTheSheets();
     void historyRowTakesTheUtcDay();
     void lostHistoryRowLeavesOneTraceLine();
+    void historyNoticeSaysWhatBecameOfTheRow_data();
+    void historyNoticeSaysWhatBecameOfTheRow();
     void workerHandsTheResultBack();
     void workerTurnsAnExceptionIntoAnEmptyResult();
 
@@ -50,9 +58,9 @@ void TestTestFinish::textsAreSingleSpacedCanonicalWords()
 void TestTestFinish::minutesNeverBelowAHundredth()
 {
     QCOMPARE(finished_test_elapsed_seconds(600, 600), 0.0);
-    QCOMPARE(finished_test_minutes(0.0), 0.01);
+    QCOMPARE(scoring_minutes_for_seconds(0.0), 0.01);
     QCOMPARE(finished_test_elapsed_seconds(600, 300), 300.0);
-    QCOMPARE(finished_test_minutes(300.0), 5.0);
+    QCOMPARE(scoring_minutes_for_seconds(300.0), 5.0);
     QCOMPARE(typing_debug_log_exercise_label("", 0), QStringLiteral("Unknown Exercise (#1)"));
     QCOMPARE(typing_debug_log_exercise_label("Passage %1", 4), QStringLiteral("Passage %1 (#5)"));
 }
@@ -74,6 +82,99 @@ void TestTestFinish::metaCarriesLanguageAndOnlineFigures()
     QCOMPARE(online.value("online_scoring_method").toString(), QStringLiteral("method3"));
     QCOMPARE(online.value("upload_marks").toDouble(), 0.0);
     QVERIFY(online.contains("upload_gross_speed"));
+}
+
+void TestTestFinish::uploadedFiguresAreTheSheets_data()
+{
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<QString>("exam");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("reference");
+    QTest::addColumn<QString>("typed");
+    const QString english =
+        "The first passenger train in India ran between Bori Bunder in Bombay and Thane on "
+        "the sixteenth of April, 1853, covering a distance of about thirty-four kilometres.";
+    const QString englishTyped =
+        "The first pasenger train in India ran between Bori Bunder Bombay and Thane on the "
+        "sixteenth April of, 1853, covering a distanse of about thirty four";
+    // Kruti Dev glyphs above U+007F (ç) are one stroke on the sheets and two
+    // bytes in the engine's own keystroke count.
+    const QString hindi = QString::fromUtf8(
+        "Hkkjr dh vkRek xk¡oksa esa clrh gS] ;g dFku vkt Hkh mruk gh lR; gS ftruk Lora=rk ds le; FkkA "
+        "ns'k dh vf/kdka'k tula[;k vc Hkh xk¡oksa esa jgrh gS vkSj mldh vkthfodk [ksrh] i'kqikyu rFkk "
+        "NksVs m|ksxksa ij fuHkZj gSA blfy, jk\"Vª dk fodkl rHkh laHko gS tc xk¡oksa dk fodkl gksA "
+        "lHkh çR;sd laxBu çek.ki= çfro\"kZ çHkkoh ç;kl pksj");
+    const QString hindiTyped = QString::fromUtf8(
+        "Hkkjr dh vkRek xk¡oksa esa clrh gS] ;g dFku vkt Hkh mruk gh lR; gS ftruk Lora=rk ds le; FkkA "
+        "ns'k dh vf/kdka'k tula[;k Hkh vc xk¡oksa esa jgrh gS vkSj mldh vkthfodk [ksrh] i'kqikyu rFkk "
+        "NksVs m|ksxksa ij fuHkZj gSA blfy, jk\"Vª dk fodkl rHkh laHko gS tc xk¡oksa dk fodkl gksA "
+        "lHkh çR;sd laxBu çek.ki= çfro\"kZ çHkkoh ç;kl");
+    const struct
+    {
+        const char *tab;
+        const char *exam;
+    } methods[] = {{"SSC", "SSC CGL"},
+                   {"RSSB LDC", "RSMSSB LDC"},
+                   {"DSSSB", "DSSSB LDC"},
+                   {"RAJ HC STENO/LDC/SA", "High Court LDC"},
+                   {"DP HCM", "Delhi Police"}};
+    for (const auto &method : methods) {
+        QTest::addRow("%s, English", method.tab)
+            << method.tab << method.exam << "english" << english << englishTyped;
+        QTest::addRow("%s, Hindi", method.tab) << method.tab << method.exam << "hindi" << hindi << hindiTyped;
+    }
+}
+
+// An online test uploads the figures its method sheet shows: speeds,
+// accuracy and marks, and the typed and right words where the sheet counts
+// words (RSSB LDC and DSSSB), in English and in Kruti Dev Hindi.
+void TestTestFinish::uploadedFiguresAreTheSheets()
+{
+    QFETCH(QString, tab);
+    QFETCH(QString, exam);
+    QFETCH(QString, language);
+    QFETCH(QString, reference);
+    QFETCH(QString, typed);
+    const double seconds = 75;
+    const FinishedTestTexts texts = prepare_finished_test_texts(reference, typed, language);
+    const TypingEvaluationResult r =
+        TypingEngineUI::evaluate(texts.reference.toStdString(), texts.typed.toStdString(),
+                                 scoring_minutes_for_seconds(seconds), evaluation_language_for(language));
+    const HybridSsotMetrics metrics = finished_test_metrics(r.rows, typed, language);
+    const ResultSessionMeta meta =
+        build_result_session_meta(r.metrics, metrics, seconds, language, true, tab);
+    const QJsonObject body = buildResultUploadBody(meta, exam, "id", QDateTime::currentDateTimeUtc());
+
+    const bool hindi = language_is_hindi(language);
+    double net = 0, gross = 0, accuracy = 0, marks = 0;
+    int typedWords = -1, rightWords = -1; // -1: the sheet counts no words
+    if (tab == "RSSB LDC") {
+        const Method2ResultView v = build_method2_result_view(metrics, seconds, hindi);
+        net = v.net_wpm, gross = v.gross_wpm, accuracy = v.accuracy_percent, marks = v.marks;
+        typedWords = qRound(v.total_typed_words), rightWords = qRound(v.right_words);
+    } else if (tab == "DSSSB") {
+        const Method3ResultView v = build_method3_result_view(metrics, seconds);
+        net = v.net_wpm, gross = v.gross_wpm, accuracy = v.accuracy_percent;
+        typedWords = qRound(v.gross_words), rightWords = qRound(v.net_words);
+    } else if (tab == "RAJ HC STENO/LDC/SA") {
+        const Method4ResultView v = build_method4_result_view(metrics, seconds);
+        net = v.net_wpm, gross = v.gross_wpm, accuracy = v.accuracy_percent, marks = v.marks_out_of_50;
+    } else if (tab == "DP HCM") {
+        const Method5ResultView v = build_method5_result_view(metrics, seconds, hindi);
+        net = v.net_wpm, gross = v.gross_wpm, accuracy = v.accuracy_percent, marks = v.marks_out_of_25;
+    } else {
+        const Method1ResultView v = build_method1_result_view(metrics, seconds);
+        net = v.net_speed_wpm, gross = v.gross_speed_wpm, accuracy = v.accuracy;
+    }
+    QVERIFY(metrics.full + metrics.half > 0);
+    QCOMPARE(body.value("net_speed").toDouble(), net);
+    QCOMPARE(body.value("gross_speed").toDouble(), gross);
+    QCOMPARE(body.value("accuracy").toDouble(), accuracy);
+    QCOMPARE(body.value("marks").toDouble(), marks);
+    if (typedWords >= 0) {
+        QCOMPARE(body.value("typed_words").toInt(), typedWords);
+        QCOMPARE(body.value("right_words").toInt(), rightWords);
+    }
 }
 
 void TestTestFinish::historyRowTakesTheUtcDay()
@@ -100,14 +201,17 @@ void TestTestFinish::historyRowTakesTheUtcDay()
 }
 
 // A row the history could not keep is told to the caller (who says it on
-// screen) and leaves one line in the diagnostic trace; the history file is
-// not touched.
+// screen) and leaves one line in the diagnostic trace; what blocks the
+// history is not touched.
 void TestTestFinish::lostHistoryRowLeavesOneTraceLine()
 {
     qputenv("KL_SECURITY_FILE_DIAG", "1");
-    const QString history = m_home.filePath(QStringLiteral("Keyloom/progress/typing_sessions.sqlite"));
-    QFile::remove(history);
-    QVERIFY(QDir().mkpath(history)); // a folder in the database's place
+    const QString folder = m_home.filePath(QStringLiteral("Keyloom/progress"));
+    QVERIFY(QDir(folder).removeRecursively());
+    {
+        QFile blocker(folder); // a file where the history's folder belongs
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
     const TypingEvaluationResult r = TypingEngineUI::evaluate("The quick brown fox", "The quick brown fox",
                                                               1.0, EvaluationLanguage::English);
     const TypingSessionHistoryRow row = build_typing_session_history_row(
@@ -120,22 +224,59 @@ void TestTestFinish::lostHistoryRowLeavesOneTraceLine()
         return int(trace.readAll().count("fn=typing_session_history"));
     };
     const int before = traceLines();
-    QVERIFY(!start_typing_session_history_append(row).result());
+    QVERIFY(!start_typing_session_history_append(row).result().stored);
     QCOMPARE(traceLines(), before + 1);
-    QVERIFY(QFileInfo(history).isDir());
+    QVERIFY(QFileInfo(folder).isFile());
 
     // A row that is kept leaves none.
-    QVERIFY(QDir(history).removeRecursively());
-    QVERIFY(start_typing_session_history_append(row).result());
+    QVERIFY(QFile::remove(folder));
+    QVERIFY(start_typing_session_history_append(row).result().stored);
     QCOMPARE(traceLines(), before + 1);
     qunsetenv("KL_SECURITY_FILE_DIAG");
+}
+
+void TestTestFinish::historyNoticeSaysWhatBecameOfTheRow_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<QString>("setAsideAs");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    const QString lost =
+        QStringLiteral("This result could not be added to your typing history, so My Progress "
+                       "will not show it.\n\nThe history could not be written at:\n/h/t.sqlite\n\n");
+    QTest::newRow("stored") << true << QString() << QString() << QString();
+    QTest::newRow("stored in a fresh history")
+        << true << "/h/t.sqlite.corrupt.bak"
+        << "History Started Afresh"
+        << "Your typing history could not be read, so it was kept aside as:\n/h/t.sqlite.corrupt.bak\n\nA "
+           "new history was started with this result; My Progress shows your results from now on.";
+    QTest::newRow("lost") << false << QString() << "History Not Saved"
+                          << lost + "Your earlier results were left as they are.";
+    QTest::newRow("lost after the history was moved aside")
+        << false << "/h/t.sqlite.corrupt.bak"
+        << "History Not Saved"
+        << lost + "Your earlier history could not be read and was kept aside as:\n/h/t.sqlite.corrupt.bak";
+}
+
+// Each outcome of an append is told in its own words, and a row stored in the
+// history as it was is told nothing.
+void TestTestFinish::historyNoticeSaysWhatBecameOfTheRow()
+{
+    QFETCH(bool, stored);
+    QFETCH(QString, setAsideAs);
+    TypingHistoryWrite write;
+    write.stored = stored;
+    write.setAsideAs = setAsideAs;
+    const TypingHistoryNotice notice = typing_history_notice(write, QStringLiteral("/h/t.sqlite"));
+    QTEST(notice.title, "title");
+    QTEST(notice.text, "text");
 }
 
 void TestTestFinish::workerHandsTheResultBack()
 {
     QWidget parent;
     auto *worker = new EvaluationWorker("The quick brown fox", "The quick brwn fox", 0.5, 30, &parent,
-                                       EvaluationLanguage::English);
+                                        EvaluationLanguage::English);
     QSignalSpy spy(worker, &EvaluationWorker::finished_signal);
     QThread *gui = QThread::currentThread();
     QThread *receivedOn = nullptr;

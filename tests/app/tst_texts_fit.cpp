@@ -1,7 +1,9 @@
 // Every page and dialog of the main window at the student's screen sizes
-// (1366 x 768 and 1920 x 1080), in English and in Hindi, and the typing page
-// down to the narrow layout's switch: no text is cut (texts_fit_check.h says
-// what is looked for).
+// (1024 x 768, 1366 x 768 and 1920 x 1080), in English and in Hindi, no
+// window larger than the screen; and the exam details and typing pages in
+// windows narrower than the screen, the typing page down to 700 px with the
+// settings panel shown, in printout mode before and after a Full Screen
+// round trip: no text is cut (texts_fit_check.h says what is looked for).
 #include "app/add_exercise_dialog.h"
 #include "app/main_window.h"
 #include "app/online_result_exit_gate.h"
@@ -14,6 +16,7 @@
 #include "online/online_profile_dialog.h"
 #include "online/online_profile_facade.h"
 #include "tests/home/update_test_support.h"
+#include "tests/support/private_home.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/started_main_window.h"
 #include "tests/support/widget_lookup.h"
@@ -45,6 +48,7 @@ class TestTextsFit : public QObject
     QTemporaryDir m_home;
     QStringList m_cut;
     QSize m_screen;
+    QSize m_fullscreen; // the screen a narrower window goes full screen on
 
     bool m_narrow = false; // a window narrower than the screen may shorten the exercise title
 
@@ -61,10 +65,11 @@ class TestTextsFit : public QObject
 
     // A window the program shows maximised, at the size of the student's
     // screen (the headless screen is smaller).
-    void screenSized(QWidget *window)
+    void screenSized(QWidget *window) { sized(window, m_screen); }
+    static void sized(QWidget *window, const QSize &size)
     {
         window->setWindowState(Qt::WindowNoState);
-        window->resize(m_screen);
+        window->resize(size);
         QCoreApplication::processEvents();
     }
 
@@ -99,12 +104,51 @@ class TestTextsFit : public QObject
         panel->returnToExerciseListIfNeeded();
     }
 
+    // The three action buttons keep one width.
+    void sameActionWidths(MainWindow &w, const QString &where)
+    {
+        QStringList widths;
+        for (const char *name : {"resetButton", "pauseButton", "submitButton"})
+            widths << QString::number(child<QPushButton>(w, QLatin1String(name))->width());
+        if (widths.removeDuplicates() != 2)
+            m_cut << where + QStringLiteral(": Reset, Pause and Submit are %1 px wide")
+                                 .arg(widths.join(QLatin1String(", ")));
+    }
+
+    // The typing page as it opens, in printout mode before, in and after a
+    // Full Screen round trip, and after printout mode, in and after another.
+    void walkTypingPage(MainWindow &w, const QString &page)
+    {
+        look(&w, page);
+        auto *printout = child<QPushButton>(w, QStringLiteral("printoutModeButton"));
+        auto *fullscreen = child<QPushButton>(w, QStringLiteral("fullscreenToggleButton"));
+        const auto roundTrip = [&](const QString &where) {
+            fullscreen->click();
+            QVERIFY(w.fullscreenModeActive());
+            // Full screen is the screen's size, whatever the window's was.
+            sized(&w, m_fullscreen);
+            if (m_fullscreen == m_screen)
+                look(&w, where + QStringLiteral(", fullscreen"));
+            fullscreen->click();
+            QVERIFY(!w.fullscreenModeActive());
+            screenSized(&w);
+            look(&w, where + QStringLiteral(", after fullscreen"));
+            sameActionWidths(w, where + QStringLiteral(", after fullscreen"));
+        };
+        printout->click();
+        look(&w, page + QStringLiteral(", printout mode"));
+        roundTrip(page + QStringLiteral(", printout mode"));
+        printout->click();
+        look(&w, page + QStringLiteral(", after printout mode"));
+        roundTrip(page);
+    }
+
 private slots:
     void initTestCase()
     {
         QVERIFY(m_home.isValid());
         qunsetenv("KEYLOOM_PORTABLE");
-        update_test::useHome(m_home.path());
+        QVERIFY(use_private_home(m_home.path()));
         // A student with a profile: My Progress asks for none.
         QVERIFY(
             OnlineProfileFacade::saveIdentity(QStringLiteral("Asha Kumari"), QStringLiteral("9876543210")));
@@ -118,7 +162,10 @@ private slots:
         QFETCH(QSize, screen);
         m_cut.clear();
         m_screen = screen;
-        m_narrow = false;
+        m_fullscreen = screen;
+        // On a 1024 px screen the exercise list may shorten a long title
+        // with an ellipsis; its list shows every title whole.
+        m_narrow = screen.width() < 1366;
         const auto window = startedMainWindow(language, screen);
         MainWindow &w = *window;
         DashboardWidget *home = w.dashboardPage();
@@ -153,30 +200,8 @@ private slots:
         look(&w, QStringLiteral("online live test page"));
         details->setExamMode(false);
 
-        // The typing page: as it opens, in printout mode, in fullscreen and after it.
         enterTypingPage(w, language);
-        look(&w, QStringLiteral("typing page"));
-        auto *printout = child<QPushButton>(w, QStringLiteral("printoutModeButton"));
-        printout->click();
-        look(&w, QStringLiteral("typing page, printout mode"));
-        printout->click();
-        auto *fullscreen = child<QPushButton>(w, QStringLiteral("fullscreenToggleButton"));
-        fullscreen->click();
-        QVERIFY(w.fullscreenModeActive());
-        screenSized(&w);
-        look(&w, QStringLiteral("typing page, fullscreen"));
-        fullscreen->click();
-        screenSized(&w);
-        look(&w, QStringLiteral("typing page, after fullscreen"));
-        // The three action buttons keep one width.
-        const QStringList actions = {QStringLiteral("resetButton"), QStringLiteral("pauseButton"),
-                                     QStringLiteral("submitButton")};
-        QStringList widths;
-        for (const QString &name : actions)
-            widths << QString::number(child<QPushButton>(w, name)->width());
-        if (widths.removeDuplicates() != 2)
-            m_cut << QStringLiteral("typing page, after fullscreen: Reset, Pause and Submit are %1 px wide")
-                         .arg(widths.join(QLatin1String(", ")));
+        walkTypingPage(w, QStringLiteral("typing page"));
 
         // The dialogs.
         {
@@ -213,7 +238,7 @@ private slots:
             gate->allowClose();
         }
 
-        QVERIFY2(m_cut.isEmpty(), qPrintable(QLatin1Char('\n') + m_cut.join(QLatin1Char('\n'))));
+        texts_fit::verdict(m_cut);
     }
 
     void narrowTypingPage_data()
@@ -221,35 +246,47 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<int>("width");
         for (const char *language : {"english", "hindi"}) {
-            for (const int width : {1024, 1100, 1280})
+            for (const int width : {700, 750, 780, 800, 850, 899, 900, 1100, 1280})
                 QTest::newRow(qPrintable(QStringLiteral("%1, %2 px").arg(QLatin1String(language)).arg(width)))
                     << QString::fromLatin1(language) << width;
         }
     }
 
-    // The typing page in a window narrower than the screen, down to the
-    // width at which the settings panel gives way: every control still whole
-    // and none over another, before and after fullscreen.
+    // The exam details page and the typing page in a window narrower than
+    // the screen: every control still whole and none over another. Below
+    // 900 px the settings panel gives way to Show Settings, and the page
+    // stays whole with the panel shown again, in printout mode and around
+    // fullscreen.
     void narrowTypingPage()
     {
         QFETCH(QString, language);
         QFETCH(int, width);
         m_cut.clear();
         m_screen = QSize(width, 768);
+        m_fullscreen = QSize(qMax(1024, width), 768);
         m_narrow = true;
         const auto window = startedMainWindow(language);
         MainWindow &w = *window;
+        QVERIFY(QMetaObject::invokeMethod(&w, "on_dashboard_start_typing_test_requested",
+                                          Q_ARG(QString, QStringLiteral("SSC")),
+                                          Q_ARG(QString, QStringLiteral("SSC CGL"))));
+        screenSized(&w);
+        if (width >= 900)
+            look(&w, QStringLiteral("exam details"));
         enterTypingPage(w, language);
         // Made narrower with the typing page on show, as a window manager may.
         screenSized(&w);
-        look(&w, QStringLiteral("typing page"));
-        auto *fullscreen = child<QPushButton>(w, QStringLiteral("fullscreenToggleButton"));
-        fullscreen->click();
-        screenSized(&w);
-        fullscreen->click();
-        screenSized(&w);
-        look(&w, QStringLiteral("typing page, after fullscreen"));
-        QVERIFY2(m_cut.isEmpty(), qPrintable(QLatin1Char('\n') + m_cut.join(QLatin1Char('\n'))));
+        auto *toggle = child<QPushButton>(w, QStringLiteral("settingsPanelToggle"));
+        QCOMPARE(toggle->isVisible(), width < 900);
+        if (width < 900) {
+            look(&w, QStringLiteral("typing page, settings hidden"));
+            toggle->click();
+            QVERIFY(child<QWidget>(w, QStringLiteral("rightSidePanel"))->isVisible());
+            walkTypingPage(w, QStringLiteral("typing page, settings shown"));
+        } else {
+            walkTypingPage(w, QStringLiteral("typing page"));
+        }
+        texts_fit::verdict(m_cut);
     }
 };
 

@@ -15,6 +15,8 @@ private slots:
     void entriesGoToOneFilePerDay();
     void retentionKeepsOneDay();
     void unwritableFolderIsSkipped();
+    void dayFileIsCapped();
+    void longFieldsAreCut();
 
 private:
     QTemporaryDir m_home;
@@ -94,6 +96,64 @@ void TestTypingDebugLog::unwritableFolderIsSkipped()
     QVERIFY(
         !append_typing_debug_log_entry_at(blocker + "/Logs", QDateTime::currentDateTime(), "E", "a", "a"));
     QThreadPool::globalInstance()->waitForDone();
+}
+
+// A day's log never grows past its cap: an entry that would take it past
+// is not written, whatever the file already holds (a 50 MB log included).
+void TestTypingDebugLog::dayFileIsCapped()
+{
+    const QString folder = m_home.path() + "/capped";
+    QDir().mkpath(folder);
+    const QDateTime now(QDate(2026, 4, 1), QTime(10, 0));
+    const QString path = folder + "/DebugLog_01-04-2026.txt";
+    const auto sizeOf = [&] { return QFileInfo(path).size(); };
+
+    QFile log(path);
+    QVERIFY(log.open(QIODevice::WriteOnly));
+    QVERIFY(log.resize(50 * 1024 * 1024)); // sparse: costs no disk
+    log.close();
+    QVERIFY(!append_typing_debug_log_entry_at(folder, now, "E (#1)", "a", "a"));
+    QCOMPARE(sizeOf(), qint64(50 * 1024 * 1024));
+
+    // Just under the cap: an entry that fits is written, the next one is not.
+    QVERIFY(log.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(log.resize(kTypingDebugLogMaxBytes - 200));
+    log.close();
+    QVERIFY(append_typing_debug_log_entry_at(folder, now, "E (#1)", "a", "a"));
+    const qint64 afterFirst = sizeOf();
+    QVERIFY(afterFirst > kTypingDebugLogMaxBytes - 200 && afterFirst <= kTypingDebugLogMaxBytes);
+    QVERIFY(!append_typing_debug_log_entry_at(folder, now, "E (#2)", QString(200, 'b'), "b"));
+    QCOMPARE(sizeOf(), afterFirst);
+    QThreadPool::globalInstance()->waitForDone();
+}
+
+// A key held down for minutes gives megabytes of one letter: the entry keeps
+// the start of each long field and says how much was left out.
+void TestTypingDebugLog::longFieldsAreCut()
+{
+    const QString folder = m_home.path() + "/long";
+    const QDateTime now(QDate(2026, 4, 2), QTime(10, 0));
+    const QString held = QStringLiteral("a ") + QString(20 * 1024 * 1024, QLatin1Char('k'));
+    QVERIFY(append_typing_debug_log_entry_at(folder, now, "E (#1)", held, held + QStringLiteral("[b]")));
+    QThreadPool::globalInstance()->waitForDone();
+    QFile log(folder + "/DebugLog_02-04-2026.txt");
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 6); // five lines and the end
+    const int kept = kTypingDebugLogMaxFieldChars;
+    QCOMPARE(lines.at(2), QStringLiteral("[Raw Input]: ") + held.left(kept) +
+                              QStringLiteral(" [%1 more characters not logged]").arg(held.size() - kept));
+    QCOMPARE(lines.at(3), QStringLiteral("[Evaluated Text]: ") + held.left(kept) +
+                              QStringLiteral(" [%1 more characters not logged]").arg(held.size() + 3 - kept));
+    QCOMPARE(lines.at(4), QStringLiteral("----"));
+
+    // A cut never splits a character made of two UTF-16 units.
+    const QString emoji = QString(kept - 1, QLatin1Char('x')) + QStringLiteral("\U0001F600tail");
+    QVERIFY(append_typing_debug_log_entry_at(folder, now, "E (#2)", emoji, "x"));
+    QVERIFY(log.seek(0));
+    const QString text = QString::fromUtf8(log.readAll());
+    QVERIFY(text.contains(QStringLiteral("[Raw Input]: ") + QString(kept - 1, QLatin1Char('x')) +
+                          QStringLiteral(" [6 more characters not logged]\n")));
 }
 
 QTEST_GUILESS_MAIN(TestTypingDebugLog)

@@ -1,7 +1,7 @@
 // The typing page holds like an exam hall, headless through the real window:
 // leaving a test ends it without a result, every way of erasing obeys the
-// backspace mode (and nothing is typed into an earlier word where erasing it
-// is refused), line breaks of an exercise are word gaps, only the latest
+// backspace mode (and a key typed into an earlier word where erasing is
+// refused is typed at the end, never lost), line breaks of an exercise are word gaps, only the latest
 // attempt's evaluation counts, a paused test gives way to a new exercise and
 // keeps its keys, the Alt Keys switch waits for the next test, Word+Error
 // colours every finished line, and the time editor never loses the
@@ -23,6 +23,7 @@
 #include "tests/support/modal_answerer.h"
 #include "tests/support/private_home.h"
 #include "tests/support/started_main_window.h"
+#include "tests/support/whole_word_lines.h"
 #include "tests/support/widget_lookup.h"
 
 #include <QtTest>
@@ -234,6 +235,10 @@ private slots:
     // Every erase key against the three backspace modes, from "ab cd" typed:
     // in Full everything may go, in One Word only "cd", in Deactivate nothing;
     // undo does nothing; an erase counts as one backspace except in Deactivate.
+    // The caret may move back, but in One Word and Deactivate nothing is typed
+    // into an earlier word: a key typed there is typed at the end of the text,
+    // where it counts as typed (never lost, never a backspace). The word being
+    // typed stays open.
     void eraseKeysObeyTheBackspaceMode_data()
     {
         QTest::addColumn<QString>("mode");
@@ -244,47 +249,41 @@ private slots:
         {
             const char *name;
             const char *full;
+            int fullCounted;
             const char *oneWord;
+            int oneWordCounted;
+            const char *deactivate;
         };
         const Key keys[] = {
-            {"Backspace", "ab c", "ab c"},
-            {"Ctrl+Backspace", "ab ", "ab "},
-            {"Left Delete", "ab c", "ab c"},
-            {"Left Backspace", "ab d", "ab d"},
-            {"Left Left Left Left Backspace", "b cd", "ab cd"},
-            {"Shift+Home x", "x", "ab cd"},
-            {"Ctrl+A Delete", "", "ab cd"},
-            {"Ctrl+A Ctrl+X", "", "ab cd"},
-            {"drag x", "x", "ab cd"},
-            {"Ctrl+Z", "ab cd", "ab cd"},
-            {"Backspace Ctrl+Z", "ab c", "ab c"},
+            {"Backspace", "ab c", 1, "ab c", 1, "ab cd"},
+            {"Ctrl+Backspace", "ab ", 1, "ab ", 1, "ab cd"},
+            {"Left Delete", "ab c", 1, "ab c", 1, "ab cd"},
+            {"Left Backspace", "ab d", 1, "ab d", 1, "ab cd"},
+            {"Shift+Left Backspace", "ab c", 1, "ab c", 1, "ab cd"},
+            {"Left Left Left Left Backspace", "b cd", 1, "ab cd", 1, "ab cd"},
+            {"Shift+Home x", "x", 1, "ab cdx", 0, "ab cdx"},
+            {"Ctrl+A Delete", "", 1, "ab cd", 1, "ab cd"},
+            {"Ctrl+A Ctrl+X", "", 1, "ab cd", 1, "ab cd"},
+            {"drag x", "x", 1, "ab cdx", 0, "ab cdx"},
+            {"Ctrl+Z", "ab cd", 0, "ab cd", 0, "ab cd"},
+            {"Backspace Ctrl+Z", "ab c", 1, "ab c", 1, "ab cd"},
+            {"Left Left Left Left x", "axb cd", 0, "ab cdx", 0, "ab cdx"},
+            {"Left Left Left a b", "abab cd", 0, "ab cdab", 0, "ab cdab"},
+            {"Home x", "xab cd", 0, "ab cdx", 0, "ab cdx"},
+            {"Left x", "ab cxd", 0, "ab cxd", 0, "ab cxd"},
         };
         for (const Key &key : keys) {
             const QString name = QString::fromLatin1(key.name);
-            const bool undo = name == QLatin1String("Ctrl+Z");
             QTest::newRow(qPrintable(QStringLiteral("Full: ") + name))
-                << "Full" << name << QString::fromLatin1(key.full) << (undo ? 0 : 1);
+                << "Full" << name << QString::fromLatin1(key.full) << key.fullCounted;
             QTest::newRow(qPrintable(QStringLiteral("One Word: ") + name))
-                << "One Word" << name << QString::fromLatin1(key.oneWord) << (undo ? 0 : 1);
+                << "One Word" << name << QString::fromLatin1(key.oneWord) << key.oneWordCounted;
             QTest::newRow(qPrintable(QStringLiteral("Deactivate: ") + name))
-                << "Deactivate" << name << QStringLiteral("ab cd") << 0;
+                << "Deactivate" << name << QString::fromLatin1(key.deactivate) << 0;
         }
-        // The caret may move back, but in One Word and Deactivate nothing is
-        // typed into an earlier word: the edit is undone and counted as a
-        // refused erase would be. The word being typed stays open.
-        const QString intoEarlier = QStringLiteral("Left Left Left Left x");
-        QTest::newRow("Full: into an earlier word") << "Full" << intoEarlier << "axb cd" << 0;
-        QTest::newRow("One Word: into an earlier word") << "One Word" << intoEarlier << "ab cd" << 1;
-        QTest::newRow("Deactivate: into an earlier word") << "Deactivate" << intoEarlier << "ab cd" << 0;
         QTest::newRow("One Word: a line break after an earlier word") << "One Word"
                                                                       << "Left Left Left Return"
-                                                                      << "ab cd" << 1;
-        QTest::newRow("One Word: into the word being typed") << "One Word"
-                                                             << "Left x"
-                                                             << "ab cxd" << 0;
-        QTest::newRow("Deactivate: into the word being typed") << "Deactivate"
-                                                               << "Left x"
-                                                               << "ab cxd" << 0;
+                                                                      << "ab cd " << 0;
     }
 
     void eraseKeysObeyTheBackspaceMode()
@@ -524,8 +523,10 @@ private slots:
             const QRect start = pane->cursorRect(at);
             const QTextBlock block = at.block();
             const QTextLine line = block.layout()->lineForTextPosition(spans[i].first - block.position());
-            const int right = start.left() + qRound(line.cursorToX(spans[i].second - block.position()) -
-                                                    line.cursorToX(spans[i].first - block.position()));
+            // A word that ends a justified line ends at the pane's edge.
+            const int right =
+                qMin(shown.width(), start.left() + qRound(line.cursorToX(spans[i].second - block.position()) -
+                                                          line.cursorToX(spans[i].first - block.position())));
             QVERIFY(start.bottom() < shown.height());
             lines.insert(start.top());
             int green = 0;
@@ -544,6 +545,31 @@ private slots:
         }
         QVERIFY(lines.size() >= 3);
         QVERIFY2(black.isEmpty(), qPrintable(black.join(QLatin1String("; "))));
+    }
+
+    // A Hindi passage and the student's typing of it break lines only between
+    // words in both panes, at every window width: Kruti Dev letters on ASCII
+    // punctuation ("/" is dha) are no break points.
+    void hindiWordsStayWholeOnTheirLines()
+    {
+        auto w = startedMainWindow(QStringLiteral("hindi"));
+        enterTypingPage(*w);
+        const QStringList words = typing_words_split(w->referenceText());
+        QVERIFY(words.size() > 80);
+        // Put in as typed (the passage holds letters QTest cannot type).
+        typingPane(*w)->textCursor().insertText(words.mid(0, 80).join(QLatin1Char(' ')));
+        for (const int width : {800, 1024, 1366, 1600, 1920}) {
+            w->resize(width, 768);
+            QCoreApplication::processEvents();
+            for (const char *name : {"referenceTextPane", "typingInputPane"}) {
+                auto *pane = child<TypingPaneTextEdit>(*w, name);
+                QVERIFY(document_line_count(pane->document()) > 2);
+                const QStringList broken = lines_starting_inside_words(pane->document());
+                QVERIFY2(broken.isEmpty(),
+                         qPrintable(
+                             QStringLiteral("%1 at %2 px: %3").arg(name).arg(width).arg(broken.join(", "))));
+            }
+        }
     }
 
     void altKeysSwitchWaitsForTheNextTest_data()
@@ -589,8 +615,15 @@ private slots:
         QCOMPARE(QString::fromStdString(w->liveSession().reference_text), passage);
         QVERIFY(w->testRunning());
         QCOMPARE(w->testPaused(), paused);
-        QVERIFY(QToolTip::isVisible());
-        QVERIFY(QToolTip::text().contains(QLatin1String("next test")));
+        // The note stands beside the switch, clear of both panes' text.
+        auto *note = child<QLabel>(*w, "altKeysNote");
+        QVERIFY(note->isVisible());
+        QCOMPARE(note->text(), QStringLiteral("Alt Keys: applies from the next test."));
+        const QRect noteArea(note->mapToGlobal(QPoint(0, 0)), note->size());
+        for (const char *name : {"referenceTextPane", "typingInputPane"}) {
+            auto *pane = child<QWidget>(*w, name);
+            QVERIFY(!noteArea.intersects(QRect(pane->mapToGlobal(QPoint(0, 0)), pane->size())));
+        }
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(typingPane(*w)));
         if (!paused) {
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" "));
@@ -599,6 +632,7 @@ private slots:
         }
 
         QTest::mouseClick(child<QPushButton>(*w, "resetButton"), Qt::LeftButton);
+        QVERIFY(!note->isVisible());
         QCOMPARE(w->referenceText(), MainWindowTestAccess::exerciseText(*w));
         QCOMPARE(QString::fromStdString(w->liveSession().reference_text), w->referenceText());
         QVERIFY(w->typedText().isEmpty());

@@ -11,14 +11,11 @@
 #include "engine/typing_engine_ui.h"
 
 #include "interpreter/interpreter_test_rows.h"
+#include "tests/support/feature_flags.h"
 
 #include <QtTest>
 
 namespace {
-
-const char *const kFlagVariables[] = {
-    "KL_FAIR_SCORING",    "KL_LEVEL2B_PRODUCTION",       "KL_LEVEL2B_INTENT",
-    "KL_LEVEL4_FALLBACK", "KL_LEVEL2B_SEMANTIC_SCORING", "KL_LEVEL2B_LOG"};
 
 QStringList finalRows(const TypingEvaluationResult &result)
 {
@@ -65,12 +62,8 @@ class TestEvaluateScenarios : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        for (const char *variable : kFlagVariables)
-            qunsetenv(variable);
-    }
-    void cleanupTestCase() { init(); }
+    void init() { clear_feature_flag_variables(); }
+    void cleanupTestCase() { clear_feature_flag_variables(); }
 
     void scenario_data()
     {

@@ -93,6 +93,33 @@ private slots:
             QVERIFY(!row.toMap().contains(kRowMapChargedErrorType));
     }
 
+    // The SSC sheet works its figures out from the rows: they carry the
+    // charge, so its mistakes are the evaluation's and, in English (a stroke
+    // a byte), its net speed is the engine's. Two words typed in swapped
+    // order here hold a free group's rows that the evaluation charges nothing.
+    void sheetFiguresAreTheCharge()
+    {
+        const std::string reference =
+            "a penalty on an officer who has denied information without reasonable cause. Public authorities "
+            "are also expected to publish a great deal of information on their own, including";
+        const std::string typed = "a an on an officer who hasdenied without information resonable cause. "
+                                  "Public are authorities also "
+                                  "deal expected to publish a great deal of on their own,including";
+        qputenv("KL_FAIR_SCORING", "on");
+        const TypingEvaluationResult result =
+            TypingEngineUI::evaluate(reference, typed, 1.0, EvaluationLanguage::English);
+        qunsetenv("KL_FAIR_SCORING");
+        const Method1ResultView sheet =
+            build_method1_result_view(extract_hybrid_ssot(result.rows, QString::fromStdString(typed)), 60);
+        const auto key = [&](const char *name) {
+            return result.metrics.value(QLatin1String(name)).toDouble();
+        };
+        QCOMPARE(sheet.full_mistakes, key("full_error_keystrokes") / 5);
+        QCOMPARE(sheet.half_mistakes, key("half_error_keystrokes") / 2.5);
+        QCOMPARE(sheet.net_speed_wpm, key("Net_WPM"));
+        QCOMPARE(sheet.accuracy, key("Accuracy_Percentage"));
+    }
+
     void emptyRows()
     {
         const HybridSsotMetrics m = extract_hybrid_ssot({}, "abcdefghij");

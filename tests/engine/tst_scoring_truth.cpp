@@ -8,6 +8,7 @@
 #include "engine/typing_engine_ui.h"
 
 #include "scoring_truth/examiner_corpus.h"
+#include "scoring_truth/shown_charge.h"
 #include "scoring_truth/sweep_passages.h"
 
 #include <QtTest>
@@ -20,12 +21,7 @@
 
 namespace {
 
-struct Charge
-{
-    int full = 0;
-    int half = 0;
-    bool operator==(const Charge &other) const { return full == other.full && half == other.half; }
-};
+using Charge = MistakeCount;
 
 // What methods 2 and 3 count: method 2's wrong and extra typed words and
 // missed passage words, method 3's mistakes.
@@ -47,9 +43,7 @@ Charge evaluate(const std::string &reference, const std::string &typed, bool fai
 {
     qputenv("KL_FAIR_SCORING", fair ? "on" : "off");
     const TypingEvaluationResult result = TypingEngineUI::evaluate(reference, typed, 1.0, language);
-    Charge charge;
-    charge.full = qRound(result.metrics.value(QStringLiteral("full_error_keystrokes")).toDouble() / 5.0);
-    charge.half = qRound(result.metrics.value(QStringLiteral("half_error_keystrokes")).toDouble() / 2.5);
+    const Charge charge = charged_mistakes(result);
     if (methods != nullptr) {
         const auto count = [&](const char *key) {
             return qRound(result.metrics.value(QLatin1String(key)).toDouble());
@@ -57,20 +51,8 @@ Charge evaluate(const std::string &reference, const std::string &typed, bool fai
         *methods = {count("method2_wrong_words"), count("method2_extra_typed_words"),
                     count("method2_missed_words"), count("method3_total_mistakes")};
     }
-    if (shown != nullptr) {
-        // What the rows show: the shown rows by their tier.
-        *shown = Charge{};
-        for (const QVariant &row : result.rows) {
-            const QVariantMap map = row.toMap();
-            if (map.value(QStringLiteral("visibility")).toString() != QLatin1String("Show"))
-                continue;
-            const QString tier = map.value(QStringLiteral("penalty_tier")).toString();
-            if (tier == QLatin1String("Full"))
-                ++shown->full;
-            else if (tier == QLatin1String("Half"))
-                ++shown->half;
-        }
-    }
+    if (shown != nullptr)
+        *shown = shown_mistakes(result, typed);
     return charge;
 }
 
@@ -352,21 +334,27 @@ private slots:
         QFETCH(int, half);
         QFETCH(bool, hindi);
         const EvaluationLanguage language = hindi ? EvaluationLanguage::Hindi : EvaluationLanguage::English;
-        const Charge plain = evaluate(reference.toStdString(), typed.toStdString(), false, language);
+        Charge plainShown;
+        const Charge plain =
+            evaluate(reference.toStdString(), typed.toStdString(), false, language, &plainShown);
         Charge shown;
         const Charge fair = evaluate(reference.toStdString(), typed.toStdString(), true, language, &shown);
         const QByteArray message = QByteArray("fair ") + QByteArray::number(fair.full) + "/" +
                                    QByteArray::number(fair.half) + ", plain " +
                                    QByteArray::number(plain.full) + "/" + QByteArray::number(plain.half) +
                                    ", expected " + QByteArray::number(full) + "/" + QByteArray::number(half);
+        // The rows show what is charged, on both paths: each mistake once, at
+        // the tier it was charged (Hindi graded by the letters, as the charge
+        // is), so the sheets' figures, read from the rows, are the charge's.
+        // Checked first: it holds also where the charge itself is still open.
+        QVERIFY2(shown == fair, (message + ", shown " + QByteArray::number(shown.full) + "/" +
+                                 QByteArray::number(shown.half))
+                                    .constData());
+        QVERIFY2(plainShown == plain, message.constData());
         const auto open = kOpenCases.find(QTest::currentDataTag());
         if (open != kOpenCases.end())
             QEXPECT_FAIL("", open->second, Continue);
         QVERIFY2((fair == Charge{full, half}), message.constData());
-        // The Hindi rows show what is charged: each mistake once, at its tier,
-        // graded by the letters as the charge is.
-        if (hindi)
-            QVERIFY2(shown == fair, message.constData());
     }
 
     // Methods 2 and 3 count the mistakes the fair path charged, each once, as

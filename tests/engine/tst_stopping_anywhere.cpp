@@ -48,6 +48,8 @@ private slots:
         // Stops where the word typed twice reads as well as a one-letter slip
         // of the next passage word ("and and" for "and any"): a half.
         int readAsSlip = 0;
+        // Stops whose rows do not show what is charged.
+        int shownWrong = 0;
         QStringList failures;
         const std::size_t step = sweep_stride("KL_PREFIX_STRIDE", 9);
         for (const ShippedPassage &passage : m_passages) {
@@ -102,6 +104,17 @@ private slots:
                     const FairReading reading =
                         fair_reading(reference, join_words(typed, 0, typed.size()), passage.language);
                     const FairCharge &charge = reading.charge;
+                    if (reading.shown != charge) {
+                        ++shownWrong;
+                        failures << QStringLiteral("%1 %2 after %3 words: rows show %4 full, %5 half; "
+                                                   "charged %6 full, %7 half")
+                                        .arg(passage.id, names[kind])
+                                        .arg(k)
+                                        .arg(reading.shown.full)
+                                        .arg(reading.shown.half)
+                                        .arg(charge.full)
+                                        .arg(charge.half);
+                    }
                     if (charge.full == expected.full && charge.half == expected.half &&
                         (expectedMistakes.isEmpty() || reading.mistakes == expectedMistakes))
                         continue;
@@ -128,6 +141,7 @@ private slots:
         for (int kind = Flawless; kind < KindCount; ++kind)
             qInfo("%-34s %5d prefixes, %d charged or read wrong", names[kind], tried[kind], wrong[kind]);
         qInfo("last word typed twice, read as a slip of the next word: %d", readAsSlip);
+        qInfo("rows that do not show the charge: %d", shownWrong);
         if (qEnvironmentVariableIsSet("KL_PREFIX_STRIDE")) {
             for (const QString &failure : failures)
                 qInfo("%s", qPrintable(failure));

@@ -1,6 +1,7 @@
 #include "engine/display/resolved_display.h"
 #include "engine/records/alignment_row_map.h"
 #include "engine/typing_engine_ui.h"
+#include "tests/support/feature_flags.h"
 
 #include <QtTest>
 
@@ -26,8 +27,8 @@ class TestTypingEngineUi : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { qunsetenv("KL_FAIR_SCORING"); }
-    void cleanupTestCase() { qunsetenv("KL_FAIR_SCORING"); }
+    void init() { clear_feature_flag_variables(); }
+    void cleanupTestCase() { clear_feature_flag_variables(); }
 
     void evaluateFigures_data()
     {

@@ -1,5 +1,6 @@
 #include "foundation/keyloom_atomic_double_store_win32.h"
 #include "platform/last_error.h"
+#include "tests/support/private_home.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,8 +62,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_home.isValid());
-        qputenv("HOME", QFile::encodeName(m_home.path()));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath("data")));
+        QVERIFY(use_private_home(m_home.path()));
         qunsetenv("KL_SECURITY_FILE_DIAG");
     }
 
@@ -254,7 +254,7 @@ private slots:
     void tracesEveryStep()
     {
         qputenv("KL_SECURITY_FILE_DIAG", "1");
-        const QString trace = m_home.filePath("data/Keyloom/forensic_ota_trace.log");
+        const QString trace = m_home.filePath("XDG_DATA_HOME/Keyloom/forensic_ota_trace.log");
         const int before = read_all(trace).size();
 
         QVERIFY(write_pair(path("p.bin"), "x", path("b.bin"), "y"));

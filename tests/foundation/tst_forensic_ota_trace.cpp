@@ -1,6 +1,7 @@
 #include "foundation/forensic_ota_trace.h"
 #include "platform/crash_handler.h"
 #include "platform/last_error.h"
+#include "tests/support/private_home.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -151,8 +152,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_home.isValid());
-        qputenv("HOME", QFile::encodeName(m_home.path()));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath("data")));
+        QVERIFY(use_private_home(m_home.path()));
         qunsetenv("KL_SECURITY_FILE_DIAG");
     }
 

@@ -1,30 +1,15 @@
 #include "foundation/logging_toggles.h"
-#include "tests/support/message_capture.h"
+#include "tests/support/feature_flags.h"
 
-#include <QTemporaryFile>
 #include <QtTest>
-
-#include <cstdio>
-#include <string>
-
-#include <unistd.h>
 
 class TestLoggingToggles : public QObject
 {
     Q_OBJECT
 
-private:
-    static const char *const kVariables[];
-
-    static void clearAll()
-    {
-        for (const char *const *v = kVariables; *v != nullptr; ++v)
-            qunsetenv(*v);
-    }
-
 private slots:
-    void init() { clearAll(); }
-    void cleanupTestCase() { clearAll(); }
+    void init() { clear_feature_flag_variables(); }
+    void cleanupTestCase() { clear_feature_flag_variables(); }
 
     void defaults()
     {
@@ -88,55 +73,22 @@ private slots:
             {"KL_FAIR_SCORING", fair_scoring_enabled, true},
             {"KL_SECURITY_FILE_DIAG", keyloomSecurityFileDiagEnabled, false},
         };
+        QStringList variables;
         for (const Flag &f : flags) {
             qputenv(f.variable, f.fallback ? "off" : "on");
             QCOMPARE(f.read(), !f.fallback);
             qunsetenv(f.variable);
             QCOMPARE(f.read(), f.fallback);
+            variables << QString::fromLatin1(f.variable);
         }
+        // The tests' list of flag variables, which they clear, is this one.
+        QStringList listed;
+        for (const char *variable : kFeatureFlagVariables)
+            listed << QString::fromLatin1(variable);
+        variables.sort();
+        listed.sort();
+        QCOMPARE(listed, variables);
     }
-
-    // No category is switched on, and a line sent to any of them, in any of
-    // its three forms, reaches neither the diagnostic handler nor the
-    // standard streams.
-    void categoryLoggingIsOff()
-    {
-        QTemporaryFile streams;
-        QVERIFY(streams.open());
-        MessageCapture capture;
-        QVector<bool> enabled;
-        std::fflush(stdout);
-        std::fflush(stderr);
-        const int savedOut = dup(STDOUT_FILENO);
-        const int savedErr = dup(STDERR_FILENO);
-        dup2(streams.handle(), STDOUT_FILENO);
-        dup2(streams.handle(), STDERR_FILENO);
-        for (int c = 0; c <= 5; ++c) {
-            const auto category = static_cast<KeyloomLogCategory>(c);
-            enabled << keyloomLogCategoryEnabled(category);
-            keyloomEmitLog(category, "a C string");
-            keyloomEmitLog(category, std::string("UTF-8 bytes"));
-            keyloomEmitLog(category, QStringLiteral("a QString"));
-        }
-        std::fputs("streams taken\n", stderr); // shows that the streams were taken
-        std::fflush(stdout);
-        std::fflush(stderr);
-        dup2(savedOut, STDOUT_FILENO);
-        dup2(savedErr, STDERR_FILENO);
-        close(savedOut);
-        close(savedErr);
-
-        QCOMPARE(enabled, QVector<bool>(6, false));
-        QCOMPARE(capture.lines(), QStringList());
-        streams.seek(0);
-        QCOMPARE(streams.readAll(), QByteArray("streams taken\n"));
-    }
-};
-
-const char *const TestLoggingToggles::kVariables[] = {
-    "KL_LEVEL2B_PRODUCTION", "KL_LEVEL2B_SEMANTIC_SCORING", "KL_LEVEL2B_SNAPSHOT",
-    "KL_LEVEL2B_LOG",        "KL_LEVEL2B_INTENT",           "KL_LEVEL4_FALLBACK",
-    "KL_FAIR_SCORING",       "KL_SECURITY_FILE_DIAG",       nullptr,
 };
 
 QTEST_GUILESS_MAIN(TestLoggingToggles)

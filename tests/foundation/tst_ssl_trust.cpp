@@ -4,6 +4,7 @@
 #include "tests/support/test_https_server.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -77,8 +78,7 @@ private slots:
         QVERIFY(m_otherFolder.isValid());
         m_other = keyloom_make_test_certificates(m_otherFolder.path(), QStringLiteral("Keyloom Other CA"));
         QVERIFY2(m_other.isValid(), qPrintable(m_other.error));
-        QVERIFY(
-            QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/bundled_cacert.pem")));
+        QVERIFY(QFile::exists(m_shared.bundleFolder + QStringLiteral("/bundled_cacert.pem")));
     }
 
     // Layouts of the program folder ("app") and the working folder ("cwd").
@@ -168,6 +168,26 @@ private slots:
         }
     }
 
+    // The test authority stays out of the program folder: no private key
+    // lies there, and a program started from there after the tests trusts
+    // none of the tests' authorities.
+    void theProgramFolderHoldsNoTestAuthority()
+    {
+        QDirIterator files(QCoreApplication::applicationDirPath(), QDir::Files | QDir::Hidden,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            QVERIFY2(!path.endsWith(QLatin1String(".key")), qPrintable(path));
+        }
+
+        QProcess probe;
+        probe.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kProbeArgument)});
+        QVERIFY(probe.waitForFinished(30000));
+        QCOMPARE(probe.exitCode(), 0);
+        const QString out = QString::fromUtf8(probe.readAllStandardOutput());
+        QVERIFY2(!out.contains(QStringLiteral("Keyloom")), qPrintable(out));
+    }
+
     void selfTestReportsTheTlsLibrary()
     {
         MessageCapture capture(MessageCapture::WithType);
@@ -181,10 +201,9 @@ private slots:
 
     void onlyTheBundledAuthoritiesAreTrusted()
     {
-        // The bundle beside this binary holds the shared test CA only.
-        QVERIFY2(!QFile::exists(QCoreApplication::applicationDirPath() +
-                                QStringLiteral("/ssl/bundled_cacert.pem")),
-                 "an ssl/ bundle beside the test binaries would take precedence");
+        // The tests' bundle holds the shared test CA only.
+        QVERIFY2(!QFile::exists(m_shared.bundleFolder + QStringLiteral("/ssl/bundled_cacert.pem")),
+                 "an ssl/ bundle in the tests' trust folder would take precedence");
         keyloomConfigureOsIndependentSsl();
         const QSslConfiguration config = QSslConfiguration::defaultConfiguration();
         QCOMPARE(config.caCertificates(), QList<QSslCertificate>{m_shared.caCertificate});

@@ -3,11 +3,12 @@
 #include "online/online_profile_facade.h"
 #include "online/online_profile_file.h"
 #include "online/online_profile_store.h"
-#include "tests/online/online_test_home.h"
+#include "tests/support/private_home.h"
 #include "tests/support/modal_answerer.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -52,14 +53,15 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("mobile");
         QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("hint"); // what the dialog says the field needs
         QTest::newRow("name only") << "Asha"
-                                   << "" << true;
+                                   << "" << true << "";
         QTest::newRow("ten digits") << "Asha"
-                                    << "9876543210" << true;
+                                    << "9876543210" << true << "";
         QTest::newRow("five digits") << "Asha"
-                                     << "98765" << false;
+                                     << "98765" << false << "10 digits";
         QTest::newRow("spaces for a name") << "   "
-                                           << "" << false;
+                                           << "" << false << "name";
     }
 
     void saveFollowsTheRule()
@@ -67,12 +69,18 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, mobile);
         QFETCH(bool, enabled);
+        QFETCH(QString, hint);
         DashboardProfileEditDialog dialog(nullptr);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Update Profile"));
         field(&dialog, 0)->setText(name);
         field(&dialog, 1)->setText(mobile);
         auto *save = dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save);
         QCOMPARE(save->isEnabled(), enabled);
+        // A disabled Save says why.
+        auto *said = dialog.findChild<QLabel *>(QStringLiteral("dashboardProfileEditHint"));
+        QVERIFY(said);
+        QCOMPARE(said->isVisibleTo(&dialog), !enabled);
+        QVERIFY2(said->text().contains(hint), qPrintable(said->text()));
         field(&dialog, 1)->clear();
         QCOMPARE(save->isEnabled(), !name.trimmed().isEmpty());
         // The mobile field takes digits only.
@@ -191,9 +199,8 @@ private slots:
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    online_test_isolate_home(home.path());
-    qputenv("KEYLOOM_INSTALLED", "1");
-    qunsetenv("KEYLOOM_PORTABLE");
+    if (!use_private_home(home.path()))
+        return 1;
     QApplication app(argc, argv);
     TestDashboardProfileEditDialog test;
     return QTest::qExec(&test, argc, argv);

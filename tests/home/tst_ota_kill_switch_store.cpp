@@ -5,6 +5,7 @@
 #include "platform/data_protection.h"
 #include "platform/registry.h"
 #include "tests/home/update_test_support.h"
+#include "tests/support/private_home.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -83,7 +84,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_home.isValid());
-        update_test::useHome(m_home.path());
+        QVERIFY(use_private_home(m_home.path()));
         update_test::installMessageCapture();
     }
 

@@ -6,6 +6,7 @@
 #include "home/updater_handoff.h"
 #include "tests/home/update_dialog_answerer.h"
 #include "tests/home/update_test_support.h"
+#include "tests/support/private_home.h"
 #include "tests/home/zip_builder.h"
 
 #include <QDesktopServices>
@@ -70,6 +71,7 @@ private:
     bool m_serveSignature = true;
     int m_archiveStatus = 200;
     int m_delayMs = 0;
+    QByteArray m_redirectTo; // when set, the archive's address answers with a redirect there
 
     QString path(const QString &name) const { return m_home.filePath(name); }
 
@@ -117,7 +119,7 @@ private slots:
         QVERIFY2(!qEnvironmentVariableIsEmpty("KEYLOOM_SOURCE_DIR"),
                  "run through ctest: KEYLOOM_SOURCE_DIR names the sources");
         QVERIFY(m_home.isValid());
-        update_test::useHome(m_home.path());
+        QVERIFY(use_private_home(m_home.path()));
         // Never start a real installer over this build: record the hand-off and the quit.
         update_test_seams::setInstallerHandOff([this](const UpdaterHandoffRequest &request) {
             m_handOffs << request.extractDir;
@@ -137,6 +139,8 @@ private slots:
                 reply.contentType = "application/json";
                 reply.body = "{\"latest_version\":\"5.60\",\"download_url\":\"https://downloads.example/\","
                              "\"show_soft_update_popup\":true}";
+            } else if (request.path == "/updates/update.zip" && !m_redirectTo.isEmpty()) {
+                reply = TestHttpReply::redirect(m_redirectTo);
             } else if (request.path == "/updates/update.zip") {
                 reply.status = m_archiveStatus;
                 reply.body = m_archiveStatus == 200 ? m_archive : QByteArray("not here");
@@ -168,6 +172,7 @@ private slots:
         m_serveSignature = true;
         m_archiveStatus = 200;
         m_delayMs = 0;
+        m_redirectTo.clear();
         m_urls.opened.clear();
     }
 
@@ -196,7 +201,7 @@ private slots:
         QCOMPARE(readAll(extract + "/Release/app/Keyloom"), QByteArray("program"));
         QCOMPARE(extract, controller.stagingFolder() + "/extract");
         // Private staging under the runtime folder, never the shared temporary folder.
-        QVERIFY(controller.stagingFolder().startsWith(m_home.filePath("runtime/KeyloomOta/update-")));
+        QVERIFY(controller.stagingFolder().startsWith(m_home.filePath("XDG_RUNTIME_DIR/KeyloomOta/update-")));
         QCOMPARE(QFileInfo(controller.stagingFolder()).permissions() & 0x0077, QFileDevice::Permissions());
         QCOMPARE(QFileInfo(otaStagingBaseFolder()).permissions() & 0x0077, QFileDevice::Permissions());
         QCOMPARE(stagingFolders(), QStringList({QFileInfo(controller.stagingFolder()).fileName()}));
@@ -204,7 +209,11 @@ private slots:
         QCOMPARE(last.path, QByteArray("/updates/update.zip.sig"));
     }
 
-    void refusedBeforeExtraction_data()
+    // A refused update (its signature, its entries, an insecure redirect)
+    // ends with one box that says why and offers nothing: the refused
+    // archive's own address is never opened, even when the student would
+    // say yes. Nothing is extracted or left behind.
+    void refusedUpdateIsNeverOffered_data()
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("message");
@@ -222,20 +231,31 @@ private slots:
             << "short"
             << "Could not extract update package:\nUpdate package signature check failed:\nThe update's "
                "signature is missing or malformed.";
+        QTest::newRow("signed, with an entry that climbs out")
+            << "traversal"
+            << "Could not extract update package:\nUnsafe path inside update package (blocked):\n../x";
+        QTest::newRow("redirected to plain http") << "redirect"
+                                                  << "Download failed:\n";
     }
 
-    void refusedBeforeExtraction()
+    void refusedUpdateIsNeverOffered()
     {
         QFETCH(QString, fault);
         QFETCH(QString, message);
-        QVERIFY(prepare({update_test::file("Keyloom", "program")}, fault == "other" ? m_otherKey : m_key));
+        QList<update_test::ZipEntry> entries{update_test::file("Keyloom", "program")};
+        if (fault == "traversal")
+            entries << update_test::file("../x", "outside");
+        QVERIFY(prepare(entries, fault == "other" ? m_otherKey : m_key));
         if (fault == "flip")
             m_archive[m_archive.size() / 2] = char(m_archive[m_archive.size() / 2] ^ 0x01);
         if (fault == "missing")
             m_serveSignature = false;
         if (fault == "short")
             m_signature.chop(1);
+        if (fault == "redirect")
+            m_redirectTo = "http://127.0.0.1:1/updates/update.zip";
         update_test::MessageBoxAnswerer answerer;
+        answerer.answerYes = true;
         OtaUpdateController controller(nullptr);
         QSignalSpy handOff(&controller, &OtaUpdateController::readyForHandOff);
         controller.startUpdate(archiveUrl(), nullptr);
@@ -244,7 +264,8 @@ private slots:
         QCOMPARE(answerer.texts.size(), 1);
         QVERIFY2(answerer.texts.first().startsWith(message), qPrintable(answerer.texts.first()));
         QCOMPARE(answerer.informativeTexts.first(),
-                 QStringLiteral("Open the download page in your browser instead?"));
+                 QStringLiteral("The update was refused as unsafe; nothing was installed."));
+        QCOMPARE(m_urls.opened, QList<QUrl>());
         QVERIFY(handOff.isEmpty());
         QVERIFY(!QFileInfo::exists(staging)); // nothing left, nothing extracted
         QVERIFY(stagingFolders().isEmpty());

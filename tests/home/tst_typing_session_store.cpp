@@ -1,12 +1,101 @@
 // The session history against a real SQLite file: the exact schema, daily
-// aggregates, concurrent appends, and files that are not ours to touch.
+// aggregates, concurrent appends, files that are not ours to touch, and a
+// history or SQLite's files beside it replaced by what cannot be used.
 #include "home/typing_session_store.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtTest>
 
+#include <QDeadlineTimer>
+#include <QDirIterator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+
+#include <fcntl.h>
+#include <memory>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The whole folder: each entry's name and kind, and a regular file's bytes.
+QStringList folderState(const QString &folder)
+{
+    QStringList state;
+    for (const QFileInfo &entry : QDir(folder).entryInfoList(
+             QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden, QDir::Name)) {
+        struct stat st
+        {
+        };
+        ::lstat(QFile::encodeName(entry.filePath()).constData(), &st);
+        state << entry.fileName() + QLatin1Char(' ') + QString::number(st.st_mode & S_IFMT, 8) +
+                     QLatin1Char(' ') +
+                     QString::fromLatin1(S_ISREG(st.st_mode) ? readAll(entry.filePath()).toHex()
+                                                             : QByteArray());
+    }
+    return state;
+}
+
+// A file this process may neither read nor write. Root may open anything,
+// so a test run as root does the store's work as the user nobody meanwhile
+// (the folders handed to nobody for the span).
+class WithoutAccess
+{
+public:
+    WithoutAccess(const QString &home, const QString &path) : m_home(home)
+    {
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0) == 0);
+        if (::geteuid() != 0)
+            return;
+        const passwd *nobody = ::getpwnam("nobody");
+        QVERIFY(nobody);
+        QVERIFY(::chmod(QFile::encodeName(home).constData(), 0755) == 0);
+        for (const QString &entry : entries())
+            QVERIFY(::lchown(QFile::encodeName(entry).constData(), nobody->pw_uid, nobody->pw_gid) == 0);
+        QVERIFY(::setegid(nobody->pw_gid) == 0);
+        QVERIFY(::seteuid(nobody->pw_uid) == 0);
+        m_switched = true;
+    }
+    ~WithoutAccess()
+    {
+        if (!m_switched)
+            return;
+        (void)::seteuid(0);
+        (void)::setegid(0);
+        for (const QString &entry : entries())
+            (void)::lchown(QFile::encodeName(entry).constData(), 0, 0);
+        (void)::chmod(QFile::encodeName(m_home).constData(), 0700);
+    }
+
+private:
+    QStringList entries() const
+    {
+        QStringList all{m_home + "/Keyloom", m_home + "/Keyloom/progress"};
+        QDirIterator it(m_home + "/Keyloom/progress", QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            all << it.next();
+        return all;
+    }
+
+    QString m_home;
+    bool m_switched = false;
+};
+
+} // namespace
 
 class TestTypingSessionStore : public QObject
 {
@@ -19,8 +108,12 @@ private slots:
     void schemaIsExact();
     void oneDayAggregatesItsSessions();
     void twoThreadsAppendAtOnce();
-    void foreignFileIsLeftAsItWas_data();
-    void foreignFileIsLeftAsItWas();
+    void foreignDatabaseIsLeftAsItWas_data();
+    void foreignDatabaseIsLeftAsItWas();
+    void unusableHistoryIsSetAside_data();
+    void unusableHistoryIsSetAside();
+    void unusableCompanionIsSetAside_data();
+    void unusableCompanionIsSetAside();
     void historyThatCannotBeReachedIsNotEmpty();
     void lockedDatabaseIsLeftAsItWas();
 
@@ -141,49 +234,208 @@ void TestTypingSessionStore::twoThreadsAppendAtOnce()
     QCOMPARE(days[0].sessionCount, 30);
 }
 
-void TestTypingSessionStore::foreignFileIsLeftAsItWas_data()
+void TestTypingSessionStore::foreignDatabaseIsLeftAsItWas_data()
 {
-    QTest::addColumn<bool>("database");
-    QTest::newRow("not a database") << false;
-    QTest::newRow("another program's database") << true;
+    QTest::addColumn<QString>("journalMode");
+    QTest::newRow("rollback journal") << "DELETE";
+    QTest::newRow("write-ahead log") << "WAL";
 }
 
-// A file that is not our history is never written: not switched to WAL, not
-// given our table. A read says it cannot be read, an append stores nothing.
-void TestTypingSessionStore::foreignFileIsLeftAsItWas()
+// Another program's database at the history's path is never written: not
+// switched to WAL, not given our table, and no file is made beside it (the
+// -wal and -shm that opening a WAL database makes). A read says it cannot be
+// read, an append stores nothing; neither moves it.
+void TestTypingSessionStore::foreignDatabaseIsLeftAsItWas()
 {
-    QFETCH(bool, database);
+    QFETCH(QString, journalMode);
     QDir().mkpath(folder());
-    QByteArray foreign("These are my notes, not a database.\n");
-    foreign += QByteArray(5000, 'x');
-    if (database) {
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "foreign");
-            db.setDatabaseName(dbPath());
-            QVERIFY(db.open());
-            QSqlQuery query(db);
-            QVERIFY(query.exec("CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT)"));
-            QVERIFY(query.exec("INSERT INTO notes (text) VALUES ('my own row')"));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase("foreign");
-        QFile file(dbPath());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        foreign = file.readAll();
-    } else {
-        QFile file(dbPath());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(foreign);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "foreign");
+        db.setDatabaseName(dbPath());
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec("PRAGMA journal_mode=" + journalMode));
+        QVERIFY(query.exec("CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT)"));
+        QVERIFY(query.exec("INSERT INTO notes (text) VALUES ('my own row')"));
+        db.close();
     }
+    QSqlDatabase::removeDatabase("foreign");
+    const QStringList before = folderState(folder());
+    QCOMPARE(before.size(), 1);
+
     QVERIFY(!TypingSessionStore::appendSession(1, QDate(2026, 3, 9), 60, 30, 90, "English", "offline"));
     const TypingHistoryRead read =
         TypingSessionStore::readDailyAggregates(QDate(2026, 1, 1), QDate(2026, 12, 31));
     QVERIFY(read.days.isEmpty());
     QVERIFY(read.unreadable);
-    QFile file(dbPath());
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), foreign);
-    QCOMPARE(QDir(folder()).entryList(QDir::Files), QStringList({"typing_sessions.sqlite"}));
+    QCOMPARE(folderState(folder()), before);
+}
+
+void TestTypingSessionStore::unusableHistoryIsSetAside_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("not a database") << "junk";
+    QTest::newRow("cut short") << "truncated";
+    QTest::newRow("a folder") << "folder";
+    QTest::newRow("no access") << "no access";
+}
+
+// A history that cannot be used is moved aside, whole, as
+// "typing_sessions.sqlite.corrupt.bak" with SQLite's files beside it, and a
+// fresh history takes the result and every later one. Reads leave it be.
+void TestTypingSessionStore::unusableHistoryIsSetAside()
+{
+    QFETCH(QString, damage);
+    QVERIFY(QDir().mkpath(folder()));
+    QByteArray kept;
+    if (damage == "junk") {
+        kept = "These are not the rows of a history.\n" + QByteArray(5000, 'x');
+        QVERIFY(writeAll(dbPath(), kept));
+    } else if (damage == "truncated") {
+        for (int i = 0; i < 200; ++i)
+            QVERIFY(TypingSessionStore::appendSession(i, QDate(2026, 3, 1).addDays(i % 20), 60, 30, 95,
+                                                      "English", "offline"));
+        QVERIFY(QFileInfo(dbPath()).size() > 8192);
+        QVERIFY(QFile::resize(dbPath(), 8192));
+        kept = readAll(dbPath());
+        // A leftover of the damaged history goes aside with it.
+        QVERIFY(writeAll(dbPath() + "-wal", "leftover"));
+    } else if (damage == "folder") {
+        QVERIFY(QDir().mkpath(dbPath() + "/inside"));
+    } else {
+        QVERIFY(TypingSessionStore::appendSession(1, QDate(2026, 3, 9), 60, 30, 90, "English", "offline"));
+        kept = readAll(dbPath());
+    }
+    const QStringList before = folderState(folder());
+    QVERIFY(TypingSessionStore::readDailyAggregates(QDate(2026, 1, 1), QDate(2026, 12, 31)).unreadable ||
+            damage == "no access");
+    QCOMPARE(folderState(folder()), before);
+
+    {
+        std::unique_ptr<WithoutAccess> access;
+        if (damage == "no access")
+            access = std::make_unique<WithoutAccess>(m_home.path(), dbPath());
+        const TypingHistoryWrite first =
+            TypingSessionStore::writeSession(10, QDate(2026, 5, 1), 60, 30, 90, "English", "offline");
+        QVERIFY(first.stored);
+        QCOMPARE(first.setAsideAs, dbPath() + ".corrupt.bak");
+        // Said once: the next result goes to the fresh history.
+        const TypingHistoryWrite second =
+            TypingSessionStore::writeSession(11, QDate(2026, 5, 1), 60, 50, 100, "Hindi", "offline");
+        QVERIFY(second.stored);
+        QCOMPARE(second.setAsideAs, QString());
+    }
+    const QString backup = dbPath() + ".corrupt.bak";
+    if (damage == "folder") {
+        QVERIFY(QFileInfo::exists(backup + "/inside"));
+    } else {
+        QVERIFY(QFile::setPermissions(backup, QFile::ReadOwner | QFile::WriteOwner));
+        QCOMPARE(readAll(backup), kept);
+    }
+    if (damage == "truncated")
+        QCOMPARE(readAll(dbPath() + "-wal.corrupt.bak"), QByteArray("leftover"));
+    const auto days = TypingSessionStore::loadDailyAggregates(QDate(2026, 1, 1), QDate(2026, 12, 31));
+    QCOMPARE(days.size(), 1);
+    QCOMPARE(days[0].date, QDate(2026, 5, 1));
+    QCOMPARE(days[0].sessionCount, 2);
+    QCOMPARE(days[0].avgNetWpm, 40.0);
+}
+
+void TestTypingSessionStore::unusableCompanionIsSetAside_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("kind");
+    for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+        for (const char *kind : {"fifo", "link", "folder", "no access", "junk"})
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(suffix, kind))) << suffix << kind;
+    }
+    QTest::newRow("-journal link to /dev/zero") << "-journal"
+                                                << "zero";
+}
+
+// SQLite keeps a journal, a write-ahead log and its index beside the history.
+// One that SQLite cannot use (a FIFO, a link, a folder, a file without
+// access) is moved aside before the history is opened, by reads and appends
+// alike: nothing waits on a FIFO, the earlier results stay, and the next
+// result is kept. Junk in a regular file SQLite throws away itself.
+void TestTypingSessionStore::unusableCompanionIsSetAside()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QString, kind);
+    QVERIFY(TypingSessionStore::appendSession(1, QDate(2026, 3, 9), 60, 30, 90, "English", "offline"));
+    const QString companion = dbPath() + suffix;
+    const QByteArray path = QFile::encodeName(companion);
+    const auto damage = [&] {
+        QFile::remove(companion + ".corrupt.bak");
+        QDir(companion + ".corrupt.bak").removeRecursively();
+        if (kind == "fifo")
+            QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+        else if (kind == "link")
+            QVERIFY(writeAll(folder() + "/elsewhere", QByteArray(100, 'e')) &&
+                    QFile::link(folder() + "/elsewhere", companion));
+        else if (kind == "zero")
+            QVERIFY(QFile::link("/dev/zero", companion));
+        else if (kind == "folder")
+            QVERIFY(QDir().mkpath(companion + "/inside"));
+        else
+            QVERIFY(writeAll(companion, QByteArray(40000, 'Z')));
+    };
+    // Runs one store call, and never waits for ever: after five seconds a
+    // writer opens the FIFO, which lets a reader that waits on it go.
+    const auto finishes = [&](auto call) {
+        QFuture<void> future = QtConcurrent::run(call);
+        QDeadlineTimer deadline(5000);
+        while (!future.isFinished() && !deadline.hasExpired())
+            QThread::msleep(10);
+        const bool finished = future.isFinished();
+        if (!finished) {
+            const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+            future.waitForFinished();
+            if (fd >= 0)
+                ::close(fd);
+        }
+        return finished;
+    };
+
+    damage();
+    QVector<TypingDailyAggregate> days;
+    {
+        std::unique_ptr<WithoutAccess> access;
+        if (kind == "no access")
+            access = std::make_unique<WithoutAccess>(m_home.path(), companion);
+        QVERIFY2(finishes([&] {
+                     days = TypingSessionStore::loadDailyAggregates(QDate(2026, 3, 9), QDate(2026, 3, 9));
+                 }),
+                 "a read waited on a file beside the history");
+    }
+    QCOMPARE(days.size(), 1);
+    if (kind != "junk") {
+        QVERIFY2(QFileInfo::exists(companion + ".corrupt.bak") ||
+                     QFileInfo(companion + ".corrupt.bak").isSymLink(),
+                 "the unusable file was not moved aside");
+        damage();
+    }
+    TypingHistoryWrite write;
+    {
+        std::unique_ptr<WithoutAccess> access;
+        if (kind == "no access")
+            access = std::make_unique<WithoutAccess>(m_home.path(), companion);
+        QVERIFY2(finishes([&] {
+                     write = TypingSessionStore::writeSession(2, QDate(2026, 3, 9), 60, 50, 100, "English",
+                                                              "offline");
+                 }),
+                 "an append waited on a file beside the history");
+    }
+    QVERIFY(write.stored);
+    QCOMPARE(write.setAsideAs, QString()); // the history itself stayed
+    days = TypingSessionStore::loadDailyAggregates(QDate(2026, 3, 9), QDate(2026, 3, 9));
+    QCOMPARE(days.size(), 1);
+    QCOMPARE(days[0].sessionCount, 2);
+    struct stat st
+    {
+    };
+    QVERIFY2(::lstat(path.constData(), &st) != 0 || (S_ISREG(st.st_mode) && (st.st_mode & 0600) == 0600),
+             "an unusable file is still beside the history");
 }
 
 // A history that is there but out of reach is not an empty one: reads say it

@@ -1,5 +1,6 @@
 #include "home/update_check_client.h"
 #include "tests/home/update_test_support.h"
+#include "tests/support/private_home.h"
 
 #include <QPointer>
 
@@ -31,7 +32,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_home.isValid());
-        update_test::useHome(m_home.path());
+        QVERIFY(use_private_home(m_home.path()));
         QVERIFY(update_test::trustTestCertificates(&m_certificates));
         m_server = new TestHttpsServer(m_certificates, this);
         QVERIFY(m_server->listenLocally());

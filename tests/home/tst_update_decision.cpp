@@ -7,6 +7,7 @@
 #include "home/update_kill_switch.h"
 #include "tests/home/update_dialog_answerer.h"
 #include "tests/home/update_test_support.h"
+#include "tests/support/private_home.h"
 
 #include <QDesktopServices>
 #include <QLabel>
@@ -129,7 +130,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_home.isValid());
-        update_test::useHome(m_home.path());
+        QVERIFY(use_private_home(m_home.path()));
         QVERIFY(update_test::trustTestCertificates(&m_certificates));
         m_server = new TestHttpsServer(m_certificates, this);
         QVERIFY(m_server->listenLocally());

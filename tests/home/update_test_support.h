@@ -1,7 +1,7 @@
 #pragma once
 
-// Shared by the update tests: captured diagnostic lines, a private home
-// folder, the local HTTPS service with its trust set up, and waiting helpers.
+// Shared by the update tests: captured diagnostic lines, the local HTTPS
+// service with its trust set up, and waiting helpers.
 
 #include "foundation/ssl_trust.h"
 #include "tests/support/message_capture.h"
@@ -40,22 +40,6 @@ inline void clearMessages()
 inline QStringList messagesWith(const QString &text)
 {
     return messageCapture()->linesWith(text);
-}
-
-// Points every data folder of the program into folder, as an installed
-// copy (a portable one would share the folder beside the test binaries).
-inline void useHome(const QString &folder)
-{
-    qputenv("KEYLOOM_INSTALLED", "1");
-    qputenv("HOME", QFile::encodeName(folder));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(folder + QStringLiteral("/data")));
-    qputenv("XDG_STATE_HOME", QFile::encodeName(folder + QStringLiteral("/state")));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder + QStringLiteral("/config")));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(folder + QStringLiteral("/cache")));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder + QStringLiteral("/runtime")));
-    QDir().mkpath(folder + QStringLiteral("/runtime"));
-    QFile::setPermissions(folder + QStringLiteral("/runtime"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 // The shared test CA trusted by the process, as the program's start-up would.

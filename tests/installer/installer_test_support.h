@@ -2,6 +2,8 @@
 
 // Small helpers shared by the installer tests: files, folder snapshots and stand-ins.
 
+#include "installer/payload_copy.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QDirIterator>
@@ -10,6 +12,10 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QThread>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace installer_test {
 
@@ -68,6 +74,61 @@ inline bool waitFor(const std::function<bool()> &condition, int timeoutMs = 1000
         QThread::msleep(20);
     }
     return true;
+}
+
+// An installation and an update of it that between them change every kind
+// of entry: the program and a file replaced, a file added in new folders, a
+// folder replaced by a file, a file in a kept folder replaced, and a file
+// the update does not name.
+inline bool writeUpdateFixture(const QString &installation, const QString &payload)
+{
+    const QString program = installation + QStringLiteral("/Keyloom");
+    return writeFile(program, "old program") &&
+           QFile::setPermissions(program,
+                                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther) &&
+           writeFile(installation + QStringLiteral("/a.txt"), "old a") &&
+           writeFile(installation + QStringLiteral("/sub/b.txt"), "old b") &&
+           writeFile(installation + QStringLiteral("/plugins/a.so"), "old plugin") &&
+           writeFile(installation + QStringLiteral("/keep.txt"), "not in the payload") &&
+           writeFile(payload + QStringLiteral("/Keyloom"), "new program") &&
+           writeFile(payload + QStringLiteral("/a.txt"), "new a") &&
+           writeFile(payload + QStringLiteral("/newdir/deeper/c.txt"), "new c") &&
+           writeFile(payload + QStringLiteral("/plugins"), "a file in the folder's place") &&
+           writeFile(payload + QStringLiteral("/sub/b.txt"), "new b") &&
+           writeFile(payload + QStringLiteral("/z.txt"), "new z");
+}
+
+// The part of an installer run that changes files, as the pipeline runs it:
+// the copy, then its commit, or its rollback when it failed.
+inline bool copyPhase(const QString &payload, const QString &installation)
+{
+    CopyJournal journal;
+    if (CopyTreeOnce(payload.toStdString(), installation.toStdString(), journal).ok) {
+        commitCopy(journal);
+        return true;
+    }
+    rollbackCopy(journal);
+    return false;
+}
+
+// copyPhase in a child process killed (SIGKILL) just before its file
+// operation number `kill` (1 for the first); true when it died there.
+inline bool killedCopyPhase(const QString &payload, const QString &installation, int kill)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        int count = 0;
+        setFileOperationHook([&](const std::string &, const std::string &) {
+            if (++count == kill)
+                ::raise(SIGKILL);
+        });
+        copyPhase(payload, installation);
+        ::_exit(0);
+    }
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
 } // namespace installer_test

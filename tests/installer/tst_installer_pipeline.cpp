@@ -412,36 +412,12 @@ void TestInstallerPipeline::killAtEveryFileOperationIsPutRightByTheNextRun()
     QTemporaryDir root;
     const QString old = root.filePath(QStringLiteral("old"));
     const QString payload = root.filePath(QStringLiteral("payload"));
-    QVERIFY(writeFile(old + QStringLiteral("/Keyloom"), "old program"));
-    QVERIFY(QFile::setPermissions(old + QStringLiteral("/Keyloom"),
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther));
-    QVERIFY(writeFile(old + QStringLiteral("/a.txt"), "old a"));
-    QVERIFY(writeFile(old + QStringLiteral("/sub/b.txt"), "old b"));
-    QVERIFY(writeFile(old + QStringLiteral("/plugins/a.so"), "old plugin"));
-    QVERIFY(writeFile(old + QStringLiteral("/keep.txt"), "not in the payload"));
-    QVERIFY(writeFile(payload + QStringLiteral("/Keyloom"), "new program"));
-    QVERIFY(writeFile(payload + QStringLiteral("/a.txt"), "new a"));
-    QVERIFY(writeFile(payload + QStringLiteral("/newdir/deeper/c.txt"), "new c"));
-    QVERIFY(writeFile(payload + QStringLiteral("/plugins"), "a file in the folder's place"));
-    QVERIFY(writeFile(payload + QStringLiteral("/sub/b.txt"), "new b"));
-    QVERIFY(writeFile(payload + QStringLiteral("/z.txt"), "new z"));
+    QVERIFY(writeUpdateFixture(old, payload));
     const QMap<QString, QByteArray> oldTree = snapshotTree(old);
     const InvokingUser user = currentInvokingUser();
     const auto run = [&](const QString &installation) {
         return RunUpdatePipeline(payload.toStdString(), installation.toStdString(), "Keyloom", user);
     };
-    // The part of a run that changes files (the stops before it take the
-    // time and change nothing), as the pipeline runs it.
-    const auto copyPhase = [&](const QString &installation) {
-        CopyJournal journal;
-        if (CopyTreeOnce(payload.toStdString(), installation.toStdString(), journal).ok) {
-            commitCopy(journal);
-            return true;
-        }
-        rollbackCopy(journal);
-        return false;
-    };
-
     // An undisturbed run gives the new installation, and counts the operations.
     const QString clean = root.filePath(QStringLiteral("clean"));
     QVERIFY(copyFolder(old, clean));
@@ -449,7 +425,7 @@ void TestInstallerPipeline::killAtEveryFileOperationIsPutRightByTheNextRun()
     setFileOperationHook([&](const std::string &operation, const std::string &path) {
         operations << QString::fromStdString(operation + " " + path);
     });
-    const bool cleanOk = copyPhase(clean);
+    const bool cleanOk = copyPhase(payload, clean);
     setFileOperationHook({});
     QVERIFY(cleanOk);
     QVERIFY(backupFolders(clean).isEmpty());
@@ -463,22 +439,9 @@ void TestInstallerPipeline::killAtEveryFileOperationIsPutRightByTheNextRun()
     for (int kill = 1; kill <= operations.size(); ++kill) {
         const QString installation = root.filePath(QStringLiteral("run%1").arg(kill));
         QVERIFY(copyFolder(old, installation));
-        const pid_t child = ::fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            int count = 0;
-            setFileOperationHook([&](const std::string &, const std::string &) {
-                if (++count == kill)
-                    ::raise(SIGKILL);
-            });
-            copyPhase(installation);
-            ::_exit(0);
-        }
-        int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
         const QByteArray where =
             QStringLiteral("killed before operation %1: %2").arg(kill).arg(operations.at(kill - 1)).toUtf8();
-        QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL, where.constData());
+        QVERIFY2(killedCopyPhase(payload, installation, kill), where.constData());
 
         // What the next run does first: the old installation back, or the new one kept whole.
         RecoverInterruptedRuns(installation.toStdString());

@@ -28,6 +28,7 @@ private slots:
     void payloadOnlyUnderMacosxGivesSix();
     void failedCopyLeavesInstallationByteForByte();
     void runKilledMidCopyIsPutRightByTheNextRun();
+    void repairRunOnlyPutsKilledRunsRight();
     void unstartableProgramGivesEight();
     void relaunchDropsToTheInvokingUser();
     void windowedRunShowsSplashAndSucceeds();
@@ -245,6 +246,35 @@ void TestInstallerProgram::runKilledMidCopyIsPutRightByTheNextRun()
     QVERIFY(QDir(install)
                 .entryList({QStringLiteral(".mentra-backup-*")}, QDir::AllEntries | QDir::Hidden)
                 .isEmpty());
+}
+
+// The repair run the program starts: it takes a folder that holds the
+// program, puts a killed run's leftovers right without starting or stopping
+// anything, and keeps the log the killed run wrote.
+void TestInstallerProgram::repairRunOnlyPutsKilledRunsRight()
+{
+    QTemporaryDir root;
+    makeInstallation(root.path());
+    const QString install = root.filePath(QStringLiteral("install"));
+    const QString payload = root.filePath(QStringLiteral("extract/Release/app"));
+    const auto before = snapshotTree(install);
+    QCOMPARE(run({QStringLiteral("--recover")}), 1);
+    QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("empty"))));
+    QCOMPARE(
+        run({QStringLiteral("--recover"), root.filePath(QStringLiteral("empty")), QStringLiteral("Keyloom")}),
+        9);
+    QVERIFY(
+        log().contains(QStringLiteral("[Recovery] refused: The installation folder does not hold Keyloom.")));
+    const QString earlier = log();
+
+    QVERIFY(killedCopyPhase(payload, install, 12));
+    QVERIFY(snapshotTree(install) != before);
+    QCOMPARE(run({QStringLiteral("--recover"), install, QStringLiteral("Keyloom")}), 0);
+    QCOMPARE(snapshotTree(install), before);
+    QVERIFY(log().startsWith(earlier));
+    QVERIFY(log().contains(QStringLiteral("[Recovery] end backup_folders_left=0")));
+    QVERIFY(!log().contains(QStringLiteral("[KillProcessesByName]")));
+    QVERIFY(!QFileInfo::exists(install + QStringLiteral("/Keyloom.record"))); // never started
 }
 
 void TestInstallerProgram::unstartableProgramGivesEight()

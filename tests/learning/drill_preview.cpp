@@ -1,7 +1,8 @@
 // Shows a practice drill part-way through, for looking at it on a real display:
-//   drill_preview line|word english|hindi
+//   drill_preview line|word english|hindi [start] [WORD...]
 //   drill_preview choice [length]   (the style and length choice, on its second page)
-// English words are typed a little way in; Hindi words are Kruti Dev text.
+// English words are typed a little way in, unless "start" keeps the drill as
+// it opens; Hindi words are Kruti Dev text. Words given replace the sample.
 #include "learning/practice_drill_dialog.h"
 #include "learning/practice_mistakes_dialog.h"
 
@@ -31,8 +32,13 @@ int main(int argc, char **argv)
         words.words = QStringList{"government", "examination", "typing_test", "accuracy", "Keyboard"};
         words.language = QStringLiteral("english");
     }
+    const bool atStart = args.value(3) == QLatin1String("start");
+    if (args.size() > 4)
+        words.words = args.mid(4);
     PracticeDrillDialog dialog(words, wheel ? WordByWord : LineByLine, 2, nullptr);
     dialog.show();
+    if (atStart)
+        return app.exec();
     QTimer::singleShot(500, &dialog, [&dialog, wheel, words] {
         QWidget *drill = dialog.drill();
         const QString first = words.words.first();

@@ -77,6 +77,8 @@ private slots:
     void lineDrillText();
     void lineDrillWindowAndKeys();
     void lineDrillWrapsAndStopsAtTimeZero();
+    void lineDrillShowsTheKeyToPressWhole_data();
+    void lineDrillShowsTheKeyToPressWhole();
     void wordDrillSpaceAndUnderscore();
     void wordDrillAdvanceAndWrap();
     void wordDrillKeepsKeysTypedWhileTheWheelTurns();
@@ -324,6 +326,60 @@ void TestPracticeDrills::lineDrillWrapsAndStopsAtTimeZero()
 
     LineByLineDrillWidget orphan({"ab"}, nullptr);
     QVERIFY(!orphan.sessionActive());
+}
+
+void TestPracticeDrills::lineDrillShowsTheKeyToPressWhole_data()
+{
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("english") << QStringList{"Over", "last", "decades,"} << QStringLiteral("english");
+    QTest::newRow("one short word") << QStringList{"the"} << QStringLiteral("english");
+    QTest::newRow("long words") << QStringList{"Administration", "responsibilities", "Government"}
+                                << QStringLiteral("english");
+    QTest::newRow("hindi") << QStringList{"dk;Z", "ifjokj", "Hkkjr"} << QStringLiteral("hindi");
+}
+
+// The whole window of the line stands inside the ticker, the character to
+// type next among it, before the first key and after some: a line shorter
+// than the window (one short mistake word) once started left of the box,
+// showing a sliver of the key to press.
+void TestPracticeDrills::lineDrillShowsTheKeyToPressWhole()
+{
+    QFETCH(QStringList, words);
+    QFETCH(QString, language);
+    PracticeDrillDialog dialog(MistakeWords{words, language}, LineByLine, 2, nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *drill = qobject_cast<LineByLineDrillWidget *>(dialog.drill());
+    QVERIFY(drill);
+    DrillTypingTicker *ticker = drill->tickerView();
+    const auto letter = [ticker](int position) {
+        QTextCursor cursor(ticker->document());
+        cursor.setPosition(position);
+        const QRect at = ticker->cursorRect(cursor);
+        const QChar shown = ticker->document()->toPlainText().at(position);
+        const QFontMetrics metrics(ticker->document()->defaultFont());
+        return QRect(at.left(), at.top(), metrics.horizontalAdvance(shown), at.height());
+    };
+    for (int typed = 0; typed < 15; ++typed) {
+        QCoreApplication::processEvents();
+        const int last = ticker->document()->toPlainText().size() - 1;
+        for (const int position : {0, ticker->caretPosition(), last}) {
+            // A blank at the line's end may hang past the box unseen.
+            if (ticker->document()->toPlainText().at(position) == QLatin1Char(' '))
+                continue;
+            const QRect drawn = letter(position);
+            QVERIFY2(
+                ticker->viewport()->rect().contains(drawn),
+                qPrintable(QStringLiteral("after %1 keys letter %2 is drawn at x %3 to %4 in a %5 px view")
+                               .arg(typed)
+                               .arg(position)
+                               .arg(drawn.left())
+                               .arg(drawn.right())
+                               .arg(ticker->viewport()->width())));
+        }
+        typeText(drill, drill->text().mid(drill->position(), 1));
+    }
 }
 
 void TestPracticeDrills::wordDrillSpaceAndUnderscore()

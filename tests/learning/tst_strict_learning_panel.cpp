@@ -3,11 +3,13 @@
 #include "learning/virtual_keyboard_widget.h"
 #include "tests/learning/learning_panel_driver.h"
 #include "tests/support/modal_answerer.h"
+#include "tests/support/whole_word_lines.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTextEdit>
 #include <QtTest>
 
 class TestStrictLearningPanel : public QObject
@@ -67,6 +69,31 @@ private slots:
         QCOMPARE(d.list()->count(), 19);
         QCOMPARE(panel->findChild<QLabel *>()->parentWidget() != nullptr, true);
         QVERIFY(d.visibleNamed<QLabel>(QStringLiteral("Learn Hindi Exercises (1-19)")));
+    }
+
+    // Every Hindi lesson's preview breaks lines only between words: Kruti Dev
+    // letters on ASCII punctuation are no break points.
+    void hindiLessonPreviewsKeepWordsWhole()
+    {
+        panel->showForLanguage(StrictLearningPanel::Hindi);
+        auto *preview = panel->findChild<QTextEdit *>(QStringLiteral("learningExercisePreview"));
+        QVERIFY(preview);
+        int wrapped = 0;
+        for (const int width : {1000, 1150, 1300}) {
+            panel->resize(width, 720);
+            for (int row = 0; row < d.list()->count(); ++row) {
+                d.list()->setCurrentRow(row);
+                QCoreApplication::processEvents();
+                QVERIFY(!preview->toPlainText().isEmpty());
+                wrapped += document_line_count(preview->document()) > 1;
+                const QStringList broken = lines_starting_inside_words(preview->document());
+                QVERIFY2(broken.isEmpty(), qPrintable(QStringLiteral("lesson %1 at %2 px: %3")
+                                                          .arg(row + 1)
+                                                          .arg(width)
+                                                          .arg(broken.join(", "))));
+            }
+        }
+        QVERIFY(wrapped > 0);
     }
 
     void wrongKeyIsRecordedAndTheCaretStays()

@@ -202,6 +202,38 @@ private slots:
             QCOMPARE(key->focusPolicy(), Qt::NoFocus);
     }
 
+    void everyCaptionWholeAtTheLeastWidth_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("english") << QStringLiteral("English");
+        QTest::newRow("hindi") << QStringLiteral("Hindi");
+    }
+
+    // The keyboard as narrow as it goes (on a 1024 px screen the learning
+    // panel gives it little more): the printable keys give way, and every
+    // key keeps room for its caption ("Backspace" and "Caps Lock" were cut).
+    void everyCaptionWholeAtTheLeastWidth()
+    {
+        QFETCH(QString, language);
+        VirtualKeyboardWidget kb;
+        kb.setLanguage(language);
+        kb.resize(kb.minimumWidth(), kb.sizeHint().height());
+        kb.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&kb));
+        QCOMPARE(kb.width(), kb.minimumWidth());
+        for (QLabel *key : kb.findChildren<QLabel *>()) {
+            const QMargins margins = key->contentsMargins();
+            int need = 0;
+            for (const QString &line : key->text().split(QLatin1Char('\n')))
+                need = qMax(need, key->fontMetrics().horizontalAdvance(line));
+            need += margins.left() + margins.right();
+            QVERIFY2(key->width() >= need, qPrintable(QStringLiteral("\"%1\" needs %2 px, has %3")
+                                                          .arg(key->text())
+                                                          .arg(need)
+                                                          .arg(key->width())));
+        }
+    }
+
     void mapIds()
     {
         QCOMPARE(VirtualKeyboardWidget::mapIdForChar(QChar()), QString());

@@ -5,7 +5,7 @@
 #include "online/online_profile_avatar.h"
 #include "online/online_profile_store.h"
 #include "online/online_service_config.h"
-#include "tests/online/online_test_home.h"
+#include "tests/support/private_home.h"
 #include "tests/support/test_certificates.h"
 #include "tests/support/test_https_server.h"
 
@@ -334,9 +334,8 @@ private slots:
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    online_test_isolate_home(home.path());
-    qputenv("KEYLOOM_INSTALLED", "1");
-    qunsetenv("KEYLOOM_PORTABLE");
+    if (!use_private_home(home.path()))
+        return 1;
     QApplication app(argc, argv);
     TestExamDetailsOnlinePage test;
     return QTest::qExec(&test, argc, argv);

@@ -3,7 +3,7 @@
 #include "online/online_profile_facade.h"
 #include "online/online_profile_file.h"
 #include "online/online_profile_store.h"
-#include "tests/online/online_test_home.h"
+#include "tests/support/private_home.h"
 
 #include <QApplication>
 #include <QJsonDocument>
@@ -177,9 +177,8 @@ private slots:
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    online_test_isolate_home(home.path());
-    qputenv("KEYLOOM_INSTALLED", "1");
-    qunsetenv("KEYLOOM_PORTABLE");
+    if (!use_private_home(home.path()))
+        return 1;
     QApplication app(argc, argv);
     TestOnlineProfileDialog test;
     return QTest::qExec(&test, argc, argv);

@@ -3,7 +3,7 @@
 #include "online/online_profile_facade.h"
 #include "online/online_profile_file.h"
 #include "online/online_profile_store.h"
-#include "tests/online/online_test_home.h"
+#include "tests/support/private_home.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -44,9 +44,9 @@ private slots:
     void sessionRootIsPrivateAndPerUser()
     {
         const QString root = onlineEphemeralProfileRoot();
-        QCOMPARE(root, m_home + QStringLiteral("/runtime/Keyloom/portable_profile_session"));
+        QCOMPARE(root, m_home + QStringLiteral("/XDG_RUNTIME_DIR/Keyloom/portable_profile_session"));
         QCOMPARE(modeOf(root), 0700);
-        QCOMPARE(modeOf(m_home + QStringLiteral("/runtime/Keyloom")), 0700);
+        QCOMPARE(modeOf(m_home + QStringLiteral("/XDG_RUNTIME_DIR/Keyloom")), 0700);
         QCOMPARE(onlineProfileFilePath(), root + QStringLiteral("/online/profile.json"));
         QCOMPARE(modeOf(root + QStringLiteral("/online")), 0700);
 
@@ -55,7 +55,7 @@ private slots:
         qunsetenv("XDG_RUNTIME_DIR");
         const QString cacheRoot = onlineEphemeralProfileRoot();
         qputenv("XDG_RUNTIME_DIR", runtime);
-        QCOMPARE(cacheRoot, m_home + QStringLiteral("/cache/Keyloom/portable_profile_session"));
+        QCOMPARE(cacheRoot, m_home + QStringLiteral("/XDG_CACHE_HOME/Keyloom/portable_profile_session"));
         QCOMPARE(modeOf(cacheRoot), 0700);
         QVERIFY2(!cacheRoot.startsWith(QDir::tempPath() + QStringLiteral("/Keyloom")),
                  "never a fixed name in the shared temporary folder");
@@ -83,7 +83,8 @@ private slots:
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    online_test_isolate_home(home.path());
+    if (!use_private_home(home.path()))
+        return 1;
     qputenv("KEYLOOM_PORTABLE", "1");
     qunsetenv("KEYLOOM_INSTALLED");
     QCoreApplication app(argc, argv);

@@ -1,7 +1,7 @@
 #include "online/online_identity.h"
 #include "online/online_profile_file.h"
 #include "online/online_profile_store.h"
-#include "tests/online/online_test_home.h"
+#include "tests/support/private_home.h"
 
 #include <QDate>
 #include <QJsonDocument>
@@ -88,7 +88,7 @@ private slots:
     void installedPathsArePrivate()
     {
         const QString path = onlineProfileFilePath();
-        QVERIFY2(path.endsWith(QStringLiteral("/data/Keyloom/online/profile.json")), qPrintable(path));
+        QVERIFY2(path.endsWith(QStringLiteral("/XDG_DATA_HOME/Keyloom/online/profile.json")), qPrintable(path));
         QCOMPARE(modeOf(QFileInfo(path).absolutePath()), 0700);
     }
 
@@ -336,6 +336,21 @@ private slots:
         QFile::remove(backup);
     }
 
+    // What is written always reads back: a profile past the read limit is
+    // not written, and the file stays as it was.
+    void profileTooLargeToReadBackIsNotWritten()
+    {
+        OnlineStudentProfile profile{QStringLiteral("ASHA"), QString(), QStringLiteral("HW"),
+                                     QStringLiteral("20245404")};
+        QVERIFY(onlineProfilePersist(profile));
+        const QByteArray before = readRaw();
+        QJsonObject object = onlineProfileReadObject();
+        object.insert(QStringLiteral("note"), QString(1024 * 1024, QLatin1Char('x')));
+        QVERIFY(!onlineProfileWriteObject(object));
+        QCOMPARE(readRaw(), before);
+        QVERIFY(onlineProfileLoad(&profile));
+    }
+
     void dashboardValuesWin()
     {
         writeJson(
@@ -378,9 +393,8 @@ private slots:
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    online_test_isolate_home(home.path());
-    qputenv("KEYLOOM_INSTALLED", "1");
-    qunsetenv("KEYLOOM_PORTABLE");
+    if (!use_private_home(home.path()))
+        return 1;
     QCoreApplication app(argc, argv);
     TestOnlineProfileStore test;
     return QTest::qExec(&test, argc, argv);

@@ -5,7 +5,7 @@
 #include "online/online_service_config.h"
 #include "online/online_sync_client.h"
 #include "online/result_session_meta.h"
-#include "tests/online/online_test_home.h"
+#include "tests/support/private_home.h"
 #include "tests/support/message_capture.h"
 #include "tests/support/test_certificates.h"
 #include "tests/support/test_https_server.h"
@@ -194,7 +194,7 @@ private slots:
             << json(R"({"token":"","data":{"plain_text_token":"t6"}})") << "preflightStudentSyncSucceeded"
             << "t6";
         QTest::newRow("quoted bearer token is sanitised")
-            << json(R"({"access_token":"\"Bearer t2\""})") << "preflightStudentSyncSucceeded"
+            << json("{\"access_token\":\"\\\"Bearer t2\\\"\"}") << "preflightStudentSyncSucceeded"
             << "t2";
         QTest::newRow("numeric token is ignored")
             << json(R"({"token":5})")
@@ -221,11 +221,11 @@ private slots:
             << "";
         QTest::newRow("401 is not retried")
             << unauthorized(false)
-            << "preflightStudentSyncFailed:students/sync failed: HTTP 401: {\"message\":\"Unauthenticated.\"}"
+            << "preflightStudentSyncFailed:students/sync failed: HTTP 401: Unauthenticated."
             << "";
         QTest::newRow("401 with a challenge is not retried")
             << unauthorized(true)
-            << "preflightStudentSyncFailed:students/sync failed: HTTP 401: {\"message\":\"Unauthenticated.\"}"
+            << "preflightStudentSyncFailed:students/sync failed: HTTP 401: Unauthenticated."
             << "";
     }
 
@@ -429,7 +429,7 @@ private slots:
         m_server->enqueueReply("POST", kSync, tokenReply("t2"));
         m_server->enqueueReply("GET", kRanking, unauthorized(true));
         QCOMPARE(run([](OnlineSyncClient *c) { c->fetchDailyRanking(QStringLiteral("SSC CGL")); }).only(),
-                 QStringLiteral("rankingSyncFailed:HTTP 401: {\"message\":\"Unauthenticated.\"}"));
+                 QStringLiteral("rankingSyncFailed:HTTP 401: Unauthenticated."));
         QCOMPARE(paths(), (QList<QByteArray>{"GET " + kRanking, "POST " + kSync, "GET " + kRanking}));
         QCOMPARE(m_server->requests().first().headers.value("authorization"),
                  QByteArray("Bearer tok-SECRET-saved"));
@@ -697,6 +697,48 @@ private slots:
         }
     }
 
+    // What the service sends is capped before anything of it is kept: an
+    // answer past the cap, or a token or name too long to keep, is not
+    // stored; the profile stays small enough to read back, with the token
+    // saved before.
+    void oversizedAnswersAreNeverStored_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<QString>("savedToken");
+        QTest::newRow("a token of 5 MB")
+            << "{\"token\":\"" + QByteArray(5 * 1024 * 1024, 'k') + "\"}"
+            << "preflightStudentSyncFailed:students/sync failed: the answer is larger than 4194304 bytes"
+            << "t1";
+        QTest::newRow("a token of 5,000 characters")
+            << "{\"token\":\"" + QByteArray(5000, 'k') + "\"}"
+            << "preflightStudentSyncFailed:students/sync failed: bearer token longer than 4096 characters in "
+               "response"
+            << "t1";
+        QTest::newRow("a name of 300 characters")
+            << "{\"token\":\"t2\",\"student\":{\"name\":\"" + QByteArray(300, 'n') + "\"}}"
+            << "preflightStudentSyncSucceeded"
+            << "t2";
+    }
+
+    void oversizedAnswersAreNeverStored()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, outcome);
+        QFETCH(QString, savedToken);
+        OnlineStudentProfile profile{QStringLiteral("ASHA"), QString(), onlineMachineHwidHex(),
+                                     QStringLiteral("20245404")};
+        QVERIFY(onlineProfilePersist(profile));
+        QVERIFY(onlineProfileSaveAuthToken(QStringLiteral("t1")));
+        m_server->enqueueReply("POST", kSync, json(body));
+        QCOMPARE(run([](OnlineSyncClient *c) { c->runPreflightStudentSync(); }).only(), outcome);
+        QVERIFY(readProfileBytes().size() < 4096);
+        QCOMPARE(onlineProfileLoadAuthToken(), savedToken);
+        QVERIFY(onlineProfileLoad(&profile));
+        QCOMPARE(profile.name, QStringLiteral("ASHA"));
+        QCOMPARE(onlineLoadDashboardProfileName(), QString());
+    }
+
     // Runs last: nothing the tests above sent or received leaked into a
     // diagnostic line.
     void zzLogsHoldNoTokenAndNoReplyBody()
@@ -713,9 +755,8 @@ private slots:
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    online_test_isolate_home(home.path());
-    qputenv("KEYLOOM_INSTALLED", "1");
-    qunsetenv("KEYLOOM_PORTABLE");
+    if (!use_private_home(home.path()))
+        return 1;
     QCoreApplication app(argc, argv);
     TestOnlineSyncClient test;
     return QTest::qExec(&test, argc, argv);

@@ -69,32 +69,82 @@ private slots:
         QVERIFY(!keyloom_data_protection::open(key, "a", "entropymachine-", blob, &plain));
     }
 
-    void damagedKeyIsNeverReplaced()
+    // Anything of this user in the key's place that is not the key opens
+    // nothing; it is moved aside (never opened, never followed) and a new
+    // key made, at the program's start or when something is sealed. What
+    // the old key sealed stays lost; what is sealed from then on is kept.
+    void damagedKeyIsSetAsideAndRenewed_data()
     {
-        QByteArray blob;
-        QVERIFY(KeyloomProtectForCurrentUser("x", "e", &blob));
-        QFile key(keyPath());
-        QVERIFY(key.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        key.write(QByteArray(31, '\x01'));
-        key.close();
-        QByteArray out("stale");
-        QVERIFY(!KeyloomProtectForCurrentUser("y", "e", &out));
-        QVERIFY(out.isEmpty());
-        QCOMPARE(QFileInfo(keyPath()).size(), qint64(31));
-        QVERIFY(!KeyloomUnprotectForCurrentUser(blob, "e", &out));
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<bool>("bySealing");
+        for (const char *form : {"empty", "short", "long", "fifo", "folder", "link"})
+            QTest::newRow(form) << QString::fromLatin1(form) << false;
+        QTest::newRow("short, met by sealing") << "short" << true;
+        QTest::newRow("fifo, met by sealing") << "fifo" << true;
     }
 
-    void keyLinkIsNotFollowed()
+    void damagedKeyIsSetAsideAndRenewed()
     {
-        // A link planted in place of the key file is not taken as the key.
+        QFETCH(QString, form);
+        QFETCH(bool, bySealing);
+        QByteArray old;
+        QVERIFY(KeyloomProtectForCurrentUser("x", "e", &old));
+        const QByteArray key = QFile::encodeName(keyPath());
+        const QString target = m_home.filePath(QStringLiteral("planted-%1.key").arg(QTest::currentDataTag()));
+        QVERIFY(QFile::rename(keyPath(), target)); // a key-sized file of ours, elsewhere
+        if (form == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(key.constData(), 0600), 0);
+        } else if (form == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(keyPath()));
+        } else if (form == QLatin1String("link")) {
+            QVERIFY(QFile::link(target, keyPath()));
+        } else {
+            QFile file(keyPath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            const int size = form == QLatin1String("short") ? 31 : form == QLatin1String("long") ? 33 : 0;
+            file.write(QByteArray(size, '\x01'));
+        }
+        QByteArray out("stale");
+        QVERIFY(!KeyloomUnprotectForCurrentUser(old, "e", &out)); // never waits on the FIFO
+        QVERIFY(out.isEmpty());
+
+        if (bySealing) {
+            QVERIFY(KeyloomProtectForCurrentUser("y", "e", &out));
+        } else {
+            QCOMPARE(KeyloomRenewDamagedProtectionKey(), KeyloomProtectionKeyCheck::Renewed);
+            QCOMPARE(KeyloomRenewDamagedProtectionKey(), KeyloomProtectionKeyCheck::Unchanged);
+        }
+        const QFileInfo aside(keyPath() + QStringLiteral(".corrupt.bak"));
+        QVERIFY(aside.exists() || aside.isSymLink());
+        QCOMPARE(aside.isSymLink(), form == QLatin1String("link"));
+        QCOMPARE(aside.isDir(), form == QLatin1String("folder"));
+        const QFileInfo renewed(keyPath());
+        QVERIFY(renewed.isFile() && !renewed.isSymLink());
+        QCOMPARE(renewed.size(), qint64(32));
+        QCOMPARE(modeOf(key), 0600);
+        QByteArray sealed;
+        QVERIFY(KeyloomProtectForCurrentUser("z", "e", &sealed));
+        QVERIFY(KeyloomUnprotectForCurrentUser(sealed, "e", &out));
+        QCOMPARE(out, QByteArray("z"));
+        QVERIFY(!KeyloomUnprotectForCurrentUser(old, "e", &out));
+        // The file a link led to is neither read as the key nor changed.
+        QCOMPARE(QFileInfo(target).size(), qint64(32));
+    }
+
+    // A key of ours that its mode makes unreadable is the key still: its
+    // mode is set back and what it sealed opens.
+    void unreadableKeyIsReadAgain()
+    {
         QByteArray blob;
         QVERIFY(KeyloomProtectForCurrentUser("x", "e", &blob));
-        const QString target = m_home.filePath("planted.key");
-        QVERIFY(QFile::rename(keyPath(), target));
-        QVERIFY(QFile::link(target, keyPath()));
-        QByteArray out;
-        QVERIFY(!KeyloomUnprotectForCurrentUser(blob, "e", &out));
-        QVERIFY(!KeyloomProtectForCurrentUser("y", "e", &out));
+        const QByteArray key = QFile::encodeName(keyPath());
+        QCOMPARE(::chmod(key.constData(), 0), 0);
+        QCOMPARE(KeyloomRenewDamagedProtectionKey(), KeyloomProtectionKeyCheck::Unchanged);
+        QByteArray plain;
+        QVERIFY(KeyloomUnprotectForCurrentUser(blob, "e", &plain));
+        QCOMPARE(plain, QByteArray("x"));
+        QCOMPARE(modeOf(key), 0600);
+        QVERIFY(!QFileInfo::exists(keyPath() + QStringLiteral(".corrupt.bak")));
     }
 
     void keyAndFolderModesAreTightened_data()
@@ -149,26 +199,13 @@ private slots:
         QVERIFY(out.isEmpty());
         QVERIFY(!KeyloomProtectForCurrentUser("y", "e", &out));
         QVERIFY(out.isEmpty());
+        QCOMPARE(KeyloomRenewDamagedProtectionKey(), KeyloomProtectionKeyCheck::Unchanged);
         QCOMPARE(modeOf(key), keyModeBefore);
         struct stat st
         {
         };
         QCOMPARE(::stat(path.constData(), &st), 0);
         QCOMPARE(st.st_uid, uid_t(65534)); // left as it was, not taken over
-    }
-
-    void fifoInPlaceOfTheKeyIsRefusedAtOnce()
-    {
-        const QString folder = QFileInfo(keyPath()).path();
-        QVERIFY(QDir().mkpath(folder));
-        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
-        QCOMPARE(::mkfifo(QFile::encodeName(keyPath()).constData(), 0600), 0);
-        QByteArray out("stale");
-        // Would wait for a writer for ever if the open waited.
-        QVERIFY(!KeyloomProtectForCurrentUser("y", "e", &out));
-        QVERIFY(out.isEmpty());
-        QVERIFY(!KeyloomUnprotectForCurrentUser(QByteArray(40, 'b'), "e", &out));
-        QVERIFY(QFileInfo(keyPath()).exists() && !QFileInfo(keyPath()).isFile());
     }
 
     void shortBlobs()

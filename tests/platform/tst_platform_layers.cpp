@@ -1,15 +1,20 @@
 #include "platform/file_system.h"
+#include "platform/local_socket_name.h"
 #include "platform/registry.h"
 #include "platform/regular_file.h"
 #include "platform/settings_file.h"
 
+#include <QScopeGuard>
 #include <QSettings>
 
 #include <QtTest>
 
+#include <cstring>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -261,6 +266,45 @@ private:
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("x");
+    }
+
+    // A socket path past the 107 bytes of a socket address still names one
+    // socket: bound under the name, it lies in the long folder, and another
+    // socket that asks for the same path reaches it. A short path is its
+    // own name.
+    void longSocketPathsStillListenAndConnect()
+    {
+        QTemporaryDir tmp;
+        QCOMPARE(KeyloomLocalSocketName(tmp.filePath("s")), tmp.filePath("s"));
+        const QString folder = tmp.filePath(QString(120, QLatin1Char('f')));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/server.socket");
+        const QString name = KeyloomLocalSocketName(path);
+        QVERIFY(name != path);
+        const auto address = [](const QString &socketName) {
+            sockaddr_un a{};
+            a.sun_family = AF_UNIX;
+            const QByteArray bytes = QFile::encodeName(socketName);
+            if (static_cast<std::size_t>(bytes.size()) < sizeof a.sun_path)
+                std::memcpy(a.sun_path, bytes.constData(), bytes.size() + 1);
+            return a;
+        };
+        const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const auto closeBoth = qScopeGuard([&] {
+            ::close(server);
+            ::close(client);
+        });
+        sockaddr_un at = address(name);
+        QCOMPARE(::bind(server, reinterpret_cast<sockaddr *>(&at), sizeof at), 0);
+        QCOMPARE(::listen(server, 1), 0);
+        struct stat st
+        {
+        };
+        QCOMPARE(::lstat(QFile::encodeName(path).constData(), &st), 0);
+        QVERIFY(S_ISSOCK(st.st_mode));
+        sockaddr_un to = address(KeyloomLocalSocketName(path));
+        QCOMPARE(::connect(client, reinterpret_cast<sockaddr *>(&to), sizeof to), 0);
     }
 };
 

@@ -24,4 +24,11 @@ public:
     static QMargins rootMargins(const MainWindow &w) { return w.root_layout->contentsMargins(); }
     static int rootSpacing(const MainWindow &w) { return w.root_layout->spacing(); }
     static QByteArray splitterState(const MainWindow &w) { return w.main_work_splitter->saveState(); }
+    // Loads the exercises again from another folder and shows what it gives.
+    static void loadExercisesFrom(MainWindow &w, const QString &folder)
+    {
+        w.exercise_catalog.load(folder, QString());
+        w.refresh_exercise_selector();
+        w.display_current_exercise();
+    }
 };

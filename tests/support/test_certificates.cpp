@@ -1,6 +1,7 @@
 #include "tests/support/test_certificates.h"
 
-#include <QCoreApplication>
+#include "foundation/ssl_trust.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -119,28 +120,40 @@ TestCertificates keyloom_make_test_certificates(const QString &folder, const QSt
 
 TestCertificates keyloom_shared_test_certificates()
 {
-    const QDir binary(QCoreApplication::applicationDirPath());
-    const QString folder = binary.filePath(QStringLiteral("test-pki"));
-    QLockFile lock(binary.filePath(QStringLiteral("test-pki.lock")));
+    const QDir root(QStringLiteral(KEYLOOM_TEST_PKI_DIR));
+    if (!QDir().mkpath(root.path())) {
+        TestCertificates failed;
+        failed.error = QStringLiteral("cannot create %1").arg(root.path());
+        return failed;
+    }
+    QLockFile lock(root.filePath(QStringLiteral("lock")));
     if (!lock.tryLock(120000)) {
         TestCertificates failed;
-        failed.error = QStringLiteral("the test-pki lock could not be taken");
+        failed.error = QStringLiteral("the test authority's lock could not be taken");
         return failed;
     }
 
-    TestCertificates certificates = load_certificates(folder);
+    const QString authority = root.filePath(QStringLiteral("authority"));
+    TestCertificates certificates = load_certificates(authority);
     if (!certificates.isValid() || expires_soon(certificates)) {
-        QDir(folder).removeRecursively();
-        certificates = keyloom_make_test_certificates(folder, QLatin1String(kSharedCaName));
+        QDir(authority).removeRecursively();
+        certificates = keyloom_make_test_certificates(authority, QLatin1String(kSharedCaName));
         if (!certificates.isValid())
             return certificates;
     }
 
-    const QString bundle = binary.filePath(QStringLiteral("bundled_cacert.pem"));
+    // The trust folder stands in for the program folder and holds the
+    // bundle only, never a key.
+    certificates.bundleFolder = root.filePath(QStringLiteral("trust"));
+    const QString bundle = QDir(certificates.bundleFolder).filePath(QStringLiteral("bundled_cacert.pem"));
     if (read_file(bundle) != certificates.caPem) {
+        QDir().mkpath(certificates.bundleFolder);
         QSaveFile file(bundle);
-        if (!file.open(QIODevice::WriteOnly) || file.write(certificates.caPem) < 0 || !file.commit())
+        if (!file.open(QIODevice::WriteOnly) || file.write(certificates.caPem) < 0 || !file.commit()) {
             certificates.error = QStringLiteral("cannot write %1").arg(bundle);
+            return certificates;
+        }
     }
+    ssl_trust_test_seams::setBundleFolder(certificates.bundleFolder);
     return certificates;
 }

@@ -14,6 +14,7 @@ struct TestCertificates
     QSslCertificate caCertificate;
     QSslCertificate serverCertificate;
     QSslKey serverKey;
+    QString bundleFolder; // shared CA only: the folder holding its trust bundle
 
     bool isValid() const { return error.isEmpty(); }
 };
@@ -21,8 +22,10 @@ struct TestCertificates
 // Makes a new CA named caName and its server certificate in folder.
 TestCertificates keyloom_make_test_certificates(const QString &folder, const QString &caName);
 
-// The test CA shared by all test binaries: made once in "test-pki" beside the
-// test binary (remade when it is about to expire) and written as
-// "bundled_cacert.pem" beside the test binary, where the program looks for
-// its trust bundle. Safe when several test processes start at once.
+// The test CA shared by all test binaries: made once in the build's
+// "test-pki/authority" (remade when it is about to expire), its trust bundle
+// written as "bundled_cacert.pem" in "test-pki/trust", and the TLS set-up of
+// this process pointed at that folder in place of the program folder, so
+// that nothing of it lies where the program reads its trust. Safe when
+// several test processes start at once.
 TestCertificates keyloom_shared_test_certificates();

@@ -62,13 +62,10 @@ private slots:
         // plain path's follows it to the last one, past the bounds.
         QTest::newRow("2 MB passage that repeats itself, a line typed")
             << repeating << QByteArray("the same sentence comes back again and again") << QString();
-        const QByteArray held = "a " + QByteArray(20000, 'k');
         QByteArray longest;
         for (int i = 0; i < 12000; ++i)
             longest += "word ";
         QTest::newRow("a passage of 12,000 words") << longest << QByteArray("word word") << QString();
-        QTest::newRow("a typed word of 20,000 letters")
-            << QByteArray("a kkk") << held << "typed text holds a word";
         QTest::newRow("a passage word of 4,097 bytes")
             << QByteArray(4097, 'x') << QByteArray("x") << "passage holds a word of 4097 bytes";
         QTest::newRow("a word of 4,096 bytes") << QByteArray(4096, 'x') << QByteArray(4096, 'x') << QString();
@@ -83,6 +80,8 @@ private slots:
         QTest::newRow("a few long words") << long_words(10, 1000, 6) << long_words(10, 1000, 7) << QString();
         QTest::newRow("a typed word of 4,096 bytes in an hour of typing")
             << hour << hour + ' ' + QByteArray(4096, 'k') << QString();
+        QTest::newRow("a typed word of 20,000 letters in an hour of typing, cut")
+            << hour << hour + ' ' + QByteArray(20000, 'k') << QString();
     }
 
     void refusal()
@@ -90,8 +89,8 @@ private slots:
         QFETCH(QByteArray, reference);
         QFETCH(QByteArray, typed);
         QFETCH(QString, message);
-        const QString refusal = QString::fromStdString(
-            alignment_input_refusal(reference.toStdString(), typed.toStdString(), fair_scoring_enabled()));
+        const QString refusal = QString::fromStdString(alignment_input_refusal(
+            reference.toStdString(), cut_overlong_typed_words(typed.toStdString()), fair_scoring_enabled()));
         if (message.isEmpty()) {
             QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
             return;
@@ -104,6 +103,73 @@ private slots:
             QFAIL("evaluate took input past the bounds");
         } catch (const std::length_error &e) {
             QCOMPARE(QString::fromStdString(e.what()), refusal);
+        }
+    }
+
+    // A typed word past the bound keeps its first code points past it: no
+    // passage word is that long, so it stays a wrong word; every other word,
+    // and every separator, stays as it was.
+    void overlongTypedWordsAreCut_data()
+    {
+        QTest::addColumn<QByteArray>("typed");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray k4096(4096, 'k');
+        QTest::newRow("none too long") << "a\tb  " + k4096 + "\nc"
+                                       << "a\tb  " + k4096 + "\nc";
+        QTest::newRow("one byte past") << "a " + k4096 + "k b"
+                                       << "a " + k4096 + "k b";
+        QTest::newRow("a held key") << "a " + QByteArray(5000, 'k') + " b"
+                                    << "a " + k4096 + "k b";
+        QTest::newRow("two, at the end") << "a " + QByteArray(6000, 'x') + "\t" + QByteArray(7000, 'y')
+                                         << "a " + QByteArray(4097, 'x') + "\t" + QByteArray(4097, 'y');
+        QByteArray accents;
+        for (int i = 0; i < 3000; ++i)
+            accents += "\xC3\xA9"; // é, two bytes
+        QTest::newRow("two-byte letters") << accents << accents.left(4098);
+        QByteArray faces;
+        for (int i = 0; i < 1100; ++i)
+            faces += "\xF0\x9F\x98\x80"; // four bytes each
+        QTest::newRow("four-byte letters, the longest cut") << faces << faces.left(4100);
+    }
+
+    void overlongTypedWordsAreCut()
+    {
+        QFETCH(QByteArray, typed);
+        QFETCH(QByteArray, expected);
+        const std::string cut = cut_overlong_typed_words(typed.toStdString());
+        QCOMPARE(QByteArray::fromStdString(cut), expected);
+        QVERIFY(QString::fromUtf8(expected).toUtf8() == expected); // whole code points only
+        QVERIFY(alignment_input_refusal("a b", cut).empty());
+    }
+
+    // A word of 5,000 letters (a key held down) loses no test on either path:
+    // it is one wrong word against the passage word it stands for, and a
+    // huge one is cut as soon as it passes the bound.
+    void heldKeyIsOneWrongWord_data()
+    {
+        QTest::addColumn<bool>("fair");
+        QTest::newRow("fair path") << true;
+        QTest::newRow("plain path") << false;
+    }
+
+    void heldKeyIsOneWrongWord()
+    {
+        QFETCH(bool, fair);
+        qputenv("KL_FAIR_SCORING", fair ? "1" : "0");
+        const auto restore = qScopeGuard([] { qunsetenv("KL_FAIR_SCORING"); });
+        for (const int letters : {5000, 20 * 1024 * 1024}) {
+            const std::string typed = "the quick " + std::string(letters, 'k') + " fox jumps";
+            const TypingEvaluationResult result = TypingEngineUI::evaluate("the quick brown fox jumps", typed,
+                                                                           1.0, EvaluationLanguage::English);
+            QStringList mistakes;
+            for (const QVariant &row : result.rows) {
+                const QVariantMap map = row.toMap();
+                if (map.value("error_type").toString() != QLatin1String("correct"))
+                    mistakes << map.value("reference_word").toString() + '|' +
+                                    map.value("typed_word").toString().left(8) + '|' +
+                                    QString::number(map.value("typed_word").toString().size());
+            }
+            QCOMPARE(mistakes, QStringList{"brown|kkkkkkkk|4097"});
         }
     }
 

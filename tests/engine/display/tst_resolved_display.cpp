@@ -2,6 +2,7 @@
 #include "engine/records/alignment_row_map.h"
 #include "engine/scoring/row_charges.h"
 #include "engine/scoring/scoring_method3_dsssb.h"
+#include "engine/scoring/scoring_policy.h"
 
 #include <QtTest>
 
@@ -26,7 +27,10 @@ class TestResolvedDisplay : public QObject
     Q_OBJECT
 
 private slots:
-    // Rows with one word missing: every field follows the etype.
+    // Rows with one word missing: every field follows the etype, but the
+    // tier, which is what the scoring policy charges such a row: a
+    // capitalisation or spelling row is charged by its word pair, and a pair
+    // with a word missing is a substitution.
     void vocabulary_data()
     {
         QTest::addColumn<QByteArray>("etype");
@@ -50,22 +54,22 @@ private slots:
                                  << "Half Error"
                                  << "Spacing Error"
                                  << "half_correction" << true;
-        QTest::newRow("capitalization") << QByteArray("capitalization_error") << "Half"
+        QTest::newRow("capitalization") << QByteArray("capitalization_error") << "Full"
                                         << "Capitalization"
                                         << "Show"
-                                        << "Half Error"
+                                        << "Full Error"
                                         << "Capitalization Error"
                                         << "half_correction" << true;
-        QTest::newRow("spelling") << QByteArray("spelling_error") << "Half"
+        QTest::newRow("spelling") << QByteArray("spelling_error") << "Full"
                                   << "Spelling"
                                   << "Show"
-                                  << "Half Error"
+                                  << "Full Error"
                                   << "Spelling Error"
                                   << "half_correction" << true;
-        QTest::newRow("Spelling-Error") << QByteArray("Spelling-Error") << "Half"
+        QTest::newRow("Spelling-Error") << QByteArray("Spelling-Error") << "Full"
                                         << "Spelling"
                                         << "Show"
-                                        << "Half Error"
+                                        << "Full Error"
                                         << "Spelling Error"
                                         << "half_correction" << true;
         QTest::newRow("substitution") << QByteArray("substitution_error") << "Full"
@@ -238,8 +242,9 @@ private slots:
     {
         const AlignmentRows rows{
             {"a", "a", "correct"}, {"b", "", "omission_error"}, {"", "c", "addition_error"}};
-        const std::vector<ResolvedRowDisplay> displays =
-            build_resolved_display_from_alignment(rows, {}, EvaluationLanguage::English);
+        const std::vector<ResolvedRowDisplay> displays = build_resolved_display_from_alignment(
+            rows, ScoringPolicy::charge_rows(rows, {}, EvaluationLanguage::English),
+            EvaluationLanguage::English);
         QCOMPARE(displays.size(), std::size_t(3));
         QCOMPARE(displays[1].display_kind, QString("Omission"));
         QCOMPARE(displays[2].display_kind, QString("Addition"));
@@ -259,8 +264,9 @@ private slots:
         swap.type = toInt(MistakeGroupType::WordTransposition);
         swap.rows = {1, 3};
         swap.weight = 0.5;
-        const std::vector<ResolvedRowDisplay> displays =
-            build_resolved_display_from_alignment(rows, {swap}, EvaluationLanguage::English);
+        const std::vector<ResolvedRowDisplay> displays = build_resolved_display_from_alignment(
+            rows, ScoringPolicy::charge_rows(rows, {swap}, EvaluationLanguage::English),
+            EvaluationLanguage::English);
         QCOMPARE(displays[1].penalty_tier, QString("Half"));
         QVERIFY(displays[1].show_in_english_error_list);
         QCOMPARE(displays[3].penalty_tier, QString("Correct"));
@@ -273,10 +279,51 @@ private slots:
         for (const ResolvedRowDisplay &d : displays)
             listed += d.show_in_english_error_list ? 1 : 0;
         QCOMPARE(listed, 2);
-        QCOMPARE(calculate_method3_dsssb_scores_for_session(
-                     rows_as_charged(rows, {swap}, EvaluationLanguage::English), "", 1.0)
-                     .total_mistakes,
-                 double(listed));
+        QCOMPARE(
+            calculate_method3_dsssb_scores_for_session(
+                rows_as_charged(rows, ScoringPolicy::charge_rows(rows, {swap}, EvaluationLanguage::English)),
+                "", 1.0)
+                .total_mistakes,
+            double(listed));
+    }
+
+    // A group charged as one word pair shows that charge once, on a row it
+    // was judged on, named and listed by the pair; a free group's row shows
+    // no charge. "zebra far" typed for "far more": "far" moved on (free),
+    // "more" replaced by "zebra" (one full mistake).
+    void aGroupShowsItsChargeOnce()
+    {
+        const AlignmentRows rows{{"far", "zebra", "substitution_error"},
+                                 {"more", "far", "substitution_error"},
+                                 {"power", "power", "correct"}};
+        LogicalMistakeGroup moved;
+        moved.type = toInt(MistakeGroupType::EquivalentRetry);
+        moved.rows = {0};
+        LogicalMistakeGroup retry;
+        retry.type = toInt(MistakeGroupType::Retry);
+        retry.rows = {1};
+        retry.weight = 1;
+        retry.anchor2 = 1;
+        retry.anchor3 = 0;
+        const std::vector<RowCharge> charges =
+            ScoringPolicy::charge_rows(rows, {moved, retry}, EvaluationLanguage::English);
+        const ErrorDict errors = ScoringPolicy::errors_of(charges);
+        QCOMPARE(errors.at("full_error_keystrokes"), 5.0);
+        QCOMPARE(errors.at("half_error_keystrokes"), 0.0);
+
+        const std::vector<ResolvedRowDisplay> displays =
+            build_resolved_display_from_alignment(rows, charges, EvaluationLanguage::English);
+        QCOMPARE(displays[0].penalty_tier, QString("Correct"));
+        QVERIFY(!displays[0].show_in_english_error_list && !displays[0].show_in_hindi_error_table);
+        QCOMPARE(displays[1].penalty_tier, QString("Full"));
+        QCOMPARE(displays[1].display_kind, QString("Substitution"));
+        QCOMPARE(listed_reference_words("more", displays[1]), QString("more"));
+        QCOMPARE(listed_typed_words("far", displays[1]), QString("zebra"));
+
+        // Counted as charged: one mistaken row; the free row is no mistake.
+        const AlignmentRows charged = rows_as_charged(rows, charges);
+        QCOMPARE(calculate_method3_dsssb_scores_for_session(charged, "", 1.0).total_mistakes, 1.0);
+        QCOMPARE(std::get<2>(charged[0]), std::string("correct"));
     }
 
     // A slip of punctuation is named so, in the language of the passage: in
@@ -295,8 +342,8 @@ private slots:
         swap.rows = {1, 2};
         swap.weight = 0.5;
         for (const EvaluationLanguage language : {EvaluationLanguage::English, EvaluationLanguage::Hindi}) {
-            std::vector<ResolvedRowDisplay> displays =
-                build_resolved_display_from_alignment(rows, {swap}, language);
+            std::vector<ResolvedRowDisplay> displays = build_resolved_display_from_alignment(
+                rows, ScoringPolicy::charge_rows(rows, {swap}, language), language);
             name_punctuation_slips(&displays, rows, language);
             const bool english = language == EvaluationLanguage::English;
             QCOMPARE(displays[4].display_kind, QString("Punctuation"));

@@ -10,7 +10,9 @@
 #include <QStringList>
 #include <QtTest>
 
+#include <cstdint>
 #include <string>
+#include <unordered_set>
 
 inline AlignmentRow R(const std::string &reference, const std::string &typed, const std::string &etype)
 {
@@ -36,6 +38,11 @@ inline AlignmentRow unreached(const std::string &word)
 {
     return R(word, "", "unreached");
 }
+
+// No rows owned by earlier groups, and no groups: the Level-2B stages' inputs
+// when only the rows matter.
+inline const std::unordered_set<std::int32_t> kNoOwned;
+inline const LogicalMistakeGroups kNoGroups;
 
 // "type w=weight rows=[..] anchors=(a1,a2,a3) tail level" for readable comparisons.
 inline QString describeGroup(const LogicalMistakeGroup &g)

@@ -1,5 +1,8 @@
 #include "engine/interpreter/mistake_interpreter_l2b_shadow.h"
 
+#include "interpreter_test_rows.h"
+#include "tests/support/feature_flags.h"
+
 #include <QtTest>
 
 #include <algorithm>
@@ -9,27 +12,9 @@ using namespace l2b_shadow;
 
 namespace {
 
-const std::unordered_set<std::int32_t> kNoOwned;
-const LogicalMistakeGroups kNoGroups;
-
-AlignmentRow correct(const std::string &word)
-{
-    return AlignmentRow(word, word, "correct");
-}
-
-AlignmentRow omission(const std::string &word)
-{
-    return AlignmentRow(word, "", "omission_error");
-}
-
-AlignmentRow addition(const std::string &word)
-{
-    return AlignmentRow("", word, "addition_error");
-}
-
 AlignmentRow skipped()
 {
-    return AlignmentRow("", "", "skipped_by_jump");
+    return R("", "", "skipped_by_jump");
 }
 
 ZoneEvalRow entry(std::int32_t row, std::int32_t typed, std::int32_t reference)
@@ -73,8 +58,6 @@ std::vector<std::string> column(const AlignmentRows &rows, int which)
     return words;
 }
 
-const char *const kFlagVariables[] = {"KL_LEVEL2B_PRODUCTION", "KL_LEVEL2B_INTENT"};
-
 } // namespace
 
 class TestL2BChronologicalReorder : public QObject
@@ -82,12 +65,8 @@ class TestL2BChronologicalReorder : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        for (const char *variable : kFlagVariables)
-            qunsetenv(variable);
-    }
-    void cleanupTestCase() { init(); }
+    void init() { clear_feature_flag_variables(); }
+    void cleanupTestCase() { clear_feature_flag_variables(); }
 
     void chronologyKey_data()
     {
@@ -125,8 +104,8 @@ private slots:
         const ZoneEvalRow bound = entry(3, 7, 6);
         reorder_zone_eval_rows_chronologically(&rows, {bound, entry(4, 5, 4), entry(6, -1, 9)}, {bound});
         AlignmentRows expected = numberedRows(8);
-        expected[3] = AlignmentRow("r4", "t4", "e4");
-        expected[4] = AlignmentRow("r3", "t3", "e3");
+        expected[3] = R("r4", "t4", "e4");
+        expected[4] = R("r3", "t3", "e3");
         QCOMPARE(rows, expected);
     }
 
@@ -135,9 +114,9 @@ private slots:
         AlignmentRows rows = numberedRows(5);
         reorder_zone_eval_rows_chronologically(&rows, {entry(1, -1, 9), entry(2, 3, 0), entry(4, -1, 7)}, {});
         AlignmentRows expected = numberedRows(5);
-        expected[1] = AlignmentRow("r2", "t2", "e2");
-        expected[2] = AlignmentRow("r4", "t4", "e4");
-        expected[4] = AlignmentRow("r1", "t1", "e1");
+        expected[1] = R("r2", "t2", "e2");
+        expected[2] = R("r4", "t4", "e4");
+        expected[4] = R("r1", "t1", "e1");
         QCOMPARE(rows, expected);
     }
 
@@ -153,8 +132,8 @@ private slots:
         AlignmentRows rows = numberedRows(5);
         reorder_zone_eval_rows_chronologically(&rows, {entry(1, 9, 0), entry(1, 0, 0), entry(3, 5, 0)}, {});
         AlignmentRows expected = numberedRows(5);
-        expected[1] = AlignmentRow("r3", "t3", "e3");
-        expected[3] = AlignmentRow("r1", "t1", "e1");
+        expected[1] = R("r3", "t3", "e3");
+        expected[3] = R("r1", "t1", "e1");
         QCOMPARE(rows, expected);
     }
 
@@ -162,33 +141,33 @@ private slots:
     // moves in front of it; the skipped addition row stays where it is.
     void boundOmissionFollowsItsRetypedWord()
     {
-        const AlignmentRows source = {correct("one"), omission("two"), addition("xyz"), addition("twoo"),
-                                      correct("three")};
-        const AlignmentRows cleaned = {correct("one"), AlignmentRow("two", "twoo", "spelling_error"),
-                                       addition("xyz"), skipped(), correct("three")};
+        const AlignmentRows source = {ok("one"), omit("two"), add("xyz"), add("twoo"),
+                                      ok("three")};
+        const AlignmentRows cleaned = {ok("one"), R("two", "twoo", "spelling_error"),
+                                       add("xyz"), skipped(), ok("three")};
         AlignmentRows rows = cleaned;
         reorder_l2b_zone_rows_chronologically(&rows, source, typedWordsOf(source), kNoOwned, kNoGroups,
                                               EvaluationLanguage::English);
-        const AlignmentRows expected = {correct("one"), addition("xyz"),
-                                        AlignmentRow("two", "twoo", "spelling_error"), skipped(),
-                                        correct("three")};
+        const AlignmentRows expected = {ok("one"), add("xyz"),
+                                        R("two", "twoo", "spelling_error"), skipped(),
+                                        ok("three")};
         QCOMPARE(rows, expected);
         QCOMPARE(column(rows, 1), typedWordsOf(source));
     }
 
     void unboundOmissionFollowsItsReferencePredecessor()
     {
-        const AlignmentRows source = {correct("one"),  omission("two"),  omission("qqq"),
-                                      addition("xyz"), addition("twoo"), correct("three")};
-        const AlignmentRows cleaned = {correct("one"),  AlignmentRow("two", "twoo", "spelling_error"),
-                                       omission("qqq"), addition("xyz"),
-                                       skipped(),       correct("three")};
+        const AlignmentRows source = {ok("one"),  omit("two"),  omit("qqq"),
+                                      add("xyz"), add("twoo"), ok("three")};
+        const AlignmentRows cleaned = {ok("one"),  R("two", "twoo", "spelling_error"),
+                                       omit("qqq"), add("xyz"),
+                                       skipped(),       ok("three")};
         AlignmentRows rows = cleaned;
         reorder_l2b_zone_rows_chronologically(&rows, source, typedWordsOf(source), kNoOwned, kNoGroups,
                                               EvaluationLanguage::English);
         const AlignmentRows expected = {
-            correct("one"),  addition("xyz"), AlignmentRow("two", "twoo", "spelling_error"),
-            omission("qqq"), skipped(),       correct("three")};
+            ok("one"),  add("xyz"), R("two", "twoo", "spelling_error"),
+            omit("qqq"), skipped(),       ok("three")};
         QCOMPARE(rows, expected);
     }
 
@@ -196,21 +175,21 @@ private slots:
     {
         // "the" is typed twice: the first goes to the correct row 0, the
         // second to the extra row 2, which is therefore typed before "twoo".
-        const AlignmentRows source = {correct("the"), omission("two"), addition("the"), addition("twoo"),
-                                      correct("end")};
-        AlignmentRows rows = {correct("the"), AlignmentRow("two", "twoo", "spelling_error"), addition("the"),
-                              skipped(), correct("end")};
+        const AlignmentRows source = {ok("the"), omit("two"), add("the"), add("twoo"),
+                                      ok("end")};
+        AlignmentRows rows = {ok("the"), R("two", "twoo", "spelling_error"), add("the"),
+                              skipped(), ok("end")};
         reorder_l2b_zone_rows_chronologically(&rows, source, {"the", "the", "twoo", "end"}, kNoOwned,
                                               kNoGroups, EvaluationLanguage::English);
-        QCOMPARE(rows[1], addition("the"));
-        QCOMPARE(rows[2], AlignmentRow("two", "twoo", "spelling_error"));
+        QCOMPARE(rows[1], add("the"));
+        QCOMPARE(rows[2], R("two", "twoo", "spelling_error"));
     }
 
     void singleEntryZoneIsLeftAlone()
     {
-        const AlignmentRows source = {correct("one"), omission("two"), addition("tow"), correct("three")};
-        const AlignmentRows cleaned = {correct("one"), AlignmentRow("two", "tow", "spelling_error"),
-                                       skipped(), correct("three")};
+        const AlignmentRows source = {ok("one"), omit("two"), add("tow"), ok("three")};
+        const AlignmentRows cleaned = {ok("one"), R("two", "tow", "spelling_error"),
+                                       skipped(), ok("three")};
         AlignmentRows rows = cleaned;
         reorder_l2b_zone_rows_chronologically(&rows, source, typedWordsOf(source), kNoOwned, kNoGroups,
                                               EvaluationLanguage::English);
@@ -240,8 +219,8 @@ private slots:
             qputenv("KL_LEVEL2B_PRODUCTION", production);
         if (!intent.isNull())
             qputenv("KL_LEVEL2B_INTENT", intent);
-        const AlignmentRows source = {correct("one"), omission("two"), addition("xyz"), addition("twoo"),
-                                      correct("three")};
+        const AlignmentRows source = {ok("one"), omit("two"), add("xyz"), add("twoo"),
+                                      ok("three")};
         AlignmentRows rows = source;
         reorder_l2b_zone_rows_chronologically(&rows, source,
                                               typed ? typedWordsOf(source) : std::vector<std::string>(),
@@ -257,12 +236,12 @@ private slots:
     // and put both columns out of order.
     void explodedRowsStayInPlace()
     {
-        const AlignmentRows source = {correct("alpha"),
-                                      AlignmentRow("bravo", "charlee", "substitution_error"),
-                                      AlignmentRow("charlie", "bravo", "substitution_error"),
-                                      correct("delta"),
-                                      correct("echo"),
-                                      correct("foxtrot")};
+        const AlignmentRows source = {ok("alpha"),
+                                      R("bravo", "charlee", "substitution_error"),
+                                      R("charlie", "bravo", "substitution_error"),
+                                      ok("delta"),
+                                      ok("echo"),
+                                      ok("foxtrot")};
         QCOMPARE(build_projection_summary(source, kNoOwned, kNoGroups, EvaluationLanguage::English)
                      .accepted.size(),
                  std::size_t(2));
@@ -277,20 +256,20 @@ private slots:
     {
         // Before the weak substitution qqq/zzz the bound omission and the
         // preserved addition are reordered; nothing moves across it.
-        const AlignmentRows source = {correct("one"),
-                                      omission("two"),
-                                      addition("xyz"),
-                                      addition("twoo"),
-                                      AlignmentRow("qqq", "zzz", "substitution_error"),
-                                      correct("three")};
-        AlignmentRows rows = {correct("one"),  AlignmentRow("two", "twoo", "spelling_error"),
-                              addition("xyz"), skipped(),
-                              source[4],       correct("three")};
+        const AlignmentRows source = {ok("one"),
+                                      omit("two"),
+                                      add("xyz"),
+                                      add("twoo"),
+                                      R("qqq", "zzz", "substitution_error"),
+                                      ok("three")};
+        AlignmentRows rows = {ok("one"),  R("two", "twoo", "spelling_error"),
+                              add("xyz"), skipped(),
+                              source[4],       ok("three")};
         reorder_l2b_zone_rows_chronologically(&rows, source, typedWordsOf(source), kNoOwned, kNoGroups,
                                               EvaluationLanguage::English);
         const AlignmentRows expected = {
-            correct("one"), addition("xyz"), AlignmentRow("two", "twoo", "spelling_error"),
-            skipped(),      source[4],       correct("three")};
+            ok("one"), add("xyz"), R("two", "twoo", "spelling_error"),
+            skipped(),      source[4],       ok("three")};
         QCOMPARE(rows, expected);
         QCOMPARE(column(rows, 0), column(source, 0));
         QCOMPARE(column(rows, 1), typedWordsOf(source));
@@ -298,11 +277,11 @@ private slots:
         // The bound omission before qqq/zzz was retyped after it: it stays
         // on its side rather than carry "two" past "qqq".
         const AlignmentRows crossing = {
-            correct("one"),  omission("two"),  AlignmentRow("qqq", "zzz", "substitution_error"),
-            addition("xyz"), addition("twoo"), correct("three")};
-        const AlignmentRows cleaned = {correct("one"), AlignmentRow("two", "twoo", "spelling_error"),
-                                       crossing[2],    addition("xyz"),
-                                       skipped(),      correct("three")};
+            ok("one"),  omit("two"),  R("qqq", "zzz", "substitution_error"),
+            add("xyz"), add("twoo"), ok("three")};
+        const AlignmentRows cleaned = {ok("one"), R("two", "twoo", "spelling_error"),
+                                       crossing[2],    add("xyz"),
+                                       skipped(),      ok("three")};
         rows = cleaned;
         reorder_l2b_zone_rows_chronologically(&rows, crossing, typedWordsOf(crossing), kNoOwned, kNoGroups,
                                               EvaluationLanguage::English);
@@ -365,29 +344,29 @@ private slots:
     {
         QVERIFY(filter_prior_l2_groups({}).empty());
         LogicalMistakeGroup structural;
-        structural.type = 13;
+        structural.type = toInt(MistakeGroupType::Ghost);
         structural.rows = {3};
-        structural.level = 1;
+        structural.level = toInt(MistakeInterpreterLevel::Structural);
         structural.anchor1 = 7;
         LogicalMistakeGroup retry;
-        retry.type = 6;
+        retry.type = toInt(MistakeGroupType::Retry);
         retry.rows = {1, 2};
         retry.weight = 1.0;
-        retry.level = 25;
+        retry.level = toInt(MistakeInterpreterLevel::Level2BRetry);
         LogicalMistakeGroup shift = structural;
-        shift.type = 1;
+        shift.type = toInt(MistakeGroupType::AlignmentShift);
         shift.rows = {5, 6};
         shift.tail = true;
         LogicalMistakeGroup tail;
-        tail.type = 10;
-        tail.level = 4;
+        tail.type = toInt(MistakeGroupType::RealignedTail);
+        tail.level = toInt(MistakeInterpreterLevel::Tail);
         QVERIFY(filter_prior_l2_groups({retry, tail}).empty());
         const LogicalMistakeGroups kept = filter_prior_l2_groups({structural, retry, tail, shift});
         QCOMPARE(kept.size(), std::size_t(2));
-        QCOMPARE(kept[0].type, 13);
+        QCOMPARE(kept[0].type, toInt(MistakeGroupType::Ghost));
         QCOMPARE(kept[0].rows, std::vector<std::int32_t>({3}));
         QCOMPARE(kept[0].anchor1, 7);
-        QCOMPARE(kept[1].type, 1);
+        QCOMPARE(kept[1].type, toInt(MistakeGroupType::AlignmentShift));
         QCOMPARE(kept[1].rows, std::vector<std::int32_t>({5, 6}));
         QCOMPARE(kept[1].tail, true);
     }

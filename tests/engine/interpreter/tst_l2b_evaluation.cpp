@@ -1,13 +1,11 @@
 #include "../stderr_capture.h"
 #include "engine/records/alignment_row_map.h"
 #include "engine/typing_engine_ui.h"
+#include "tests/support/feature_flags.h"
 
 #include <QtTest>
 
 namespace {
-
-const char *const kFlagVariables[] = {"KL_FAIR_SCORING", "KL_LEVEL2B_PRODUCTION", "KL_LEVEL2B_INTENT",
-                                      "KL_LEVEL2B_LOG", "KL_LEVEL2B_SEMANTIC_SCORING"};
 
 QStringList column(const TypingEvaluationResult &result, const char *key)
 {
@@ -34,12 +32,8 @@ class TestL2BEvaluation : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        for (const char *variable : kFlagVariables)
-            qunsetenv(variable);
-    }
-    void cleanupTestCase() { init(); }
+    void init() { clear_feature_flag_variables(); }
+    void cleanupTestCase() { clear_feature_flag_variables(); }
 
     // Two neighbouring words the typist swapped, one misspelt: whether the
     // re-alignment reads them as a word added and one left out or Level-2B

@@ -1,42 +1,20 @@
 #include "../stderr_capture.h"
 #include "engine/interpreter/mistake_interpreter_l2b_shadow.h"
 
+#include "interpreter_test_rows.h"
+#include "tests/support/feature_flags.h"
+
 #include <QtTest>
 
 using namespace l2b_shadow;
 
 namespace {
 
-const std::unordered_set<std::int32_t> kNoOwned;
-const LogicalMistakeGroups kNoGroups;
-
-AlignmentRow correct(const std::string &word)
-{
-    return AlignmentRow(word, word, "correct");
-}
-
-AlignmentRow omission(const std::string &word)
-{
-    return AlignmentRow(word, "", "omission_error");
-}
-
-AlignmentRow addition(const std::string &word)
-{
-    return AlignmentRow("", word, "addition_error");
-}
-
-AlignmentRow substitution(const std::string &reference, const std::string &typed)
-{
-    return AlignmentRow(reference, typed, "substitution_error");
-}
-
 // anchor, omission of `reference`, addition of `typed`, anchor
 AlignmentRows retryRows(const std::string &reference, const std::string &typed)
 {
-    return {correct("one"), omission(reference), addition(typed), correct("three")};
+    return {ok("one"), omit(reference), add(typed), ok("three")};
 }
-
-const char *const kFlagVariables[] = {"KL_LEVEL2B_PRODUCTION", "KL_LEVEL2B_INTENT", "KL_LEVEL2B_LOG"};
 
 } // namespace
 
@@ -53,17 +31,13 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        for (const char *variable : kFlagVariables)
-            qunsetenv(variable);
-    }
-    void cleanupTestCase() { init(); }
+    void init() { clear_feature_flag_variables(); }
+    void cleanupTestCase() { clear_feature_flag_variables(); }
 
     void pairAcrossAnAnchorIsNotBound()
     {
-        const AlignmentRows rows = {correct("one"), omission("two"), correct("three"), addition("two"),
-                                    correct("four")};
+        const AlignmentRows rows = {ok("one"), omit("two"), ok("three"), add("two"),
+                                    ok("four")};
         const ProjectionSummary summary =
             build_projection_summary(rows, kNoOwned, kNoGroups, EvaluationLanguage::English);
         QVERIFY(summary.accepted.empty());
@@ -145,7 +119,7 @@ private slots:
         QFETCH(QByteArray, typed);
         QFETCH(bool, exploded);
         const AlignmentRows rows = {
-            correct("one"), substitution(reference.toStdString(), typed.toStdString()), correct("three")};
+            ok("one"), R(reference.toStdString(), typed.toStdString(), "substitution_error"), ok("three")};
         const std::string report = build_report(rows, kNoOwned, kNoGroups, EvaluationLanguage::English);
         // The two halves of one row never pair: the zone is retained without a
         // candidate and the row stays extra typing.
@@ -164,8 +138,8 @@ private slots:
     {
         // bravo/charlee and charlie/bravo are both weak: each reference half
         // finds its word in the other row's typed half.
-        const AlignmentRows rows = {correct("alpha"), substitution("bravo", "charlee"),
-                                    substitution("charlie", "bravo"), correct("delta")};
+        const AlignmentRows rows = {ok("alpha"), R("bravo", "charlee", "substitution_error"),
+                                    R("charlie", "bravo", "substitution_error"), ok("delta")};
         const ProjectionSummary summary =
             build_projection_summary(rows, kNoOwned, kNoGroups, EvaluationLanguage::English);
         QCOMPARE(summary.accepted.size(), std::size_t(2));
@@ -182,8 +156,8 @@ private slots:
     {
         // Equal scores: the addition first in zone order wins.
         {
-            const AlignmentRows rows = {correct("one"), omission("abcd"), addition("abxy"), addition("abzz"),
-                                        correct("two")};
+            const AlignmentRows rows = {ok("one"), omit("abcd"), add("abxy"), add("abzz"),
+                                        ok("two")};
             const ProjectionSummary summary =
                 build_projection_summary(rows, kNoOwned, kNoGroups, EvaluationLanguage::English);
             QCOMPARE(summary.accepted.size(), std::size_t(1));
@@ -195,8 +169,8 @@ private slots:
         // Two omissions want the same addition: the lower row gets it, the
         // other takes its best remaining addition.
         {
-            const AlignmentRows rows = {correct("one"),    omission("house"), omission("horse"),
-                                        addition("house"), addition("hoxxx"), correct("two")};
+            const AlignmentRows rows = {ok("one"),    omit("house"), omit("horse"),
+                                        add("house"), add("hoxxx"), ok("two")};
             const ProjectionSummary summary =
                 build_projection_summary(rows, kNoOwned, kNoGroups, EvaluationLanguage::English);
             QCOMPARE(summary.accepted.size(), std::size_t(2));
@@ -207,8 +181,8 @@ private slots:
         }
         // ... or stays unbound when nothing is left.
         {
-            const AlignmentRows rows = {correct("one"), omission("house"), omission("horse"),
-                                        addition("house"), correct("two")};
+            const AlignmentRows rows = {ok("one"), omit("house"), omit("horse"),
+                                        add("house"), ok("two")};
             const ProjectionSummary summary =
                 build_projection_summary(rows, kNoOwned, kNoGroups, EvaluationLanguage::English);
             QCOMPARE(summary.accepted.size(), std::size_t(1));
@@ -235,7 +209,7 @@ private slots:
         QFETCH(QByteArray, typed);
         QFETCH(bool, isAnchor);
         // The middle row decides whether the retry pair gets its right anchor.
-        const AlignmentRows rows = {correct("one"), omission("two"), addition("tow"),
+        const AlignmentRows rows = {ok("one"), omit("two"), add("tow"),
                                     AlignmentRow(reference.toStdString(), typed.toStdString(), "correct")};
         const ProjectionSummary summary =
             build_projection_summary(rows, kNoOwned, kNoGroups, EvaluationLanguage::English);
@@ -254,13 +228,13 @@ private slots:
     void collisionTexts()
     {
         LogicalMistakeGroup transposition;
-        transposition.type = 8;
+        transposition.type = toInt(MistakeGroupType::LoggedTransposition);
         transposition.rows = {4, 5};
         LogicalMistakeGroup spacing;
-        spacing.type = 13;
+        spacing.type = toInt(MistakeGroupType::Ghost);
         spacing.rows = {7};
         LogicalMistakeGroup other;
-        other.type = 4;
+        other.type = toInt(MistakeGroupType::SideBySidePair);
         other.rows = {9};
         const LogicalMistakeGroups groups = {transposition, spacing, other};
         const std::unordered_set<std::int32_t> owned = {4, 7, 9, 11};
@@ -273,13 +247,13 @@ private slots:
         QCOMPARE(check_collision(1, 2, owned, groups), std::string());
 
         LogicalMistakeGroup mirror;
-        mirror.type = 2;
+        mirror.type = toInt(MistakeGroupType::EquivalentRetry);
         mirror.rows = {1};
         LogicalMistakeGroup dropped;
-        dropped.type = 5;
+        dropped.type = toInt(MistakeGroupType::DroppedFirstChar);
         dropped.rows = {2};
         LogicalMistakeGroup hindi;
-        hindi.type = 12;
+        hindi.type = toInt(MistakeGroupType::LoggedHindiJoinSplit);
         hindi.rows = {3};
         const LogicalMistakeGroups named = {mirror, dropped, hindi};
         QCOMPARE(check_collision(1, 0, {1, 2, 3}, named), std::string("structural_owns_omit:mirror_cleanup"));
@@ -293,9 +267,9 @@ private slots:
         setFlags(true, false, true);
         // Zone (0..2) holds only an omission and is not retained but still
         // takes id 0; zone 1 binds "two" to "tow" and keeps "xyz" as extra typing.
-        const AlignmentRows rows = {correct("zero"),  omission("lost"),  correct("one"),
-                                    omission("two"),  addition("xyz"),   addition("tow"),
-                                    addition("helo"), omission("hello"), correct("three")};
+        const AlignmentRows rows = {ok("zero"),  omit("lost"),  ok("one"),
+                                    omit("two"),  add("xyz"),   add("tow"),
+                                    add("helo"), omit("hello"), ok("three")};
         StderrCapture capture;
         analyze(rows, kNoOwned, kNoGroups, EvaluationLanguage::English);
         const QByteArray written = capture.take();
@@ -358,8 +332,8 @@ private slots:
 
     void reportListsBindingsAndPreservedRows()
     {
-        const AlignmentRows rows = {correct("one"), omission("two"), addition("xyz"), addition("tow"),
-                                    correct("three")};
+        const AlignmentRows rows = {ok("one"), omit("two"), add("xyz"), add("tow"),
+                                    ok("three")};
         const std::string expected =
             "[L2B] fuzzy_reconcile_report\n"
             "binding_rule=explode_weak_sub_lt30_then_per_omit_highest_gt_zero_multi_substitution\n"
@@ -373,10 +347,10 @@ private slots:
     {
         QVERIFY(
             build_projection_summary({}, kNoOwned, kNoGroups, EvaluationLanguage::English).accepted.empty());
-        const AlignmentRows noAnchors = {omission("two"), addition("tow")};
+        const AlignmentRows noAnchors = {omit("two"), add("tow")};
         QVERIFY(build_projection_summary(noAnchors, kNoOwned, kNoGroups, EvaluationLanguage::English)
                     .accepted.empty());
-        const AlignmentRows oneAnchor = {correct("one"), omission("two"), addition("tow")};
+        const AlignmentRows oneAnchor = {ok("one"), omit("two"), add("tow")};
         QVERIFY(build_projection_summary(oneAnchor, kNoOwned, kNoGroups, EvaluationLanguage::English)
                     .accepted.empty());
     }

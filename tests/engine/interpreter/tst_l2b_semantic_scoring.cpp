@@ -2,39 +2,32 @@
 #include "engine/interpreter/l2b_semantic_scoring.h"
 #include "engine/scoring/scoring_policy.h"
 
+#include "interpreter_test_rows.h"
+#include "tests/support/feature_flags.h"
+
 #include <QtTest>
 
 using namespace l2b_scoring;
 
 namespace {
 
-AlignmentRow correct(const std::string &word)
-{
-    return AlignmentRow(word, word, "correct");
-}
-
 // "exam" skipped and typed later as "exm", with an extra "qqq" between.
 AlignmentRows retryRows()
 {
-    return {correct("one"), AlignmentRow("exam", "", "omission_error"),
-            AlignmentRow("", "qqq", "addition_error"), AlignmentRow("", "exm", "addition_error"),
-            correct("three")};
+    return {ok("one"), omit("exam"), add("qqq"), add("exm"), ok("three")};
 }
 
 LogicalMistakeGroup retryGroup()
 {
     LogicalMistakeGroup group;
-    group.type = 6;
+    group.type = toInt(MistakeGroupType::Retry);
     group.rows = {1, 3};
     group.weight = 1.0;
-    group.level = 25;
+    group.level = toInt(MistakeInterpreterLevel::Level2BRetry);
     group.anchor2 = 1;
     group.anchor3 = 3;
     return group;
 }
-
-const char *const kFlagVariables[] = {"KL_LEVEL2B_SEMANTIC_SCORING", "KL_LEVEL2B_LOG",
-                                      "KL_LEVEL2B_PRODUCTION", "KL_LEVEL2B_INTENT"};
 
 } // namespace
 
@@ -50,12 +43,8 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        for (const char *variable : kFlagVariables)
-            qunsetenv(variable);
-    }
-    void cleanupTestCase() { init(); }
+    void init() { clear_feature_flag_variables(); }
+    void cleanupTestCase() { clear_feature_flag_variables(); }
 
     void retryProjectedAsOneSubstitution()
     {
@@ -133,8 +122,8 @@ private slots:
     void noMappingLeavesProductionErrors()
     {
         setFlags(true, true);
-        const AlignmentRows rows = {correct("one"), AlignmentRow("exam", "", "omission_error"),
-                                    AlignmentRow("", "qqq", "addition_error"), correct("three")};
+        const AlignmentRows rows = {ok("one"), R("exam", "", "omission_error"),
+                                    R("", "qqq", "addition_error"), ok("three")};
         StderrCapture capture;
         emit_debug_if_enabled(rows, {}, EvaluationLanguage::English);
         const QByteArray written = capture.take();
@@ -167,11 +156,11 @@ private slots:
         LogicalMistakeGroup group = retryGroup();
         if (tailGroup) {
             group = LogicalMistakeGroup();
-            group.type = 9;
+            group.type = toInt(MistakeGroupType::UnfinishedWord);
             group.rows = {0};
             group.weight = 0.0;
             group.tail = true;
-            group.level = 4;
+            group.level = toInt(MistakeInterpreterLevel::Tail);
         }
         const SemanticScoringComparison c =
             compute_comparison(retryRows(), {group}, EvaluationLanguage::English);
@@ -190,9 +179,9 @@ private slots:
     {
         setFlags(true, false);
         LogicalMistakeGroup structural;
-        structural.type = 13;
+        structural.type = toInt(MistakeGroupType::Ghost);
         structural.rows = {3};
-        structural.level = 1;
+        structural.level = toInt(MistakeInterpreterLevel::Structural);
         const SemanticScoringComparison c =
             compute_comparison(retryRows(), {structural}, EvaluationLanguage::English);
         QCOMPARE(c.substitutions_projected, 0);

@@ -1,29 +1,17 @@
 #include "engine/interpreter/mistake_interpreter.h"
 
 #include "interpreter_test_rows.h"
+#include "tests/support/feature_flags.h"
 
 #include <QtTest>
-
-namespace {
-
-const char *const kFlags[] = {"KL_LEVEL2B_PRODUCTION", "KL_LEVEL2B_INTENT", "KL_LEVEL4_FALLBACK",
-                              "KL_LEVEL2B_LOG", "KL_LEVEL2B_SEMANTIC_SCORING"};
-
-void clearFlags()
-{
-    for (const char *flag : kFlags)
-        qunsetenv(flag);
-}
-
-} // namespace
 
 class TestMistakeInterpreter : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void init() { clearFlags(); }
-    void cleanupTestCase() { clearFlags(); }
+    void init() { clear_feature_flag_variables(); }
+    void cleanupTestCase() { clear_feature_flag_variables(); }
 
     void emptyAndCleanRows()
     {

@@ -5,14 +5,15 @@
 #include <QtTest>
 
 Q_DECLARE_METATYPE(AlignmentRows)
+Q_DECLARE_METATYPE(LogicalMistakeGroup)
 
 namespace {
 
-LogicalMistakeGroup makeGroup(int type, std::vector<std::int32_t> rows, int anchor1 = -1, int anchor2 = -1,
-                              int anchor3 = -1)
+LogicalMistakeGroup makeGroup(MistakeGroupType type, std::vector<std::int32_t> rows, int anchor1 = -1,
+                              int anchor2 = -1, int anchor3 = -1)
 {
     LogicalMistakeGroup group;
-    group.type = type;
+    group.type = toInt(type);
     group.rows = std::move(rows);
     group.weight = 1.0;
     group.anchor1 = anchor1;
@@ -42,7 +43,7 @@ private slots:
                                  {"quick", "", "omission_error"},
                                  {"", "quikc", "addition_error"},
                                  {"fox", "fox", "correct"}};
-        const LogicalMistakeGroups groups{makeGroup(6, {1, 2}, -1, 1, 2)};
+        const LogicalMistakeGroups groups{makeGroup(MistakeGroupType::Retry, {1, 2}, -1, 1, 2)};
         const AlignmentRows cleaned =
             presentation_cleanup_alignment(rows, groups, EvaluationLanguage::English);
         QCOMPARE(describe(cleaned), QString("the/the/correct | quick/quikc/spelling_error | /"
@@ -58,76 +59,52 @@ private slots:
 
     void cleanupByGroupType_data()
     {
-        QTest::addColumn<int>("type");
+        QTest::addColumn<LogicalMistakeGroup>("group");
         QTest::addColumn<QString>("expected");
         // Rows: 0 a/a correct | 1 /x addition | 2 b/ omission | 3 c/d substitution | 4 e/ omission | 5 f/g
         // substitution
         QTest::newRow("shift pairs addition with omission")
-            << 1
+            << makeGroup(MistakeGroupType::AlignmentShift, {3, 2, 1})
             << "a/a/correct | //skipped_by_jump | b/x/spelling_error | c/d/spelling_error | "
                "e//omission_error | "
                "f/g/substitution_error";
+        // Two omissions against one addition: no pairing, every listed row resolved alone.
         QTest::newRow("shift without pairing")
-            << 2
+            << makeGroup(MistakeGroupType::EquivalentRetry, {3, 2, 1, 4, 0})
             << "a/a/correct | x/x/correct | b/b/correct | c/d/spelling_error | e/e/correct | "
                "f/g/substitution_error";
         QTest::newRow("structural leaves typed-only rows")
-            << 3
+            << makeGroup(MistakeGroupType::SpacingEquivalence, {3, 2, 1, 4, 0})
             << "a/a/correct | /x/addition_error | b/b/correct | c/d/spelling_error | e/e/correct | "
                "f/g/substitution_error";
         // One mistake where it stands: the passage word takes the typed word.
         QTest::newRow("side-by-side pair")
-            << 4
+            << makeGroup(MistakeGroupType::SideBySidePair, {1, 2})
             << "a/a/correct | //skipped_by_jump | b/x/spelling_error | c/d/substitution_error | "
                "e//omission_error | f/g/substitution_error";
         QTest::newRow("side-by-side pair without an addition")
-            << 40
+            << makeGroup(MistakeGroupType::SideBySidePair, {3, 4})
             << "a/a/correct | /x/addition_error | b//omission_error | c/d/substitution_error | "
                "e//omission_error | f/g/substitution_error";
-        QTest::newRow("dropped letter") << 5
+        QTest::newRow("dropped letter") << makeGroup(MistakeGroupType::DroppedFirstChar, {1, 2, 3}, -1, 2, 1)
                                         << "a/a/correct | //skipped_by_jump | b/x/spelling_error | "
                                            "c//skipped_by_jump | e//omission_error | f/g/substitution_error";
-        QTest::newRow("jumped tail") << 10
+        QTest::newRow("jumped tail") << makeGroup(MistakeGroupType::RealignedTail, {0, 1, 2}, 0, 2, 1)
                                      << "a/a/correct | //skipped_by_jump | b/x/spelling_error | "
                                         "c//unreached | e//unreached | f//unreached";
         QTest::newRow("matched tail")
-            << 11
+            << makeGroup(MistakeGroupType::TailMatch, {0, 1, 3}, 2, 2, 3)
             << "a/a/correct | //skipped_by_jump | b/b/correct | c//skipped_by_jump | "
                "e//unreached | f//unreached";
     }
 
     void cleanupByGroupType()
     {
-        QFETCH(int, type);
+        QFETCH(LogicalMistakeGroup, group);
         QFETCH(QString, expected);
         const AlignmentRows rows{{"a", "a", "correct"},       {"", "x", "addition_error"},
                                  {"b", "", "omission_error"}, {"c", "d", "substitution_error"},
                                  {"e", "", "omission_error"}, {"f", "g", "substitution_error"}};
-        LogicalMistakeGroup group;
-        switch (type) {
-        case 1:
-            group = makeGroup(1, {3, 2, 1});
-            break;
-        case 2: // two omissions against one addition: no pairing, every listed row resolved alone
-        case 3:
-            group = makeGroup(type, {3, 2, 1, 4, 0});
-            break;
-        case 4:
-            group = makeGroup(4, {1, 2});
-            break;
-        case 40:
-            group = makeGroup(4, {3, 4});
-            break;
-        case 5:
-            group = makeGroup(5, {1, 2, 3}, -1, 2, 1);
-            break;
-        case 10:
-            group = makeGroup(10, {0, 1, 2}, 0, 2, 1);
-            break;
-        case 11:
-            group = makeGroup(11, {0, 1, 3}, 2, 2, 3);
-            break;
-        }
         QCOMPARE(describe(presentation_cleanup_alignment(rows, {group}, EvaluationLanguage::English)),
                  expected);
     }
@@ -141,7 +118,7 @@ private slots:
                                   {"it", "", "omission_error"},
                                   {"seen", "see n", "spacing_error"}};
         QCOMPARE(
-            describe(presentation_cleanup_alignment(split, {makeGroup(11, {1, 2, 3}, 1, 1, 3)},
+            describe(presentation_cleanup_alignment(split, {makeGroup(MistakeGroupType::TailMatch, {1, 2, 3}, 1, 1, 3)},
                                                     EvaluationLanguage::English)),
             QString("a/a/correct | seen/see n/spacing_error | it//skipped_by_jump | seen//skipped_by_jump"));
         // The word before the last leaves its later, correct copy for the
@@ -151,7 +128,7 @@ private slots:
                                    {"water", "", "omission_error"},
                                    {"not", "not", "correct"},
                                    {"typing", "wa", "substitution_error"}};
-        QCOMPARE(describe(presentation_cleanup_alignment(jumped, {makeGroup(10, {1, 2, 3, 4}, 1, 2, 4)},
+        QCOMPARE(describe(presentation_cleanup_alignment(jumped, {makeGroup(MistakeGroupType::RealignedTail, {1, 2, 3, 4}, 1, 2, 4)},
                                                          EvaluationLanguage::English)),
                  QString("a/a/correct | not/not/correct | water/wa/substitution_error | not//unreached | "
                          "typing//unreached"));
@@ -163,8 +140,8 @@ private slots:
             {"a", "a", "correct"}, {"b", "", "omission_error"}, {"", "c", "addition_error"}};
         // Listed rows and anchors beyond the list are ignored rather than written.
         const LogicalMistakeGroups groups{
-            makeGroup(5, {1, 2, 7, -4}, -1, 1, 2), makeGroup(10, {2, 9}, 12, 1, 2),
-            makeGroup(11, {-1, 40}, 30, 30, 40), makeGroup(1, {-2, 50, 2}), makeGroup(6, {1, 2}, -1, 1, 99)};
+            makeGroup(MistakeGroupType::DroppedFirstChar, {1, 2, 7, -4}, -1, 1, 2), makeGroup(MistakeGroupType::RealignedTail, {2, 9}, 12, 1, 2),
+            makeGroup(MistakeGroupType::TailMatch, {-1, 40}, 30, 30, 40), makeGroup(MistakeGroupType::AlignmentShift, {-2, 50, 2}), makeGroup(MistakeGroupType::Retry, {1, 2}, -1, 1, 99)};
         const AlignmentRows cleaned =
             presentation_cleanup_alignment(rows, groups, EvaluationLanguage::English);
         QCOMPARE(cleaned.size(), rows.size());
@@ -185,7 +162,7 @@ private slots:
         const AlignmentRow same{"a", "b", "substitution_error"};
         const AlignmentRows oldRows{same, same, same, {"x", "", "omission_error"}};
         const AlignmentRows newRows{{"z", "z", "correct"}, same, same};
-        LogicalMistakeGroup group = makeGroup(4, {3, 2, 1, 0, 8}, 0, 2, 3);
+        LogicalMistakeGroup group = makeGroup(MistakeGroupType::SideBySidePair, {3, 2, 1, 0, 8}, 0, 2, 3);
         group.weight = 0.5;
         group.level = 2;
         group.tail = true;
@@ -231,7 +208,7 @@ private slots:
                                  {"and", "and", "correct"},
                                  {"village", "", "omission_error"},
                                  {"council", "council", "correct"}};
-        const LogicalMistakeGroups groups{makeGroup(6, {1, 2}, -1, 1, 2)};
+        const LogicalMistakeGroups groups{makeGroup(MistakeGroupType::Retry, {1, 2}, -1, 1, 2)};
         const AlignmentRows cleaned =
             presentation_cleanup_alignment(rows, groups, EvaluationLanguage::English);
         QCOMPARE(describe(cleaned),
@@ -255,7 +232,7 @@ private slots:
         const AlignmentRows rows{
             {"the", "the", "correct"}, {"exam", "exam", "correct"}, {"is", "easi", "substitution_error"},
             {"very", "", "unreached"}, {"easy", "", "unreached"},   {"for", "", "unreached"}};
-        LogicalMistakeGroup group = makeGroup(10, {1, 2}, 1, 4, 2);
+        LogicalMistakeGroup group = makeGroup(MistakeGroupType::RealignedTail, {1, 2}, 1, 4, 2);
         group.tail = true;
         const LogicalMistakeGroups groups{group};
         const AlignmentRows cleaned =
@@ -285,7 +262,7 @@ private slots:
         QCOMPARE(errors.at("omission_errors"), 2.0);
 
         // Other group types keep the signature-only mapping.
-        LogicalMistakeGroup retry = makeGroup(6, {2, 4}, -1, 4, 2);
+        LogicalMistakeGroup retry = makeGroup(MistakeGroupType::Retry, {2, 4}, -1, 4, 2);
         const LogicalMistakeGroups retryRemapped =
             remap_groups_to_alignment_rows(rows, cleaned, {retry}, &cleaned);
         QCOMPARE(retryRemapped.at(0).anchor2, -1);
@@ -300,9 +277,9 @@ private slots:
                                  {"bravo", "charlee", "substitution_error"},
                                  {"charlie", "bravo", "substitution_error"},
                                  {"delta", "delta", "correct"}};
-        LogicalMistakeGroup free = makeGroup(2, {1});
+        LogicalMistakeGroup free = makeGroup(MistakeGroupType::EquivalentRetry, {1});
         free.weight = 0.0;
-        const LogicalMistakeGroups groups{free, makeGroup(6, {2}, -1, 2, 1)};
+        const LogicalMistakeGroups groups{free, makeGroup(MistakeGroupType::Retry, {2}, -1, 2, 1)};
         const AlignmentRows cleaned =
             presentation_cleanup_alignment(rows, groups, EvaluationLanguage::English);
         QCOMPARE(cleaned, rows);
@@ -380,7 +357,7 @@ private slots:
         QFETCH(double, full);
         QFETCH(double, half);
         const LogicalMistakeGroups groups{
-            makeGroup(6, {omissionRow, additionRow}, -1, omissionRow, additionRow)};
+            makeGroup(MistakeGroupType::Retry, {omissionRow, additionRow}, -1, omissionRow, additionRow)};
         const AlignmentRows cleaned =
             presentation_cleanup_alignment(rows, groups, EvaluationLanguage::English);
         QCOMPARE(describe(cleaned), expected);

@@ -43,10 +43,10 @@ private slots:
     void newGroupHasUnsetAnchorsAndLevelZero()
     {
         LogicalMistakeGroup group;
-        group.type = 11;
+        group.type = toInt(MistakeGroupType::TailMatch);
         group.weight = 0.0;
         group.tail = true;
-        QVERIFY(group.rows.empty()); // a type 11 group may carry only its anchors
+        QVERIFY(group.rows.empty()); // a tail-match group may carry only its anchors
         QCOMPARE(group.level, 0);
         QCOMPARE(group.anchor1, -1);
         QCOMPARE(group.anchor2, -1);

@@ -1,6 +1,7 @@
 #include "engine/scoring/row_charges.h"
 #include "engine/scoring/scoring_method2.h"
 #include "engine/scoring/scoring_method3_dsssb.h"
+#include "engine/scoring/scoring_policy.h"
 
 #include <QtTest>
 
@@ -197,7 +198,8 @@ private slots:
                 group.weight = 0.5;
                 groups.push_back(group);
             }
-            const AlignmentRows charged = rows_as_charged(c.rows, groups, EvaluationLanguage::English);
+            const AlignmentRows charged = rows_as_charged(
+                c.rows, ScoringPolicy::charge_rows(c.rows, groups, EvaluationLanguage::English));
             QCOMPARE(charged.size(), c.rows.size());
             const Method2ScoringSnapshot m2 = calculate_method2_scores(charged, 1.0);
             const Method3DsssbSnapshot m3 = calculate_method3_dsssb_scores_for_session(charged, "typed", 1.0);

@@ -5,6 +5,7 @@
 
 using Tag = ScoringPolicy::ErrorTag;
 Q_DECLARE_METATYPE(Tag)
+Q_DECLARE_METATYPE(MistakeGroupType)
 
 namespace {
 
@@ -12,11 +13,11 @@ const char kKa[] = "\xE0\xA4\x95";  // U+0915
 const char kKha[] = "\xE0\xA4\x96"; // U+0916
 const char kGa[] = "\xE0\xA4\x97";  // U+0917
 
-LogicalMistakeGroup makeGroup(int type, std::vector<std::int32_t> rows, double weight, int anchor2 = -1,
-                              int anchor3 = -1)
+LogicalMistakeGroup makeGroup(MistakeGroupType type, std::vector<std::int32_t> rows, double weight,
+                              int anchor2 = -1, int anchor3 = -1)
 {
     LogicalMistakeGroup group;
-    group.type = type;
+    group.type = toInt(type);
     group.rows = std::move(rows);
     group.weight = weight;
     group.anchor2 = anchor2;
@@ -148,7 +149,9 @@ private slots:
         QTest::newRow("soft_resync") << QByteArray("soft_resync") << Tag::SkippedByJump;
         QTest::newRow("empty") << QByteArray() << Tag::None;
         QTest::newRow("SUB") << QByteArray("SUB") << Tag::Substitution;
-        QTest::newRow("blank before correct") << QByteArray(" correct") << Tag::None;
+        // Every reader of a row's type reads its normalised form (row_kind.h).
+        QTest::newRow("blank before correct") << QByteArray(" correct") << Tag::Correct;
+        QTest::newRow("Omission Error") << QByteArray("Omission Error") << Tag::Omission;
         QTest::newRow("not-typed") << QByteArray("Not-Typed") << Tag::NotTyped;
         QTest::newRow("omission_error") << QByteArray("omission_error") << Tag::Omission;
         QTest::newRow("add") << QByteArray("add") << Tag::Addition;
@@ -240,19 +243,20 @@ private slots:
     void computeErrorsGroups_data()
     {
         QTest::addColumn<double>("weight");
-        QTest::addColumn<int>("type");
+        QTest::addColumn<MistakeGroupType>("type");
         QTest::addColumn<double>("full");
         QTest::addColumn<double>("half");
 
-        QTest::newRow("retry charged once as half") << 1.0 << 6 << 0.0 << 2.5;
-        QTest::newRow("retry with weight 0 is free") << 0.0 << 6 << 0.0 << 0.0;
-        QTest::newRow("type 4 charges its rows") << 1.0 << 4 << 10.0 << 0.0;
+        QTest::newRow("retry charged once as half") << 1.0 << MistakeGroupType::Retry << 0.0 << 2.5;
+        QTest::newRow("retry with weight 0 is free") << 0.0 << MistakeGroupType::Retry << 0.0 << 0.0;
+        QTest::newRow("side-by-side pair charges its rows")
+            << 1.0 << MistakeGroupType::SideBySidePair << 10.0 << 0.0;
     }
 
     void computeErrorsGroups()
     {
         QFETCH(double, weight);
-        QFETCH(int, type);
+        QFETCH(MistakeGroupType, type);
         QFETCH(double, full);
         QFETCH(double, half);
         const AlignmentRows rows{
@@ -268,17 +272,17 @@ private slots:
         const AlignmentRows rows{{"", "quikc", "addition_error"}, {"quick", "", "omission_error"}};
         // Pair found from the two rows (addition first, omission second).
         ErrorDict errors =
-            ScoringPolicy::compute_errors(rows, {makeGroup(5, {0, 1}, 0.5)}, EvaluationLanguage::English);
+            ScoringPolicy::compute_errors(rows, {makeGroup(MistakeGroupType::DroppedFirstChar, {0, 1}, 0.5)}, EvaluationLanguage::English);
         QCOMPARE(errors.at("spelling_errors"), 1.0);
         QCOMPARE(errors.at("full_error_keystrokes"), 0.0);
 
         // A retry without anchors is not charged, and its rows are not either.
         errors =
-            ScoringPolicy::compute_errors(rows, {makeGroup(6, {0, 1}, 1.0)}, EvaluationLanguage::English);
+            ScoringPolicy::compute_errors(rows, {makeGroup(MistakeGroupType::Retry, {0, 1}, 1.0)}, EvaluationLanguage::English);
         QCOMPARE(errors.at("full_error_keystrokes") + errors.at("half_error_keystrokes"), 0.0);
 
         // Anchors out of range fall back to the listed rows; listed indices out of range are ignored.
-        errors = ScoringPolicy::compute_errors(rows, {makeGroup(5, {7, 0, 1, -3}, 0.5, 9, 1)},
+        errors = ScoringPolicy::compute_errors(rows, {makeGroup(MistakeGroupType::DroppedFirstChar, {7, 0, 1, -3}, 0.5, 9, 1)},
                                                EvaluationLanguage::English);
         QCOMPARE(errors.at("spelling_errors"), 1.0);
     }
@@ -289,14 +293,14 @@ private slots:
                                  {"bird", "x", "substitution_error"},
                                  {"cat", "", "omission_error"},
                                  {"dog", "yes", "substitution_error"}};
-        LogicalMistakeGroup tail = makeGroup(9, {1}, 0.5);
+        LogicalMistakeGroup tail = makeGroup(MistakeGroupType::UnfinishedWord, {1}, 0.5);
         tail.tail = true;
         // Group charged by its pair (bird, x); rows 2 and 3 lie in its tail and cost nothing.
         ErrorDict errors = ScoringPolicy::compute_errors(rows, {tail}, EvaluationLanguage::English);
         QCOMPARE(errors.at("full_error_keystrokes"), 5.0);
         QCOMPARE(errors.at("substitution_errors"), 1.0);
 
-        LogicalMistakeGroup jumped = makeGroup(10, {1}, 1.0, 2, 3);
+        LogicalMistakeGroup jumped = makeGroup(MistakeGroupType::RealignedTail, {1}, 1.0, 2, 3);
         jumped.tail = true;
         jumped.anchor1 = 1;
         // Tail after anchor 2: row 3 free; pair (ref of 2, typed of 3) = (cat, yes): full.
@@ -310,7 +314,7 @@ private slots:
         const AlignmentRows rows{
             {"a", "", "omission_error"}, {"b", "", "omission_error"}, {"c", "c", "correct"}};
         const ErrorDict errors =
-            ScoringPolicy::compute_errors(rows, {makeGroup(5, {0, 1}, 0.5)}, EvaluationLanguage::English);
+            ScoringPolicy::compute_errors(rows, {makeGroup(MistakeGroupType::DroppedFirstChar, {0, 1}, 0.5)}, EvaluationLanguage::English);
         QCOMPARE(errors.at("full_error_keystrokes") + errors.at("half_error_keystrokes"), 0.0);
     }
 };

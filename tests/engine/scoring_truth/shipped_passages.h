@@ -10,6 +10,7 @@
 #include "engine/text/typing_token_utils.h"
 #include "engine/typing_engine_ui.h"
 #include "foundation/exercise_catalog.h"
+#include "shown_charge.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -94,20 +95,15 @@ inline std::size_t sweep_stride(const char *variable, std::size_t otherwise)
     return ok && given > 0 ? static_cast<std::size_t>(given) : otherwise;
 }
 
-struct FairCharge
-{
-    int full = 0;
-    int half = 0;
-    bool operator==(const FairCharge &other) const { return full == other.full && half == other.half; }
-    bool operator!=(const FairCharge &other) const { return !(*this == other); }
-    FairCharge operator+(const FairCharge &other) const { return {full + other.full, half + other.half}; }
-};
+using FairCharge = MistakeCount;
 
 // What the fair path charges a transcript (the evaluation's full and half
 // mistakes) and how its rows read.
 struct FairReading
 {
     FairCharge charge;
+    // What the rows show, as the result sheets count them.
+    FairCharge shown;
     // Each row charged with a mistake, as "etype typed-word" (the row as the
     // groups charged it).
     QStringList mistakes;
@@ -119,8 +115,8 @@ inline FairReading fair_reading(const std::string &reference, const std::string 
 {
     const TypingEvaluationResult result = TypingEngineUI::evaluate(reference, typed, 1.0, language);
     FairReading reading;
-    reading.charge = {qRound(result.metrics.value(QStringLiteral("full_error_keystrokes")).toDouble() / 5.0),
-                      qRound(result.metrics.value(QStringLiteral("half_error_keystrokes")).toDouble() / 2.5)};
+    reading.charge = charged_mistakes(result);
+    reading.shown = shown_mistakes(result, typed);
     for (const QVariant &row : result.rows) {
         const QVariantMap map = row.toMap();
         const QString etype = map.value(kRowMapChargedErrorType).toString();
@@ -136,7 +132,8 @@ inline FairReading fair_reading(const std::string &reference, const std::string 
 // alignment's window ended), each once and in order (so each has its own
 // index), none past the passage;
 // the typed words, read row by row, are the transcript's word for word (the
-// comparison's typed paragraph), none doubled or lost.
+// comparison's typed paragraph), none doubled or lost; the rows show what is
+// charged.
 inline QStringList row_contract_faults(const FairReading &reading,
                                        const std::vector<std::string> &passageWords,
                                        const std::vector<std::string> &typedWords)
@@ -173,5 +170,7 @@ inline QStringList row_contract_faults(const FairReading &reading,
         faults << parting("passage words", passageInRows, passageWords);
     if (typedInRows != typedWords)
         faults << parting("typed paragraph", typedInRows, typedWords);
+    if (reading.shown != reading.charge)
+        faults << QStringLiteral("rows show %1 full, %2 half").arg(reading.shown.full).arg(reading.shown.half);
     return faults;
 }

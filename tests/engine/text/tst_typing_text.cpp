@@ -77,6 +77,23 @@ private slots:
         QTest::newRow("passage CR, LS, PS") << QString::fromUtf8("a\rb\u2028c\u2029d") << true << "a b c d";
         QTest::newRow("passage blanks") << "  the   cat  " << true << "the cat";
         QTest::newRow("typed LF dropped") << "quick\nbrown" << false << "quickbrown";
+        // A word past the cap keeps its first kept units: units the canonical
+        // form drops neither count nor split a word, a line break splits one
+        // only in a passage, and a surrogate pair is never split.
+        const int cap = kMaxPreparedWordUnits;
+        const QString k(cap, QLatin1Char('k'));
+        QTest::newRow("at the cap") << k + " b" << false << k + " b";
+        QTest::newRow("past the cap") << "a " + k + "kkk b" << false << "a " + k + " b";
+        QTest::newRow("dropped units do not count")
+            << QString(cap - 1, QLatin1Char('k')) + QString(50, QChar(0x200B)) + "k b" << false << k + " b";
+        QTest::newRow("typed line break joins")
+            << QString(cap - 1, QLatin1Char('k')) + "\nkk b" << false << k + " b";
+        QTest::newRow("passage line break splits") << QString(cap - 1, QLatin1Char('k')) + "\nkk b" << true
+                                                   << QString(cap - 1, QLatin1Char('k')) + " kk b";
+        QTest::newRow("a pair is not split")
+            << QString(cap - 1, QLatin1Char('k')) + QStringLiteral("\U0001F600") + " b" << false
+            << QString(cap - 1, QLatin1Char('k')) + " b";
+        QTest::newRow("two long words") << k + "x " + k + "y z" << false << k + " " + k + " z";
     }
 
     void prepareForEvaluation()
@@ -134,8 +151,12 @@ private slots:
         QTest::newRow("blank") << QString(" \t\n ") << QStringList();
         QTest::newRow("line breaks") << QString("a\r\nb  c") << QStringList{"a", "b", "c"};
         QTest::newRow("ideographic space splits") << u({'a', 0x3000, 'b'}) << QStringList{"a", "b"};
-        QTest::newRow("BOM does not split") << u({'a', 0xFEFF, 'b'}) << QStringList{u({'a', 0xFEFF, 'b'})};
-        QTest::newRow("form feed does not split") << u({'a', 0x0C, 'b'}) << QStringList{u({'a', 0x0C, 'b'})};
+        // The set of the UTF-8 split and the canonical form: a byte-order mark
+        // and a form feed split too (the canonical form drops both before).
+        QTest::newRow("BOM splits") << u({'a', 0xFEFF, 'b'}) << QStringList{"a", "b"};
+        QTest::newRow("form feed splits") << u({'a', 0x0C, 'b'}) << QStringList{"a", "b"};
+        QTest::newRow("zero width space does not split")
+            << u({'a', 0x200B, 'b'}) << QStringList{u({'a', 0x200B, 'b'})};
     }
 
     void splitQt()
@@ -386,12 +407,6 @@ private slots:
         QFETCH(bool, swapped);
         QCOMPARE(engine_text::is_code_point_transposition(a.toStdString(), b.toStdString()), swapped);
         QCOMPARE(engine_text::is_code_point_transposition(b.toStdString(), a.toStdString()), swapped);
-    }
-
-    void sharedRegexIsOneObject()
-    {
-        QVERIFY(&typing_unicode_whitespace_regex() == &typing_unicode_whitespace_regex());
-        QVERIFY(typing_unicode_whitespace_regex().isValid());
     }
 };
 
