@@ -323,4 +323,21 @@ inline const ExaminerCase kExaminerCorpus[] = {
      "a an on an officer who hasdenied without information resonable cause. Public are authorities also deal "
      "expected to publish a great deal of on their own,including",
      3, 5},
+    // Slips of random typing near each other, each charged as it would be
+    // alone.
+    {"word typed twice, the next two swapped",
+     "A farmer can now print it at a Common Service Centre in his own village.",
+     "A farmer can now print it at a Common Common Centre Service in his own village.", 1, 1},
+    {"word left out, an extra word after the next, a slip after the next",
+     "A strong system of primary health care is the foundation on which the health of a nation rests.",
+     "A strong system of primary health care is the foundation on which the of A a natoin rests.", 2, 1},
+    {"word left out, the word after the next typed twice",
+     "A farmer can now print it at a Common Service Centre in his own village.",
+     "A farmer can now print it at a Common Centre in in his own village.", 2, 0},
+    {"word in capitals, the next typed twice",
+     "Applications are filed online, and the applicant receives a text message.",
+     "Applications are filed online, and THE applicant applicant receives a text message.", 1, 1},
+    {"kruti word typed twice, the next two swapped, a word left out after the next",
+     ";g dFku vkt Hkh mruk gh lR; gS ftruk Lora=rk ds le; FkkA ns'k dh vf/kdka'k tula[;k",
+     ";g dFku vkt Hkh mruk gh lR; gS gS Lora=rk ftruk ds FkkA ns'k dh vf/kdka'k tula[;k", 2, 1, true},
 };
