@@ -340,4 +340,14 @@ inline const ExaminerCase kExaminerCorpus[] = {
     {"kruti word typed twice, the next two swapped, a word left out after the next",
      ";g dFku vkt Hkh mruk gh lR; gS ftruk Lora=rk ds le; FkkA ns'k dh vf/kdka'k tula[;k",
      ";g dFku vkt Hkh mruk gh lR; gS gS Lora=rk ftruk ds FkkA ns'k dh vf/kdka'k tula[;k", 2, 1, true},
+    // Fourteen words typed twice, stopped six words on, where the passage
+    // holds four of the run's last words again a little further on.
+    {"kruti fourteen words typed twice before the stop, their end again further on",
+     "LokLF; dk;ZdrkZ dh fu;qfDr dh xbZ] tks izk;% mlh xk¡o dh efgyk gksrh gSA og ifjokjksa dks Vhdkdj.k] "
+     "vLirky esa izlo vkSj le; ij mipkj ds fy, izsfjr djrh gSA vLirky esa izlo ds fy, nh tkus okyh vkfFkZd "
+     "lgk;rk ls ekr`",
+     "LokLF; dk;ZdrkZ dh fu;qfDr dh xbZ] tks izk;% mlh xk¡o dh efgyk gksrh gSA og ifjokjksa dks Vhdkdj.k] "
+     "vLirky esa tks izk;% mlh xk¡o dh efgyk gksrh gSA og ifjokjksa dks Vhdkdj.k] vLirky esa izlo vkSj le; "
+     "ij mipkj ds",
+     14, 0, true},
 };
