@@ -171,6 +171,17 @@ bool reads_as_retry(Slip first, std::size_t firstAt, Slip second, std::size_t se
     return false;
 }
 
+// The one word between the slips is the twin of the word left out ("ckj
+// ckj", "xk¡o xk¡o"): that word typed right reads as well as the one left
+// out, and the slips then stand side by side, whose reading may stay as it is.
+bool reads_as_neighbours(Slip first, Slip second, std::size_t secondAt, std::size_t gap,
+                         const std::vector<std::string> &words)
+{
+    const std::size_t between = secondAt - 1;
+    return gap == 1 && ((first == Slip::LeftOut && words[between - 1] == words[between]) ||
+                        (second == Slip::LeftOut && words[secondAt] == words[between]));
+}
+
 // A cheaper reading the passage allows beside the slips, in [from, to]: a
 // word again two words on ("tax, entry tax,": a word left out, added or
 // doubled there reads as well as two neighbours swapped), or two neighbours
@@ -254,6 +265,7 @@ private slots:
         std::map<std::string, int> wrong;
         int places = 0;
         int retries = 0;
+        int besideTwins = 0;
         int cheaperReadings = 0;
         QStringList failures;
         // Places every 97th word (KL_PAIR_STRIDE; every word with 1 takes hours).
@@ -284,6 +296,10 @@ private slots:
                             if (reads_as_retry(first, p - from, second, secondAt - from, words,
                                                passage.language)) {
                                 ++retries;
+                                continue;
+                            }
+                            if (reads_as_neighbours(first, second, secondAt - from, gap, words)) {
+                                ++besideTwins;
                                 continue;
                             }
                             const std::string reference = join_words(words, 0, words.size());
@@ -340,9 +356,10 @@ private slots:
                 qInfo("%-40s %5d transcripts, %d wrong", pair.c_str(), count, wrong[pair]);
         }
         qInfo("%d places, %d pairs of slips typed (whole and stopped), %d wrong; not counted: %d words "
-              "typed twice that the other slip left out or typed wrong (a retry); taken as charged: %d "
-              "read as a swap or a slip of neighbours the passage allows",
-              places, total, static_cast<int>(failures.size()), retries, cheaperReadings);
+              "typed twice that the other slip left out or typed wrong (a retry), %d pairs with only the "
+              "twin of the word left out between them (side by side); taken as charged: %d read as a "
+              "swap or a slip of neighbours the passage allows",
+              places, total, static_cast<int>(failures.size()), retries, besideTwins, cheaperReadings);
         if (qEnvironmentVariableIsSet("KL_SWEEP_VERBOSE")) {
             for (const QString &failure : failures)
                 qInfo("%s", qPrintable(failure));
