@@ -13,6 +13,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -236,6 +237,11 @@ bool typed_words_kept(const FairReading &reading, std::vector<std::string> typed
 // words out of the order typed: what the fair path achieves (5 of 192).
 constexpr int kOutOfOrderMark = 3;
 
+// Places where a run typed twice before the stop was laid over the passage
+// words after it while the stop's stretch was aligned only near its
+// diagonal; checked whatever the stride.
+const std::pair<const char *, std::size_t> kRunPlaces[] = {{"en_009", 70}, {"en_011", 84}, {"hi_002", 60}};
+
 } // namespace
 
 class TestSlipsApart : public QObject
@@ -379,7 +385,14 @@ private slots:
         for (const ShippedPassage &passage : m_passages) {
             const std::vector<std::string> &words = passage.words;
             const std::string reference = join_words(words, 0, words.size());
-            for (std::size_t p = 1 + words.size() % step; p + 14 + 6 < words.size(); p += step) {
+            std::vector<std::size_t> places;
+            for (std::size_t p = 1 + words.size() % step; p + 14 + 6 < words.size(); p += step)
+                places.push_back(p);
+            for (const auto &[id, p] : kRunPlaces) {
+                if (passage.id == QLatin1String(id))
+                    places.push_back(p);
+            }
+            for (const std::size_t p : places) {
                 for (std::size_t k = 2; k <= 14; ++k) {
                     Typing typing = typed_right(words, 0, words.size());
                     for (std::size_t i = p; i < p + k; ++i)
