@@ -1,6 +1,7 @@
 #include "foundation/keyloom_atomic_double_store_win32.h"
 #include "platform/last_error.h"
 #include "tests/support/private_home.h"
+#include "tests/support/test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,18 +12,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray read_all(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool write_file(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
 
 bool write_pair(const QString &primary, const QByteArray &primaryBytes, const QString &backup,
                 const QByteArray &backupBytes)
@@ -102,42 +91,42 @@ private slots:
         if (oldFiles) {
             QVERIFY(QDir().mkpath(QFileInfo(path(primary)).path()));
             QVERIFY(QDir().mkpath(QFileInfo(path(backup)).path()));
-            QVERIFY(write_file(path(primary), QByteArray(300, 'o')));
-            QVERIFY(write_file(path(backup), QByteArray(300, 'o')));
+            QVERIFY(writeFile(path(primary), QByteArray(300, 'o')));
+            QVERIFY(writeFile(path(backup), QByteArray(300, 'o')));
         }
         KeyloomSetLastError(1234);
         QVERIFY(write_pair(path(primary), bytes, path(backup), bytes));
         QVERIFY(QFileInfo(path(primary)).isFile());
-        QCOMPARE(read_all(path(primary)), bytes);
-        QCOMPARE(read_all(path(backup)), bytes);
+        QCOMPARE(readFile(path(primary)), bytes);
+        QCOMPARE(readFile(path(backup)), bytes);
         QCOMPARE(leftover_tmp_files(m_root), QStringList());
     }
 
     void staleTmpIsOverwritten()
     {
-        QVERIFY(write_file(path("p.bin.tmp"), QByteArray(500, 's')));
-        QVERIFY(write_file(path("b.bin.tmp"), QByteArray(500, 's')));
+        QVERIFY(writeFile(path("p.bin.tmp"), QByteArray(500, 's')));
+        QVERIFY(writeFile(path("b.bin.tmp"), QByteArray(500, 's')));
         QVERIFY(write_pair(path("p.bin"), "new", path("b.bin"), "new backup"));
-        QCOMPARE(read_all(path("p.bin")), QByteArray("new"));
-        QCOMPARE(read_all(path("b.bin")), QByteArray("new backup"));
+        QCOMPARE(readFile(path("p.bin")), QByteArray("new"));
+        QCOMPARE(readFile(path("b.bin")), QByteArray("new backup"));
         QCOMPARE(leftover_tmp_files(m_root), QStringList());
     }
 
     void plantedLinkAtTheTmpNameIsNeverFollowed()
     {
         const QString victim = path("victim.txt");
-        QVERIFY(write_file(victim, "another file's bytes"));
+        QVERIFY(writeFile(victim, "another file's bytes"));
         QVERIFY(QFile::link(victim, path("p.bin.tmp")));
         QVERIFY(QFile::link(victim, path("b.bin.tmp")));
 
         QVERIFY(write_pair(path("p.bin"), "new", path("b.bin"), "new backup"));
-        QCOMPARE(read_all(victim), QByteArray("another file's bytes"));
+        QCOMPARE(readFile(victim), QByteArray("another file's bytes"));
         for (const char *name : {"p.bin", "b.bin"}) {
             const QFileInfo info(path(name));
             QVERIFY2(!info.isSymLink() && info.isFile(), name);
         }
-        QCOMPARE(read_all(path("p.bin")), QByteArray("new"));
-        QCOMPARE(read_all(path("b.bin")), QByteArray("new backup"));
+        QCOMPARE(readFile(path("p.bin")), QByteArray("new"));
+        QCOMPARE(readFile(path("b.bin")), QByteArray("new backup"));
         QCOMPARE(leftover_tmp_files(m_root), QStringList());
     }
 
@@ -164,14 +153,14 @@ private slots:
             QSKIP("giving a folder to another user needs root");
         QVERIFY(QDir().mkpath(path(folder)));
         const QString primary = path(folder + "/ota_state.bin");
-        QVERIFY(write_file(primary, "old"));
+        QVERIFY(writeFile(primary, "old"));
         QCOMPARE(::chmod(QFile::encodeName(path(folder)).constData(), static_cast<mode_t>(mode)), 0);
         if (!owned.isEmpty())
             QCOMPARE(::chown(QFile::encodeName(path(owned)).constData(), 65534, 65534), 0);
 
         QVERIFY(!write_pair(primary, "new", path("b.bin"), "new"));
         QCOMPARE(KeyloomGetLastError(), kKeyloomErrorAccessDenied);
-        QCOMPARE(read_all(primary), QByteArray("old"));
+        QCOMPARE(readFile(primary), QByteArray("old"));
         QVERIFY(!QFileInfo::exists(path("b.bin")));
         QCOMPARE(leftover_tmp_files(m_root), QStringList());
     }
@@ -224,8 +213,8 @@ private slots:
         QString backup = path("public/ota_state_backup.bin");
         QVERIFY(QDir().mkpath(path("local")));
         QVERIFY(QDir().mkpath(path("public")));
-        QVERIFY(write_file(primary, "old"));
-        QVERIFY(write_file(backup, "old"));
+        QVERIFY(writeFile(primary, "old"));
+        QVERIFY(writeFile(backup, "old"));
         if (fault == "primary-folder") {
             QVERIFY(QFile::remove(primary));
             QVERIFY(QDir().mkpath(primary + "/inside"));
@@ -233,10 +222,10 @@ private slots:
             QVERIFY(QFile::remove(backup));
             QVERIFY(QDir().mkpath(backup + "/inside"));
         } else if (fault == "primary-parent-file") {
-            QVERIFY(write_file(path("blocker"), "a file where a folder should be"));
+            QVERIFY(writeFile(path("blocker"), "a file where a folder should be"));
             primary = path("blocker/sub/ota_state.bin");
         } else if (fault == "backup-parent-file") {
-            QVERIFY(write_file(path("blocker"), "a file where a folder should be"));
+            QVERIFY(writeFile(path("blocker"), "a file where a folder should be"));
             backup = path("blocker/sub/ota_state_backup.bin");
         }
 
@@ -245,7 +234,7 @@ private slots:
         QCOMPARE(leftover_tmp_files(m_root), QStringList());
         const auto state = [](const QString &p) {
             const QFileInfo info(p);
-            return info.isDir() ? QByteArray("<folder>") : info.exists() ? read_all(p) : QByteArray("<none>");
+            return info.isDir() ? QByteArray("<folder>") : info.exists() ? readFile(p) : QByteArray("<none>");
         };
         QCOMPARE(state(primary), primaryAfter);
         QCOMPARE(state(backup), backupAfter);
@@ -255,7 +244,7 @@ private slots:
     {
         qputenv("KL_SECURITY_FILE_DIAG", "1");
         const QString trace = m_home.filePath("XDG_DATA_HOME/Keyloom/forensic_ota_trace.log");
-        const int before = read_all(trace).size();
+        const int before = readFile(trace).size();
 
         QVERIFY(write_pair(path("p.bin"), "x", path("b.bin"), "y"));
         QVERIFY(QDir().mkpath(path("p.bin.dir")));
@@ -265,7 +254,7 @@ private slots:
         QVERIFY(!write_pair(blocked, "x", path("b.bin"), "z"));
         qunsetenv("KL_SECURITY_FILE_DIAG");
 
-        const QByteArray log = read_all(trace).mid(before);
+        const QByteArray log = readFile(trace).mid(before);
         const char *const expected[] = {
             "fn=KeyloomAtomicWritePairWin32DoubleStore event=enter detail=pair_atomic_commit ",
             "event=attempt_begin detail=attempt=",
@@ -289,7 +278,7 @@ private slots:
         for (const char *fragment : expected)
             QVERIFY2(log.contains(fragment), fragment);
         QCOMPARE(log.count("event=attempt_begin"), 2);
-        QCOMPARE(read_all(path("b.bin")), QByteArray("y")); // the failed pair changed nothing
+        QCOMPARE(readFile(path("b.bin")), QByteArray("y")); // the failed pair changed nothing
         QCOMPARE(leftover_tmp_files(m_root), QStringList());
     }
 };

@@ -2,6 +2,7 @@
 #include "platform/crash_handler.h"
 #include "platform/last_error.h"
 #include "tests/support/private_home.h"
+#include "tests/support/test_files.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -95,12 +96,6 @@ int fifo_trace_child()
     return 0;
 }
 
-QByteArray read_all(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 // Stands in for the C library's fsync in this test program, so that one
@@ -125,7 +120,7 @@ private:
     // The lines appended since the last call.
     QList<QByteArray> newLines()
     {
-        const QByteArray all = read_all(traceFile());
+        const QByteArray all = readFile(traceFile());
         const QByteArray fresh = all.mid(static_cast<int>(m_offset));
         m_offset = all.size();
         QList<QByteArray> lines = fresh.split('\n');
@@ -396,7 +391,7 @@ private slots:
                      .match(records.first())
                      .hasMatch(),
                  qPrintable(records.first()));
-        const QByteArray record = read_all(dumps.filePath(records.first()));
+        const QByteArray record = readFile(dumps.filePath(records.first()));
         QVERIFY(record.contains("signal=" + QByteArray::number(signalNumber) + " ("));
         if (kind == "abort" || kind.endsWith("overflow")) {
             // Recorded by the thread that died.
@@ -422,14 +417,14 @@ private slots:
         if (kind == "locked") {
             // Written past the lock that the stuck thread holds.
             QVERIFY(
-                read_all(trace).contains("[FORENSIC_OTA] event=unhandled_exception code=0x0000000B tid="));
+                readFile(trace).contains("[FORENSIC_OTA] event=unhandled_exception code=0x0000000B tid="));
             return;
         }
         if (!diagnostics) {
             QVERIFY(!QFileInfo::exists(trace));
             return;
         }
-        const QByteArray log = read_all(trace);
+        const QByteArray log = readFile(trace);
         QCOMPARE(log.count("[FORENSIC_OTA] event=handlers_installed\r\n"), 1);
         QVERIFY(log.contains(
             " tname=main_ui fn=main event=process_enter detail=forensic_handlers_armed dur_us=-1 "

@@ -1,6 +1,7 @@
 #include "foundation/ssl_trust.h"
 #include "tests/support/message_capture.h"
 #include "tests/support/test_certificates.h"
+#include "tests/support/test_files.h"
 #include "tests/support/test_https_server.h"
 
 #include <QDir>
@@ -42,13 +43,6 @@ int run_probe(int argc, char **argv, bool early)
     QTextStream(stdout) << "trusted=" << authority_names(config.caCertificates()).join(QLatin1Char('|'))
                         << " protocol=" << config.protocol() << '\n';
     return 0;
-}
-
-bool write_file(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 QNetworkReply *get(QNetworkAccessManager &manager, const QUrl &url)
@@ -145,7 +139,7 @@ private slots:
             const QString content = entry.section(QLatin1Char('='), 1);
             QVERIFY(contents.contains(content));
             QVERIFY(
-                write_file(base.filePath(entry.section(QLatin1Char('='), 0, 0)), contents.value(content)));
+                writeFile(base.filePath(entry.section(QLatin1Char('='), 0, 0)), contents.value(content)));
         }
 
         QProcess probe;

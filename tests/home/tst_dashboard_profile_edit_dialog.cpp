@@ -5,6 +5,7 @@
 #include "online/online_profile_store.h"
 #include "tests/support/private_home.h"
 #include "tests/support/modal_answerer.h"
+#include "tests/support/test_files.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -18,12 +19,6 @@
 #include <QtTest>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QLineEdit *field(QWidget *dialog, int index)
 {
@@ -131,7 +126,7 @@ private slots:
         QVERIFY(OnlineProfileFacade::saveIdentity(QStringLiteral("Asha Rao"), QString()));
         const QString folder = QFileInfo(onlineProfileFilePath()).absolutePath();
         const QString lock = onlineDashboardProfileSettingsPath() + QStringLiteral(".lock");
-        const QByteArray profileBefore = readAll(onlineProfileFilePath());
+        const QByteArray profileBefore = readFile(onlineProfileFilePath());
         const auto restore = qScopeGuard([&] {
             QFile::remove(folder);
             QDir().mkpath(folder);
@@ -171,7 +166,7 @@ private slots:
         QCOMPARE(onlineLoadDashboardProfileMobile(), QString());
         QCOMPARE(dashboardSidebarNameLine(), QStringLiteral("Name: Asha Rao"));
         if (settingsFail) // written first, then put back
-            QCOMPARE(readAll(onlineProfileFilePath()), profileBefore);
+            QCOMPARE(readFile(onlineProfileFilePath()), profileBefore);
     }
 
     void onlineLiveTestsButton()

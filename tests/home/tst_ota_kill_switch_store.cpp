@@ -6,6 +6,7 @@
 #include "platform/registry.h"
 #include "tests/home/update_test_support.h"
 #include "tests/support/private_home.h"
+#include "tests/support/test_files.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -24,22 +25,10 @@ QString backupPath()
     return QString::fromStdWString(KeyloomOtaStateBackupPathWin32());
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
 QJsonObject unwrap(const QString &path)
 {
     std::string text;
-    if (!CryptoUtils::dpapiUnprotectToUtf8(readAll(path), &text))
+    if (!CryptoUtils::dpapiUnprotectToUtf8(readFile(path), &text))
         return {};
     return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
 }
@@ -49,7 +38,7 @@ bool rewrap(const QString &path, const QJsonObject &object)
     QByteArray envelope;
     return CryptoUtils::dpapiProtectUtf8Payload(
                QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString(), &envelope) &&
-           writeAll(path, envelope);
+           writeFile(path, envelope);
 }
 
 OtaKillSwitchState locked(const QString &version, const QString &url, qint64 ts)
@@ -102,8 +91,8 @@ private slots:
         const qint64 before = QDateTime::currentSecsSinceEpoch();
         QVERIFY(
             OtaKillSwitchStore::save(locked(QStringLiteral("  5.60 "), QStringLiteral(" https://d/x  "), 0)));
-        QCOMPARE(readAll(primaryPath()), readAll(backupPath()));
-        QVERIFY(readAll(primaryPath()).startsWith("KLDP\x01"));
+        QCOMPARE(readFile(primaryPath()), readFile(backupPath()));
+        QVERIFY(readFile(primaryPath()).startsWith("KLDP\x01"));
         const OtaKillSwitchState state = loaded();
         QVERIFY(state.isKilled);
         QCOMPARE(state.latestVersion, QStringLiteral("5.60"));
@@ -159,9 +148,9 @@ private slots:
         QFETCH(qint64, primaryTs);
         QFETCH(qint64, backupTs);
         QVERIFY(OtaKillSwitchStore::save(locked("primary", "https://p", primaryTs)));
-        const QByteArray primary = readAll(primaryPath());
+        const QByteArray primary = readFile(primaryPath());
         QVERIFY(OtaKillSwitchStore::save(locked("backup", "https://b", backupTs)));
-        QVERIFY(writeAll(primaryPath(), primary));
+        QVERIFY(writeFile(primaryPath(), primary));
         QTEST(loaded().latestVersion, "expected");
     }
 
@@ -185,7 +174,7 @@ private slots:
         if (damage == "v2") {
             payload.insert("v", 2);
             QVERIFY(rewrap(primaryPath(), payload));
-            bytes = readAll(primaryPath());
+            bytes = readFile(primaryPath());
         } else if (damage == "garbage") {
             bytes = "KLDP\x01" + QByteArray(80, '\x5a');
         } else if (damage == "text") {
@@ -202,10 +191,10 @@ private slots:
             payload.insert("is_killed", false);
             payload.remove("hmac");
             QVERIFY(rewrap(primaryPath(), payload));
-            bytes = readAll(primaryPath());
+            bytes = readFile(primaryPath());
         }
-        QVERIFY(writeAll(primaryPath(), bytes));
-        QVERIFY(writeAll(backupPath(), bytes));
+        QVERIFY(writeFile(primaryPath(), bytes));
+        QVERIFY(writeFile(backupPath(), bytes));
         update_test::clearMessages();
         const OtaKillSwitchState state = loaded();
         QVERIFY(!state.isKilled);
@@ -256,7 +245,7 @@ private slots:
         QFETCH(QString, ini);
         QFETCH(bool, killed);
         QDir().mkpath(QFileInfo(registryFile()).path());
-        QVERIFY(writeAll(registryFile(), "[Software\\Keyloom\\Security]\n" + ini.toUtf8()));
+        QVERIFY(writeFile(registryFile(), "[Software\\Keyloom\\Security]\n" + ini.toUtf8()));
         // Qt's INI cache answers the first read of a file that appeared after
         // an earlier read of the same path as if it were still missing; at a
         // real start the file is there before the first read.
@@ -290,7 +279,7 @@ private slots:
         OtaKillSwitchState unlocked;
         unlocked.writtenTs = 1;
         QVERIFY(OtaKillSwitchStore::save(unlocked));
-        const QByteArray stale = readAll(primaryPath());
+        const QByteArray stale = readFile(primaryPath());
         int writes = 0;
         ota_kill_switch_test_seams::setPairWriter([&](const std::wstring &primary, const void *,
                                                       std::uint64_t, const std::wstring &backup, const void *,

@@ -8,6 +8,7 @@
 #include "tests/home/update_test_support.h"
 #include "tests/support/private_home.h"
 #include "tests/home/zip_builder.h"
+#include "tests/support/test_files.h"
 
 #include <QDesktopServices>
 #include <QElapsedTimer>
@@ -31,12 +32,6 @@ QString runCommand(const QString &program, const QStringList &arguments)
         process.exitCode() != 0)
         return QStringLiteral("%1 failed: %2").arg(program, QString::fromLocal8Bit(process.readAll()));
     return QString();
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Opened addresses, caught instead of starting a browser.
@@ -93,8 +88,8 @@ private:
             qWarning("%s", qPrintable(error));
             return false;
         }
-        m_archive = readAll(zip);
-        m_signature = readAll(zip + ".sig");
+        m_archive = readFile(zip);
+        m_signature = readFile(zip + ".sig");
         return m_signature.size() == 64;
     }
 
@@ -198,7 +193,7 @@ private slots:
         QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join("|")));
         QVERIFY(!controller.isUpdateRunning());
         const QString extract = handOff.first().first().toString();
-        QCOMPARE(readAll(extract + "/Release/app/Keyloom"), QByteArray("program"));
+        QCOMPARE(readFile(extract + "/Release/app/Keyloom"), QByteArray("program"));
         QCOMPARE(extract, controller.stagingFolder() + "/extract");
         // Private staging under the runtime folder, never the shared temporary folder.
         QVERIFY(controller.stagingFolder().startsWith(m_home.filePath("XDG_RUNTIME_DIR/KeyloomOta/update-")));
@@ -441,7 +436,7 @@ private slots:
         auto *controller = window.findChild<OtaUpdateController *>();
         QTRY_VERIFY_WITH_TIMEOUT(!controller->isUpdateRunning(), 20000);
         QVERIFY2(answerer.texts.isEmpty(), qPrintable(answerer.texts.join("|")));
-        QCOMPARE(readAll(controller->stagingFolder() + "/extract/Keyloom/Keyloom"),
+        QCOMPARE(readFile(controller->stagingFolder() + "/extract/Keyloom/Keyloom"),
                  QByteArray("new program"));
         QCOMPARE(m_handOffs.last(), controller->stagingFolder() + "/extract");
         QTRY_VERIFY(m_quits > 0);

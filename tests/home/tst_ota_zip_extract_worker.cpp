@@ -1,6 +1,7 @@
 #include "home/ota_zip_extract_worker.h"
 #include "tests/home/update_test_support.h"
 #include "tests/home/zip_builder.h"
+#include "tests/support/test_files.h"
 
 #include <QDirIterator>
 
@@ -64,12 +65,6 @@ QStringList treeOf(const QString &root)
     return found;
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 } // namespace
 
 class TestOtaZipExtractWorker : public QObject
@@ -102,7 +97,7 @@ private slots:
         const QString dest = m_folder + "/extract";
         QCOMPARE(treeOf(dest), QStringList({"Release", "Release/app", "Release/app/Keyloom", "a", "a/b",
                                             "a/b/c.txt", "run.sh", "x"}));
-        QCOMPARE(readAll(dest + "/x"), QByteArray("dot"));
+        QCOMPARE(readFile(dest + "/x"), QByteArray("dot"));
         QVERIFY(QFileInfo(dest + "/run.sh").isExecutable());
         QVERIFY(!QFileInfo(dest + "/x").isExecutable());
         QCOMPARE(outcome.currents, QList<int>({0, 1, 2, 3, 4, 5}));
@@ -117,7 +112,7 @@ private slots:
         QVERIFY(outcome.ok);
         outcome = extractEntries(m_folder, {file("keep/f", "new")});
         QVERIFY(outcome.ok);
-        QCOMPARE(readAll(m_folder + "/extract/keep/f"), QByteArray("new"));
+        QCOMPARE(readFile(m_folder + "/extract/keep/f"), QByteArray("new"));
     }
 
     void macosxSkippedButReported()
@@ -190,7 +185,7 @@ private slots:
         QVERIFY(!outcome.ok);
         QVERIFY2(outcome.message.startsWith("Cannot write file (permission / path limit):\n"),
                  qPrintable(outcome.message));
-        QCOMPARE(readAll(outside), QByteArray("precious"));
+        QCOMPARE(readFile(outside), QByteArray("precious"));
     }
 
     void capsFromTheDirectory_data()

@@ -2,6 +2,7 @@
 // aggregates, concurrent appends, files that are not ours to touch, and a
 // history or SQLite's files beside it replaced by what cannot be used.
 #include "home/typing_session_store.h"
+#include "tests/support/test_files.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtTest>
@@ -19,18 +20,6 @@
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 // The whole folder: each entry's name and kind, and a regular file's bytes.
 QStringList folderState(const QString &folder)
 {
@@ -43,7 +32,7 @@ QStringList folderState(const QString &folder)
         ::lstat(QFile::encodeName(entry.filePath()).constData(), &st);
         state << entry.fileName() + QLatin1Char(' ') + QString::number(st.st_mode & S_IFMT, 8) +
                      QLatin1Char(' ') +
-                     QString::fromLatin1(S_ISREG(st.st_mode) ? readAll(entry.filePath()).toHex()
+                     QString::fromLatin1(S_ISREG(st.st_mode) ? readFile(entry.filePath()).toHex()
                                                              : QByteArray());
     }
     return state;
@@ -290,21 +279,21 @@ void TestTypingSessionStore::unusableHistoryIsSetAside()
     QByteArray kept;
     if (damage == "junk") {
         kept = "These are not the rows of a history.\n" + QByteArray(5000, 'x');
-        QVERIFY(writeAll(dbPath(), kept));
+        QVERIFY(writeFile(dbPath(), kept));
     } else if (damage == "truncated") {
         for (int i = 0; i < 200; ++i)
             QVERIFY(TypingSessionStore::appendSession(i, QDate(2026, 3, 1).addDays(i % 20), 60, 30, 95,
                                                       "English", "offline"));
         QVERIFY(QFileInfo(dbPath()).size() > 8192);
         QVERIFY(QFile::resize(dbPath(), 8192));
-        kept = readAll(dbPath());
+        kept = readFile(dbPath());
         // A leftover of the damaged history goes aside with it.
-        QVERIFY(writeAll(dbPath() + "-wal", "leftover"));
+        QVERIFY(writeFile(dbPath() + "-wal", "leftover"));
     } else if (damage == "folder") {
         QVERIFY(QDir().mkpath(dbPath() + "/inside"));
     } else {
         QVERIFY(TypingSessionStore::appendSession(1, QDate(2026, 3, 9), 60, 30, 90, "English", "offline"));
-        kept = readAll(dbPath());
+        kept = readFile(dbPath());
     }
     const QStringList before = folderState(folder());
     QVERIFY(TypingSessionStore::readDailyAggregates(QDate(2026, 1, 1), QDate(2026, 12, 31)).unreadable ||
@@ -330,10 +319,10 @@ void TestTypingSessionStore::unusableHistoryIsSetAside()
         QVERIFY(QFileInfo::exists(backup + "/inside"));
     } else {
         QVERIFY(QFile::setPermissions(backup, QFile::ReadOwner | QFile::WriteOwner));
-        QCOMPARE(readAll(backup), kept);
+        QCOMPARE(readFile(backup), kept);
     }
     if (damage == "truncated")
-        QCOMPARE(readAll(dbPath() + "-wal.corrupt.bak"), QByteArray("leftover"));
+        QCOMPARE(readFile(dbPath() + "-wal.corrupt.bak"), QByteArray("leftover"));
     const auto days = TypingSessionStore::loadDailyAggregates(QDate(2026, 1, 1), QDate(2026, 12, 31));
     QCOMPARE(days.size(), 1);
     QCOMPARE(days[0].date, QDate(2026, 5, 1));
@@ -371,14 +360,14 @@ void TestTypingSessionStore::unusableCompanionIsSetAside()
         if (kind == "fifo")
             QCOMPARE(::mkfifo(path.constData(), 0600), 0);
         else if (kind == "link")
-            QVERIFY(writeAll(folder() + "/elsewhere", QByteArray(100, 'e')) &&
+            QVERIFY(writeFile(folder() + "/elsewhere", QByteArray(100, 'e')) &&
                     QFile::link(folder() + "/elsewhere", companion));
         else if (kind == "zero")
             QVERIFY(QFile::link("/dev/zero", companion));
         else if (kind == "folder")
             QVERIFY(QDir().mkpath(companion + "/inside"));
         else
-            QVERIFY(writeAll(companion, QByteArray(40000, 'Z')));
+            QVERIFY(writeFile(companion, QByteArray(40000, 'Z')));
     };
     // Runs one store call, and never waits for ever: after five seconds a
     // writer opens the FIFO, which lets a reader that waits on it go.

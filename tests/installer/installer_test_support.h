@@ -3,6 +3,7 @@
 // Small helpers shared by the installer tests: files, folder snapshots and stand-ins.
 
 #include "installer/payload_copy.h"
+#include "tests/support/test_files.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -19,20 +20,8 @@
 
 namespace installer_test {
 
-inline bool writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return file.write(content) == content.size();
-}
-
-inline QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using ::readFile;
+using ::writeFile;
 
 // Every entry under `root` with its kind, permissions and content, for byte-for-byte comparisons.
 inline QMap<QString, QByteArray> snapshotTree(const QString &root)

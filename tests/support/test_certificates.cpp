@@ -1,4 +1,5 @@
 #include "tests/support/test_certificates.h"
+#include "tests/support/test_files.h"
 
 #include "foundation/ssl_trust.h"
 
