@@ -1,4 +1,5 @@
 #include "engine/interpreter/interpreter_word_tests.h"
+#include "engine/scoring/scoring_policy.h"
 #include "engine/text/adjacent_transposition.h"
 #include "engine/text/utf8_text.h"
 #include "engine/text/whitespace.h"
@@ -124,6 +125,22 @@ bool row_is_correct_anchor(const AlignmentRows &rows, std::int32_t i)
         return false;
     const AlignmentRow &row = rows[static_cast<std::size_t>(i)];
     return row_etype(row) == "correct" && row_is_equal(row);
+}
+
+bool word_typed_right_between(const AlignmentRows &rows, std::int32_t a, std::int32_t b)
+{
+    for (std::int32_t i = std::min(a, b) + 1; i < std::max(a, b); ++i) {
+        if (row_is_correct_anchor(rows, i))
+            return true;
+    }
+    return false;
+}
+
+bool is_retry_of(const std::string &reference, const std::string &typed, EvaluationLanguage language)
+{
+    return semantic_equivalent(reference, typed, language) ||
+           (!reference.empty() && !typed.empty() &&
+            ScoringPolicy::classify_pair(reference, typed, language) != ScoringPolicy::PairPenaltyTier::Full);
 }
 
 bool row_types_previous_word_again(const AlignmentRows &rows, std::int32_t i)

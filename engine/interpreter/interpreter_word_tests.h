@@ -63,4 +63,14 @@ bool row_repeats_previous_word(const AlignmentRows &rows, std::int32_t i);
 // The reference word is non-empty and byte-equal to the typed word.
 bool row_is_equal(const AlignmentRow &row);
 
+// A row strictly between rows a and b (either order) holds a word typed right
+// (a correct anchor): the slips on either side of it are two.
+bool word_typed_right_between(const AlignmentRows &rows, std::int32_t a, std::int32_t b);
+
+// The typed word is the reference word typed again: the same word, or the
+// word with a one-letter slip (a pair the scoring policy grades as a half
+// mistake or none). Only such a word, typed after a word typed right, may be
+// taken for a word left out before it: any other is a word added.
+bool is_retry_of(const std::string &reference, const std::string &typed, EvaluationLanguage language);
+
 } // namespace interpreter_words

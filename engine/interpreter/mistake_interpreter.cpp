@@ -25,18 +25,19 @@ bool is_free_retry(const l2b_shadow::AcceptedRetryMapping &mapping, EvaluationLa
                interpreter_words::has_internal_whitespace(mapping.typed_word);
 }
 
-// A free retry clears an empty omission row by giving it its reference word;
-// the typed word leaves its row only when that row is a pure addition. On a
-// split row (a reference word of its own) the word would stay there too: it
-// would show twice and that row's own mistake would go free.
-bool free_retry_copies_typed_word(const AlignmentRows &rows, const l2b_shadow::AcceptedRetryMapping &mapping)
+// A free retry frees both its rows; the typed word leaves its row only when
+// that row is a pure addition. On a split row (a reference word of its own)
+// that row's own mistake would go free (and, where the omission row is empty,
+// the word would show twice): "R. Das, Das," for "C. R. Das," bound R. typed
+// on the C. row to the R. row typed Das, and charged nothing for the C. left
+// out and the Das, added.
+bool free_retry_on_split_row(const AlignmentRows &rows, const l2b_shadow::AcceptedRetryMapping &mapping)
 {
     const auto in_range = [&](std::int32_t i) { return i >= 0 && static_cast<std::size_t>(i) < rows.size(); };
     if (mapping.omit_row == mapping.add_row || !in_range(mapping.omit_row) || !in_range(mapping.add_row))
         return false;
-    const AlignmentRow &omission = rows[static_cast<std::size_t>(mapping.omit_row)];
     const AlignmentRow &addition = rows[static_cast<std::size_t>(mapping.add_row)];
-    return std::get<1>(omission).empty() && !std::get<0>(addition).empty() && !std::get<1>(addition).empty();
+    return !std::get<0>(addition).empty() && !std::get<1>(addition).empty();
 }
 
 LogicalMistakeGroup make_retry_group(const l2b_shadow::AcceptedRetryMapping &mapping,
@@ -78,7 +79,7 @@ void run_level2b_stage(InterpreterWorkingState &state, bool production, bool int
                 crosswise = &mappings[later];
         }
         if (crosswise == nullptr) {
-            if (is_free_retry(mapping, state.language) && free_retry_copies_typed_word(state.rows, mapping))
+            if (is_free_retry(mapping, state.language) && free_retry_on_split_row(state.rows, mapping))
                 continue;
             append_group(state.groups, state.owned,
                          make_retry_group(mapping, {mapping.omit_row, mapping.add_row}, state.language));

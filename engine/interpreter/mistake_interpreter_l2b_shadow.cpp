@@ -1,4 +1,5 @@
 #include "engine/interpreter/mistake_interpreter_l2b_shadow.h"
+#include "engine/interpreter/interpreter_word_tests.h"
 #include "engine/text/evaluation_memo.h"
 #include "engine/text/unit_edit_distance.h"
 #include "engine/text/whitespace.h"
@@ -35,6 +36,7 @@ constexpr int kStatusCollisionCandidate = 3;
 constexpr int kStatusCollisionProjection = 4;
 
 constexpr char kReasonZeroFuzzy[] = "zero_fuzzy_match";
+constexpr char kReasonNotRetry[] = "not_a_retry";
 constexpr char kReasonAnchorUnstable[] = "anchor_unstable";
 constexpr char kLabelSeparator[] = " -> ";
 
@@ -200,6 +202,12 @@ bool etype_has(const std::string &etype, const char *text)
     return etype.find(text) != std::string::npos;
 }
 
+// A half of an exploded weak substitution: a word typed wrong in place.
+bool is_exploded_half(const ZoneRow &row)
+{
+    return !etype_has(row.etype, "omission") && !etype_has(row.etype, "addition");
+}
+
 bool row_is_correct_anchor(const AlignmentRows &rows, std::int32_t index, EvaluationLanguage language)
 {
     if (!row_in_range(rows, index))
@@ -348,9 +356,11 @@ void bind_zone(const SemanticZone &zone, const std::unordered_set<std::int32_t> 
     // earlier pass owns it (a binding with it collides).
     std::vector<std::string> compact(zone.rows.size());
     std::vector<bool> owned(zone.rows.size());
+    std::vector<bool> exploded(zone.rows.size());
     std::vector<std::size_t> additions; // those with a typed word, in zone order
     for (std::size_t i = 0; i < zone.rows.size(); ++i) {
         const ZoneRow &row = zone.rows[i];
+        exploded[i] = is_exploded_half(row);
         compact[i] = engine_text::level2b_compact_form(row.is_omission ? row.reference_word : row.typed_word,
                                                        language);
         owned[i] = owned_rows.count(row.row_index) != 0;
@@ -364,8 +374,41 @@ void bind_zone(const SemanticZone &zone, const std::unordered_set<std::int32_t> 
         if (!omission.is_omission || omission.reference_word.empty())
             continue;
         const engine_text::ByteEditPattern reference(compact[o]);
-        ResolvedIntentEvent best;
-        std::size_t bestAt = zone.rows.size();
+        struct Candidate
+        {
+            std::size_t at = 0;
+            std::pair<double, double> signals;
+            double score = -1.0;
+        };
+        const auto describe = [&](auto &event, const Candidate &candidate) {
+            event.zone_id = zone.zone_id;
+            event.omit_row = omission.row_index;
+            event.add_row = zone.rows[candidate.at].row_index;
+            event.score = candidate.score;
+            event.left_anchor = zone.left_anchor;
+            event.right_anchor = zone.right_anchor;
+            event.lcp = candidate.signals.first;
+            event.edit = candidate.signals.second;
+        };
+        const auto reject = [&](const Candidate &candidate, int status, std::string reason) {
+            IntentCandidateEvent rejected;
+            describe(rejected, candidate);
+            rejected.status = status;
+            rejected.reason = std::move(reason);
+            dry_run.rejected.push_back(std::move(rejected));
+        };
+        // A word typed wrong in place (half of an exploded substitution) is
+        // bound elsewhere only to the word typed again, which resembles it
+        // more than any other word around (is_retry_of, asked of the one that
+        // resembles it most): bound to another word it costs the same and
+        // shows the typed words out of the order typed. A word left out may
+        // still bind the extra word that resembles it most of the others.
+        const auto retry = [&](const Candidate &candidate) {
+            return interpreter_words::is_retry_of(omission.reference_word, zone.rows[candidate.at].typed_word,
+                                                  language);
+        };
+        Candidate best;      // of every addition (the first of equal scores)
+        Candidate bestWhole; // of the additions that are rows of their own
         for (const std::size_t a : additions) {
             const ZoneRow &addition = zone.rows[a];
             if (addition.row_index == omission.row_index)
@@ -376,40 +419,39 @@ void bind_zone(const SemanticZone &zone, const std::unordered_set<std::int32_t> 
             if (!listRejected && (bound[a] || collides))
                 continue;
             const auto signals = fuzzy_signals_of_compacts(reference, compact[a]);
-            const double score = std::max(signals.first, signals.second);
-            const auto describe = [&](auto &event) {
-                event.zone_id = zone.zone_id;
-                event.omit_row = omission.row_index;
-                event.add_row = addition.row_index;
-                event.score = score;
-                event.left_anchor = zone.left_anchor;
-                event.right_anchor = zone.right_anchor;
-                event.lcp = signals.first;
-                event.edit = signals.second;
-            };
-            const bool nearZero = score < kNearZeroScore;
+            const Candidate candidate{a, signals, std::max(signals.first, signals.second)};
+            const bool nearZero = candidate.score < kNearZeroScore;
             if (nearZero || collides) {
-                if (!listRejected)
-                    continue;
-                IntentCandidateEvent rejected;
-                describe(rejected);
-                rejected.status = nearZero ? kStatusNearZero : kStatusCollisionCandidate;
-                rejected.reason =
-                    nearZero ? std::string(kReasonZeroFuzzy)
-                             : check_collision(omission.row_index, addition.row_index, owned_rows, groups);
-                dry_run.rejected.push_back(std::move(rejected));
+                if (listRejected)
+                    reject(candidate, nearZero ? kStatusNearZero : kStatusCollisionCandidate,
+                           nearZero
+                               ? std::string(kReasonZeroFuzzy)
+                               : check_collision(omission.row_index, addition.row_index, owned_rows, groups));
                 continue;
             }
-            // The first of equal scores keeps the binding.
-            if (bound[a] || (bestAt < zone.rows.size() && score <= best.score))
+            if (bound[a])
                 continue;
-            bestAt = a;
-            describe(best);
+            if (candidate.score > best.score)
+                best = candidate;
+            if (!exploded[a] && candidate.score > bestWhole.score)
+                bestWhole = candidate;
+            if (listRejected && (exploded[o] || exploded[a]) && !retry(candidate))
+                reject(candidate, kStatusNearZero, kReasonNotRetry);
         }
+        std::size_t bestAt = zone.rows.size();
+        ResolvedIntentEvent bestEvent;
+        const auto take = [&](const Candidate &candidate) {
+            bestAt = candidate.at;
+            describe(bestEvent, candidate);
+        };
+        if (best.score >= 0 && ((!exploded[o] && !exploded[best.at]) || retry(best)))
+            take(best);
+        else if (!exploded[o] && bestWhole.score >= 0)
+            take(bestWhole);
         if (bestAt == zone.rows.size())
             continue;
         bound[bestAt] = true;
-        dry_run.resolved.push_back(best);
+        dry_run.resolved.push_back(bestEvent);
         ++dry_run.metrics.accepted;
     }
 }
@@ -887,6 +929,11 @@ void reorder_l2b_zone_rows_chronologically(AlignmentRows *rows, const AlignmentR
             mapped.push_back(entry);
             entries.push_back(std::move(entry));
         }
+        // Without a word bound to where it was typed the zone's rows stand in
+        // the order typed already; moving its extra words before its left-out
+        // ones would carry them past the rows between.
+        if (mapped.empty())
+            continue;
         for (const std::int32_t row : zone.preserved_additions) {
             if (takes_part(row))
                 entries.push_back(make_entry(row, lookup_or(typed_positions, row, -1)));

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -354,6 +355,20 @@ AlignmentRows presentation_cleanup_alignment(const AlignmentRows &input, const L
             break;
         }
     }
+    // A word the tail reconciliation moved onto the passage word it was
+    // typed for shows there only: the row it was typed on, which no group
+    // reads, gives it up.
+    std::unordered_set<std::int32_t> grouped;
+    for (const LogicalMistakeGroup &group : groups) {
+        grouped.insert(group.rows.begin(), group.rows.end());
+        grouped.insert({group.anchor1, group.anchor2, group.anchor3});
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+        AlignmentRow &row = rows[i];
+        if (etype_of(row) == "skipped_by_jump" && ref_of(row).empty() &&
+            grouped.count(static_cast<std::int32_t>(i)) == 0)
+            typed_of(row).clear();
+    }
     return rows;
 }
 
@@ -364,24 +379,38 @@ std::string group_row_signature_key(const AlignmentRow &row)
 
 namespace {
 
-// Maps every row of `from` to a row of `to` with the same signature: the k-th
-// row with a signature goes to the k-th row with it, the rest to the first;
-// -1 when `to` has no such row.
+// Maps every row of `from` to a row of `to` with the same signature: a row
+// that kept its place and words to itself, the others in order (the k-th to
+// the k-th of the rows not taken so); -1 when `to` has no such row left. A
+// row the clean-up rewrote so leaves its group even where another row still
+// holds its old words (the same passage word left out again further on):
+// that row is no row of the group, and its own mistake must be charged.
 std::vector<std::int32_t> map_rows_by_signature(const AlignmentRows &from, const AlignmentRows &to)
 {
-    std::unordered_map<std::string, std::vector<std::int32_t>> positions;
-    for (size_t i = 0; i < to.size(); ++i)
-        positions[group_row_signature_key(to[i])].push_back(static_cast<std::int32_t>(i));
-
-    std::unordered_map<std::string, size_t> used;
     std::vector<std::int32_t> mapping(from.size(), -1);
+    std::vector<bool> taken(to.size(), false);
+    for (size_t i = 0; i < from.size() && i < to.size(); ++i) {
+        if (from[i] == to[i]) {
+            mapping[i] = static_cast<std::int32_t>(i);
+            taken[i] = true;
+        }
+    }
+    std::unordered_map<std::string, std::vector<std::int32_t>> positions;
+    for (size_t i = 0; i < to.size(); ++i) {
+        if (!taken[i])
+            positions[group_row_signature_key(to[i])].push_back(static_cast<std::int32_t>(i));
+    }
+    std::unordered_map<std::string, size_t> used;
     for (size_t i = 0; i < from.size(); ++i) {
+        if (mapping[i] >= 0)
+            continue;
         const std::string key = group_row_signature_key(from[i]);
         const auto found = positions.find(key);
         if (found == positions.end())
             continue;
         size_t &next = used[key];
-        mapping[i] = next < found->second.size() ? found->second[next++] : found->second.front();
+        if (next < found->second.size())
+            mapping[i] = found->second[next++];
     }
     return mapping;
 }

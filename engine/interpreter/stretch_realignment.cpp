@@ -21,6 +21,8 @@ constexpr int kMaxMergeWords = 5; // as many passage words as the alignment join
 // diagonal allowed to a stretch that would need more (drift_allowed).
 constexpr std::size_t kMaxCells = 1024;
 constexpr std::size_t kBandDrift = 1;
+// A stretch whose whole table has no more cells is aligned whole.
+constexpr std::size_t kWholeTableCells = 4096;
 // A stretch whose table has more cells keeps its rows, as does one whose
 // passage and typed bytes multiply past kMaxBytePairs (every pair compared
 // costs the product of its byte lengths).
@@ -34,9 +36,22 @@ enum class Step : std::uint8_t { None, Pair, Swap, Merge, Split, Omit, Add };
 struct Cell
 {
     int cost = kUnreachable;
+    // Typed words on their own passage word along the path: of two paths
+    // that cost the same, the one finding more words typed right reads as
+    // the examiner does ("31 2025. Owners Owners" for "31 March 2025. Owners"
+    // is March left out and Owners added around a right 2025., not two words
+    // typed wrong).
+    std::uint32_t right = 0;
     Step step = Step::None;
     std::uint8_t merged = 0; // passage words of a merge
 };
+
+// Whether a path costing `cost` with `right` words typed right is better than
+// `cell`'s.
+bool cheaper(int cost, std::uint32_t right, const Cell &cell)
+{
+    return cost < cell.cost || (cost == cell.cost && right > cell.right);
+}
 
 int pair_cost(const std::string &reference, const std::string &typed, EvaluationLanguage language)
 {
@@ -307,7 +322,6 @@ struct Realigned
 {
     int cost = kUnreachable;
     AlignmentRows rows;
-    bool joins = false;         // a word typed as two, or words typed as one
     std::size_t unreached = 0;  // passage words after the last typed word
     std::size_t matched = 0;    // typed words on their own passage word
     bool endsOnItsWord = false; // the last typed word stands on its own passage word
@@ -363,38 +377,47 @@ Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int b
             int least = std::min({omit, add, swap});
 
             Cell best;
-            const auto consider = [&best, &least](int cost, Step step, std::uint8_t merged = 0) {
+            const auto consider = [&best, &least](int cost, std::uint32_t right, Step step,
+                                                  std::uint8_t merged = 0) {
                 least = std::min(least, cost);
-                if (cost < best.cost) {
+                if (cheaper(cost, right, best)) {
                     best.cost = cost;
+                    best.right = right;
                     best.step = step;
                     best.merged = merged;
                 }
             };
-            consider(swap, Step::Swap);
+            const auto rightAt = [&](std::size_t a, std::size_t b) { return at(a, b).right; };
+            if (swap < kUnreachable)
+                consider(swap, rightAt(i - 2, j - 2), Step::Swap);
             if (j > 0) {
                 for (std::size_t k = 2; k <= std::min<std::size_t>(i, kMaxMergeWords); ++k) {
                     const int start = from(i - k, j - 1);
-                    if (start > least || start >= best.cost || !words.merge_slips(i, k, j - 1))
+                    if (start > least || start > best.cost || !words.merge_slips(i, k, j - 1))
                         continue;
-                    consider(start + pair_cost(words.merged(i, k), typed[j - 1], language), Step::Merge,
-                             static_cast<std::uint8_t>(k));
+                    consider(start + pair_cost(words.merged(i, k), typed[j - 1], language),
+                             rightAt(i - k, j - 1), Step::Merge, static_cast<std::uint8_t>(k));
                 }
             }
             if (i > 0 && j > 1) {
                 const int start = from(i - 1, j - 2);
-                if (start <= least && start < best.cost && words.split_slips(i - 1, j - 1))
-                    consider(start + pair_cost(reference[i - 1], words.split(j - 1), language), Step::Split);
+                if (start <= least && start <= best.cost && words.split_slips(i - 1, j - 1))
+                    consider(start + pair_cost(reference[i - 1], words.split(j - 1), language),
+                             rightAt(i - 1, j - 2), Step::Split);
             }
-            consider(omit, Step::Omit);
-            consider(add, Step::Add);
-            // The pair comes first: it is taken unless another is strictly cheaper.
+            if (omit < kUnreachable)
+                consider(omit, rightAt(i - 1, j), Step::Omit);
+            if (add < kUnreachable)
+                consider(add, rightAt(i, j - 1), Step::Add);
+            // The pair comes first: it is taken unless another is better.
             if (i > 0 && j > 0) {
                 const int start = from(i - 1, j - 1);
                 if (start < kUnreachable && start <= best.cost) {
                     const int cost = start + words.pair_cost(i - 1, j - 1);
-                    if (cost <= best.cost) {
+                    const std::uint32_t right = rightAt(i - 1, j - 1) + (words.same(i - 1, j - 1) ? 1 : 0);
+                    if (!cheaper(best.cost, best.right, Cell{cost, right})) {
                         best.cost = cost;
+                        best.right = right;
                         best.step = Step::Pair;
                         best.merged = 0;
                     }
@@ -456,7 +479,6 @@ Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int b
         case Step::Merge: {
             const std::string &joined = words.merged(i, cell.merged);
             reversed.emplace_back(joined, typed[j - 1], pair_etype(joined, typed[j - 1], language));
-            result.joins = true;
             i -= cell.merged;
             --j;
             break;
@@ -464,7 +486,6 @@ Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int b
         case Step::Split: {
             const std::string &joined = words.split(j - 1);
             reversed.emplace_back(reference[i - 1], joined, pair_etype(reference[i - 1], joined, language));
-            result.joins = true;
             --i;
             j -= 2;
             break;
@@ -485,17 +506,32 @@ Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int b
     return result;
 }
 
-// Two correct rows in a row bound a stretch; a lone one may be a short word
-// the alignment matched by chance ("dh" typed in "fLFkfrdh" matched to the
-// next "dh"), or a word between two swapped ones, so it is aligned again with
-// its neighbours.
-bool bounds_stretch(const AlignmentRows &rows, std::size_t q)
+// A run of `inStep` correct rows bounds a stretch: three, as the alignment
+// itself takes three exact pairs for being back in step. A lone one may be a
+// short word matched by chance ("dh" typed in "fLFkfrdh" matched to the next
+// "dh"), or a word between two swapped ones, and two ("in the", "how much") a
+// later copy the alignment laid a run typed twice over; such rows are aligned
+// again with their neighbours.
+constexpr std::size_t kInStep = 3;
+// The last stretch goes back to two correct rows: only the typed run and the
+// words left out before it are moved, the rows before stay.
+constexpr std::size_t kLastStretchInStep = 2;
+
+bool bounds_stretch(const AlignmentRows &rows, std::size_t q, std::size_t inStep = kInStep)
 {
     const auto correct = [&rows](std::size_t r) {
         return r < rows.size() &&
                interpreter_words::row_is_correct_anchor(rows, static_cast<std::int32_t>(r));
     };
-    return correct(q) && ((q > 0 && correct(q - 1)) || correct(q + 1));
+    if (!correct(q))
+        return false;
+    std::size_t first = q;
+    while (first > 0 && q - first + 1 < inStep && correct(first - 1))
+        --first;
+    std::size_t last = q;
+    while (last - first + 1 < inStep && correct(last + 1))
+        ++last;
+    return last - first + 1 >= inStep;
 }
 
 // Whether a stretch of these words and bytes may be aligned at all.
@@ -517,11 +553,14 @@ bool fits(const std::vector<std::string> &reference, const std::vector<std::stri
 // most of its table: it is aligned within kBandDrift words of its diagonal,
 // the typist taken to carry on from where the stretch begins (a garbled run
 // up to the stop then lies on the passage words from there, the words after
-// it unreached).
+// it unreached). A small table is aligned whole whatever it costs: a few
+// words typed where the typist stopped, against the many passage words after
+// them (a run typed twice there, laid over the passage words after it).
 std::size_t drift_allowed(std::size_t referenceWords, std::size_t typedWords, int cost)
 {
     const std::size_t band = kMaxCells / (referenceWords + 1);
-    if (std::min(typedWords, static_cast<std::size_t>(cost)) < band)
+    if (std::min(typedWords, static_cast<std::size_t>(cost)) < band ||
+        (referenceWords + 1) * (typedWords + 1) <= kWholeTableCells)
         return kAnyDrift;
     return kBandDrift;
 }
@@ -578,6 +617,35 @@ Realigned stop_short_of_the_end(StretchWords &words, int cost, std::size_t drift
     return realigned;
 }
 
+// Passage words after the last typed word of `rows` [from, to).
+std::size_t words_after_last_typed(const AlignmentRows &rows, std::size_t from, std::size_t to)
+{
+    std::size_t words = 0;
+    for (std::size_t q = to; q > from && std::get<1>(rows[q - 1]).empty(); --q)
+        words += words_of(std::get<0>(rows[q - 1])).size();
+    return words;
+}
+
+// Whether the alignment of the stretch [from, to), costing `cost` as it
+// stands, reads it better where the typist stopped is not in question:
+// cheaper, or as cheap with more words typed right. The stop stays where it
+// was (the stop's own readings are chosen apart): a stretch that holds the
+// last typed word keeps as many passage words after it.
+bool reads_better_in_place(const Realigned &realigned, const AlignmentRows &rows, std::size_t from,
+                           std::size_t to, std::int32_t lastTyped, int cost)
+{
+    if (static_cast<std::int32_t>(to) > lastTyped &&
+        words_after_last_typed(realigned.rows, 0, realigned.rows.size()) !=
+            words_after_last_typed(rows, from, to))
+        return false;
+    if (realigned.cost != cost)
+        return realigned.cost < cost;
+    std::size_t typedRight = 0;
+    for (std::size_t q = from; q < to; ++q)
+        typedRight += interpreter_words::row_is_correct_anchor(rows, static_cast<std::int32_t>(q)) ? 1 : 0;
+    return realigned.matched > typedRight;
+}
+
 // Where a stretch of rows ends: the passage words it leaves unreached, and
 // whether the typist stopped in it, or it reaches the passage's end with no
 // stop known.
@@ -588,14 +656,11 @@ struct StretchEnd
     bool atPassageEnd = false;
 };
 
-// The rows [from, to) aligned again, or no rows where they read no better.
-// Only what the alignment could not do replaces its rows: the interpreter
-// knows better than a sum of rows what other patterns cost (two words
-// swapped, a word typed again later). Short of a stop, that is a join or a
-// stop just short of the passage's end, and without one nothing is aligned.
-// `withRowBefore`: the rows start with the correct row before a stretch
-// whose own alignment left the last typed word off its passage word; only a
-// stop that puts it there is of use.
+// The rows [from, to) aligned again, or no rows where they read no better
+// (reads_better_in_place, or a stop read better). `withRowBefore`: the rows
+// start with the correct row before a stretch whose own alignment left the
+// last typed word off its passage word; only a stop that puts it there is of
+// use.
 Realigned realign_stretch(const AlignmentRows &rows, std::size_t from, std::size_t to, std::int32_t lastTyped,
                           const StretchEnd &end, bool withRowBefore, EvaluationLanguage language)
 {
@@ -613,18 +678,20 @@ Realigned realign_stretch(const AlignmentRows &rows, std::size_t from, std::size
     const int band = static_cast<int>(kMaxCells / (reference.size() + 1));
     int cost = stretch_cost(rows, from, to, lastTyped, language, band);
     const std::size_t drift = drift_allowed(reference.size(), typed.size(), cost);
-    const bool joins = !withRowBefore && !end.stopped && words.any_join(drift);
-    if (!end.stopped && !joins && !end.atPassageEnd)
+    // A long run of mistakes (a garbled block, aligned within a narrow band)
+    // holds no words typed right to find: it is aligned again only where the
+    // typist stopped in it, or for a word typed as two or words as one.
+    if (drift == kBandDrift && !end.stopped && !end.atPassageEnd && !words.any_join(drift))
         return Realigned{};
     if (cost > band)
         cost = stretch_cost(rows, from, to, lastTyped, language, kUnreachable);
-    if (end.stopped || joins) {
-        // A stop as dear as the rows may still read better (stops_better).
-        Realigned realigned = align_stretch(words, end.stopped, false, end.stopped ? cost + 1 : cost, drift);
-        if ((realigned.joins && realigned.cost < cost) ||
-            (realigned.unreached > end.unreached && stops_better(realigned, cost)))
-            return realigned;
-    }
+    // A stop as dear as the rows may still read better (stops_better), and so
+    // may a reading as dear that finds more words typed right.
+    Realigned realigned = align_stretch(words, end.stopped, false, cost + 1, drift);
+    if (end.stopped && realigned.unreached > end.unreached && stops_better(realigned, cost))
+        return realigned;
+    if (!withRowBefore && reads_better_in_place(realigned, rows, from, to, lastTyped, cost))
+        return realigned;
     return end.atPassageEnd ? stop_short_of_the_end(words, cost, drift) : Realigned{};
 }
 
@@ -659,7 +726,7 @@ bool realign_last_stretch(AlignmentRows *rows, EvaluationLanguage language, bool
         --from;
     if (from == typedFrom)
         return false;
-    while (from > 0 && !bounds_stretch(*rows, from - 1))
+    while (from > 0 && !bounds_stretch(*rows, from - 1, kLastStretchInStep))
         --from;
 
     std::vector<std::string> reference;
@@ -679,40 +746,6 @@ bool realign_last_stretch(AlignmentRows *rows, EvaluationLanguage language, bool
     rows->erase(rows->begin() + static_cast<long>(from), rows->begin() + static_cast<long>(end));
     rows->insert(rows->begin() + static_cast<long>(from), realigned.rows.begin(), realigned.rows.end());
     return true;
-}
-
-// A word typed twice with a passage word left out a little later ("described
-// described as by" for "described as complete by") costs the alignment as much
-// as the words typed wrong it lays there (as|described, complete|as), and it
-// prefers those: the right count, the wrong words. Such a run, each typed
-// word one passage word late and every pair a full mistake, becomes the word
-// added, the words in place and the passage word left out at its end.
-void repair_doubled_words(AlignmentRows *rows, EvaluationLanguage language)
-{
-    const auto fullPair = [&](std::size_t q) {
-        const std::string &reference = std::get<0>((*rows)[q]);
-        const std::string &typed = std::get<1>((*rows)[q]);
-        return !reference.empty() && !typed.empty() && pair_cost(reference, typed, language) == kFull;
-    };
-    for (std::size_t i = 1; i < rows->size(); ++i) {
-        const std::string doubled = std::get<1>((*rows)[i]);
-        if (!interpreter_words::row_is_correct_anchor(*rows, static_cast<std::int32_t>(i - 1)) ||
-            std::get<1>((*rows)[i - 1]) != doubled || !fullPair(i))
-            continue;
-        std::size_t last = i;
-        while (last + 1 < rows->size() && fullPair(last + 1) &&
-               std::get<1>((*rows)[last + 1]) == std::get<0>((*rows)[last]))
-            ++last;
-        if (last == i)
-            continue;
-        AlignmentRows repaired{{std::string(), doubled, "addition_error"}};
-        for (std::size_t q = i; q < last; ++q)
-            repaired.emplace_back(std::get<0>((*rows)[q]), std::get<1>((*rows)[q + 1]), "correct");
-        repaired.emplace_back(std::get<0>((*rows)[last]), std::string(), "omission_error");
-        rows->erase(rows->begin() + static_cast<long>(i), rows->begin() + static_cast<long>(last) + 1);
-        rows->insert(rows->begin() + static_cast<long>(i), repaired.begin(), repaired.end());
-        i += repaired.size() - 1;
-    }
 }
 
 } // namespace
@@ -771,7 +804,6 @@ AlignmentRows realign_word_stretches(const AlignmentRows &rows, EvaluationLangua
         r = to;
     }
 
-    repair_doubled_words(&out, language);
     while (realign_last_stretch(&out, language, passageContinues)) {
     }
 

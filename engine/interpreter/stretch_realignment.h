@@ -11,19 +11,24 @@
 // "rivers", "all weather" for "all-weather"), so such a word is spread over
 // its neighbours.
 //
-// Each stretch of rows between two runs of correct rows (the last one running
-// to the end of the rows; a lone correct row may be a short word matched by
-// chance and is aligned again) is aligned again by what the examiner charges:
-// a word left out, added or typed wrong costs a full mistake, a pair the
-// scoring policy grades as a half costs a half, two neighbours typed in
-// swapped order a half, one passage word typed as two or several
-// typed as one costs what the policy grades the joined pair when only a space
-// (or a hyphen for it) was slipped, and when the typist stopped before the
-// end the passage words after the last typed word cost nothing. A stretch
-// takes the new rows only when they are strictly cheaper and need one of
-// these two steps the alignment lacks; any other pattern (two words swapped,
-// a word typed again later) stays for the interpreter, which knows better
-// than a sum of rows what it costs.
+// Each stretch of rows between two runs of three correct rows (the last one
+// running to the end of the rows; a lone correct row may be a short word
+// matched by chance, and two short ones, "in the", a later copy of words the
+// typist typed twice) is aligned again by what the examiner charges: a word
+// left out, added or typed wrong costs a full mistake, a pair the scoring
+// policy grades as a half costs a half, two neighbours typed in swapped
+// order a half, one passage word typed as two or several typed as one costs
+// what the policy grades the joined pair when only a space (or a hyphen for
+// it) was slipped, and when the typist stopped before the end the passage
+// words after the last typed word cost nothing. Of two alignments that cost
+// the same, the one that finds more words typed right is the examiner's:
+// "31 2025. Owners Owners" for "31 March 2025. Owners" is March left out and
+// Owners added around a right 2025., not two words typed wrong, and a run of
+// words typed twice is as many words added. Where the typist stopped is read
+// apart (below); otherwise a stretch takes the new rows when they cost less,
+// or as much with more words typed right. Any other reading (a word typed
+// again later) stays for the interpreter, which knows better than a sum of
+// rows what it costs.
 //
 // Of two readings of the stop that cost the same, the one where the last
 // typed word stands on its own passage word wins (the stop's stretch is
@@ -33,10 +38,6 @@
 // reach the passage's end may so read a stop short of it, but only where the
 // words added make that stop no cheaper than keeping every typed word on a
 // passage word, or clearly cheaper (by more than two full mistakes).
-//
-// A word typed twice with a passage word left out a little later, which
-// the alignment shows as words typed wrong at the same cost, becomes the
-// word added and the word left out.
 //
 // Then the last typed words, with the passage words left out before them
 // (back to two correct rows), are aligned again with the end open: a typist

@@ -69,11 +69,12 @@ struct TailAddition
 
 // Pairs each omission row, in ascending order, with a nearby addition row
 // after the last one used (pairs never cross): the same word first, else the
-// closest resemblance.
-std::vector<std::pair<std::int32_t, std::int32_t>> pair_tail_rows(const AlignmentRows &rows,
-                                                                  const std::vector<std::int32_t> &omissions,
-                                                                  std::vector<TailAddition> &additions,
-                                                                  EvaluationLanguage language)
+// closest resemblance. Across a word typed right only the word typed again
+// pairs (is_retry_of, or its beginning as the last typed word: the stop cut
+// it); any other is a word added, a mistake of its own.
+std::vector<std::pair<std::int32_t, std::int32_t>>
+pair_tail_rows(const AlignmentRows &rows, const std::vector<std::int32_t> &omissions,
+               std::vector<TailAddition> &additions, std::int32_t lastTyped, EvaluationLanguage language)
 {
     std::vector<std::pair<std::int32_t, std::int32_t>> pairs;
     std::size_t first_free = 0;
@@ -95,8 +96,13 @@ std::vector<std::pair<std::int32_t, std::int32_t>> pair_tail_rows(const Alignmen
                 if (!is_candidate(additions[c]) || additions[c].repeated)
                     continue;
                 const std::string &typed = row_typed(row_at(rows, additions[c].row));
+                const bool unfinished = is_strict_incomplete_prefix(typed, reference, language);
+                if (word_typed_right_between(rows, o, additions[c].row) &&
+                    !is_retry_of(reference, typed, language) &&
+                    !(unfinished && additions[c].row == lastTyped))
+                    continue;
                 const double score = tail_bind_fuzzy_score(reference, typed, language);
-                if (!is_strict_incomplete_prefix(typed, reference, language) && score < kMinimumFuzzyScore)
+                if (!unfinished && score < kMinimumFuzzyScore)
                     continue;
                 if (score > best_score) {
                     best_score = score;
@@ -173,7 +179,7 @@ void reconcile_local_tail_add_omit_pairs(AlignmentRows &rows, OwnedRows *owned, 
         return;
 
     const std::vector<std::pair<std::int32_t, std::int32_t>> pairs =
-        pair_tail_rows(rows, omissions, additions, language);
+        pair_tail_rows(rows, omissions, additions, b, language);
     if (pairs.empty())
         return;
     for (const auto &pair : pairs) {

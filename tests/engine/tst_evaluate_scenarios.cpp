@@ -121,27 +121,22 @@ private slots:
         QTest::newRow("swap with a misspelling")
             << QByteArray("alpha bravo charlie delta echo foxtrot")
             << QByteArray("alpha charlee bravo delta echo foxtrot")
-            << QStringList{"alpha|alpha|correct",
-                           "bravo|charlee|substitution_error",
-                           "charlie|bravo|substitution_error",
-                           "delta|delta|correct",
-                           "echo|echo|correct",
+            << QStringList{"alpha|alpha|correct",     "|charlee|addition_error", "bravo|bravo|correct",
+                           "charlie||omission_error", "delta|delta|correct",     "echo|echo|correct",
                            "foxtrot|foxtrot|correct"}
-            << QStringList{"7 w=0.5 rows=[1,2] anchors=(-1,2,1) L1"}
-            << Figures{0, 5, 0, 0, 2, 0, 0, 0, 38, 6.6, 86.84, 6, 4, 2, 5};
+            << QStringList{"7 w=0.5 rows=[1,2,3] anchors=(-1,3,1) L1"}
+            << Figures{0, 5, 0, 0, 2, 0, 0, 0, 38, 6.6, 86.84, 6, 4, 2, 6};
 
-        // "fro over over" for "for over": Level-2B splits the weak for/over
-        // row and binds for to fro; the over typed on that row is extra
-        // typing and takes the row fro leaves, so no typed word vanishes:
-        // one half spelling error and one full addition.
+        // "fro over over" for "for over": fro is for with a slip, typed
+        // right before over, and over typed twice: one half spelling error
+        // and one full addition, no typed word lost.
         QTest::newRow("retry over a split row")
             << QByteArray("the quick brown for over paper is good")
             << QByteArray("the quick brown fro over over paper is good")
-            << QStringList{"the|the|correct",      "quick|quick|correct",    "brown|brown|correct",
-                           "|over|addition_error", "for|fro|spelling_error", "over|over|correct",
-                           "paper|paper|correct",  "is|is|correct",          "good|good|correct"}
-            << QStringList{"6 w=1 rows=[4,3] anchors=(-1,4,3) L25"}
-            << Figures{5, 2.5, 0, 0, 1, 0, 0, 1, 43, 7.1, 82.56, 9, 7, 2, 8};
+            << QStringList{"the|the|correct",        "quick|quick|correct",  "brown|brown|correct",
+                           "for|fro|spelling_error", "|over|addition_error", "over|over|correct",
+                           "paper|paper|correct",    "is|is|correct",        "good|good|correct"}
+            << QStringList() << Figures{5, 2.5, 0, 0, 1, 0, 0, 1, 43, 7.1, 82.56, 9, 7, 2, 8};
 
         // "lie" typed after the merged "meantyou": the alignment lays "lie"
         // on the "you" row, which holds a reference word of its own, and a
@@ -222,14 +217,14 @@ private slots:
             << Figures{5, 0, 0, 0, 0, 1, 0, 0, 20, 3, 75, 5, 4, 1, 4};
 
         // Swapped words at the end, one misspelt: "fox" is typed where it
-        // belongs, "quick" typed after its neighbour is one transposition (a
+        // belongs, "brwon" typed before its neighbour is one transposition (a
         // half), and brwon (one swap of letters) a half spelling error. Every
         // typed word shows once, where it was typed.
         QTest::newRow("swap with a misspelling at the end")
             << QByteArray("the quick brown fox") << QByteArray("the brwon quick fox")
-            << QStringList{"the|the|correct", "quick||omission_error", "brown|brwon|substitution_error",
-                           "|quick|addition_error", "fox|fox|correct"}
-            << QStringList{"7 w=0.5 rows=[1,3] anchors=(-1,-1,-1) L1"}
+            << QStringList{"the|the|correct", "|brwon|addition_error", "quick|quick|correct",
+                           "brown||omission_error", "fox|fox|correct"}
+            << QStringList{"7 w=0.5 rows=[1,2,3] anchors=(-1,3,1) L1"}
             << Figures{0, 5, 0, 0, 2, 0, 0, 0, 19, 2.8, 73.68, 4, 2, 2, 4};
 
         // The same swap one word before the end of a longer passage: one
@@ -237,13 +232,20 @@ private slots:
         QTest::newRow("swap one word before the end")
             << QByteArray("the quick brown fox jumps over the lazy dog and the cat")
             << QByteArray("the quick brown fox jumps over the lazy dog the and cat")
-            << QStringList{"the|the|correct",     "quick|quick|correct", "brown|brown|correct",
-                           "fox|fox|correct",     "jumps|jumps|correct", "over|over|correct",
-                           "the|the|correct",     "lazy|lazy|correct",   "dog|dog|correct",
-                           "and||omission_error", "the|the|correct",     "|and|addition_error",
+            << QStringList{"the|the|correct",
+                           "quick|quick|correct",
+                           "brown|brown|correct",
+                           "fox|fox|correct",
+                           "jumps|jumps|correct",
+                           "over|over|correct",
+                           "the|the|correct",
+                           "lazy|lazy|correct",
+                           "dog|dog|correct",
+                           "and|the|substitution_error",
+                           "the|and|substitution_error",
                            "cat|cat|correct"}
-            << QStringList{"7 w=0.5 rows=[9,11] anchors=(-1,-1,-1) L1"}
-            << Figures{0, 2.5, 0, 0, 1, 0, 0, 0, 55, 10.5, 95.45, 12, 11, 1, 12};
+            << QStringList{"7 w=0.5 rows=[9,10] anchors=(-1,-1,-1) L1"}
+            << Figures{0, 2.5, 0, 0, 1, 0, 0, 0, 55, 10.5, 95.45, 12, 11, 1, 11};
 
         // A missing space is a half spacing error, not an alignment shift.
         QTest::newRow("missing space")

@@ -2,121 +2,28 @@
 // typed without a mistake, costs nothing on the fair path, and the same
 // prefix with one slip just before the stop costs that one slip, however
 // often its last words stand again later in the passage.
-#include "engine/records/alignment_row_map.h"
 #include "engine/scoring/scoring_policy.h"
-#include "engine/text/evaluation_language.h"
-#include "engine/text/evaluation_text.h"
-#include "engine/text/typing_token_utils.h"
-#include "engine/typing_engine_ui.h"
-#include "foundation/exercise_catalog.h"
 
-#include "scoring_truth/shown_charge.h"
+#include "scoring_truth/shipped_passages.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QtTest>
 
-#include <cctype>
 #include <string>
 #include <vector>
-
-namespace {
-
-struct Passage
-{
-    QString id;
-    EvaluationLanguage language;
-    std::vector<std::string> words;
-};
-
-using Charge = MistakeCount;
-
-// What an evaluation charges, and how its rows read it: each row charged
-// with a mistake as "etype typed-word", and the mistakes the rows show.
-struct Reading
-{
-    Charge charge;
-    QStringList mistakes;
-    Charge shown;
-};
-
-std::string join(const std::vector<std::string> &words, std::size_t count)
-{
-    std::string text;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0)
-            text.push_back(' ');
-        text += words[i];
-    }
-    return text;
-}
-
-Reading fair_reading(const std::string &reference, const std::string &typed, EvaluationLanguage language)
-{
-    const TypingEvaluationResult result = TypingEngineUI::evaluate(reference, typed, 1.0, language);
-    Reading reading;
-    reading.charge = charged_mistakes(result);
-    reading.shown = shown_mistakes(result, typed);
-    for (const QVariant &row : result.rows) {
-        const QVariantMap map = row.toMap();
-        const QString etype = map.value(kRowMapChargedErrorType).toString();
-        if (etype != QLatin1String("correct") && etype != QLatin1String("unreached"))
-            reading.mistakes << etype + QLatin1Char(' ') + map.value(kRowMapChargedTypedWord).toString();
-    }
-    return reading;
-}
-
-// The word with a letter near its middle typed twice, a one-letter slip the
-// policy mostly grades as a half. Empty for a word without an ASCII letter or
-// digit.
-std::string doubled_letter(const std::string &word)
-{
-    for (std::size_t offset = 0; offset < word.size(); ++offset) {
-        for (const std::size_t at : {word.size() / 2 + offset, word.size() / 2 - offset}) {
-            if (at < word.size() && std::isalnum(static_cast<unsigned char>(word[at]))) {
-                std::string slipped = word;
-                slipped.insert(at, 1, word[at]);
-                return slipped;
-            }
-        }
-    }
-    return {};
-}
-
-// Every `stride`-th prefix (every one with KL_PREFIX_STRIDE=1, which takes a
-// few minutes).
-std::size_t stride()
-{
-    bool ok = false;
-    const int given = qEnvironmentVariableIntValue("KL_PREFIX_STRIDE", &ok);
-    return ok && given > 0 ? static_cast<std::size_t>(given) : 9;
-}
-
-} // namespace
 
 class TestStoppingAnywhere : public QObject
 {
     Q_OBJECT
 
-    std::vector<Passage> m_passages;
+    std::vector<ShippedPassage> m_passages;
 
 private slots:
     void initTestCase()
     {
         qputenv("KL_FAIR_SCORING", "on");
-        ExerciseCatalog catalog;
-        const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath("exercises");
-        QVERIFY2(catalog.load(folder, QString()), qPrintable(catalog.lastError));
-        for (const QString &language : {QStringLiteral("english"), QStringLiteral("hindi")}) {
-            for (const ExerciseMeta &meta : catalog.entriesForLanguage(language)) {
-                const std::optional<QString> body = catalog.loadContent(meta.id);
-                QVERIFY2(body, qPrintable(catalog.lastError));
-                m_passages.push_back(
-                    {meta.id, evaluation_language_for(language),
-                     typing_words_split_utf8(prepare_text_for_evaluation_utf8(
-                         *body, typing_text_policy_for_language(language), EvaluationTextRole::Passage))});
-            }
-        }
+        QString error;
+        m_passages = load_shipped_passages(&error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(m_passages.size(), std::size_t{24});
     }
     void cleanupTestCase() { qunsetenv("KL_FAIR_SCORING"); }
@@ -138,19 +45,19 @@ private slots:
                                         "two words before the last swapped", "last word typed twice"};
         int tried[KindCount] = {};
         int wrong[KindCount] = {};
-        // Stops whose rows do not show what is charged.
-        int shownWrong = 0;
         // Stops where the word typed twice reads as well as a one-letter slip
         // of the next passage word ("and and" for "and any"): a half.
         int readAsSlip = 0;
+        // Stops whose rows do not show what is charged.
+        int shownWrong = 0;
         QStringList failures;
-        const std::size_t step = stride();
-        for (const Passage &passage : m_passages) {
-            const std::string reference = join(passage.words, passage.words.size());
+        const std::size_t step = sweep_stride("KL_PREFIX_STRIDE", 9);
+        for (const ShippedPassage &passage : m_passages) {
+            const std::string reference = join_words(passage.words, 0, passage.words.size());
             for (std::size_t k = 1 + (passage.words.size() % step); k <= passage.words.size(); k += step) {
                 for (int kind = Flawless; kind < KindCount; ++kind) {
                     std::vector<std::string> typed(passage.words.begin(), passage.words.begin() + k);
-                    Charge expected;
+                    FairCharge expected;
                     QStringList expectedMistakes; // checked where given
                     if (kind == LastWordSlipped) {
                         typed.back() = doubled_letter(typed.back());
@@ -194,9 +101,9 @@ private slots:
                             << QStringLiteral("addition_error ") + QString::fromStdString(typed.back());
                     }
                     ++tried[kind];
-                    const Reading reading =
-                        fair_reading(reference, join(typed, typed.size()), passage.language);
-                    const Charge &charge = reading.charge;
+                    const FairReading reading =
+                        fair_reading(reference, join_words(typed, 0, typed.size()), passage.language);
+                    const FairCharge &charge = reading.charge;
                     if (reading.shown != charge) {
                         ++shownWrong;
                         failures << QStringLiteral("%1 %2 after %3 words: rows show %4 full, %5 half; "
@@ -224,7 +131,7 @@ private slots:
                     failures << QStringLiteral("%1 %2 after %3 words (\"...%4\"): %5 full, %6 half (%7)")
                                     .arg(passage.id, names[kind])
                                     .arg(k)
-                                    .arg(QString::fromStdString(join(ending, ending.size())))
+                                    .arg(QString::fromStdString(join_words(ending, 0, ending.size())))
                                     .arg(charge.full)
                                     .arg(charge.half)
                                     .arg(reading.mistakes.join(QLatin1String(", ")));

@@ -153,8 +153,8 @@ private slots:
         QCOMPARE(metric(plain, "Net_WPM"), 6.0);
 
         QCOMPARE(fair.rows.size(), plain.rows.size());
-        QCOMPARE(fair.rows.at(9).toMap().value(kRowMapTypedWord).toString(), QString("and"));
-        QCOMPARE(fair.rows.at(9).toMap().value(kRowMapErrorType).toString(), QString("addition_error"));
+        QCOMPARE(fair.rows.at(8).toMap().value(kRowMapTypedWord).toString(), QString("and"));
+        QCOMPARE(fair.rows.at(8).toMap().value(kRowMapErrorType).toString(), QString("addition_error"));
         const QVariantMap far = fair.rows.at(11).toMap();
         QCOMPARE(far.value(kRowMapReferenceWord).toString(), QString("far"));
         QCOMPARE(far.value(kRowMapErrorType).toString(), QString("omission_error"));

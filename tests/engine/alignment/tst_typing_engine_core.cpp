@@ -53,6 +53,17 @@ private slots:
         QTest::newRow("added word") << QByteArray("we go home now") << QByteArray("we go back home now ")
                                     << QStringList{"we|we|correct", "go|go|correct", "|back|addition",
                                                    "home|home|correct", "now|now|correct"};
+        // One wrong word typed for two: "village" typed "zebra" and
+        // "panchayats" left out costs as much as the other way round. On
+        // equal cost the diagonal wins, so the earlier word is the one left
+        // out.
+        QTest::newRow("equal cost, the diagonal wins")
+            << QByteArray("to organise village panchayats and to give")
+            << QByteArray("to organise zebra and to give ")
+            << QStringList{"to|to|correct",     "organise|organise|correct",
+                           "village||omission", "panchayats|zebra|substitution",
+                           "and|and|correct",   "to|to|correct",
+                           "give|give|correct"};
         // The last word is still being typed: it pairs with the word after the
         // furthest consumed one and every later word follows as an omission.
         QTest::newRow("pending word") << QByteArray("we go to the market") << QByteArray("we go to")

@@ -35,9 +35,11 @@ private slots:
     void init() { clear_feature_flag_variables(); }
     void cleanupTestCase() { clear_feature_flag_variables(); }
 
-    // Two neighbouring weak substitutions whose words the typist swapped are
-    // each exploded and bound crosswise; the rows must keep the reference
-    // words in reference order and the typed words in typing order.
+    // Two neighbouring words the typist swapped, one misspelt: whether the
+    // re-alignment reads them as a word added and one left out or Level-2B
+    // binds the weak substitutions crosswise, the rows must keep the
+    // reference words in reference order and the typed words in typing order,
+    // every row holding a word.
     void swappedWeakWordsKeepBothColumnsInOrder_data()
     {
         QTest::addColumn<QByteArray>("reference");
@@ -68,7 +70,11 @@ private slots:
             reference.toStdString(), typed.toStdString(), 1.0, EvaluationLanguage::English);
         QCOMPARE(column(result, kRowMapReferenceWord), words(reference.constData()));
         QCOMPARE(column(result, kRowMapTypedWord), words(typed.constData()));
-        QCOMPARE(result.rows.size(), words(reference.constData()).size());
+        for (const QVariant &row : result.rows) {
+            const QVariantMap map = row.toMap();
+            QVERIFY(!map.value(kRowMapReferenceWord).toString().isEmpty() ||
+                    !map.value(kRowMapTypedWord).toString().isEmpty());
+        }
     }
 
     // The semantic scoring comparison and the Level-2B log only write

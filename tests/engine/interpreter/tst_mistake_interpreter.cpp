@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 class TestMistakeInterpreter : public QObject
 {
     Q_OBJECT
@@ -73,6 +75,20 @@ private slots:
         QCOMPARE(describeGroups(MistakeInterpreter::analyze(rows, hindi ? EvaluationLanguage::Hindi
                                                                         : EvaluationLanguage::English)),
                  QStringList{group});
+    }
+
+    // A retry whose two rows each hold a passage word of their own ("R. Das,
+    // Das," for "C. R. Das,": R. typed on the C. row, Das, on the R. row) is
+    // never bound free: those rows' own mistakes would go uncharged.
+    void retryOnWordsOfTheirOwnIsNotFree()
+    {
+        const AlignmentRows rows = {ok("and"), R("C.", "R.", "spelling_error"),
+                                    R("R.", "Das,", "substitution_error"), ok("Das,"), ok("gave")};
+        const QStringList groups =
+            describeGroups(MistakeInterpreter::analyze(rows, EvaluationLanguage::English));
+        QVERIFY2(std::none_of(groups.begin(), groups.end(),
+                              [](const QString &group) { return group.startsWith(QLatin1String("2 w=0")); }),
+                 qPrintable(groups.join(QLatin1String("; "))));
     }
 
     // Two weak substitutions whose words the typist swapped: Level-2B binds

@@ -1,4 +1,5 @@
 #include "engine/interpreter/presentation_cleanup.h"
+#include "engine/interpreter/tail_reconciliation.h"
 #include "engine/scoring/scoring_policy.h"
 
 #include <QtTest>
@@ -166,14 +167,61 @@ private slots:
         group.level = 2;
         group.tail = true;
         const LogicalMistakeGroups remapped = remap_groups_to_alignment_rows(oldRows, newRows, {group});
+        // Rows 1 and 2 kept their place; row 0 was rewritten and leaves the
+        // group, though rows of its old words remain.
         QCOMPARE(remapped.at(0).rows, (std::vector<std::int32_t>{1, 2}));
-        QCOMPARE(remapped.at(0).anchor1, 1);
-        QCOMPARE(remapped.at(0).anchor2, 1); // the third identical row maps to the first position again
+        QCOMPARE(remapped.at(0).anchor1, -1);
+        QCOMPARE(remapped.at(0).anchor2, 2);
         QCOMPARE(remapped.at(0).anchor3, -1);
         QCOMPARE(remapped.at(0).weight, 0.5);
         QCOMPARE(remapped.at(0).level, 2);
         QVERIFY(remapped.at(0).tail);
         QCOMPARE(group_row_signature_key(same), std::string("a\nb\nsubstitution_error"));
+    }
+
+    // A row the clean-up rewrote leaves its group, even where another row
+    // further on still holds its old words (the same passage word left out
+    // again): that row is no row of the group, and its own mistake is
+    // charged.
+    // The tail reconciliation moved "their" typed late onto its passage word
+    // and left the row it was typed on skipped: the word shows once, on the
+    // passage word.
+    void movedWordShowsOnce()
+    {
+        AlignmentRows rows{{"a", "a", "correct"},
+                           {"their", "", "omission_error"},
+                           {"b", "b", "correct"},
+                           {"c", "c", "correct"},
+                           {"", "their", "addition_error"}};
+        OwnedRows owned;
+        reconcile_local_tail_add_omit_pairs(rows, &owned, EvaluationLanguage::English);
+        QCOMPARE(
+            describe(presentation_cleanup_alignment(rows, {}, EvaluationLanguage::English)),
+            QString("a/a/correct | their/their/correct | b/b/correct | c/c/correct | //skipped_by_jump"));
+    }
+
+    void remapLeavesOtherRowsOfTheSameWords()
+    {
+        const AlignmentRows rows{{"organise", "organise", "correct"},
+                                 {"village", "", "omission_error"},
+                                 {"panchayats", "zebra", "substitution_error"},
+                                 {"and", "and", "correct"},
+                                 {"village", "", "omission_error"},
+                                 {"council", "council", "correct"}};
+        const LogicalMistakeGroups groups{makeGroup(MistakeGroupType::Retry, {1, 2}, -1, 1, 2)};
+        const AlignmentRows cleaned =
+            presentation_cleanup_alignment(rows, groups, EvaluationLanguage::English);
+        QCOMPARE(describe(cleaned),
+                 QString("organise/organise/correct | village/zebra/substitution_error | "
+                         "panchayats//skipped_by_jump | and/and/correct | village//omission_error | "
+                         "council/council/correct"));
+        const LogicalMistakeGroups remapped = remap_groups_to_alignment_rows(rows, cleaned, groups, &cleaned);
+        QVERIFY(remapped.at(0).rows.empty());
+        QCOMPARE(remapped.at(0).anchor2, -1);
+        // village/zebra, panchayats skipped, the later village left out.
+        QCOMPARE(ScoringPolicy::compute_errors(cleaned, remapped, EvaluationLanguage::English)
+                     .at("full_error_keystrokes"),
+                 15.0);
     }
 
     // The clean-up hands a jumped tail's pair to its anchor2 row; the anchor

@@ -1,6 +1,7 @@
-// The fair path's re-alignment of the stretches between correct rows: what
-// the word alignment cannot do (a stop before the end, a word typed as two)
-// replaces its rows; everything else stays for the interpreter.
+// The fair path's re-alignment of the stretches between runs of correct rows:
+// what the word alignment cannot do (a stop before the end, a word typed as
+// two) and a reading the examiner charges less, or as much with more words
+// typed right, replace its rows; everything else stays for the interpreter.
 #include "engine/interpreter/stretch_realignment.h"
 
 #include "interpreter_test_rows.h"
@@ -68,16 +69,21 @@ private slots:
                                                                  "rivers|riv ers|spacing_error",
                                                                  "c|c|correct",
                                                                  "d|d|correct"};
-        // Typed to the end: no passage word is left unreached, and the swap is
-        // the interpreter's to find (one half), not a stop before "week.".
+        // Typed to the end: no passage word is left unreached, not a stop
+        // before "week."; the words crossed cost less than a word left out,
+        // a slip and a word added, and the interpreter finds the swap there
+        // (one half).
         QTest::newRow("swap at the end, typed to the end")
             << AlignmentRows{ok("again"), omit("next"), R("week.", "week", "spelling_error"), add("next.")}
-            << QStringList();
-        // An extra word and a missing one: the interpreter re-pairs them.
+            << QStringList{"again|again|correct", "next|week|substitution_error",
+                           "week.|next.|substitution_error"};
+        // "and and runs away" for "and runs far away": a word added and one
+        // left out, the words between typed right.
         QTest::newRow("extra and missing word")
             << AlignmentRows{ok("and"), R("runs", "and", "substitution_error"), omit("far"),
                              R("away", "runs", "substitution_error"), add("away")}
-            << QStringList();
+            << QStringList{"|and|addition_error", "and|and|correct", "runs|runs|correct",
+                           "far||omission_error", "away|away|correct"};
         // "described described as by" for "described as complete by": a word
         // typed twice and the next-but-one left out, not two words typed wrong.
         QTest::newRow("doubled word beside a word left out")
@@ -87,8 +93,8 @@ private slots:
                              R("complete", "as", "substitution_error"),
                              ok("by"),
                              ok("the")}
-            << QStringList{"was|was|correct", "described|described|correct", "|described|addition_error",
-                           "as|as|correct",   "complete||omission_error",    "by|by|correct",
+            << QStringList{"was|was|correct", "|described|addition_error", "described|described|correct",
+                           "as|as|correct",   "complete||omission_error",  "by|by|correct",
                            "the|the|correct"};
         QTest::newRow("doubled word, two passage words shifted")
             << AlignmentRows{ok("plan"),
@@ -97,9 +103,24 @@ private slots:
                              R("approved", "finally", "substitution_error"),
                              ok("by"),
                              ok("the")}
-            << QStringList{"plan|plan|correct",       "|plan|addition_error",     "was|was|correct",
+            << QStringList{"|plan|addition_error",    "plan|plan|correct",        "was|was|correct",
                            "finally|finally|correct", "approved||omission_error", "by|by|correct",
                            "the|the|correct"};
+        // "31 2025. Owners Owners" for "31 March 2025. Owners": two words typed
+        // wrong cost as much as a word left out and one added, but the
+        // examiner sees 2025. typed right between them.
+        QTest::newRow("word left out, a word typed right, a word typed twice")
+            << AlignmentRows{ok("submitted"),
+                             ok("by"),
+                             ok("31"),
+                             R("March", "2025.", "substitution_error"),
+                             R("2025.", "Owners", "substitution_error"),
+                             ok("Owners"),
+                             ok("who"),
+                             ok("fail")}
+            << QStringList{"submitted|submitted|correct", "by|by|correct",       "31|31|correct",
+                           "March||omission_error",       "2025.|2025.|correct", "|Owners|addition_error",
+                           "Owners|Owners|correct",       "who|who|correct",     "fail|fail|correct"};
         // A doubled word typed for a near word is a slip of that word: a half,
         // cheaper than a word added and one left out.
         QTest::newRow("doubled word that is a slip of the next")
@@ -256,6 +277,39 @@ private slots:
         for (int i = garbled; i < passageWord; ++i)
             after << QStringLiteral("word%1||unreached").arg(i);
         QCOMPARE(describeRows(realign_word_stretches(rows, EvaluationLanguage::English)), after);
+    }
+
+    // "...district hospital to" typed twice and stopped a few words on: the
+    // alignment laid the second copy over the passage words after it, where
+    // "a" and "in a" matched by chance. Two short correct rows are no bound:
+    // the eight words are added, the rest typed right up to the stop.
+    void runTypedTwiceBeforeAStop()
+    {
+        const AlignmentRows rows{ok("district"),
+                                 ok("hospital"),
+                                 ok("to"),
+                                 R("advise", "allow", "substitution_error"),
+                                 ok("a"),
+                                 R("patient", "doctor", "substitution_error"),
+                                 ok("in"),
+                                 ok("a"),
+                                 R("distant", "district", "substitution_error"),
+                                 R("village.", "hospital", "substitution_error"),
+                                 add("to"),
+                                 R("Serious", "advise", "substitution_error"),
+                                 add("a"),
+                                 R("problems", "patient", "substitution_error"),
+                                 R("remain.", "in", "substitution_error"),
+                                 add("a"),
+                                 add("distant")};
+        QStringList after{"district|district|correct", "hospital|hospital|correct", "to|to|correct"};
+        for (const char *word : {"allow", "a", "doctor", "in", "a", "district", "hospital", "to"})
+            after << QStringLiteral("|%1|addition_error").arg(word);
+        for (const char *word : {"advise", "a", "patient", "in", "a", "distant"})
+            after << QStringLiteral("%1|%1|correct").arg(word);
+        for (const char *word : {"village.", "Serious", "problems", "remain."})
+            after << QStringLiteral("%1||unreached").arg(word);
+        QCOMPARE(describeRows(realign_word_stretches(rows, EvaluationLanguage::English, true)), after);
     }
 
     // The window the alignment works in cut the passage right after the

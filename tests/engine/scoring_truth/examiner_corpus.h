@@ -159,8 +159,11 @@ inline const ExaminerCase kExaminerCorpus[] = {
      "The committee will meet again waek next.", 0, 2},
     {"kruti swapped words, first word misspelt", "lHkh ds fy, ;g fu;e ,d leku gSA",
      "lHkh ds ;x fy, fu;e ,d leku gSA", 0, 2, true},
+    // A word added before "far", typed right, and "more" left out: two
+    // mistakes around a word typed right (once read as a swap with a word
+    // replaced, one mistake).
     {"swapped words, one replaced", "The new rules give far more power to the states.",
-     "The new rules give zebra far power to the states.", 1, 0},
+     "The new rules give zebra far power to the states.", 2, 0},
     // Hindi is judged by the letters it reads as: a slip of one Devanagari
     // letter is a half mistake however many keys the letter takes in Kruti
     // Dev, and the same letters typed in other keys are no mistake.
@@ -224,12 +227,11 @@ inline const ExaminerCase kExaminerCorpus[] = {
     {"doubled second word, stopped",
      "Over the last two decades, the way in which citizens deal with the Government has changed.",
      "Over the the", 1, 0},
-    {"kruti doubled word at the stop",
-     "ljdkj us bl ;kstuk ds fy, /ku fn;k vkSj ;kstuk ds dke dh leh{kk dh", "ljdkj us bl ;kstuk ds ds", 1, 0,
-     true},
+    {"kruti doubled word at the stop", "ljdkj us bl ;kstuk ds fy, /ku fn;k vkSj ;kstuk ds dke dh leh{kk dh",
+     "ljdkj us bl ;kstuk ds ds", 1, 0, true},
     {"kruti doubled word at the stop, its copy further on",
-     "ljdkj us bl ;kstuk ds fy, /ku fn;k vkSj ;kstuk ds dke dh leh{kk dh", "ljdkj us bl ;kstuk ;kstuk", 1,
-     0, true},
+     "ljdkj us bl ;kstuk ds fy, /ku fn;k vkSj ;kstuk ds dke dh leh{kk dh", "ljdkj us bl ;kstuk ;kstuk", 1, 0,
+     true},
     {"unicode doubled word at the stop", "सरकार ने इस योजना के लिए धन दिया और योजना के काम की समीक्षा की",
      "सरकार ने इस योजना के के", 1, 0, true},
     // One wrong Kruti Dev key is a half mistake, however many letters it
@@ -249,4 +251,103 @@ inline const ExaminerCase kExaminerCorpus[] = {
     {"unicode one letter under the reph", "पुलिस ने इस मामले में तुरंत कार्रवाई की",
      "पुलिस ने इस मामले में तुरंत कार्सवाई की", 0, 1, true},
     {"kruti matra slip, the last word", "ge ?kj tk jgs gS", "ge ?kj tk jgs gs", 0, 1, true},
+    // Two slips with words typed right between them: each charged as alone.
+    {"word left out, a word typed twice two words on",
+     "more than in the fifty years before. A farmer who once travelled to the district headquarters",
+     "more than in the years before. A farmer farmer who once travelled to the district headquarters", 2, 0},
+    {"word left out, the next but one typed twice",
+     "The report shall be submitted by 31 March 2025. Owners who fail to do so will pay a fine.",
+     "The report shall be submitted by 31 2025. Owners Owners who fail to do so will pay a fine.", 2, 0},
+    {"word left out, a word typed twice two words on, stopped",
+     "more than in the fifty years before. A farmer who once travelled to the district headquarters",
+     "more than in the years before. A farmer farmer who once", 2, 0},
+    {"word left out, an extra word two words on",
+     "Public servants must act with honesty and care in every case.",
+     "Public servants must act honesty and zebra care in every case.", 2, 0},
+    {"word typed twice, a word left out three words on",
+     "Applications for caste certificates, income certificates, pensions and scholarships are filed online.",
+     "Applications for for caste certificates, certificates, pensions and scholarships are filed online.", 2,
+     0},
+    {"words swapped, a slip three words on",
+     "The new rules give far more power to the states and the people.",
+     "The new rules give more far power to the sttes and the people.", 0, 2},
+    {"words swapped, an extra word two words on",
+     "The new rules give far more power to the states and the people.",
+     "The new rules give more far power to zebra the states and the people.", 1, 1},
+    {"kruti word left out, a word typed twice four words on",
+     "rc Hkkjr ,d laizHkq yksdrkaf=d x.kjkT; cu x;kA blh dkj.k ;g fnu izfro\"kZ x.kra= fnol ds :i esa",
+     "rc Hkkjr ,d laizHkq yksdrkaf=d x.kjkT; x;kA blh dkj.k ;g fnu fnu izfro\"kZ x.kra= fnol ds :i esa", 2, 0,
+     true},
+    {"kruti words swapped, an extra word two words on", "lHkh ds fy, ;g fu;e ,d leku gS vkSj lcdks ekuuk gSA",
+     "lHkh ds ;g fy, fu;e ,d xqykc leku gS vkSj lcdks ekuuk gSA", 1, 1, true},
+    // A line typed a second time: every word of it once more.
+    {"sentence typed twice",
+     "Each application must be sent along with two sets of self attested photocopies and four recent "
+     "passport size photographs. The form must reach the office before the last date.",
+     "Each application must be sent along with two sets of self attested photocopies and four recent "
+     "passport size photographs. along with two sets of self attested photocopies and four recent passport "
+     "size photographs. The form must reach the office before the last date.",
+     14, 0},
+    {"words typed twice before a stop, a later copy of short ones",
+     "Telemedicine links allow a doctor in a district hospital to advise a patient in a distant village. "
+     "Serious problems remain in the supply of doctors to rural areas.",
+     "Telemedicine links allow a doctor in a district hospital to allow a doctor in a district hospital to "
+     "advise a patient in a distant",
+     8, 0},
+    {"kruti words typed twice",
+     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA lafo/kku lHkk us yxHkx rhu "
+     "o\"kZ "
+     "rd blds izR;sd vuqPNsn ij fopkj fd;kA",
+     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA fo'o ds lcls foLr`r fyf[kr "
+     "lafo/kkuksa esa ls ,d gSA lafo/kku lHkk us yxHkx rhu o\"kZ rd blds izR;sd vuqPNsn ij fopkj fd;kA",
+     10, 0, true},
+    // An initial left out and a name typed twice: the initial after it is
+    // typed right, one letter from the one left out.
+    {"initial left out, the name after the next initial typed twice",
+     "Leaders such as Motilal Nehru and C. R. Das, gave up their practice to join the movement.",
+     "Leaders such as Motilal Nehru and R. Das, Das, gave up their practice to join the movement.", 2, 0},
+    // One wrong word for two passage words, and the first of them left out
+    // again further on: three mistakes, the later one charged too.
+    {"wrong word for two words, one of them left out again later",
+     "The State was asked to organise village panchayats and to give them the powers they need. Every "
+     "village council meets twice a year to plan the work of the village school and its roads.",
+     "The State was asked to organise zebra and to give them the powers they need. Every council meets "
+     "twice a year to plan the work of the village school and its roads.",
+     3, 0},
+    // Slips side by side and a word typed right between others, as an
+    // examiner marks them: a wrong word, a missing space, two swaps, a slip,
+    // an extra word, a word left out, a missing space.
+    {"many slips, each on its own",
+     "a penalty on an officer who has denied information without reasonable cause. Public authorities are "
+     "also expected to publish a great deal of information on their own, including",
+     "a an on an officer who hasdenied without information resonable cause. Public are authorities also deal "
+     "expected to publish a great deal of on their own,including",
+     3, 5},
+    // Slips of random typing near each other, each charged as it would be
+    // alone.
+    {"word typed twice, the next two swapped",
+     "A farmer can now print it at a Common Service Centre in his own village.",
+     "A farmer can now print it at a Common Common Centre Service in his own village.", 1, 1},
+    {"word left out, an extra word after the next, a slip after the next",
+     "A strong system of primary health care is the foundation on which the health of a nation rests.",
+     "A strong system of primary health care is the foundation on which the of A a natoin rests.", 2, 1},
+    {"word left out, the word after the next typed twice",
+     "A farmer can now print it at a Common Service Centre in his own village.",
+     "A farmer can now print it at a Common Centre in in his own village.", 2, 0},
+    {"word in capitals, the next typed twice",
+     "Applications are filed online, and the applicant receives a text message.",
+     "Applications are filed online, and THE applicant applicant receives a text message.", 1, 1},
+    {"kruti word typed twice, the next two swapped, a word left out after the next",
+     ";g dFku vkt Hkh mruk gh lR; gS ftruk Lora=rk ds le; FkkA ns'k dh vf/kdka'k tula[;k",
+     ";g dFku vkt Hkh mruk gh lR; gS gS Lora=rk ftruk ds FkkA ns'k dh vf/kdka'k tula[;k", 2, 1, true},
+    // Fourteen words typed twice, stopped six words on, where the passage
+    // holds four of the run's last words again a little further on.
+    {"kruti fourteen words typed twice before the stop, their end again further on",
+     "LokLF; dk;ZdrkZ dh fu;qfDr dh xbZ] tks izk;% mlh xk¡o dh efgyk gksrh gSA og ifjokjksa dks Vhdkdj.k] "
+     "vLirky esa izlo vkSj le; ij mipkj ds fy, izsfjr djrh gSA vLirky esa izlo ds fy, nh tkus okyh vkfFkZd "
+     "lgk;rk ls ekr`",
+     "LokLF; dk;ZdrkZ dh fu;qfDr dh xbZ] tks izk;% mlh xk¡o dh efgyk gksrh gSA og ifjokjksa dks Vhdkdj.k] "
+     "vLirky esa tks izk;% mlh xk¡o dh efgyk gksrh gSA og ifjokjksa dks Vhdkdj.k] vLirky esa izlo vkSj le; "
+     "ij mipkj ds",
+     14, 0, true},
 };

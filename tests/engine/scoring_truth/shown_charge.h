@@ -16,6 +16,7 @@ struct MistakeCount
     int half = 0;
     bool operator==(const MistakeCount &other) const { return full == other.full && half == other.half; }
     bool operator!=(const MistakeCount &other) const { return !(*this == other); }
+    MistakeCount operator+(const MistakeCount &other) const { return {full + other.full, half + other.half}; }
 };
 
 inline MistakeCount charged_mistakes(const TypingEvaluationResult &result)

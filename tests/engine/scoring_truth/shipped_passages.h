@@ -1,0 +1,176 @@
+#pragma once
+
+// The passages of every shipped exercise as the program reads them (English,
+// and Hindi in Kruti Dev), and what the fair path makes of a transcript typed
+// against one: its charge and its rows, for the sweeps that type slips into
+// them.
+#include "engine/records/alignment_row_map.h"
+#include "engine/text/evaluation_language.h"
+#include "engine/text/evaluation_text.h"
+#include "engine/text/typing_token_utils.h"
+#include "engine/typing_engine_ui.h"
+#include "foundation/exercise_catalog.h"
+#include "shown_charge.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+struct ShippedPassage
+{
+    QString id;
+    EvaluationLanguage language;
+    std::vector<std::string> words;
+};
+
+// Every shipped exercise, English first; an empty list and `error` set when
+// the exercises beside the test cannot be read.
+inline std::vector<ShippedPassage> load_shipped_passages(QString *error)
+{
+    std::vector<ShippedPassage> passages;
+    ExerciseCatalog catalog;
+    const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath("exercises");
+    if (!catalog.load(folder, QString())) {
+        *error = catalog.lastError;
+        return {};
+    }
+    for (const QString &language : {QStringLiteral("english"), QStringLiteral("hindi")}) {
+        for (const ExerciseMeta &meta : catalog.entriesForLanguage(language)) {
+            const std::optional<QString> body = catalog.loadContent(meta.id);
+            if (!body) {
+                *error = catalog.lastError;
+                return {};
+            }
+            passages.push_back(
+                {meta.id, evaluation_language_for(language),
+                 typing_words_split_utf8(prepare_text_for_evaluation_utf8(
+                     *body, typing_text_policy_for_language(language), EvaluationTextRole::Passage))});
+        }
+    }
+    return passages;
+}
+
+// The words [from, to) joined by single spaces, as the main window hands texts
+// to the engine.
+inline std::string join_words(const std::vector<std::string> &words, std::size_t from, std::size_t to)
+{
+    std::string text;
+    for (std::size_t i = from; i < to; ++i) {
+        if (i > from)
+            text.push_back(' ');
+        text += words[i];
+    }
+    return text;
+}
+
+// The word with a letter near its middle typed twice, a one-letter slip the
+// policy mostly grades as a half. Empty for a word without an ASCII letter or
+// digit.
+inline std::string doubled_letter(const std::string &word)
+{
+    for (std::size_t offset = 0; offset < word.size(); ++offset) {
+        for (const std::size_t at : {word.size() / 2 + offset, word.size() / 2 - offset}) {
+            if (at < word.size() && std::isalnum(static_cast<unsigned char>(word[at]))) {
+                std::string slipped = word;
+                slipped.insert(at, 1, word[at]);
+                return slipped;
+            }
+        }
+    }
+    return {};
+}
+
+// A sweep's step through a passage: the environment variable's value when it
+// is a positive number, else `otherwise`.
+inline std::size_t sweep_stride(const char *variable, std::size_t otherwise)
+{
+    bool ok = false;
+    const int given = qEnvironmentVariableIntValue(variable, &ok);
+    return ok && given > 0 ? static_cast<std::size_t>(given) : otherwise;
+}
+
+using FairCharge = MistakeCount;
+
+// What the fair path charges a transcript (the evaluation's full and half
+// mistakes) and how its rows read.
+struct FairReading
+{
+    FairCharge charge;
+    // What the rows show, as the result sheets count them.
+    FairCharge shown;
+    // Each row charged with a mistake, as "etype typed-word" (the row as the
+    // groups charged it).
+    QStringList mistakes;
+    QList<QVariant> rows;
+};
+
+inline FairReading fair_reading(const std::string &reference, const std::string &typed,
+                                EvaluationLanguage language)
+{
+    const TypingEvaluationResult result = TypingEngineUI::evaluate(reference, typed, 1.0, language);
+    FairReading reading;
+    reading.charge = charged_mistakes(result);
+    reading.shown = shown_mistakes(result, typed);
+    for (const QVariant &row : result.rows) {
+        const QVariantMap map = row.toMap();
+        const QString etype = map.value(kRowMapChargedErrorType).toString();
+        if (etype != QLatin1String("correct") && etype != QLatin1String("unreached"))
+            reading.mistakes << etype + QLatin1Char(' ') + map.value(kRowMapChargedTypedWord).toString();
+    }
+    reading.rows = result.rows;
+    return reading;
+}
+
+// What the rows owe every reader, empty when they keep it: the passage words,
+// read row by row, are the passage's from its start (up to where the
+// alignment's window ended), each once and in order (so each has its own
+// index), none past the passage;
+// the typed words, read row by row, are the transcript's word for word (the
+// comparison's typed paragraph), none doubled or lost; the rows show what is
+// charged.
+inline QStringList row_contract_faults(const FairReading &reading,
+                                       const std::vector<std::string> &passageWords,
+                                       const std::vector<std::string> &typedWords)
+{
+    QStringList faults;
+    std::vector<std::string> passageInRows;
+    std::vector<std::string> typedInRows;
+    for (const QVariant &row : reading.rows) {
+        const QVariantMap map = row.toMap();
+        const auto words = [](const QVariantMap &map, const char *key, std::vector<std::string> *into) {
+            for (const QString &word : map.value(key).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                into->push_back(word.toStdString());
+        };
+        words(map, kRowMapReferenceWord, &passageInRows);
+        words(map, kRowMapTypedWord, &typedInRows);
+    }
+    // Where two word lists part, with a few words of each from there.
+    const auto parting = [](const char *what, const std::vector<std::string> &shown,
+                            const std::vector<std::string> &meant) {
+        const std::size_t at = static_cast<std::size_t>(
+            std::mismatch(shown.begin(), shown.end(), meant.begin(), meant.end()).first - shown.begin());
+        const auto words = [at](const std::vector<std::string> &list) {
+            const std::size_t from = at >= 2 ? at - 2 : 0;
+            return QString::fromStdString(
+                join_words(list, std::min(from, list.size()), std::min(at + 3, list.size())));
+        };
+        return QStringLiteral("%1 from word %2 read \"%3\" for \"%4\"")
+            .arg(what)
+            .arg(at)
+            .arg(words(shown), words(meant));
+    };
+    if (passageInRows.size() > passageWords.size() ||
+        !std::equal(passageInRows.begin(), passageInRows.end(), passageWords.begin()))
+        faults << parting("passage words", passageInRows, passageWords);
+    if (typedInRows != typedWords)
+        faults << parting("typed paragraph", typedInRows, typedWords);
+    if (reading.shown != reading.charge)
+        faults << QStringLiteral("rows show %1 full, %2 half").arg(reading.shown.full).arg(reading.shown.half);
+    return faults;
+}

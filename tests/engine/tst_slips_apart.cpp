@@ -1,0 +1,509 @@
+// Slips a few words apart, typed into every shipped passage (English and
+// Kruti Dev): two slips with words typed right between them are each charged
+// as they would be alone, and a run of words typed twice (the eye went back a
+// line) costs one added word per word, the rows saying so.
+#include "engine/scoring/scoring_policy.h"
+
+#include "scoring_truth/shipped_passages.h"
+
+#include <QtTest>
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The seven single slips of the sweep.
+enum class Slip { LeftOut, TypedTwice, ExtraWord, WrongWord, OneLetter, Joined, Swapped };
+constexpr std::array<Slip, 7> kSlips = {Slip::LeftOut,   Slip::TypedTwice, Slip::ExtraWord, Slip::WrongWord,
+                                        Slip::OneLetter, Slip::Joined,     Slip::Swapped};
+
+const char *name_of(Slip slip)
+{
+    switch (slip) {
+    case Slip::LeftOut:
+        return "left out";
+    case Slip::TypedTwice:
+        return "typed twice";
+    case Slip::ExtraWord:
+        return "extra word";
+    case Slip::WrongWord:
+        return "wrong word";
+    case Slip::OneLetter:
+        return "one-letter slip";
+    case Slip::Joined:
+        return "two words joined";
+    case Slip::Swapped:
+        return "neighbours swapped";
+    }
+    return "";
+}
+
+// Passage words a slip takes: an extra word stands before its passage word,
+// which is typed right.
+std::size_t span_of(Slip slip)
+{
+    switch (slip) {
+    case Slip::ExtraWord:
+        return 0;
+    case Slip::Joined:
+    case Slip::Swapped:
+        return 2;
+    default:
+        return 1;
+    }
+}
+
+// What the typist typed for each passage word: the word, nothing, or more.
+using Typing = std::vector<std::vector<std::string>>;
+
+Typing typed_right(const std::vector<std::string> &words, std::size_t from, std::size_t to)
+{
+    Typing typing;
+    for (std::size_t i = from; i < to; ++i)
+        typing.push_back({words[i]});
+    return typing;
+}
+
+std::vector<std::string> typed_words(const Typing &typing, std::size_t count)
+{
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < count && i < typing.size(); ++i)
+        words.insert(words.end(), typing[i].begin(), typing[i].end());
+    return words;
+}
+
+std::string foreign_word(EvaluationLanguage language)
+{
+    return language == EvaluationLanguage::English ? "zebra" : "xqykc";
+}
+
+FairCharge charge_of_pair(const std::string &reference, const std::string &typed, EvaluationLanguage language)
+{
+    switch (ScoringPolicy::classify_pair(reference, typed, language)) {
+    case ScoringPolicy::PairPenaltyTier::NoPenalty:
+        return {};
+    case ScoringPolicy::PairPenaltyTier::Full:
+        return {1, 0};
+    default:
+        return {0, 1};
+    }
+}
+
+// Makes `slip` at passage word `at` (`words` the stretch typed), with what it
+// costs alone; false where it would read as something else (a word typed
+// twice before its own twin, two equal neighbours swapped, a slip the policy
+// does not grade as one).
+bool make_slip(Slip slip, const std::vector<std::string> &words, std::size_t at, EvaluationLanguage language,
+               Typing *typing, FairCharge *alone)
+{
+    const std::string &word = words[at];
+    const auto equals = [&words](std::size_t i, const std::string &w) {
+        return i < words.size() && words[i] == w;
+    };
+    switch (slip) {
+    case Slip::LeftOut:
+        (*typing)[at].clear();
+        *alone = {1, 0};
+        return true;
+    case Slip::TypedTwice:
+        if (equals(at + 1, word) || (at > 0 && equals(at - 1, word)))
+            return false;
+        (*typing)[at] = {word, word};
+        *alone = {1, 0};
+        return true;
+    case Slip::ExtraWord:
+        (*typing)[at].insert((*typing)[at].begin(), foreign_word(language));
+        *alone = {1, 0};
+        return true;
+    case Slip::WrongWord:
+        *alone = charge_of_pair(word, foreign_word(language), language);
+        (*typing)[at] = {foreign_word(language)};
+        return *alone == FairCharge{1, 0};
+    case Slip::OneLetter: {
+        const std::string slipped = doubled_letter(word);
+        if (slipped.empty())
+            return false;
+        *alone = charge_of_pair(word, slipped, language);
+        (*typing)[at] = {slipped};
+        return *alone == FairCharge{0, 1};
+    }
+    case Slip::Joined: {
+        const std::string joined = word + words[at + 1];
+        *alone = charge_of_pair(word + ' ' + words[at + 1], joined, language);
+        (*typing)[at] = {joined};
+        (*typing)[at + 1].clear();
+        return *alone == FairCharge{0, 1};
+    }
+    case Slip::Swapped: {
+        const std::string &next = words[at + 1];
+        // Beside a twin of a swapped word a word typed twice and one left out
+        // read as well as the swap.
+        const auto twin = [&](std::size_t i) { return equals(i, word) || equals(i, next); };
+        if (word == next || (at > 0 && twin(at - 1)) || twin(at + 2))
+            return false;
+        std::swap((*typing)[at], (*typing)[at + 1]);
+        *alone = {0, 1};
+        return true;
+    }
+    }
+    return false;
+}
+
+// A word typed twice that is the word the other slip left out or typed
+// wrong, or that word with a one-letter slip: the typist typed the word again
+// (a retry), which may be read as one.
+bool reads_as_retry(Slip first, std::size_t firstAt, Slip second, std::size_t secondAt,
+                    const std::vector<std::string> &words, EvaluationLanguage language)
+{
+    const auto untyped = [](Slip slip) { return slip == Slip::LeftOut || slip == Slip::WrongWord; };
+    const auto retry = [&](std::size_t missed, std::size_t doubled) {
+        return charge_of_pair(words[missed], words[doubled], language).full == 0;
+    };
+    if (untyped(first) && second == Slip::TypedTwice)
+        return retry(firstAt, secondAt);
+    if (first == Slip::TypedTwice && untyped(second))
+        return retry(secondAt, firstAt);
+    return false;
+}
+
+// The one word between the slips is the twin of the word left out ("ckj
+// ckj", "xk¡o xk¡o"): that word typed right reads as well as the one left
+// out, and the slips then stand side by side, whose reading may stay as it is.
+bool reads_as_neighbours(Slip first, Slip second, std::size_t secondAt, std::size_t gap,
+                         const std::vector<std::string> &words)
+{
+    const std::size_t between = secondAt - 1;
+    return gap == 1 && ((first == Slip::LeftOut && words[between - 1] == words[between]) ||
+                        (second == Slip::LeftOut && words[secondAt] == words[between]));
+}
+
+// A cheaper reading the passage allows beside the slips, in [from, to]: a
+// word again two words on ("tax, entry tax,": a word left out, added or
+// doubled there reads as well as two neighbours swapped), or two neighbours
+// one letter apart ("C. R.", "at a": a word left out beside them reads as the
+// other typed with a slip). One of the two full mistakes is then a half.
+bool cheaper_reading_nearby(const std::vector<std::string> &words, std::size_t from, std::size_t to,
+                            EvaluationLanguage language)
+{
+    for (std::size_t i = from >= 2 ? from - 2 : 0; i <= to && i + 1 < words.size(); ++i) {
+        if ((i + 2 < words.size() && words[i] == words[i + 2]) ||
+            charge_of_pair(words[i], words[i + 1], language) == FairCharge{0, 1})
+            return true;
+    }
+    return false;
+}
+
+// Words of the passage typed before the first slip, and after the second one
+// when the stretch is typed whole: past the tail rules' reach of the end.
+constexpr std::size_t kLead = 6;
+constexpr std::size_t kWholeTrail = 45;
+// Words typed after the last slip when the typist stops.
+constexpr std::size_t kStoppedTrail = 3;
+constexpr std::size_t kMaxGap = 5;
+
+// Rows charged with a mistake, as the word-counting methods read them (a
+// passage word a transposition moved is typed elsewhere: no mistake of its
+// own).
+int charged_rows(const FairReading &reading)
+{
+    int count = 0;
+    for (const QString &mistake : reading.mistakes)
+        count += mistake.startsWith(QLatin1String("not_typed ")) ? 0 : 1;
+    return count;
+}
+
+// The typed words the rows show are the transcript's, each once, whatever
+// their order.
+bool typed_words_kept(const FairReading &reading, std::vector<std::string> typed)
+{
+    std::vector<std::string> shown;
+    for (const QVariant &row : reading.rows) {
+        for (const QString &word :
+             row.toMap().value(kRowMapTypedWord).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            shown.push_back(word.toStdString());
+    }
+    std::sort(shown.begin(), shown.end());
+    std::sort(typed.begin(), typed.end());
+    return shown == typed;
+}
+
+// The share of random transcripts, in percent, whose rows may show typed
+// words out of the order typed: what the fair path achieves (5 of 192).
+constexpr int kOutOfOrderMark = 3;
+
+// Places where a run typed twice before the stop was laid over the passage
+// words after it while the stop's stretch was aligned only near its
+// diagonal; checked whatever the stride.
+const std::pair<const char *, std::size_t> kRunPlaces[] = {{"en_009", 70}, {"en_011", 84}, {"hi_002", 60}};
+
+} // namespace
+
+class TestSlipsApart : public QObject
+{
+    Q_OBJECT
+
+    std::vector<ShippedPassage> m_passages;
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("KL_FAIR_SCORING", "on");
+        QString error;
+        m_passages = load_shipped_passages(&error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(m_passages.size(), std::size_t{24});
+    }
+    void cleanupTestCase() { qunsetenv("KL_FAIR_SCORING"); }
+
+    // Every pair of the seven slips, one to five words typed right between
+    // them, at places of every passage: typed to the end of a stretch of the
+    // passage that goes on 45 words past them (whole), or stopped 3 words
+    // after them (the stretch going on).
+    void pairsOfSlips()
+    {
+        std::map<std::string, int> tried;
+        std::map<std::string, int> wrong;
+        int places = 0;
+        int retries = 0;
+        int besideTwins = 0;
+        int cheaperReadings = 0;
+        QStringList failures;
+        // Places every 97th word (KL_PAIR_STRIDE; every word with 1 takes hours).
+        const std::size_t step = sweep_stride("KL_PAIR_STRIDE", 97);
+        for (const ShippedPassage &passage : m_passages) {
+            const std::vector<std::string> &all = passage.words;
+            for (std::size_t p = kLead + passage.words.size() % step; p + 2 * 2 + kMaxGap + 1 < all.size();
+                 p += step) {
+                ++places;
+                const std::size_t from = p - kLead;
+                for (const Slip first : kSlips) {
+                    for (const Slip second : kSlips) {
+                        for (std::size_t gap = 1; gap <= kMaxGap; ++gap) {
+                            const std::size_t secondAt = p + span_of(first) + gap;
+                            const std::size_t end = secondAt + std::max<std::size_t>(span_of(second), 1);
+                            if (end + kStoppedTrail > all.size())
+                                continue;
+                            const std::size_t to = std::min(all.size(), end + kWholeTrail);
+                            const std::vector<std::string> words(all.begin() + static_cast<long>(from),
+                                                                 all.begin() + static_cast<long>(to));
+                            Typing typing = typed_right(words, 0, words.size());
+                            FairCharge firstAlone;
+                            FairCharge secondAlone;
+                            if (!make_slip(first, words, p - from, passage.language, &typing, &firstAlone) ||
+                                !make_slip(second, words, secondAt - from, passage.language, &typing,
+                                           &secondAlone))
+                                continue;
+                            if (reads_as_retry(first, p - from, second, secondAt - from, words,
+                                               passage.language)) {
+                                ++retries;
+                                continue;
+                            }
+                            if (reads_as_neighbours(first, second, secondAt - from, gap, words)) {
+                                ++besideTwins;
+                                continue;
+                            }
+                            const std::string reference = join_words(words, 0, words.size());
+                            for (const bool stopped : {false, true}) {
+                                const std::string pair = std::string(name_of(first)) + ", " + name_of(second);
+                                ++tried[pair];
+                                const std::vector<std::string> typed =
+                                    typed_words(typing, stopped ? end - from + kStoppedTrail : typing.size());
+                                const FairReading reading = fair_reading(
+                                    reference, join_words(typed, 0, typed.size()), passage.language);
+                                const FairCharge expected = firstAlone + secondAlone;
+                                QStringList faults = row_contract_faults(reading, words, typed);
+                                if (reading.charge != expected && expected.full > 0 &&
+                                    reading.charge == FairCharge{expected.full - 1, expected.half + 1} &&
+                                    cheaper_reading_nearby(words, p - from, end - from, passage.language)) {
+                                    ++cheaperReadings;
+                                } else if (reading.charge != expected)
+                                    faults.prepend(QStringLiteral("%1 full, %2 half for %3 full, %4 half")
+                                                       .arg(reading.charge.full)
+                                                       .arg(reading.charge.half)
+                                                       .arg(expected.full)
+                                                       .arg(expected.half));
+                                if (charged_rows(reading) != reading.charge.full + reading.charge.half)
+                                    faults << QStringLiteral("%1 charged rows").arg(charged_rows(reading));
+                                if (faults.isEmpty())
+                                    continue;
+                                ++wrong[pair];
+                                const std::size_t shownFrom = p - from >= 2 ? p - from - 2 : 0;
+                                const std::vector<std::string> shown = typed_words(
+                                    Typing(typing.begin() + static_cast<long>(shownFrom),
+                                           typing.begin() +
+                                               static_cast<long>(std::min(typing.size(), end - from + 2))),
+                                    typing.size());
+                                failures
+                                    << QStringLiteral("%1 word %2, %3 (%4 apart, %5): \"...%6...\": %7 (%8)")
+                                           .arg(passage.id)
+                                           .arg(p)
+                                           .arg(QString::fromStdString(pair))
+                                           .arg(gap)
+                                           .arg(stopped ? "stopped" : "whole")
+                                           .arg(QString::fromStdString(join_words(shown, 0, shown.size())))
+                                           .arg(faults.join(QLatin1String("; ")))
+                                           .arg(reading.mistakes.join(QLatin1String(", ")));
+                            }
+                        }
+                    }
+                }
+            }
+        }
+        int total = 0;
+        for (const auto &[pair, count] : tried) {
+            total += count;
+            if (wrong[pair] > 0)
+                qInfo("%-40s %5d transcripts, %d wrong", pair.c_str(), count, wrong[pair]);
+        }
+        qInfo("%d places, %d pairs of slips typed (whole and stopped), %d wrong; not counted: %d words "
+              "typed twice that the other slip left out or typed wrong (a retry), %d pairs with only the "
+              "twin of the word left out between them (side by side); taken as charged: %d read as a "
+              "swap or a slip of neighbours the passage allows",
+              places, total, static_cast<int>(failures.size()), retries, besideTwins, cheaperReadings);
+        if (qEnvironmentVariableIsSet("KL_SWEEP_VERBOSE")) {
+            for (const QString &failure : failures)
+                qInfo("%s", qPrintable(failure));
+        }
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 8).join(QLatin1String("\n"))));
+    }
+
+    // Runs of 2 to 14 words typed twice, the passage typed to its end or
+    // stopped 6 words after the run: one added word per word of the run, as
+    // many rows charged, every passage word once.
+    void runsTypedTwice()
+    {
+        int tried = 0;
+        QStringList failures;
+        // Places every 89th word (KL_RUN_STRIDE).
+        const std::size_t step = sweep_stride("KL_RUN_STRIDE", 89);
+        for (const ShippedPassage &passage : m_passages) {
+            const std::vector<std::string> &words = passage.words;
+            const std::string reference = join_words(words, 0, words.size());
+            std::vector<std::size_t> places;
+            for (std::size_t p = 1 + words.size() % step; p + 14 + 6 < words.size(); p += step)
+                places.push_back(p);
+            for (const auto &[id, p] : kRunPlaces) {
+                if (passage.id == QLatin1String(id))
+                    places.push_back(p);
+            }
+            for (const std::size_t p : places) {
+                for (std::size_t k = 2; k <= 14; ++k) {
+                    Typing typing = typed_right(words, 0, words.size());
+                    for (std::size_t i = p; i < p + k; ++i)
+                        typing[p + k - 1].push_back(words[i]);
+                    for (const bool stopped : {false, true}) {
+                        ++tried;
+                        const std::vector<std::string> typed =
+                            typed_words(typing, stopped ? p + k + 6 : typing.size());
+                        const FairReading reading =
+                            fair_reading(reference, join_words(typed, 0, typed.size()), passage.language);
+                        QStringList faults = row_contract_faults(reading, words, typed);
+                        if (reading.charge != FairCharge{static_cast<int>(k), 0})
+                            faults.prepend(QStringLiteral("%1 full, %2 half")
+                                               .arg(reading.charge.full)
+                                               .arg(reading.charge.half));
+                        if (charged_rows(reading) != static_cast<int>(k))
+                            faults << QStringLiteral("%1 charged rows").arg(charged_rows(reading));
+                        if (!faults.isEmpty())
+                            failures << QStringLiteral("%1: %2 words from word %3 typed twice (%4): %5 (%6)")
+                                            .arg(passage.id)
+                                            .arg(k)
+                                            .arg(p)
+                                            .arg(stopped ? "stopped" : "whole")
+                                            .arg(faults.join(QLatin1String("; ")))
+                                            .arg(reading.mistakes.join(QLatin1String(", ")));
+                    }
+                }
+            }
+        }
+        qInfo("%d runs typed twice, %d wrong", tried, static_cast<int>(failures.size()));
+        if (qEnvironmentVariableIsSet("KL_SWEEP_VERBOSE")) {
+            for (const QString &failure : failures)
+                qInfo("%s", qPrintable(failure));
+        }
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 8).join(QLatin1String("\n"))));
+    }
+
+    // Seeded random transcripts of every passage, a slip of one of the seven
+    // kinds at 8 % (light) or 24 % (heavy) of the words, stopped after 60 to
+    // 100 % of the passage: the rows hold every passage word once, in order,
+    // and every typed word once. Where slips pile up side by side a word may
+    // be read as typed for a passage word a place away (a word left out and
+    // a word added read as one wrong word, or a retry), and it is shown on
+    // that passage word, out of the order typed (the order mark below).
+    void randomTranscriptsKeepEveryWord()
+    {
+        std::mt19937 random(43);
+        int tried = 0;
+        int outOfOrder = 0;
+        QStringList failures;
+        for (int round = 0; round < 8; ++round) {
+            const bool heavy = round % 2 == 1;
+            for (const ShippedPassage &passage : m_passages) {
+                const std::vector<std::string> &words = passage.words;
+                const std::size_t stop = words.size() * (60 + random() % 41) / 100;
+                std::vector<std::string> typed;
+                for (std::size_t i = 0; i < stop; ++i) {
+                    const std::string &word = words[i];
+                    if (random() % 100 >= (heavy ? 24u : 8u)) {
+                        typed.push_back(word);
+                        continue;
+                    }
+                    const bool pair = i + 1 < stop;
+                    switch (kSlips[random() % kSlips.size()]) {
+                    case Slip::LeftOut:
+                        break;
+                    case Slip::TypedTwice:
+                        typed.insert(typed.end(), {word, word});
+                        break;
+                    case Slip::ExtraWord:
+                        typed.insert(typed.end(), {foreign_word(passage.language), word});
+                        break;
+                    case Slip::WrongWord:
+                        typed.push_back(foreign_word(passage.language));
+                        break;
+                    case Slip::OneLetter:
+                        typed.push_back(doubled_letter(word).empty() ? word : doubled_letter(word));
+                        break;
+                    case Slip::Joined:
+                        typed.push_back(pair ? word + words[++i] : word);
+                        break;
+                    case Slip::Swapped:
+                        if (pair)
+                            typed.push_back(words[i + 1]);
+                        typed.push_back(word);
+                        i += pair ? 1 : 0;
+                        break;
+                    }
+                }
+                ++tried;
+                const FairReading reading = fair_reading(
+                    join_words(words, 0, words.size()), join_words(typed, 0, typed.size()), passage.language);
+                QStringList faults = row_contract_faults(reading, words, typed);
+                if (faults.size() == 1 && faults.front().startsWith(QLatin1String("typed paragraph")) &&
+                    typed_words_kept(reading, typed)) {
+                    ++outOfOrder;
+                    continue;
+                }
+                if (!faults.isEmpty())
+                    failures << QStringLiteral("%1, %2 typing: %3")
+                                    .arg(passage.id, heavy ? "heavy" : "light",
+                                         faults.join(QLatin1String("; ")));
+            }
+        }
+        qInfo("%d random transcripts, %d with a row fault, %d with typed words shown out of the order typed",
+              tried, static_cast<int>(failures.size()), outOfOrder);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 8).join(QLatin1String("\n"))));
+        QVERIFY2(outOfOrder * 100 <= kOutOfOrderMark * tried,
+                 qPrintable(QStringLiteral("%1 transcripts out of order").arg(outOfOrder)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSlipsApart)
+#include "tst_slips_apart.moc"
