@@ -748,6 +748,99 @@ bool realign_last_stretch(AlignmentRows *rows, EvaluationLanguage language, bool
     return true;
 }
 
+// Where each correct row of `rows` [from, to) that `counted` takes stands:
+// its passage word and its typed word, both counted from `from`.
+template <typename Counted>
+std::vector<std::pair<std::size_t, std::size_t>> correct_places(const AlignmentRows &rows, std::size_t from,
+                                                                std::size_t to, Counted counted)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> places;
+    std::size_t passageWord = 0;
+    std::size_t typedWord = 0;
+    for (std::size_t q = from; q < to; ++q) {
+        if (counted(q) && interpreter_words::row_is_correct_anchor(rows, static_cast<std::int32_t>(q)))
+            places.emplace_back(passageWord, typedWord);
+        passageWord += words_of(std::get<0>(rows[q])).size();
+        typedWord += words_of(std::get<1>(rows[q])).size();
+    }
+    return places;
+}
+
+// A run typed twice before the stop may have its second copy laid over a
+// later copy of the run's last words, whose correct rows then bound the
+// stop's stretch ("...on the twenty-sixth of November, 1949," typed again
+// after itself, then "and brought into force on the" and a stop: the copy
+// read as words typed wrong up to the later "on the twenty-sixth of", the
+// words after it as added). Where the stop is read, correct rows are no
+// bound: the stretch up to the last typed word is taken back across each run
+// of correct rows before it, with the stretch before that run, while its
+// whole table stays within kMaxCells (a few words typed twice and typed on),
+// and aligned with the end open. The first reading that costs less than the
+// rows, finds some word typed right and moves some crossed correct row off
+// its words (rows that stay where they are bounded rightly) is taken; on rows
+// that reach the passage's end, only a stop that reads it better there
+// (stop_short_of_the_end).
+bool realign_stop_across_correct_runs(AlignmentRows *rows, EvaluationLanguage language, bool passageContinues)
+{
+    const std::int32_t lastTyped = last_typed_row(*rows);
+    if (lastTyped < 0)
+        return false;
+    const std::size_t end = static_cast<std::size_t>(lastTyped) + 1;
+    const bool stopped = passageContinues || end < rows->size();
+    // Rows with passage words and with typed words from `from` on: each holds
+    // one word at least, so their table is no larger than the words'.
+    std::size_t referenceRows = 0;
+    std::size_t typedRows = 0;
+    std::vector<bool> crossed; // by row from the last typed one back: in a run of correct rows crossed
+    std::size_t from = end;
+    const auto take = [&](bool inRun) {
+        --from;
+        referenceRows += std::get<0>((*rows)[from]).empty() ? 0 : 1;
+        typedRows += std::get<1>((*rows)[from]).empty() ? 0 : 1;
+        crossed.push_back(inRun);
+        return (referenceRows + 1) * (typedRows + 1) <= kMaxCells;
+    };
+    const auto bounds = [rows](std::size_t q) { return bounds_stretch(*rows, q); };
+    while (from > 0 && !bounds(from - 1)) {
+        if (!take(false))
+            return false;
+    }
+    while (from > 0) {
+        while (from > 0 && bounds(from - 1)) {
+            if (!take(true))
+                return false;
+        }
+        while (from > 0 && !bounds(from - 1)) {
+            if (!take(false))
+                return false;
+        }
+        std::vector<std::string> reference;
+        std::vector<std::string> typed;
+        std::size_t referenceBytes = 0;
+        std::size_t typedBytes = 0;
+        words_of_rows(*rows, from, end, &reference, &typed, &referenceBytes, &typedBytes);
+        if (!fits(reference, typed, referenceBytes, typedBytes) ||
+            (reference.size() + 1) * (typed.size() + 1) > kMaxCells)
+            return false;
+        const int cost = stretch_cost(*rows, from, end, lastTyped, language, kUnreachable);
+        StretchWords words(reference, typed, language);
+        const Realigned realigned = stopped ? align_stretch(words, true, false, cost, kAnyDrift)
+                                            : stop_short_of_the_end(words, cost, kAnyDrift);
+        if (realigned.matched == 0 || realigned.cost >= cost)
+            continue;
+        const auto kept =
+            correct_places(realigned.rows, 0, realigned.rows.size(), [](std::size_t) { return true; });
+        const auto bounding =
+            correct_places(*rows, from, end, [&](std::size_t q) { return crossed[end - 1 - q]; });
+        if (std::includes(kept.begin(), kept.end(), bounding.begin(), bounding.end()))
+            continue;
+        rows->erase(rows->begin() + static_cast<long>(from), rows->begin() + static_cast<long>(end));
+        rows->insert(rows->begin() + static_cast<long>(from), realigned.rows.begin(), realigned.rows.end());
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 AlignmentRows realign_word_stretches(const AlignmentRows &rows, EvaluationLanguage language,
@@ -804,6 +897,7 @@ AlignmentRows realign_word_stretches(const AlignmentRows &rows, EvaluationLangua
         r = to;
     }
 
+    realign_stop_across_correct_runs(&out, language, passageContinues);
     while (realign_last_stretch(&out, language, passageContinues)) {
     }
 

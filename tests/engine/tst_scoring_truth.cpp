@@ -303,9 +303,6 @@ const double kMethodsAgreeMark = 100.0;
 const std::map<std::string, const char *> kOpenCases = {
     {"initial left out, the name after the next initial typed twice",
      "C. and R. are one letter apart: read as C. typed R. (a half) and R. typed Das, (1 full and 1 half)"},
-    {"kruti fourteen words typed twice before the stop, their end again further on",
-     "the second copy of the run is laid over the passage words up to the later \"gSA vLirky esa izlo\", "
-     "whose correct rows bound the stretch that would read it as words added: 21 full, 1 half"},
 };
 
 } // namespace

@@ -239,8 +239,11 @@ constexpr int kOutOfOrderMark = 3;
 
 // Places where a run typed twice before the stop was laid over the passage
 // words after it while the stop's stretch was aligned only near its
-// diagonal; checked whatever the stride.
-const std::pair<const char *, std::size_t> kRunPlaces[] = {{"en_009", 70}, {"en_011", 84}, {"hi_002", 60}};
+// diagonal, or over a later copy of the run's last words, whose correct rows
+// bounded the stop's stretch; checked whatever the stride.
+const std::pair<const char *, std::size_t> kRunPlaces[] = {{"en_009", 70}, {"en_011", 84},  {"hi_002", 60},
+                                                           {"en_012", 5},  {"hi_011", 147}, {"hi_011", 154},
+                                                           {"hi_011", 161}};
 
 } // namespace
 
