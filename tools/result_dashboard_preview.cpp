@@ -8,6 +8,7 @@
 #include "app/result_dashboard.h"
 #include "app/test_finish.h"
 #include "engine/display/hindi_font_family.h"
+#include "engine/text/evaluation_language.h"
 #include "engine/text/typing_text_sanitize.h"
 #include "engine/text/typing_token_utils.h"
 #include "engine/typing_engine_ui.h"
@@ -105,7 +106,7 @@ int main(int argc, char *argv[])
     const double elapsed = option(QStringLiteral("--elapsed"), QStringLiteral("600")).toDouble();
     const TypingEvaluationResult result =
         TypingEngineUI::evaluate(referenceWords.join(QLatin1Char(' ')).toUtf8().toStdString(),
-                                 typed.toUtf8().toStdString(), elapsed / 60, EvaluationLanguage::English);
+                                 typed.toUtf8().toStdString(), elapsed / 60, evaluation_language_for(lang));
 
     ResultDashboardInput input;
     input.result = result.metrics;
