@@ -534,15 +534,6 @@ bool bounds_stretch(const AlignmentRows &rows, std::size_t q, std::size_t inStep
     return last - first + 1 >= inStep;
 }
 
-// Whether a stretch of these words and bytes may be aligned at all.
-bool fits(const std::vector<std::string> &reference, const std::vector<std::string> &typed,
-          std::size_t referenceBytes, std::size_t typedBytes)
-{
-    return !reference.empty() && !typed.empty() &&
-           (reference.size() + 1) * (typed.size() + 1) <= kMaxTableCells &&
-           referenceBytes * typedBytes <= kMaxBytePairs;
-}
-
 // How far from its diagonal (passage word i against typed word i) the
 // alignment of a stretch of these words, costing `cost` as it stands, may
 // stray. Only an alignment cheaper than that cost is of use, and it strays by
@@ -565,19 +556,31 @@ std::size_t drift_allowed(std::size_t referenceWords, std::size_t typedWords, in
     return kBandDrift;
 }
 
-// The passage words and the typed words of rows [from, to).
-void words_of_rows(const AlignmentRows &rows, std::size_t from, std::size_t to,
-                   std::vector<std::string> *reference, std::vector<std::string> *typed,
-                   std::size_t *referenceBytes, std::size_t *typedBytes)
+// The passage words and the typed words of rows [from, to), and whether a
+// stretch of them may be aligned at all.
+bool words_of_rows(const AlignmentRows &rows, std::size_t from, std::size_t to,
+                   std::vector<std::string> *reference, std::vector<std::string> *typed)
 {
+    std::size_t referenceBytes = 0;
+    std::size_t typedBytes = 0;
     for (std::size_t q = from; q < to; ++q) {
-        *referenceBytes += std::get<0>(rows[q]).size();
-        *typedBytes += std::get<1>(rows[q]).size();
+        referenceBytes += std::get<0>(rows[q]).size();
+        typedBytes += std::get<1>(rows[q]).size();
         for (std::string &word : words_of(std::get<0>(rows[q])))
             reference->push_back(std::move(word));
         for (std::string &word : words_of(std::get<1>(rows[q])))
             typed->push_back(std::move(word));
     }
+    return !reference->empty() && !typed->empty() &&
+           (reference->size() + 1) * (typed->size() + 1) <= kMaxTableCells &&
+           referenceBytes * typedBytes <= kMaxBytePairs;
+}
+
+// Rows [from, to) replaced by `realigned`.
+void replace_rows(AlignmentRows *rows, std::size_t from, std::size_t to, const AlignmentRows &realigned)
+{
+    rows->erase(rows->begin() + static_cast<long>(from), rows->begin() + static_cast<long>(to));
+    rows->insert(rows->begin() + static_cast<long>(from), realigned.begin(), realigned.end());
 }
 
 // Whether the last typed word is one of the passage words, so that an
@@ -666,10 +669,7 @@ Realigned realign_stretch(const AlignmentRows &rows, std::size_t from, std::size
 {
     std::vector<std::string> reference;
     std::vector<std::string> typed;
-    std::size_t referenceBytes = 0;
-    std::size_t typedBytes = 0;
-    words_of_rows(rows, from, to, &reference, &typed, &referenceBytes, &typedBytes);
-    if (!fits(reference, typed, referenceBytes, typedBytes) ||
+    if (!words_of_rows(rows, from, to, &reference, &typed) ||
         (withRowBefore && !may_end_on_its_word(reference, typed)))
         return Realigned{};
     StretchWords words(reference, typed, language);
@@ -731,10 +731,7 @@ bool realign_last_stretch(AlignmentRows *rows, EvaluationLanguage language, bool
 
     std::vector<std::string> reference;
     std::vector<std::string> typed;
-    std::size_t referenceBytes = 0;
-    std::size_t typedBytes = 0;
-    words_of_rows(*rows, from, end, &reference, &typed, &referenceBytes, &typedBytes);
-    if (!fits(reference, typed, referenceBytes, typedBytes))
+    if (!words_of_rows(*rows, from, end, &reference, &typed))
         return false;
     const bool stopped = passageContinues || end < rows->size();
     const int cost = stretch_cost(*rows, from, end, lastTyped, language, kUnreachable);
@@ -743,8 +740,7 @@ bool realign_last_stretch(AlignmentRows *rows, EvaluationLanguage language, bool
         align_stretch(words, true, !stopped, cost, drift_allowed(reference.size(), typed.size(), cost));
     if (realigned.unreached == 0 || realigned.matched == 0 || realigned.cost >= cost)
         return false;
-    rows->erase(rows->begin() + static_cast<long>(from), rows->begin() + static_cast<long>(end));
-    rows->insert(rows->begin() + static_cast<long>(from), realigned.rows.begin(), realigned.rows.end());
+    replace_rows(rows, from, end, realigned.rows);
     return true;
 }
 
@@ -816,10 +812,7 @@ bool realign_stop_across_correct_runs(AlignmentRows *rows, EvaluationLanguage la
         }
         std::vector<std::string> reference;
         std::vector<std::string> typed;
-        std::size_t referenceBytes = 0;
-        std::size_t typedBytes = 0;
-        words_of_rows(*rows, from, end, &reference, &typed, &referenceBytes, &typedBytes);
-        if (!fits(reference, typed, referenceBytes, typedBytes) ||
+        if (!words_of_rows(*rows, from, end, &reference, &typed) ||
             (reference.size() + 1) * (typed.size() + 1) > kMaxCells)
             return false;
         const int cost = stretch_cost(*rows, from, end, lastTyped, language, kUnreachable);
@@ -834,8 +827,7 @@ bool realign_stop_across_correct_runs(AlignmentRows *rows, EvaluationLanguage la
             correct_places(*rows, from, end, [&](std::size_t q) { return crossed[end - 1 - q]; });
         if (std::includes(kept.begin(), kept.end(), bounding.begin(), bounding.end()))
             continue;
-        rows->erase(rows->begin() + static_cast<long>(from), rows->begin() + static_cast<long>(end));
-        rows->insert(rows->begin() + static_cast<long>(from), realigned.rows.begin(), realigned.rows.end());
+        replace_rows(rows, from, end, realigned.rows);
         return true;
     }
     return false;
