@@ -63,17 +63,6 @@ int pair_cost(const std::string &reference, const std::string &typed, Evaluation
     return ScoringPolicy::is_half_penalty_tier(tier) ? kHalf : kFull;
 }
 
-// `joined` is `spaced`, two words, with a hyphen for their space.
-bool hyphen_for_space(const std::string &spaced, const std::string &joined)
-{
-    const std::size_t space = spaced.find(' ');
-    if (space == std::string::npos || spaced.find(' ', space + 1) != std::string::npos)
-        return false;
-    return joined.size() == spaced.size() && joined[space] == '-' &&
-           joined.compare(0, space, spaced, 0, space) == 0 &&
-           joined.compare(space + 1, std::string::npos, spaced, space + 1, std::string::npos) == 0;
-}
-
 std::string pair_etype(const std::string &reference, const std::string &typed, EvaluationLanguage language)
 {
     if (reference == typed)
@@ -202,8 +191,8 @@ public:
                 form(&m_typedForm[j], typed) &&
             spacing_kind(merged(end, count), typed))
             return true;
-        return count == 2 && typed.size() == m_reference[end - 2].size() + 1 + m_reference[end - 1].size() &&
-               hyphen_for_space(merged(end, count), typed);
+        return count == 2 && typed.size() > m_reference[end - 2].size() + m_reference[end - 1].size() &&
+               engine_text::hyphen_for_space(merged(end, count), typed, m_language);
     }
 
     // Typed words j - 1 and j are passage word i with a space slipped.
@@ -214,8 +203,8 @@ public:
             form(&m_splitForm[j], split(j)) == form(&m_referenceForm[i], reference) &&
             spacing_kind(split(j), reference))
             return true;
-        return reference.size() == m_typed[j - 1].size() + 1 + m_typed[j].size() &&
-               hyphen_for_space(split(j), reference);
+        return reference.size() > m_typed[j - 1].size() + m_typed[j].size() &&
+               engine_text::hyphen_for_space(split(j), reference, m_language);
     }
 
     // Some typed word is some passage words with a space slipped, or some two

@@ -106,4 +106,22 @@ std::string interpreter_compact_form(const std::string &word, EvaluationLanguage
                                 });
 }
 
+bool hyphen_for_space(const std::string &spaced, const std::string &joined, EvaluationLanguage language)
+{
+    const std::size_t space = spaced.find(' ');
+    if (space == std::string::npos || spaced.find(' ', space + 1) != std::string::npos)
+        return false;
+    const bool hindi = language == EvaluationLanguage::Hindi;
+    const std::string first =
+        hindi ? word_reading(spaced.substr(0, space), language) : spaced.substr(0, space);
+    const std::string second =
+        hindi ? word_reading(spaced.substr(space + 1), language) : spaced.substr(space + 1);
+    const std::string whole = hindi ? word_reading(joined, language) : joined;
+    if (whole.size() <= first.size() + second.size() || whole.compare(0, first.size(), first) != 0 ||
+        whole.compare(whole.size() - second.size(), second.size(), second) != 0)
+        return false;
+    const std::string hyphen = whole.substr(first.size(), whole.size() - first.size() - second.size());
+    return hyphen == "-" || hyphen == "\u2010" || hyphen == "\u2011";
+}
+
 } // namespace engine_text

@@ -40,4 +40,11 @@ std::string level2b_compact_form(const std::string &word, EvaluationLanguage lan
 // them, when the bytes of the character lie inside the kept part.
 std::string interpreter_compact_form(const std::string &word, EvaluationLanguage language);
 
+// `joined` is `spaced`, two words, with a hyphen where its space is: "-" or
+// a Unicode hyphen (U+2010, U+2011); in Hindi by what the words read
+// (word_reading), so whatever key writes the passage's hyphen (Kruti Dev's
+// "&" shows "-"). One passage word typed as two at its hyphen, or two as one
+// joined by a hyphen, slipped only the space bar.
+bool hyphen_for_space(const std::string &spaced, const std::string &joined, EvaluationLanguage language);
+
 } // namespace engine_text

@@ -350,4 +350,19 @@ inline const ExaminerCase kExaminerCorpus[] = {
      "vLirky esa tks izk;% mlh xk¡o dh efgyk gksrh gSA og ifjokjksa dks Vhdkdj.k] vLirky esa izlo vkSj le; "
      "ij mipkj ds",
      14, 0, true},
+    // A hyphen typed as a space, or a space as a hyphen, is a slip of
+    // spacing, a half, whatever key writes the passage's hyphen (Kruti Dev's
+    // "&" shows "-").
+    {"space typed as hyphen", "They met the well known writer at the station.",
+     "They met the well-known writer at the station.", 0, 1},
+    {"kruti hyphen typed as space",
+     "ns'k ds vyx&vyx jkT;ksa esa Nk=&Nk=k,¡ /khjs&/khjs ubZ rduhd viuk jgs gSaA",
+     "ns'k ds vyx vyx jkT;ksa esa Nk=&Nk=k,¡ /khjs&/khjs ubZ rduhd viuk jgs gSaA", 0, 1, true},
+    {"kruti two hyphens typed as spaces",
+     "ns'k ds vyx&vyx jkT;ksa esa Nk=&Nk=k,¡ /khjs&/khjs ubZ rduhd viuk jgs gSaA",
+     "ns'k ds vyx vyx jkT;ksa esa Nk= Nk=k,¡ /khjs&/khjs ubZ rduhd viuk jgs gSaA", 0, 2, true},
+    {"kruti space typed as hyphen", "ns'k ds vyx vyx jkT;ksa esa ubZ rduhd viuk;h tk jgh gSA",
+     "ns'k ds vyx&vyx jkT;ksa esa ubZ rduhd viuk;h tk jgh gSA", 0, 1, true},
+    {"devanagari hyphen typed as space", "देश के अलग-अलग राज्यों में नई तकनीक अपनाई जा रही है।",
+     "देश के अलग अलग राज्यों में नई तकनीक अपनाई जा रही है।", 0, 1, true},
 };

@@ -72,6 +72,42 @@ private slots:
         QCOMPARE(QString::fromStdString(reading_compact_form(QStringLiteral("है। \"यह,\" ॥").toStdString())),
                  QStringLiteral("हैयह"));
     }
+
+    // Whatever writes the passage's hyphen: "-" and the Unicode hyphens, in
+    // Hindi what reads as one (Kruti Dev's "&"; its "-" is a full stop).
+    void hyphenForSpace_data()
+    {
+        QTest::addColumn<QByteArray>("spaced");
+        QTest::addColumn<QByteArray>("joined");
+        QTest::addColumn<bool>("hindi");
+        QTest::addColumn<bool>("hyphen");
+        QTest::newRow("ASCII hyphen")
+            << QByteArray("well known") << QByteArray("well-known") << false << true;
+        QTest::newRow("Unicode hyphen")
+            << QByteArray("well known") << QByteArray("well\u2010known") << false << true;
+        QTest::newRow("non-breaking hyphen")
+            << QByteArray("well known") << QByteArray("well\u2011known") << false << true;
+        QTest::newRow("another mark")
+            << QByteArray("well known") << QByteArray("well&known") << false << false;
+        QTest::newRow("a letter changed too")
+            << QByteArray("well known") << QByteArray("well-knowm") << false << false;
+        QTest::newRow("three words") << QByteArray("well known to") << QByteArray("well-known-to") << false
+                                     << false;
+        QTest::newRow("kruti hyphen") << QByteArray("vyx vyx") << QByteArray("vyx&vyx") << true << true;
+        QTest::newRow("kruti full stop") << QByteArray("vyx vyx") << QByteArray("vyx-vyx") << true << false;
+        QTest::newRow("devanagari hyphen") << QByteArray("अलग अलग") << QByteArray("अलग-अलग") << true << true;
+    }
+
+    void hyphenForSpace()
+    {
+        QFETCH(QByteArray, spaced);
+        QFETCH(QByteArray, joined);
+        QFETCH(bool, hindi);
+        QFETCH(bool, hyphen);
+        QCOMPARE(hyphen_for_space(spaced.toStdString(), joined.toStdString(),
+                                  hindi ? EvaluationLanguage::Hindi : EvaluationLanguage::English),
+                 hyphen);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestWordForms)
