@@ -71,7 +71,10 @@ struct TailAddition
 // after the last one used (pairs never cross): the same word first, else the
 // closest resemblance. Across a word typed right only the word typed again
 // pairs (is_retry_of, or its beginning as the last typed word: the stop cut
-// it); any other is a word added, a mistake of its own.
+// it); any other is a word added, a mistake of its own. A word typed before
+// words typed right and left out after them was typed early, not again: a
+// word added and a word left out ("on the the active participation of local"
+// for "on the active participation of the local").
 std::vector<std::pair<std::int32_t, std::int32_t>>
 pair_tail_rows(const AlignmentRows &rows, const std::vector<std::int32_t> &omissions,
                std::vector<TailAddition> &additions, std::int32_t lastTyped, EvaluationLanguage language)
@@ -81,7 +84,8 @@ pair_tail_rows(const AlignmentRows &rows, const std::vector<std::int32_t> &omiss
     for (const std::int32_t o : omissions) {
         const std::string &reference = row_reference(row_at(rows, o));
         auto is_candidate = [&](const TailAddition &candidate) {
-            return !candidate.used && std::abs(candidate.row - o) <= kPairWindow;
+            return !candidate.used && std::abs(candidate.row - o) <= kPairWindow &&
+                   !(candidate.row < o && word_typed_right_between(rows, candidate.row, o));
         };
         std::int32_t chosen = -1;
         for (std::size_t c = first_free; c < additions.size() && chosen < 0; ++c) {

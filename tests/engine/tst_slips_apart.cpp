@@ -433,6 +433,76 @@ private slots:
         QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 8).join(QLatin1String("\n"))));
     }
 
+    // A word typed early: typed twice where it first stands and left out
+    // where it stands again 2 to 5 words later ("on the the active
+    // participation of local" for "on the active participation of the
+    // local"), at every such place of every passage, typed to the end of the
+    // passage or stopped 3 words after: a word added and a word left out,
+    // two full mistakes; two words apart the typed words may also read as
+    // two neighbours swapped, a half. Never free.
+    void wordTypedEarly()
+    {
+        int tried = 0;
+        int readAsSwap = 0;
+        QStringList failures;
+        for (const ShippedPassage &passage : m_passages) {
+            const std::vector<std::string> &words = passage.words;
+            const std::string reference = join_words(words, 0, words.size());
+            for (std::size_t q = 1; q < words.size(); ++q) {
+                for (std::size_t apart = 2; apart <= 5 && q + apart < words.size(); ++apart) {
+                    const std::size_t later = q + apart;
+                    // The word stands at both places and nowhere between.
+                    if (words[q] != words[later] ||
+                        std::find(words.begin() + static_cast<long>(q + 1),
+                                  words.begin() + static_cast<long>(later),
+                                  words[q]) != words.begin() + static_cast<long>(later))
+                        continue;
+                    Typing typing = typed_right(words, 0, words.size());
+                    typing[q].push_back(words[q]);
+                    typing[later].clear();
+                    for (const bool stopped : {false, true}) {
+                        if (stopped && later + 4 > words.size())
+                            continue;
+                        ++tried;
+                        const std::vector<std::string> typed =
+                            typed_words(typing, stopped ? later + 4 : typing.size());
+                        const FairReading reading =
+                            fair_reading(reference, join_words(typed, 0, typed.size()), passage.language);
+                        if (apart == 2 && reading.charge == FairCharge{0, 1}) {
+                            ++readAsSwap;
+                            continue;
+                        }
+                        QStringList faults = row_contract_faults(reading, words, typed);
+                        if (faults.size() == 1 &&
+                            faults.front().startsWith(QLatin1String("typed paragraph")) &&
+                            typed_words_kept(reading, typed))
+                            faults.clear();
+                        if (reading.charge != FairCharge{2, 0})
+                            faults.prepend(QStringLiteral("%1 full, %2 half")
+                                               .arg(reading.charge.full)
+                                               .arg(reading.charge.half));
+                        if (!faults.isEmpty())
+                            failures << QStringLiteral("%1: \"%2\" at word %3 typed early, left out %4 words "
+                                                       "later (%5): %6 (%7)")
+                                            .arg(passage.id, QString::fromStdString(words[q]))
+                                            .arg(q)
+                                            .arg(apart)
+                                            .arg(stopped ? "stopped" : "whole")
+                                            .arg(faults.join(QLatin1String("; ")))
+                                            .arg(reading.mistakes.join(QLatin1String(", ")));
+                    }
+                }
+            }
+        }
+        qInfo("%d words typed early, %d wrong; %d two words apart read as two neighbours swapped", tried,
+              static_cast<int>(failures.size()), readAsSwap);
+        if (qEnvironmentVariableIsSet("KL_SWEEP_VERBOSE")) {
+            for (const QString &failure : failures)
+                qInfo("%s", qPrintable(failure));
+        }
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 8).join(QLatin1String("\n"))));
+    }
+
     // Seeded random transcripts of every passage, a slip of one of the seven
     // kinds at 8 % (light) or 24 % (heavy) of the words, stopped after 60 to
     // 100 % of the passage: the rows hold every passage word once, in order,

@@ -365,4 +365,12 @@ inline const ExaminerCase kExaminerCorpus[] = {
      "ns'k ds vyx&vyx jkT;ksa esa ubZ rduhd viuk;h tk jgh gSA", 0, 1, true},
     {"devanagari hyphen typed as space", "देश के अलग-अलग राज्यों में नई तकनीक अपनाई जा रही है।",
      "देश के अलग अलग राज्यों में नई तकनीक अपनाई जा रही है।", 0, 1, true},
+    // A word typed early: typed twice where it first stands, left out where
+    // it stands again.
+    {"word typed early",
+     "Development succeeds only with the active participation of the local people in every village.",
+     "Development succeeds only with the the active participation of local people in every village.", 2, 0},
+    {"word typed early, stopped",
+     "Development succeeds only with the active participation of the local people in every village.",
+     "Development succeeds only with the the active participation of local people", 2, 0},
 };
