@@ -6,6 +6,7 @@
 #include "engine/fair_path_stages.h"
 #include "engine/interpreter/presentation_cleanup.h"
 #include "engine/records/alignment_row_map.h"
+#include "engine/records/last_typed_row.h"
 #include "engine/scoring/row_charges.h"
 #include "engine/scoring/scoring_method2.h"
 #include "engine/scoring/scoring_method3_dsssb.h"
@@ -25,15 +26,6 @@
 namespace {
 
 const char kLastTypedRowKey[] = "canonical_last_typed_row";
-
-int last_typed_row(const AlignmentRows &rows)
-{
-    for (size_t r = rows.size(); r > 0; --r) {
-        if (!std::get<1>(rows[r - 1]).empty())
-            return static_cast<int>(r - 1);
-    }
-    return -1;
-}
 
 void merge_methods_2_to_4(ResultDict *dict, const AlignmentRows &rows, const std::string &typed,
                           double minutes)

@@ -109,41 +109,71 @@ PreDpReferenceWindow build_tracker_cropped_reference_window(const std::string &r
 
     const std::vector<std::string> typedWords = committed_typed_words(typed);
     const auto typedCount = typedWords.size();
+    // The fair path lets the word the typist stopped in end a run of three:
+    // a run typed on after a skipped line and cut off by the stop shows where
+    // the typist was, and a window ending short of it would read the run as
+    // typed over the skipped words.
+    // (Its keys as typed, too: cut off, a Kruti Dev word may be only keys
+    // the index form drops, ";" of ";ku".)
+    std::string unfinished;
+    std::string unfinishedKeys;
+    if (keepReached && !typing_utf8_ends_with_whitespace(typed)) {
+        const std::vector<std::string> all = typing_words_split_utf8(typed);
+        if (!all.empty()) {
+            unfinishedKeys = all.back();
+            unfinished = engine_text::normalized_word(unfinishedKeys);
+        }
+    }
+    // Where the three words t0 t1 t2 stand in the passage (with
+    // `endsUnfinished`, the third the unfinished word: the start of a
+    // passage word): the place nearest `near` (ahead on a tie) or, without
+    // `keepReached`, the last at or after `near` (else the last before it);
+    // -1 when they stand nowhere.
+    const auto place_of = [&](const std::string &t0, const std::string &t1, const std::string &t2,
+                              bool endsUnfinished, std::int64_t near) -> std::int64_t {
+        const auto heads = index.positions.find(t0);
+        if (t0.empty() || t1.empty() || (t2.empty() && !endsUnfinished) || heads == index.positions.end())
+            return -1;
+        const auto thirdStands = [&](std::int64_t p) {
+            const std::string &token = index.tokens[static_cast<size_t>(p) + 2];
+            if (!endsUnfinished)
+                return token == t2;
+            const std::string &word = index.words[static_cast<size_t>(p) + 2];
+            return (!t2.empty() && token.compare(0, t2.size(), t2) == 0) ||
+                   word.compare(0, unfinishedKeys.size(), unfinishedKeys) == 0;
+        };
+        std::int64_t atOrAfter = -1;
+        std::int64_t before = -1;
+        std::int64_t nearest = -1;
+        for (const std::int32_t p : heads->second) {
+            if (p + 2 >= nref)
+                continue;
+            if (index.tokens[static_cast<size_t>(p) + 1] != t1 || !thirdStands(p))
+                continue;
+            if (p >= near)
+                atOrAfter = std::max<std::int64_t>(atOrAfter, p);
+            else
+                before = std::max<std::int64_t>(before, p);
+            const std::int64_t distance = std::abs(p - near);
+            const std::int64_t best = std::abs(nearest - near);
+            if (nearest < 0 || distance < best || (distance == best && p > nearest))
+                nearest = p;
+        }
+        if (keepReached)
+            return nearest;
+        return atOrAfter >= 0 ? atOrAfter : before;
+    };
     std::int64_t tracker = 0;
     std::int64_t reachedMost = 0;
     size_t e = 0;
     while (e < typedCount) {
         std::int64_t chosen = -1;
-        if (e + 2 < typedCount) {
-            const std::string t0 = engine_text::normalized_word(typedWords[e]);
-            const std::string t1 = engine_text::normalized_word(typedWords[e + 1]);
-            const std::string t2 = engine_text::normalized_word(typedWords[e + 2]);
-            const auto heads = index.positions.find(t0);
-            if (!t0.empty() && !t1.empty() && !t2.empty() && heads != index.positions.end()) {
-                std::int64_t atOrAfter = -1;
-                std::int64_t before = -1;
-                std::int64_t nearest = -1; // the closest to the tracker, ahead on a tie
-                for (const std::int32_t p : heads->second) {
-                    if (p + 2 >= nref)
-                        continue;
-                    if (index.tokens[static_cast<size_t>(p) + 1] != t1 ||
-                        index.tokens[static_cast<size_t>(p) + 2] != t2)
-                        continue;
-                    if (p >= tracker)
-                        atOrAfter = std::max<std::int64_t>(atOrAfter, p);
-                    else
-                        before = std::max<std::int64_t>(before, p);
-                    const std::int64_t distance = std::abs(p - tracker);
-                    const std::int64_t best = std::abs(nearest - tracker);
-                    if (nearest < 0 || distance < best || (distance == best && p > nearest))
-                        nearest = p;
-                }
-                if (keepReached)
-                    chosen = nearest;
-                else
-                    chosen = atOrAfter >= 0 ? atOrAfter : before;
-            }
-        }
+        const bool endsUnfinished = !unfinishedKeys.empty() && e + 2 == typedCount;
+        if (e + 2 < typedCount || endsUnfinished)
+            chosen = place_of(engine_text::normalized_word(typedWords[e]),
+                              engine_text::normalized_word(typedWords[e + 1]),
+                              endsUnfinished ? unfinished : engine_text::normalized_word(typedWords[e + 2]),
+                              endsUnfinished, tracker);
         if (chosen >= 0) {
             tracker = chosen + 3;
             e += 3;
@@ -154,6 +184,22 @@ PreDpReferenceWindow build_tracker_cropped_reference_window(const std::string &r
         // Never fewer passage words than typed ones: the typist has typed
         // that far even where the tracker went back.
         reachedMost = std::max({reachedMost, tracker, static_cast<std::int64_t>(e)});
+    }
+    // The walk may take the last words in threes other than those that end
+    // the typing (a run that stands earlier in the passage too sends it
+    // back): the fair path's window reaches at least to where the last
+    // three words typed stand, nearest to the walk's end.
+    if (keepReached) {
+        const std::size_t last = typedCount + (unfinishedKeys.empty() ? 0 : 1);
+        if (last >= 3) {
+            const auto word = [&](std::size_t i) {
+                return i < typedCount ? engine_text::normalized_word(typedWords[i]) : unfinished;
+            };
+            const std::int64_t stands = place_of(word(last - 3), word(last - 2), word(last - 1),
+                                                 !unfinishedKeys.empty(), reachedMost);
+            if (stands >= 0)
+                reachedMost = std::max(reachedMost, stands + 3);
+        }
     }
 
     const std::int64_t reached = std::min(keepReached ? reachedMost : tracker, nref);

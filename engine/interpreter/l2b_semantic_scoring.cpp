@@ -68,40 +68,43 @@ std::vector<RowCoverage> build_row_coverage(const AlignmentRows &rows, const Log
 }
 
 // The row's charge under the older scheme, where a word costs its byte length
-// plus one.
-ErrorDict legacy_row_contribution(std::int32_t row_index, const AlignmentRows &rows,
-                                  std::int32_t last_typed_row)
+// plus one, of the kind the scoring policy charged the row (`charged`): a
+// passage word past the stop, like a row charged nothing, costs nothing.
+ErrorDict legacy_row_contribution(std::int32_t row_index, const AlignmentRows &rows, RowKind charged)
 {
     ErrorDict charge = empty_error_dict();
     const AlignmentRow &row = rows[static_cast<std::size_t>(row_index)];
     const std::string &reference = std::get<0>(row);
     const std::string &typed = std::get<1>(row);
-    const std::string &etype = std::get<2>(row);
-    if (etype == "unreached" || etype == "correct")
-        return charge;
     const double x = static_cast<double>(reference.empty() ? typed.size() : reference.size()) + 1.0;
-    auto has = [&](const char *text) { return etype.find(text) != std::string::npos; };
-
-    if (has("omission_error")) {
-        if (row_index <= last_typed_row || last_typed_row == -1) {
-            charge[kFullErrorKeystrokes] = x;
-            charge[kOmissionErrors] = 1.0;
-        }
-    } else if (has("substitution_error")) {
+    switch (charged) {
+    case RowKind::Omission:
+        charge[kFullErrorKeystrokes] = x;
+        charge[kOmissionErrors] = 1.0;
+        break;
+    case RowKind::None:
+    case RowKind::Substitution:
         charge[kFullErrorKeystrokes] = x;
         charge[kSubstitutionErrors] = 1.0;
-    } else if (has("spacing_error")) {
+        break;
+    case RowKind::Spacing:
         charge[kHalfErrorKeystrokes] = x / 2.0;
         charge["spacing_errors"] = 1.0;
-    } else if (has("capitalization_error")) {
+        break;
+    case RowKind::Capitalization:
         charge[kHalfErrorKeystrokes] = x / 2.0;
         charge["capitalization_errors"] = 1.0;
-    } else if (has("spelling_error")) {
+        break;
+    case RowKind::Spelling:
         charge[kHalfErrorKeystrokes] = x / 2.0;
         charge["spelling_errors"] = 1.0;
-    } else if (has("addition_error")) {
+        break;
+    case RowKind::Addition:
         charge[kFullErrorKeystrokes] = x;
         charge[kAdditionErrors] = 1.0;
+        break;
+    default:
+        break;
     }
     return charge;
 }
@@ -139,7 +142,8 @@ SemanticScoringComparison compute_comparison(const AlignmentRows &rows, const Lo
                                              EvaluationLanguage language)
 {
     SemanticScoringComparison comparison;
-    comparison.production_errors = ScoringPolicy::compute_errors(rows, groups, language);
+    const std::vector<RowCharge> charges = ScoringPolicy::charge_rows(rows, groups, language);
+    comparison.production_errors = ScoringPolicy::errors_of(charges);
     comparison.semantic_errors = comparison.production_errors;
     if (!level2b_semantic_scoring_enabled())
         return comparison;
@@ -158,11 +162,6 @@ SemanticScoringComparison compute_comparison(const AlignmentRows &rows, const Lo
     if (summary.accepted.empty())
         return comparison;
 
-    std::int32_t last_typed_row = -1;
-    for (std::int32_t r = 0; static_cast<std::size_t>(r) < rows.size(); ++r) {
-        if (!std::get<1>(rows[static_cast<std::size_t>(r)]).empty())
-            last_typed_row = r;
-    }
     const std::vector<RowCoverage> coverage = build_row_coverage(rows, groups);
     auto charge_of = [&](std::int32_t row) {
         if (!row_in_range(rows, row))
@@ -170,7 +169,7 @@ SemanticScoringComparison compute_comparison(const AlignmentRows &rows, const Lo
         const RowCoverage &cover = coverage[static_cast<std::size_t>(row)];
         if (cover.owner >= 0 || cover.tail)
             return empty_error_dict();
-        return legacy_row_contribution(row, rows, last_typed_row);
+        return legacy_row_contribution(row, rows, charges[static_cast<std::size_t>(row)].kind);
     };
 
     ErrorDict running = comparison.production_errors;

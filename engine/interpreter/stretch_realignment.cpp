@@ -1,6 +1,7 @@
 #include "engine/interpreter/stretch_realignment.h"
 
 #include "engine/interpreter/interpreter_word_tests.h"
+#include "engine/records/last_typed_row.h"
 #include "engine/scoring/scoring_policy.h"
 #include "engine/text/word_forms.h"
 
@@ -279,29 +280,27 @@ private:
     }
 };
 
-std::int32_t last_typed_row(const AlignmentRows &rows)
-{
-    for (std::size_t r = rows.size(); r > 0; --r) {
-        if (!std::get<1>(rows[r - 1]).empty())
-            return static_cast<std::int32_t>(r - 1);
-    }
-    return -1;
-}
-
 // What the rows of [from, to) cost as they stand; a passage word after the
-// last typed word costs nothing. The sum stops once it passes `cap`.
+// last typed word costs nothing, but for the first `reached` passage words of
+// the rows, which the typist reached (passage_reached). The sum stops once it
+// passes `cap`.
 int stretch_cost(const AlignmentRows &rows, std::size_t from, std::size_t to, std::int32_t lastTyped,
-                 EvaluationLanguage language, int cap)
+                 std::size_t reached, EvaluationLanguage language, int cap)
 {
     int cost = 0;
+    std::size_t passageWords = 0;
     for (std::size_t r = from; r < to && cost <= cap; ++r) {
         const std::string &reference = std::get<0>(rows[r]);
         const std::string &typed = std::get<1>(rows[r]);
+        const bool reachedRow = !reference.empty() && passageWords < reached;
+        if (reachedRow)
+            passageWords += words_of(reference).size();
         if (!reference.empty() && !typed.empty())
             cost += pair_cost(reference, typed, language);
         else if (!typed.empty())
             cost += kFull;
-        else if (!reference.empty() && static_cast<std::int32_t>(r) <= lastTyped)
+        else if (!reference.empty() &&
+                 (!is_past_the_stop(static_cast<std::int32_t>(r), lastTyped) || reachedRow))
             cost += kFull;
     }
     return cost;
@@ -313,6 +312,7 @@ struct Realigned
     AlignmentRows rows;
     std::size_t unreached = 0;  // passage words after the last typed word
     std::size_t matched = 0;    // typed words on their own passage word
+    std::size_t added = 0;      // typed words on no passage word
     bool endsOnItsWord = false; // the last typed word stands on its own passage word
 };
 
@@ -324,8 +324,69 @@ bool stops_better(const Realigned &realigned, int cost)
     return realigned.cost < cost || (realigned.cost == cost && realigned.endsOnItsWord);
 }
 
+// Typed words that stand together on the passage's own words, as many as
+// make the typist going on there (the alignment too takes three exact pairs
+// for being back in step).
+constexpr std::size_t kGoingOn = 3;
+
+// The passage words a stop must leave behind it: up to the place where the
+// last run of kGoingOn typed words stands in the passage (the last of them
+// may be cut off by the stop). Passage words before it that no typed word
+// stands on were left out, not unreached: a stretch skipped shortly before
+// the stop costs what it costs mid-passage, however cheaply the words typed
+// after it would read laid over its first words as typed wrong. Where the run
+// stands at several places, the place where the typed words before it stand
+// too, the furthest back, is the typist's; of places alike, the nearest to
+// where the typist was, as many passage words on as words were typed, the
+// earlier on a tie (a run typed twice stands at its first copy, just behind,
+// so a stop there stays open to it; "Reserve Bank of" typed after "the first
+// of" stands in "under the Reserve Bank of", not in the passage's opening
+// words). 0 when no run stands.
+std::size_t passage_reached(StretchWords &words)
+{
+    const std::vector<std::string> &reference = words.reference();
+    const std::vector<std::string> &typed = words.typed();
+    const std::size_t n = reference.size();
+    const std::size_t m = typed.size();
+    if (m < kGoingOn || n < kGoingOn)
+        return 0;
+    const auto stands = [&](std::size_t q, std::size_t j) {
+        for (std::size_t k = 0; k < kGoingOn; ++k) {
+            if (words.same(q + k, j + k))
+                continue;
+            if (j + k + 1 == m && interpreter_words::is_strict_incomplete_prefix(
+                                      typed[j + k], reference[q + k], words.language()))
+                continue;
+            return false;
+        }
+        return true;
+    };
+    for (std::size_t j = m - kGoingOn + 1; j-- > 0;) {
+        std::size_t reached = 0;
+        std::size_t longest = 0;
+        std::size_t nearest = 0;
+        for (std::size_t q = 0; q + kGoingOn <= n; ++q) {
+            if (!stands(q, j))
+                continue;
+            std::size_t before = 0;
+            while (before < j && before < q && words.same(q - before - 1, j - before - 1))
+                ++before;
+            const std::size_t distance = q > j ? q - j : j - q;
+            if (reached == 0 || before > longest || (before == longest && distance < nearest)) {
+                reached = q + kGoingOn;
+                longest = before;
+                nearest = distance;
+            }
+        }
+        if (reached > 0)
+            return reached;
+    }
+    return 0;
+}
+
 // The cheapest alignment of the passage words with the typed words; with
-// `openEnd` the passage words after the last typed word are free; with
+// `openEnd` the passage words after the last typed word are free, but for
+// those the typist reached (passage_reached); with
 // `noneAdded` every typed word stands on a passage word (no word added).
 // Only an alignment cheaper than `bound` is of use to the caller: a cell that
 // costs as much is never left, so the work follows the cheap cells alone,
@@ -346,99 +407,132 @@ Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int b
     const auto from = [&](std::size_t i, std::size_t j) { return at(i, j).cost; };
     at(0, 0).cost = 0;
 
+    // The best path into cell (i, j), `withOmit` false: of those whose last
+    // step types a word.
+    const auto best_into = [&](std::size_t i, std::size_t j, bool withOmit) {
+        // The candidates in the order that breaks a tie: a pair before a
+        // swap or a join, these before a word left out or added; a later one
+        // is taken only when strictly cheaper. The cheap ones are known
+        // first, so that a join or a pair that cannot win (it starts dearer
+        // than one of them) is never worked out.
+        const int omit = withOmit && i > 0 ? from(i - 1, j) + kFull : kUnreachable;
+        const int add = !noneAdded && j > 0 ? from(i, j - 1) + kFull : kUnreachable;
+        // Two neighbouring words typed in swapped order: one half, which the
+        // interpreter charges when it finds the crossed rows.
+        const int swap = i > 1 && j > 1 && !words.same_passage_words(i - 2, i - 1) &&
+                                 words.same(i - 2, j - 1) && words.same(i - 1, j - 2)
+                             ? from(i - 2, j - 2) + kHalf
+                             : kUnreachable;
+        int least = std::min({omit, add, swap});
+
+        Cell best;
+        const auto consider = [&best, &least](int cost, std::uint32_t right, Step step,
+                                              std::uint8_t merged = 0) {
+            least = std::min(least, cost);
+            if (cheaper(cost, right, best)) {
+                best.cost = cost;
+                best.right = right;
+                best.step = step;
+                best.merged = merged;
+            }
+        };
+        const auto rightAt = [&](std::size_t a, std::size_t b) { return at(a, b).right; };
+        if (swap < kUnreachable)
+            consider(swap, rightAt(i - 2, j - 2), Step::Swap);
+        if (j > 0) {
+            for (std::size_t k = 2; k <= std::min<std::size_t>(i, kMaxMergeWords); ++k) {
+                const int start = from(i - k, j - 1);
+                if (start > least || start > best.cost || !words.merge_slips(i, k, j - 1))
+                    continue;
+                consider(start + pair_cost(words.merged(i, k), typed[j - 1], language), rightAt(i - k, j - 1),
+                         Step::Merge, static_cast<std::uint8_t>(k));
+            }
+        }
+        if (i > 0 && j > 1) {
+            const int start = from(i - 1, j - 2);
+            if (start <= least && start <= best.cost && words.split_slips(i - 1, j - 1))
+                consider(start + pair_cost(reference[i - 1], words.split(j - 1), language),
+                         rightAt(i - 1, j - 2), Step::Split);
+        }
+        if (omit < kUnreachable)
+            consider(omit, rightAt(i - 1, j), Step::Omit);
+        if (add < kUnreachable)
+            consider(add, rightAt(i, j - 1), Step::Add);
+        // The pair comes first: it is taken unless another is better.
+        if (i > 0 && j > 0) {
+            const int start = from(i - 1, j - 1);
+            if (start < kUnreachable && start <= best.cost) {
+                const int cost = start + words.pair_cost(i - 1, j - 1);
+                const std::uint32_t right = rightAt(i - 1, j - 1) + (words.same(i - 1, j - 1) ? 1 : 0);
+                if (!cheaper(best.cost, best.right, Cell{cost, right})) {
+                    best.cost = cost;
+                    best.right = right;
+                    best.step = Step::Pair;
+                    best.merged = 0;
+                }
+            }
+        }
+        return best;
+    };
+
+    // With an open end, where the typing may stop: the best path into each
+    // cell (i, m) whose last step types the last typed word (a word left
+    // out after it would be unreached, not left out).
+    std::vector<Cell> stops(openEnd ? n + 1 : 0);
     for (std::size_t i = 0; i <= n; ++i) {
         const std::size_t last = maxDrift == kAnyDrift ? m : std::min(m, i + maxDrift);
         for (std::size_t j = std::max<std::size_t>(i == 0 ? 1 : 0, maxDrift < i ? i - maxDrift : 0);
              j <= last; ++j) {
-            // The candidates in the order that breaks a tie: a pair before a
-            // swap or a join, these before a word left out or added; a later
-            // one is taken only when strictly cheaper. The cheap ones are
-            // known first, so that a join or a pair that cannot win (it starts
-            // dearer than one of them) is never worked out.
-            const int omit = i > 0 ? from(i - 1, j) + kFull : kUnreachable;
-            const int add = !noneAdded && j > 0 ? from(i, j - 1) + kFull : kUnreachable;
-            // Two neighbouring words typed in swapped order: one half, which
-            // the interpreter charges when it finds the crossed rows.
-            const int swap = i > 1 && j > 1 && !words.same_passage_words(i - 2, i - 1) &&
-                                     words.same(i - 2, j - 1) && words.same(i - 1, j - 2)
-                                 ? from(i - 2, j - 2) + kHalf
-                                 : kUnreachable;
-            int least = std::min({omit, add, swap});
-
-            Cell best;
-            const auto consider = [&best, &least](int cost, std::uint32_t right, Step step,
-                                                  std::uint8_t merged = 0) {
-                least = std::min(least, cost);
-                if (cheaper(cost, right, best)) {
-                    best.cost = cost;
-                    best.right = right;
-                    best.step = step;
-                    best.merged = merged;
-                }
-            };
-            const auto rightAt = [&](std::size_t a, std::size_t b) { return at(a, b).right; };
-            if (swap < kUnreachable)
-                consider(swap, rightAt(i - 2, j - 2), Step::Swap);
-            if (j > 0) {
-                for (std::size_t k = 2; k <= std::min<std::size_t>(i, kMaxMergeWords); ++k) {
-                    const int start = from(i - k, j - 1);
-                    if (start > least || start > best.cost || !words.merge_slips(i, k, j - 1))
-                        continue;
-                    consider(start + pair_cost(words.merged(i, k), typed[j - 1], language),
-                             rightAt(i - k, j - 1), Step::Merge, static_cast<std::uint8_t>(k));
-                }
-            }
-            if (i > 0 && j > 1) {
-                const int start = from(i - 1, j - 2);
-                if (start <= least && start <= best.cost && words.split_slips(i - 1, j - 1))
-                    consider(start + pair_cost(reference[i - 1], words.split(j - 1), language),
-                             rightAt(i - 1, j - 2), Step::Split);
-            }
-            if (omit < kUnreachable)
-                consider(omit, rightAt(i - 1, j), Step::Omit);
-            if (add < kUnreachable)
-                consider(add, rightAt(i, j - 1), Step::Add);
-            // The pair comes first: it is taken unless another is better.
-            if (i > 0 && j > 0) {
-                const int start = from(i - 1, j - 1);
-                if (start < kUnreachable && start <= best.cost) {
-                    const int cost = start + words.pair_cost(i - 1, j - 1);
-                    const std::uint32_t right = rightAt(i - 1, j - 1) + (words.same(i - 1, j - 1) ? 1 : 0);
-                    if (!cheaper(best.cost, best.right, Cell{cost, right})) {
-                        best.cost = cost;
-                        best.right = right;
-                        best.step = Step::Pair;
-                        best.merged = 0;
-                    }
-                }
-            }
+            const Cell best = best_into(i, j, true);
             // A cell as dear as the bound stays unreachable: no path the
             // caller takes goes through it.
             if (best.cost < bound)
                 at(i, j) = best;
+            if (openEnd && j == m) {
+                const Cell typedLast = best.step == Step::Omit ? best_into(i, j, false) : best;
+                if (typedLast.cost < bound)
+                    stops[i] = typedLast;
+            }
         }
     }
+    // The cell the alignment ends in: with an open end, its path's last step
+    // types the last typed word.
+    const auto endCell = [&](std::size_t i) -> const Cell & { return openEnd ? stops[i] : at(i, m); };
 
     // Where the typing ends in the passage: the cheapest place; on a tie the
     // earliest where the last typed word stands on its own passage word
     // (stops_better), else the last passage word, so a last word typed wrong
-    // stays paired with the next passage word.
+    // stays paired with the next passage word. Where the stop is read (an
+    // open end), a last word cut off by the stop stands on the word it
+    // begins. Two words typed in swapped order at the stop end on their own
+    // words too, unless the last of them is the passage word after them:
+    // they then stand there in order, the word before them left out
+    // ("...भारत छात्र के" for "...भारत के छात्र के").
     const auto endsOnItsWord = [&](std::size_t i) {
-        return i > 0 && m > 0 && at(i, m).step == Step::Pair && words.same(i - 1, m - 1);
+        if (i == 0 || m == 0)
+            return false;
+        if (endCell(i).step == Step::Swap)
+            return i == n || !words.same(i, m - 1);
+        return endCell(i).step == Step::Pair &&
+               (words.same(i - 1, m - 1) || (openEnd && interpreter_words::is_strict_incomplete_prefix(
+                                                            typed[m - 1], reference[i - 1], language)));
     };
     std::size_t end = n;
     if (openEnd) {
-        for (std::size_t i = n; i-- > 0;) {
-            const int cost = at(i, m).cost;
-            if (cost < at(end, m).cost || (cost == at(end, m).cost && endsOnItsWord(i)))
+        // The stop lies where the last typed word does, no earlier than the
+        // words the typist reached (passage_reached).
+        const std::size_t reached = passage_reached(words);
+        for (std::size_t i = n; i-- > reached;) {
+            const int cost = endCell(i).cost;
+            if (cost < endCell(end).cost || (cost == endCell(end).cost && endsOnItsWord(i)))
                 end = i;
         }
     }
-    if (at(end, m).cost >= bound)
+    if (endCell(end).cost >= bound)
         return Realigned{};
 
     Realigned result;
-    result.cost = at(end, m).cost;
+    result.cost = endCell(end).cost;
     result.endsOnItsWord = endsOnItsWord(end);
     result.unreached = n - end;
     AlignmentRows reversed;
@@ -447,7 +541,7 @@ Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int b
     std::size_t i = end;
     std::size_t j = m;
     while (i > 0 || j > 0) {
-        const Cell &cell = at(i, j);
+        const Cell &cell = i == end && j == m ? endCell(end) : at(i, j);
         switch (cell.step) {
         case Step::Pair:
             reversed.emplace_back(reference[i - 1], typed[j - 1],
@@ -485,6 +579,7 @@ Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int b
             break;
         case Step::Add:
             reversed.emplace_back(std::string(), typed[j - 1], "addition_error");
+            ++result.added;
             --j;
             break;
         case Step::None:
@@ -600,6 +695,9 @@ Realigned stop_short_of_the_end(StretchWords &words, int cost, std::size_t drift
     Realigned realigned = align_stretch(words, true, false, cost + 1, drift);
     if (realigned.unreached == 0 || !realigned.endsOnItsWord)
         return Realigned{};
+    // A stop with no word added keeps every typed word on a passage word.
+    if (realigned.added == 0)
+        return realigned;
     // Past the bound, the reading with no word added comes back unreachable:
     // the stop is then clearly cheaper.
     const Realigned noneAdded = align_stretch(words, true, true, realigned.cost + kClearMargin + 1, drift);
@@ -662,10 +760,11 @@ Realigned realign_stretch(const AlignmentRows &rows, std::size_t from, std::size
         (withRowBefore && !may_end_on_its_word(reference, typed)))
         return Realigned{};
     StretchWords words(reference, typed, language);
+    const std::size_t reached = end.stopped || end.atPassageEnd ? passage_reached(words) : 0;
     // The drift allowed asks the cost only up to the widest band: the cost
     // of a dearer stretch is summed to the end only when it is aligned.
     const int band = static_cast<int>(kMaxCells / (reference.size() + 1));
-    int cost = stretch_cost(rows, from, to, lastTyped, language, band);
+    int cost = stretch_cost(rows, from, to, lastTyped, reached, language, band);
     const std::size_t drift = drift_allowed(reference.size(), typed.size(), cost);
     // A long run of mistakes (a garbled block, aligned within a narrow band)
     // holds no words typed right to find: it is aligned again only where the
@@ -673,11 +772,11 @@ Realigned realign_stretch(const AlignmentRows &rows, std::size_t from, std::size
     if (drift == kBandDrift && !end.stopped && !end.atPassageEnd && !words.any_join(drift))
         return Realigned{};
     if (cost > band)
-        cost = stretch_cost(rows, from, to, lastTyped, language, kUnreachable);
+        cost = stretch_cost(rows, from, to, lastTyped, reached, language, kUnreachable);
     // A stop as dear as the rows may still read better (stops_better), and so
     // may a reading as dear that finds more words typed right.
     Realigned realigned = align_stretch(words, end.stopped, false, cost + 1, drift);
-    if (end.stopped && realigned.unreached > end.unreached && stops_better(realigned, cost))
+    if (end.stopped && realigned.unreached != end.unreached && stops_better(realigned, cost))
         return realigned;
     if (!withRowBefore && reads_better_in_place(realigned, rows, from, to, lastTyped, cost))
         return realigned;
@@ -723,8 +822,9 @@ bool realign_last_stretch(AlignmentRows *rows, EvaluationLanguage language, bool
     if (!words_of_rows(*rows, from, end, &reference, &typed))
         return false;
     const bool stopped = passageContinues || end < rows->size();
-    const int cost = stretch_cost(*rows, from, end, lastTyped, language, kUnreachable);
     StretchWords words(reference, typed, language);
+    const int cost =
+        stretch_cost(*rows, from, end, lastTyped, passage_reached(words), language, kUnreachable);
     const Realigned realigned =
         align_stretch(words, true, !stopped, cost, drift_allowed(reference.size(), typed.size(), cost));
     if (realigned.unreached == 0 || realigned.matched == 0 || realigned.cost >= cost)
@@ -804,8 +904,9 @@ bool realign_stop_across_correct_runs(AlignmentRows *rows, EvaluationLanguage la
         if (!words_of_rows(*rows, from, end, &reference, &typed) ||
             (reference.size() + 1) * (typed.size() + 1) > kMaxCells)
             return false;
-        const int cost = stretch_cost(*rows, from, end, lastTyped, language, kUnreachable);
         StretchWords words(reference, typed, language);
+        const int cost =
+            stretch_cost(*rows, from, end, lastTyped, passage_reached(words), language, kUnreachable);
         const Realigned realigned = stopped ? align_stretch(words, true, false, cost, kAnyDrift)
                                             : stop_short_of_the_end(words, cost, kAnyDrift);
         if (realigned.matched == 0 || realigned.cost >= cost)
@@ -850,7 +951,7 @@ AlignmentRows realign_word_stretches(const AlignmentRows &rows, EvaluationLangua
         // in the last stretch.
         std::size_t unreached = 0;
         for (std::size_t q = r; q < to; ++q) {
-            if (static_cast<std::int32_t>(q) > lastTyped)
+            if (is_past_the_stop(static_cast<std::int32_t>(q), lastTyped))
                 unreached += words_of(std::get<0>(rows[q])).size();
         }
         const bool stopped = unreached > 0 || (passageContinues && to == rows.size());

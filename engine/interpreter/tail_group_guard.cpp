@@ -46,13 +46,11 @@ std::vector<std::int32_t> rewritten_typed_rows(const AlignmentRows &rows, const 
 
     if (completes(rows, group.anchor1))
         note(group.anchor1);
-    // The unreached tail: after the last listed row (type 11 without rows:
-    // after its first anchor; type 10: after its second anchor when set).
+    // The unreached tail: after the last listed row (type 10: after its
+    // second anchor when set).
     std::int32_t tail_from = -1;
     if (!group.rows.empty())
         tail_from = group.rows.back() + 1;
-    else if (group.kind() == MistakeGroupType::TailMatch && group.anchor1 >= 0)
-        tail_from = group.anchor1 + 1;
     if (group.kind() == MistakeGroupType::RealignedTail) {
         const bool pair = in_range(rows, group.anchor2) && has_typed(rows, group.anchor3) &&
                           !std::get<0>(rows[static_cast<std::size_t>(group.anchor2)]).empty();
@@ -129,18 +127,19 @@ bool tail_group_copies_typed_word(const AlignmentRows &rows, const LogicalMistak
     std::vector<std::pair<std::int32_t, std::int32_t>> placed;
     if (group.kind() == MistakeGroupType::RealignedTail) {
         // The word before the last leaves its row for the first anchor only
-        // when it spells that anchor's reference word.
+        // when it spells that anchor's reference word and its row is one of
+        // the group's (a jump forward lists the rows from the last typed one
+        // on, not the row before it).
+        const bool listed = std::find(group.rows.begin(), group.rows.end(), moved_too) != group.rows.end();
         if (completes(rows, group.anchor1) && has_typed(rows, moved_too) &&
-            std::get<1>(rows[static_cast<std::size_t>(moved_too)]) !=
-                std::get<0>(rows[static_cast<std::size_t>(group.anchor1)]))
+            (!listed || std::get<1>(rows[static_cast<std::size_t>(moved_too)]) !=
+                            std::get<0>(rows[static_cast<std::size_t>(group.anchor1)])))
             placed.emplace_back(group.anchor1, moved_too);
         if (in_range(rows, group.anchor2) && has_typed(rows, group.anchor3) &&
             !std::get<0>(rows[static_cast<std::size_t>(group.anchor2)]).empty() &&
             !is_correct(rows[static_cast<std::size_t>(group.anchor2)]))
             placed.emplace_back(group.anchor2, group.anchor3);
-    } else if (completes(rows, group.anchor1) && !group.rows.empty()) {
-        // (A match beyond the last typed row lists no rows: the typist's stop
-        // is shown there, a case of its own.)
+    } else if (completes(rows, group.anchor1)) {
         placed.emplace_back(group.anchor1, group.anchor3);
     }
     for (const auto &[target, source] : placed) {

@@ -19,7 +19,6 @@ bool tail_group_erases_typed_word(const AlignmentRows &rows, const LogicalMistak
 // row the typist typed it on keeps it (a correct row is never cleared), so
 // the word would show twice and the omission it fills would go uncharged.
 // True when any word the group places (the last typed word, and for type 10
-// the word before it on `moved_too`) stays on its own row too. A match beyond
-// the last typed row (type 11 listing no rows) is not judged here.
+// the word before it on `moved_too`) stays on its own row too.
 bool tail_group_copies_typed_word(const AlignmentRows &rows, const LogicalMistakeGroup &group,
                                   std::int32_t moved_too = -1);

@@ -2,6 +2,7 @@
 
 #include "engine/interpreter/interpreter_word_tests.h"
 #include "engine/interpreter/tail_group_guard.h"
+#include "engine/records/last_typed_row.h"
 #include "engine/scoring/scoring_policy.h"
 #include "engine/text/unit_edit_distance.h"
 
@@ -110,13 +111,7 @@ void detect_multi_omission_tail_realign(const AlignmentRows &rows, LogicalMistak
     auto row = [&](std::int32_t i) -> const AlignmentRow & { return rows[static_cast<std::size_t>(i)]; };
 
     // 1. The last typed row.
-    std::int32_t b = -1;
-    for (std::int32_t i = n - 1; i >= 0; --i) {
-        if (!row_typed(row(i)).empty()) {
-            b = i;
-            break;
-        }
-    }
+    const std::int32_t b = last_typed_row(rows);
     if (b < 0 || owned.count(b) != 0)
         return;
     const std::string &w = row_typed(row(b));
@@ -251,6 +246,19 @@ void detect_multi_omission_tail_realign(const AlignmentRows &rows, LogicalMistak
         return;
     if (!(local_tail_pair_penalty(row_reference(row(e)), w, language) + kClearlyBetter <
           local_tail_pair_penalty(row_reference(row(b)), w, language)))
+        return;
+    // A move forward leaves out the passage words it passes: only a lone
+    // last word moves so, and only onto a word it is a slip of ("easi" for
+    // "easy" past "is very"; not "The" for "then" past "had until", a word
+    // typed wrong wherever it stands). A word cut off by the stop in the
+    // word of its own row ("a" for "and" before "and at a cost") was being
+    // typed there, and words typed before the last stand where they were
+    // typed (a last word laid over a later word, past them, would split the
+    // typist's run).
+    if (e > b &&
+        (typed_entries.size() > 1 || is_strict_incomplete_prefix(w, row_reference(row(b)), language) ||
+         ScoringPolicy::classify_pair(row_reference(row(e)), w, language) ==
+             ScoringPolicy::PairPenaltyTier::Full))
         return;
     // A last word that the typist typed twice (the correct row before it
     // holds it too) is one word added, a full mistake. Moving it forward onto

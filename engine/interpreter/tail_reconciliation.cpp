@@ -2,6 +2,7 @@
 
 #include "engine/interpreter/interpreter_word_tests.h"
 #include "engine/interpreter/tail_group_guard.h"
+#include "engine/records/last_typed_row.h"
 #include "engine/text/unit_edit_distance.h"
 
 #include <algorithm>
@@ -17,15 +18,6 @@ constexpr std::int32_t kPairWindow = 5;    // an addition pairs with an omission
 constexpr std::int32_t kJumpLookahead = 5; // rows past the last typed row the jump may land on
 constexpr double kMinimumFuzzyScore = 0.05;
 constexpr std::size_t kTailTokenCount = 4;
-
-std::int32_t last_typed_row(const AlignmentRows &rows)
-{
-    for (std::int32_t i = static_cast<std::int32_t>(rows.size()) - 1; i >= 0; --i) {
-        if (!row_typed(rows[static_cast<std::size_t>(i)]).empty())
-            return i;
-    }
-    return -1;
-}
 
 const AlignmentRow &row_at(const AlignmentRows &rows, std::int32_t i)
 {
@@ -227,14 +219,11 @@ void apply_tail_jump_rule(const AlignmentRows &rows, LogicalMistakeGroups &group
         return !reference.empty() && is_strict_incomplete_prefix(w, reference, language);
     };
 
-    // The typist was simply typing the word of row b.
-    for (std::int32_t r = k + 1; r <= hi; ++r) {
-        if (w_unfinishes(r)) {
-            if (r == b)
-                return;
-            break;
-        }
-    }
+    // The typist was simply typing the word of row b, whatever earlier
+    // passage word the cut-off word also begins ("t" on "the" after "...it
+    // has framers of", not a jump back onto "The" past "to").
+    if (w_unfinishes(b))
+        return;
 
     std::int32_t best_length = static_cast<std::int32_t>(rows.size()) + 1;
     std::int32_t best_start = -1;
@@ -294,21 +283,27 @@ void apply_tail_match_rule(const AlignmentRows &rows, LogicalMistakeGroups &grou
             break;
         }
     }
-    if (j < 0)
+    // A match beyond the last typed row would say the typist stopped there
+    // while every typed word stays where the alignment put it: the last word
+    // would show twice (typed on its row and completed on the match), and the
+    // passage words between would be charged on top of the words typed over
+    // them ("...From a bank of" for "...From a modest beginning as a bank of
+    // issue": two words typed wrong and three left out, where either reading
+    // alone costs two or four). The rows before the stop read where it is.
+    if (j < 0 || j > b)
         return;
     if (j == b && !etype_is(row_etype(row_at(rows, b)), "omission"))
         return;
-    // The last word lies on a row of its own word, typed right or with words
-    // typed right before it: the earlier copy was skipped mid-passage, no
-    // smear behind a stop. (A split or case slip after a run of omissions is
-    // the smear, and moves.)
-    if (j < b && semantic_equivalent(row_reference(row_at(rows, b)), typed, language)) {
-        bool typed_between = row_is_correct_anchor(rows, b);
-        for (std::int32_t i = j + 1; i < b && !typed_between; ++i)
-            typed_between = row_is_correct_anchor(rows, i);
-        if (typed_between)
-            return;
-    }
+    // Words typed right between the match and the last typed row say the
+    // typist went on past the match: no smear behind a stop ("...more coming
+    // decades. For In", "In" cut off in "India", is not "in" before them).
+    // So does the last word on a row of its own word typed right: the
+    // earlier copy was skipped mid-passage. (A split or case slip after a
+    // run of omissions is the smear, and moves.)
+    if (j < b && (word_typed_right_between(rows, j, b) ||
+                  (row_is_correct_anchor(rows, b) &&
+                   semantic_equivalent(row_reference(row_at(rows, b)), typed, language))))
+        return;
 
     std::vector<std::int32_t> members;
     for (std::int32_t i = j; i <= b; ++i)

@@ -1,5 +1,6 @@
 #include "engine/scoring/scoring_method2.h"
 
+#include "engine/records/last_typed_row.h"
 #include "engine/records/row_kind.h"
 #include "engine/scoring/scoring_metrics.h"
 #include "engine/text/typing_token_utils.h"
@@ -21,11 +22,7 @@ Method2ScoringSnapshot calculate_method2_scores(const AlignmentRows &rows, doubl
     if (rows.empty())
         return s;
 
-    int lastTypedRow = -1;
-    for (size_t r = 0; r < rows.size(); ++r) {
-        if (word_count(std::get<1>(rows[r])) > 0)
-            lastTypedRow = static_cast<int>(r);
-    }
+    const std::int32_t lastTypedRow = last_typed_row(rows);
 
     for (size_t r = 0; r < rows.size(); ++r) {
         const AlignmentRow &row = rows[r];
@@ -44,7 +41,7 @@ Method2ScoringSnapshot calculate_method2_scores(const AlignmentRows &rows, doubl
                 s.right_words += typedWords;
             } else if (typedWords > 0) {
                 s.wrong_words += typedWords;
-            } else if (lastTypedRow != -1 && static_cast<int>(r) < lastTypedRow &&
+            } else if (lastTypedRow != -1 && !is_past_the_stop(static_cast<std::int32_t>(r), lastTypedRow) &&
                        kind != RowKind::Unreached && kind != RowKind::NotTyped) {
                 s.missed_words += refWords;
             }

@@ -1,4 +1,5 @@
 #include "engine/scoring/scoring_policy.h"
+#include "engine/records/last_typed_row.h"
 #include "engine/text/adjacent_transposition.h"
 #include "engine/text/devanagari_letters.h"
 #include "engine/text/evaluation_language.h"
@@ -169,6 +170,18 @@ bool try_pair_from_two_rows(const AlignmentRows &rows, int a, int b, std::string
 bool in_range(int index, size_t count)
 {
     return index >= 0 && static_cast<size_t>(index) < count;
+}
+
+// A realigned tail stands for the last typed word it moved (the pair of its
+// second and third anchors) from the row it starts on (its first anchor,
+// typed right or completed by the word before the last); each of its other
+// rows is charged for what it holds: a passage word the move passed over was
+// left out, as it would be anywhere, and a word typed on a row of its own
+// stays typed so.
+bool charged_on_its_own(const LogicalMistakeGroup &group, std::int32_t r)
+{
+    return group.kind() == MistakeGroupType::RealignedTail && r != group.anchor1 && r != group.anchor2 &&
+           r != group.anchor3;
 }
 
 // The word pair that stands for a group, or false when the group has none;
@@ -372,11 +385,7 @@ std::vector<RowCharge> ScoringPolicy::charge_rows(const AlignmentRows &rows,
 {
     const size_t count = rows.size();
     std::vector<RowCharge> charges(count);
-    int lastTypedRow = -1;
-    for (size_t r = 0; r < count; ++r) {
-        if (!typed_of(rows[r]).empty())
-            lastTypedRow = static_cast<int>(r);
-    }
+    const std::int32_t lastTypedRow = last_typed_row(rows);
 
     std::vector<int> owner(count, -1);
     std::vector<bool> tailMark(count, false);
@@ -396,22 +405,24 @@ std::vector<RowCharge> ScoringPolicy::charge_rows(const AlignmentRows &rows,
         }
     }
     for (size_t r = 0; r < count; ++r)
-        charges[r].reached = !tailMark[r] && (lastTypedRow < 0 || static_cast<int>(r) <= lastTypedRow);
+        charges[r].reached = !tailMark[r] && !is_past_the_stop(static_cast<std::int32_t>(r), lastTypedRow);
     for (const LogicalMistakeGroup &group : groups) {
         if (group.kind() == MistakeGroupType::WordTransposition && !group.rows.empty())
             mark_transposition_rows(charges, rows, group,
                                     transposition_has_slip(rows, group) ? group.anchor3 : -1);
     }
 
-    // Rows of no group, and rows of a side-by-side pair, are charged one by
-    // one; a row after a tail group's end is not.
+    // Rows of no group, rows of a side-by-side pair and the rows of a
+    // realigned tail but the pair it moved are charged one by one; a row
+    // after a tail group's end is not.
     for (size_t r = 0; r < count; ++r) {
         if (tailMark[r])
             continue;
-        if (owner[r] >= 0 && groups[static_cast<size_t>(owner[r])].kind() != MistakeGroupType::SideBySidePair)
+        if (owner[r] >= 0 &&
+            groups[static_cast<size_t>(owner[r])].kind() != MistakeGroupType::SideBySidePair &&
+            !charged_on_its_own(groups[static_cast<size_t>(owner[r])], static_cast<std::int32_t>(r)))
             continue;
         const AlignmentRow &row = rows[r];
-        const bool beforeLastTyped = lastTypedRow < 0 || static_cast<int>(r) <= lastTypedRow;
         switch (const ErrorTag kind = row_charged_as(row, language)) {
         case ErrorTag::SkippedByJump:
         case ErrorTag::Unreached:
@@ -419,12 +430,13 @@ std::vector<RowCharge> ScoringPolicy::charge_rows(const AlignmentRows &rows,
             // skipped by the typist: an omission like any other. Words after
             // it were never reached. (A skipped row without a passage word
             // held a typed word moved elsewhere.)
-            if (!ref_of(row).empty() && static_cast<int>(r) <= lastTypedRow)
+            if (!ref_of(row).empty() && lastTypedRow >= 0 &&
+                !is_past_the_stop(static_cast<std::int32_t>(r), lastTypedRow))
                 charges[r].kind = ErrorTag::Omission;
             break;
         case ErrorTag::Omission:
             // An omission after the last typed word costs nothing.
-            if (beforeLastTyped)
+            if (!is_past_the_stop(static_cast<std::int32_t>(r), lastTypedRow))
                 charges[r].kind = kind;
             break;
         case ErrorTag::NotTyped:

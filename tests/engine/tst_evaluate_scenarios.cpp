@@ -104,17 +104,23 @@ private slots:
             << QStringList{"9 w=0.5 rows=[5] anchors=(-1,-1,-1) tail L4"}
             << Figures{0, 2.5, 0, 0, 1, 0, 0, 0, 21, 3.7, 88.1, 6, 5, 1, 5};
 
-        // "lazy the" for "the lazy dog": the last typed word belongs to the
-        // omitted "the" (tail match, free); the clean-up completes that row
-        // and skips the row the word was aligned to.
+        // "lazy the" for "the lazy dog" and the stop: two words typed in
+        // swapped order (a half), "dog" never reached. The typed words differ
+        // from the passage's: no reading of them is free.
         QTest::newRow("adjacent swap near the end")
             << QByteArray("the quick brown fox jumps over the lazy dog")
             << QByteArray("the quick brown fox jumps over lazy the")
-            << QStringList{"the|the|correct", "quick|quick|correct", "brown|brown|correct",
-                           "fox|fox|correct", "jumps|jumps|correct", "over|over|correct",
-                           "the|the|correct", "lazy|lazy|correct",   "dog||skipped_by_jump"}
-            << QStringList{"11 w=0 rows=[6,7,8] anchors=(6,6,8) tail L4"}
-            << Figures{0, 0, 0, 0, 0, 0, 0, 0, 39, 7.8, 100, 8, 8, 0, 7};
+            << QStringList{"the|the|correct",
+                           "quick|quick|correct",
+                           "brown|brown|correct",
+                           "fox|fox|correct",
+                           "jumps|jumps|correct",
+                           "over|over|correct",
+                           "the|lazy|substitution_error",
+                           "lazy|the|substitution_error",
+                           "dog||unreached"}
+            << QStringList{"7 w=0.5 rows=[6,7] anchors=(-1,-1,-1) L1"}
+            << Figures{0, 2.5, 0, 0, 1, 0, 0, 0, 39, 7.3, 93.59, 8, 7, 1, 7};
 
         // Crossed words, one misspelt: one transposition (a half) and
         // charlie/charlee, one half spelling error of its own.
@@ -161,15 +167,14 @@ private slots:
             << QStringList{"10 w=1 rows=[1,2] anchors=(1,4,2) tail L4"}
             << Figures{10, 2.5, 0, 0, 1, 0, 2, 0, 13, 0.1, 3.85, 3, 2, 3, 4};
 
-        // Skipping the word before the last one is a jump to the end (type
-        // 10): the landing pair fox/fox is correct and the skipped word, like
-        // a word skipped anywhere, a full omission.
+        // Skipping the word before the last one: the last word typed right on
+        // its own passage word, the skipped word, like a word skipped
+        // anywhere, a full omission.
         QTest::newRow("word skipped before the last")
             << QByteArray("the quick brown fox") << QByteArray("the quick fox")
-            << QStringList{"the|the|correct", "quick|quick|correct", "brown||skipped_by_jump",
+            << QStringList{"the|the|correct", "quick|quick|correct", "brown||omission_error",
                            "fox|fox|correct"}
-            << QStringList{"10 w=1 rows=[1,2] anchors=(1,3,2) tail L4"}
-            << Figures{5, 0, 0, 0, 0, 0, 1, 0, 13, 1.6, 61.54, 3, 3, 1, 3};
+            << QStringList() << Figures{5, 0, 0, 0, 0, 0, 1, 0, 13, 1.6, 61.54, 3, 3, 1, 3};
 
         // The same skip inside the passage is no tail: a full omission.
         QTest::newRow("word skipped mid-passage")

@@ -195,13 +195,14 @@ private slots:
                  (QStringList{"alpha|alpha|correct", "their|thier|substitution_error", "bravo|bravo|correct",
                               "charlie|charlie|correct", "|thier|skipped_by_jump"}));
 
-        // A tail match beyond the last typed row lists no rows and is still returned.
+        // The last word matching a passage word beyond the last typed row
+        // makes no tail match: the word typed stays where it was typed.
         // (Short anchor words keep the multi-omission realignment out of it.)
         const AlignmentRows stopped = {
             ok("a"),          ok("to"),        ok("be"), ok("so"), R("on", "mat", "substitution_error"),
             unreached("the"), unreached("mat")};
         QCOMPARE(describeGroups(MistakeInterpreter::analyze(stopped, EvaluationLanguage::English)),
-                 QStringList{"11 w=0 rows=[] anchors=(6,6,4) tail L4"});
+                 QStringList());
 
         const AlignmentRows skipped = {ok("the"),    ok("exam"),   omit("is"),
                                        omit("very"), omit("easy"), R("for", "easi", "substitution_error")};

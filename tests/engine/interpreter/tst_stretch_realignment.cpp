@@ -128,10 +128,11 @@ private slots:
                              R("complete", "as", "substitution_error"), ok("by")}
             << QStringList();
         // Kruti Dev ",d gSA" typed "gSA" reads as a dropped first letter once
-        // joined, but no space was slipped: the word left out stays so.
+        // joined, but no space was slipped: the word left out stays so, and
+        // the last word stands on its own passage word.
         QTest::newRow("a join may not hide a word")
             << AlignmentRows{ok("ls"), R(",d", "gSA", "substitution_error"), unreached("gSA")}
-            << QStringList();
+            << QStringList{"ls|ls|correct", ",d||omission_error", "gSA|gSA|correct"};
         // "The Reserve Bank of" typed and stopped: the alignment laid the
         // typed words over the later "the Reserve Bank of India Act", every
         // passage word between them left out.

@@ -95,6 +95,12 @@ private slots:
             << AlignmentRows{ok("exam"), R("is", "easi", "substitution_error"), unreached("very"),
                              unreached("easy")}
             << QList<int>() << QStringList{"10 w=1 rows=[0,1] anchors=(0,3,1) tail L0"};
+        // A word cut off in the word of its own row was being typed there:
+        // "a" for "and" is not laid over the "a" after "and at".
+        QTest::newRow("word cut off, the word it spells further on")
+            << AlignmentRows{ok("attempt"), R("and", "a", "substitution_error"), unreached("at"),
+                             unreached("a"), unreached("cost")}
+            << QList<int>() << QStringList();
         // A last word typed twice is one word added: it moves onto a later
         // copy only when the passage words it passes cost no more.
         QTest::newRow("word typed twice, its copy two words on")
@@ -241,15 +247,29 @@ private slots:
         QTest::addColumn<AlignmentRows>("rows");
         QTest::addColumn<QStringList>("groups");
 
-        // zero..four typed, jumping from "two" ahead to an unfinished "six".
+        // "zero one two three si": "three" laid on "four", then a jump to an
+        // unfinished "six".
         QTest::newRow("jump ahead") << AlignmentRows{ok("zero"),
                                                      ok("one"),
                                                      ok("two"),
-                                                     R("three", "five", "substitution_error"),
-                                                     R("four", "si", "substitution_error"),
-                                                     unreached("five"),
+                                                     omit("three"),
+                                                     R("four", "three", "substitution_error"),
+                                                     R("five", "si", "substitution_error"),
                                                      unreached("six")}
-                                    << QStringList{"10 w=1 rows=[4,5] anchors=(5,6,4) tail L0"};
+                                    << QStringList{"10 w=1 rows=[3,4,5] anchors=(3,6,5) tail L0"};
+        // A jump from "two" ahead to an unfinished "six", the word before the
+        // last on a row the jump does not list ("five" typed on "three"):
+        // completing "five" would show it twice. The words stay where they
+        // were typed.
+        QTest::newRow("jump ahead past the word before the last")
+            << AlignmentRows{ok("zero"),
+                             ok("one"),
+                             ok("two"),
+                             R("three", "five", "substitution_error"),
+                             R("four", "si", "substitution_error"),
+                             unreached("five"),
+                             unreached("six")}
+            << QStringList();
         QTest::newRow("typing the word of the last row is no jump")
             << AlignmentRows{ok("zero"),
                              ok("one"),
@@ -263,10 +283,12 @@ private slots:
             << lead() +
                    AlignmentRows{omit("bravo"), omit("charlie"), R("delta", "bravo", "substitution_error")}
             << QStringList{"11 w=0 rows=[4,5,6] anchors=(4,4,6) tail L0"};
+        // Matched beyond the last typed row, the word would show twice (typed
+        // on its row, completed on the match): no group.
         QTest::newRow("match after the last typed row")
             << lead() +
                    AlignmentRows{R("on", "mat", "substitution_error"), unreached("the"), unreached("mat")}
-            << QStringList{"11 w=0 rows=[] anchors=(6,6,4) tail L0"};
+            << QStringList();
         QTest::newRow("unfinished last word")
             << lead() + AlignmentRows{R("examination", "exa", "substitution_error"), unreached("hall")}
             << QStringList{"9 w=0.5 rows=[4] anchors=(-1,-1,-1) tail L0"};

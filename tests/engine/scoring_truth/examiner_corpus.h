@@ -350,6 +350,37 @@ inline const ExaminerCase kExaminerCorpus[] = {
      "vLirky esa tks izk;% mlh xk¡o dh efgyk gksrh gSA og ifjokjksa dks Vhdkdj.k] vLirky esa izlo vkSj le; "
      "ij mipkj ds",
      14, 0, true},
+    // A line skipped shortly before the stop costs a full mistake a word, as
+    // it does mid-passage; a last word cut off by the stop adds its own
+    // charge.
+    {"line left out a few words before the stop",
+     "Yet the benefits have not reached everyone in equal measure. Many elderly people, and a large number of "
+     "women in remote villages, have never used a computer or a smartphone, and they still depend on others to "
+     "complete even a simple form.",
+     "Yet the benefits have not reached everyone in equal measure. have never used a computer or a smartphone,",
+     12, 0},
+    {"line left out, six words typed after it",
+     "Yet the benefits have not reached everyone in equal measure. Many elderly people, and a large number of "
+     "women in remote villages, have never used a computer or a smartphone, and they still depend on others to "
+     "complete even a simple form.",
+     "Yet the benefits have not reached everyone in equal measure. have never used a computer or", 12, 0},
+    {"line left out, the last word cut off",
+     "Yet the benefits have not reached everyone in equal measure. Many elderly people, and a large number of "
+     "women in remote villages, have never used a computer or a smartphone, and they still depend on others to "
+     "complete even a simple form.",
+     "Yet the benefits have not reached everyone in equal measure. have never used a comp", 13, 0},
+    {"kruti line left out a few words before the stop",
+     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA lafo/kku lHkk us yxHkx rhu o\"kZ rd "
+     "blds çR;sd vuqPNsn ij xaHkhjrk ls fopkj fd;k vkSj NCchl uoacj dks bls vaxhdkj fd;k x;kA",
+     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA blds çR;sd vuqPNsn ij", 7, 0, true},
+    // A word typed early: typed twice where it first stands, left out where
+    // it stands again.
+    {"word typed early",
+     "Development succeeds only with the active participation of the local people in every village.",
+     "Development succeeds only with the the active participation of local people in every village.", 2, 0},
+    {"word typed early, stopped",
+     "Development succeeds only with the active participation of the local people in every village.",
+     "Development succeeds only with the the active participation of local people", 2, 0},
     // A hyphen typed as a space, or a space as a hyphen, is a slip of
     // spacing, a half, whatever key writes the passage's hyphen (Kruti Dev's
     // "&" shows "-").
@@ -365,12 +396,4 @@ inline const ExaminerCase kExaminerCorpus[] = {
      "ns'k ds vyx&vyx jkT;ksa esa ubZ rduhd viuk;h tk jgh gSA", 0, 1, true},
     {"devanagari hyphen typed as space", "देश के अलग-अलग राज्यों में नई तकनीक अपनाई जा रही है।",
      "देश के अलग अलग राज्यों में नई तकनीक अपनाई जा रही है।", 0, 1, true},
-    // A word typed early: typed twice where it first stands, left out where
-    // it stands again.
-    {"word typed early",
-     "Development succeeds only with the active participation of the local people in every village.",
-     "Development succeeds only with the the active participation of local people in every village.", 2, 0},
-    {"word typed early, stopped",
-     "Development succeeds only with the active participation of the local people in every village.",
-     "Development succeeds only with the the active participation of local people", 2, 0},
 };

@@ -1,0 +1,250 @@
+// A line skipped shortly before the stop: the typist leaves out a stretch of
+// the passage, types on with the passage's own words and time runs out a few
+// words later. Wherever it falls, the stretch costs one full mistake a word,
+// as it does mid-passage, once three words or more typed after it follow the
+// passage; with one or two words after a long stretch either reading may
+// stand (those words added, or the stretch left out), never one in between.
+// A last word cut off by the stop adds only its own charge.
+#include "engine/records/alignment_row_map.h"
+#include "engine/scoring/scoring_policy.h"
+
+#include "scoring_truth/shipped_passages.h"
+
+#include <QtTest>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kGaps[] = {4, 7, 9, 12, 14};
+constexpr std::size_t kMostAfter = 20;
+// Words typed right before the stretch.
+constexpr std::size_t kLead = 5;
+// Words typed after the stretch from which on they are the typist going on.
+constexpr std::size_t kGoingOn = 3;
+
+FairCharge charge_of_pair(const std::string &reference, const std::string &typed, EvaluationLanguage language)
+{
+    const ScoringPolicy::PairPenaltyTier tier = ScoringPolicy::classify_pair(reference, typed, language);
+    if (tier == ScoringPolicy::PairPenaltyTier::NoPenalty)
+        return {};
+    return ScoringPolicy::is_half_penalty_tier(tier) ? FairCharge{0, 1} : FairCharge{1, 0};
+}
+
+// The first half of a word's characters (at least one left out), empty for
+// a word too short to cut.
+std::string cut_off(const std::string &word)
+{
+    const QString text = QString::fromStdString(word);
+    if (text.size() < 3)
+        return {};
+    return text.left(text.size() / 2).toStdString();
+}
+
+// A reading of the typing as a stretch left out: its charge, the passage
+// words it leaves out and the typed words it reads typed with a slip.
+struct StretchReading
+{
+    FairCharge charge;
+    std::vector<std::string> leftOut;
+    std::vector<std::string> slipped;
+};
+
+// The readings the passage allows of the words typed after passage word p
+// (`typed` from p on) as a stretch left out: the stretch as made, a shorter
+// one where the words typed after it stand in the passage right after that,
+// each typed right or with a slip ("on the twenty-sixth" typed after
+// "adopted" stands in "Assembly on the twenty-sixth" too; "The" after a word
+// left out reads as "the" with a capital slip), the cut-off last word
+// costing its own charge; and a longer one where the cut-off word stands
+// whole a little further on ("a" cut off in "and" before "and a").
+std::vector<StretchReading> stretch_readings(const std::vector<std::string> &words, std::size_t p,
+                                             std::size_t gap, const std::vector<std::string> &typed, bool cut,
+                                             EvaluationLanguage language)
+{
+    std::vector<StretchReading> readings;
+    const std::size_t after = typed.size() - p;
+    const auto leftOut = [&](std::size_t count) {
+        return std::vector<std::string>(words.begin() + static_cast<long>(p),
+                                        words.begin() + static_cast<long>(p + count));
+    };
+    for (std::size_t skipped = 1; skipped <= gap; ++skipped) {
+        StretchReading reading{{static_cast<int>(skipped), 0}, leftOut(skipped), {}};
+        bool stands = true;
+        for (std::size_t k = 0; k < after && stands; ++k) {
+            const std::string &word = typed[p + k];
+            const std::string &passageWord = words[p + skipped + k];
+            const FairCharge own = charge_of_pair(passageWord, word, language);
+            const bool cutOff = cut && k + 1 == after && passageWord.compare(0, word.size(), word) == 0;
+            stands = own.full == 0 || cutOff;
+            reading.charge = reading.charge + own;
+            if (own != FairCharge{})
+                reading.slipped.push_back(word);
+        }
+        if (stands)
+            readings.push_back(std::move(reading));
+    }
+    const std::size_t lastAt = p + gap + after - 1;
+    for (std::size_t q = lastAt + 1; cut && q <= lastAt + 3 && q < words.size(); ++q) {
+        if (words[q] != typed.back())
+            continue;
+        StretchReading reading{{static_cast<int>(gap + q - lastAt), 0}, leftOut(gap), {}};
+        reading.leftOut.insert(reading.leftOut.end(), words.begin() + static_cast<long>(lastAt),
+                               words.begin() + static_cast<long>(q));
+        readings.push_back(std::move(reading));
+    }
+    return readings;
+}
+
+// The rows show the words of `expected` left out (a word the passage holds
+// twice may be shown left out at its other place) and every other typed word
+// typed right, but those it reads with a slip; empty when they do.
+QString rows_fault(const FairReading &reading, const StretchReading &expected)
+{
+    std::vector<std::string> leftOut = expected.leftOut;
+    std::vector<std::string> shownLeftOut;
+    for (const QVariant &value : reading.rows) {
+        const QVariantMap row = value.toMap();
+        const QString passageWord = row.value(kRowMapReferenceWord).toString();
+        const QString typedWord = row.value(kRowMapTypedWord).toString();
+        const QString charged = row.value(kRowMapChargedErrorType).toString();
+        if (charged == QLatin1String("omission_error") && typedWord.isEmpty())
+            shownLeftOut.push_back(passageWord.toStdString());
+        else if (charged != QLatin1String("correct") && charged != QLatin1String("unreached") &&
+                 std::find(expected.slipped.begin(), expected.slipped.end(), typedWord.toStdString()) ==
+                     expected.slipped.end())
+            return QStringLiteral("\"%1\" shows \"%2\" as %3").arg(passageWord, typedWord, charged);
+    }
+    std::sort(shownLeftOut.begin(), shownLeftOut.end());
+    std::sort(leftOut.begin(), leftOut.end());
+    if (shownLeftOut != leftOut)
+        return QStringLiteral("%1 words shown left out").arg(shownLeftOut.size());
+    return {};
+}
+
+} // namespace
+
+class TestGapBeforeStop : public QObject
+{
+    Q_OBJECT
+
+    std::vector<ShippedPassage> m_passages;
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("KL_FAIR_SCORING", "on");
+        QString error;
+        m_passages = load_shipped_passages(&error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(m_passages.size(), std::size_t{24});
+    }
+    void cleanupTestCase() { qunsetenv("KL_FAIR_SCORING"); }
+
+    // Stretches of 4 to 14 words left out at places of every shipped
+    // passage, then 1 to 20 words typed right and the stop, the last word
+    // whole or cut off.
+    void stretchLeftOutBeforeTheStop()
+    {
+        int tried = 0;
+        int shorter = 0;
+        int added = 0;
+        QStringList failures;
+        // Places every 151st word (KL_GAP_STRIDE).
+        const std::size_t step = sweep_stride("KL_GAP_STRIDE", 151);
+        for (const ShippedPassage &passage : m_passages) {
+            const std::vector<std::string> &words = passage.words;
+            const std::string reference = join_words(words, 0, words.size());
+            for (std::size_t p = kLead + words.size() % step; p + 14 + kMostAfter <= words.size();
+                 p += step) {
+                for (const std::size_t gap : kGaps) {
+                    for (std::size_t after = 1; after <= kMostAfter; ++after) {
+                        for (const bool cut : {false, true}) {
+                            std::vector<std::string> typed(words.begin(),
+                                                           words.begin() + static_cast<long>(p));
+                            typed.insert(typed.end(), words.begin() + static_cast<long>(p + gap),
+                                         words.begin() + static_cast<long>(p + gap + after));
+                            if (cut) {
+                                typed.back() = cut_off(typed.back());
+                                if (typed.back().empty())
+                                    continue;
+                            }
+                            ++tried;
+                            const FairReading reading =
+                                fair_reading(reference, join_words(typed, 0, typed.size()), passage.language);
+                            QStringList faults = row_contract_faults(reading, words, typed);
+                            const std::vector<StretchReading> readings =
+                                stretch_readings(words, p, gap, typed, cut, passage.language);
+                            const auto read = std::find_if(
+                                readings.begin(), readings.end(), [&](const StretchReading &candidate) {
+                                    return candidate.charge == reading.charge &&
+                                           rows_fault(reading, candidate).isEmpty();
+                                });
+                            // Words after the stretch that its first words
+                            // hold too ("...reduce the" + "the Paris ..."
+                            // with "the burden ..." left out) may be read
+                            // typed there: only the words after them go on.
+                            std::size_t shift = 0;
+                            while (shift < after && words[p + shift] == words[p + gap + shift])
+                                ++shift;
+                            if (read != readings.end()) {
+                                shorter += read->leftOut.size() != gap ? 1 : 0;
+                            } else if (after - shift < kGoingOn &&
+                                       reading.charge.full + reading.charge.half <= static_cast<int>(after)) {
+                                // The words after the stretch read as added (or
+                                // typed for its first words, where the passage
+                                // allows it for less).
+                                ++added;
+                            } else {
+                                const auto made = std::find_if(readings.begin(), readings.end(),
+                                                               [gap](const StretchReading &candidate) {
+                                                                   return candidate.leftOut.size() == gap;
+                                                               });
+                                const FairCharge leftOut =
+                                    made == readings.end() ? FairCharge{} : made->charge;
+                                faults.prepend(QStringLiteral("%1 full, %2 half for %3 full, %4 half%5")
+                                                   .arg(reading.charge.full)
+                                                   .arg(reading.charge.half)
+                                                   .arg(leftOut.full)
+                                                   .arg(leftOut.half)
+                                                   .arg(after - shift < kGoingOn
+                                                            ? QStringLiteral(" or the words added")
+                                                            : QString()));
+                                for (const StretchReading &candidate : readings) {
+                                    if (candidate.charge == reading.charge)
+                                        faults << rows_fault(reading, candidate);
+                                }
+                            }
+                            if (faults.isEmpty())
+                                continue;
+                            failures << QStringLiteral(
+                                            "%1: %2 words from word %3 left out, %4 typed after%5: "
+                                            "%6 (%7)")
+                                            .arg(passage.id)
+                                            .arg(gap)
+                                            .arg(p)
+                                            .arg(after)
+                                            .arg(cut ? ", the last cut off" : "")
+                                            .arg(faults.join(QLatin1String("; ")))
+                                            .arg(reading.mistakes.join(QLatin1String(", ")));
+                        }
+                    }
+                }
+            }
+        }
+        qInfo("%d stretches left out before the stop, %d wrong; taken as charged: %d read as a stretch the "
+              "passage allows a few words shorter or longer, %d with one or two words after it read as those "
+              "words added",
+              tried, static_cast<int>(failures.size()), shorter, added);
+        if (qEnvironmentVariableIsSet("KL_SWEEP_VERBOSE")) {
+            for (const QString &failure : failures)
+                qInfo("%s", qPrintable(failure));
+        }
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 8).join(QLatin1String("\n"))));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGapBeforeStop)
+#include "tst_gap_before_stop.moc"
