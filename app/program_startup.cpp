@@ -49,6 +49,19 @@ QString keyloom_protection_key_renewed_message()
         "again the next time Keyloom starts with an internet connection.");
 }
 
+QString keyloom_protection_key_unusable_message()
+{
+    const QString key = QString::fromStdString(KeyloomDataProtectionKeyPath());
+    return QStringLiteral(
+               "Keyloom cannot make the key that protects the data it saves on this computer, "
+               "in:\n%1\n\nUntil "
+               "that folder can be written, your registration for online live tests is made again each time "
+               "you go online, and a required update is checked again each time Keyloom starts with an "
+               "internet connection.")
+        .arg(QDir::toNativeSeparators(key.isEmpty() ? QStringLiteral("(no data folder)")
+                                                    : QFileInfo(key).path()));
+}
+
 bool read_application_style_sheet(const QString &programFolder, QString *sheet)
 {
     const QDir folder(programFolder);
@@ -196,11 +209,13 @@ int keyloom_run_program(int argc, char **argv)
     // student, which seal what they keep.
     const KeyloomProtectionKeyCheck key = KeyloomRenewDamagedProtectionKey();
     auto window = std::make_unique<MainWindow>(language, profile, nullptr);
-    if (key == KeyloomProtectionKeyCheck::Renewed) {
+    if (key != KeyloomProtectionKeyCheck::Unchanged) {
         QWidget *shown = window.get();
-        showWhenStartupAllows(shown, [shown] {
-            QMessageBox::warning(shown, QStringLiteral("Keyloom"), keyloom_protection_key_renewed_message());
-        });
+        const QString text = key == KeyloomProtectionKeyCheck::Renewed
+                                 ? keyloom_protection_key_renewed_message()
+                                 : keyloom_protection_key_unusable_message();
+        showWhenStartupAllows(
+            shown, [shown, text] { QMessageBox::warning(shown, QStringLiteral("Keyloom"), text); });
     }
     splash->setProgress(92);
     window->showMaximized();
