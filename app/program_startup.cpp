@@ -92,6 +92,12 @@ void purge_portable_session_data()
     onlinePurgeEphemeralProfileStorage();
 }
 
+void warn_when_startup_allows(QWidget *window, const QString &text)
+{
+    showWhenStartupAllows(window,
+                          [window, text] { QMessageBox::warning(window, QStringLiteral("Keyloom"), text); });
+}
+
 enum class RepairVerdict { Continue, Quit, StartAnew };
 
 // An update installer killed mid-copy left the installation mixed: it is put
@@ -209,14 +215,13 @@ int keyloom_run_program(int argc, char **argv)
     // student, which seal what they keep.
     const KeyloomProtectionKeyCheck key = KeyloomRenewDamagedProtectionKey();
     auto window = std::make_unique<MainWindow>(language, profile, nullptr);
-    if (key != KeyloomProtectionKeyCheck::Unchanged) {
-        QWidget *shown = window.get();
-        const QString text = key == KeyloomProtectionKeyCheck::Renewed
-                                 ? keyloom_protection_key_renewed_message()
-                                 : keyloom_protection_key_unusable_message();
-        showWhenStartupAllows(
-            shown, [shown, text] { QMessageBox::warning(shown, QStringLiteral("Keyloom"), text); });
-    }
+    // What the start could not do as usual is said once, over the window.
+    if (!guard.notice.isEmpty())
+        warn_when_startup_allows(window.get(), guard.notice);
+    if (key != KeyloomProtectionKeyCheck::Unchanged)
+        warn_when_startup_allows(window.get(), key == KeyloomProtectionKeyCheck::Renewed
+                                                   ? keyloom_protection_key_renewed_message()
+                                                   : keyloom_protection_key_unusable_message());
     splash->setProgress(92);
     window->showMaximized();
     window->raise();
