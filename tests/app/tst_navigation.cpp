@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
@@ -530,6 +531,55 @@ private slots:
         QTest::qWait(20);
         QTest::mouseClick(child<QPushButton>(*w, QStringLiteral("submitButton")), Qt::LeftButton);
         QVERIFY(finishing.count() <= 1);
+    }
+
+    // A paste that would make a passage the dialog refuses (past its length,
+    // or holding a word the engine could never score) is refused before the
+    // text box takes any of it: a 20 MB word once held the window for minutes
+    // and a gigabyte, and a 199,000-letter word for most of a minute. The
+    // student is told once, what the box held stays, and a paste that makes
+    // a passage the dialog takes is taken.
+    void addExerciseRefusesAPasteItWouldRefuse()
+    {
+        AddExerciseDialog dialog;
+        auto *content = child<QTextEdit>(dialog, QStringLiteral("addExerciseContent"));
+        const QString kept = QStringLiteral("Kept words. ");
+        content->setPlainText(kept);
+        content->moveCursor(QTextCursor::End);
+        QStringList boxes;
+        ModalAnswerer answerer({[&](QWidget *modal) {
+                                   if (auto *b = qobject_cast<QMessageBox *>(modal)) {
+                                       boxes << b->windowTitle() + QLatin1Char('|') + b->text();
+                                       b->done(0);
+                                   }
+                               }},
+                               ModalAnswerer::RepeatLast);
+        const QString tooLong =
+            QStringLiteral(
+                "Content Too Long|Nothing was pasted.\n\nThe exercise matter is too long: at most %1 "
+                "characters are taken.")
+                .arg(AddExerciseDialog::kMaxContentChars);
+        // The engine names the word's length as its reading cut it.
+        const QString unscorable = QStringLiteral(
+            "Passage Cannot Be Scored|Nothing was pasted.\n\nThe passage holds a word of %1 bytes; words "
+            "longer than 4096 bytes cannot be evaluated.");
+        const QList<QPair<int, QString>> refused{
+            {AddExerciseDialog::kMaxContentChars - int(kept.size()) + 1, tooLong},
+            {20 * 1024 * 1024, tooLong},
+            {199000, unscorable.arg(16384)}};
+        for (const auto &paste : refused) {
+            QApplication::clipboard()->setText(QString(paste.first, QLatin1Char('w')));
+            content->paste();
+            QTRY_COMPARE(boxes.size(), 1);
+            QCOMPARE(boxes.takeFirst(), paste.second);
+            QCOMPARE(content->toPlainText(), kept);
+        }
+        QApplication::clipboard()->setText(QStringLiteral("and more words"));
+        content->paste();
+        QTest::qWait(50);
+        QVERIFY(boxes.isEmpty());
+        QCOMPARE(content->toPlainText(), kept + QStringLiteral("and more words"));
+        QApplication::clipboard()->clear();
     }
 
     void addExerciseRefusesBlanksAndStores()
