@@ -1,6 +1,7 @@
 #include "home/update_check_client.h"
 
 #include "home/update_endpoints.h"
+#include "online/online_service_http.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -158,6 +159,12 @@ void handleReply(QNetworkReply *reply, const QPointer<QObject> &parent,
         return;
     }
     DashboardUpdateInfo info;
+    if (onlineReplyWasCutOff(reply)) {
+        info.errorMessage = QStringLiteral("the answer is larger than %1 bytes").arg(kMaxOnlineReplyBytes);
+        logUpdateCheck(QStringLiteral("answer_too_large"), info.errorMessage);
+        callback(info);
+        return;
+    }
     if (reply->error() != QNetworkReply::NoError) {
         info.errorMessage = reply->errorString();
         logUpdateCheck(QStringLiteral("network_error"),
@@ -235,7 +242,8 @@ void requestDashboardUpdateCheck(QObject *parent,
     auto *manager = new QNetworkAccessManager(parent);
     const QUrl url(base + QStringLiteral("/check-update"), QUrl::TolerantMode);
     logUpdateCheck(QStringLiteral("request_start"), url.toString());
-    QNetworkReply *reply = manager->get(makeUpdateCheckGetRequest(url));
+    // Read up to the size of every other service answer; a larger one is cut off as it arrives.
+    QNetworkReply *reply = capOnlineReply(manager->get(makeUpdateCheckGetRequest(url)));
     const QPointer<QObject> guard(parent);
     const std::function<void(const DashboardUpdateInfo &)> ownCallback = callback;
     QObject::connect(reply, &QNetworkReply::finished, parent,

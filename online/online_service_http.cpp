@@ -81,6 +81,11 @@ QNetworkReply *capOnlineReply(QNetworkReply *reply)
     return reply;
 }
 
+bool onlineReplyWasCutOff(QNetworkReply *reply)
+{
+    return reply != nullptr && reply->property(kCutOffProperty).toBool();
+}
+
 int httpStatusOf(QNetworkReply *reply)
 {
     return reply == nullptr ? 0 : reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -99,7 +104,7 @@ bool isSuccessfulHttpResponse(QNetworkReply *reply, const QByteArray &body, QStr
     };
     if (reply == nullptr)
         return fail(QStringLiteral("null network reply"));
-    if (reply->property(kCutOffProperty).toBool()) {
+    if (onlineReplyWasCutOff(reply)) {
         failure = OnlineFailureKind::UnusableAnswer;
         return fail(QStringLiteral("the answer is larger than %1 bytes").arg(kMaxOnlineReplyBytes));
     }

@@ -29,6 +29,8 @@ inline constexpr qint64 kMaxOnlineReplyBytes = 4 * 1024 * 1024;
 // Ends the reply as soon as it has brought more than kMaxOnlineReplyBytes;
 // isSuccessfulHttpResponse then reports it. Returns the reply.
 QNetworkReply *capOnlineReply(QNetworkReply *reply);
+// True when capOnlineReply ended the reply.
+bool onlineReplyWasCutOff(QNetworkReply *reply);
 
 // Endpoint address: the API base followed by the path ("/students/sync").
 QUrl onlineEndpointUrl(const char *path);

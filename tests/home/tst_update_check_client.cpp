@@ -222,6 +222,22 @@ private slots:
         QCOMPARE(update_test::messagesWith("stage=request_aborted null parent or callback").size(), 2);
     }
 
+    // An answer is read up to the size of every other service answer; a
+    // larger one is cut off as it arrives and is an unusable answer, even
+    // when it would parse.
+    void answerPastTheCapIsUnusable()
+    {
+        setBase(QStringLiteral("https://127.0.0.1:%1/api/v1").arg(m_server->serverPort()));
+        const QByteArray body = "{\"latest_version\":\"5.56\",\"download_url\":\"https://d/x\",\"pad\":\"" +
+                                QByteArray(5 * 1024 * 1024, 'p') + "\"}";
+        m_server->setHandler([&](const TestHttpRequest &) { return update_test::reply(200, body); });
+        DashboardUpdateInfo info;
+        QVERIFY(check(&info));
+        QVERIFY(!info.ok);
+        QVERIFY(!info.jsonOk);
+        QCOMPARE(info.errorMessage, QStringLiteral("the answer is larger than 4194304 bytes"));
+    }
+
     void httpBaseIsRefused()
     {
         const int before = m_server->requests().size();
