@@ -1,5 +1,6 @@
 #include "home/update_check_client.h"
 
+#include "foundation/service_address.h"
 #include "home/update_endpoints.h"
 #include "online/online_service_http.h"
 
@@ -20,19 +21,26 @@ namespace {
 constexpr int kTransferTimeoutMs = 30000;
 constexpr int kErrorBodyBytes = 256;
 
-// The API base, or an empty text (with errorMessage set) when the
-// environment names one that is not https: a forged service must not be
-// able to set or release the mandatory lock.
+// The API base, or an empty text (with errorMessage set) when it names no
+// service (no request is made for one), or when the environment names one
+// that is not https: a forged service must not be able to set or release
+// the mandatory lock.
 QString resolveApiBaseUrl(QString *errorMessage)
 {
     const QByteArray raw = qgetenv("KL_API_BASE_URL");
-    if (raw.isEmpty())
-        return QString::fromLatin1(kDefaultApiBaseUrl);
-    QString base = QString::fromUtf8(raw).trimmed();
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    logUpdateCheck(QStringLiteral("api_base_url"), QStringLiteral("env=%1").arg(base));
-    if (!isHttpsAddress(QUrl(base, QUrl::StrictMode))) {
+    QString base = QString::fromLatin1(kDefaultApiBaseUrl);
+    if (!raw.isEmpty()) {
+        base = QString::fromUtf8(raw).trimmed();
+        while (base.endsWith(QLatin1Char('/')))
+            base.chop(1);
+        logUpdateCheck(QStringLiteral("api_base_url"), QStringLiteral("env=%1").arg(base));
+    }
+    if (!keyloomServiceAddressIsSet(QUrl(base, QUrl::TolerantMode))) {
+        *errorMessage = QStringLiteral("no update service is set");
+        logUpdateCheck(QStringLiteral("no_service"), QStringLiteral("base=%1").arg(base));
+        return QString();
+    }
+    if (!raw.isEmpty() && !isHttpsAddress(QUrl(base, QUrl::StrictMode))) {
         *errorMessage = QStringLiteral("api_base_url_not_https");
         logUpdateCheck(QStringLiteral("api_base_url_refused"), QStringLiteral("env=%1").arg(base));
         return QString();

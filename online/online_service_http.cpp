@@ -173,6 +173,9 @@ QString onlineFailureExplanation(OnlineFailureKind kind)
         return QStringLiteral("The online service refused the request.");
     case OnlineFailureKind::UnusableAnswer:
         return QStringLiteral("The online service sent an answer Keyloom cannot use.");
+    case OnlineFailureKind::NoService:
+        return QStringLiteral(
+            "No online service is set for this copy of Keyloom, so online live tests cannot be used.");
     }
     return QString();
 }

@@ -21,6 +21,7 @@ enum class OnlineFailureKind {
     UntrustedCertificate, // the service's certificate is not trusted: the connection may be intercepted
     Refused,              // the service answered with an error status
     UnusableAnswer,       // an answer that cannot be used: too large, not JSON, wrong types
+    NoService,            // no service is set: its address names no host one may ask (nothing was sent)
 };
 
 // An answer is read only up to this size: one larger is cut off and fails.

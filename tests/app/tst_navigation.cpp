@@ -255,10 +255,15 @@ private slots:
 
     void onlineChecksOnceAndFailsWithItsMessage()
     {
-        // A stored profile, so that the check goes to the (unreachable) service.
+        // A stored profile, so that the check goes to the service, which
+        // nothing answers (a closed port).
         QVERIFY(OnlineProfileFacade::saveIdentity(QStringLiteral("Test Student"), QString()));
         QVERIFY(onlineSetTransferTimeoutForTesting(3000));
-        const auto restore = qScopeGuard([] { onlineSetTransferTimeoutForTesting(0); });
+        QVERIFY(onlineSetApiBaseUrlForTesting("https://127.0.0.1:1/api/v1"));
+        const auto restore = qScopeGuard([] {
+            onlineSetTransferTimeoutForTesting(0);
+            onlineSetApiBaseUrlForTesting(QByteArray());
+        });
         auto w = startedMainWindow();
         QStringList boxes;
         QTimer poller;
@@ -287,6 +292,32 @@ private slots:
                  qPrintable(boxes.first()));
         QVERIFY(!w->onlineLiveModuleActive());
         QCOMPARE(w->pageStack()->currentWidget(), static_cast<QWidget *>(w->dashboardPage()));
+    }
+
+    // With no service set (the build's default address under the reserved
+    // .invalid domain) nothing is asked: the student is told so at once, and
+    // not to check the connection.
+    void noServiceIsSaidAtOnce()
+    {
+        QVERIFY(OnlineProfileFacade::saveIdentity(QStringLiteral("Test Student"), QString()));
+        QVERIFY(onlineSetApiBaseUrlForTesting("https://keyloom-service.invalid/api/v1"));
+        const auto restore = qScopeGuard([] { onlineSetApiBaseUrlForTesting(QByteArray()); });
+        auto w = startedMainWindow();
+        QStringList boxes;
+        ModalAnswerer answerer({[&](QWidget *modal) {
+                                   if (auto *b = qobject_cast<QMessageBox *>(modal)) {
+                                       boxes << b->windowTitle() + QLatin1Char('|') + b->text();
+                                       b->done(0);
+                                   }
+                               }},
+                               ModalAnswerer::RepeatLast);
+        QVERIFY(QMetaObject::invokeMethod(w.get(), "on_dashboard_online_live_tests_requested"));
+        QTRY_COMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first(), QStringLiteral("Online Live Tests|No online service is set for this copy of "
+                                               "Keyloom, so online live tests cannot be used."));
+        QVERIFY(!w->onlineLiveModuleActive());
+        QVERIFY(w->findChildren<QProgressDialog *>().isEmpty() ||
+                !w->findChild<QProgressDialog *>()->isVisible());
     }
 
     // Over real TLS to a scripted service: each failure of the check says

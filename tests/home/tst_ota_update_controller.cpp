@@ -6,8 +6,8 @@
 #include "home/updater_handoff.h"
 #include "tests/home/update_dialog_answerer.h"
 #include "tests/home/update_test_support.h"
-#include "tests/support/private_home.h"
 #include "tests/home/zip_builder.h"
+#include "tests/support/private_home.h"
 #include "tests/support/test_files.h"
 
 #include <QDesktopServices>
@@ -390,20 +390,28 @@ private slots:
     void invalidAddresses_data()
     {
         QTest::addColumn<QString>("address");
-        QTest::newRow("no scheme") << "downloads.example/updates/update.zip";
-        QTest::newRow("plain http") << "http://127.0.0.1:1/updates/update.zip";
-        QTest::newRow("file") << "file:///tmp/update.zip";
+        QTest::addColumn<QString>("said");
+        const QString invalid = QStringLiteral("Invalid download URL.");
+        QTest::newRow("no scheme") << "downloads.example/updates/update.zip" << invalid;
+        QTest::newRow("plain http") << "http://127.0.0.1:1/updates/update.zip" << invalid;
+        QTest::newRow("file") << "file:///tmp/update.zip" << invalid;
+        // The build's default when no download location is known: never asked.
+        QTest::newRow("a host under .invalid")
+            << "https://downloads.keyloom.invalid/updates/update.zip"
+            << "No update download address is set for this copy of Keyloom, so the update cannot be "
+               "downloaded.";
     }
 
     void invalidAddresses()
     {
         QFETCH(QString, address);
+        QFETCH(QString, said);
         update_test::MessageBoxAnswerer answerer;
         OtaUpdateController controller(nullptr);
         const int before = m_server->requests().size();
         controller.startUpdate(address, nullptr);
         QVERIFY(!controller.isUpdateRunning());
-        QCOMPARE(answerer.texts, QStringList({"Invalid download URL."}));
+        QCOMPARE(answerer.texts, QStringList({said}));
         QCOMPARE(m_server->requests().size(), before);
         QVERIFY(controller.stagingFolder().isEmpty());
     }
