@@ -226,6 +226,10 @@ private slots:
             << "short"
             << "Could not extract update package:\nUpdate package signature check failed:\nThe update's "
                "signature is missing or malformed.";
+        QTest::newRow("empty signature")
+            << "empty"
+            << "Could not extract update package:\nUpdate package signature check failed:\nThe update's "
+               "signature is missing or malformed.";
         QTest::newRow("signed, with an entry that climbs out")
             << "traversal"
             << "Could not extract update package:\nUnsafe path inside update package (blocked):\n../x";
@@ -247,6 +251,8 @@ private slots:
             m_serveSignature = false;
         if (fault == "short")
             m_signature.chop(1);
+        if (fault == "empty")
+            m_signature.clear();
         if (fault == "redirect")
             m_redirectTo = "http://127.0.0.1:1/updates/update.zip";
         update_test::MessageBoxAnswerer answerer;
