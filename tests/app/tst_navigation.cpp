@@ -77,6 +77,19 @@ class TestNavigation : public QObject
         QCOMPARE(w.pageStack()->currentWidget(), static_cast<QWidget *>(w.examDetailsPage()));
     }
 
+    // Answers every message box from now on, keeping "title|text" of each.
+    static std::unique_ptr<ModalAnswerer> answerMessageBoxes(QStringList *boxes)
+    {
+        return std::make_unique<ModalAnswerer>(QList<ModalAnswerer::Handler>{[boxes](QWidget *modal) {
+                                                   if (auto *b = qobject_cast<QMessageBox *>(modal)) {
+                                                       *boxes
+                                                           << b->windowTitle() + QLatin1Char('|') + b->text();
+                                                       b->done(0);
+                                                   }
+                                               }},
+                                               ModalAnswerer::RepeatLast);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -304,13 +317,7 @@ private slots:
         const auto restore = qScopeGuard([] { onlineSetApiBaseUrlForTesting(QByteArray()); });
         auto w = startedMainWindow();
         QStringList boxes;
-        ModalAnswerer answerer({[&](QWidget *modal) {
-                                   if (auto *b = qobject_cast<QMessageBox *>(modal)) {
-                                       boxes << b->windowTitle() + QLatin1Char('|') + b->text();
-                                       b->done(0);
-                                   }
-                               }},
-                               ModalAnswerer::RepeatLast);
+        const auto answerer = answerMessageBoxes(&boxes);
         QVERIFY(QMetaObject::invokeMethod(w.get(), "on_dashboard_online_live_tests_requested"));
         QTRY_COMPARE(boxes.size(), 1);
         QCOMPARE(boxes.first(), QStringLiteral("Online Live Tests|No online service is set for this copy of "
@@ -578,13 +585,7 @@ private slots:
         content->setPlainText(kept);
         content->moveCursor(QTextCursor::End);
         QStringList boxes;
-        ModalAnswerer answerer({[&](QWidget *modal) {
-                                   if (auto *b = qobject_cast<QMessageBox *>(modal)) {
-                                       boxes << b->windowTitle() + QLatin1Char('|') + b->text();
-                                       b->done(0);
-                                   }
-                               }},
-                               ModalAnswerer::RepeatLast);
+        const auto answerer = answerMessageBoxes(&boxes);
         const QString tooLong =
             QStringLiteral(
                 "Content Too Long|Nothing was pasted.\n\nThe exercise matter is too long: at most %1 "

@@ -396,6 +396,21 @@ bool copyFolder(const QString &from, const QString &to)
     return true;
 }
 
+// The file operations of an undisturbed copy of the payload over a copy of
+// `old` made at `clean`, each as "<operation> <path>"; none when it failed.
+QStringList undisturbedOperations(const QString &old, const QString &payload, const QString &clean)
+{
+    if (!copyFolder(old, clean))
+        return {};
+    QStringList operations;
+    setFileOperationHook([&](const std::string &operation, const std::string &path) {
+        operations << QString::fromStdString(operation + " " + path);
+    });
+    const bool copied = copyPhase(payload, clean);
+    setFileOperationHook({});
+    return copied ? operations : QStringList();
+}
+
 QStringList backupFolders(const QString &installation)
 {
     return QDir(installation)
@@ -421,14 +436,8 @@ void TestInstallerPipeline::killAtEveryFileOperationIsPutRightByTheNextRun()
     };
     // An undisturbed run gives the new installation, and counts the operations.
     const QString clean = root.filePath(QStringLiteral("clean"));
-    QVERIFY(copyFolder(old, clean));
-    QStringList operations;
-    setFileOperationHook([&](const std::string &operation, const std::string &path) {
-        operations << QString::fromStdString(operation + " " + path);
-    });
-    const bool cleanOk = copyPhase(payload, clean);
-    setFileOperationHook({});
-    QVERIFY(cleanOk);
+    const QStringList operations = undisturbedOperations(old, payload, clean);
+    QVERIFY(!operations.isEmpty());
     QVERIFY(backupFolders(clean).isEmpty());
     const QMap<QString, QByteArray> newTree = snapshotTree(clean);
     QVERIFY(newTree != oldTree);
@@ -477,15 +486,9 @@ void TestInstallerPipeline::journalCutShortAtEveryByteIsPutRight()
     QVERIFY(writeUpdateFixture(old, payload));
     const QMap<QString, QByteArray> oldTree = snapshotTree(old);
     // The operations of an undisturbed run, to find each journal write.
-    const QString clean = root.filePath(QStringLiteral("clean"));
-    QVERIFY(copyFolder(old, clean));
-    QStringList operations;
-    setFileOperationHook([&](const std::string &operation, const std::string &) {
-        operations << QString::fromStdString(operation);
-    });
-    const bool cleanOk = copyPhase(payload, clean);
-    setFileOperationHook({});
-    QVERIFY(cleanOk);
+    const QStringList operations =
+        undisturbedOperations(old, payload, root.filePath(QStringLiteral("clean")));
+    QVERIFY(!operations.isEmpty());
 
     const auto journalOf = [](const QString &installation) {
         const QStringList folders = backupFolders(installation);
@@ -496,7 +499,7 @@ void TestInstallerPipeline::journalCutShortAtEveryByteIsPutRight()
     int cuts = 0;
     for (int kill = 2; kill <= operations.size(); ++kill) {
         // Killed just after a record was written whole, before its step.
-        if (operations.at(kill - 2) != QLatin1String("JournalWrite"))
+        if (!operations.at(kill - 2).startsWith(QLatin1String("JournalWrite ")))
             continue;
         // Two runs at paths of one length: their journals differ only in
         // the private folder's random name, so the record is where the
@@ -520,7 +523,7 @@ void TestInstallerPipeline::journalCutShortAtEveryByteIsPutRight()
             const QByteArray where =
                 QStringLiteral("record before operation %1 (%2) cut to %3 of its %4 bytes")
                     .arg(kill)
-                    .arg(operations.at(kill - 1))
+                    .arg(operations.at(kill - 1).section(QLatin1Char(' '), 0, 0))
                     .arg(length - shorter)
                     .arg(whole.size() - shorter)
                     .toUtf8();
