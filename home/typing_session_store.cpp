@@ -183,14 +183,27 @@ QString companion_path(const QString &path, const char *suffix)
     return (target.isEmpty() ? path : target) + QLatin1String(suffix);
 }
 
-// The file SQLite recovers a killed write from: a write-ahead log that may
-// hold committed rows the file does not, or a journal that undoes a write
-// left half done. Such a file is kept with the history.
+// A file beside the history that SQLite can use: a regular file (not a
+// link) this process may read and write.
+bool usable_companion(const QString &companion)
+{
+    struct stat st
+    {
+    };
+    return ::lstat(QFile::encodeName(companion).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+           read_write_access(companion) == Access::Usable;
+}
+
+// The files SQLite recovers a killed write from: a write-ahead log that may
+// hold committed rows the history does not, or a journal that undoes a write
+// left half done. Such a file, when usable, is kept with the history.
+const char *const kRecoverySuffixes[] = {"-wal", "-journal"};
+
 bool has_recovery_file(const QString &path)
 {
-    for (const char *suffix : {"-wal", "-journal"}) {
-        const QFileInfo companion(companion_path(path, suffix));
-        if (!companion.isSymLink() && companion.isFile() && companion.size() > 0)
+    for (const char *suffix : kRecoverySuffixes) {
+        const QString companion = companion_path(path, suffix);
+        if (usable_companion(companion) && QFileInfo(companion).size() > 0)
             return true;
     }
     return false;
@@ -202,12 +215,16 @@ bool has_recovery_file(const QString &path)
 // and the files beside it are never opened for writing.
 Contents look_after_recovery(const QString &path, Contents asItStands)
 {
-    QStringList files{QFileInfo(path).canonicalFilePath()};
-    for (const char *suffix : {"-wal", "-journal"})
-        files << companion_path(path, suffix);
-    qint64 total = 0;
-    for (const QString &file : files)
-        total += QFileInfo(file).size();
+    // What is copied: the history, and each usable file SQLite would recover it from.
+    QVector<QPair<QString, QString>> files{{QFileInfo(path).canonicalFilePath(), QString()}};
+    qint64 total = QFileInfo(files.first().first).size();
+    for (const char *suffix : kRecoverySuffixes) {
+        const QString companion = companion_path(path, suffix);
+        if (usable_companion(companion)) {
+            files.append({companion, QLatin1String(suffix)});
+            total += QFileInfo(companion).size();
+        }
+    }
     // A log that large is no log of ours.
     if (total > kMaxHistoryLookBytes)
         return asItStands == Contents::Empty ? Contents::Foreign : asItStands;
@@ -215,11 +232,8 @@ Contents look_after_recovery(const QString &path, Contents asItStands)
     if (!look.isValid())
         return Contents::Failed;
     const QString copy = look.filePath(QStringLiteral("typing_sessions.sqlite"));
-    if (!QFile::copy(files.first(), copy))
-        return Contents::Failed;
-    for (const char *suffix : {"-wal", "-journal"}) {
-        const QString companion = companion_path(path, suffix);
-        if (QFileInfo(companion).isFile() && !QFile::copy(companion, copy + QLatin1String(suffix)))
+    for (const auto &file : files) {
+        if (!QFile::copy(file.first, copy + file.second))
             return Contents::Failed;
     }
     return look_inside(copy, QString());
