@@ -119,21 +119,23 @@ int open_key_folder(bool mayCreate, bool *renewed)
         ::mkdir(product.c_str(), 0700);
         ::mkdir(folder.c_str(), 0700);
     }
-    int fd = open_own_folder(folder);
+    const int fd = open_own_folder(folder);
     if (fd >= 0 || !mayCreate)
         return fd;
+    // Only what is no folder of this user is set aside; a folder of ours
+    // that failed to open for another reason is left as it is.
     const FileDescriptor productFd(::open(product.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     struct stat st
     {
     };
     if (productFd.get() < 0 || ::fstatat(productFd.get(), kKeyFolder, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        (S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()) ||
         !KeyloomMoveEntryAside(productFd.get(), kKeyFolder))
         return -1;
     if (renewed)
         *renewed = true;
     ::mkdirat(productFd.get(), kKeyFolder, 0700);
-    fd = open_own_folder(folder);
-    return fd;
+    return open_own_folder(folder);
 }
 
 enum class KeyFile {
