@@ -52,12 +52,10 @@ QString keyloom_protection_key_renewed_message()
 QString keyloom_protection_key_unusable_message()
 {
     const QString key = QString::fromStdString(KeyloomDataProtectionKeyPath());
-    return QStringLiteral(
-               "Keyloom cannot make the key that protects the data it saves on this computer, "
-               "in:\n%1\n\nUntil "
-               "that folder can be written, your registration for online live tests is made again each time "
-               "you go online, and a required update is checked again each time Keyloom starts with an "
-               "internet connection.")
+    return QStringLiteral("Keyloom cannot make the key that protects the data it saves on this computer, "
+                          "in:\n%1\n\nUntil that folder can be written, your registration for online live "
+                          "tests is made again each time you go online, and a required update is checked "
+                          "again each time Keyloom starts with an internet connection.")
         .arg(QDir::toNativeSeparators(key.isEmpty() ? QStringLiteral("(no data folder)")
                                                     : QFileInfo(key).path()));
 }

@@ -168,7 +168,7 @@ void handleReply(QNetworkReply *reply, const QPointer<QObject> &parent,
     }
     DashboardUpdateInfo info;
     if (onlineReplyWasCutOff(reply)) {
-        info.errorMessage = QStringLiteral("the answer is larger than %1 bytes").arg(kMaxOnlineReplyBytes);
+        info.errorMessage = onlineReplyCutOffError();
         logUpdateCheck(QStringLiteral("answer_too_large"), info.errorMessage);
         callback(info);
         return;

@@ -86,6 +86,11 @@ bool onlineReplyWasCutOff(QNetworkReply *reply)
     return reply != nullptr && reply->property(kCutOffProperty).toBool();
 }
 
+QString onlineReplyCutOffError()
+{
+    return QStringLiteral("the answer is larger than %1 bytes").arg(kMaxOnlineReplyBytes);
+}
+
 int httpStatusOf(QNetworkReply *reply)
 {
     return reply == nullptr ? 0 : reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -106,7 +111,7 @@ bool isSuccessfulHttpResponse(QNetworkReply *reply, const QByteArray &body, QStr
         return fail(QStringLiteral("null network reply"));
     if (onlineReplyWasCutOff(reply)) {
         failure = OnlineFailureKind::UnusableAnswer;
-        return fail(QStringLiteral("the answer is larger than %1 bytes").arg(kMaxOnlineReplyBytes));
+        return fail(onlineReplyCutOffError());
     }
     const int status = httpStatusOf(reply);
     // A POST that was answered with a redirect was not carried out: its

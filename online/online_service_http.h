@@ -30,8 +30,9 @@ inline constexpr qint64 kMaxOnlineReplyBytes = 4 * 1024 * 1024;
 // Ends the reply as soon as it has brought more than kMaxOnlineReplyBytes;
 // isSuccessfulHttpResponse then reports it. Returns the reply.
 QNetworkReply *capOnlineReply(QNetworkReply *reply);
-// True when capOnlineReply ended the reply.
+// True when capOnlineReply ended the reply; the failure text that says so.
 bool onlineReplyWasCutOff(QNetworkReply *reply);
+QString onlineReplyCutOffError();
 
 // Endpoint address: the API base followed by the path ("/students/sync").
 QUrl onlineEndpointUrl(const char *path);
