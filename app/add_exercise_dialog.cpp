@@ -11,9 +11,45 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <functional>
+
+namespace {
+
+// The passage box: a paste (or a drop) is first tried on the passage it would
+// make, and one the dialog refuses is never taken, since laying out
+// megabytes, or one huge word, holds the window for minutes.
+class PassageEdit : public QTextEdit
+{
+public:
+    PassageEdit(std::function<bool(const QString &)> accepts, QWidget *parent)
+        : QTextEdit(parent), m_accepts(std::move(accepts))
+    {
+    }
+
+protected:
+    void insertFromMimeData(const QMimeData *source) override
+    {
+        if (source && source->hasText()) {
+            // The box holds plain text: a cursor position is an index into it.
+            const QTextCursor cursor = textCursor();
+            const QString text = toPlainText();
+            if (!m_accepts(text.left(cursor.selectionStart()) + source->text() +
+                           text.mid(cursor.selectionEnd())))
+                return;
+        }
+        QTextEdit::insertFromMimeData(source);
+    }
+
+private:
+    std::function<bool(const QString &)> m_accepts;
+};
+
+} // namespace
 
 AddExerciseDialog::AddExerciseDialog(QWidget *parent) : QDialog(parent)
 {
@@ -27,7 +63,11 @@ AddExerciseDialog::AddExerciseDialog(QWidget *parent) : QDialog(parent)
     nameEdit = new QLineEdit(this);
     nameEdit->setObjectName(QStringLiteral("addExerciseName"));
     nameEdit->setPlaceholderText(QStringLiteral("Enter exercise name"));
-    contentEdit = new QTextEdit(this);
+    contentEdit = new PassageEdit(
+        [this](const QString &passage) {
+            return accept_passage(passage, QStringLiteral("Nothing was pasted.\n\n"));
+        },
+        this);
     contentEdit->setObjectName(QStringLiteral("addExerciseContent"));
     keep_words_whole_on_lines(contentEdit->document());
     contentEdit->setAcceptRichText(false);
@@ -73,23 +113,32 @@ void AddExerciseDialog::submit()
                              QStringLiteral("Please enter exercise matter content."));
         return;
     }
+    if (accept_passage(content))
+        accept();
+}
+
+bool AddExerciseDialog::accept_passage(const QString &content, const QString &lead)
+{
+    // The length first: a passage far too long is never read word by word.
+    QString title;
+    QString reason;
     if (content.size() > kMaxContentChars) {
-        QMessageBox::warning(
-            this, QStringLiteral("Content Too Long"),
-            QStringLiteral("The exercise matter is too long: at most %1 characters are taken.")
-                .arg(kMaxContentChars));
-        return;
+        title = QStringLiteral("Content Too Long");
+        reason = QStringLiteral("The exercise matter is too long: at most %1 characters are taken.")
+                     .arg(kMaxContentChars);
+    } else {
+        // A passage the engine could never score (a word longer than it
+        // aligns) would fail every test taken on it: refused with the
+        // engine's reason, before anything is stored.
+        reason = QString::fromStdString(alignment_input_refusal(
+            finished_test_canonical_words(content, selected_language()).toUtf8().toStdString(),
+            std::string()));
+        title = QStringLiteral("Passage Cannot Be Scored");
     }
-    // A passage the engine could never score (a word longer than it aligns)
-    // would fail every test taken on it: refused here, with the engine's reason.
-    const std::string refusal = alignment_input_refusal(
-        finished_test_canonical_words(content, selected_language()).toUtf8().toStdString(), std::string());
-    if (!refusal.empty()) {
-        QMessageBox::warning(this, QStringLiteral("Passage Cannot Be Scored"),
-                             QString::fromStdString(refusal));
-        return;
-    }
-    accept();
+    if (reason.isEmpty())
+        return true;
+    QMessageBox::warning(this, title, lead + reason);
+    return false;
 }
 
 QString AddExerciseDialog::selected_language() const

@@ -35,6 +35,10 @@ public slots:
 
 private:
     QString selected_language() const; // "hindi" or "english"
+    // Says why the passage cannot be taken (too long, or a word the engine
+    // could never score), in a box whose text begins with `lead`; false when
+    // it was refused.
+    bool accept_passage(const QString &content, const QString &lead = QString());
 
     QComboBox *languageCombo = nullptr;
     QLineEdit *nameEdit = nullptr;

@@ -181,9 +181,13 @@ void MainWindow::on_dashboard_online_live_tests_requested()
                 } else {
                     // The fixed advice first, then what failed: a certificate that is not
                     // trusted, an answer that cannot be used, a refusal, and its details.
+                    // With no service set there is nothing to check and nothing more to say.
+                    const OnlineFailureKind kind = client->lastFailureKind();
+                    const QString explanation = onlineFailureExplanation(kind);
                     QString text = QStringLiteral("Please check your internet connection");
-                    const QString explanation = onlineFailureExplanation(client->lastFailureKind());
-                    if (!explanation.isEmpty())
+                    if (kind == OnlineFailureKind::NoService)
+                        text = explanation;
+                    else if (!explanation.isEmpty())
                         text += QStringLiteral("\n\n") + explanation + QLatin1Char('\n') + m;
                     QMessageBox box(QMessageBox::Warning, QStringLiteral("Online Live Tests"), text,
                                     QMessageBox::Ok, this);

@@ -49,6 +49,17 @@ QString keyloom_protection_key_renewed_message()
         "again the next time Keyloom starts with an internet connection.");
 }
 
+QString keyloom_protection_key_unusable_message()
+{
+    const QString key = QString::fromStdString(KeyloomDataProtectionKeyPath());
+    return QStringLiteral("Keyloom cannot make the key that protects the data it saves on this computer, "
+                          "in:\n%1\n\nUntil that folder can be written, your registration for online live "
+                          "tests is made again each time you go online, and a required update is checked "
+                          "again each time Keyloom starts with an internet connection.")
+        .arg(QDir::toNativeSeparators(key.isEmpty() ? QStringLiteral("(no data folder)")
+                                                    : QFileInfo(key).path()));
+}
+
 bool read_application_style_sheet(const QString &programFolder, QString *sheet)
 {
     const QDir folder(programFolder);
@@ -77,6 +88,12 @@ void purge_portable_session_data()
         return;
     KeyloomPurgePortableSessionStateWin32();
     onlinePurgeEphemeralProfileStorage();
+}
+
+void warn_when_startup_allows(QWidget *window, const QString &text)
+{
+    showWhenStartupAllows(window,
+                          [window, text] { QMessageBox::warning(window, QStringLiteral("Keyloom"), text); });
 }
 
 enum class RepairVerdict { Continue, Quit, StartAnew };
@@ -196,12 +213,13 @@ int keyloom_run_program(int argc, char **argv)
     // student, which seal what they keep.
     const KeyloomProtectionKeyCheck key = KeyloomRenewDamagedProtectionKey();
     auto window = std::make_unique<MainWindow>(language, profile, nullptr);
-    if (key == KeyloomProtectionKeyCheck::Renewed) {
-        QWidget *shown = window.get();
-        showWhenStartupAllows(shown, [shown] {
-            QMessageBox::warning(shown, QStringLiteral("Keyloom"), keyloom_protection_key_renewed_message());
-        });
-    }
+    // What the start could not do as usual is said once, over the window.
+    if (!guard.notice.isEmpty())
+        warn_when_startup_allows(window.get(), guard.notice);
+    if (key != KeyloomProtectionKeyCheck::Unchanged)
+        warn_when_startup_allows(window.get(), key == KeyloomProtectionKeyCheck::Renewed
+                                                   ? keyloom_protection_key_renewed_message()
+                                                   : keyloom_protection_key_unusable_message());
     splash->setProgress(92);
     window->showMaximized();
     window->raise();

@@ -16,6 +16,9 @@ bool read_application_style_sheet(const QString &programFolder, QString *sheet);
 
 // What the student reads after a damaged protection key was renewed at start.
 QString keyloom_protection_key_renewed_message();
+// What the student reads when no protection key can be made: nothing Keyloom
+// keeps sealed can be kept.
+QString keyloom_protection_key_unusable_message();
 
 // The whole start-up, the event loop and the shut-down; the exit code.
 int keyloom_run_program(int argc, char **argv);

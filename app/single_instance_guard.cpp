@@ -3,7 +3,9 @@
 #include "foundation/forensic_ota_trace.h"
 #include "platform/known_folders.h"
 #include "platform/local_socket_name.h"
+#include "platform/regular_file.h"
 #include "platform/shared_segment.h"
+#include "platform/socket_peer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,11 +14,13 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QThread>
 #include <QWidget>
 #include <QWindow>
 
 #include <memory>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -31,6 +35,11 @@ QString single_instance_folder()
 {
     const QString folder =
         QString::fromStdString(KeyloomKnownFolderLocalAppData()) + QStringLiteral("/Keyloom/single_instance");
+    // Anything else in the folder's place (a file, a link that leads to no
+    // folder) is moved aside: the guard cannot be set up without it.
+    const QFileInfo found(folder);
+    if (!found.isDir() && (found.exists() || found.isSymLink()))
+        KeyloomMoveFileAside(folder);
     QDir().mkpath(folder);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString resolved = QFileInfo(folder).canonicalFilePath();
@@ -42,6 +51,34 @@ QString with_user_id(const char *name)
     return QStringLiteral("%1/%2.%3")
         .arg(single_instance_folder(), QString::fromLatin1(name))
         .arg(static_cast<qulonglong>(::getuid()));
+}
+
+// A copy still starting is waited for this long, at most, before a start
+// that finds its segment taken takes it for one that does not answer.
+constexpr int kNoCopyRetries = 10;
+constexpr int kNoCopyRetryMs = 150;
+
+// Listens for raise requests under the server's name. What stands in the
+// socket's place and is no socket (a folder, a file) is moved aside; a socket
+// left by a copy that is gone, or that does not answer, is removed. Null
+// when listening fails.
+QLocalServer *listen_for_raise_requests()
+{
+    const QString socketPath = with_user_id(kSingleInstanceServerName);
+    struct stat st
+    {
+    };
+    if (::lstat(QFile::encodeName(socketPath).constData(), &st) == 0 && !S_ISSOCK(st.st_mode))
+        KeyloomMoveFileAside(socketPath);
+    const QString name = single_instance_server_name();
+    QLocalServer::removeServer(name);
+    auto *server = new QLocalServer(QCoreApplication::instance());
+    // Only this user may connect.
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (server->listen(name))
+        return server;
+    delete server;
+    return nullptr;
 }
 
 void bring_to_front(QWidget *window)
@@ -60,6 +97,12 @@ void bring_to_front(QWidget *window)
 
 } // namespace
 
+QString single_instance_unanswered_notice()
+{
+    return QStringLiteral("Keyloom seems to be running already, but that copy does not answer, so this one "
+                          "started on its own.\n\nIf you find another Keyloom window, close one of the two.");
+}
+
 QString single_instance_shared_key()
 {
     return with_user_id(kSingleInstanceSharedKey);
@@ -70,57 +113,66 @@ QString single_instance_server_name()
     return KeyloomLocalSocketName(with_user_id(kSingleInstanceServerName));
 }
 
-bool notifyRunningInstanceToRaise()
+RaiseRequest notifyRunningInstanceToRaise()
 {
     QLocalSocket socket;
     socket.connectToServer(single_instance_server_name(), QIODevice::ReadWrite);
     if (!socket.waitForConnected(750))
-        return false;
+        return socket.error() == QLocalSocket::SocketTimeoutError ? RaiseRequest::NoAnswer
+                                                                  : RaiseRequest::NoCopy;
+    // A stopped copy's socket still takes the request into its queue.
+    if (KeyloomLocalSocketPeerIsStopped(int(socket.socketDescriptor())))
+        return RaiseRequest::NoAnswer;
     const qint64 length = qstrlen(kSingleInstanceRaiseMessage);
     if (socket.write(kSingleInstanceRaiseMessage, length) != length)
-        return false;
+        return RaiseRequest::NoAnswer;
     socket.flush();
     socket.waitForBytesWritten(750);
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState)
         socket.waitForDisconnected(500);
-    return true;
+    return RaiseRequest::Delivered;
 }
 
 SingleInstanceGuard acquire_single_instance()
 {
     SingleInstanceGuard guard;
     auto segment = std::make_unique<KeyloomSharedSegment>(single_instance_shared_key());
-    switch (segment->claim()) {
-    case KeyloomSharedSegment::Claim::Held:
+    const KeyloomSharedSegment::Claim claim = segment->claim();
+    if (claim == KeyloomSharedSegment::Claim::Held) {
         guard.segment = segment.release();
-        break;
-    case KeyloomSharedSegment::Claim::HeldElsewhere:
-        notifyRunningInstanceToRaise();
+        guard.firstInstance = true;
+        guard.server = listen_for_raise_requests();
         return guard;
-    case KeyloomSharedSegment::Claim::Unavailable: {
-        // No guard could be set up (no segment could be made, or another
-        // user's stands under the key): that is not another copy running.
-        // The program starts unguarded.
+    }
+    if (claim == KeyloomSharedSegment::Claim::Unavailable) {
+        // No segment could be had (none could be made, or another user's
+        // stands under the key): that is not another copy running.
         const QByteArray detail =
             (segment->errorString() + QStringLiteral(" key=") + segment->name()).toUtf8();
         forensicOtaLog("single_instance", "guard_unavailable", detail.constData(), -1, 0, 0, nullptr,
                        nullptr);
-        guard.firstInstance = true;
+    }
+    // A copy that holds the segment may be starting still, its server not yet
+    // listening: it is given a moment.
+    const bool held = claim == KeyloomSharedSegment::Claim::HeldElsewhere;
+    RaiseRequest request = notifyRunningInstanceToRaise();
+    for (int retry = 0; held && request == RaiseRequest::NoCopy && retry < kNoCopyRetries; ++retry) {
+        QThread::msleep(kNoCopyRetryMs);
+        request = notifyRunningInstanceToRaise();
+    }
+    if (request == RaiseRequest::Delivered)
         return guard;
-    }
-    }
+    // Nothing takes the request: this start is the one copy from now on, and
+    // listens in place of what does not answer.
     guard.firstInstance = true;
-    const QString name = single_instance_server_name();
-    QLocalServer::removeServer(name);
-    auto *server = new QLocalServer(QCoreApplication::instance());
-    // Only this user may connect.
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (server->listen(name)) {
-        guard.server = server;
-    } else {
-        delete server;
+    if (held || request == RaiseRequest::NoAnswer) {
+        guard.notice = single_instance_unanswered_notice();
+        forensicOtaLog("single_instance", "running_copy_unanswered",
+                       request == RaiseRequest::NoCopy ? "no server" : "no answer", -1, 0, 0, nullptr,
+                       nullptr);
     }
+    guard.server = listen_for_raise_requests();
     return guard;
 }
 

@@ -139,6 +139,28 @@ TypingHistoryWrite append_history_row(const TypingSessionHistoryRow &row)
     return write;
 }
 
+// What was found in the history's place, and where it went.
+QString set_aside_sentence(const TypingHistoryWrite &write)
+{
+    const QString aside = QDir::toNativeSeparators(write.setAsideAs);
+    switch (write.setAsideBecause) {
+    case TypingHistorySetAside::AnotherProgramsDatabase:
+        return QStringLiteral(
+                   "The file where Keyloom keeps your typing history is another program's database. "
+                   "Keyloom did not change it and moved it aside as:\n%1")
+            .arg(aside);
+    case TypingHistorySetAside::BrokenLink:
+        return QStringLiteral(
+                   "Where Keyloom keeps your typing history stood a link that leads to no file. It "
+                   "was moved aside as:\n%1")
+            .arg(aside);
+    case TypingHistorySetAside::None:
+    case TypingHistorySetAside::Unreadable:
+        break;
+    }
+    return QStringLiteral("Your typing history could not be read, so it was kept aside as:\n%1").arg(aside);
+}
+
 } // namespace
 
 QFuture<TypingHistoryWrite> start_typing_session_history_append(const TypingSessionHistoryRow &row)
@@ -148,25 +170,22 @@ QFuture<TypingHistoryWrite> start_typing_session_history_append(const TypingSess
 
 TypingHistoryNotice typing_history_notice(const TypingHistoryWrite &write, const QString &historyPath)
 {
-    const QString setAside = QDir::toNativeSeparators(write.setAsideAs);
+    const bool setAside = !write.setAsideAs.isEmpty();
     if (write.stored) {
-        if (setAside.isEmpty())
+        if (!setAside)
             return {};
         return {QStringLiteral("History Started Afresh"),
-                QStringLiteral("Your typing history could not be read, so it was kept aside as:\n%1\n\nA new "
-                               "history was started with this result; My Progress shows your results from "
-                               "now on.")
-                    .arg(setAside)};
+                set_aside_sentence(write) +
+                    QStringLiteral("\n\nA new history was started with this result; My "
+                                   "Progress shows your results from now on.")};
     }
     const QString text =
         QStringLiteral("This result could not be added to your typing history, so My Progress will not "
                        "show it.\n\nThe history could not be written at:\n%1\n\n")
             .arg(QDir::toNativeSeparators(historyPath));
     return {QStringLiteral("History Not Saved"),
-            text + (setAside.isEmpty()
-                        ? QStringLiteral("Your earlier results were left as they are.")
-                        : QStringLiteral("Your earlier history could not be read and was kept aside as:\n%1")
-                              .arg(setAside))};
+            text + (setAside ? set_aside_sentence(write)
+                             : QStringLiteral("Your earlier results were left as they are."))};
 }
 
 QString typing_debug_log_exercise_label(const QString &title, int zeroBasedIndex)

@@ -1,5 +1,6 @@
 #include "home/ota_update_controller.h"
 
+#include "foundation/service_address.h"
 #include "home/ota_update_limits.h"
 #include "home/ota_update_staging.h"
 #include "home/ota_zip_extract_worker.h"
@@ -109,9 +110,15 @@ void OtaUpdateController::startUpdate(const QString &address, QWidget *dialogPar
         return;
     const QString trimmed = address.trimmed();
     const QUrl url(trimmed, QUrl::TolerantMode);
-    if (!url.isValid() || url.scheme().isEmpty() || !isHttpsAddress(url)) {
+    const bool valid = url.isValid() && !url.scheme().isEmpty() && isHttpsAddress(url);
+    // An address that names no download location is never asked.
+    if (!valid || !keyloomServiceAddressIsSet(url)) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Update"),
-                        QStringLiteral("Invalid download URL."), QMessageBox::Ok, dialogParent);
+                        valid
+                            ? QStringLiteral("No update download address is set for this copy of Keyloom, so "
+                                             "the update cannot be downloaded.")
+                            : QStringLiteral("Invalid download URL."),
+                        QMessageBox::Ok, dialogParent);
         box.setStyleSheet(otaDialogStylesheet());
         box.exec();
         return;

@@ -10,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QUuid>
 #include <QVariant>
@@ -51,11 +52,16 @@ QMutex &history_lock()
 // What stands at the history's path.
 enum class HistoryFile {
     Absent,     // nothing yet: a read finds no sessions, an append creates it
-    Ours,       // empty, or holding our table
-    Foreign,    // another program's database: never written, nothing made beside it
+    Ours,       // empty, or holding our table, and sound
+    Foreign,    // another program's sound database: never written; an append moves it aside
     Unusable,   // not a database, damaged, no access, a folder: an append moves it aside
+    DeadLink,   // a link that leads to no regular file: an append moves the link aside
     OutOfReach, // cannot be looked at (its folder is not a folder or cannot be entered): left alone
 };
+
+// Larger than any history of ours (about a hundred bytes a result) with what
+// SQLite keeps beside it: such a file is not copied to be looked at.
+constexpr qint64 kMaxHistoryLookBytes = 256 * 1024 * 1024;
 
 bool ensureSchema(QSqlQuery &query)
 {
@@ -120,21 +126,140 @@ bool is_damage(const QSqlError &error)
     return code == kSqliteCorrupt || code == kSqliteNotADatabase;
 }
 
-// Looks at the history without changing a byte of it or making any file
-// beside it: SQLite reads the file as it stands ("immutable": no locks, no
-// journal or write-ahead log opened or made), so that a database that is not
-// ours is never switched to WAL, given our table or given companions, and a
-// FIFO among the companions is never opened.
-HistoryFile classifyHistoryFile(const QString &path)
+// What a look inside a database found.
+enum class Contents {
+    Empty,   // no schema at all
+    Ours,    // holds our table
+    Foreign, // holds something, but not our table
+    Damaged, // not a database, or one that fails its check
+    Failed,  // could not be looked at
+};
+
+Contents damaged_or_failed(const QSqlError &error)
+{
+    return is_damage(error) ? Contents::Damaged : Contents::Failed;
+}
+
+// Opens the database named (a path, or a URI with its parameters) with the
+// given options and looks inside: what its schema holds and, for one that
+// could be ours, whether every page of it is sound. Another program's
+// database is not read past its schema.
+Contents look_inside(const QString &name, const QString &options)
+{
+    ScopedConnection connection(QStringLiteral("typing_session_probe_"));
+    QSqlDatabase db = connection.database();
+    db.setDatabaseName(name);
+    db.setConnectOptions(options);
+    if (!db.open())
+        return damaged_or_failed(db.lastError());
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SELECT type, name FROM sqlite_master")))
+        return damaged_or_failed(query.lastError());
+    bool anything = false;
+    bool ours = false;
+    while (query.next()) {
+        anything = true;
+        ours = ours || (query.value(0).toString() == QLatin1String("table") &&
+                        query.value(1).toString() == QLatin1String("typing_session"));
+    }
+    if (query.lastError().isValid())
+        return damaged_or_failed(query.lastError());
+    if (anything && !ours)
+        return Contents::Foreign;
+    if (!query.exec(QStringLiteral("PRAGMA quick_check")))
+        return damaged_or_failed(query.lastError());
+    if (!query.next())
+        return damaged_or_failed(query.lastError());
+    if (query.value(0).toString() != QLatin1String("ok"))
+        return Contents::Damaged;
+    return ours ? Contents::Ours : Contents::Empty;
+}
+
+// Where SQLite keeps its files: beside the history, or beside what a link in
+// its place leads to.
+QString companion_path(const QString &path, const char *suffix)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    return (target.isEmpty() ? path : target) + QLatin1String(suffix);
+}
+
+// A file beside the history that SQLite can use: a regular file (not a
+// link) this process may read and write.
+bool usable_companion(const QString &companion)
 {
     struct stat st
     {
     };
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    return ::lstat(QFile::encodeName(companion).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+           read_write_access(companion) == Access::Usable;
+}
+
+// The files SQLite recovers a killed write from: a write-ahead log that may
+// hold committed rows the history does not, or a journal that undoes a write
+// left half done. Such a file, when usable, is kept with the history.
+const char *const kRecoverySuffixes[] = {"-wal", "-journal"};
+
+bool has_recovery_file(const QString &path)
+{
+    for (const char *suffix : kRecoverySuffixes) {
+        const QString companion = companion_path(path, suffix);
+        if (usable_companion(companion) && QFileInfo(companion).size() > 0)
+            return true;
+    }
+    return false;
+}
+
+// What the history holds once SQLite has recovered a killed write: a
+// private copy of the file and of its log or journal is opened as SQLite
+// opens a database, so that the recovery runs on the copy and the history
+// and the files beside it are never opened for writing.
+Contents look_after_recovery(const QString &path, Contents asItStands)
+{
+    // What is copied: the history, and each usable file SQLite would recover it from.
+    QVector<QPair<QString, QString>> files{{QFileInfo(path).canonicalFilePath(), QString()}};
+    qint64 total = QFileInfo(files.first().first).size();
+    for (const char *suffix : kRecoverySuffixes) {
+        const QString companion = companion_path(path, suffix);
+        if (usable_companion(companion)) {
+            files.append({companion, QLatin1String(suffix)});
+            total += QFileInfo(companion).size();
+        }
+    }
+    // A log that large is no log of ours.
+    if (total > kMaxHistoryLookBytes)
+        return asItStands == Contents::Empty ? Contents::Foreign : asItStands;
+    QTemporaryDir look(QFileInfo(path).absolutePath() + QStringLiteral("/.typing_sessions-look-XXXXXX"));
+    if (!look.isValid())
+        return Contents::Failed;
+    const QString copy = look.filePath(QStringLiteral("typing_sessions.sqlite"));
+    for (const auto &file : files) {
+        if (!QFile::copy(file.first, copy + file.second))
+            return Contents::Failed;
+    }
+    return look_inside(copy, QString());
+}
+
+// Looks at the history without changing a byte of it or making any file
+// beside it: SQLite reads the file as it stands ("immutable": no locks, no
+// journal or write-ahead log opened or made), so that a database that is not
+// ours is never switched to WAL, given our table or given companions, and a
+// FIFO among the companions is never opened. Only when that look finds the
+// file empty or damaged while a log or journal lies beside it, which may
+// hold what the file lacks, is the recovered history looked at (on a copy).
+HistoryFile classifyHistoryFile(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st
+    {
+    };
+    if (::lstat(name.constData(), &st) != 0)
         return errno == ENOENT ? HistoryFile::Absent : HistoryFile::OutOfReach;
+    // A link to the history is followed, as SQLite follows it; one that leads
+    // to no regular file (nowhere, to itself, to a folder) is not a history.
+    if (S_ISLNK(st.st_mode) && (::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode)))
+        return HistoryFile::DeadLink;
     if (!S_ISREG(st.st_mode))
         return HistoryFile::Unusable;
-    // A link to the history is followed, as SQLite follows it.
     switch (read_write_access(QFileInfo(path).canonicalFilePath())) {
     case Access::Usable:
         break;
@@ -144,33 +269,23 @@ HistoryFile classifyHistoryFile(const QString &path)
         return HistoryFile::OutOfReach;
     }
 
-    ScopedConnection connection(QStringLiteral("typing_session_probe_"));
-    QSqlDatabase db = connection.database();
-    db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) +
-                       QStringLiteral("?immutable=1"));
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
-    if (!db.open())
-        return is_damage(db.lastError()) ? HistoryFile::Unusable : HistoryFile::OutOfReach;
-    QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
-        return is_damage(query.lastError()) ? HistoryFile::Unusable : HistoryFile::OutOfReach;
-    bool anyTable = false;
-    while (query.next()) {
-        if (query.value(0).toString() == QLatin1String("typing_session"))
-            return HistoryFile::Ours;
-        anyTable = true;
+    Contents contents =
+        look_inside(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?immutable=1"),
+                    QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
+    if ((contents == Contents::Empty || contents == Contents::Damaged) && has_recovery_file(path))
+        contents = look_after_recovery(path, contents);
+    switch (contents) {
+    case Contents::Empty:
+    case Contents::Ours:
+        return HistoryFile::Ours;
+    case Contents::Foreign:
+        return HistoryFile::Foreign;
+    case Contents::Damaged:
+        return HistoryFile::Unusable;
+    case Contents::Failed:
+        break;
     }
-    if (query.lastError().isValid())
-        return is_damage(query.lastError()) ? HistoryFile::Unusable : HistoryFile::OutOfReach;
-    return anyTable ? HistoryFile::Foreign : HistoryFile::Ours;
-}
-
-// Where SQLite keeps its files: beside the history, or beside what a link in
-// its place leads to.
-QString companion_path(const QString &path, const char *suffix)
-{
-    const QString target = QFileInfo(path).canonicalFilePath();
-    return (target.isEmpty() ? path : target) + QLatin1String(suffix);
+    return HistoryFile::OutOfReach;
 }
 
 // Moves aside each of SQLite's files beside the history that SQLite could not
@@ -204,12 +319,16 @@ bool set_aside_unusable_companions(const QString &path)
 }
 
 // Moves the history aside, SQLite's files beside it with it, so that a fresh
-// history starts clean; *aside receives the history's new name.
+// history starts clean; *aside receives the history's new name. A link in
+// the history's place is moved as a link: what it leads to, and the files
+// beside that, are never touched.
 bool set_aside_history(const QString &path, QString *aside)
 {
     QStringList companions;
-    for (const char *suffix : kCompanionSuffixes)
-        companions << companion_path(path, suffix);
+    if (!QFileInfo(path).isSymLink()) {
+        for (const char *suffix : kCompanionSuffixes)
+            companions << path + QLatin1String(suffix);
+    }
     if (!KeyloomMoveFileAside(path, aside))
         return false;
     for (const QString &companion : companions) {
@@ -222,19 +341,66 @@ bool set_aside_history(const QString &path, QString *aside)
     return true;
 }
 
+TypingHistorySetAside set_aside_reason(HistoryFile file)
+{
+    switch (file) {
+    case HistoryFile::Foreign:
+        return TypingHistorySetAside::AnotherProgramsDatabase;
+    case HistoryFile::DeadLink:
+        return TypingHistorySetAside::BrokenLink;
+    default:
+        return TypingHistorySetAside::Unreadable;
+    }
+}
+
 // Readies the history's path for SQLite: a FIFO or device in the history's
 // place (it never held a history) and the unusable files beside the history
-// are moved aside; an unusable history itself only when replaceUnusable is
-// set (*setAsideAs then names where it went). What stands there afterwards.
-HistoryFile prepare_history(const QString &path, bool replaceUnusable, QString *setAsideAs)
+// are moved aside; a history that is not ours to write, or cannot be used,
+// only when `write` is given (which then tells where it went, and why).
+// What stands there afterwards.
+HistoryFile prepare_history(const QString &path, TypingHistoryWrite *write)
 {
     KeyloomMoveSpecialFileAside(path);
     HistoryFile file = classifyHistoryFile(path);
-    if (file == HistoryFile::Unusable && replaceUnusable && set_aside_history(path, setAsideAs))
+    const bool replaceable =
+        file == HistoryFile::Foreign || file == HistoryFile::Unusable || file == HistoryFile::DeadLink;
+    if (replaceable && write && set_aside_history(path, &write->setAsideAs)) {
+        write->setAsideBecause = set_aside_reason(file);
         file = HistoryFile::Absent;
+    }
     if ((file == HistoryFile::Absent || file == HistoryFile::Ours) && !set_aside_unusable_companions(path))
         return HistoryFile::OutOfReach;
     return file;
+}
+
+// Inserts one row into the history at the path (made when absent); the
+// failure, if any.
+QSqlError insert_row(const QString &path, qint64 takenAtUtc, const QDate &takenDateUtc, double durationSec,
+                     double netWpm, double accuracyPct, const QString &language, const QString &mode)
+{
+    ScopedConnection connection(QStringLiteral("typing_session_conn_"));
+    QSqlDatabase db = connection.database();
+    db.setDatabaseName(path);
+    if (!db.open())
+        return db.lastError();
+    QSqlQuery query(db);
+    query.exec(QStringLiteral("PRAGMA journal_mode=WAL;"));
+    query.exec(QStringLiteral("PRAGMA synchronous=NORMAL;"));
+    ensureSchema(query);
+    if (!query.prepare(
+            QStringLiteral("INSERT INTO typing_session (taken_at_utc, taken_date_utc, duration_sec, "
+                           "language, mode, net_wpm, accuracy_pct) VALUES (?, ?, ?, ?, ?, ?, ?)")))
+        return query.lastError();
+    query.addBindValue(QVariant::fromValue<qint64>(takenAtUtc));
+    query.addBindValue(takenDateUtc.toString(Qt::ISODate));
+    query.addBindValue(durationSec);
+    query.addBindValue(language);
+    query.addBindValue(mode);
+    query.addBindValue(netWpm);
+    query.addBindValue(accuracyPct);
+    if (!query.exec())
+        return query.lastError();
+    return QSqlError();
 }
 
 } // namespace
@@ -258,33 +424,20 @@ TypingHistoryWrite TypingSessionStore::writeSession(qint64 takenAtUtc, const QDa
     TypingHistoryWrite write;
     QMutexLocker lock(&history_lock());
     const QString path = typing_sessions_db_path();
-    const HistoryFile file = prepare_history(path, true, &write.setAsideAs);
-    if (file != HistoryFile::Absent && file != HistoryFile::Ours)
-        return write;
-    ScopedConnection connection(QStringLiteral("typing_session_conn_"));
-    {
-        QSqlDatabase db = connection.database();
-        db.setDatabaseName(path);
-        if (!db.open())
+    for (;;) {
+        const HistoryFile file = prepare_history(path, &write);
+        if (file != HistoryFile::Absent && file != HistoryFile::Ours)
             return write;
-        QSqlQuery query(db);
-        query.exec(QStringLiteral("PRAGMA journal_mode=WAL;"));
-        query.exec(QStringLiteral("PRAGMA synchronous=NORMAL;"));
-        ensureSchema(query);
-        if (!query.prepare(
-                QStringLiteral("INSERT INTO typing_session (taken_at_utc, taken_date_utc, duration_sec, "
-                               "language, mode, net_wpm, accuracy_pct) VALUES (?, ?, ?, ?, ?, ?, ?)")))
+        const QSqlError error =
+            insert_row(path, takenAtUtc, takenDateUtc, durationSec, netWpm, accuracyPct, language, mode);
+        write.stored = !error.isValid();
+        // A history that says it is damaged only once written to is set
+        // aside like one found damaged, once, and a fresh one takes the row.
+        if (write.stored || !is_damage(error) || !write.setAsideAs.isEmpty() ||
+            !set_aside_history(path, &write.setAsideAs))
             return write;
-        query.addBindValue(QVariant::fromValue<qint64>(takenAtUtc));
-        query.addBindValue(takenDateUtc.toString(Qt::ISODate));
-        query.addBindValue(durationSec);
-        query.addBindValue(language);
-        query.addBindValue(mode);
-        query.addBindValue(netWpm);
-        query.addBindValue(accuracyPct);
-        write.stored = query.exec();
+        write.setAsideBecause = TypingHistorySetAside::Unreadable;
     }
-    return write;
 }
 
 QVector<TypingDailyAggregate> TypingSessionStore::loadDailyAggregates(const QDate &from, const QDate &to)
@@ -299,7 +452,7 @@ TypingHistoryRead TypingSessionStore::readDailyAggregates(const QDate &from, con
         return read;
     QMutexLocker lock(&history_lock());
     const QString path = typing_sessions_db_path();
-    const HistoryFile file = prepare_history(path, false, nullptr);
+    const HistoryFile file = prepare_history(path, nullptr);
     if (file == HistoryFile::Absent)
         return read;
 

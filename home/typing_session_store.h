@@ -20,6 +20,14 @@ struct TypingHistoryRead
     bool unreadable = false; // a history is there but could not be read; days is empty
 };
 
+// Why a history was moved aside for a fresh one.
+enum class TypingHistorySetAside {
+    None,
+    Unreadable,              // not a database, damaged, cut short, no access, a folder
+    AnotherProgramsDatabase, // a sound database, but not a history of ours
+    BrokenLink,              // a link that leads to no regular file
+};
+
 // What an append did.
 struct TypingHistoryWrite
 {
@@ -27,6 +35,7 @@ struct TypingHistoryWrite
     // Where a history that could not be used went before a fresh one was
     // started ("<history>.corrupt.bak"); empty when none was moved.
     QString setAsideAs;
+    TypingHistorySetAside setAsideBecause = TypingHistorySetAside::None;
 };
 
 // The local history of finished typing tests: typing_sessions.sqlite under
@@ -35,12 +44,15 @@ struct TypingHistoryWrite
 // thread-pool threads; within the process they take turns (one lock), and
 // SQLite's locking and WAL mode keep other processes apart.
 // A file at the path is first looked at as it stands (no lock taken, nothing
-// made beside it): only an empty database or one holding our table is ever
-// written (switched to WAL, given the schema); another program's database is
-// left byte for byte as it is, with no file made beside it. SQLite's own
-// files beside the history (-journal, -wal, -shm) that it could not use, or
-// that would make it wait (a FIFO, a link, a folder, a file without access),
-// are moved aside ("<name>.corrupt.bak") before the history is opened.
+// made beside it), and, when a write-ahead log or journal beside it may hold
+// what the file lacks, as SQLite would recover it (on a private copy): only
+// a sound empty database or a sound one holding our table is ever written
+// (switched to WAL, given the schema). Another program's database is never
+// opened for writing and no file is made beside it. SQLite's own files
+// beside the history (-journal, -wal, -shm) that it could not use, or that
+// would make it wait (a FIFO, a link, a folder, a file without access), are
+// moved aside ("<name>.corrupt.bak") before the history is opened; a usable
+// log or journal stays, so that SQLite recovers a killed write.
 class TypingSessionStore
 {
 public:
@@ -51,10 +63,12 @@ public:
     static bool appendSession(qint64 takenAtUtc, const QDate &takenDateUtc, double durationSec, double netWpm,
                               double accuracyPct, const QString &language, const QString &mode);
     // The same, telling what became of the history. A history that cannot be
-    // used (not a database, damaged, no access, a folder in its place) is
-    // moved aside, with SQLite's files beside it, and a fresh one takes the
-    // row. A locked or foreign database, or a history whose folder cannot be
-    // reached, gives no row and is left as it was.
+    // used (not a database, damaged or failing its check, no access, a
+    // folder in its place), another program's database, and a link that
+    // leads to no regular file are moved aside untouched, with SQLite's files
+    // beside them (a link alone), and a fresh history takes the row. A locked
+    // database, or a history whose folder cannot be reached, gives no row and
+    // is left as it was.
     static TypingHistoryWrite writeSession(qint64 takenAtUtc, const QDate &takenDateUtc, double durationSec,
                                            double netWpm, double accuracyPct, const QString &language,
                                            const QString &mode);

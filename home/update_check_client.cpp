@@ -1,6 +1,8 @@
 #include "home/update_check_client.h"
 
+#include "foundation/service_address.h"
 #include "home/update_endpoints.h"
+#include "online/online_service_http.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -19,19 +21,26 @@ namespace {
 constexpr int kTransferTimeoutMs = 30000;
 constexpr int kErrorBodyBytes = 256;
 
-// The API base, or an empty text (with errorMessage set) when the
-// environment names one that is not https: a forged service must not be
-// able to set or release the mandatory lock.
+// The API base, or an empty text (with errorMessage set) when it names no
+// service (no request is made for one), or when the environment names one
+// that is not https: a forged service must not be able to set or release
+// the mandatory lock.
 QString resolveApiBaseUrl(QString *errorMessage)
 {
     const QByteArray raw = qgetenv("KL_API_BASE_URL");
-    if (raw.isEmpty())
-        return QString::fromLatin1(kDefaultApiBaseUrl);
-    QString base = QString::fromUtf8(raw).trimmed();
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    logUpdateCheck(QStringLiteral("api_base_url"), QStringLiteral("env=%1").arg(base));
-    if (!isHttpsAddress(QUrl(base, QUrl::StrictMode))) {
+    QString base = QString::fromLatin1(kDefaultApiBaseUrl);
+    if (!raw.isEmpty()) {
+        base = QString::fromUtf8(raw).trimmed();
+        while (base.endsWith(QLatin1Char('/')))
+            base.chop(1);
+        logUpdateCheck(QStringLiteral("api_base_url"), QStringLiteral("env=%1").arg(base));
+    }
+    if (!keyloomServiceAddressIsSet(QUrl(base, QUrl::TolerantMode))) {
+        *errorMessage = QStringLiteral("no update service is set");
+        logUpdateCheck(QStringLiteral("no_service"), QStringLiteral("base=%1").arg(base));
+        return QString();
+    }
+    if (!raw.isEmpty() && !isHttpsAddress(QUrl(base, QUrl::StrictMode))) {
         *errorMessage = QStringLiteral("api_base_url_not_https");
         logUpdateCheck(QStringLiteral("api_base_url_refused"), QStringLiteral("env=%1").arg(base));
         return QString();
@@ -158,6 +167,12 @@ void handleReply(QNetworkReply *reply, const QPointer<QObject> &parent,
         return;
     }
     DashboardUpdateInfo info;
+    if (onlineReplyWasCutOff(reply)) {
+        info.errorMessage = onlineReplyCutOffError();
+        logUpdateCheck(QStringLiteral("answer_too_large"), info.errorMessage);
+        callback(info);
+        return;
+    }
     if (reply->error() != QNetworkReply::NoError) {
         info.errorMessage = reply->errorString();
         logUpdateCheck(QStringLiteral("network_error"),
@@ -235,7 +250,8 @@ void requestDashboardUpdateCheck(QObject *parent,
     auto *manager = new QNetworkAccessManager(parent);
     const QUrl url(base + QStringLiteral("/check-update"), QUrl::TolerantMode);
     logUpdateCheck(QStringLiteral("request_start"), url.toString());
-    QNetworkReply *reply = manager->get(makeUpdateCheckGetRequest(url));
+    // Read up to the size of every other service answer; a larger one is cut off as it arrives.
+    QNetworkReply *reply = capOnlineReply(manager->get(makeUpdateCheckGetRequest(url)));
     const QPointer<QObject> guard(parent);
     const std::function<void(const DashboardUpdateInfo &)> ownCallback = callback;
     QObject::connect(reply, &QNetworkReply::finished, parent,

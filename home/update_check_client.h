@@ -27,7 +27,10 @@ struct DashboardUpdateInfo
 // Asks the update service (GET <API base>/check-update) and calls callback
 // once on the GUI thread with the answer, unless parent is gone by then.
 // KL_API_BASE_URL replaces the built-in API base for this request; it must
-// be https, otherwise the check fails without a request.
+// be https, otherwise the check fails without a request. A base that names
+// no service (no host, or one under ".invalid") fails at once without a
+// request. The answer is read up to the size of every other service answer;
+// a larger one is an unusable answer.
 void requestDashboardUpdateCheck(QObject *parent,
                                  const std::function<void(const DashboardUpdateInfo &)> &callback);
 

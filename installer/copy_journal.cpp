@@ -174,6 +174,19 @@ void journalRemove(const std::string &backupFolder)
     ::unlink(journal.c_str());
 }
 
+bool journalCutBeforeItsFirstRecord(const std::string &backupFolder, const std::string &installRoot)
+{
+    std::string bytes;
+    if (!readWhole(journalPath(backupFolder), &bytes))
+        return false;
+    for (const std::string &root : {installRoot, canonicalPath(installRoot)}) {
+        const std::string first = std::string("root") + '\0' + root + '\0';
+        if (!root.empty() && bytes.size() < first.size() && first.compare(0, bytes.size(), bytes) == 0)
+            return true;
+    }
+    return false;
+}
+
 bool journalRead(const std::string &backupFolder, const std::string &installRoot, CopyJournal &journal,
                  bool *committed, std::string *problem)
 {

@@ -57,6 +57,11 @@ void journalRemove(const std::string &backupFolder);
 bool journalRead(const std::string &backupFolder, const std::string &installRoot, CopyJournal &journal,
                  bool *committed, std::string *problem);
 
+// True when the journal of a private folder holds no whole record: a part of
+// its first one ("root" and this installation's folder), written by a run
+// killed before it took any step.
+bool journalCutBeforeItsFirstRecord(const std::string &backupFolder, const std::string &installRoot);
+
 // Test seam: called before every step that changes the file system, with its
 // name and path, so that a test can stop the run at any of them.
 void setFileOperationHook(std::function<void(const std::string &operation, const std::string &path)> hook);

@@ -453,11 +453,14 @@ int RecoverInterruptedRuns(const std::string &installRoot, int *left)
         bool committed = false;
         std::string problem;
         if (!journalRead(folder, installRoot, journal, &committed, &problem)) {
-            // Killed before its journal was begun, or after it was done with:
-            // nothing in it but maybe a half-written file.
+            // Killed before its journal was begun (or while it wrote the
+            // first record), or after it was done with: nothing in it but
+            // maybe a half-written file.
             std::vector<DirEntry> inside;
             if (listDirectory(folder, inside) &&
-                (inside.empty() || (inside.size() == 1 && inside[0].name == kReplacementFileName))) {
+                (inside.empty() ||
+                 (inside.size() == 1 && (inside[0].name == kReplacementFileName ||
+                                         journalCutBeforeItsFirstRecord(folder, installRoot))))) {
                 journalRemove(folder);
                 fileOperation("RemoveBackupFolder", folder);
                 if (::rmdir(folder.c_str()) == 0) {

@@ -81,6 +81,16 @@ QNetworkReply *capOnlineReply(QNetworkReply *reply)
     return reply;
 }
 
+bool onlineReplyWasCutOff(QNetworkReply *reply)
+{
+    return reply != nullptr && reply->property(kCutOffProperty).toBool();
+}
+
+QString onlineReplyCutOffError()
+{
+    return QStringLiteral("the answer is larger than %1 bytes").arg(kMaxOnlineReplyBytes);
+}
+
 int httpStatusOf(QNetworkReply *reply)
 {
     return reply == nullptr ? 0 : reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -99,9 +109,9 @@ bool isSuccessfulHttpResponse(QNetworkReply *reply, const QByteArray &body, QStr
     };
     if (reply == nullptr)
         return fail(QStringLiteral("null network reply"));
-    if (reply->property(kCutOffProperty).toBool()) {
+    if (onlineReplyWasCutOff(reply)) {
         failure = OnlineFailureKind::UnusableAnswer;
-        return fail(QStringLiteral("the answer is larger than %1 bytes").arg(kMaxOnlineReplyBytes));
+        return fail(onlineReplyCutOffError());
     }
     const int status = httpStatusOf(reply);
     // A POST that was answered with a redirect was not carried out: its
@@ -168,6 +178,9 @@ QString onlineFailureExplanation(OnlineFailureKind kind)
         return QStringLiteral("The online service refused the request.");
     case OnlineFailureKind::UnusableAnswer:
         return QStringLiteral("The online service sent an answer Keyloom cannot use.");
+    case OnlineFailureKind::NoService:
+        return QStringLiteral(
+            "No online service is set for this copy of Keyloom, so online live tests cannot be used.");
     }
     return QString();
 }

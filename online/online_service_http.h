@@ -21,6 +21,7 @@ enum class OnlineFailureKind {
     UntrustedCertificate, // the service's certificate is not trusted: the connection may be intercepted
     Refused,              // the service answered with an error status
     UnusableAnswer,       // an answer that cannot be used: too large, not JSON, wrong types
+    NoService,            // no service is set: its address names no host one may ask (nothing was sent)
 };
 
 // An answer is read only up to this size: one larger is cut off and fails.
@@ -29,6 +30,9 @@ inline constexpr qint64 kMaxOnlineReplyBytes = 4 * 1024 * 1024;
 // Ends the reply as soon as it has brought more than kMaxOnlineReplyBytes;
 // isSuccessfulHttpResponse then reports it. Returns the reply.
 QNetworkReply *capOnlineReply(QNetworkReply *reply);
+// True when capOnlineReply ended the reply; the failure text that says so.
+bool onlineReplyWasCutOff(QNetworkReply *reply);
+QString onlineReplyCutOffError();
 
 // Endpoint address: the API base followed by the path ("/students/sync").
 QUrl onlineEndpointUrl(const char *path);

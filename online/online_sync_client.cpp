@@ -1,5 +1,6 @@
 #include "online/online_sync_client.h"
 
+#include "foundation/service_address.h"
 #include "online/online_identity.h"
 #include "online/online_profile_store.h"
 #include "online/online_service_http.h"
@@ -103,10 +104,21 @@ OnlineSyncClient::OnlineSyncClient(QObject *parent)
 {
 }
 
+bool OnlineSyncClient::refuseWithoutService()
+{
+    if (keyloomServiceAddressIsSet(onlineEndpointUrl("")))
+        return false;
+    failureKind = OnlineFailureKind::NoService;
+    finishStudentSyncFailure(kStudentSyncContext, QStringLiteral("no online service is set"));
+    return true;
+}
+
 void OnlineSyncClient::runPreflightStudentSync()
 {
     unauthorizedRetryUsed = false;
     continuation = ContinuePreflight;
+    if (refuseWithoutService())
+        return;
     QString error;
     if (!ensureStudentIdentityLoaded(&error)) {
         emit preflightStudentSyncFailed(error);
@@ -120,6 +132,8 @@ void OnlineSyncClient::runBackgroundProfileSync()
 {
     unauthorizedRetryUsed = false;
     continuation = ContinueBackgroundProfileSync;
+    if (refuseWithoutService())
+        return;
     QString error;
     if (!ensureStudentIdentityLoaded(&error)) {
         qWarning().noquote() << "[OnlineSyncClient] background profile sync skipped:" << error;
@@ -141,6 +155,8 @@ void OnlineSyncClient::startResultSync(const QHash<QString, QVariant> &result, c
     }
     clientResultId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     continuation = ContinueResultUpload;
+    if (refuseWithoutService())
+        return;
     QString error;
     if (!ensureStudentIdentityLoaded(&error)) {
         finishWithWarning(QStringLiteral("init"), error);

@@ -24,7 +24,8 @@ void persistStudentIdentityFromSyncResponse(const QJsonObject &response);
 // widget, connects the signals it needs and calls exactly one public
 // operation; the client reports exactly one outcome and deletes itself.
 // An HTTP 401 clears the saved token and registers the student again, once
-// per chain.
+// per chain. With no service set (an address under ".invalid", where the
+// build's default lies) every operation fails at once and sends nothing.
 class OnlineSyncClient : public QObject
 {
     Q_OBJECT
@@ -72,6 +73,9 @@ signals:
     void onlineLiveStartVerificationFailed(const QString &errorMsg);
 
 private:
+    // True, after failing the operation at once through its own failure,
+    // when the service's address names no service (nothing is sent).
+    bool refuseWithoutService();
     bool ensureStudentIdentityLoaded(QString *error);
     void beginStudentSync();
     void handleStudentSyncReply(QNetworkReply *reply);

@@ -41,6 +41,8 @@ void OnlineSyncClient::fetchAvailableExercises(const QString &languageArg, const
         finishExerciseListFailed(kExamSelectionRequired);
         return;
     }
+    if (refuseWithoutService())
+        return;
     const QString token = onlineProfileLoadAuthToken();
     qInfo().noquote() << "[OnlineExerciseForensic] authorization_header:" << onlineTokenForLog(token);
     if (!token.isEmpty()) {
@@ -66,6 +68,8 @@ void OnlineSyncClient::verifyOnlineLiveStart(const QString &languageArg, const Q
         deleteLater();
         return;
     }
+    if (refuseWithoutService())
+        return;
     const QString token = onlineProfileLoadAuthToken();
     if (!token.isEmpty()) {
         beginExerciseListFetch(token);
@@ -146,6 +150,9 @@ void OnlineSyncClient::fetchDailyRanking(const QString &exam)
         finishRankingFailed(QStringLiteral("exam name is required for daily ranking fetch"));
         return;
     }
+    continuation = ContinueDailyRanking;
+    if (refuseWithoutService())
+        return;
     const QString token = onlineProfileLoadAuthToken();
     if (!token.isEmpty()) {
         beginDailyRankingFetch(token);
@@ -153,7 +160,6 @@ void OnlineSyncClient::fetchDailyRanking(const QString &exam)
     }
     QString error;
     if (ensureStudentIdentityLoaded(&error)) {
-        continuation = ContinueDailyRanking;
         beginStudentSync();
     } else {
         finishRankingFailed(error);

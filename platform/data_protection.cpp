@@ -1,6 +1,7 @@
 #include "platform/data_protection.h"
 
 #include "platform/known_folders.h"
+#include "platform/regular_file.h"
 #include "platform/write_all.h"
 
 #include <QFile>
@@ -23,7 +24,6 @@ using keyloom_data_protection::kTagSize;
 const char kProductFolder[] = "Keyloom";
 const char kKeyFolder[] = "protect";
 const char kKeyFile[] = "user.key";
-const char kKeyAside[] = "user.key.corrupt.bak";
 
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
@@ -86,8 +86,30 @@ bool read_exactly(int fd, unsigned char *out, size_t size)
     return true;
 }
 
-// Opens the key folder without following a link; it must be ours.
-int open_key_folder(bool mayCreate)
+// Opens a folder without following a link; it must be ours. One of ours
+// that is open to others (made by hand, or by a lax umask) is made private
+// again before the key in it is used.
+int open_own_folder(const std::string &folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() ||
+        ((st.st_mode & 07777) != 0700 && ::fchmod(fd, 0700) != 0)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Opens the key folder. When a key may be made, a folder that cannot be used
+// as it stands (a link, a file, another user's) is moved aside, never
+// followed or opened, and made anew; *renewed then tells that the key it may
+// have held is gone.
+int open_key_folder(bool mayCreate, bool *renewed)
 {
     const std::string product = product_folder();
     if (product.empty())
@@ -97,29 +119,29 @@ int open_key_folder(bool mayCreate)
         ::mkdir(product.c_str(), 0700);
         ::mkdir(folder.c_str(), 0700);
     }
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
+    const int fd = open_own_folder(folder);
+    if (fd >= 0 || !mayCreate)
+        return fd;
+    // Only what is no folder of this user is set aside; a folder of ours
+    // that failed to open for another reason is left as it is.
+    const FileDescriptor productFd(::open(product.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     struct stat st
     {
     };
-    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid()) {
-        ::close(fd);
+    if (productFd.get() < 0 || ::fstatat(productFd.get(), kKeyFolder, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        (S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()) ||
+        !KeyloomMoveEntryAside(productFd.get(), kKeyFolder))
         return -1;
-    }
-    // Ours but open to others (made by hand, or by a lax umask): private
-    // again before the key in it is used.
-    if ((st.st_mode & 07777) != 0700 && ::fchmod(fd, 0700) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    if (renewed)
+        *renewed = true;
+    ::mkdirat(productFd.get(), kKeyFolder, 0700);
+    return open_own_folder(folder);
 }
 
 enum class KeyFile {
     Read,    // the key was read
     Missing, // nothing stands at the key's name
-    Foreign, // a file of another user: never touched
+    Foreign, // a file of another user: never read as the key
     Damaged, // anything else of this user: empty, short, long, a FIFO, a folder, a link, unreadable
 };
 
@@ -178,31 +200,24 @@ bool create_key_file(int folderFd)
     return linked;
 }
 
-// Moves a damaged key aside (whatever it is, never opening it), replacing an
-// earlier one kept there, so that a new key can be made.
-bool move_damaged_key_aside(int folderFd)
-{
-    if (::unlinkat(folderFd, kKeyAside, 0) != 0 && errno == EISDIR)
-        ::unlinkat(folderFd, kKeyAside, AT_REMOVEDIR);
-    return ::renameat(folderFd, kKeyFile, folderFd, kKeyAside) == 0;
-}
-
-// The key, made when missing and renewed when damaged (only when a key may be
-// made); *renewed tells that a damaged key was replaced.
+// The key, made when missing and renewed when it cannot be used (only when a
+// key may be made); *renewed tells that a key, or the folder that held it,
+// was set aside.
 bool load_user_key(UserKey *key, bool mayCreate, bool *renewed = nullptr)
 {
-    const FileDescriptor folder(open_key_folder(mayCreate));
+    const FileDescriptor folder(open_key_folder(mayCreate, renewed));
     if (folder.get() < 0)
         return false;
     const KeyFile found = read_key_file(folder.get(), key);
     if (found == KeyFile::Read)
         return true;
-    if (!mayCreate || found == KeyFile::Foreign)
+    if (!mayCreate)
         return false;
-    // A damaged key opens nothing any more: it is kept aside, and a new key
-    // lets the program seal again (what the old one sealed is lost either way).
-    if (found == KeyFile::Damaged) {
-        if (!move_damaged_key_aside(folder.get()))
+    // A damaged key, or another user's, opens nothing of this user's: it is
+    // kept aside (never opened), and a new key lets the program seal again
+    // (what the old one sealed is lost either way).
+    if (found != KeyFile::Missing) {
+        if (!KeyloomMoveEntryAside(folder.get(), kKeyFile))
             return false;
         if (renewed)
             *renewed = true;
@@ -334,14 +349,6 @@ bool KeyloomProtectForCurrentUser(const QByteArray &plain, const QByteArray &ent
 KeyloomProtectionKeyCheck KeyloomRenewDamagedProtectionKey()
 {
     UserKey key;
-    {
-        const FileDescriptor folder(open_key_folder(false));
-        if (folder.get() < 0)
-            return KeyloomProtectionKeyCheck::Unchanged; // nothing made yet, or no folder to hold one
-        const KeyFile found = read_key_file(folder.get(), &key);
-        if (found != KeyFile::Damaged)
-            return KeyloomProtectionKeyCheck::Unchanged;
-    }
     bool renewed = false;
     if (!load_user_key(&key, true, &renewed))
         return KeyloomProtectionKeyCheck::Failed;

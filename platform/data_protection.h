@@ -8,11 +8,13 @@
 // Data are sealed with AES-256-GCM under a random 32-byte key that belongs
 // to the user: <per-user data>/Keyloom/protect/user.key (folder 0700, file
 // 0600, made once). A key file or folder of this user with another mode is
-// set back to 0600 / 0700 before the key is used; one that another user owns
-// is refused and left alone. A damaged key (anything else of this user in its
-// place: empty, short, long, a FIFO, a folder, a link) opens nothing; sealing
-// moves it aside to "user.key.corrupt.bak" and makes a new key, so that what
-// is sealed from then on is kept (what the old key sealed is lost). The key lies
+// set back to 0600 / 0700 before the key is used. A key that cannot be used
+// (anything in its place but the key: empty, short, long, a FIFO, a folder,
+// a link, another user's file) opens nothing; sealing moves it aside, never
+// opening it, to the first free backup name ("user.key.corrupt.bak", ...)
+// and makes a new key, so that what is sealed from then on is kept (what the
+// old key sealed is lost). A key folder that cannot be used (a link, a file,
+// another user's) is moved aside and made anew the same way. The key lies
 // outside the portable session folder, so purging a portable copy never loses
 // it. The caller's entropy and the machine id are bound as additional data, so
 // a blob opens only for the same user (key), on the same machine, with the
@@ -32,13 +34,14 @@ bool KeyloomUnprotectForCurrentUser(const QByteArray &blob, const QByteArray &en
 std::string KeyloomDataProtectionKeyPath();
 
 enum class KeyloomProtectionKeyCheck {
-    Unchanged, // usable, not made yet (made on first use), or another user's (left alone)
-    Renewed, // was damaged: moved aside and made anew
-    Failed,  // damaged, and no new key could be made
+    Unchanged, // usable (made now when there was none)
+    Renewed,   // could not be used: moved aside and made anew
+    Failed,    // no key can be used or made: nothing can be sealed
 };
 
-// The program's start: a damaged key is renewed before anything is sealed,
-// so that the student can be told that what it protected must be redone.
+// The program's start: a key that cannot be used is renewed before anything
+// is sealed, so that the student can be told that what it protected must be
+// redone, or that nothing can be sealed at all.
 KeyloomProtectionKeyCheck KeyloomRenewDamagedProtectionKey();
 
 // The sealing itself, apart from the key file, so that a blob from another

@@ -1,9 +1,9 @@
 #include "platform/regular_file.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,22 +91,52 @@ bool KeyloomPathIsSpecialFile(const QString &path)
            !S_ISDIR(st.st_mode);
 }
 
+bool KeyloomMoveEntryAside(int folderFd, const std::string &name, std::string *asideName)
+{
+    constexpr int kBackupNames = 10;
+    for (int round = 0; round <= kBackupNames; ++round) {
+        // The last round comes back to the first name, to replace a file there.
+        const bool replace = round == kBackupNames;
+        const int number = replace ? 0 : round;
+        const std::string backup = name + (number == 0 ? std::string(".corrupt.bak")
+                                                       : ".corrupt." + std::to_string(number) + ".bak");
+        struct stat st
+        {
+        };
+        if (::fstatat(folderFd, backup.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            // An empty folder holds nothing to keep; one that holds something is kept.
+            if (S_ISDIR(st.st_mode) ? ::unlinkat(folderFd, backup.c_str(), AT_REMOVEDIR) != 0 : !replace)
+                continue;
+        } else if (errno != ENOENT) {
+            continue;
+        }
+        // A plain rename, which never opens what it moves (a FIFO would wait).
+        if (::renameat(folderFd, name.c_str(), folderFd, backup.c_str()) == 0) {
+            if (asideName)
+                *asideName = backup;
+            return true;
+        }
+        // Taken meanwhile, or a folder and a file that cannot trade places: the next name.
+        if (errno != EEXIST && errno != ENOTEMPTY && errno != EISDIR && errno != ENOTDIR)
+            return false;
+    }
+    return false;
+}
+
 bool KeyloomMoveFileAside(const QString &path, QString *aside)
 {
-    const QString backup = path + QStringLiteral(".corrupt.bak");
-    const QByteArray backupName = QFile::encodeName(backup);
-    // An earlier backup goes first; a folder of that name is left and stops the move.
-    struct stat st
-    {
-    };
-    if (::lstat(backupName.constData(), &st) == 0 && !S_ISDIR(st.st_mode))
-        ::unlink(backupName.constData());
-    // A plain rename, which never opens what it moves (a FIFO would wait).
-    if (std::rename(QFile::encodeName(path).constData(), backupName.constData()) != 0)
+    const QFileInfo info(path);
+    const int folder =
+        ::open(QFile::encodeName(info.absolutePath()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
         return false;
-    if (aside)
-        *aside = backup;
-    return true;
+    std::string backup;
+    const bool moved =
+        KeyloomMoveEntryAside(folder, QFile::encodeName(info.fileName()).toStdString(), &backup);
+    ::close(folder);
+    if (moved && aside)
+        *aside = path.chopped(info.fileName().size()) + QFile::decodeName(backup.c_str());
+    return moved;
 }
 
 bool KeyloomMoveSpecialFileAside(const QString &path)

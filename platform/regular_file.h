@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <string>
+
 // Opening a stored file that may have been replaced by anything: only a
 // regular file no larger than a limit is read. An open never waits (a FIFO
 // in the file's place would wait for a writer for ever) and a device or a
@@ -28,10 +30,18 @@ KeyloomFileRead KeyloomProbeRegularFile(const QString &path, qint64 maxBytes);
 // reads it may wait or read for ever.
 bool KeyloomPathIsSpecialFile(const QString &path);
 
-// Moves the entry at the path (whatever it is, a link as a link) to
-// "<path>.corrupt.bak", replacing an earlier such file, without ever opening
-// it. *aside receives the new name. False when nothing could be moved.
+// Moves the entry at the path (whatever it is, a link as a link) aside,
+// without ever opening it, to the first free backup name: "<path>.corrupt.bak",
+// then "<path>.corrupt.1.bak" to "<path>.corrupt.9.bak" (an empty folder
+// there counts as free). An earlier backup is kept; only when every name is
+// taken is a file at the first one replaced. *aside receives the new name.
+// False when nothing could be moved.
 bool KeyloomMoveFileAside(const QString &path, QString *aside = nullptr);
+
+// The same for the entry `name` of an open folder, for callers that hold the
+// folder open and never resolve its path again. *asideName receives the
+// backup's name in that folder.
+bool KeyloomMoveEntryAside(int folderFd, const std::string &name, std::string *asideName = nullptr);
 
 // A special file at the path is moved aside (see above); true when one was.
 bool KeyloomMoveSpecialFileAside(const QString &path);

@@ -26,6 +26,7 @@
 #include "tests/support/modal_answerer.h"
 #include "tests/support/private_home.h"
 #include "tests/support/started_main_window.h"
+#include "tests/support/test_files.h"
 #include "tests/support/widget_lookup.h"
 
 #include <QtTest>
@@ -40,6 +41,9 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTabWidget>
 
 #include <functional>
@@ -123,6 +127,65 @@ void answer_times_up(QWidget *modal, int *finished)
     QCOMPARE(box->windowTitle(), QStringLiteral("Time's Up!"));
     ++*finished;
     box->button(QMessageBox::Ok)->click();
+}
+
+// Puts what the row names in the history's place in `folder`: junk,
+// another program's database (closed, or copied with its log and index while
+// open), a history of ours with a page of random bytes, or a link that leads
+// nowhere or to itself. False when it could not be made.
+bool make_unusable_history(const QString &damage, const QString &folder)
+{
+    const QString history = folder + QStringLiteral("/typing_sessions.sqlite");
+    if (!QDir().mkpath(folder))
+        return false;
+    if (damage == QLatin1String("junk history"))
+        return writeFile(history, QByteArray(3000, 'j'));
+    if (damage.endsWith(QLatin1String("link")))
+        return QFile::link(damage == QLatin1String("dead link") ? folder + QStringLiteral("/gone/nothing")
+                                                                : history,
+                           history);
+    const bool foreign = damage.startsWith(QLatin1String("foreign"));
+    const QString made = folder + QStringLiteral("/../made.sqlite");
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("made"));
+        db.setDatabaseName(made);
+        ok = db.open();
+        QSqlQuery query(db);
+        ok = ok && query.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        ok = ok &&
+             query.exec(foreign ? QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT)")
+                                : QStringLiteral("CREATE TABLE typing_session ( id INTEGER PRIMARY KEY "
+                                                 "AUTOINCREMENT, taken_at_utc INTEGER NOT NULL, "
+                                                 "taken_date_utc TEXT NOT NULL, duration_sec REAL NOT "
+                                                 "NULL, language TEXT NOT NULL, mode TEXT NOT NULL, "
+                                                 "net_wpm REAL NOT NULL, accuracy_pct REAL NOT NULL)"));
+        ok = ok && query.exec(QStringLiteral("BEGIN"));
+        for (int i = 0; ok && i < 3000; ++i)
+            ok = foreign
+                     ? query.exec(QStringLiteral("INSERT INTO notes (text) VALUES ('a note of its own')"))
+                     : query.exec(QStringLiteral("INSERT INTO typing_session (taken_at_utc, taken_date_utc, "
+                                                 "duration_sec, language, mode, net_wpm, accuracy_pct) "
+                                                 "VALUES (%1, '2026-01-02', 60, 'English', 'offline', 30, "
+                                                 "95)")
+                                      .arg(i));
+        ok = ok && query.exec(QStringLiteral("COMMIT"));
+        if (damage == QLatin1String("foreign wal open")) {
+            for (const char *suffix : {"", "-wal", "-shm"})
+                ok = ok && writeFile(history + suffix, readFile(made + suffix));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("made"));
+    if (damage == QLatin1String("foreign wal open"))
+        return ok;
+    QByteArray bytes = readFile(made);
+    if (damage == QLatin1String("damaged page")) {
+        QRandomGenerator random(51);
+        for (int i = 8192; i < 12288 && i < bytes.size(); ++i)
+            bytes[i] = char(random.bounded(256));
+    }
+    return ok && bytes.size() > 12288 && writeFile(history, bytes);
 }
 
 int history_sessions_today()
@@ -443,6 +506,17 @@ void TestFinishTestEndToEnd::historyOutcomeIsSaidOnce_data()
     QTest::newRow("a history that is not a database")
         << "junk history" << QStringList{"History Started Afresh", "typing_sessions.sqlite.corrupt.bak"} << 1
         << 2;
+    QTest::newRow("another program's database in write-ahead-log mode")
+        << "foreign wal" << QStringList{"History Started Afresh", "another program's database"} << 1 << 2;
+    QTest::newRow("the same, copied with its log while open")
+        << "foreign wal open" << QStringList{"History Started Afresh", "another program's database"} << 1
+        << 2;
+    QTest::newRow("a history of ours with a damaged page")
+        << "damaged page" << QStringList{"History Started Afresh", "could not be read"} << 1 << 2;
+    QTest::newRow("a link that leads nowhere")
+        << "dead link" << QStringList{"History Started Afresh", "a link that leads to no file"} << 1 << 2;
+    QTest::newRow("a link to itself")
+        << "looping link" << QStringList{"History Started Afresh", "a link that leads to no file"} << 1 << 2;
 }
 
 // What became of a result's history row is said once: a result the history
@@ -464,10 +538,13 @@ void TestFinishTestEndToEnd::historyOutcomeIsSaidOnce()
         QFile blocker(data.filePath(QStringLiteral("Keyloom/progress")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
     } else {
-        QVERIFY(QDir().mkpath(data.filePath(QStringLiteral("Keyloom/progress"))));
-        QFile junk(data.filePath(QStringLiteral("Keyloom/progress/typing_sessions.sqlite")));
-        QVERIFY(junk.open(QIODevice::WriteOnly));
-        junk.write(QByteArray(3000, 'j'));
+        QVERIFY(make_unusable_history(damage, data.filePath(QStringLiteral("Keyloom/progress"))));
+    }
+    const QString history = data.filePath(QStringLiteral("Keyloom/progress/typing_sessions.sqlite"));
+    QMap<QString, QByteArray> found; // what stood in the history's place: its files and their bytes
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
+        if (QFileInfo(history + suffix).isFile() && !QFileInfo(history + suffix).isSymLink())
+            found.insert(QString::fromLatin1(suffix), readFile(history + suffix));
     }
 
     auto w = startedMainWindow(QStringLiteral("english"));
@@ -504,6 +581,9 @@ void TestFinishTestEndToEnd::historyOutcomeIsSaidOnce()
         QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
         QCOMPARE(history_sessions_today(), storedRows);
     }
+    // What stood there was moved aside byte for byte, never written.
+    for (auto it = found.cbegin(); it != found.cend(); ++it)
+        QCOMPARE(readFile(history + it.key() + QStringLiteral(".corrupt.bak")), it.value());
 }
 
 // Two finished tests on one day: the mistakes of each lead from the dashboard

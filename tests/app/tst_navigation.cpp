@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
@@ -74,6 +75,19 @@ class TestNavigation : public QObject
         QVERIFY(c);
         QTest::mouseClick(c->titleButton(), Qt::LeftButton);
         QCOMPARE(w.pageStack()->currentWidget(), static_cast<QWidget *>(w.examDetailsPage()));
+    }
+
+    // Answers every message box from now on, keeping "title|text" of each.
+    static std::unique_ptr<ModalAnswerer> answerMessageBoxes(QStringList *boxes)
+    {
+        return std::make_unique<ModalAnswerer>(QList<ModalAnswerer::Handler>{[boxes](QWidget *modal) {
+                                                   if (auto *b = qobject_cast<QMessageBox *>(modal)) {
+                                                       *boxes
+                                                           << b->windowTitle() + QLatin1Char('|') + b->text();
+                                                       b->done(0);
+                                                   }
+                                               }},
+                                               ModalAnswerer::RepeatLast);
     }
 
 private slots:
@@ -254,10 +268,15 @@ private slots:
 
     void onlineChecksOnceAndFailsWithItsMessage()
     {
-        // A stored profile, so that the check goes to the (unreachable) service.
+        // A stored profile, so that the check goes to the service, which
+        // nothing answers (a closed port).
         QVERIFY(OnlineProfileFacade::saveIdentity(QStringLiteral("Test Student"), QString()));
         QVERIFY(onlineSetTransferTimeoutForTesting(3000));
-        const auto restore = qScopeGuard([] { onlineSetTransferTimeoutForTesting(0); });
+        QVERIFY(onlineSetApiBaseUrlForTesting("https://127.0.0.1:1/api/v1"));
+        const auto restore = qScopeGuard([] {
+            onlineSetTransferTimeoutForTesting(0);
+            onlineSetApiBaseUrlForTesting(QByteArray());
+        });
         auto w = startedMainWindow();
         QStringList boxes;
         QTimer poller;
@@ -286,6 +305,26 @@ private slots:
                  qPrintable(boxes.first()));
         QVERIFY(!w->onlineLiveModuleActive());
         QCOMPARE(w->pageStack()->currentWidget(), static_cast<QWidget *>(w->dashboardPage()));
+    }
+
+    // With no service set (the build's default address under the reserved
+    // .invalid domain) nothing is asked: the student is told so at once, and
+    // not to check the connection.
+    void noServiceIsSaidAtOnce()
+    {
+        QVERIFY(OnlineProfileFacade::saveIdentity(QStringLiteral("Test Student"), QString()));
+        QVERIFY(onlineSetApiBaseUrlForTesting("https://keyloom-service.invalid/api/v1"));
+        const auto restore = qScopeGuard([] { onlineSetApiBaseUrlForTesting(QByteArray()); });
+        auto w = startedMainWindow();
+        QStringList boxes;
+        const auto answerer = answerMessageBoxes(&boxes);
+        QVERIFY(QMetaObject::invokeMethod(w.get(), "on_dashboard_online_live_tests_requested"));
+        QTRY_COMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first(), QStringLiteral("Online Live Tests|No online service is set for this copy of "
+                                               "Keyloom, so online live tests cannot be used."));
+        QVERIFY(!w->onlineLiveModuleActive());
+        QVERIFY(w->findChildren<QProgressDialog *>().isEmpty() ||
+                !w->findChild<QProgressDialog *>()->isVisible());
     }
 
     // Over real TLS to a scripted service: each failure of the check says
@@ -530,6 +569,49 @@ private slots:
         QTest::qWait(20);
         QTest::mouseClick(child<QPushButton>(*w, QStringLiteral("submitButton")), Qt::LeftButton);
         QVERIFY(finishing.count() <= 1);
+    }
+
+    // A paste that would make a passage the dialog refuses (past its length,
+    // or holding a word the engine could never score) is refused before the
+    // text box takes any of it: a 20 MB word once held the window for minutes
+    // and a gigabyte, and a 199,000-letter word for most of a minute. The
+    // student is told once, what the box held stays, and a paste that makes
+    // a passage the dialog takes is taken.
+    void addExerciseRefusesAPasteItWouldRefuse()
+    {
+        AddExerciseDialog dialog;
+        auto *content = child<QTextEdit>(dialog, QStringLiteral("addExerciseContent"));
+        const QString kept = QStringLiteral("Kept words. ");
+        content->setPlainText(kept);
+        content->moveCursor(QTextCursor::End);
+        QStringList boxes;
+        const auto answerer = answerMessageBoxes(&boxes);
+        const QString tooLong =
+            QStringLiteral(
+                "Content Too Long|Nothing was pasted.\n\nThe exercise matter is too long: at most %1 "
+                "characters are taken.")
+                .arg(AddExerciseDialog::kMaxContentChars);
+        // The engine names the word's length as its reading cut it.
+        const QString unscorable = QStringLiteral(
+            "Passage Cannot Be Scored|Nothing was pasted.\n\nThe passage holds a word of %1 bytes; words "
+            "longer than 4096 bytes cannot be evaluated.");
+        const QList<QPair<int, QString>> refused{
+            {AddExerciseDialog::kMaxContentChars - int(kept.size()) + 1, tooLong},
+            {20 * 1024 * 1024, tooLong},
+            {199000, unscorable.arg(16384)}};
+        for (const auto &paste : refused) {
+            QApplication::clipboard()->setText(QString(paste.first, QLatin1Char('w')));
+            content->paste();
+            QTRY_COMPARE(boxes.size(), 1);
+            QCOMPARE(boxes.takeFirst(), paste.second);
+            QCOMPARE(content->toPlainText(), kept);
+        }
+        QApplication::clipboard()->setText(QStringLiteral("and more words"));
+        content->paste();
+        QTest::qWait(50);
+        QVERIFY(boxes.isEmpty());
+        QCOMPARE(content->toPlainText(), kept + QStringLiteral("and more words"));
+        QApplication::clipboard()->clear();
     }
 
     void addExerciseRefusesBlanksAndStores()

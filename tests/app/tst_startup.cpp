@@ -8,6 +8,7 @@
 #include "foundation/forensic_ota_trace.h"
 #include "platform/local_socket_name.h"
 #include "platform/shared_segment.h"
+#include "tests/support/test_files.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QImage>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QProcess>
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -23,10 +25,19 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <unistd.h>
+
+namespace {
+
+const char kHoldFlag[] = "--hold-single-instance";
+
+} // namespace
 
 class TestStartup : public QObject
 {
@@ -276,20 +287,11 @@ private slots:
         QTRY_VERIFY2(window.isVisible(), "the second start did not reach the first copy");
     }
 
-    // A guard that cannot be set up is not "another copy runs": the program
-    // starts. A segment of another user under the key is not a copy of this
-    // user's (the trace says the copy runs unguarded); a file where the
-    // guard's folder belongs leaves the segment held and no server.
-    void singleInstanceThatCannotBeSetUpStillStarts_data()
-    {
-        QTest::addColumn<bool>("foreignSegment");
-        QTest::newRow("another user's segment under the key") << true;
-        QTest::newRow("a file where the folder belongs") << false;
-    }
-
+    // A segment of another user under the key is not a copy of this
+    // user's: the program starts, unguarded (the trace says so), and still
+    // listens, so that a later start comes to it.
     void singleInstanceThatCannotBeSetUpStillStarts()
     {
-        QFETCH(bool, foreignSegment);
         QTemporaryDir root;
         const char *names[] = {"XDG_DATA_HOME", "XDG_RUNTIME_DIR", "KL_SECURITY_FILE_DIAG"};
         const QByteArray saved[] = {qgetenv(names[0]), qgetenv(names[1]), qgetenv(names[2])};
@@ -300,44 +302,184 @@ private slots:
         qputenv("XDG_DATA_HOME", root.path().toUtf8());
         qunsetenv("XDG_RUNTIME_DIR");
         qputenv("KL_SECURITY_FILE_DIAG", "1");
-        int foreign = -1;
-        void *held = nullptr;
+        // Held by a live process, and given to the user nobody (its maker
+        // may give it away, and may still remove it).
+        const int foreign = ::shmget(KeyloomSharedSegment::keyForName(single_instance_shared_key()), 1,
+                                     IPC_CREAT | IPC_EXCL | 0600);
+        QVERIFY(foreign >= 0);
+        void *held = ::shmat(foreign, nullptr, 0);
         const auto removeForeign = qScopeGuard([&] {
-            if (held)
+            if (held != reinterpret_cast<void *>(-1))
                 ::shmdt(held);
-            if (foreign >= 0)
-                ::shmctl(foreign, IPC_RMID, nullptr);
+            ::shmctl(foreign, IPC_RMID, nullptr);
         });
-        if (foreignSegment) {
-            // Held by a live process, and given to the user nobody (its maker
-            // may give it away, and may still remove it).
-            foreign = ::shmget(KeyloomSharedSegment::keyForName(single_instance_shared_key()), 1,
-                               IPC_CREAT | IPC_EXCL | 0600);
-            QVERIFY(foreign >= 0);
-            held = ::shmat(foreign, nullptr, 0);
-            QVERIFY(held != reinterpret_cast<void *>(-1));
-            struct shmid_ds state
-            {
-            };
-            QCOMPARE(::shmctl(foreign, IPC_STAT, &state), 0);
-            state.shm_perm.uid = 65534;
-            QCOMPARE(::shmctl(foreign, IPC_SET, &state), 0);
-        } else {
-            const QString folder = QFileInfo(single_instance_shared_key()).absolutePath();
-            QVERIFY(QDir().rmdir(folder));
-            writeFile(folder, "a file where the folder belongs");
-        }
+        QVERIFY(held != reinterpret_cast<void *>(-1));
+        struct shmid_ds state
+        {
+        };
+        QCOMPARE(::shmctl(foreign, IPC_STAT, &state), 0);
+        state.shm_perm.uid = 65534;
+        QCOMPARE(::shmctl(foreign, IPC_SET, &state), 0);
 
         SingleInstanceGuard guard = acquire_single_instance();
         std::unique_ptr<KeyloomSharedSegment> segment(guard.segment);
         std::unique_ptr<QLocalServer> server(guard.server);
         QVERIFY2(guard.firstInstance, "a guard that could not be set up was taken for another copy");
-        QCOMPARE(!guard.segment, foreignSegment);
-        QVERIFY(!guard.server || foreignSegment);
+        QVERIFY(!guard.segment);
+        QVERIFY(guard.server);
+        QCOMPARE(guard.notice, QString());
         QFile trace(QString::fromStdString(forensicOtaTraceFilePath()));
-        const bool said = trace.open(QIODevice::ReadOnly) &&
-                          trace.readAll().contains("fn=single_instance event=guard_unavailable");
-        QVERIFY2(said == foreignSegment, "the trace does not say whether the copy runs unguarded");
+        QVERIFY2(trace.open(QIODevice::ReadOnly) &&
+                     trace.readAll().contains("fn=single_instance event=guard_unavailable"),
+                 "the trace does not say that the copy runs unguarded");
+        QWidget window;
+        connect_single_instance_raise_handler(guard.server, &window);
+        SingleInstanceGuard second = acquire_single_instance();
+        std::unique_ptr<KeyloomSharedSegment> secondSegment(second.segment);
+        QVERIFY2(!second.firstInstance, "a later start did not come to the copy that runs");
+        QTRY_VERIFY(window.isVisible());
+    }
+
+    // What stands in the guard's way in its own folder (a file where the
+    // folder belongs, a folder where the socket belongs) is moved aside,
+    // untouched, and the first copy listens; a second start comes to it.
+    void singleInstanceClearsItsWay_data()
+    {
+        QTest::addColumn<bool>("fileForFolder");
+        QTest::newRow("a file where the folder belongs") << true;
+        QTest::newRow("a folder where the socket belongs") << false;
+    }
+
+    void singleInstanceClearsItsWay()
+    {
+        QFETCH(bool, fileForFolder);
+        QTemporaryDir root;
+        const QByteArray saved = qgetenv("XDG_DATA_HOME");
+        const auto restore = qScopeGuard(
+            [&] { saved.isNull() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", saved); });
+        qputenv("XDG_DATA_HOME", root.path().toUtf8());
+        const QString folder = root.filePath(QStringLiteral("Keyloom/single_instance"));
+        const QString socket =
+            folder + QStringLiteral("/Vantrel.SingleInstance.LocalServer.v1.") + QString::number(::getuid());
+        const QString inTheWay = fileForFolder ? folder : socket;
+        if (fileForFolder)
+            writeFile(folder, "a file where the folder belongs");
+        else
+            writeFile(socket + QStringLiteral("/inside"), "a folder where the socket belongs");
+
+        SingleInstanceGuard first = acquire_single_instance();
+        std::unique_ptr<KeyloomSharedSegment> firstSegment(first.segment);
+        std::unique_ptr<QLocalServer> firstServer(first.server);
+        QVERIFY(first.firstInstance);
+        QVERIFY2(first.server, "the first copy does not listen");
+        QCOMPARE(first.notice, QString());
+        QVERIFY(QFileInfo(socket).exists());
+        QCOMPARE(readFile(inTheWay + QStringLiteral(".corrupt.bak") +
+                          (fileForFolder ? QString() : QStringLiteral("/inside"))),
+                 QByteArray(fileForFolder ? "a file where the folder belongs"
+                                          : "a folder where the socket belongs"));
+        QWidget window;
+        connect_single_instance_raise_handler(first.server, &window);
+        SingleInstanceGuard second = acquire_single_instance();
+        std::unique_ptr<KeyloomSharedSegment> secondSegment(second.segment);
+        QVERIFY(!second.firstInstance);
+        QTRY_VERIFY(window.isVisible());
+    }
+
+    // A start that finds the guard taken but no copy that answers behind it
+    // says so once and starts as the one copy, listening from then on, so
+    // that a later start comes to it: a segment of another program of this
+    // user under the key with nothing behind it, a folder in the socket's
+    // place, and a first copy that is stopped (it would take the request and
+    // never act on it).
+    void singleInstanceWithNoAnswerSaysSoAndStarts_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("a segment with nothing behind it") << "segment";
+        QTest::newRow("a folder in the socket's place") << "folder";
+        QTest::newRow("a first copy that is stopped") << "stopped";
+    }
+
+    void singleInstanceWithNoAnswerSaysSoAndStarts()
+    {
+        QFETCH(QString, form);
+        QTemporaryDir root;
+        const QByteArray saved = qgetenv("XDG_DATA_HOME");
+        const auto restore = qScopeGuard(
+            [&] { saved.isNull() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", saved); });
+        qputenv("XDG_DATA_HOME", root.path().toUtf8());
+        int segment = -1;
+        void *held = reinterpret_cast<void *>(-1);
+        QProcess first;
+        const auto cleanUp = qScopeGuard([&] {
+            if (held != reinterpret_cast<void *>(-1))
+                ::shmdt(held);
+            if (segment >= 0)
+                ::shmctl(segment, IPC_RMID, nullptr);
+            if (first.state() != QProcess::NotRunning) {
+                ::kill(static_cast<pid_t>(first.processId()), SIGCONT);
+                first.kill();
+                first.waitForFinished();
+            }
+        });
+        if (form == QLatin1String("stopped")) {
+            first.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kHoldFlag)});
+            QVERIFY(first.waitForReadyRead(20000));
+            QCOMPARE(first.readLine().trimmed(), QByteArray("held"));
+            QCOMPARE(::kill(static_cast<pid_t>(first.processId()), SIGSTOP), 0);
+        } else {
+            segment = ::shmget(KeyloomSharedSegment::keyForName(single_instance_shared_key()), 1,
+                               IPC_CREAT | IPC_EXCL | 0600);
+            QVERIFY(segment >= 0);
+            held = ::shmat(segment, nullptr, 0);
+            QVERIFY(held != reinterpret_cast<void *>(-1));
+            if (form == QLatin1String("folder"))
+                writeFile(QFileInfo(single_instance_shared_key()).path() +
+                              QStringLiteral("/Vantrel.SingleInstance.LocalServer.v1.") +
+                              QString::number(::getuid()) + QStringLiteral("/inside"),
+                          "in the way");
+        }
+
+        SingleInstanceGuard guard = acquire_single_instance();
+        std::unique_ptr<KeyloomSharedSegment> guardSegment(guard.segment);
+        std::unique_ptr<QLocalServer> server(guard.server);
+        QVERIFY2(guard.firstInstance, "the start ended without a word");
+        QCOMPARE(guard.notice, single_instance_unanswered_notice());
+        QVERIFY2(guard.server, "the copy that started does not listen");
+
+        QWidget window;
+        connect_single_instance_raise_handler(guard.server, &window);
+        SingleInstanceGuard later = acquire_single_instance();
+        std::unique_ptr<KeyloomSharedSegment> laterSegment(later.segment);
+        QVERIFY2(!later.firstInstance, "a later start did not come to the copy that runs");
+        QCOMPARE(later.notice, QString());
+        QTRY_VERIFY(window.isVisible());
+    }
+
+    // One data folder reached by two paths (a link to it) is one data
+    // folder: the second start comes to the first.
+    void singleInstanceFollowsLinksToTheDataFolder()
+    {
+        QTemporaryDir root;
+        const QByteArray saved = qgetenv("XDG_DATA_HOME");
+        const auto restore = qScopeGuard(
+            [&] { saved.isNull() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", saved); });
+        QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("data"))));
+        QVERIFY(QFile::link(root.filePath(QStringLiteral("data")), root.filePath(QStringLiteral("link"))));
+        qputenv("XDG_DATA_HOME", root.filePath(QStringLiteral("data")).toUtf8());
+        SingleInstanceGuard first = acquire_single_instance();
+        std::unique_ptr<KeyloomSharedSegment> firstSegment(first.segment);
+        std::unique_ptr<QLocalServer> firstServer(first.server);
+        QVERIFY(first.firstInstance && first.server);
+        QWidget window;
+        connect_single_instance_raise_handler(first.server, &window);
+
+        qputenv("XDG_DATA_HOME", root.filePath(QStringLiteral("link")).toUtf8());
+        SingleInstanceGuard second = acquire_single_instance();
+        std::unique_ptr<KeyloomSharedSegment> secondSegment(second.segment);
+        std::unique_ptr<QLocalServer> secondServer(second.server);
+        QVERIFY2(!second.firstInstance, "a second copy runs on the same data folder");
+        QTRY_VERIFY(window.isVisible());
     }
 
     // A crashed copy leaves its segment behind (segments live until reboot):
@@ -433,5 +575,25 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStartup)
+// The first copy of the stopped-copy case: holds the guard in a process of
+// its own and says so on its output.
+int main(int argc, char **argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], kHoldFlag) == 0) {
+        QApplication app(argc, argv);
+        SingleInstanceGuard guard = acquire_single_instance();
+        std::unique_ptr<KeyloomSharedSegment> segment(guard.segment);
+        if (!guard.firstInstance || !guard.segment || !guard.server)
+            return 1;
+        QWidget window;
+        connect_single_instance_raise_handler(guard.server, &window);
+        std::fputs("held\n", stdout);
+        std::fflush(stdout);
+        return app.exec();
+    }
+    QApplication app(argc, argv);
+    TestStartup test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_startup.moc"

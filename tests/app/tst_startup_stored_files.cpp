@@ -19,6 +19,7 @@
 
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -222,54 +223,84 @@ private slots:
                 QFileInfo::exists(path + QStringLiteral(".corrupt.bak")));
     }
 
-    // A damaged protection key (anything but the key in its place) is moved
-    // aside and renewed before the window opens, and the student is told
-    // that what it protected must be redone; the test is then taken and kept
-    // as on any start.
-    void damagedProtectionKeyIsRenewedAndSaid_data()
+    // A protection key that cannot be used (anything but the key in its
+    // place, another user's key, a key folder that is a link, a damaged key
+    // whose usual backup name is taken) is moved aside and renewed before the
+    // window opens, and the student is told that what it protected must be
+    // redone; where no key can be made at all, the student is told what that
+    // means. Either is said once, and the test is then taken and kept as on
+    // any start.
+    void unusableProtectionKeyIsRenewedAndSaid_data()
     {
         QTest::addColumn<QString>("form");
-        for (const char *form : {"empty", "short", "long", "fifo", "folder", "link"})
+        for (const char *form : {"empty", "short", "long", "fifo", "folder", "link", "backup name taken",
+                                 "key folder a link", "key of another user", "no key can be made"})
             QTest::newRow(form) << QString::fromLatin1(form);
     }
 
-    void damagedProtectionKeyIsRenewedAndSaid()
+    void unusableProtectionKeyIsRenewedAndSaid()
     {
         QFETCH(QString, form);
         QTemporaryDir root;
         QVERIFY(use_private_home(root.path()));
         const QString key = root.filePath(QStringLiteral("XDG_DATA_HOME/Keyloom/protect/user.key"));
-        QVERIFY(QDir().mkpath(QFileInfo(key).absolutePath()));
+        const QString folder = QFileInfo(key).absolutePath();
+        QVERIFY(QDir().mkpath(folder));
+        const auto writeKey = [&](int size) {
+            QFile file(key);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(size, '\x01'));
+        };
         if (form == QLatin1String("fifo")) {
             QCOMPARE(::mkfifo(QFile::encodeName(key).constData(), 0600), 0);
         } else if (form == QLatin1String("folder")) {
             QVERIFY(QDir().mkpath(key));
         } else if (form == QLatin1String("link")) {
             QVERIFY(QFile::link(QStringLiteral("/dev/zero"), key));
+        } else if (form == QLatin1String("backup name taken")) {
+            writeKey(31);
+            QVERIFY(QDir().mkpath(key + QStringLiteral(".corrupt.bak/kept")));
+        } else if (form == QLatin1String("key folder a link")) {
+            const QString elsewhere = root.filePath(QStringLiteral("elsewhere"));
+            QVERIFY(QDir().rename(folder, elsewhere));
+            QVERIFY(QFile::link(elsewhere, folder));
+        } else if (form == QLatin1String("key of another user")) {
+            writeKey(32);
+            if (::chown(QFile::encodeName(key).constData(), 65534, 65534) != 0)
+                QSKIP("giving a file to another user needs root");
+        } else if (form == QLatin1String("no key can be made")) {
+            // A file in the key folder's place, and every name it could be moved to taken.
+            QVERIFY(QDir(folder).removeRecursively());
+            QFile blocker(folder);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+            for (int number = 0; number < 10; ++number)
+                QVERIFY(QDir().mkpath(folder +
+                                      (number == 0 ? QStringLiteral(".corrupt.bak")
+                                                   : QStringLiteral(".corrupt.%1.bak").arg(number)) +
+                                      QStringLiteral("/kept")));
         } else {
-            QFile file(key);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(QByteArray(form == QLatin1String("short")  ? 31
-                                  : form == QLatin1String("long") ? 33
-                                                                  : 0,
-                                  '\x01'));
+            writeKey(form == QLatin1String("short") ? 31 : form == QLatin1String("long") ? 33 : 0);
         }
 
         const ChildRun run = runProgram(root);
         QVERIFY2(run.ended,
                  qPrintable(QStringLiteral("the program hung; it got as far as: \"%1\"").arg(run.seen)));
         QVERIFY(run.normalExit);
-        const QString said = QStringLiteral("message ") + keyloom_protection_key_renewed_message();
+        const bool made = form != QLatin1String("no key can be made");
+        const QString said = QStringLiteral("message ") + (made ? keyloom_protection_key_renewed_message()
+                                                                : keyloom_protection_key_unusable_message());
         QCOMPARE(run.seen.count(said), 1);
         // Whenever the notice shows (over the window, or over the dashboard), the test is kept.
         QString rest = run.seen;
         rest.remove(said);
         QCOMPARE(rest.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
                  QStringList({"window", "dashboard", "history=1"}));
+        if (!made)
+            return;
         QVERIFY(QFileInfo(key).isFile() && !QFileInfo(key).isSymLink());
         QCOMPARE(QFileInfo(key).size(), qint64(32));
-        QVERIFY(QFileInfo(key + QStringLiteral(".corrupt.bak")).exists() ||
-                QFileInfo(key + QStringLiteral(".corrupt.bak")).isSymLink());
+        QCOMPARE(QFileInfo(key).ownerId(), ::geteuid());
+        QVERIFY(!QFileInfo(folder).isSymLink());
     }
 };
 

@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <time.h>
 
+Q_DECLARE_METATYPE(TypingHistorySetAside)
+
 class TestTestFinish : public QObject
 {
     Q_OBJECT
@@ -239,23 +241,34 @@ void TestTestFinish::historyNoticeSaysWhatBecameOfTheRow_data()
 {
     QTest::addColumn<bool>("stored");
     QTest::addColumn<QString>("setAsideAs");
+    QTest::addColumn<TypingHistorySetAside>("because");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
     const QString lost =
         QStringLiteral("This result could not be added to your typing history, so My Progress "
                        "will not show it.\n\nThe history could not be written at:\n/h/t.sqlite\n\n");
-    QTest::newRow("stored") << true << QString() << QString() << QString();
-    QTest::newRow("stored in a fresh history")
-        << true << "/h/t.sqlite.corrupt.bak"
-        << "History Started Afresh"
-        << "Your typing history could not be read, so it was kept aside as:\n/h/t.sqlite.corrupt.bak\n\nA "
-           "new history was started with this result; My Progress shows your results from now on.";
-    QTest::newRow("lost") << false << QString() << "History Not Saved"
+    const QString fresh = QStringLiteral(
+        "\n\nA new history was started with this result; My Progress shows your results from now on.");
+    const QString aside = QStringLiteral("/h/t.sqlite.corrupt.bak");
+    const QString unreadable =
+        QStringLiteral("Your typing history could not be read, so it was kept aside as:\n") + aside;
+    QTest::newRow("stored") << true << QString() << TypingHistorySetAside::None << QString() << QString();
+    QTest::newRow("stored in a fresh history") << true << aside << TypingHistorySetAside::Unreadable
+                                               << "History Started Afresh" << unreadable + fresh;
+    QTest::newRow("stored beside another program's database")
+        << true << aside << TypingHistorySetAside::AnotherProgramsDatabase << "History Started Afresh"
+        << "The file where Keyloom keeps your typing history is another program's database. Keyloom did not "
+           "change it and moved it aside as:\n" +
+               aside + fresh;
+    QTest::newRow("stored in place of a link that leads nowhere")
+        << true << aside << TypingHistorySetAside::BrokenLink << "History Started Afresh"
+        << "Where Keyloom keeps your typing history stood a link that leads to no file. It was moved aside "
+           "as:\n" +
+               aside + fresh;
+    QTest::newRow("lost") << false << QString() << TypingHistorySetAside::None << "History Not Saved"
                           << lost + "Your earlier results were left as they are.";
     QTest::newRow("lost after the history was moved aside")
-        << false << "/h/t.sqlite.corrupt.bak"
-        << "History Not Saved"
-        << lost + "Your earlier history could not be read and was kept aside as:\n/h/t.sqlite.corrupt.bak";
+        << false << aside << TypingHistorySetAside::Unreadable << "History Not Saved" << lost + unreadable;
 }
 
 // Each outcome of an append is told in its own words, and a row stored in the
@@ -264,9 +277,11 @@ void TestTestFinish::historyNoticeSaysWhatBecameOfTheRow()
 {
     QFETCH(bool, stored);
     QFETCH(QString, setAsideAs);
+    QFETCH(TypingHistorySetAside, because);
     TypingHistoryWrite write;
     write.stored = stored;
     write.setAsideAs = setAsideAs;
+    write.setAsideBecause = because;
     const TypingHistoryNotice notice = typing_history_notice(write, QStringLiteral("/h/t.sqlite"));
     QTEST(notice.title, "title");
     QTEST(notice.text, "text");

@@ -66,6 +66,16 @@ private:
         return QSettings(iniPath(), QSettings::IniFormat).value(key);
     }
 
+    // A folder that holds something at each name a file may be moved aside to.
+    void takeEveryBackupName()
+    {
+        for (int number = 0; number < 10; ++number) {
+            const QString backup = iniPath() + (number == 0 ? QStringLiteral(".corrupt.bak")
+                                                            : QStringLiteral(".corrupt.%1.bak").arg(number));
+            QVERIFY(QDir().mkpath(backup + QStringLiteral("/keep")));
+        }
+    }
+
 private slots:
     void initTestCase()
     {
@@ -424,10 +434,14 @@ private slots:
         QVERIFY(typing_ui_preferences_reset_persisted_store());
         QVERIFY(!QFile::exists(iniPath()));
         QVERIFY(!QFile::exists(lock));
-        QCOMPARE(QSettings(backup, QSettings::IniFormat).value("font/point_size").toInt(), 24);
+        // Beside the older backup, which is kept.
+        const QString next = iniPath() + QStringLiteral(".corrupt.1.bak");
+        QCOMPARE(QSettings(next, QSettings::IniFormat).value("font/point_size").toInt(), 24);
+        QFile older(backup);
+        QVERIFY(older.open(QIODevice::ReadOnly));
+        QCOMPARE(older.readAll(), QByteArray("older backup"));
         QVERIFY(capture.lines().contains(
-            QStringLiteral("[STARTUP_TRACE] stage=typing_ui_preferences_reset_store renamed_to=%1")
-                .arg(backup)));
+            QStringLiteral("[STARTUP_TRACE] stage=typing_ui_preferences_reset_store renamed_to=%1").arg(next)));
         QVERIFY(!typing_ui_preferences_has_saved_data());
 
         // Nothing to move: still a success.
@@ -437,10 +451,9 @@ private slots:
     void resetDeletesWhatItCannotMove()
     {
         writeValues({{"ui/schema_version", 4}});
-        // A non-empty folder at the backup name can be neither removed nor
+        // A non-empty folder at every backup name: none can be removed or
         // replaced by a rename.
-        const QString backup = iniPath() + QStringLiteral(".corrupt.bak");
-        QVERIFY(QDir().mkpath(backup + QStringLiteral("/keep")));
+        takeEveryBackupName();
         MessageCapture capture;
         QVERIFY(typing_ui_preferences_reset_persisted_store());
         QVERIFY(!QFile::exists(iniPath()));
@@ -451,9 +464,8 @@ private slots:
     void resetReportsAStoreItCouldNotClear()
     {
         // The INI name taken by a non-empty folder: no rename over the
-        // folder at the backup name, and no file delete.
-        const QString backup = iniPath() + QStringLiteral(".corrupt.bak");
-        QVERIFY(QDir().mkpath(backup + QStringLiteral("/keep")));
+        // folders at the backup names, and no file delete.
+        takeEveryBackupName();
         QVERIFY(QDir().mkpath(iniPath() + QStringLiteral("/inside")));
         MessageCapture capture;
         QVERIFY(!typing_ui_preferences_reset_persisted_store());

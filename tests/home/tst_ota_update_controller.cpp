@@ -6,8 +6,8 @@
 #include "home/updater_handoff.h"
 #include "tests/home/update_dialog_answerer.h"
 #include "tests/home/update_test_support.h"
-#include "tests/support/private_home.h"
 #include "tests/home/zip_builder.h"
+#include "tests/support/private_home.h"
 #include "tests/support/test_files.h"
 
 #include <QDesktopServices>
@@ -226,6 +226,10 @@ private slots:
             << "short"
             << "Could not extract update package:\nUpdate package signature check failed:\nThe update's "
                "signature is missing or malformed.";
+        QTest::newRow("empty signature")
+            << "empty"
+            << "Could not extract update package:\nUpdate package signature check failed:\nThe update's "
+               "signature is missing or malformed.";
         QTest::newRow("signed, with an entry that climbs out")
             << "traversal"
             << "Could not extract update package:\nUnsafe path inside update package (blocked):\n../x";
@@ -247,6 +251,8 @@ private slots:
             m_serveSignature = false;
         if (fault == "short")
             m_signature.chop(1);
+        if (fault == "empty")
+            m_signature.clear();
         if (fault == "redirect")
             m_redirectTo = "http://127.0.0.1:1/updates/update.zip";
         update_test::MessageBoxAnswerer answerer;
@@ -390,20 +396,28 @@ private slots:
     void invalidAddresses_data()
     {
         QTest::addColumn<QString>("address");
-        QTest::newRow("no scheme") << "downloads.example/updates/update.zip";
-        QTest::newRow("plain http") << "http://127.0.0.1:1/updates/update.zip";
-        QTest::newRow("file") << "file:///tmp/update.zip";
+        QTest::addColumn<QString>("said");
+        const QString invalid = QStringLiteral("Invalid download URL.");
+        QTest::newRow("no scheme") << "downloads.example/updates/update.zip" << invalid;
+        QTest::newRow("plain http") << "http://127.0.0.1:1/updates/update.zip" << invalid;
+        QTest::newRow("file") << "file:///tmp/update.zip" << invalid;
+        // The build's default when no download location is known: never asked.
+        QTest::newRow("a host under .invalid")
+            << "https://downloads.keyloom.invalid/updates/update.zip"
+            << "No update download address is set for this copy of Keyloom, so the update cannot be "
+               "downloaded.";
     }
 
     void invalidAddresses()
     {
         QFETCH(QString, address);
+        QFETCH(QString, said);
         update_test::MessageBoxAnswerer answerer;
         OtaUpdateController controller(nullptr);
         const int before = m_server->requests().size();
         controller.startUpdate(address, nullptr);
         QVERIFY(!controller.isUpdateRunning());
-        QCOMPARE(answerer.texts, QStringList({"Invalid download URL."}));
+        QCOMPARE(answerer.texts, QStringList({said}));
         QCOMPARE(m_server->requests().size(), before);
         QVERIFY(controller.stagingFolder().isEmpty());
     }

@@ -97,8 +97,10 @@ private slots:
     void schemaIsExact();
     void oneDayAggregatesItsSessions();
     void twoThreadsAppendAtOnce();
-    void foreignDatabaseIsLeftAsItWas_data();
-    void foreignDatabaseIsLeftAsItWas();
+    void foreignDatabaseIsSetAsideUntouched_data();
+    void foreignDatabaseIsSetAsideUntouched();
+    void killedWriteIsRecovered_data();
+    void killedWriteIsRecovered();
     void unusableHistoryIsSetAside_data();
     void unusableHistoryIsSetAside();
     void unusableCompanionIsSetAside_data();
@@ -223,41 +225,139 @@ void TestTypingSessionStore::twoThreadsAppendAtOnce()
     QCOMPARE(days[0].sessionCount, 30);
 }
 
-void TestTypingSessionStore::foreignDatabaseIsLeftAsItWas_data()
+void TestTypingSessionStore::foreignDatabaseIsSetAsideUntouched_data()
 {
     QTest::addColumn<QString>("journalMode");
-    QTest::newRow("rollback journal") << "DELETE";
-    QTest::newRow("write-ahead log") << "WAL";
+    QTest::addColumn<bool>("copiedWhileOpen"); // with the files SQLite keeps beside it
+    QTest::newRow("rollback journal") << "DELETE" << false;
+    QTest::newRow("write-ahead log") << "WAL" << false;
+    QTest::newRow("rollback journal, copied mid-write") << "DELETE" << true;
+    QTest::newRow("write-ahead log, copied while open") << "WAL" << true;
 }
 
-// Another program's database at the history's path is never written: not
-// switched to WAL, not given our table, and no file is made beside it (the
-// -wal and -shm that opening a WAL database makes). A read says it cannot be
-// read, an append stores nothing; neither moves it.
-void TestTypingSessionStore::foreignDatabaseIsLeftAsItWas()
+// Another program's database at the history's path, whatever its journal
+// mode and whatever lies beside it, is never written: not switched to WAL,
+// not given our table, no file made beside it. A read says it cannot be
+// read and leaves it; an append moves it aside byte for byte, with the files
+// beside it, and a fresh history keeps the result.
+void TestTypingSessionStore::foreignDatabaseIsSetAsideUntouched()
 {
     QFETCH(QString, journalMode);
-    QDir().mkpath(folder());
+    QFETCH(bool, copiedWhileOpen);
+    const QString other = m_home.path() + "/other/notes.sqlite";
+    QDir(QFileInfo(other).path()).removeRecursively();
+    QVERIFY(QDir().mkpath(folder()) && QDir().mkpath(QFileInfo(other).path()));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "foreign");
-        db.setDatabaseName(dbPath());
+        db.setDatabaseName(other);
         QVERIFY(db.open());
         QSqlQuery query(db);
         QVERIFY(query.exec("PRAGMA journal_mode=" + journalMode));
+        QVERIFY(query.exec("PRAGMA cache_size=1")); // a long write reaches the file before its commit
         QVERIFY(query.exec("CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT)"));
         QVERIFY(query.exec("INSERT INTO notes (text) VALUES ('my own row')"));
+        if (copiedWhileOpen) {
+            QVERIFY(query.exec("BEGIN"));
+            for (int i = 0; i < 300; ++i)
+                QVERIFY(query.exec("INSERT INTO notes (text) VALUES ('" + QString(200, 'n') + "')"));
+            for (const char *suffix : {"", "-journal", "-wal", "-shm"}) {
+                if (QFileInfo::exists(other + suffix))
+                    QVERIFY(writeFile(dbPath() + suffix, readFile(other + suffix)));
+            }
+            QVERIFY(query.exec("ROLLBACK"));
+        }
         db.close();
     }
     QSqlDatabase::removeDatabase("foreign");
+    if (!copiedWhileOpen)
+        QVERIFY(writeFile(dbPath(), readFile(other)));
     const QStringList before = folderState(folder());
-    QCOMPARE(before.size(), 1);
+    QCOMPARE(before.size(), copiedWhileOpen ? (journalMode == "WAL" ? 3 : 2) : 1);
 
-    QVERIFY(!TypingSessionStore::appendSession(1, QDate(2026, 3, 9), 60, 30, 90, "English", "offline"));
     const TypingHistoryRead read =
         TypingSessionStore::readDailyAggregates(QDate(2026, 1, 1), QDate(2026, 12, 31));
     QVERIFY(read.days.isEmpty());
     QVERIFY(read.unreadable);
     QCOMPARE(folderState(folder()), before);
+
+    const TypingHistoryWrite write =
+        TypingSessionStore::writeSession(1, QDate(2026, 3, 9), 60, 30, 90, "English", "offline");
+    QVERIFY(write.stored);
+    QCOMPARE(write.setAsideAs, dbPath() + ".corrupt.bak");
+    QCOMPARE(write.setAsideBecause, TypingHistorySetAside::AnotherProgramsDatabase);
+    QStringList setAside;
+    for (QString entry : before)
+        setAside << entry.replace(QRegularExpression("^(\\S+)"), "\\1.corrupt.bak");
+    QStringList after = folderState(folder()).filter(".corrupt.bak");
+    after.sort();
+    setAside.sort();
+    QCOMPARE(after, setAside);
+    const auto days = TypingSessionStore::loadDailyAggregates(QDate(2026, 1, 1), QDate(2026, 12, 31));
+    QCOMPARE(days.size(), 1);
+    QCOMPARE(days[0].sessionCount, 1);
+}
+
+void TestTypingSessionStore::killedWriteIsRecovered_data()
+{
+    QTest::addColumn<QString>("journalMode");
+    QTest::newRow("committed, only in the write-ahead log") << "WAL";
+    QTest::newRow("not committed, the file half written") << "DELETE";
+}
+
+// A write killed half way leaves the history with the file SQLite recovers
+// it from: the write-ahead log that holds a committed row, or the rollback
+// journal that undoes a write not committed. That file is kept, so the next
+// append finds every committed row and adds its own; nothing is set aside.
+void TestTypingSessionStore::killedWriteIsRecovered()
+{
+    QFETCH(QString, journalMode);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(TypingSessionStore::appendSession(i, QDate(2026, 3, 9), 60, 30, 90, "English", "offline"));
+    // The killed process: its files as they stood while it wrote.
+    const QString killed = m_home.path() + "/killed/typing_sessions.sqlite";
+    QDir(QFileInfo(killed).path()).removeRecursively();
+    QVERIFY(QDir().mkpath(QFileInfo(killed).path()));
+    QVERIFY(writeFile(killed, readFile(dbPath())));
+    const bool wal = journalMode == "WAL";
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "killed");
+        db.setDatabaseName(killed);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec("PRAGMA journal_mode=" + journalMode));
+        QVERIFY(query.exec("PRAGMA cache_size=1"));
+        QVERIFY(query.exec("PRAGMA wal_autocheckpoint=0"));
+        if (wal) {
+            QVERIFY(query.exec("INSERT INTO typing_session (taken_at_utc, taken_date_utc, duration_sec, "
+                               "language, mode, net_wpm, accuracy_pct) VALUES (9, '2026-03-09', 60, "
+                               "'English', 'offline', 30, 90)"));
+        } else {
+            QVERIFY(query.exec("BEGIN"));
+            for (int i = 0; i < 400; ++i)
+                QVERIFY(query.exec("INSERT INTO typing_session (taken_at_utc, taken_date_utc, duration_sec, "
+                                   "language, mode, net_wpm, accuracy_pct) VALUES (9, '2026-03-09', 60, '" +
+                                   QString(300, 'x') + "', 'offline', 30, 90)"));
+        }
+        const QString companion = killed + (wal ? "-wal" : "-journal");
+        QVERIFY(QFileInfo(companion).size() > 0);
+        for (const char *suffix : {"", "-journal", "-wal", "-shm"}) {
+            QFile::remove(dbPath() + suffix);
+            if (QFileInfo::exists(killed + suffix))
+                QVERIFY(writeFile(dbPath() + suffix, readFile(killed + suffix)));
+        }
+        if (!wal)
+            QVERIFY(query.exec("ROLLBACK"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("killed");
+
+    const TypingHistoryWrite write =
+        TypingSessionStore::writeSession(10, QDate(2026, 3, 9), 60, 30, 90, "English", "offline");
+    QVERIFY(write.stored);
+    QCOMPARE(write.setAsideAs, QString());
+    const auto days = TypingSessionStore::loadDailyAggregates(QDate(2026, 3, 9), QDate(2026, 3, 9));
+    QCOMPARE(days.size(), 1);
+    QCOMPARE(days[0].sessionCount, wal ? 5 : 4);
 }
 
 void TestTypingSessionStore::unusableHistoryIsSetAside_data()
@@ -267,17 +367,51 @@ void TestTypingSessionStore::unusableHistoryIsSetAside_data()
     QTest::newRow("cut short") << "truncated";
     QTest::newRow("a folder") << "folder";
     QTest::newRow("no access") << "no access";
+    QTest::newRow("a damaged page") << "damaged page";
+    QTest::newRow("a link that leads nowhere") << "dead link";
+    QTest::newRow("a link to itself") << "looping link";
 }
 
 // A history that cannot be used is moved aside, whole, as
-// "typing_sessions.sqlite.corrupt.bak" with SQLite's files beside it, and a
-// fresh history takes the result and every later one. Reads leave it be.
+// "typing_sessions.sqlite.corrupt.bak" with SQLite's files beside it (a link
+// in its place as a link, never followed), and a fresh history takes the
+// result and every later one. Reads leave it be.
 void TestTypingSessionStore::unusableHistoryIsSetAside()
 {
     QFETCH(QString, damage);
     QVERIFY(QDir().mkpath(folder()));
     QByteArray kept;
-    if (damage == "junk") {
+    const bool link = damage.endsWith("link");
+    if (link) {
+        kept = QFile::encodeName(damage == "dead link" ? folder() + "/gone/nothing.sqlite" : dbPath());
+        QCOMPARE(::symlink(kept.constData(), QFile::encodeName(dbPath()).constData()), 0);
+    } else if (damage == "damaged page") {
+        // 3,000 results, then one page of random bytes in the middle of the file.
+        QVERIFY(TypingSessionStore::appendSession(0, QDate(2026, 3, 1), 60, 30, 95, "English", "offline"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "filler");
+            db.setDatabaseName(dbPath());
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec("BEGIN"));
+            for (int i = 1; i < 3000; ++i)
+                QVERIFY(query.exec(QStringLiteral("INSERT INTO typing_session (taken_at_utc, taken_date_utc, "
+                                                  "duration_sec, language, mode, net_wpm, accuracy_pct) "
+                                                  "VALUES (%1, '2026-03-%2', 60, 'English', 'offline', 30, "
+                                                  "95)")
+                                       .arg(i)
+                                       .arg(1 + i % 28, 2, 10, QLatin1Char('0'))));
+            QVERIFY(query.exec("COMMIT"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("filler");
+        kept = readFile(dbPath());
+        QVERIFY(kept.size() > 12288);
+        QRandomGenerator random(51);
+        for (int i = 8192; i < 12288; ++i)
+            kept[i] = char(random.bounded(256));
+        QVERIFY(writeFile(dbPath(), kept));
+    } else if (damage == "junk") {
         kept = "These are not the rows of a history.\n" + QByteArray(5000, 'x');
         QVERIFY(writeFile(dbPath(), kept));
     } else if (damage == "truncated") {
@@ -308,6 +442,8 @@ void TestTypingSessionStore::unusableHistoryIsSetAside()
             TypingSessionStore::writeSession(10, QDate(2026, 5, 1), 60, 30, 90, "English", "offline");
         QVERIFY(first.stored);
         QCOMPARE(first.setAsideAs, dbPath() + ".corrupt.bak");
+        QCOMPARE(first.setAsideBecause,
+                 link ? TypingHistorySetAside::BrokenLink : TypingHistorySetAside::Unreadable);
         // Said once: the next result goes to the fresh history.
         const TypingHistoryWrite second =
             TypingSessionStore::writeSession(11, QDate(2026, 5, 1), 60, 50, 100, "Hindi", "offline");
@@ -317,6 +453,11 @@ void TestTypingSessionStore::unusableHistoryIsSetAside()
     const QString backup = dbPath() + ".corrupt.bak";
     if (damage == "folder") {
         QVERIFY(QFileInfo::exists(backup + "/inside"));
+    } else if (link) {
+        char target[4096] = {};
+        QVERIFY(::readlink(QFile::encodeName(backup).constData(), target, sizeof target - 1) > 0);
+        QCOMPARE(QByteArray(target), kept);
+        QVERIFY(!QFileInfo::exists(folder() + "/gone"));
     } else {
         QVERIFY(QFile::setPermissions(backup, QFile::ReadOwner | QFile::WriteOwner));
         QCOMPARE(readFile(backup), kept);

@@ -2,6 +2,7 @@
 #include "tests/home/update_test_support.h"
 #include "tests/support/private_home.h"
 
+#include <QNetworkAccessManager>
 #include <QPointer>
 
 class TestUpdateCheckClient : public QObject
@@ -220,6 +221,55 @@ private slots:
         QVERIFY(!called);
         QCOMPARE(update_test::messagesWith("stage=request_aborted detail").size(), 0);
         QCOMPARE(update_test::messagesWith("stage=request_aborted null parent or callback").size(), 2);
+    }
+
+    // An answer is read up to the size of every other service answer; a
+    // larger one is cut off as it arrives and is an unusable answer, even
+    // when it would parse.
+    void answerPastTheCapIsUnusable()
+    {
+        setBase(QStringLiteral("https://127.0.0.1:%1/api/v1").arg(m_server->serverPort()));
+        const QByteArray body = "{\"latest_version\":\"5.56\",\"download_url\":\"https://d/x\",\"pad\":\"" +
+                                QByteArray(5 * 1024 * 1024, 'p') + "\"}";
+        m_server->setHandler([&](const TestHttpRequest &) { return update_test::reply(200, body); });
+        DashboardUpdateInfo info;
+        QVERIFY(check(&info));
+        QVERIFY(!info.ok);
+        QVERIFY(!info.jsonOk);
+        QCOMPARE(info.errorMessage, QStringLiteral("the answer is larger than 4194304 bytes"));
+    }
+
+    // An address that names no service (no host, or one under the reserved
+    // .invalid domain, where the build's defaults lie) is never asked: the
+    // check says at once that no update service is set.
+    void noServiceIsNeverAsked_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::newRow("the built-in default") << QString();
+        QTest::newRow("a host under .invalid") << "https://updates.example.invalid/api/v1";
+        QTest::newRow("no host") << "https:///api/v1";
+    }
+
+    void noServiceIsNeverAsked()
+    {
+        QFETCH(QString, base);
+        if (base.isEmpty())
+            qunsetenv("KL_API_BASE_URL");
+        else
+            setBase(base);
+        QObject parent;
+        bool called = false;
+        DashboardUpdateInfo info;
+        requestDashboardUpdateCheck(&parent, [&](const DashboardUpdateInfo &answer) {
+            called = true;
+            info = answer;
+        });
+        QTest::qWait(0);
+        QVERIFY2(called, "the check did not answer at once");
+        QVERIFY(!info.ok);
+        QCOMPARE(info.errorMessage, QStringLiteral("no update service is set"));
+        QVERIFY(parent.findChildren<QNetworkAccessManager *>().isEmpty());
+        QVERIFY(update_test::messagesWith("stage=request_start").isEmpty());
     }
 
     void httpBaseIsRefused()

@@ -38,6 +38,7 @@ private slots:
     void retryCoolDownsFollowTheError();
     void failureOnLastFileRestoresEveryEarlierOne();
     void killAtEveryFileOperationIsPutRightByTheNextRun();
+    void journalCutShortAtEveryByteIsPutRight();
     void unusableBackupFoldersAreLeftAlone();
     void relaunch();
     void logFallsBackToTheCacheFolder_data();
@@ -395,6 +396,21 @@ bool copyFolder(const QString &from, const QString &to)
     return true;
 }
 
+// The file operations of an undisturbed copy of the payload over a copy of
+// `old` made at `clean`, each as "<operation> <path>"; none when it failed.
+QStringList undisturbedOperations(const QString &old, const QString &payload, const QString &clean)
+{
+    if (!copyFolder(old, clean))
+        return {};
+    QStringList operations;
+    setFileOperationHook([&](const std::string &operation, const std::string &path) {
+        operations << QString::fromStdString(operation + " " + path);
+    });
+    const bool copied = copyPhase(payload, clean);
+    setFileOperationHook({});
+    return copied ? operations : QStringList();
+}
+
 QStringList backupFolders(const QString &installation)
 {
     return QDir(installation)
@@ -420,14 +436,8 @@ void TestInstallerPipeline::killAtEveryFileOperationIsPutRightByTheNextRun()
     };
     // An undisturbed run gives the new installation, and counts the operations.
     const QString clean = root.filePath(QStringLiteral("clean"));
-    QVERIFY(copyFolder(old, clean));
-    QStringList operations;
-    setFileOperationHook([&](const std::string &operation, const std::string &path) {
-        operations << QString::fromStdString(operation + " " + path);
-    });
-    const bool cleanOk = copyPhase(payload, clean);
-    setFileOperationHook({});
-    QVERIFY(cleanOk);
+    const QStringList operations = undisturbedOperations(old, payload, clean);
+    QVERIFY(!operations.isEmpty());
     QVERIFY(backupFolders(clean).isEmpty());
     const QMap<QString, QByteArray> newTree = snapshotTree(clean);
     QVERIFY(newTree != oldTree);
@@ -462,6 +472,68 @@ void TestInstallerPipeline::killAtEveryFileOperationIsPutRightByTheNextRun()
         log.contains(QStringLiteral("[Recovery] restored the previous installation from the backups of an "
                                     "interrupted run")));
     QVERIFY(log.contains(QStringLiteral("[Recovery] completed an interrupted run")));
+}
+
+// A run killed while it wrote a journal record leaves that record cut short
+// at any byte; its step never began. For every record of a small update's
+// journal, cut at every byte: the next run reads the records before it,
+// puts the old installation back and leaves no private folder.
+void TestInstallerPipeline::journalCutShortAtEveryByteIsPutRight()
+{
+    QTemporaryDir root;
+    const QString old = root.filePath(QStringLiteral("old"));
+    const QString payload = root.filePath(QStringLiteral("payload"));
+    QVERIFY(writeUpdateFixture(old, payload));
+    const QMap<QString, QByteArray> oldTree = snapshotTree(old);
+    // The operations of an undisturbed run, to find each journal write.
+    const QStringList operations =
+        undisturbedOperations(old, payload, root.filePath(QStringLiteral("clean")));
+    QVERIFY(!operations.isEmpty());
+
+    const auto journalOf = [](const QString &installation) {
+        const QStringList folders = backupFolders(installation);
+        return folders.size() == 1
+                   ? installation + QLatin1Char('/') + folders.first() + QStringLiteral("/journal")
+                   : QString();
+    };
+    int cuts = 0;
+    for (int kill = 2; kill <= operations.size(); ++kill) {
+        // Killed just after a record was written whole, before its step.
+        if (!operations.at(kill - 2).startsWith(QLatin1String("JournalWrite ")))
+            continue;
+        // Two runs at paths of one length: their journals differ only in
+        // the private folder's random name, so the record is where the
+        // shorter journal ends.
+        const QString before = root.filePath(QStringLiteral("b%1").arg(kill));
+        const QString after = root.filePath(QStringLiteral("a%1").arg(kill));
+        QVERIFY(copyFolder(old, before) && copyFolder(old, after));
+        QVERIFY(killedCopyPhase(payload, before, kill - 1));
+        QVERIFY(killedCopyPhase(payload, after, kill));
+        const int shorter = readFile(journalOf(before)).size(); // 0 before the first record
+        const QByteArray whole = readFile(journalOf(after));
+        QVERIFY(whole.size() > shorter);
+        // Each cut is tried on a copy of the killed run at a path of the same
+        // length, its journal naming that path.
+        const QString installation = root.filePath(QStringLiteral("c%1").arg(kill));
+        const QByteArray moved =
+            QByteArray(whole).replace(QFile::encodeName(after), QFile::encodeName(installation));
+        for (int length = shorter + 1; length < whole.size(); ++length) {
+            QVERIFY(QDir(installation).removeRecursively() && copyFolder(after, installation));
+            QVERIFY(writeFile(journalOf(installation), moved.left(length)));
+            const QByteArray where =
+                QStringLiteral("record before operation %1 (%2) cut to %3 of its %4 bytes")
+                    .arg(kill)
+                    .arg(operations.at(kill - 1).section(QLatin1Char(' '), 0, 0))
+                    .arg(length - shorter)
+                    .arg(whole.size() - shorter)
+                    .toUtf8();
+            RecoverInterruptedRuns(installation.toStdString());
+            QVERIFY2(snapshotTree(installation) == oldTree, where.constData());
+            QVERIFY2(backupFolders(installation).isEmpty(), where.constData());
+            ++cuts;
+        }
+    }
+    QVERIFY(cuts > 100);
 }
 
 // A private folder whose journal cannot be used (none, another

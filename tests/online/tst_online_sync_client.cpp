@@ -5,8 +5,8 @@
 #include "online/online_service_config.h"
 #include "online/online_sync_client.h"
 #include "online/result_session_meta.h"
-#include "tests/support/private_home.h"
 #include "tests/support/message_capture.h"
+#include "tests/support/private_home.h"
 #include "tests/support/test_certificates.h"
 #include "tests/support/test_https_server.h"
 
@@ -68,6 +68,7 @@ QByteArray rankingBody()
 struct Outcome
 {
     QStringList events;
+    OnlineFailureKind preflightFailure = OnlineFailureKind::None;
     QVariantMap ranking;
     QVariantList exercises;
 
@@ -109,8 +110,9 @@ private:
         connect(client, &OnlineSyncClient::preflightStudentSyncSucceeded, &m_owner,
                 [&outcome] { outcome.events << QStringLiteral("preflightStudentSyncSucceeded"); });
         connect(client, &OnlineSyncClient::preflightStudentSyncFailed, &m_owner,
-                [&outcome](const QString &m) {
+                [&outcome, client](const QString &m) {
                     outcome.events << QStringLiteral("preflightStudentSyncFailed:") + m;
+                    outcome.preflightFailure = client->lastFailureKind();
                 });
         connect(client, &OnlineSyncClient::backgroundProfileSyncFinished, &m_owner, [&outcome](bool ok) {
             outcome.events << QStringLiteral("backgroundProfileSyncFinished:%1").arg(ok ? "true" : "false");
@@ -484,6 +486,37 @@ private slots:
         QCOMPARE(run([](OnlineSyncClient *c) { c->fetchDailyRanking(QStringLiteral("SSC CGL")); }).only(),
                  QStringLiteral("rankingSyncFailed:") + identity);
         QVERIFY(m_server->requests().isEmpty());
+    }
+
+    // An address that names no service (a host under the reserved .invalid
+    // domain, where the build's default lies) is never asked: every
+    // operation fails at once and says that no service is set.
+    void noServiceIsNeverAsked()
+    {
+        QVERIFY(onlineSetApiBaseUrlForTesting("https://keyloom-service.invalid/api/v1"));
+        onlineProfileSaveAuthToken(QString::fromLatin1(kSecretToken)); // lists and rankings go straight out
+        const QString none = QStringLiteral("students/sync failed: no online service is set");
+        const Outcome preflight = run([](OnlineSyncClient *c) { c->runPreflightStudentSync(); });
+        QCOMPARE(preflight.only(), QStringLiteral("preflightStudentSyncFailed:") + none);
+        QCOMPARE(preflight.preflightFailure, OnlineFailureKind::NoService);
+        QCOMPARE(run([](OnlineSyncClient *c) { c->runBackgroundProfileSync(); }).only(),
+                 QStringLiteral("backgroundProfileSyncFinished:false"));
+        QCOMPARE(run([](OnlineSyncClient *c) { c->startResultSync({}, QStringLiteral("SSC CGL")); }).only(),
+                 QStringLiteral("rankingSyncFailed:") + none);
+        QCOMPARE(run([](OnlineSyncClient *c) { c->fetchDailyRanking(QStringLiteral("SSC CGL")); }).only(),
+                 QStringLiteral("rankingSyncFailed:") + none);
+        QCOMPARE(run([](OnlineSyncClient *c) {
+                     c->fetchAvailableExercises(QStringLiteral("English"), QStringLiteral("SSC CGL"));
+                 }).only(),
+                 QStringLiteral("exerciseListFetchFailed:") + none);
+        QCOMPARE(run([](OnlineSyncClient *c) {
+                     c->verifyOnlineLiveStart(QStringLiteral("English"), QStringLiteral("SSC CGL"));
+                 }).only(),
+                 QStringLiteral("onlineLiveStartVerificationFailed:") + none);
+        QVERIFY(m_server->requests().isEmpty());
+        QCOMPARE(onlineFailureExplanation(OnlineFailureKind::NoService),
+                 QStringLiteral("No online service is set for this copy of Keyloom, so online live tests "
+                                "cannot be used."));
     }
 
     void backgroundSyncFailureIsReportedAsFalse()

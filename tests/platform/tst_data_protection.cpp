@@ -1,5 +1,6 @@
 #include "platform/data_protection.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -174,38 +175,112 @@ private slots:
         QCOMPARE(modeOf(key), 0600);
     }
 
-    // Checked as root too: root may read any file, but a key that another
-    // user owns (or a folder of theirs) is never this user's key.
-    void keyOrFolderOfAnotherUserIsRefused_data()
+    // A key or key folder that cannot be used as it stands is set aside
+    // (never opened, never followed) and renewed wherever a free backup name
+    // can be found: a key folder that is a link, a file or another user's,
+    // a key file of another user (checked as root: root may read any file,
+    // but such a key is never this user's), and a damaged key whose usual
+    // backup name is a folder that holds something. What stood there is
+    // left as it was, under its backup name.
+    void unusableKeyOrFolderIsSetAsideAndRenewed_data()
     {
-        QTest::addColumn<bool>("folder");
-        QTest::newRow("key file") << false;
-        QTest::newRow("key folder") << true;
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("aside"); // where it went, beside the key folder's contents
+        QTest::newRow("backup name taken by a folder") << "taken backup"
+                                                       << "protect/user.key.corrupt.1.bak";
+        QTest::newRow("key folder a link") << "folder link"
+                                           << "protect.corrupt.bak";
+        QTest::newRow("key folder a file") << "folder file"
+                                           << "protect.corrupt.bak";
+        QTest::newRow("key file of another user") << "foreign key"
+                                                  << "protect/user.key.corrupt.bak";
+        QTest::newRow("key folder of another user") << "foreign folder"
+                                                    << "protect.corrupt.bak";
     }
 
-    void keyOrFolderOfAnotherUserIsRefused()
+    void unusableKeyOrFolderIsSetAsideAndRenewed()
     {
-        QFETCH(bool, folder);
-        QByteArray blob;
-        QVERIFY(KeyloomProtectForCurrentUser("x", "e", &blob));
-        const QByteArray path = QFile::encodeName(folder ? QFileInfo(keyPath()).path() : keyPath());
-        if (::chown(path.constData(), 65534, 65534) != 0)
-            QSKIP("giving a file to another user needs root");
-        const QByteArray key = QFile::encodeName(keyPath());
-        const int keyModeBefore = modeOf(key);
+        QFETCH(QString, form);
+        QFETCH(QString, aside);
+        QByteArray old;
+        QVERIFY(KeyloomProtectForCurrentUser("x", "e", &old));
+        const QString folder = QFileInfo(keyPath()).path();
+        const QString product = QFileInfo(folder).path();
+        const QString elsewhere =
+            m_home.filePath(QStringLiteral("elsewhere-%1").arg(QTest::currentDataTag()));
+        if (form == "taken backup") {
+            QVERIFY(QDir().mkpath(keyPath() + ".corrupt.bak"));
+            QFile inside(keyPath() + ".corrupt.bak/kept");
+            QVERIFY(inside.open(QIODevice::WriteOnly) && inside.write("kept") == 4);
+            inside.close();
+            QFile key(keyPath());
+            QVERIFY(key.open(QIODevice::WriteOnly | QIODevice::Truncate) && key.write("short") == 5);
+        } else if (form == "folder link") {
+            QVERIFY(QDir().rename(folder, elsewhere)); // a private folder holding a key, elsewhere
+            QVERIFY(QFile::link(elsewhere, folder));
+        } else if (form == "folder file") {
+            QVERIFY(QDir(folder).removeRecursively());
+            QFile file(folder);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("not a folder") == 12);
+        } else {
+            const QByteArray path = QFile::encodeName(form == "foreign key" ? keyPath() : folder);
+            if (::chown(path.constData(), 65534, 65534) != 0)
+                QSKIP("giving a file to another user needs root");
+        }
+        // The folder a link led to: every entry and its bytes.
+        const auto linkedState = [&] {
+            QStringList entries;
+            QDirIterator it(elsewhere, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                QFile file(it.next());
+                entries << file.fileName() + ' ' +
+                               (file.open(QIODevice::ReadOnly) ? file.readAll().toHex() : "");
+            }
+            entries.sort();
+            return entries;
+        };
+        const QStringList linkedBefore = linkedState();
 
         QByteArray out("stale");
-        QVERIFY(!KeyloomUnprotectForCurrentUser(blob, "e", &out));
+        QVERIFY(!KeyloomUnprotectForCurrentUser(old, "e", &out)); // never the key it was
         QVERIFY(out.isEmpty());
-        QVERIFY(!KeyloomProtectForCurrentUser("y", "e", &out));
-        QVERIFY(out.isEmpty());
+        QCOMPARE(KeyloomRenewDamagedProtectionKey(), KeyloomProtectionKeyCheck::Renewed);
         QCOMPARE(KeyloomRenewDamagedProtectionKey(), KeyloomProtectionKeyCheck::Unchanged);
-        QCOMPARE(modeOf(key), keyModeBefore);
-        struct stat st
-        {
-        };
-        QCOMPARE(::stat(path.constData(), &st), 0);
-        QCOMPARE(st.st_uid, uid_t(65534)); // left as it was, not taken over
+
+        const QFileInfo setAside(product + '/' + aside);
+        QVERIFY(setAside.exists() || setAside.isSymLink());
+        if (form == "taken backup")
+            QCOMPARE(QFileInfo(keyPath() + ".corrupt.bak/kept").size(), qint64(4));
+        if (form == "folder link") {
+            QVERIFY(setAside.isSymLink());
+            QCOMPARE(linkedState(), linkedBefore); // the folder it led to, untouched
+        }
+        QCOMPARE(modeOf(QFile::encodeName(folder)), 0700);
+        QVERIFY(!QFileInfo(folder).isSymLink());
+        QCOMPARE(QFileInfo(keyPath()).size(), qint64(32));
+        QCOMPARE(QFileInfo(keyPath()).ownerId(), ::geteuid());
+        QByteArray sealed;
+        QVERIFY(KeyloomProtectForCurrentUser("z", "e", &sealed));
+        QVERIFY(KeyloomUnprotectForCurrentUser(sealed, "e", &out));
+        QCOMPARE(out, QByteArray("z"));
+    }
+
+    // Where no key can be made (a file stands where the product's data
+    // folder belongs), the start hears that nothing can be sealed, every time.
+    void keyThatCannotBeMadeIsReported()
+    {
+        const QString product = QFileInfo(QFileInfo(keyPath()).path()).path();
+        QVERIFY(QDir(product).removeRecursively());
+        QFile blocker(product);
+        QVERIFY(blocker.open(QIODevice::WriteOnly) && blocker.write("in the way") == 10);
+        blocker.close();
+        QCOMPARE(KeyloomRenewDamagedProtectionKey(), KeyloomProtectionKeyCheck::Failed);
+        QCOMPARE(KeyloomRenewDamagedProtectionKey(), KeyloomProtectionKeyCheck::Failed);
+        QByteArray blob("stale");
+        QVERIFY(!KeyloomProtectForCurrentUser("x", "e", &blob));
+        QVERIFY(blob.isEmpty());
+        QCOMPARE(QFile(product).size(), qint64(10));
     }
 
     void shortBlobs()

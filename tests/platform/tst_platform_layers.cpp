@@ -211,8 +211,11 @@ private slots:
         QCOMPARE(KeyloomMoveSpecialFileAside(path), special);
         if (special) {
             QVERIFY(!QFileInfo::exists(path) && !QFileInfo(path).isSymLink());
-            // Moved as it was: the link is still a link, the earlier backup gone.
-            QCOMPARE(QFileInfo(path + ".corrupt.bak").isSymLink(), kind == "zero");
+            // Moved as it was (the link is still a link) beside the earlier backup, which is kept.
+            QCOMPARE(QFileInfo(path + ".corrupt.1.bak").isSymLink(), kind == "zero");
+            QFile earlier(path + ".corrupt.bak");
+            QVERIFY(earlier.open(QIODevice::ReadOnly));
+            QCOMPARE(earlier.readAll(), QByteArray("an earlier backup"));
         }
         // Appending needs a regular file, and never waits on anything else.
         const int fd = KeyloomOpenRegularForAppend(QFile::encodeName(path).constData());
@@ -242,10 +245,11 @@ private slots:
             settings.setValue("UserProfile/Name", "Asha");
         }
         QVERIFY(!KeyloomPrepareSettingsFile(ini, 1024)); // a settings file of ours stays
-        // One far too large is not read whole.
+        // One far too large is not read whole; it goes beside the FIFO set aside before.
         writeFile(ini, QByteArray(2048, 'x'));
         QVERIFY(KeyloomPrepareSettingsFile(ini, 1024));
-        QCOMPARE(QFileInfo(ini + ".corrupt.bak").size(), 2048);
+        QCOMPARE(QFileInfo(ini + ".corrupt.1.bak").size(), 2048);
+        QVERIFY(QFileInfo(ini + ".corrupt.bak").exists());
         // A folder where the lock belongs is never let go: a write would wait for ever.
         QVERIFY(QDir().mkpath(ini + ".lock"));
         QVERIFY(!KeyloomPrepareSettingsFile(ini, 1024));
