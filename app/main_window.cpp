@@ -626,6 +626,9 @@ void MainWindow::on_settings_panel_toggle_clicked()
     settings_panel_user_shown = show;
     rebalance_main_splitter_sizes();
     sync_settings_panel_accessibility();
+    // Left on the button, the next letters would be lost and Space would
+    // toggle the panel again.
+    prepare_input_focus();
 }
 
 void MainWindow::rebalance_main_splitter_sizes()

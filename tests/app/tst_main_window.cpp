@@ -225,6 +225,34 @@ private slots:
                  splitter->width());
     }
 
+    // Show Settings (in a narrow window) and Hide Text, clicked with the
+    // mouse during a test, give the keys back to the typing pane: the
+    // letters typed next are typed, and Space does not press the button again.
+    void pageButtonsLeaveTheKeysToThePane_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Show Settings") << "settingsPanelToggle";
+        QTest::newRow("Hide Text") << "toggleTypedTextButton";
+    }
+
+    void pageButtonsLeaveTheKeysToThePane()
+    {
+        QFETCH(QString, button);
+        auto w = makeWindow(QStringLiteral("english"));
+        w->resize(800, 700);
+        typeText(*w, QStringLiteral("ab "));
+        auto *pressed = child<QPushButton>(*w, button);
+        QTRY_VERIFY(pressed->isVisible());
+        const QString before = pressed->text();
+        QTest::mouseClick(pressed, Qt::LeftButton);
+        const QString after = pressed->text();
+        QVERIFY(after != before);
+        QVERIFY(w->focusWidget());
+        QTest::keyClicks(w->focusWidget(), QStringLiteral("cd e"));
+        QCOMPARE(w->typedText(), QStringLiteral("ab cd e"));
+        QCOMPARE(pressed->text(), after);
+    }
+
     void panesRefusePasteDropAndCopy()
     {
         auto w = makeWindow(QStringLiteral("english"));
