@@ -38,6 +38,11 @@
 
 namespace texts_fit {
 
+// A list or table that shortens its items with an ellipsis by design (the
+// online page's Top Rankers table cuts a long name so) carries this
+// property set true by the test; its items are then whole as shown.
+inline constexpr char kShortensItsItems[] = "textsFitShortensItsItems";
+
 inline int widestLine(const QFontMetrics &metrics, const QString &text)
 {
     int widest = 0;
@@ -225,6 +230,8 @@ inline void checkCombo(QComboBox *combo, bool shortenedIsWhole, Report *report)
 
 inline void checkItemView(QAbstractItemView *view, Report *report)
 {
+    if (view->textElideMode() != Qt::ElideNone && view->property(kShortensItsItems).toBool())
+        return;
     QAbstractItemModel *model = view->model();
     if (!model)
         return;
@@ -374,6 +381,27 @@ inline QStringList cutTexts(QWidget *window, const QStringList &scrolledByProgra
                                      .arg(area->width())
                                      .arg(area->height()));
         }
+    }
+    return report.lines;
+}
+
+// The named widgets of a page that are not on show whole: hidden, or cut off
+// by a parent (the checks above pass over what is not on show at all).
+inline QStringList notWhollyShown(QWidget *page, const QStringList &names)
+{
+    Report report;
+    for (const QString &name : names) {
+        QWidget *w = page->findChild<QWidget *>(name);
+        if (!w)
+            report.lines << QStringLiteral("no widget named %1").arg(name);
+        else if (!w->isVisible() || w->width() <= 0 || w->height() <= 0)
+            report.say(w, QStringLiteral("not on show"));
+        else if (shownRect(w) != w->rect())
+            report.say(w, QStringLiteral("cut off by its parent: %1 x %2 of %3 x %4 px shown")
+                              .arg(shownRect(w).width())
+                              .arg(shownRect(w).height())
+                              .arg(w->width())
+                              .arg(w->height()));
     }
     return report.lines;
 }
