@@ -1,6 +1,7 @@
 // The real main window, headless: page shell, panes, exercise loading,
 // timing and live input, driven by key events as a student would.
 #include "app/main_window.h"
+#include "app/program_startup.h"
 #include "app/runtime_profile.h"
 #include "app/typing_pane_text_edit.h"
 #include "engine/text/typing_text_sanitize.h"
@@ -251,6 +252,28 @@ private slots:
         QTest::keyClicks(w->focusWidget(), QStringLiteral("cd e"));
         QCOMPARE(w->typedText(), QStringLiteral("ab cd e"));
         QCOMPARE(pressed->text(), after);
+    }
+
+    // Pause and Submit, in the program's look, show when they cannot be
+    // pressed (before a test, while one is scored and while its result is
+    // open): disabled, their ground is not the ground they have enabled.
+    void disabledTestButtonsLookDisabled()
+    {
+        QString sheet;
+        QVERIFY(read_application_style_sheet(QCoreApplication::applicationDirPath(), &sheet));
+        qApp->setStyleSheet(sheet);
+        const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        auto w = makeWindow(QStringLiteral("english"));
+        for (const char *name : {"pauseButton", "submitButton"}) {
+            auto *button = child<QPushButton>(*w, name);
+            const auto ground = [button] {
+                return button->grab().toImage().pixelColor(button->width() / 2, 3);
+            };
+            button->setEnabled(true);
+            const QColor enabled = ground();
+            button->setEnabled(false);
+            QVERIFY2(ground() != enabled, name);
+        }
     }
 
     void panesRefusePasteDropAndCopy()
