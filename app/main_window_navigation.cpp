@@ -179,12 +179,14 @@ void MainWindow::on_dashboard_online_live_tests_requested()
                     box.setTextFormat(Qt::PlainText);
                     box.exec();
                 } else {
-                    // The fixed advice first, then what failed: a certificate that is not
-                    // trusted, an answer that cannot be used, a refusal, and its details.
+                    // The fixed advice first, then what failed in the student's words
+                    // (no connection, a certificate that is not trusted, an answer that
+                    // cannot be used, a refusal); the request's own error text
+                    // ("students/sync failed: ...") is a developer's, not the student's.
                     QString text = QStringLiteral("Please check your internet connection");
                     const QString explanation = onlineFailureExplanation(client->lastFailureKind());
                     if (!explanation.isEmpty())
-                        text += QStringLiteral("\n\n") + explanation + QLatin1Char('\n') + m;
+                        text += QStringLiteral("\n\n") + explanation;
                     QMessageBox box(QMessageBox::Warning, QStringLiteral("Online Live Tests"), text,
                                     QMessageBox::Ok, this);
                     box.setTextFormat(Qt::PlainText);
