@@ -703,6 +703,8 @@ bool MainWindow::enforce_offline_ota_kill_switch_if_needed()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // The page's widgets back in their places before their settings are read.
+    exit_fullscreen_mode();
     save_typing_ui_preferences();
     event->accept();
     QMainWindow::closeEvent(event);

@@ -276,6 +276,24 @@ private slots:
         }
     }
 
+    // Closed in full screen, the window leaves full screen first, then saves
+    // the typing preferences and quits, as in the program's event loop.
+    void closingInFullScreenLeavesItAndSaves()
+    {
+        auto w = makeWindow(QStringLiteral("english"));
+        child<QPushButton>(*w, "fullscreenToggleButton")->click();
+        QVERIFY(w->fullscreenModeActive());
+        QFile::remove(typing_ui_preferences_settings_path());
+        bool closed = false;
+        QTimer::singleShot(0, w.get(), [&] { closed = w->close(); });
+        QCoreApplication::exec();
+        QVERIFY(closed);
+        QVERIFY(!w->fullscreenModeActive());
+        QVERIFY(!w->isFullScreen());
+        QVERIFY(child<QWidget>(*w, "typingActionColumn")->isVisibleTo(w.get()));
+        QVERIFY(typing_ui_preferences_has_saved_data());
+    }
+
     void panesRefusePasteDropAndCopy()
     {
         auto w = makeWindow(QStringLiteral("english"));
