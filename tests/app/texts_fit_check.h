@@ -124,6 +124,17 @@ public:
                      .arg(QString::fromLatin1(unit))
                      .arg(have);
     }
+    // A widget its parents do not leave whole on screen.
+    void sayIfCutOff(const QWidget *w)
+    {
+        const QRect shown = shownRect(w);
+        if (shown != w->rect())
+            say(w, QStringLiteral("cut off by its parent: %1 x %2 of %3 x %4 px shown")
+                       .arg(shown.width())
+                       .arg(shown.height())
+                       .arg(w->width())
+                       .arg(w->height()));
+    }
     void say(const QWidget *w, const QString &what)
     {
         lines << QStringLiteral("%1 %2: %3")
@@ -374,12 +385,7 @@ inline QStringList cutTexts(QWidget *window, const QStringList &scrolledByProgra
         if (auto *area = qobject_cast<QAbstractScrollArea *>(w)) {
             if (!scrolledByProgram.contains(area->objectName()) && !qobject_cast<QHeaderView *>(w))
                 checkUnscrolledContent(area, &report);
-            if (shownRect(area) != area->rect())
-                report.say(area, QStringLiteral("cut off by its parent: %1 x %2 of %3 x %4 px shown")
-                                     .arg(shownRect(area).width())
-                                     .arg(shownRect(area).height())
-                                     .arg(area->width())
-                                     .arg(area->height()));
+            report.sayIfCutOff(area);
         }
     }
     return report.lines;
@@ -396,12 +402,8 @@ inline QStringList notWhollyShown(QWidget *page, const QStringList &names)
             report.lines << QStringLiteral("no widget named %1").arg(name);
         else if (!w->isVisible() || w->width() <= 0 || w->height() <= 0)
             report.say(w, QStringLiteral("not on show"));
-        else if (shownRect(w) != w->rect())
-            report.say(w, QStringLiteral("cut off by its parent: %1 x %2 of %3 x %4 px shown")
-                              .arg(shownRect(w).width())
-                              .arg(shownRect(w).height())
-                              .arg(w->width())
-                              .arg(w->height()));
+        else
+            report.sayIfCutOff(w);
     }
     return report.lines;
 }
