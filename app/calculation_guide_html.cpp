@@ -17,17 +17,43 @@ QString integer(double value)
     return format_result_int(value);
 }
 
+bool is_whole(double value)
+{
+    return std::abs(value - std::round(value)) < 1e-9 * (1 + std::abs(value));
+}
+
 // The time in the guides' sums, written so that the sums give the results
 // shown: the minutes when two decimals hold them exactly, else the whole
 // seconds over 60 (35 s is "(35 / 60)", not 0.58), else enough decimals.
 QString guide_time(double minutes)
 {
-    const auto whole = [](double value) { return std::abs(value - std::round(value)) < 1e-9 * (1 + value); };
-    if (whole(minutes * 100))
+    if (is_whole(minutes * 100))
         return fmt(minutes);
-    if (whole(minutes * 60))
+    if (is_whole(minutes * 60))
         return QStringLiteral("(%1 / 60)").arg(integer(minutes * 60));
     return QString::number(minutes, 'g', 12);
+}
+
+// A figure that a sum multiplies by, with every decimal it has (at least
+// two): 25 ÷ 400 is 0.0625, which two decimals would show as 0.06.
+QString in_full(double value)
+{
+    for (int decimals = 2; decimals < 6; ++decimals)
+        if (is_whole(value * std::pow(10.0, decimals)))
+            return QString::number(value, 'f', decimals);
+    return QString::number(value, 'g', 12);
+}
+
+// A sum whose figure the method holds within bounds (marks at their
+// maximum, a speed never below 0), written so that it still gives the
+// figure shown: "max(0, -10.00 / 1)".
+QString held_within(const QString &sum, double value, double low, double high)
+{
+    if (value < low)
+        return QStringLiteral("max(%1, %2)").arg(fmt(low), sum);
+    if (value > high)
+        return QStringLiteral("min(%1, %2)").arg(fmt(high), sum);
+    return sum;
 }
 
 QString heading(const QString &text)
@@ -125,8 +151,8 @@ QString method3_calculation_guide_html(const Method3ResultView &v, double minute
         {QStringLiteral("1) Total Penalty"), QStringLiteral("Total Errors * 2"), fill("%1 * 2", x), x[1]},
         {QStringLiteral("2) Net Words"), QStringLiteral("Gross Words - Total Penalty"), fill("%3 - %2", x),
          x[3]},
-        {QStringLiteral("3) Net Speed"), QStringLiteral("Net Words / Time"), fill("%4 / %5", x),
-         x[5] + QStringLiteral(" WPM")},
+        {QStringLiteral("3) Net Speed"), QStringLiteral("Net Words / Time"),
+         held_within(fill("%4 / %5", x), v.net_words, 0, HUGE_VAL), x[5] + QStringLiteral(" WPM")},
     };
     const bool qualified = method3_is_qualified(v);
     const QString status =
@@ -167,7 +193,7 @@ QString method4_calculation_guide_html(const Method4ResultView &v, double minute
         {QStringLiteral("4) Net DPH"), QStringLiteral("(Right / Time) * 60"), fill("(%6 / %7) * 60", x),
          x[7]},
         {QStringLiteral("5) Marks Out of 50"), QStringLiteral("(20 / 8000) * DPH"),
-         fill("(20 / 8000) * %8", x), x[8]},
+         held_within(fill("(20 / 8000) * %8", x), 20.0 / 8000.0 * v.net_dph, 0, 50), x[8]},
         {QStringLiteral("6) Marks Out of 25"), QStringLiteral("Marks Out of 50 / 2"), fill("%9 / 2", x),
          x[9]},
     };
@@ -198,10 +224,9 @@ QString method5_calculation_guide_html(double typedCharacters, double grossWpm, 
         QStringLiteral("<li><b>Step 2:</b> Gross Speed = (%1 &divide; 5) &divide; Time = <b>%2 WPM</b></li>")
             .arg(t, g);
     html += QStringLiteral("<li><b>Step 3:</b> Total Mistakes = <b>%1</b></li>").arg(k);
-    html += QStringLiteral(
-                "<li><b>Step 4:</b> DP HCM Speed = %1 - %2 = <b style='color: green; font-size: 16px;'>"
-                "%3 WPM</b></li>")
-                .arg(g, k, n);
+    html += QStringLiteral("<li><b>Step 4:</b> DP HCM Speed = %1 = <b style='color: green; font-size: 16px;'>"
+                           "%2 WPM</b></li>")
+                .arg(held_within(QStringLiteral("%1 - %2").arg(g, k), grossWpm - mistakes, 0, HUGE_VAL), n);
     html += QStringLiteral("<li><b>Step 5:</b> Final Result = <b style='color: %1;'>%2</b> (Marks Awarded: "
                            "<b>%3</b>)</li></ul></div>")
                 .arg(color, s, m);
@@ -258,17 +283,19 @@ QString method2_calculation_guide_html(const Method2ResultView &v, bool hindi)
     const QString cellWhite = QStringLiteral("background-color: #FFFFFF; border: 1px solid #D4DBE2;");
     const QString cellGrey = QStringLiteral("background-color: #F7FAFC; border: 1px solid #D4DBE2;");
 
+    // The marks stop at 25: past 400 (500) right words the sum says so.
+    const QString upTo = k * v.right_words > 25 ? QStringLiteral(", at most 25") : QString();
     const QStringList labels = {
         QStringLiteral("Maximum Marks"),
         QStringLiteral("Total Required Words (Exam)"),
         QStringLiteral("Marks per Right Word (25 &divide; %1)").arg(required),
         QStringLiteral("Your Right Words"),
-        QStringLiteral("Marks Obtained (%1 &times; Right Words)").arg(fmt(k)),
+        QStringLiteral("Marks Obtained (%1 &times; Right Words%2)").arg(in_full(k), upTo),
     };
     const QStringList values = {
         QStringLiteral("25"),
         QString::number(required),
-        fmt(k),
+        in_full(k),
         integer(v.right_words),
         QStringLiteral("<span style='%1'>%2 / 25</span>").arg(emphasis, fmt(v.marks)),
     };

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScopedPointer>
+#include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -14,7 +16,7 @@ namespace {
 void run_guide(QWidget *parent, int method, const QString &html)
 {
     QScopedPointer<QDialog> dialog(create_calculation_guide_dialog(parent, method, html));
-    resize_and_center_dialog(dialog.data(), calculation_guide_frame(method).size, parent);
+    resize_and_center_calculation_guide(dialog.data(), method, parent);
     dialog->exec();
 }
 
@@ -37,19 +39,50 @@ QDialog *create_calculation_guide_dialog(QWidget *parent, int method, const QStr
     auto *layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(18, 16, 18, 14);
     layout->setSpacing(12);
-    auto *text = new QLabel(dialog);
+    // The guide's text scrolls where the screen is too short for all of it.
+    auto *scroll = new QScrollArea(dialog);
+    scroll->setObjectName(QStringLiteral("CalculationGuideScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"
+                                         "QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto *text = new QLabel;
     text->setObjectName(QStringLiteral("CalculationGuideText"));
     text->setTextFormat(Qt::RichText);
     text->setWordWrap(true);
+    text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     if (method == 2 || method == 3 || method == 5)
         text->setOpenExternalLinks(false);
     text->setText(html);
-    layout->addWidget(text);
+    scroll->setWidget(text);
+    layout->addWidget(scroll, 1);
     auto *close = new QPushButton(QStringLiteral("Close"), dialog);
     close->setObjectName(QStringLiteral("CalculationGuideCloseButton"));
     QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
     layout->addWidget(close, 0, Qt::AlignRight);
     return dialog;
+}
+
+void resize_and_center_calculation_guide(QDialog *dialog, int method, QWidget *anchor)
+{
+    QSize wanted = calculation_guide_frame(method).size;
+    auto *text = dialog->findChild<QLabel *>(QStringLiteral("CalculationGuideText"));
+    auto *close = dialog->findChild<QPushButton *>(QStringLiteral("CalculationGuideCloseButton"));
+    if (text && close && dialog->layout()) {
+        // As tall as the whole text needs at the guide's width, if that is
+        // more than its size: its last row is never left below the edge.
+        // Measured beside a scroll bar: one shown while the window settles
+        // stays as long as the text needs it at the narrower width.
+        dialog->ensurePolished();
+        const QMargins margins = dialog->layout()->contentsMargins();
+        const int textHeight =
+            text->heightForWidth(wanted.width() - margins.left() - margins.right() -
+                                 dialog->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+        wanted.setHeight(qMax(wanted.height(), margins.top() + textHeight + dialog->layout()->spacing() +
+                                                   close->sizeHint().height() + margins.bottom()));
+    }
+    resize_and_center_dialog(dialog, wanted, anchor);
 }
 
 void show_method1_calculation_guide(QWidget *parent, const Method1ResultView &view, double minutes)

@@ -17,3 +17,8 @@ void show_method5_calculation_guide(QWidget *parent, double typedCharacters, dou
 // The guide dialog of a method with its HTML, not yet run (for the callers
 // above and for tests).
 QDialog *create_calculation_guide_dialog(QWidget *parent, int method, const QString &html);
+
+// Sizes and centres a guide as the callers above open it: the method's size,
+// taller where its text needs it, at most the screen less 32 pixels (where
+// the text scrolls).
+void resize_and_center_calculation_guide(QDialog *dialog, int method, QWidget *anchor);

@@ -626,6 +626,9 @@ void MainWindow::on_settings_panel_toggle_clicked()
     settings_panel_user_shown = show;
     rebalance_main_splitter_sizes();
     sync_settings_panel_accessibility();
+    // Left on the button, the next letters would be lost and Space would
+    // toggle the panel again.
+    prepare_input_focus();
 }
 
 void MainWindow::rebalance_main_splitter_sizes()
@@ -700,6 +703,8 @@ bool MainWindow::enforce_offline_ota_kill_switch_if_needed()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // The page's widgets back in their places before their settings are read.
+    exit_fullscreen_mode();
     save_typing_ui_preferences();
     event->accept();
     QMainWindow::closeEvent(event);

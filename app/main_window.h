@@ -264,6 +264,9 @@ private:
     // was pressed while a test held the passage.
     void apply_alt_keys_switch_to_passage();
     void typing_snap_cursor_to_end();
+    // The keys go back to the typing pane (after a button of the page took
+    // them with its click), when the pane takes typing.
+    void prepare_input_focus();
 
     // Exercises (main_window_exercises.cpp).
     QString bundled_exercises_root() const;

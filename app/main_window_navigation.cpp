@@ -179,8 +179,10 @@ void MainWindow::on_dashboard_online_live_tests_requested()
                     box.setTextFormat(Qt::PlainText);
                     box.exec();
                 } else {
-                    // The fixed advice first, then what failed: a certificate that is not
-                    // trusted, an answer that cannot be used, a refusal, and its details.
+                    // The fixed advice first, then what failed in the student's words
+                    // (no connection, a certificate that is not trusted, an answer that
+                    // cannot be used, a refusal); the request's own error text
+                    // ("students/sync failed: ...") is a developer's, not the student's.
                     // With no service set there is nothing to check and nothing more to say.
                     const OnlineFailureKind kind = client->lastFailureKind();
                     const QString explanation = onlineFailureExplanation(kind);
@@ -188,7 +190,7 @@ void MainWindow::on_dashboard_online_live_tests_requested()
                     if (kind == OnlineFailureKind::NoService)
                         text = explanation;
                     else if (!explanation.isEmpty())
-                        text += QStringLiteral("\n\n") + explanation + QLatin1Char('\n') + m;
+                        text += QStringLiteral("\n\n") + explanation;
                     QMessageBox box(QMessageBox::Warning, QStringLiteral("Online Live Tests"), text,
                                     QMessageBox::Ok, this);
                     box.setTextFormat(Qt::PlainText);

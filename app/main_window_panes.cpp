@@ -105,6 +105,7 @@ void MainWindow::apply_typing_input_text_visibility(bool hidden)
 void MainWindow::toggle_typed_text_visibility()
 {
     apply_typing_input_text_visibility(!typed_text_hidden);
+    prepare_input_focus();
 }
 
 void MainWindow::toggle_printout_mode()
@@ -153,9 +154,7 @@ void MainWindow::on_alt_keys_toggle_changed(bool)
     // A test running, paused or being scored keeps its passage, or the
     // student would lose what he typed; the switch waits for the next test.
     if (testRunning() || test_paused || pending_evaluation != 0) {
-        // The keys go back to the typing pane.
-        if (typing_pane->isEnabled())
-            typing_pane->setFocus(Qt::OtherFocusReason);
+        prepare_input_focus();
         alt_keys_note->setVisible(alt_keys_switch->isChecked() != passage_shown_with_alt_keys);
         return;
     }
@@ -167,6 +166,12 @@ void MainWindow::apply_alt_keys_switch_to_passage()
     if (!current_exercise_text.isEmpty() && alt_keys_switch &&
         alt_keys_switch->isChecked() != passage_shown_with_alt_keys)
         refresh_exercise_reference_display();
+}
+
+void MainWindow::prepare_input_focus()
+{
+    if (typing_pane && typing_pane->isEnabled())
+        typing_pane->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::typing_snap_cursor_to_end()

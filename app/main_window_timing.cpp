@@ -17,7 +17,10 @@
 
 namespace {
 
-const char kPauseButtonStyle[] = "background-color: rgb(39, 88, 187); color: white;";
+// Faded while it cannot be pressed (before a test's second key, while a
+// result is scored or open), as Submit is by the application's style sheet.
+const char kPauseButtonStyle[] = "QPushButton { background-color: rgb(39, 88, 187); color: white; }"
+                                 "QPushButton:disabled { background-color: #a9bde3; color: #f3f6fb; }";
 
 } // namespace
 

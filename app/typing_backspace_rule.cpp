@@ -62,6 +62,10 @@ TypingKeyAction typing_key_action(const QString &text, int selectionStart, int s
     const int from = std::clamp(std::min(selectionStart, selectionEnd), 0, int(text.size()));
     const int to = std::clamp(std::max(selectionStart, selectionEnd), 0, int(text.size()));
     if (backspace) {
+        // One Word takes no selection away with Backspace, even inside the
+        // word being typed: the caret goes back to the end.
+        if (from < to && backspaceMode == QLatin1String("one_word"))
+            return TypingKeyAction::Refuse;
         const int eraseFrom = from < to ? from : from - 1;
         if (eraseFrom < 0)
             return TypingKeyAction::Pass; // nothing before the caret: the key erases nothing

@@ -43,7 +43,8 @@ bool typing_edit_allowed(const QString &before, const QString &after, const QStr
 // What a key press does to the text under the mode, decided before the key
 // acts. The key erases [selectionStart, selectionEnd) or, without a
 // selection, the character before the caret (Backspace), or types its text
-// over the selection at the caret.
+// over the selection at the caret. In "one_word" Backspace refuses any
+// selection.
 enum class TypingKeyAction {
     Pass,      // the key acts as usual
     Refuse,    // the key is consumed and the caret goes back to the end

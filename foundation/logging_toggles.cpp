@@ -6,6 +6,14 @@
 #include <string>
 
 const bool SHOW_CALCULATION_LOGS = false;
+const bool ENABLE_CONSOLE_WINDOW = false;
+const bool SHOW_SECURITY_LOGS = false;
+const bool SECURITY_LOGS = true;
+const bool CALCULATION_LOGS = true;
+const bool UI_LOGS = true;
+const bool ENGINE_LOGS = false;
+const bool SECURITY_FILE_DIAG_LOGS = false;
+const bool ENABLE_FAIR_SCORING = true;
 
 namespace {
 
@@ -73,6 +81,15 @@ bool keyloomSecurityFileDiagEnabled()
 {
     return flag("KL_SECURITY_FILE_DIAG", false);
 }
+
+bool keyloomLogCategoryEnabled(KeyloomLogCategory)
+{
+    return false;
+}
+
+void keyloomEmitLog(KeyloomLogCategory, const char *) {}
+void keyloomEmitLog(KeyloomLogCategory, const std::string &) {}
+void keyloomEmitLog(KeyloomLogCategory, const QString &) {}
 
 void keyloomApplyConsoleWindowPolicy()
 {

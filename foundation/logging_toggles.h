@@ -1,9 +1,14 @@
 #pragma once
 
+#include <QString>
+
+#include <string>
+
 // Despite its name this module holds all of the program's switches, not
 // only logging ones: the feature flags that choose the evaluation's path
 // (the scoring path among them), the file-diagnostics flag of the trace log,
-// the calculation-log build switch and the console policy of start-up.
+// the build switches, the category-logging gate and the console policy of
+// start-up.
 //
 // Every flag reads its KL_ environment variable on every call, so a change
 // of the environment shows at the next call.
@@ -24,9 +29,35 @@ bool fair_scoring_enabled();
 // The diagnostic trace log (off).
 bool keyloomSecurityFileDiagEnabled();
 
-// Build switch, fixed when the program is built: the evaluation writes its
-// calculation log (the pre-alignment window) only when it is true.
+// Build switches, fixed when the program is built. The evaluation writes its
+// calculation log (the pre-alignment window) only when SHOW_CALCULATION_LOGS
+// is true; the others are read by no module and shipped as they stand
+// (ENABLE_CONSOLE_WINDOW and SHOW_SECURITY_LOGS false, so start-up keeps no
+// console and writes no diagnostic lines).
 extern const bool SHOW_CALCULATION_LOGS;
+extern const bool ENABLE_CONSOLE_WINDOW;
+extern const bool SHOW_SECURITY_LOGS;
+extern const bool SECURITY_LOGS;
+extern const bool CALCULATION_LOGS;
+extern const bool UI_LOGS;
+extern const bool ENGINE_LOGS;
+extern const bool SECURITY_FILE_DIAG_LOGS;
+extern const bool ENABLE_FAIR_SCORING;
+
+// Category logging: compiled in, switched off for every category, so that a
+// caller's category-gated lines stay silent.
+enum class KeyloomLogCategory {
+    General = 0,
+    Startup = 1,
+    Security = 2,
+    Calculation = 3,
+    Ui = 4,
+    Engine = 5,
+};
+bool keyloomLogCategoryEnabled(KeyloomLogCategory category);
+void keyloomEmitLog(KeyloomLogCategory category, const char *message);
+void keyloomEmitLog(KeyloomLogCategory category, const std::string &message);
+void keyloomEmitLog(KeyloomLogCategory category, const QString &message);
 
 // Detaches from the console and sends stdout and stderr to the null device.
 void keyloomApplyConsoleWindowPolicy();

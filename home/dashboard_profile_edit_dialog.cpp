@@ -1,6 +1,7 @@
 #include "home/dashboard_profile_edit_dialog.h"
 
 #include "online/online_profile_dialog.h"
+#include "online/online_profile_entry.h"
 #include "online/online_profile_facade.h"
 #include "online/online_profile_store.h"
 #include "online/online_student_profile.h"
@@ -12,7 +13,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace {
@@ -50,17 +50,6 @@ QLabel *makeLabel(const QString &text, const QString &name, QWidget *parent)
 bool loadProfile(OnlineStudentProfile *profile)
 {
     return onlineProfileLoad(profile);
-}
-
-// What the fields still need before the profile can be saved; empty when
-// nothing. Save is enabled exactly when this is empty.
-QString profileEditProblem(const QString &name, const QString &mobile)
-{
-    if (name.isEmpty())
-        return QStringLiteral("Enter your full name to save.");
-    if (!mobile.isEmpty() && mobile.length() != 10)
-        return QStringLiteral("A mobile number has 10 digits: complete it, or leave it empty.");
-    return QString();
 }
 
 } // namespace
@@ -103,10 +92,7 @@ DashboardProfileEditDialog::DashboardProfileEditDialog(QWidget *parent) : QDialo
     mobileEdit->setObjectName(QStringLiteral("dashboardProfileEditInput"));
     mobileEdit->setPlaceholderText(QStringLiteral("10-digit mobile number"));
     mobileEdit->setClearButtonEnabled(true);
-    mobileEdit->setMaxLength(10);
-    mobileEdit->setInputMethodHints(Qt::ImhDigitsOnly);
-    mobileEdit->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^\\d{0,10}$")), mobileEdit));
+    onlineMakeMobileNumberField(mobileEdit);
     const QString dashboardMobile = onlineLoadDashboardProfileMobile();
     mobileEdit->setText(!dashboardMobile.isEmpty() ? dashboardMobile
                         : loaded                   ? profile.mobile.trimmed()
@@ -152,7 +138,7 @@ QString DashboardProfileEditDialog::mobileNumber() const
 
 void DashboardProfileEditDialog::updateSaveEnabled()
 {
-    const QString problem = profileEditProblem(fullName(), mobileNumber());
+    const QString problem = onlineProfileEntryProblem(fullName(), mobileNumber());
     buttons->button(QDialogButtonBox::Save)->setEnabled(problem.isEmpty());
     hint->setText(problem);
     hint->setVisible(!problem.isEmpty());
@@ -193,10 +179,8 @@ bool runDashboardProfileEdit(QWidget *parent)
     if (dialog.exec() != QDialog::Accepted)
         return false;
     const QString name = dialog.fullName();
-    if (name.isEmpty())
-        return false;
     const QString mobile = dialog.mobileNumber();
-    if (mobile.length() != 0 && mobile.length() != 10)
+    if (!onlineProfileEntryProblem(name, mobile).isEmpty())
         return false;
     return saveIdentityOrSay(parent, name, mobile);
 }

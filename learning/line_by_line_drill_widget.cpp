@@ -218,19 +218,19 @@ void LineByLineDrillWidget::keyPressEvent(QKeyEvent *event)
     const QString keyText = event->text();
     if (keyText.isEmpty())
         return;
-    if (keyText == drillText.mid(cursorIndex, 1)) {
-        ++cursorIndex;
-        if (cursorIndex >= drillText.size())
-            cursorIndex = 0;
-        updateDisplay();
-        return;
-    }
-    if (followOtherKeying(keyText)) {
-        ++cursorIndex;
-        updateDisplay();
+    if (keyText == drillText.mid(cursorIndex, 1) || followOtherKeying(keyText)) {
+        advance();
         return;
     }
     ticker->flashErrorBorder();
+}
+
+void LineByLineDrillWidget::advance()
+{
+    // Past the last round the drill starts again at its first character.
+    if (++cursorIndex >= drillText.size())
+        cursorIndex = 0;
+    updateDisplay();
 }
 
 bool LineByLineDrillWidget::followOtherKeying(const QString &keyText)

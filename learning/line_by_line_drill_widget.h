@@ -62,6 +62,8 @@ protected:
 private:
     // A Hindi word typed in another keying that reads the same goes on in it.
     bool followOtherKeying(const QString &keyText);
+    // One character on, whichever keying the key followed.
+    void advance();
 
     QString drillText;
     int cursorIndex = 0;

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,6 +24,9 @@
 namespace {
 
 constexpr int kSelectorMinimumWidth = 120;
+// The profile and ranking column's width, when it stands beside the table.
+constexpr int kOnlineLeftColumnLeast = 160;
+constexpr int kOnlineLeftColumnMost = 240;
 // How far a card's step badge reaches into the card from its top-left corner.
 constexpr int kBadgeReach = 27;
 
@@ -140,47 +144,96 @@ QWidget *ExamDetailsWidget::buildOnlineMiddlePage()
     onlineRightColumn = right;
     onlineMiddleLayout = qobject_cast<QVBoxLayout *>(middle->layout());
     onlineLeaderboardTable = w.table;
+    left->installEventFilter(this);
     return page;
 }
 
 void ExamDetailsWidget::fitOnlinePageToWidth()
 {
-    if (!onlineRow || !onlineLeftColumn || !onlineRightColumn || !onlineMiddleLayout ||
-        !onlineLeaderboardTable || !layout())
+    if (!onlineRow || !onlineLeftColumn || !onlineMiddleLayout || !onlineLeaderboardTable || !layout())
         return;
-    // Beside the table, the selectors take a column of their own; where the
-    // page has no room for three columns with the table's headers whole
-    // (a 1024 px screen), they stand two by two above the table, and the
-    // page's side margins narrow to leave the table its headers.
-    const QMargins row = onlineRow->contentsMargins();
+    // The table's column keeps its headers whole, and the profile and
+    // ranking cards their texts (the roll number among them). Beside the
+    // table the selectors take a column of their own; where the page has no
+    // room for three columns (a 1024 px screen), they stand two by two above
+    // the table and the page's side margins narrow; narrower still (900 px),
+    // the cards stand side by side beside them and the table takes the
+    // whole width.
     const QMargins middle = onlineMiddleLayout->contentsMargins();
-    // The table's column keeps its headers whole; the profile column gives way.
     const int tableColumn =
         middle.left() + middle.right() + onlineLeaderboardLeastWidth(onlineLeaderboardTable);
     onlineMiddleLayout->parentWidget()->setMinimumWidth(tableColumn);
-    const int besideTable = row.left() + row.right() + onlineLeftColumn->minimumSizeHint().width() +
-                            onlineRow->spacing() + tableColumn;
-    const bool above =
-        width() - 2 * kPageSideMargin < besideTable + onlineRow->spacing() + onlineRightColumnWidth;
+    int cardsLeast = 0;
+    QLayout *cards = onlineLeftColumn->layout();
+    for (int i = 0; i < cards->count(); ++i)
+        if (QWidget *card = cards->itemAt(i)->widget())
+            cardsLeast = qMax(cardsLeast, card->minimumSizeHint().width());
+    const int leftLeast = qBound(kOnlineLeftColumnLeast, cardsLeast, kOnlineLeftColumnMost);
+    const QMargins row = onlineRow->contentsMargins();
+    const int besideTable = row.left() + row.right() + leftLeast + onlineRow->spacing() + tableColumn;
+    OnlinePageArrangement arrangement = OnlineCardsAbove;
+    if (width() - 2 * kPageSideMargin >= besideTable + onlineRow->spacing() + onlineRightColumnWidth)
+        arrangement = OnlineSelectorsBeside;
+    else if (width() - 2 * kNarrowPageSideMargin >= besideTable)
+        arrangement = OnlineSelectorsAbove;
     QMargins page = layout()->contentsMargins();
-    page.setLeft(above ? kNarrowPageSideMargin : kPageSideMargin);
+    page.setLeft(arrangement == OnlineSelectorsBeside ? kPageSideMargin : kNarrowPageSideMargin);
     page.setRight(page.left());
     layout()->setContentsMargins(page);
-    if (above == onlineSelectorsAboveTable)
-        return;
-    onlineSelectorsAboveTable = above;
-    onlineRow->removeWidget(onlineRightColumn);
-    onlineMiddleLayout->removeWidget(onlineRightColumn);
+    // In a column of its own the row's stretch would squeeze it below its
+    // cards; side by side above the table the profile card keeps to what it
+    // needs and the ranking card's lines take the rest.
+    if (arrangement != OnlineCardsAbove)
+        onlineLeftColumn->setMinimumWidth(leftLeast);
+    if (QWidget *profile = cards->itemAt(0)->widget())
+        profile->setMaximumWidth(arrangement == OnlineCardsAbove ? profile->minimumSizeHint().width()
+                                                                 : kOnlineLeftColumnMost);
+    if (arrangement != onlineArrangement)
+        arrangeOnlinePage(arrangement);
+}
+
+void ExamDetailsWidget::arrangeOnlinePage(OnlinePageArrangement arrangement)
+{
+    onlineArrangement = arrangement;
+    for (QWidget *column : {onlineLeftColumn, onlineRightColumn}) {
+        onlineRow->removeWidget(column);
+        onlineTopBand->removeWidget(column);
+    }
+    const bool selectorsAbove = arrangement != OnlineSelectorsBeside;
     for (QBoxLayout *pair : onlineSelectorPairs)
-        pair->setDirection(above ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-    if (above) {
-        onlineRightColumn->setMinimumWidth(0);
+        pair->setDirection(selectorsAbove ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    if (selectorsAbove) {
         onlineRightColumn->setMaximumWidth(QWIDGETSIZE_MAX);
-        onlineMiddleLayout->insertWidget(0, onlineRightColumn, 0, Qt::AlignLeft);
+        // Beside the cards the selectors keep their titles on one line.
+        onlineRightColumn->layout()->invalidate();
+        onlineRightColumn->setMinimumWidth(
+            arrangement == OnlineCardsAbove ? onlineRightColumn->sizeHint().width() : 0);
     } else {
         onlineRightColumn->setFixedWidth(onlineRightColumnWidth);
-        onlineRow->addWidget(onlineRightColumn, 2, Qt::AlignTop);
     }
+    auto *cards = static_cast<QBoxLayout *>(onlineLeftColumn->layout());
+    if (arrangement == OnlineCardsAbove) {
+        cards->setDirection(QBoxLayout::LeftToRight);
+        onlineLeftColumn->setMinimumWidth(0);
+        onlineLeftColumn->setMaximumWidth(QWIDGETSIZE_MAX);
+        onlineTopBand->insertWidget(0, onlineLeftColumn, 0, Qt::AlignTop);
+    } else {
+        cards->setDirection(QBoxLayout::TopToBottom);
+        onlineLeftColumn->setMaximumWidth(kOnlineLeftColumnMost);
+        onlineRow->insertWidget(0, onlineLeftColumn, 2);
+    }
+    if (selectorsAbove)
+        onlineTopBand->insertWidget(onlineTopBand->count() - 1, onlineRightColumn, 0, Qt::AlignTop);
+    else
+        onlineRow->addWidget(onlineRightColumn, 2, Qt::AlignTop);
+}
+
+bool ExamDetailsWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    // A new roll number or name may ask the cards for more room.
+    if (watched == onlineLeftColumn && event->type() == QEvent::LayoutRequest)
+        fitOnlinePageToWidth();
+    return QWidget::eventFilter(watched, event);
 }
 
 QWidget *ExamDetailsWidget::buildOnlineLeftColumn(QWidget *page, OnlineLeaderboardWidgets *w)
@@ -188,8 +241,8 @@ QWidget *ExamDetailsWidget::buildOnlineLeftColumn(QWidget *page, OnlineLeaderboa
     auto *left = new QWidget(page);
     left->setObjectName(QStringLiteral("examDetailsOnlineLeftColumn"));
     left->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    left->setMinimumWidth(160);
-    left->setMaximumWidth(240);
+    left->setMinimumWidth(kOnlineLeftColumnLeast);
+    left->setMaximumWidth(kOnlineLeftColumnMost);
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 27, 0, 0);
     leftLayout->setSpacing(10);
@@ -205,6 +258,9 @@ QWidget *ExamDetailsWidget::buildOnlineLeftColumn(QWidget *page, OnlineLeaderboa
     profileLayout->setSpacing(8);
     QWidget *header = makeCardHeaderRow(QStringLiteral("YOUR PROFILE"), QStringLiteral("👤"), profileCard);
     header->findChild<QLabel *>(QStringLiteral("examDetailsCardHeaderIcon"))->hide();
+    // The title stands in the badge's row: centred, it keeps clear of it
+    // however narrow the card.
+    header->layout()->setContentsMargins(kBadgeReach - 10, 0, kBadgeReach - 10, 0);
     profileLayout->addWidget(header);
     auto *body = new QWidget(profileCard);
     body->setObjectName(QStringLiteral("examDetailsOnlineProfileBody"));
@@ -237,7 +293,7 @@ QWidget *ExamDetailsWidget::buildOnlineLeftColumn(QWidget *page, OnlineLeaderboa
     profileLayout->addWidget(body);
     profile.layout->addWidget(profileCard);
     makeFloatingCardBadge(QStringLiteral("1"), profile.wrapper);
-    profile.wrapper->setMaximumWidth(240);
+    profile.wrapper->setMaximumWidth(kOnlineLeftColumnMost);
 
     // Card 2: the goal, the notice before a first attempt and the neighbour lines.
     const CardOuterWrapper ranking = makeCardOuterWrapper(left, QStringLiteral("wrapper_online_ranking"),
@@ -286,7 +342,7 @@ QWidget *ExamDetailsWidget::buildOnlineLeftColumn(QWidget *page, OnlineLeaderboa
     ranking.layout->setSizeConstraint(QLayout::SetNoConstraint);
     ranking.layout->addWidget(rankingCard, 1);
     makeFloatingCardBadge(QStringLiteral("2"), ranking.wrapper);
-    ranking.wrapper->setMaximumWidth(240);
+    ranking.wrapper->setMaximumWidth(kOnlineLeftColumnMost);
 
     leftLayout->addWidget(profile.wrapper, 0, Qt::AlignLeft | Qt::AlignTop);
     leftLayout->addWidget(ranking.wrapper, 1);
@@ -302,6 +358,12 @@ QWidget *ExamDetailsWidget::buildOnlineMiddleColumn(QWidget *page, OnlineLeaderb
     auto *middleLayout = new QVBoxLayout(middle);
     middleLayout->setContentsMargins(4, 27, 4, 0);
     middleLayout->setSpacing(6);
+    // Empty, and so taking no room, while the selectors stand beside the table.
+    onlineTopBand = new QHBoxLayout;
+    onlineTopBand->setContentsMargins(0, 0, 0, 0);
+    onlineTopBand->setSpacing(8);
+    onlineTopBand->addStretch(1);
+    middleLayout->addLayout(onlineTopBand);
     w->titleLabel =
         makePlainLabel(middle, QStringLiteral("examDetailsOnlineLeaderboardTitle"),
                        QStringLiteral("Top Rankers"), QStringLiteral("color: #0f172a; padding-bottom: 2px;"));

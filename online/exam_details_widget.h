@@ -51,6 +51,7 @@ signals:
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildLayout();
@@ -59,7 +60,12 @@ private:
     QWidget *buildOnlineLeftColumn(QWidget *page, OnlineLeaderboardWidgets *w);
     QWidget *buildOnlineMiddleColumn(QWidget *page, OnlineLeaderboardWidgets *w);
     QWidget *buildOnlineRightColumn(QWidget *page);
-    // The selectors beside the table, or above it on a narrow page.
+    // How the online page's three parts stand: the profile and ranking
+    // cards, the table and the selectors side by side; the selectors above
+    // the table; and the cards beside the selectors above the table.
+    enum OnlinePageArrangement { OnlineSelectorsBeside, OnlineSelectorsAbove, OnlineCardsAbove };
+    void arrangeOnlinePage(OnlinePageArrangement arrangement);
+    // The roomiest arrangement whose least width the page has.
     void fitOnlinePageToWidth();
     void applyOfflineExamConfiguration();
     void onStartTypingTestClicked();
@@ -116,10 +122,11 @@ private:
     QWidget *onlineLeftColumn = nullptr;
     QWidget *onlineRightColumn = nullptr;
     QVBoxLayout *onlineMiddleLayout = nullptr;
+    QHBoxLayout *onlineTopBand = nullptr; // above the table: selectors, and the cards beside them
     QTableWidget *onlineLeaderboardTable = nullptr;
     QBoxLayout *onlineSelectorPairs[2] = {nullptr, nullptr};
     int onlineRightColumnWidth = 0;
-    bool onlineSelectorsAboveTable = false;
+    OnlinePageArrangement onlineArrangement = OnlineSelectorsBeside;
     QWidget *settingsSection = nullptr;
     QWidget *settingsRow = nullptr;
     QHBoxLayout *settingsRowLayout = nullptr;

@@ -164,7 +164,7 @@ OnlineLeaderboard::OnlineLeaderboard(QWidget *page, const OnlineLeaderboardWidge
             cell->setTextFormat(Qt::PlainText);
     if (w.table)
         connect(w.table->horizontalHeader(), &QHeaderView::sectionResized, this,
-                [this] { sync_online_leaderboard_pinned_row_layout(); });
+                &OnlineLeaderboard::schedulePinnedRowLayout);
 }
 
 QString OnlineLeaderboard::selectedExam() const
@@ -202,7 +202,7 @@ void OnlineLeaderboard::applyOnlineRankingData(const QVariantMap &rankingData)
     fillTable(attempted, rankingData.value(QStringLiteral("top_performers")).toList());
     fillPinnedRow(student, rank);
     updateOnlineLeaderboardTitle(rankingData);
-    QTimer::singleShot(0, page, [this] { sync_online_leaderboard_pinned_row_layout(); });
+    schedulePinnedRowLayout();
 }
 
 void OnlineLeaderboard::fillNeighbourLines(const QVariantMap &, int rank, bool attempted,
@@ -283,6 +283,12 @@ void OnlineLeaderboard::applyLocalProfileToPinnedRow()
     if (roll.isEmpty())
         roll = onlineResolveDashboardRollNumber();
     setPlainText(w.pinnedCells[2], roll.isEmpty() || roll == QLatin1String("Unassigned") ? kDash : roll);
+    schedulePinnedRowLayout();
+}
+
+void OnlineLeaderboard::schedulePinnedRowLayout()
+{
+    QTimer::singleShot(0, page, [this] { sync_online_leaderboard_pinned_row_layout(); });
 }
 
 void OnlineLeaderboard::sync_online_leaderboard_pinned_row_layout()
@@ -290,15 +296,28 @@ void OnlineLeaderboard::sync_online_leaderboard_pinned_row_layout()
     if (!w.table || !w.pinnedFrame)
         return;
     const int n = qMin(w.table->columnCount(), 6);
+    const int frameWidth = w.table->viewport()->width() + 2;
     if (n < 1) {
         w.pinnedFrame->setMinimumHeight(40);
     } else {
+        std::array<int, 6> widths{};
+        int total = 0;
+        for (int i = 0; i < n; ++i)
+            total += widths[i] = w.table->columnWidth(i);
+        // The frame's border and its layout's margins take room the table's
+        // columns do not have: the name column, which stretches, gives it up,
+        // or the cells would overlap.
+        const QMargins margins = w.pinnedFrame->layout()->contentsMargins();
+        const int room = frameWidth - (w.pinnedFrame->width() - w.pinnedFrame->contentsRect().width()) -
+                         margins.left() - margins.right();
+        if (n > 1 && total > room)
+            widths[1] = qMax(0, widths[1] - (total - room));
         int height = 28;
         for (int i = 0; i < n; ++i) {
             QLabel *cell = w.pinnedCells[i];
             if (!cell)
                 continue;
-            const int width = w.table->columnWidth(i);
+            const int width = widths[i];
             cell->setFixedWidth(width);
             cell->setAlignment(columnAlignment(i));
             cell->setWordWrap(true);
@@ -309,7 +328,7 @@ void OnlineLeaderboard::sync_online_leaderboard_pinned_row_layout()
                 cell->setMinimumHeight(height);
         w.pinnedFrame->setMinimumHeight(height + 12);
     }
-    w.pinnedFrame->setFixedWidth(w.table->viewport()->width() + 2);
+    w.pinnedFrame->setFixedWidth(frameWidth);
 }
 
 void OnlineLeaderboard::updateOnlineLeaderboardTitle(const QVariantMap &rankingData)

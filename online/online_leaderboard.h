@@ -64,6 +64,10 @@ public:
     void updateOnlineLeaderboardTitle(const QVariantMap &rankingData);
     void applyLocalProfileToPinnedRow();
     void sync_online_leaderboard_pinned_row_layout();
+    // The same on the next turn of the event loop, once the table's columns
+    // and the cells' texts have settled (a header tells of a resize before
+    // the table reports the new width).
+    void schedulePinnedRowLayout();
     // The exam changed: a pending ranking is forgotten and the cache cleared.
     void forgetRankingForExamChange();
 

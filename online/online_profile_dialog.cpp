@@ -1,5 +1,7 @@
 #include "online/online_profile_dialog.h"
 
+#include "online/online_profile_entry.h"
+
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -26,6 +28,8 @@ QString onlineProfileDialogStylesheet()
 #onlineProfileCloseBtn:pressed { background: #2A2F33; }
 #onlineProfileBody { background: #f8f9fa; border: none; font-family: 'Segoe UI', Tahoma, sans-serif; }
 #onlineProfileSubtitle { color: #5a5a5a; font-size: 10pt; background: transparent; border: none;
+    padding: 0px; font-family: 'Segoe UI', Tahoma, sans-serif; }
+#onlineProfileHint { color: #b45309; font-size: 9.5pt; background: transparent; border: none;
     padding: 0px; font-family: 'Segoe UI', Tahoma, sans-serif; }
 #onlineProfileFieldLabel { color: #333333; font-size: 10pt; font-weight: 600; background: transparent;
     border: none; padding: 0px; font-family: 'Segoe UI', Tahoma, sans-serif; }
@@ -117,9 +121,15 @@ OnlineProfileDialog::OnlineProfileDialog(QWidget *parent) : QDialog(parent)
     form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
     m_nameEdit = inputField(QStringLiteral("Full name (required)"), body);
     m_mobileEdit = inputField(QStringLiteral("Mobile number (optional)"), body);
+    onlineMakeMobileNumberField(m_mobileEdit);
     form->addRow(fieldLabel(QStringLiteral("Name:"), body), m_nameEdit);
     form->addRow(fieldLabel(QStringLiteral("Mobile:"), body), m_mobileEdit);
     bodyLayout->addLayout(form);
+    auto *hint = new QLabel(body);
+    hint->setObjectName(QStringLiteral("onlineProfileHint"));
+    hint->setTextFormat(Qt::PlainText);
+    hint->setWordWrap(true);
+    bodyLayout->addWidget(hint);
 
     auto *buttons = new QHBoxLayout();
     buttons->setContentsMargins(0, 4, 0, 0);
@@ -142,8 +152,17 @@ OnlineProfileDialog::OnlineProfileDialog(QWidget *parent) : QDialog(parent)
 
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(saveButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_nameEdit, &QLineEdit::textChanged, saveButton,
-            [saveButton](const QString &text) { saveButton->setEnabled(!text.trimmed().isEmpty()); });
+    // Save waits for a name and for a mobile number whole or none, and the
+    // hint says which is missing.
+    const auto follow = [this, saveButton, hint] {
+        const QString problem = onlineProfileEntryProblem(studentName(), mobileNumber());
+        saveButton->setEnabled(problem.isEmpty());
+        hint->setText(problem);
+        hint->setVisible(!problem.isEmpty());
+    };
+    connect(m_nameEdit, &QLineEdit::textChanged, this, follow);
+    connect(m_mobileEdit, &QLineEdit::textChanged, this, follow);
+    follow();
 }
 
 QString OnlineProfileDialog::studentName() const

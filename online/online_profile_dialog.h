@@ -7,7 +7,8 @@ class QPushButton;
 
 // Asks a student without a profile for a name and an optional mobile number
 // before the online live tests open. Accepted by "Save & Continue", which is
-// enabled only while the trimmed name is non-empty.
+// enabled only while the trimmed name is non-empty and the mobile number has
+// its 10 digits or none (online_profile_entry.h).
 class OnlineProfileDialog : public QDialog
 {
     Q_OBJECT

@@ -6,53 +6,12 @@
 #include "online/exam_details_widget.h"
 #include "online/online_live_test_controls.h"
 #include "online/online_service_config.h"
+#include "tests/support/sample_online_ranking.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QPushButton>
 #include <QTimer>
-
-namespace {
-
-QVariantMap ranker(int rank, const QString &name, double net, double accuracy)
-{
-    return {{QStringLiteral("rank"), rank},
-            {QStringLiteral("student_name"), name},
-            {QStringLiteral("roll_number"), QStringLiteral("KL-%1").arg(240100 + rank * 37)},
-            {QStringLiteral("net_speed"), net},
-            {QStringLiteral("gross_speed"), net + 3.4},
-            {QStringLiteral("accuracy"), accuracy}};
-}
-
-QVariantMap sampleRanking(bool attempted)
-{
-    const QStringList names = {QStringLiteral("Ananya Sharma"),
-                               QStringLiteral("राहुल वर्मा"),
-                               QStringLiteral("Mohammed Irfan Qureshi"),
-                               QStringLiteral("प्रिया सिंह"),
-                               QStringLiteral("Karan Mehta"),
-                               QStringLiteral("सुनीता देवी"),
-                               QStringLiteral("Vikram Rathore"),
-                               QStringLiteral("Asha Kumari"),
-                               QStringLiteral("अमित कुमार यादव"),
-                               QStringLiteral("Neha Gupta"),
-                               QStringLiteral("Rohit Chauhan"),
-                               QStringLiteral("पूजा मीणा")};
-    QVariantList top;
-    for (int i = 0; i < names.size(); ++i)
-        top << ranker(i + 1, names.at(i), 62.0 - i * 2.35, 99.1 - i * 0.42);
-    QVariantMap student = top.at(7).toMap();
-    student.insert(QStringLiteral("is_you"), true);
-    QVariantList neighbours = {top.at(5), top.at(6), student, top.at(8), top.at(9)};
-    return {{QStringLiteral("exam_name"), QStringLiteral("RSMSSB LDC")},
-            {QStringLiteral("has_completed_test"), attempted},
-            {QStringLiteral("student"), student},
-            {QStringLiteral("neighboring_ranks"), neighbours},
-            {QStringLiteral("top_performers"), top},
-            {QStringLiteral("test_datetime"), QStringLiteral("2026-12-14T10:35:00Z")}};
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -78,10 +37,8 @@ int main(int argc, char *argv[])
                 ->findChild<QPushButton *>(QStringLiteral("examDetailsLanguageHindi"))
                 ->click();
         QTimer::singleShot(800, &page, [&page, attempted] {
-            page.findChild<OnlineLiveTestControls *>()->applyOnlineExerciseList(
-                {QVariantMap{{"title", "RSMSSB LDC Passage 07 (Daily Live)"}, {"content", "x"}},
-                 QVariantMap{{"title", "Passage 08"}, {"content", "y"}}});
-            page.applyOnlineRankingData(sampleRanking(attempted));
+            page.findChild<OnlineLiveTestControls *>()->applyOnlineExerciseList(sampleOnlineExercises());
+            page.applyOnlineRankingData(sampleOnlineRanking(attempted));
         });
     });
     return app.exec();

@@ -38,6 +38,11 @@
 
 namespace texts_fit {
 
+// A list or table that shortens its items with an ellipsis by design (the
+// online page's Top Rankers table cuts a long name so) carries this
+// property set true by the test; its items are then whole as shown.
+inline constexpr char kShortensItsItems[] = "textsFitShortensItsItems";
+
 inline int widestLine(const QFontMetrics &metrics, const QString &text)
 {
     int widest = 0;
@@ -118,6 +123,17 @@ public:
                      .arg(need)
                      .arg(QString::fromLatin1(unit))
                      .arg(have);
+    }
+    // A widget its parents do not leave whole on screen.
+    void sayIfCutOff(const QWidget *w)
+    {
+        const QRect shown = shownRect(w);
+        if (shown != w->rect())
+            say(w, QStringLiteral("cut off by its parent: %1 x %2 of %3 x %4 px shown")
+                       .arg(shown.width())
+                       .arg(shown.height())
+                       .arg(w->width())
+                       .arg(w->height()));
     }
     void say(const QWidget *w, const QString &what)
     {
@@ -225,6 +241,8 @@ inline void checkCombo(QComboBox *combo, bool shortenedIsWhole, Report *report)
 
 inline void checkItemView(QAbstractItemView *view, Report *report)
 {
+    if (view->textElideMode() != Qt::ElideNone && view->property(kShortensItsItems).toBool())
+        return;
     QAbstractItemModel *model = view->model();
     if (!model)
         return;
@@ -367,13 +385,25 @@ inline QStringList cutTexts(QWidget *window, const QStringList &scrolledByProgra
         if (auto *area = qobject_cast<QAbstractScrollArea *>(w)) {
             if (!scrolledByProgram.contains(area->objectName()) && !qobject_cast<QHeaderView *>(w))
                 checkUnscrolledContent(area, &report);
-            if (shownRect(area) != area->rect())
-                report.say(area, QStringLiteral("cut off by its parent: %1 x %2 of %3 x %4 px shown")
-                                     .arg(shownRect(area).width())
-                                     .arg(shownRect(area).height())
-                                     .arg(area->width())
-                                     .arg(area->height()));
+            report.sayIfCutOff(area);
         }
+    }
+    return report.lines;
+}
+
+// The named widgets of a page that are not on show whole: hidden, or cut off
+// by a parent (the checks above pass over what is not on show at all).
+inline QStringList notWhollyShown(QWidget *page, const QStringList &names)
+{
+    Report report;
+    for (const QString &name : names) {
+        QWidget *w = page->findChild<QWidget *>(name);
+        if (!w)
+            report.lines << QStringLiteral("no widget named %1").arg(name);
+        else if (!w->isVisible() || w->width() <= 0 || w->height() <= 0)
+            report.say(w, QStringLiteral("not on show"));
+        else
+            report.sayIfCutOff(w);
     }
     return report.lines;
 }

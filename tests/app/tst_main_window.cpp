@@ -1,6 +1,7 @@
 // The real main window, headless: page shell, panes, exercise loading,
 // timing and live input, driven by key events as a student would.
 #include "app/main_window.h"
+#include "app/program_startup.h"
 #include "app/runtime_profile.h"
 #include "app/typing_pane_text_edit.h"
 #include "engine/text/typing_text_sanitize.h"
@@ -223,6 +224,74 @@ private slots:
         QCOMPARE(splitter->sizes().last(), panel->minimumWidth());
         QCOMPARE(splitter->sizes().first() + splitter->sizes().last() + splitter->handleWidth(),
                  splitter->width());
+    }
+
+    // Show Settings (in a narrow window) and Hide Text, clicked with the
+    // mouse during a test, give the keys back to the typing pane: the
+    // letters typed next are typed, and Space does not press the button again.
+    void pageButtonsLeaveTheKeysToThePane_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Show Settings") << "settingsPanelToggle";
+        QTest::newRow("Hide Text") << "toggleTypedTextButton";
+    }
+
+    void pageButtonsLeaveTheKeysToThePane()
+    {
+        QFETCH(QString, button);
+        auto w = makeWindow(QStringLiteral("english"));
+        w->resize(800, 700);
+        typeText(*w, QStringLiteral("ab "));
+        auto *pressed = child<QPushButton>(*w, button);
+        QTRY_VERIFY(pressed->isVisible());
+        const QString before = pressed->text();
+        QTest::mouseClick(pressed, Qt::LeftButton);
+        const QString after = pressed->text();
+        QVERIFY(after != before);
+        QVERIFY(w->focusWidget());
+        QTest::keyClicks(w->focusWidget(), QStringLiteral("cd e"));
+        QCOMPARE(w->typedText(), QStringLiteral("ab cd e"));
+        QCOMPARE(pressed->text(), after);
+    }
+
+    // Pause and Submit, in the program's look, show when they cannot be
+    // pressed (before a test, while one is scored and while its result is
+    // open): disabled, their ground is not the ground they have enabled.
+    void disabledTestButtonsLookDisabled()
+    {
+        QString sheet;
+        QVERIFY(read_application_style_sheet(QCoreApplication::applicationDirPath(), &sheet));
+        qApp->setStyleSheet(sheet);
+        const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        auto w = makeWindow(QStringLiteral("english"));
+        for (const char *name : {"pauseButton", "submitButton"}) {
+            auto *button = child<QPushButton>(*w, name);
+            const auto ground = [button] {
+                return button->grab().toImage().pixelColor(button->width() / 2, 3);
+            };
+            button->setEnabled(true);
+            const QColor enabled = ground();
+            button->setEnabled(false);
+            QVERIFY2(ground() != enabled, name);
+        }
+    }
+
+    // Closed in full screen, the window leaves full screen first, then saves
+    // the typing preferences and quits, as in the program's event loop.
+    void closingInFullScreenLeavesItAndSaves()
+    {
+        auto w = makeWindow(QStringLiteral("english"));
+        child<QPushButton>(*w, "fullscreenToggleButton")->click();
+        QVERIFY(w->fullscreenModeActive());
+        QFile::remove(typing_ui_preferences_settings_path());
+        bool closed = false;
+        QTimer::singleShot(0, w.get(), [&] { closed = w->close(); });
+        QCoreApplication::exec();
+        QVERIFY(closed);
+        QVERIFY(!w->fullscreenModeActive());
+        QVERIFY(!w->isFullScreen());
+        QVERIFY(child<QWidget>(*w, "typingActionColumn")->isVisibleTo(w.get()));
+        QVERIFY(typing_ui_preferences_has_saved_data());
     }
 
     void panesRefusePasteDropAndCopy()

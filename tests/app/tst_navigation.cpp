@@ -297,12 +297,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(boxes.size(), 1, 20000);
         QTest::qWait(100);
         QCOMPARE(boxes.size(), 1);
-        // The fixed advice, what failed, and the network's own words.
-        const QString said = QStringLiteral("Online Live Tests|Please check your internet connection\n\n"
-                                            "Keyloom could not reach the online service.\n"
-                                            "students/sync failed: ");
-        QVERIFY2(boxes.first().startsWith(said) && boxes.first().size() > said.size(),
-                 qPrintable(boxes.first()));
+        // The fixed advice and what failed, in the student's words: no
+        // request name or network error text.
+        QCOMPARE(boxes.first(), QStringLiteral("Online Live Tests|Please check your internet connection\n\n"
+                                               "Keyloom could not reach the online service."));
         QVERIFY(!w->onlineLiveModuleActive());
         QCOMPARE(w->pageStack()->currentWidget(), static_cast<QWidget *>(w->dashboardPage()));
     }
@@ -328,31 +326,28 @@ private slots:
     }
 
     // Over real TLS to a scripted service: each failure of the check says
-    // what failed, after the fixed advice; a refusal shows the service's
-    // message as text, never its raw JSON. Every box is plain text.
+    // what failed, after the fixed advice, and no more (the request that
+    // failed and its error text are the developer's); a refusal of the
+    // account shows the service's message as text, never its raw JSON.
+    // Every box is plain text.
     void onlineFailuresSayWhatFailed_data()
     {
         QTest::addColumn<QString>("service");
         QTest::addColumn<TestHttpReply>("reply");
         QTest::addColumn<QString>("box");
         const QString advice = QStringLiteral("Online Live Tests|Please check your internet connection\n\n");
-        const QString unusable =
-            advice + QStringLiteral("The online service sent an answer Keyloom cannot use.\n"
-                                    "students/sync failed: ");
+        const QString unusable = advice + QStringLiteral("The online service sent an answer Keyloom cannot use.");
         TestHttpReply reply;
         QTest::newRow("untrusted certificate")
             << "stranger" << reply
             << advice + QStringLiteral("The online service's certificate is not trusted, so Keyloom did not "
-                                       "connect: the connection may be intercepted. Try another network.\n"
-                                       "students/sync failed: the service's certificate is not trusted (");
+                                       "connect: the connection may be intercepted. Try another network.");
         reply.body = "<html><body>Sign in to the hotel network</body></html>";
-        QTest::newRow("an answer that is not JSON") << "scripted" << reply << unusable + "JSON parse error (";
+        QTest::newRow("an answer that is not JSON") << "scripted" << reply << unusable;
         reply.body = R"({"token": 5, "student": {"name": ["A"]}})";
-        QTest::newRow("a token of the wrong type")
-            << "scripted" << reply << unusable + "missing bearer token in response";
+        QTest::newRow("a token of the wrong type") << "scripted" << reply << unusable;
         reply.body = "{\"token\":\"" + QByteArray(16 * 1024 * 1024, 'x') + "\"}";
-        QTest::newRow("an answer of 16 MB")
-            << "scripted" << reply << unusable + "the answer is larger than 4194304 bytes";
+        QTest::newRow("an answer of 16 MB") << "scripted" << reply << unusable;
         reply.body = R"({"message":"Your account is disabled. <b>Contact us</b>","code":17})";
         reply.status = 403;
         QTest::newRow("403 with its message")
@@ -361,9 +356,7 @@ private slots:
         reply.body = R"({"error":"Server busy"})";
         reply.status = 503;
         QTest::newRow("503 with its message")
-            << "scripted" << reply
-            << advice + QStringLiteral("The online service refused the request.\nstudents/sync failed: HTTP "
-                                       "503: Server busy");
+            << "scripted" << reply << advice + QStringLiteral("The online service refused the request.");
     }
 
     void onlineFailuresSayWhatFailed()
@@ -399,7 +392,7 @@ private slots:
                                ModalAnswerer::RepeatLast);
         QVERIFY(QMetaObject::invokeMethod(w.get(), "on_dashboard_online_live_tests_requested"));
         QTRY_COMPARE_WITH_TIMEOUT(boxes.size(), 1, 20000);
-        QVERIFY2(boxes.first().startsWith(box), qPrintable(boxes.first()));
+        QCOMPARE(boxes.first(), box);
         QVERIFY(!w->onlineLiveModuleActive());
     }
 

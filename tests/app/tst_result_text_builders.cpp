@@ -18,7 +18,9 @@
 
 namespace {
 
-// The value of a guide's filled-in sum: numbers, + - * / and brackets.
+// The value of a guide's filled-in sum: numbers (a leading minus for a
+// negative one), + - * / and brackets, and max(a, b) and min(a, b) where a
+// figure is held within its bounds.
 class SumReader
 {
 public:
@@ -46,11 +48,24 @@ private:
     }
     double factor()
     {
+        if (peek() == '-') {
+            ++m_at;
+            return -factor();
+        }
+        for (const char *bound : {"max(", "min("}) {
+            if (m_text.midRef(m_at).startsWith(QLatin1String(bound))) {
+                m_at += 4;
+                const double a = sum();
+                expect(',');
+                const double b = sum();
+                expect(')');
+                return bound[1] == 'a' ? std::max(a, b) : std::min(a, b);
+            }
+        }
         if (peek() == '(') {
             ++m_at;
             const double value = sum();
-            m_ok = m_ok && peek() == ')';
-            ++m_at;
+            expect(')');
             return value;
         }
         int end = m_at;
@@ -62,12 +77,27 @@ private:
         m_at = end;
         return value;
     }
+    void expect(char c)
+    {
+        m_ok = m_ok && peek() == c;
+        ++m_at;
+    }
     char peek() const { return m_at < m_text.size() ? m_text.at(m_at).toLatin1() : '\0'; }
 
     QString m_text;
     int m_at = 0;
     bool m_ok = true;
 };
+
+// The value of a sum as the guides write its result: to the cent.
+double read_sum(const QString &text, bool *ok)
+{
+    double value = 0;
+    *ok = SumReader(QString(text).replace(QStringLiteral("&divide;"), QStringLiteral("/"))
+                        .replace(QStringLiteral("&times;"), QStringLiteral("*")))
+              .read(&value);
+    return std::round(value * 100) / 100;
+}
 
 // The step rows of a guide: description, calculation and result.
 QList<QStringList> guide_steps(const QString &html)
@@ -421,14 +451,15 @@ void TestResultTextBuilders::dsssbGuideThreshold()
 
 void TestResultTextBuilders::otherGuides()
 {
-    // RSSB LDC: 400 words and 0.06 a word shown for Hindi, 500 and 0.05 for English.
+    // RSSB LDC: 400 words and 0.0625 a word for Hindi, 500 and 0.05 for English.
     Method2ResultView m2;
     m2.right_words = 100;
     m2.marks = 6.25;
     const QString hindi = method2_calculation_guide_html(m2, true);
     QVERIFY(hindi.contains("<td style='background-color: #F7FAFC; border: 1px solid #D4DBE2;'>400</td>"));
     QVERIFY(hindi.contains("(25 &divide; 400)"));
-    QVERIFY(hindi.contains(">0.06</td>"));
+    QVERIFY(hindi.contains(">0.0625</td>"));
+    QVERIFY(hindi.contains("Marks Obtained (0.0625 &times; Right Words)"));
     QVERIFY(hindi.contains("6.25 / 25"));
     const QString english = method2_calculation_guide_html(m2, false);
     QVERIFY(english.contains("(25 &divide; 500)"));
@@ -469,49 +500,100 @@ void TestResultTextBuilders::guideSumsGiveTheirResults_data()
     QTest::addColumn<int>("strokes");
     QTest::addColumn<int>("full");
     QTest::addColumn<int>("half");
-    // Speeds below the Raj. High Court marks' cap of 50 (20,000 strokes an
-    // hour), where its marks are a sum too.
-    QTest::newRow("35 s") << 35.0 << 186 << 2 << 0;
-    QTest::newRow("10 s") << 10.0 << 38 << 0 << 0;
-    QTest::newRow("59 s, a half mistake") << 59.0 << 301 << 1 << 1;
-    QTest::newRow("125 s") << 125.0 << 610 << 3 << 4;
-    QTest::newRow("one minute") << 60.0 << 300 << 1 << 2;
-    QTest::newRow("597 s") << 597.0 << 2071 << 9 << 7;
-    QTest::newRow("no time") << 0.0 << 3 << 0 << 0;
+    QTest::addColumn<int>("rightWords");
+    QTest::addColumn<int>("wrongWords");
+    QTest::addColumn<int>("extraWords");
+    QTest::newRow("35 s") << 35.0 << 186 << 2 << 0 << 30 << 3 << 1;
+    QTest::newRow("10 s") << 10.0 << 38 << 0 << 0 << 7 << 0 << 0;
+    QTest::newRow("59 s, a half mistake") << 59.0 << 301 << 1 << 1 << 55 << 4 << 2;
+    QTest::newRow("125 s") << 125.0 << 610 << 3 << 4 << 110 << 7 << 3;
+    QTest::newRow("one minute, 48 right words") << 60.0 << 300 << 1 << 2 << 48 << 2 << 0;
+    QTest::newRow("597 s") << 597.0 << 2071 << 9 << 7 << 380 << 16 << 5;
+    QTest::newRow("no time") << 0.0 << 3 << 0 << 0 << 1 << 0 << 0;
+    // Marks past their caps (25 for RSSB LDC, 50 for the Raj. High Court).
+    QTest::newRow("15 minutes, marks at their caps") << 900.0 << 22000 << 2 << 1 << 450 << 10 << 2;
+    // Net words, net strokes and the DP HCM speed below 0.
+    QTest::newRow("more mistakes than words") << 60.0 << 100 << 25 << 0 << 2 << 18 << 0;
 }
 
-// Every filled-in sum of the SSC, DSSSB and Raj. High Court guides, worked
-// out from the figures it shows, gives the result it shows (to the cent):
-// the time is written with the precision the sums use.
+// Every filled-in sum of every guide, in both languages, worked out from the
+// figures it shows, gives the figure it shows beside it (to the cent): the
+// time is written with the precision the sums use, the marks per right word
+// in full, and a figure held within bounds says so.
 void TestResultTextBuilders::guideSumsGiveTheirResults()
 {
     QFETCH(double, seconds);
     QFETCH(int, strokes);
     QFETCH(int, full);
     QFETCH(int, half);
+    QFETCH(int, rightWords);
+    QFETCH(int, wrongWords);
+    QFETCH(int, extraWords);
     HybridSsotMetrics metrics;
     metrics.typed_characters = strokes;
     metrics.full = full;
     metrics.half = half;
+    metrics.equal_pairs = rightWords;
+    metrics.differing_pairs = wrongWords;
+    metrics.added = extraWords;
+    metrics.typed_rows = rightWords + wrongWords + extraWords;
     const double minutes = std::max(0.01, seconds / 60.0);
-    const QString guides[] = {
+    const auto shows = [](const QString &sum, const QString &figure, const QString &where) {
+        bool ok = false;
+        const double value = read_sum(sum, &ok);
+        QVERIFY2(ok, qPrintable(where + QStringLiteral(": ") + sum));
+        QVERIFY2(qAbs(value - figure.toDouble()) < 0.006,
+                 qPrintable(QStringLiteral("%1: %2 = %3, shown %4").arg(where, sum).arg(value).arg(figure)));
+    };
+
+    // SSC, DSSSB and Raj. High Court: a table of steps.
+    const QString stepGuides[] = {
         method1_calculation_guide_html(build_method1_result_view(metrics, seconds), minutes),
         method3_calculation_guide_html(build_method3_result_view(metrics, seconds), minutes),
         method4_calculation_guide_html(build_method4_result_view(metrics, seconds), minutes),
     };
-    for (const QString &guide : guides) {
+    for (const QString &guide : stepGuides) {
         const QList<QStringList> steps = guide_steps(guide);
         QVERIFY(steps.size() >= 3);
-        for (const QStringList &step : steps) {
-            double value = 0;
-            QVERIFY2(SumReader(step[1]).read(&value), qPrintable(step.join(" | ")));
-            const double shown = QString(step[2]).remove(QStringLiteral(" WPM")).toDouble();
-            QVERIFY2(qAbs(std::round(value * 100) / 100 - shown) < 0.006,
-                     qPrintable(QStringLiteral("%1: %2 = %3, shown %4")
-                                    .arg(step[0], step[1])
-                                    .arg(value, 0, 'f', 4)
-                                    .arg(step[2])));
-        }
+        for (const QStringList &step : steps)
+            shows(step[1], QString(step[2]).remove(QStringLiteral(" WPM")), step[0]);
+    }
+
+    for (const bool hindi : {false, true}) {
+        // RSSB LDC: the marks per right word, the marks and the accuracy.
+        const Method2ResultView m2 = build_method2_result_view(metrics, seconds, hindi);
+        const QString rssb = method2_calculation_guide_html(m2, hindi);
+        // The marks per right word in full: 25 ÷ 400 is 0.0625, not 0.06.
+        const QRegularExpressionMatch perWord = QRegularExpression(
+            QStringLiteral("Marks per Right Word \\(25 &divide; (\\d+)\\)</td><td[^>]*>([^<]*)<")).match(rssb);
+        QVERIFY(perWord.hasMatch());
+        QCOMPARE(perWord.captured(2).toDouble(), 25.0 / perWord.captured(1).toInt());
+        const QRegularExpressionMatch marks =
+            QRegularExpression(QStringLiteral("Marks Obtained \\(([\\d.]+) &times; Right Words(, at most 25)?\\)"
+                                              "</td><td[^>]*><span[^>]*>([^<]*) / 25<"))
+                .match(rssb);
+        QVERIFY(marks.hasMatch());
+        QCOMPARE(marks.captured(1), perWord.captured(2));
+        const QRegularExpressionMatch right =
+            QRegularExpression(QStringLiteral("Your Right Words</td><td[^>]*>(\\d+)<")).match(rssb);
+        QVERIFY(right.hasMatch());
+        const QString obtained = marks.captured(1) + QStringLiteral(" * ") + right.captured(1);
+        shows(marks.captured(2).isEmpty() ? obtained : QStringLiteral("min(25, %1)").arg(obtained),
+              marks.captured(3), QStringLiteral("RSSB LDC marks"));
+        const QRegularExpressionMatch accuracy =
+            QRegularExpression(QStringLiteral("(\\(\\d+ &divide; \\d+\\) &times; 100) = <span[^>]*>([^<]*)%<"))
+                .match(rssb);
+        QVERIFY(accuracy.hasMatch());
+        shows(accuracy.captured(1), accuracy.captured(2), QStringLiteral("RSSB LDC accuracy"));
+
+        // DP HCM: the speed less the mistakes.
+        const Method5ResultView m5 = build_method5_result_view(metrics, seconds, hindi);
+        const QString dp = method5_calculation_guide_html(strokes, m5.gross_wpm, m5.total_mistakes, m5.net_wpm,
+                                                          m5.marks_out_of_25, m5.status);
+        const QRegularExpressionMatch speed =
+            QRegularExpression(QStringLiteral("DP HCM Speed = ([^=]*) = <b[^>]*>([^<]*) WPM<")).match(dp);
+        QVERIFY(speed.hasMatch());
+        shows(speed.captured(1), speed.captured(2), QStringLiteral("DP HCM speed"));
     }
 }
 

@@ -5,6 +5,7 @@
 // guides, and the practice choice and drills. No text is cut
 // (texts_fit_check.h says what is looked for).
 #include "app/calculation_guide_html.h"
+#include "app/calculation_guides.h"
 #include "app/result_dashboard.h"
 #include "app/result_dashboard_helpers.h"
 #include "engine/text/typing_token_utils.h"
@@ -18,6 +19,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QtTest>
@@ -180,6 +184,46 @@ private slots:
         }
 
         texts_fit::verdict(m_cut);
+    }
+
+    // A guide whose text is taller than its size (the RSSB LDC guide in the
+    // platform's fonts), and one taller than the screen, as the sheets open
+    // them: the window is as tall as the text needs where the screen has
+    // room, and the text scrolls where it has not; the last row is always
+    // within reach.
+    void guideOpensTallEnoughOrScrolls_data()
+    {
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<int>("extraLines");
+        QTest::newRow("taller than its size") << 1 << 2;
+        QTest::newRow("taller than the screen") << 3 << 0;
+    }
+
+    void guideOpensTallEnoughOrScrolls()
+    {
+        QFETCH(int, copies);
+        QFETCH(int, extraLines);
+        m_cut.clear();
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        m_screen = area.size();
+        Method2ResultView view;
+        view.right_words = 48;
+        view.total_typed_words = 50;
+        view.marks = 3;
+        view.accuracy_percent = 96;
+        const QString html = method2_calculation_guide_html(view, true).repeated(copies) +
+                             QStringLiteral("<p>One more line of the guide.</p>").repeated(extraLines);
+        std::unique_ptr<QDialog> guide(create_calculation_guide_dialog(nullptr, 2, html));
+        resize_and_center_calculation_guide(guide.get(), 2, nullptr);
+        guide->show();
+        QVERIFY(QTest::qWaitForWindowExposed(guide.get()));
+        look(guide.get(), QStringLiteral("calculation guide"));
+        texts_fit::verdict(m_cut);
+        QVERIFY(guide->height() > calculation_guide_frame(2).size.height());
+        auto *scroll = guide->findChild<QScrollArea *>(QStringLiteral("CalculationGuideScroll"));
+        QVERIFY(scroll);
+        QCOMPARE(scroll->verticalScrollBar()->maximum() > 0, guide->height() >= area.height() - 32);
+        QCOMPARE(scroll->verticalScrollBar()->maximum() > 0, copies > 1);
     }
 };
 

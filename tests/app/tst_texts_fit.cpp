@@ -13,11 +13,13 @@
 #include "home/soft_update_dialog.h"
 #include "learning/strict_learning_panel.h"
 #include "online/exam_details_widget.h"
+#include "online/online_live_test_controls.h"
 #include "online/online_profile_dialog.h"
 #include "online/online_profile_facade.h"
 #include "tests/home/update_test_support.h"
-#include "tests/support/private_home.h"
 #include "tests/support/modal_answerer.h"
+#include "tests/support/private_home.h"
+#include "tests/support/sample_online_ranking.h"
 #include "tests/support/started_main_window.h"
 #include "tests/support/widget_lookup.h"
 #include "texts_fit_check.h"
@@ -26,6 +28,7 @@
 #include <QListWidget>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -38,6 +41,12 @@ namespace {
 // The typing panes scroll with the student's typing, whatever their bars.
 const QStringList kScrolledByProgram = {QStringLiteral("referenceTextPane"),
                                         QStringLiteral("typingInputPane")};
+
+// Controls of the typing page that stay on show however narrow the window.
+const QStringList kTypingPageControls = {
+    QStringLiteral("referenceFontMinusButton"), QStringLiteral("referenceFontSizeLabel"),
+    QStringLiteral("referenceFontPlusButton"),  QStringLiteral("resetButton"),
+    QStringLiteral("pauseButton"),              QStringLiteral("submitButton")};
 
 } // namespace
 
@@ -61,6 +70,27 @@ class TestTextsFit : public QObject
             QCoreApplication::processEvents();
         for (const QString &line : cutTexts(window, kScrolledByProgram, m_narrow))
             m_cut << where + QStringLiteral(": ") + line;
+        // Full screen leaves the side columns out, these among them.
+        auto *w = qobject_cast<MainWindow *>(window);
+        if (w && w->pageStack()->currentWidget() == w->typingPage() && !w->fullscreenModeActive())
+            for (const QString &line : texts_fit::notWhollyShown(w->typingPage(), kTypingPageControls))
+                m_cut << where + QStringLiteral(": ") + line;
+    }
+
+    // The online live-test page of a student with a ranking and exercises.
+    void walkOnlinePage(MainWindow &w)
+    {
+        ExamDetailsWidget *details = w.examDetailsPage();
+        // Its names are cut with an ellipsis where the column is narrow.
+        child<QTableWidget>(*details, QStringLiteral("examDetailsOnlineLeaderboardTable"))
+            ->setProperty(texts_fit::kShortensItsItems, true);
+        details->setExamMode(true);
+        details->findChild<OnlineLiveTestControls *>()->applyOnlineExerciseList(sampleOnlineExercises());
+        details->applyOnlineRankingData(sampleOnlineRanking());
+        look(&w, QStringLiteral("online live test page"));
+        details->applyOnlineRankingData(sampleOnlineRanking(false));
+        look(&w, QStringLiteral("online live test page, no attempt yet"));
+        details->setExamMode(false);
     }
 
     // A window the program shows maximised, at the size of the student's
@@ -196,9 +226,7 @@ private slots:
         if (language == QLatin1String("hindi"))
             child<QPushButton>(*details, QStringLiteral("examDetailsLanguageHindi"))->click();
         look(&w, QStringLiteral("exam details"));
-        details->setExamMode(true);
-        look(&w, QStringLiteral("online live test page"));
-        details->setExamMode(false);
+        walkOnlinePage(w);
 
         enterTypingPage(w, language);
         walkTypingPage(w, QStringLiteral("typing page"));
@@ -246,17 +274,18 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<int>("width");
         for (const char *language : {"english", "hindi"}) {
-            for (const int width : {700, 750, 780, 800, 850, 899, 900, 1100, 1280})
+            for (const int width : {700, 750, 780, 800, 850, 899, 900, 960, 1100, 1280})
                 QTest::newRow(qPrintable(QStringLiteral("%1, %2 px").arg(QLatin1String(language)).arg(width)))
                     << QString::fromLatin1(language) << width;
         }
     }
 
-    // The exam details page and the typing page in a window narrower than
-    // the screen: every control still whole and none over another. Below
-    // 900 px the settings panel gives way to Show Settings, and the page
-    // stays whole with the panel shown again, in printout mode and around
-    // fullscreen.
+    // The exam details page, offline and online, and the typing page in a
+    // window narrower than the screen: every control still whole and none
+    // over another. Below 900 px the settings panel gives way to Show
+    // Settings, and the page stays whole with the panel shown again (the
+    // font size controls and the test's buttons among it), in printout mode
+    // and around fullscreen.
     void narrowTypingPage()
     {
         QFETCH(QString, language);
@@ -271,8 +300,10 @@ private slots:
                                           Q_ARG(QString, QStringLiteral("SSC")),
                                           Q_ARG(QString, QStringLiteral("SSC CGL"))));
         screenSized(&w);
-        if (width >= 900)
+        if (width >= 900) {
             look(&w, QStringLiteral("exam details"));
+            walkOnlinePage(w);
+        }
         enterTypingPage(w, language);
         // Made narrower with the typing page on show, as a window manager may.
         screenSized(&w);

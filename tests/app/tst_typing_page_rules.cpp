@@ -233,7 +233,8 @@ private slots:
     }
 
     // Every erase key against the three backspace modes, from "ab cd" typed:
-    // in Full everything may go, in One Word only "cd", in Deactivate nothing;
+    // in Full everything may go, in One Word only "cd" and never a selection
+    // by Backspace, in Deactivate nothing;
     // undo does nothing; an erase counts as one backspace except in Deactivate.
     // The caret may move back, but in One Word and Deactivate nothing is typed
     // into an earlier word: a key typed there is typed at the end of the text,
@@ -259,7 +260,7 @@ private slots:
             {"Ctrl+Backspace", "ab ", 1, "ab ", 1, "ab cd"},
             {"Left Delete", "ab c", 1, "ab c", 1, "ab cd"},
             {"Left Backspace", "ab d", 1, "ab d", 1, "ab cd"},
-            {"Shift+Left Backspace", "ab c", 1, "ab c", 1, "ab cd"},
+            {"Shift+Left Backspace", "ab c", 1, "ab cd", 1, "ab cd"},
             {"Left Left Left Left Backspace", "b cd", 1, "ab cd", 1, "ab cd"},
             {"Shift+Home x", "x", 1, "ab cdx", 0, "ab cdx"},
             {"Ctrl+A Delete", "", 1, "ab cd", 1, "ab cd"},

@@ -1,7 +1,14 @@
 #include "foundation/logging_toggles.h"
 #include "tests/support/feature_flags.h"
+#include "tests/support/message_capture.h"
 
+#include <QTemporaryFile>
 #include <QtTest>
+
+#include <cstdio>
+#include <string>
+
+#include <unistd.h>
 
 class TestLoggingToggles : public QObject
 {
@@ -21,6 +28,56 @@ private slots:
         QCOMPARE(level4_fallback_enabled(), true);
         QCOMPARE(fair_scoring_enabled(), true);
         QCOMPARE(keyloomSecurityFileDiagEnabled(), false);
+    }
+
+    // The build switches as shipped.
+    void buildSwitches()
+    {
+        QCOMPARE(SHOW_CALCULATION_LOGS, false);
+        QCOMPARE(ENABLE_CONSOLE_WINDOW, false);
+        QCOMPARE(SHOW_SECURITY_LOGS, false);
+        QCOMPARE(SECURITY_LOGS, true);
+        QCOMPARE(CALCULATION_LOGS, true);
+        QCOMPARE(UI_LOGS, true);
+        QCOMPARE(ENGINE_LOGS, false);
+        QCOMPARE(SECURITY_FILE_DIAG_LOGS, false);
+        QCOMPARE(ENABLE_FAIR_SCORING, true);
+    }
+
+    // No category is switched on, and a line sent to any of them, in any of
+    // its three forms, reaches neither the diagnostic handler nor the
+    // standard streams.
+    void categoryLoggingIsOff()
+    {
+        QTemporaryFile streams;
+        QVERIFY(streams.open());
+        MessageCapture capture;
+        QVector<bool> enabled;
+        std::fflush(stdout);
+        std::fflush(stderr);
+        const int savedOut = dup(STDOUT_FILENO);
+        const int savedErr = dup(STDERR_FILENO);
+        dup2(streams.handle(), STDOUT_FILENO);
+        dup2(streams.handle(), STDERR_FILENO);
+        for (int c = 0; c <= 5; ++c) {
+            const auto category = static_cast<KeyloomLogCategory>(c);
+            enabled << keyloomLogCategoryEnabled(category);
+            keyloomEmitLog(category, "a C string");
+            keyloomEmitLog(category, std::string("UTF-8 bytes"));
+            keyloomEmitLog(category, QStringLiteral("a QString"));
+        }
+        std::fputs("streams taken\n", stderr); // shows that the streams were taken
+        std::fflush(stdout);
+        std::fflush(stderr);
+        dup2(savedOut, STDOUT_FILENO);
+        dup2(savedErr, STDERR_FILENO);
+        close(savedOut);
+        close(savedErr);
+
+        QCOMPARE(enabled, QVector<bool>(6, false));
+        QCOMPARE(capture.lines(), QStringList());
+        streams.seek(0);
+        QCOMPARE(streams.readAll(), QByteArray("streams taken\n"));
     }
 
     void overrides_data()

@@ -1,5 +1,6 @@
 #include "home/dashboard_profile_edit_dialog.h"
 #include "online/online_identity.h"
+#include "online/online_profile_dialog.h"
 #include "online/online_profile_facade.h"
 #include "online/online_profile_file.h"
 #include "online/online_profile_store.h"
@@ -81,6 +82,58 @@ private slots:
         // The mobile field takes digits only.
         QTest::keyClicks(field(&dialog, 1), "12ab");
         QCOMPARE(dialog.mobileNumber(), QStringLiteral("12"));
+    }
+
+    // The registration dialog of the online live tests and this one take a
+    // mobile number by one rule: what is typed into either field reads the
+    // same and enables Save alike, and a number the first saved opens here
+    // ready to be saved again (a name changed, say).
+    void bothProfileDialogsShareOneRule_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("mobile");
+        QTest::addColumn<bool>("saves");
+        QTest::newRow("none") << ""
+                              << "" << true;
+        QTest::newRow("five digits") << "12345"
+                                     << "12345" << false;
+        QTest::newRow("ten digits") << "9876543210"
+                                    << "9876543210" << true;
+        QTest::newRow("eleven digits") << "98765432101"
+                                       << "9876543210" << true;
+        QTest::newRow("letters and spaces") << " 98 7a6-5"
+                                            << "98765" << false;
+    }
+
+    void bothProfileDialogsShareOneRule()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, mobile);
+        QFETCH(bool, saves);
+        OnlineProfileDialog registration;
+        registration.show();
+        const QList<QLineEdit *> registrationFields =
+            registration.findChildren<QLineEdit *>(QStringLiteral("onlineProfileInput"));
+        DashboardProfileEditDialog edit(nullptr);
+        edit.show();
+        for (QLineEdit *name : {registrationFields.value(0), field(&edit, 0)}) {
+            name->clear();
+            QTest::keyClicks(name, QStringLiteral("Asha"));
+        }
+        for (QLineEdit *number : {registrationFields.value(1), field(&edit, 1)})
+            QTest::keyClicks(number, keys);
+        QCOMPARE(registration.mobileNumber(), mobile);
+        QCOMPARE(edit.mobileNumber(), mobile);
+        QCOMPARE(registration.findChild<QPushButton *>(QStringLiteral("onlineProfileSaveBtn"))->isEnabled(),
+                 saves);
+        QCOMPARE(edit.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save)->isEnabled(), saves);
+        if (!saves)
+            return;
+        QVERIFY(OnlineProfileFacade::saveIdentity(registration.studentName(), registration.mobileNumber()));
+        DashboardProfileEditDialog reopened(nullptr);
+        QCOMPARE(reopened.mobileNumber(), mobile);
+        field(&reopened, 0)->setText(QStringLiteral("Asha Rao"));
+        QVERIFY(reopened.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save)->isEnabled());
     }
 
     void sidebarLinesAndSavedEdit()

@@ -326,6 +326,19 @@ void TestPracticeDrills::lineDrillWrapsAndStopsAtTimeZero()
 
     LineByLineDrillWidget orphan({"ab"}, nullptr);
     QVERIFY(!orphan.sessionActive());
+
+    // The last round's word typed in another keying (the Alt-code glyph for
+    // "iz"): the drill wraps as after the word's own keys.
+    LineByLineDrillWidget hindi({"izfr"}, &host.widget);
+    host.widget.setProperty("timeRemaining", 60);
+    hindi.setHindiText(true);
+    typeText(&hindi, hindi.text().chopped(5));
+    typeText(&hindi, QStringLiteral("\u00E7fr "));
+    QCOMPARE(hindi.position(), 0);
+    QCOMPARE(hindi.tickerView()->caretPosition(), 0);
+    QVERIFY(tickerText(&hindi).startsWith(QLatin1String("izfr ")));
+    typeText(&hindi, QStringLiteral("iz"));
+    QCOMPARE(hindi.position(), 2);
 }
 
 void TestPracticeDrills::lineDrillShowsTheKeyToPressWhole_data()

@@ -75,9 +75,15 @@ private slots:
         QVERIFY(!save->isEnabled());
         QTest::keyClicks(fields[0], QStringLiteral("asha "));
         QVERIFY(save->isEnabled());
+        // A mobile number takes its 10 digits, or none (the rule of the
+        // Update Profile dialog, which opens with it).
         QTest::keyClicks(fields[1], QStringLiteral(" 98765 "));
-        QCOMPARE(dialog.studentName(), QStringLiteral("asha"));
         QCOMPARE(dialog.mobileNumber(), QStringLiteral("98765"));
+        QVERIFY(!save->isEnabled());
+        QTest::keyClicks(fields[1], QStringLiteral("43210"));
+        QVERIFY(save->isEnabled());
+        QCOMPARE(dialog.studentName(), QStringLiteral("asha"));
+        QCOMPARE(dialog.mobileNumber(), QStringLiteral("9876543210"));
         QTest::mouseClick(save, Qt::LeftButton);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         fields[0]->clear();

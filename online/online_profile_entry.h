@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+class QLineEdit;
+
+// What a student may enter as his profile, one rule for the registration
+// dialog of the online live tests and the Update Profile dialog, so that a
+// number one of them saved the other takes: a name, and a mobile number of
+// exactly 10 digits or none.
+
+inline constexpr int kOnlineMobileNumberDigits = 10;
+
+// Makes a line edit the mobile field: digits only, at most 10.
+void onlineMakeMobileNumberField(QLineEdit *field);
+
+// What the fields still need before the profile can be saved, as a sentence
+// for the student; empty when nothing (Save is enabled exactly then).
+QString onlineProfileEntryProblem(const QString &name, const QString &mobile);
