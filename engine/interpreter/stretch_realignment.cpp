@@ -338,7 +338,7 @@ constexpr std::size_t kGoingOn = 3;
 // stands at several places, the place where the typed words before it stand
 // too, the furthest back, is the typist's; of places alike, the nearest to
 // where the typist was, as many passage words on as words were typed, the
-// earlier on a tie (a run typed twice stands at its first copy, just behind,
+// later on a tie (a run typed twice stands at its first copy, just behind,
 // so a stop there stays open to it; "Reserve Bank of" typed after "the first
 // of" stands in "under the Reserve Bank of", not in the passage's opening
 // words). 0 when no run stands.
@@ -372,7 +372,7 @@ std::size_t passage_reached(StretchWords &words)
             while (before < j && before < q && words.same(q - before - 1, j - before - 1))
                 ++before;
             const std::size_t distance = q > j ? q - j : j - q;
-            if (reached == 0 || before > longest || (before == longest && distance < nearest)) {
+            if (reached == 0 || before > longest || (before == longest && distance <= nearest)) {
                 reached = q + kGoingOn;
                 longest = before;
                 nearest = distance;
