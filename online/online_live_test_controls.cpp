@@ -189,6 +189,12 @@ void OnlineLiveTestControls::applyOnlineExerciseList(const QVariantList &exercis
 {
     if (!cmb_online_exercise)
         return;
+    // The list given now is the one shown: a fetch still under way is
+    // dropped, so that its late answer cannot replace it.
+    if (onlineExerciseClient) {
+        onlineExerciseClient->deleteLater();
+        onlineExerciseClient.clear();
+    }
     cmb_online_exercise->clear();
     for (const QVariant &element : exercises) {
         const QVariantMap item = element.toMap();

@@ -38,9 +38,10 @@
 
 namespace texts_fit {
 
-// A list or table that shortens its items with an ellipsis by design (the
-// online page's Top Rankers table cuts a long name so) carries this
-// property set true by the test; its items are then whole as shown.
+// A list, table or selector that shortens its items with an ellipsis by
+// design (the online page's Top Rankers table cuts a long name so, and its
+// exercise selector a long title) carries this property set true by the
+// test; its items are then whole as shown.
 inline constexpr char kShortensItsItems[] = "textsFitShortensItsItems";
 
 inline int widestLine(const QFontMetrics &metrics, const QString &text)
@@ -218,7 +219,8 @@ inline void checkCombo(QComboBox *combo, bool shortenedIsWhole, Report *report)
         return;
     if (auto *eliding = qobject_cast<ElidingComboBox *>(combo)) {
         // It never cuts its text; it may shorten it with an ellipsis.
-        if (!shortenedIsWhole && eliding->shownText() != combo->currentText())
+        if (!shortenedIsWhole && !combo->property(kShortensItsItems).toBool() &&
+            eliding->shownText() != combo->currentText())
             report->say(
                 combo,
                 QStringLiteral("\"%1\" shortened to \"%2\"").arg(combo->currentText(), eliding->shownText()));

@@ -81,8 +81,12 @@ class TestTextsFit : public QObject
     void walkOnlinePage(MainWindow &w)
     {
         ExamDetailsWidget *details = w.examDetailsPage();
-        // Its names are cut with an ellipsis where the column is narrow.
+        // Its names are cut with an ellipsis where the column is narrow, and
+        // an exercise title longer than its selector is shortened so (whole
+        // in the list the selector opens).
         child<QTableWidget>(*details, QStringLiteral("examDetailsOnlineLeaderboardTable"))
+            ->setProperty(texts_fit::kShortensItsItems, true);
+        child<QComboBox>(*details, QStringLiteral("examDetailsOnlineExerciseCombo"))
             ->setProperty(texts_fit::kShortensItsItems, true);
         details->setExamMode(true);
         details->findChild<OnlineLiveTestControls *>()->applyOnlineExerciseList(sampleOnlineExercises());

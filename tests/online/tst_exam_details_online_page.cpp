@@ -2,6 +2,7 @@
 #include "online/exam_details_widget.h"
 #include "online/online_identity.h"
 #include "online/online_leaderboard.h"
+#include "online/online_live_test_controls.h"
 #include "online/online_profile_avatar.h"
 #include "online/online_profile_store.h"
 #include "online/online_service_config.h"
@@ -69,6 +70,8 @@ class TestExamDetailsOnlinePage : public QObject
     QString m_rivalName = QStringLiteral("Ravi");
     int m_rankingDelayMs = 0;
     int m_rankingStatus = 200;
+    int m_exercisesDelayMs = 0;
+    int m_exercisesStatus = 200;
 
     int rankingRequests() const
     {
@@ -99,6 +102,8 @@ private slots:
         m_rivalName = QStringLiteral("Ravi");
         m_rankingDelayMs = 0;
         m_rankingStatus = 200;
+        m_exercisesDelayMs = 0;
+        m_exercisesStatus = 200;
         m_server = std::make_unique<TestHttpsServer>(m_certificates);
         QVERIFY(m_server->listenLocally());
         m_server->setHandler([this](const TestHttpRequest &request) {
@@ -111,6 +116,8 @@ private slots:
                 reply.status = m_rankingStatus;
             } else {
                 reply.body = R"({"data":{"exercises":[{"title":"Passage 1","id":1,"content":"One"}]}})";
+                reply.delayMs = m_exercisesDelayMs;
+                reply.status = m_exercisesStatus;
             }
             return reply;
         });
@@ -118,6 +125,23 @@ private slots:
     }
 
     void cleanup() { m_server.reset(); }
+
+    // A list given to the selector while a fetch is under way is the one
+    // shown: the fetch's late failure does not replace it.
+    void aListGivenOutlivesTheFetchUnderWay()
+    {
+        m_exercisesDelayMs = 300;
+        m_exercisesStatus = 500;
+        ExamDetailsWidget page;
+        page.setExamMode(true);
+        auto *controls = page.findChild<OnlineLiveTestControls *>();
+        QVERIFY(controls->exerciseListPending());
+        controls->applyOnlineExerciseList({QVariantMap{{QStringLiteral("title"), QStringLiteral("Passage 9")}}});
+        QTest::qWait(800);
+        auto *exercise = page.findChild<QComboBox *>(QStringLiteral("examDetailsOnlineExerciseCombo"));
+        QCOMPARE(exercise->currentText(), QStringLiteral("Passage 9"));
+        QVERIFY(exercise->isEnabled());
+    }
 
     // Five numbered cards: profile and ranking left, language, exam and
     // exercise right, each card inside the wrapper that carries its badge.
