@@ -37,6 +37,17 @@ namespace {
 
 const char kHoldFlag[] = "--hold-single-instance";
 
+// The process is stopped (its state in /proc is "T").
+bool processIsStopped(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const int end = line.lastIndexOf(')');
+    return end >= 0 && end + 2 < line.size() && line.at(end + 2) == 'T';
+}
+
 } // namespace
 
 class TestStartup : public QObject
@@ -427,6 +438,9 @@ private slots:
             QVERIFY(first.waitForReadyRead(20000));
             QCOMPARE(first.readLine().trimmed(), QByteArray("held"));
             QCOMPARE(::kill(static_cast<pid_t>(first.processId()), SIGSTOP), 0);
+            // The signal takes effect a moment later: the start must meet a
+            // copy that is stopped already.
+            QTRY_VERIFY(processIsStopped(first.processId()));
         } else {
             segment = ::shmget(KeyloomSharedSegment::keyForName(single_instance_shared_key()), 1,
                                IPC_CREAT | IPC_EXCL | 0600);
