@@ -126,22 +126,30 @@ PreDpReferenceWindow build_tracker_cropped_reference_window(const std::string &r
     }
     // Where the three words t0 t1 t2 stand in the passage (with
     // `endsUnfinished`, the third the unfinished word: the start of a
-    // passage word): the place nearest `near` (ahead on a tie) or, without
-    // `keepReached`, the last at or after `near` (else the last before it);
-    // -1 when they stand nowhere.
+    // passage word, where it is not the word itself): the place nearest
+    // `near` (ahead on a tie) or, without `keepReached`, the last at or after
+    // `near` (else the last before it); -1 when they stand nowhere.
     const auto place_of = [&](const std::string &t0, const std::string &t1, const std::string &t2,
                               bool endsUnfinished, std::int64_t near) -> std::int64_t {
         const auto heads = index.positions.find(t0);
         if (t0.empty() || t1.empty() || (t2.empty() && !endsUnfinished) || heads == index.positions.end())
             return -1;
-        const auto thirdStands = [&](std::int64_t p) {
+        const auto thirdIs = [&](std::int64_t p) { return index.tokens[static_cast<size_t>(p) + 2] == t2; };
+        const auto thirdBegins = [&](std::int64_t p) {
             const std::string &token = index.tokens[static_cast<size_t>(p) + 2];
-            if (!endsUnfinished)
-                return token == t2;
             const std::string &word = index.words[static_cast<size_t>(p) + 2];
             return (!t2.empty() && token.compare(0, t2.size(), t2) == 0) ||
                    word.compare(0, unfinishedKeys.size(), unfinishedKeys) == 0;
         };
+        const auto whole = [&] {
+            for (const std::int32_t p : heads->second) {
+                if (p + 2 < nref && index.tokens[static_cast<size_t>(p) + 1] == t1 && thirdIs(p))
+                    return true;
+            }
+            return false;
+        };
+        const bool thirdWhole = !endsUnfinished || (!t2.empty() && whole());
+        const auto thirdStands = [&](std::int64_t p) { return thirdWhole ? thirdIs(p) : thirdBegins(p); };
         std::int64_t atOrAfter = -1;
         std::int64_t before = -1;
         std::int64_t nearest = -1;

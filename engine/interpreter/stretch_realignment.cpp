@@ -335,12 +335,12 @@ constexpr std::size_t kGoingOn = 3;
 // stands on were left out, not unreached: a stretch skipped shortly before
 // the stop costs what it costs mid-passage, however cheaply the words typed
 // after it would read laid over its first words as typed wrong. Where the run
-// stands at several places, the place where the typed words before it stand
-// too, the furthest back, is the typist's; of places alike, the nearest to
-// where the typist was, as many passage words on as words were typed, the
-// later on a tie (a run typed twice stands at its first copy, just behind,
-// so a stop there stays open to it; "Reserve Bank of" typed after "the first
-// of" stands in "under the Reserve Bank of", not in the passage's opening
+// stands at several places, one the three typed words before it stand before
+// too is the typist's going on; of places alike, the nearest to where the
+// typist was, as many passage words on as words were typed, the later on a
+// tie (a run typed twice stands at its first copy, just behind, so a stop
+// there stays open to it; "Reserve Bank of" typed after "the first of"
+// stands in "under the Reserve Bank of", not in the passage's opening
 // words). 0 when no run stands.
 std::size_t passage_reached(StretchWords &words)
 {
@@ -350,12 +350,14 @@ std::size_t passage_reached(StretchWords &words)
     const std::size_t m = typed.size();
     if (m < kGoingOn || n < kGoingOn)
         return 0;
-    const auto stands = [&](std::size_t q, std::size_t j) {
+    // The run stands at q, its last word cut off by the stop where it is the
+    // typing's last (`cutOff`) or whole.
+    const auto stands = [&](std::size_t q, std::size_t j, bool cutOff) {
         for (std::size_t k = 0; k < kGoingOn; ++k) {
             if (words.same(q + k, j + k))
                 continue;
-            if (j + k + 1 == m && interpreter_words::is_strict_incomplete_prefix(
-                                      typed[j + k], reference[q + k], words.language()))
+            if (cutOff && j + k + 1 == m &&
+                interpreter_words::is_strict_incomplete_prefix(typed[j + k], reference[q + k], words.language()))
                 continue;
             return false;
         }
@@ -363,18 +365,24 @@ std::size_t passage_reached(StretchWords &words)
     };
     for (std::size_t j = m - kGoingOn + 1; j-- > 0;) {
         std::size_t reached = 0;
-        std::size_t longest = 0;
+        bool longest = false; // the typed words before the run stand before the place too
         std::size_t nearest = 0;
+        // A run that stands whole somewhere is read whole: "and the State"
+        // stands in "and the State tax", not as cut off in "and the States".
+        bool whole = false;
+        for (std::size_t q = 0; q + kGoingOn <= n && !whole; ++q)
+            whole = stands(q, j, false);
         for (std::size_t q = 0; q + kGoingOn <= n; ++q) {
-            if (!stands(q, j))
+            if (!stands(q, j, !whole))
                 continue;
             std::size_t before = 0;
-            while (before < j && before < q && words.same(q - before - 1, j - before - 1))
+            while (before < kGoingOn && before < j && before < q && words.same(q - before - 1, j - before - 1))
                 ++before;
+            const bool continues = before == kGoingOn;
             const std::size_t distance = q > j ? q - j : j - q;
-            if (reached == 0 || before > longest || (before == longest && distance <= nearest)) {
+            if (reached == 0 || (continues && !longest) || (continues == longest && distance <= nearest)) {
                 reached = q + kGoingOn;
-                longest = before;
+                longest = continues;
                 nearest = distance;
             }
         }

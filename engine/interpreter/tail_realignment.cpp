@@ -248,17 +248,17 @@ void detect_multi_omission_tail_realign(const AlignmentRows &rows, LogicalMistak
           local_tail_pair_penalty(row_reference(row(b)), w, language)))
         return;
     // A move forward leaves out the passage words it passes: only a lone
-    // last word moves so, and only onto a word it is a slip of ("easi" for
-    // "easy" past "is very"; not "The" for "then" past "had until", a word
-    // typed wrong wherever it stands). A word cut off by the stop in the
-    // word of its own row ("a" for "and" before "and at a cost") was being
-    // typed there, and words typed before the last stand where they were
-    // typed (a last word laid over a later word, past them, would split the
-    // typist's run).
-    if (e > b &&
-        (typed_entries.size() > 1 || is_strict_incomplete_prefix(w, row_reference(row(b)), language) ||
-         ScoringPolicy::classify_pair(row_reference(row(e)), w, language) ==
-             ScoringPolicy::PairPenaltyTier::Full))
+    // last word moves so, and only onto itself. A slip of a word further on
+    // is no sign of a jump: "is" typed after "...in the" and a line left out
+    // is the "is" of "and is staffed" (a word added where the stop reads it),
+    // not "in" typed wrong past "three thousand", nor is "The" typed for
+    // "then" past "had until". A word cut off by the stop in the word of its
+    // own row ("a" for "and" before "and at a cost") was being typed there,
+    // and words typed before the last stand where they were typed (a last
+    // word laid over a later word, past them, would split the typist's run).
+    if (e > b && (typed_entries.size() > 1 || is_strict_incomplete_prefix(w, row_reference(row(b)), language) ||
+                  ScoringPolicy::classify_pair(row_reference(row(e)), w, language) !=
+                      ScoringPolicy::PairPenaltyTier::NoPenalty))
         return;
     // A last word that the typist typed twice (the correct row before it
     // holds it too) is one word added, a full mistake. Moving it forward onto

@@ -157,15 +157,15 @@ private slots:
             << QStringList{"7 w=0.5 rows=[1,3] anchors=(-1,-1,-1) L1"}
             << Figures{0, 5, 1, 0, 1, 0, 0, 0, 28, 4.6, 82.14, 6, 4, 2, 6};
 
-        // The typist jumped from "exam" to an unfinished "easy": the realigned
-        // tail moves easi onto easy (one byte edit: spelling); "is" and
-        // "very", skipped before the last typed word, are omissions.
+        // One word after "exam" and the stop: "easi" typed for "is", a word
+        // typed wrong. Moving it onto "easy", one byte from it, would charge
+        // "is" and "very" left out besides: a move forward past passage words
+        // lands only on the word itself (the typist may as well have stopped).
         QTest::newRow("skipping ahead at the end")
             << QByteArray("the exam is very easy for") << QByteArray("the exam easi")
-            << QStringList{"the|the|correct", "exam|exam|correct",        "is||skipped_by_jump",
-                           "very||unreached", "easy|easi|spelling_error", "for||unreached"}
-            << QStringList{"10 w=1 rows=[1,2] anchors=(1,4,2) tail L4"}
-            << Figures{10, 2.5, 0, 0, 1, 0, 2, 0, 13, 0.1, 3.85, 3, 2, 3, 4};
+            << QStringList{"the|the|correct", "exam|exam|correct", "is|easi|substitution_error",
+                           "very||unreached", "easy||unreached",   "for||unreached"}
+            << QStringList() << Figures{5, 0, 0, 0, 0, 1, 0, 0, 13, 1.6, 61.54, 3, 2, 1, 2};
 
         // Skipping the word before the last one: the last word typed right on
         // its own passage word, the skipped word, like a word skipped

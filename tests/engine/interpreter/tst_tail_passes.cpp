@@ -91,8 +91,14 @@ private slots:
         QTest::newRow("first of equally good words")
             << AlignmentRows{ok("exam"), omit("easy"), omit("easy"), R("for", "easi", "substitution_error")}
             << QList<int>() << QStringList{"10 w=1 rows=[0,1,2,3] anchors=(0,1,3) tail L0"};
+        // A move forward lands only on the word itself: "easi" typed for
+        // "is" (a word typed wrong) is not read as "easy" past "is very".
         QTest::newRow("meant word beyond the last typed row")
             << AlignmentRows{ok("exam"), R("is", "easi", "substitution_error"), unreached("very"),
+                             unreached("easy")}
+            << QList<int>() << QStringList();
+        QTest::newRow("the word itself beyond the last typed row")
+            << AlignmentRows{ok("exam"), R("is", "easy", "substitution_error"), unreached("very"),
                              unreached("easy")}
             << QList<int>() << QStringList{"10 w=1 rows=[0,1] anchors=(0,3,1) tail L0"};
         // A word cut off in the word of its own row was being typed there:
