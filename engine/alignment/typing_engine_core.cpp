@@ -1,5 +1,6 @@
 #include "engine/alignment/typing_engine_core.h"
 #include "engine/text/evaluation_language.h"
+#include "engine/text/typing_token_utils.h"
 #include "engine/text/whitespace.h"
 #include "engine/text/word_forms.h"
 
@@ -135,17 +136,6 @@ int mergeWordCount(TypingEngineCore::WordDpOp op)
 bool isMerge(TypingEngineCore::WordDpOp op)
 {
     return op >= TypingEngineCore::WordDpOp::Merge2 && op <= TypingEngineCore::WordDpOp::Merge5;
-}
-
-std::string joinWords(const std::vector<std::string> &words, int from, int to)
-{
-    std::string joined;
-    for (int q = from; q < to; ++q) {
-        if (q > from)
-            joined.push_back(' ');
-        joined += words[static_cast<std::size_t>(q)];
-    }
-    return joined;
 }
 
 // The normalised word lists as the gate functions read them on their own.
@@ -646,7 +636,9 @@ AlignmentRows TypingEngineCore::backtrack()
             --j;
         } else if (isMerge(op)) {
             const int k = mergeWordCount(op);
-            rows.emplace_back(joinWords(dp.ref_words_raw, i - k, i), dp.typed_words_raw[j - 1], "spacing");
+            rows.emplace_back(typing_join_words_utf8(dp.ref_words_raw, static_cast<std::size_t>(i - k),
+                                                     static_cast<std::size_t>(i)),
+                              dp.typed_words_raw[j - 1], "spacing");
             frontier = std::max(frontier, i - 1);
             i -= k;
             --j;

@@ -8,11 +8,6 @@ namespace {
 
 using ErrorTag = ScoringPolicy::ErrorTag;
 
-std::string pair_etype(const std::string &reference, const std::string &typed, EvaluationLanguage language)
-{
-    return ScoringPolicy::error_tag_to_etype(ScoringPolicy::get_tag_from_pair(reference, typed, language));
-}
-
 // One missing or one extra space shows as two adjacent rows; joins them into
 // one row when the pair is such a case.
 bool try_join_space_pair(const AlignmentRow &first, const AlignmentRow &second, EvaluationLanguage language,
@@ -39,7 +34,7 @@ bool try_join_space_pair(const AlignmentRow &first, const AlignmentRow &second, 
     } else {
         return false;
     }
-    const std::string etype = pair_etype(reference, typed, language);
+    const std::string etype = ScoringPolicy::etype_of_pair(reference, typed, language);
     *joined = AlignmentRow{std::move(reference), std::move(typed), etype};
     return true;
 }
@@ -50,7 +45,7 @@ std::string single_row_etype(const AlignmentRow &row, EvaluationLanguage languag
     // Hindi has no letter case ("gS" and "gs" are two letters): its pairs are
     // named as the scoring policy grades them in Hindi.
     if (language == EvaluationLanguage::Hindi && (type == "correct" || type == "substitution"))
-        return pair_etype(reference, typed, language);
+        return ScoringPolicy::etype_of_pair(reference, typed, language);
     if (type == "correct") {
         if (reference == typed)
             return "correct";
@@ -176,9 +171,10 @@ std::string TypingEngineCore::get_highlighted_result_html()
         if (!first)
             html.push_back(' ');
         first = false;
-        if (etype == "correct") {
+        const RowKind kind = row_kind_of_etype(etype);
+        if (kind == RowKind::Correct) {
             append_span("#0a8f08", typedWord, &html);
-        } else if (etype == "unreached") {
+        } else if (kind == RowKind::Unreached) {
             append_span("#9e9e9e", reference, &html);
         } else if (!typedWord.empty()) {
             append_span("#d93025", typedWord, &html);

@@ -32,7 +32,7 @@ bool is_owned(const OwnedRows &owned, std::int32_t i)
 bool is_spacing_ghost(const AlignmentRow &row)
 {
     const std::string &reference = row_reference(row);
-    return row_etype(row) == "spacing_error" && reference.size() >= 2 && reference[0] == ' ' &&
+    return row_kind(row) == RowKind::Spacing && reference.size() >= 2 && reference[0] == ' ' &&
            reference.compare(1, std::string::npos, row_typed(row)) == 0;
 }
 
@@ -60,12 +60,12 @@ bool select_pair(const AlignmentRows &rows, const OwnedRows &owned, std::int32_t
         return false;
     const AlignmentRow &previous = row_at(rows, i - 1);
     const AlignmentRow &current = row_at(rows, i);
-    if (etype_is(row_etype(previous), "omission") && etype_is(row_etype(current), "addition") &&
+    if (row_kind(previous) == RowKind::Omission && row_kind(current) == RowKind::Addition &&
         !row_reference(previous).empty() && !row_typed(current).empty()) {
         *pair = {i - 1, i, row_reference(previous), row_typed(current)};
         return true;
     }
-    if (etype_is(row_etype(previous), "addition") && etype_is(row_etype(current), "omission") &&
+    if (row_kind(previous) == RowKind::Addition && row_kind(current) == RowKind::Omission &&
         !row_typed(previous).empty() && !row_reference(current).empty()) {
         *pair = {i, i - 1, row_reference(current), row_typed(previous)};
         return true;
@@ -87,13 +87,10 @@ template <typename Body> void for_each_selected_pair(InterpreterWorkingState &st
 void mark_rows_after_long_omission_runs(InterpreterWorkingState &state)
 {
     const std::int32_t n = state.row_count();
-    auto is_run_row = [&](std::int32_t i) {
-        const std::string &etype = row_etype(row_at(state.rows, i));
-        return etype != "unreached" && etype_is(etype, "omission");
-    };
+    auto is_run_row = [&](std::int32_t i) { return row_kind(row_at(state.rows, i)) == RowKind::Omission; };
     auto is_correct_equal = [&](std::int32_t i) {
         const AlignmentRow &row = row_at(state.rows, i);
-        return row_etype(row) == "correct" && row_is_equal(row);
+        return row_kind(row) == RowKind::Correct && row_is_equal(row);
     };
 
     std::int32_t p = 0;
@@ -106,7 +103,7 @@ void mark_rows_after_long_omission_runs(InterpreterWorkingState &state)
             continue;
         }
         for (std::int32_t j = p + run; j < n; ++j) {
-            if (row_etype(row_at(state.rows, j)) == "unreached")
+            if (row_kind(row_at(state.rows, j)) == RowKind::Unreached)
                 break;
             state.after_run[static_cast<std::size_t>(j)] = true;
             // Four clean rows in a row mean the alignment is back in step.
@@ -122,22 +119,22 @@ void run_local_realignment_pass(InterpreterWorkingState &state)
 {
     const auto is_pair = [](const AlignmentRow &row) {
         return !row_reference(row).empty() && !row_typed(row).empty() &&
-               row_reference(row) != row_typed(row) && !etype_is(row_etype(row), "omission") &&
-               !etype_is(row_etype(row), "addition") && row_etype(row) != "unreached";
+               row_reference(row) != row_typed(row) && row_kind(row) != RowKind::Omission &&
+               row_kind(row) != RowKind::Addition && row_kind(row) != RowKind::Unreached;
     };
     const auto is_extra = [](const AlignmentRow &row) {
-        return row_reference(row).empty() && !row_typed(row).empty() && etype_is(row_etype(row), "addition");
+        return row_reference(row).empty() && !row_typed(row).empty() && row_kind(row) == RowKind::Addition;
     };
     const auto is_missing = [](const AlignmentRow &row) {
-        return !row_reference(row).empty() && row_typed(row).empty() && etype_is(row_etype(row), "omission");
+        return !row_reference(row).empty() && row_typed(row).empty() && row_kind(row) == RowKind::Omission;
     };
     // The alignment marks the passage words after the last typed word
     // unreached, even the one the last typed word belongs to.
     const auto is_unreached = [](const AlignmentRow &row) {
-        return !row_reference(row).empty() && row_typed(row).empty() && row_etype(row) == "unreached";
+        return !row_reference(row).empty() && row_typed(row).empty() && row_kind(row) == RowKind::Unreached;
     };
     const auto is_equal_row = [](const AlignmentRow &row) {
-        return row_etype(row) == "correct" && row_is_equal(row);
+        return row_kind(row) == RowKind::Correct && row_is_equal(row);
     };
     // The passage word `word` left out on row `missing`, beyond a typed
     // neighbour on row `neighbour` (the row between it and a typed twin).
@@ -243,7 +240,7 @@ void run_semantic_ghost_pass(InterpreterWorkingState &state)
         // case or spacing is visible and stays with the policy: "rainfall,"
         // typed "rainfall" is a half mistake, and in Kruti Dev ",d" typed "d"
         // misses the letter the comma key types.
-        const bool equal_spacing = etype_is(row_etype(row), "spacing") && row_is_equal(row);
+        const bool equal_spacing = row_kind(row) == RowKind::Spacing && row_is_equal(row);
         const bool label_ghost =
             row_is_semantic_label_ghost(row_etype(row), row_reference(row), row_typed(row), state.language) &&
             differs_only_invisibly(row_reference(row), row_typed(row));
@@ -259,7 +256,7 @@ void run_spacing_equivalence_pass(InterpreterWorkingState &state)
     for (std::int32_t j = 0; j < n; ++j) {
         const AlignmentRow &row = row_at(state.rows, j);
         if (is_owned(state.owned, j) || !state.after_run[static_cast<std::size_t>(j)] ||
-            !etype_is(row_etype(row), "spacing") || row_reference(row).empty() || row_typed(row).empty() ||
+            row_kind(row) != RowKind::Spacing || row_reference(row).empty() || row_typed(row).empty() ||
             row_reference(row) == row_typed(row) ||
             !semantic_equivalent(row_reference(row), row_typed(row), state.language))
             continue;
@@ -295,7 +292,7 @@ void run_alignment_shift_pass(InterpreterWorkingState &state)
     std::int32_t z = -1;
     for (std::int32_t a = 0; a < n; ++a) {
         const AlignmentRow &row = row_at(state.rows, a);
-        if (!row_is_equal(row) || row_etype(row) == "unreached")
+        if (!row_is_equal(row) || row_kind(row) == RowKind::Unreached)
             continue;
         if (z < 0 || a - z == 1) {
             z = a;
@@ -308,10 +305,10 @@ void run_alignment_shift_pass(InterpreterWorkingState &state)
         bool any_omission_or_addition = false;
         for (std::int32_t r = z + 1; r < a; ++r) {
             const AlignmentRow &gap_row = row_at(state.rows, r);
-            if (row_etype(gap_row) == "unreached")
+            if (row_kind(gap_row) == RowKind::Unreached)
                 break;
             collect_compact_words(gap_row, state.language, references, typed);
-            if (etype_is(row_etype(gap_row), "omission") || etype_is(row_etype(gap_row), "addition"))
+            if (row_kind(gap_row) == RowKind::Omission || row_kind(gap_row) == RowKind::Addition)
                 any_omission_or_addition = true;
             if (is_spacing_ghost(gap_row))
                 etype_at(state.rows, r) = "correct";
@@ -330,9 +327,9 @@ void run_alignment_shift_pass(InterpreterWorkingState &state)
                 if (is_owned(state.owned, r))
                     continue;
                 const AlignmentRow &gap_row = row_at(state.rows, r);
-                if (row_etype(gap_row) == "unreached")
+                if (row_kind(gap_row) == RowKind::Unreached)
                     break;
-                if (row_etype(gap_row) == "correct")
+                if (row_kind(gap_row) == RowKind::Correct)
                     continue;
                 if (is_spacing_ghost(gap_row)) {
                     etype_at(state.rows, r) = "correct";
@@ -471,19 +468,17 @@ void run_word_transposition_pass(InterpreterWorkingState &state)
             row_typed(second).empty())
             continue;
         const AlignmentRow &third = row_at(state.rows, i + 2);
-        const bool omittedThenTyped = etype_is(row_etype(first), "omission") && row_typed(first).empty() &&
-                                      etype_is(row_etype(third), "addition") &&
-                                      row_reference(third).empty() &&
+        const bool omittedThenTyped = row_kind(first) == RowKind::Omission && row_typed(first).empty() &&
+                                      row_kind(third) == RowKind::Addition && row_reference(third).empty() &&
                                       row_typed(third) == row_reference(first);
-        const bool typedThenOmitted = etype_is(row_etype(first), "addition") &&
-                                      row_reference(first).empty() &&
-                                      etype_is(row_etype(third), "omission") && row_typed(third).empty() &&
+        const bool typedThenOmitted = row_kind(first) == RowKind::Addition && row_reference(first).empty() &&
+                                      row_kind(third) == RowKind::Omission && row_typed(third).empty() &&
                                       row_typed(first) == row_reference(third);
         // The swap moved the closing mark with the last word: one mistake,
         // the neighbour's row included; a slip of the neighbour is charged
         // as well, on its own row.
-        if (etype_is(row_etype(first), "omission") && row_typed(first).empty() &&
-            etype_is(row_etype(third), "addition") && row_reference(third).empty() && free(i + 1) &&
+        if (row_kind(first) == RowKind::Omission && row_typed(first).empty() &&
+            row_kind(third) == RowKind::Addition && row_reference(third).empty() && free(i + 1) &&
             swapped_with_closing_mark(row_reference(first), row_typed(third), row_reference(second),
                                       row_typed(second), state.language, true)) {
             const bool slip =
@@ -506,11 +501,11 @@ void run_word_transposition_pass(InterpreterWorkingState &state)
         }
         // The moved word misspelt, its neighbour typed right: the neighbour
         // joins the group, as the transposition's word typed out of place.
-        const std::int32_t moved = etype_is(row_etype(first), "omission") ? i + 2 : i;
+        const std::int32_t moved = row_kind(first) == RowKind::Omission ? i + 2 : i;
         const std::int32_t passage = moved == i ? i + 2 : i;
         const bool omittedAndAdded =
-            (etype_is(row_etype(first), "omission") && etype_is(row_etype(third), "addition")) ||
-            (etype_is(row_etype(first), "addition") && etype_is(row_etype(third), "omission"));
+            (row_kind(first) == RowKind::Omission && row_kind(third) == RowKind::Addition) ||
+            (row_kind(first) == RowKind::Addition && row_kind(third) == RowKind::Omission);
         if (omittedAndAdded && free(i + 1) && row_is_equal(second) &&
             row_typed(row_at(state.rows, passage)).empty() &&
             row_reference(row_at(state.rows, moved)).empty() &&
@@ -621,10 +616,10 @@ void detect_hindi_join_split(const AlignmentRows &rows, LogicalMistakeGroups &gr
             continue;
         const AlignmentRow &previous = row_at(rows, i - 1);
         const AlignmentRow &current = row_at(rows, i);
-        const bool previous_omission = etype_is(row_etype(previous), "omission");
-        const bool previous_addition = etype_is(row_etype(previous), "addition");
-        const bool current_omission = etype_is(row_etype(current), "omission");
-        const bool current_addition = etype_is(row_etype(current), "addition");
+        const bool previous_omission = row_kind(previous) == RowKind::Omission;
+        const bool previous_addition = row_kind(previous) == RowKind::Addition;
+        const bool current_omission = row_kind(current) == RowKind::Omission;
+        const bool current_addition = row_kind(current) == RowKind::Addition;
 
         std::string reference;
         std::string typed;

@@ -83,25 +83,21 @@ bool differs_only_invisibly(const std::string &a, const std::string &b)
     return visible(a) == visible(b);
 }
 
-bool etype_is(const std::string &etype, const char *word)
-{
-    return etype.find(word) != std::string::npos;
-}
-
 bool row_is_semantic_label_ghost(const std::string &etype, const std::string &reference,
                                  const std::string &typed, EvaluationLanguage language)
 {
     if (reference.empty() || typed.empty())
         return false;
+    const RowKind kind = row_kind_of_etype(etype);
     if (reference.size() == typed.size()) {
         if (reference != typed && is_ascii_case_only_difference(reference, typed, language))
             return false; // a real capitalisation difference
-        if (etype_is(etype, "capitalization"))
+        if (kind == RowKind::Capitalization)
             return reference == typed;
-    } else if (etype_is(etype, "capitalization")) {
+    } else if (kind == RowKind::Capitalization) {
         return false;
     }
-    if (!etype_is(etype, "substitution") && !etype_is(etype, "spelling"))
+    if (kind != RowKind::Substitution && kind != RowKind::Spelling)
         return false;
     return semantic_equivalent(reference, typed, language);
 }
@@ -109,7 +105,8 @@ bool row_is_semantic_label_ghost(const std::string &etype, const std::string &re
 bool row_is_alignment_shift_error(const std::string &etype, const std::string &reference,
                                   const std::string &typed, EvaluationLanguage language)
 {
-    if (etype_is(etype, "addition") || etype_is(etype, "omission") || etype_is(etype, "spacing"))
+    const RowKind kind = row_kind_of_etype(etype);
+    if (kind == RowKind::Addition || kind == RowKind::Omission || kind == RowKind::Spacing)
         return true;
     return row_is_semantic_label_ghost(etype, reference, typed, language);
 }
@@ -124,7 +121,7 @@ bool row_is_correct_anchor(const AlignmentRows &rows, std::int32_t i)
     if (i < 0 || static_cast<std::size_t>(i) >= rows.size())
         return false;
     const AlignmentRow &row = rows[static_cast<std::size_t>(i)];
-    return row_etype(row) == "correct" && row_is_equal(row);
+    return row_kind(row) == RowKind::Correct && row_is_equal(row);
 }
 
 bool word_typed_right_between(const AlignmentRows &rows, std::int32_t a, std::int32_t b)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/records/alignment_row.h"
+#include "engine/records/row_kind.h"
 #include "engine/text/evaluation_language.h"
 #include "engine/text/utf8_text.h"
 #include "engine/text/word_forms.h"
@@ -36,8 +37,6 @@ using engine_text::utf8_codepoints;
 
 // One swap of neighbouring code points of a's compact form gives b's.
 bool is_adjacent_transposition(const std::string &a, const std::string &b, EvaluationLanguage language);
-
-bool etype_is(const std::string &etype, const char *word);
 
 // True when the words are the same once zero-width characters are dropped:
 // the typist cannot see, and the examiner does not charge, such a difference.

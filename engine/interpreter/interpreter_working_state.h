@@ -31,19 +31,6 @@ struct InterpreterWorkingState
     std::int32_t row_count() const { return static_cast<std::int32_t>(rows.size()); }
 };
 
-inline const std::string &row_reference(const AlignmentRow &row)
-{
-    return std::get<0>(row);
-}
-inline const std::string &row_typed(const AlignmentRow &row)
-{
-    return std::get<1>(row);
-}
-inline const std::string &row_etype(const AlignmentRow &row)
-{
-    return std::get<2>(row);
-}
-
 // A new group as a pass makes it: level 0 (the stage sets it), anchors unset
 // unless given.
 LogicalMistakeGroup make_interpreter_group(MistakeGroupType type, std::vector<std::int32_t> rows,

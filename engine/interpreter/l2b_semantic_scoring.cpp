@@ -2,10 +2,10 @@
 
 #include "engine/interpreter/mistake_interpreter_l2b_shadow.h"
 #include "engine/scoring/scoring_policy.h"
+#include "engine/text/locale_free_numbers.h"
 #include "foundation/logging_toggles.h"
 
 #include <cstdio>
-#include <iomanip>
 #include <locale>
 #include <sstream>
 #include <unordered_set>
@@ -25,11 +25,6 @@ struct RowCoverage
     std::int32_t owner = -1;
     bool tail = false;
 };
-
-bool row_in_range(const AlignmentRows &rows, std::int32_t index)
-{
-    return index >= 0 && static_cast<std::size_t>(index) < rows.size();
-}
 
 ErrorDict empty_error_dict()
 {
@@ -107,24 +102,6 @@ ErrorDict legacy_row_contribution(std::int32_t row_index, const AlignmentRows &r
         break;
     }
     return charge;
-}
-
-// "%f" and the default stream form without depending on the C locale, which a
-// Qt application sets from the environment.
-std::string format_fixed6(double value)
-{
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out << std::fixed << std::setprecision(6) << value;
-    return out.str();
-}
-
-std::string format_default(double value)
-{
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out << value;
-    return out.str();
 }
 
 void write_line(const std::string &line)
@@ -207,15 +184,15 @@ void log_comparison(const SemanticScoringComparison &comparison)
     const double p = dict_total_keystrokes(production);
     const double s = dict_total_keystrokes(semantic);
 
-    write_line("[L2B] scoring_comparison production_total=" + format_fixed6(p) +
-               " semantic_total=" + format_fixed6(s) +
+    write_line("[L2B] scoring_comparison production_total=" + engine_text::format_fixed6(p) +
+               " semantic_total=" + engine_text::format_fixed6(s) +
                " substitutions_projected=" + std::to_string(comparison.substitutions_projected) +
                " omissions_prevented=" + std::to_string(comparison.omissions_prevented) +
                " preserved_additions=" + std::to_string(comparison.preserved_additions));
     auto counts = [](const char *prefix, const ErrorDict &dict) {
-        return std::string(prefix) + format_fixed6(value_or_zero(dict, kOmissionErrors)) +
-               " additions=" + format_fixed6(value_or_zero(dict, kAdditionErrors)) +
-               " substitutions=" + format_fixed6(value_or_zero(dict, kSubstitutionErrors));
+        return std::string(prefix) + engine_text::format_fixed6(value_or_zero(dict, kOmissionErrors)) +
+               " additions=" + engine_text::format_fixed6(value_or_zero(dict, kAdditionErrors)) +
+               " substitutions=" + engine_text::format_fixed6(value_or_zero(dict, kSubstitutionErrors));
     };
     write_line(counts("[L2B] scoring_production omissions=", production));
     write_line(counts("[L2B] scoring_semantic omissions=", semantic));
@@ -227,7 +204,7 @@ void log_comparison(const SemanticScoringComparison &comparison)
             line += " " + word;
         write_line(line);
     }
-    write_line("[L2B] prevented_double_penalty_keystrokes=" + format_fixed6(p - s));
+    write_line("[L2B] prevented_double_penalty_keystrokes=" + engine_text::format_fixed6(p - s));
 }
 
 std::string format_scoring_report(const SemanticScoringComparison &comparison)
@@ -240,10 +217,10 @@ std::string format_scoring_report(const SemanticScoringComparison &comparison)
     out << "preserved_addition_count=" << comparison.preserved_additions << '\n';
     out << "scoring_production_fair:\n";
     for (const auto &entry : comparison.production_errors)
-        out << "  " << entry.first << '=' << format_default(entry.second) << '\n';
+        out << "  " << entry.first << '=' << engine_text::format_default(entry.second) << '\n';
     out << "scoring_semantic_projection:\n";
     for (const auto &entry : comparison.semantic_errors)
-        out << "  " << entry.first << '=' << format_default(entry.second) << '\n';
+        out << "  " << entry.first << '=' << engine_text::format_default(entry.second) << '\n';
     out << "best_retry_substitutions:\n";
     for (const std::string &line : comparison.best_retry_lines)
         out << "  " << line << '\n';
@@ -251,8 +228,8 @@ std::string format_scoring_report(const SemanticScoringComparison &comparison)
     for (const std::string &word : comparison.preserved_addition_words)
         out << "  " << word << '\n';
     out << "retry_fairness_improvement_keystrokes="
-        << format_default(dict_total_keystrokes(comparison.production_errors) -
-                          dict_total_keystrokes(comparison.semantic_errors))
+        << engine_text::format_default(dict_total_keystrokes(comparison.production_errors) -
+                                       dict_total_keystrokes(comparison.semantic_errors))
         << '\n';
     return out.str();
 }

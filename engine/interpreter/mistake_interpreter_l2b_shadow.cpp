@@ -1,6 +1,8 @@
 #include "engine/interpreter/mistake_interpreter_l2b_shadow.h"
 #include "engine/interpreter/interpreter_word_tests.h"
+#include "engine/records/row_kind.h"
 #include "engine/text/evaluation_memo.h"
+#include "engine/text/locale_free_numbers.h"
 #include "engine/text/unit_edit_distance.h"
 #include "engine/text/whitespace.h"
 #include "engine/text/word_forms.h"
@@ -10,8 +12,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <deque>
-#include <iomanip>
-#include <locale>
 #include <memory>
 #include <sstream>
 #include <unordered_map>
@@ -49,6 +49,7 @@ struct ZoneRow
     std::string reference_word;
     std::string typed_word;
     std::string etype;
+    RowKind kind = RowKind::None;
     bool is_omission = false;
     bool is_addition = false;
 };
@@ -134,36 +135,6 @@ struct FullPipelineResult
     L2BMetrics metrics;
 };
 
-const std::string &reference_of(const AlignmentRow &row)
-{
-    return std::get<0>(row);
-}
-
-const std::string &typed_of(const AlignmentRow &row)
-{
-    return std::get<1>(row);
-}
-
-const std::string &etype_of(const AlignmentRow &row)
-{
-    return std::get<2>(row);
-}
-
-bool row_in_range(const AlignmentRows &rows, std::int32_t index)
-{
-    return index >= 0 && static_cast<std::size_t>(index) < rows.size();
-}
-
-// "%f" without depending on the C locale, which a Qt application sets from
-// the environment.
-std::string format_fixed6(double value)
-{
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out << std::fixed << std::setprecision(6) << value;
-    return out.str();
-}
-
 std::ostringstream make_stream()
 {
     std::ostringstream out;
@@ -197,15 +168,10 @@ std::pair<double, double> compute_fuzzy_signals(const std::string &reference_wor
         engine_text::level2b_compact_form(typed_word, language));
 }
 
-bool etype_has(const std::string &etype, const char *text)
-{
-    return etype.find(text) != std::string::npos;
-}
-
 // A half of an exploded weak substitution: a word typed wrong in place.
 bool is_exploded_half(const ZoneRow &row)
 {
-    return !etype_has(row.etype, "omission") && !etype_has(row.etype, "addition");
+    return row.kind != RowKind::Omission && row.kind != RowKind::Addition;
 }
 
 bool row_is_correct_anchor(const AlignmentRows &rows, std::int32_t index, EvaluationLanguage language)
@@ -213,10 +179,10 @@ bool row_is_correct_anchor(const AlignmentRows &rows, std::int32_t index, Evalua
     if (!row_in_range(rows, index))
         return false;
     const AlignmentRow &row = rows[static_cast<std::size_t>(index)];
-    if (etype_of(row) != "correct" || reference_of(row).empty() || typed_of(row).empty())
+    if (row_kind(row) != RowKind::Correct || row_reference(row).empty() || row_typed(row).empty())
         return false;
-    return engine_text::level2b_compact_form(typed_of(row), language) ==
-           engine_text::level2b_compact_form(reference_of(row), language);
+    return engine_text::level2b_compact_form(row_typed(row), language) ==
+           engine_text::level2b_compact_form(row_reference(row), language);
 }
 
 const char *collision_name(MistakeGroupType group_type)
@@ -296,36 +262,39 @@ std::vector<SemanticZone> build_anchor_zones(const AlignmentRows &rows,
             if (owned_rows.count(k) != 0)
                 continue;
             const AlignmentRow &row = rows[static_cast<std::size_t>(k)];
-            const std::string &etype = etype_of(row);
-            if (etype_has(etype, "omission") || etype_has(etype, "addition")) {
+            const RowKind kind = row_kind(row);
+            if (kind == RowKind::Omission || kind == RowKind::Addition) {
                 ZoneRow zr;
                 zr.row_index = k;
-                zr.reference_word = reference_of(row);
-                zr.typed_word = typed_of(row);
-                zr.etype = etype;
-                zr.is_omission = etype_has(etype, "omission");
-                zr.is_addition = etype_has(etype, "addition");
+                zr.reference_word = row_reference(row);
+                zr.typed_word = row_typed(row);
+                zr.etype = row_etype(row);
+                zr.kind = kind;
+                zr.is_omission = kind == RowKind::Omission;
+                zr.is_addition = kind == RowKind::Addition;
                 has_omission = has_omission || zr.is_omission;
                 has_addition = has_addition || zr.is_addition;
                 zone.rows.push_back(std::move(zr));
                 continue;
             }
-            if (reference_of(row).empty() || typed_of(row).empty())
+            if (row_reference(row).empty() || row_typed(row).empty())
                 continue;
-            if (!etype_has(etype, "substitution") && !etype_has(etype, "spelling"))
+            if (kind != RowKind::Substitution && kind != RowKind::Spelling)
                 continue;
-            const auto signals = compute_fuzzy_signals(reference_of(row), typed_of(row), language);
+            const auto signals = compute_fuzzy_signals(row_reference(row), row_typed(row), language);
             if (std::max(signals.first, signals.second) >= kExplodeThreshold)
                 continue;
             ZoneRow omission_half;
             omission_half.row_index = k;
-            omission_half.reference_word = reference_of(row);
-            omission_half.etype = etype;
+            omission_half.reference_word = row_reference(row);
+            omission_half.etype = row_etype(row);
+            omission_half.kind = kind;
             omission_half.is_omission = true;
             ZoneRow addition_half;
             addition_half.row_index = k;
-            addition_half.typed_word = typed_of(row);
-            addition_half.etype = etype;
+            addition_half.typed_word = row_typed(row);
+            addition_half.etype = row_etype(row);
+            addition_half.kind = kind;
             addition_half.is_addition = true;
             zone.rows.push_back(std::move(omission_half));
             zone.rows.push_back(std::move(addition_half));
@@ -567,9 +536,9 @@ std::string reconciliation_key(const AlignmentRows &rows, const std::unordered_s
     number(static_cast<std::size_t>(language));
     number(rows.size());
     for (const AlignmentRow &row : rows) {
-        text(reference_of(row));
-        text(typed_of(row));
-        text(etype_of(row));
+        text(row_reference(row));
+        text(row_typed(row));
+        text(row_etype(row));
     }
     std::vector<std::int32_t> owned(owned_rows.begin(), owned_rows.end());
     std::sort(owned.begin(), owned.end());
@@ -646,7 +615,7 @@ ProjectionSummary build_projection_summary(const AlignmentRows &rows,
             PreservedAdditionRef preserved;
             preserved.row = row;
             if (row_in_range(rows, row))
-                preserved.typed_word = typed_of(rows[static_cast<std::size_t>(row)]);
+                preserved.typed_word = row_typed(rows[static_cast<std::size_t>(row)]);
             summary.preserved.push_back(std::move(preserved));
         }
     }
@@ -675,13 +644,13 @@ void analyze(const AlignmentRows &rows, const std::unordered_set<std::int32_t> &
     for (const IntentCandidateEvent &candidate : pipeline.dry_run.rejected) {
         std::ostringstream line = make_stream();
         line << "[L2B] rejected omit=" << candidate.omit_row << " add=" << candidate.add_row
-             << " score=" << format_fixed6(candidate.score) << " reason=" << candidate.reason;
+             << " score=" << engine_text::format_fixed6(candidate.score) << " reason=" << candidate.reason;
         shadow_log_line(line.str());
     }
     for (const ResolvedIntentEvent &binding : pipeline.dry_run.resolved) {
         std::ostringstream line = make_stream();
         line << "[L2B] substitution omit=" << binding.omit_row << " add=" << binding.add_row
-             << " score=" << format_fixed6(binding.score) << " signals={lcp=" << binding.lcp
+             << " score=" << engine_text::format_fixed6(binding.score) << " signals={lcp=" << binding.lcp
              << " edit=" << binding.edit << "}";
         shadow_log_line(line.str());
     }
@@ -696,7 +665,7 @@ void analyze(const AlignmentRows &rows, const std::unordered_set<std::int32_t> &
             if (!event_accepted(event))
                 continue;
             shadow_log_line("[L2B] production_map \"" + event.label +
-                            "\" score=" + format_fixed6(event.score));
+                            "\" score=" + engine_text::format_fixed6(event.score));
         }
         for (const std::int32_t row : zone.preserved_additions)
             shadow_log_line("[L2B] preserved_addition row=" + std::to_string(row));
@@ -718,7 +687,7 @@ std::string build_report(const AlignmentRows &rows, const std::unordered_set<std
            << " accepted=" << pipeline.metrics.accepted << '\n';
     for (const ResolvedIntentEvent &binding : pipeline.dry_run.resolved) {
         report << "  substitution omit=" << binding.omit_row << " add=" << binding.add_row
-               << " score=" << format_fixed6(binding.score) << '\n';
+               << " score=" << engine_text::format_fixed6(binding.score) << '\n';
     }
     for (const SemanticProjectionZone &zone : pipeline.projection_zones) {
         for (const std::int32_t row : zone.preserved_additions)
@@ -752,7 +721,7 @@ build_typed_positions(const AlignmentRows &source_rows, const std::vector<std::s
 {
     std::unordered_map<std::string, std::deque<std::int32_t>> rows_by_typed_word;
     for (std::int32_t r = 0; static_cast<std::size_t>(r) < source_rows.size(); ++r)
-        rows_by_typed_word[typed_of(source_rows[static_cast<std::size_t>(r)])].push_back(r);
+        rows_by_typed_word[row_typed(source_rows[static_cast<std::size_t>(r)])].push_back(r);
 
     std::unordered_map<std::int32_t, std::int32_t> positions;
     for (std::int32_t t = 0; static_cast<std::size_t>(t) < typed_words.size(); ++t) {
@@ -771,7 +740,7 @@ std::unordered_map<std::int32_t, std::int32_t> build_reference_positions(const A
     std::unordered_map<std::int32_t, std::int32_t> positions;
     std::int32_t running = 0;
     for (std::int32_t r = 0; static_cast<std::size_t>(r) < source_rows.size(); ++r) {
-        const std::string &reference = reference_of(source_rows[static_cast<std::size_t>(r)]);
+        const std::string &reference = row_reference(source_rows[static_cast<std::size_t>(r)]);
         if (reference.empty())
             continue;
         positions[r] = running;
@@ -904,9 +873,9 @@ void reorder_l2b_zone_rows_chronologically(AlignmentRows *rows, const AlignmentR
         const AlignmentRow &row = (*rows)[static_cast<std::size_t>(row_index)];
         ZoneEvalRow entry;
         entry.row_index = row_index;
-        entry.etype = etype_of(row);
-        entry.typed_word = typed_of(row);
-        entry.reference_word = reference_of(row);
+        entry.etype = row_etype(row);
+        entry.typed_word = row_typed(row);
+        entry.reference_word = row_reference(row);
         entry.typed_position = typed_position;
         entry.reference_position = lookup_or(reference_positions, row_index, row_index);
         return entry;

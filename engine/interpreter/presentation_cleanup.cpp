@@ -13,46 +13,20 @@ namespace {
 
 using ErrorTag = ScoringPolicy::ErrorTag;
 
-bool in_range(int index, const AlignmentRows &rows)
-{
-    return index >= 0 && static_cast<size_t>(index) < rows.size();
-}
-
-std::string &ref_of(AlignmentRow &row)
-{
-    return std::get<0>(row);
-}
-
-std::string &typed_of(AlignmentRow &row)
-{
-    return std::get<1>(row);
-}
-
-std::string &etype_of(AlignmentRow &row)
-{
-    return std::get<2>(row);
-}
-
-ErrorTag tag_of(const AlignmentRow &row)
-{
-    return ScoringPolicy::get_tag_from_etype(std::get<2>(row));
-}
-
 // The row's kind as its words now stand, graded in the passage's language.
 void retag(AlignmentRow &row, EvaluationLanguage language)
 {
-    etype_of(row) = ScoringPolicy::error_tag_to_etype(
-        ScoringPolicy::get_tag_from_pair(ref_of(row), typed_of(row), language));
+    row_etype(row) = ScoringPolicy::etype_of_pair(row_reference(row), row_typed(row), language);
 }
 
 bool is_addition_row(const AlignmentRow &row)
 {
-    return std::get<0>(row).empty() && !std::get<1>(row).empty() && tag_of(row) == ErrorTag::Addition;
+    return std::get<0>(row).empty() && !std::get<1>(row).empty() && row_kind(row) == ErrorTag::Addition;
 }
 
 bool is_omission_row(const AlignmentRow &row)
 {
-    return !std::get<0>(row).empty() && std::get<1>(row).empty() && tag_of(row) == ErrorTag::Omission;
+    return !std::get<0>(row).empty() && std::get<1>(row).empty() && row_kind(row) == ErrorTag::Omission;
 }
 
 // Rows from `start` to the end that were not typed correctly become unreached.
@@ -60,10 +34,10 @@ void mark_unreached_from(AlignmentRows &rows, std::int64_t start)
 {
     for (std::int64_t r = std::max<std::int64_t>(start, 0); r < static_cast<std::int64_t>(rows.size()); ++r) {
         AlignmentRow &row = rows[static_cast<size_t>(r)];
-        if (tag_of(row) == ErrorTag::Correct)
+        if (row_kind(row) == ErrorTag::Correct)
             continue;
-        typed_of(row).clear();
-        etype_of(row) = "unreached";
+        row_typed(row).clear();
+        row_etype(row) = "unreached";
     }
 }
 
@@ -77,7 +51,7 @@ void pair_shifted_additions(AlignmentRows &rows, const LogicalMistakeGroup &grou
     std::vector<std::int32_t> additions;
     std::vector<std::int32_t> omissions;
     for (const std::int32_t index : sorted) {
-        if (!in_range(index, rows))
+        if (!row_in_range(rows, index))
             continue;
         if (is_addition_row(rows[static_cast<size_t>(index)]))
             additions.push_back(index);
@@ -89,10 +63,10 @@ void pair_shifted_additions(AlignmentRows &rows, const LogicalMistakeGroup &grou
     for (size_t k = 0; k < omissions.size(); ++k) {
         AlignmentRow &omission = rows[static_cast<size_t>(omissions[k])];
         const AlignmentRow &addition = rows[static_cast<size_t>(additions[k])];
-        if (ref_of(omission).empty() || std::get<1>(addition).empty())
+        if (row_reference(omission).empty() || std::get<1>(addition).empty())
             continue;
-        if (tag_of(omission) != ErrorTag::Correct) {
-            typed_of(omission) = std::get<1>(addition);
+        if (row_kind(omission) != ErrorTag::Correct) {
+            row_typed(omission) = std::get<1>(addition);
             retag(omission, language);
         }
         mark_row_skipped_by_jump(rows, additions[k]);
@@ -105,21 +79,21 @@ void resolve_structural_rows(AlignmentRows &rows, const LogicalMistakeGroup &gro
     const bool shiftGroup =
         group.kind() == MistakeGroupType::AlignmentShift || group.kind() == MistakeGroupType::EquivalentRetry;
     for (const std::int32_t index : group.rows) {
-        if (!in_range(index, rows))
+        if (!row_in_range(rows, index))
             continue;
         AlignmentRow &row = rows[static_cast<size_t>(index)];
-        if (etype_of(row) == "skipped_by_jump" || tag_of(row) == ErrorTag::Correct)
+        if (row_kind(row) == ErrorTag::SkippedByJump || row_kind(row) == ErrorTag::Correct)
             continue;
-        const bool hasRef = !ref_of(row).empty();
-        const bool hasTyped = !typed_of(row).empty();
+        const bool hasRef = !row_reference(row).empty();
+        const bool hasTyped = !row_typed(row).empty();
         if (hasRef && hasTyped) {
             retag(row, language);
         } else if (hasRef) {
-            typed_of(row) = ref_of(row);
+            row_typed(row) = row_reference(row);
             retag(row, language);
         } else if (shiftGroup) {
             if (hasTyped)
-                ref_of(row) = typed_of(row);
+                row_reference(row) = row_typed(row);
             retag(row, language);
         }
     }
@@ -127,7 +101,7 @@ void resolve_structural_rows(AlignmentRows &rows, const LogicalMistakeGroup &gro
 
 bool anchors_pair_ok(const AlignmentRows &rows, const LogicalMistakeGroup &group)
 {
-    return in_range(group.anchor2, rows) && in_range(group.anchor3, rows) &&
+    return row_in_range(rows, group.anchor2) && row_in_range(rows, group.anchor3) &&
            !std::get<0>(rows[static_cast<size_t>(group.anchor2)]).empty() &&
            !std::get<1>(rows[static_cast<size_t>(group.anchor3)]).empty();
 }
@@ -136,9 +110,9 @@ bool anchors_pair_ok(const AlignmentRows &rows, const LogicalMistakeGroup &group
 void take_anchor3_word(AlignmentRows &rows, const LogicalMistakeGroup &group, EvaluationLanguage language)
 {
     AlignmentRow &target = rows[static_cast<size_t>(group.anchor2)];
-    if (tag_of(target) == ErrorTag::Correct)
+    if (row_kind(target) == ErrorTag::Correct)
         return;
-    typed_of(target) = std::get<1>(rows[static_cast<size_t>(group.anchor3)]);
+    row_typed(target) = std::get<1>(rows[static_cast<size_t>(group.anchor3)]);
     retag(target, language);
 }
 
@@ -166,14 +140,14 @@ void cleanup_retry_pair(AlignmentRows &rows, const LogicalMistakeGroup &group, E
     }
     AlignmentRow &target = rows[static_cast<size_t>(group.anchor2)];
     AlignmentRow &source = rows[static_cast<size_t>(group.anchor3)];
-    const bool movedAlready = etype_of(source) == "skipped_by_jump";
-    if (tag_of(target) == ErrorTag::Correct) {
+    const bool movedAlready = row_kind(source) == ErrorTag::SkippedByJump;
+    if (row_kind(target) == ErrorTag::Correct) {
         if (movedAlready)
             mark_row_skipped_by_jump(rows, group.anchor3);
         return;
     }
-    const std::string displaced = typed_of(target);
-    if (displaced.empty() || (movedAlready && displaced == typed_of(source))) {
+    const std::string displaced = row_typed(target);
+    if (displaced.empty() || (movedAlready && displaced == row_typed(source))) {
         take_anchor3_word(rows, group, language);
         mark_row_skipped_by_jump(rows, group.anchor3);
         return;
@@ -181,9 +155,9 @@ void cleanup_retry_pair(AlignmentRows &rows, const LogicalMistakeGroup &group, E
     if (movedAlready)
         return;
     take_anchor3_word(rows, group, language);
-    typed_of(source) = displaced;
-    if (ref_of(source).empty())
-        etype_of(source) = ScoringPolicy::error_tag_to_etype(ErrorTag::Addition);
+    row_typed(source) = displaced;
+    if (row_reference(source).empty())
+        row_etype(source) = ScoringPolicy::error_tag_to_etype(ErrorTag::Addition);
     else
         retag(source, language);
 }
@@ -196,7 +170,7 @@ void cleanup_retry_pair(AlignmentRows &rows, const LogicalMistakeGroup &group, E
 void merge_side_by_side_pair(AlignmentRows &rows, const LogicalMistakeGroup &group,
                              EvaluationLanguage language)
 {
-    if (group.rows.size() != 2 || !in_range(group.rows[0], rows) || !in_range(group.rows[1], rows))
+    if (group.rows.size() != 2 || !row_in_range(rows, group.rows[0]) || !row_in_range(rows, group.rows[1]))
         return;
     int omission = group.rows[0];
     int addition = group.rows[1];
@@ -206,19 +180,19 @@ void merge_side_by_side_pair(AlignmentRows &rows, const LogicalMistakeGroup &gro
         !is_addition_row(rows[static_cast<size_t>(addition)]))
         return;
     AlignmentRow &target = rows[static_cast<size_t>(omission)];
-    typed_of(target) = std::get<1>(rows[static_cast<size_t>(addition)]);
+    row_typed(target) = std::get<1>(rows[static_cast<size_t>(addition)]);
     retag(target, language);
     mark_row_skipped_by_jump(rows, addition);
 }
 
 void complete_anchor1_row(AlignmentRows &rows, int anchor1, EvaluationLanguage language)
 {
-    if (!in_range(anchor1, rows))
+    if (!row_in_range(rows, anchor1))
         return;
     AlignmentRow &row = rows[static_cast<size_t>(anchor1)];
-    if (tag_of(row) == ErrorTag::Correct || ref_of(row).empty())
+    if (row_kind(row) == ErrorTag::Correct || row_reference(row).empty())
         return;
-    typed_of(row) = ref_of(row);
+    row_typed(row) = row_reference(row);
     retag(row, language);
 }
 
@@ -227,7 +201,7 @@ int typed_row_below(const AlignmentRows &rows, const LogicalMistakeGroup &group,
 {
     int found = -1;
     for (const std::int32_t index : group.rows) {
-        if (index < row && index > found && in_range(index, rows) &&
+        if (index < row && index > found && row_in_range(rows, index) &&
             !std::get<1>(rows[static_cast<size_t>(index)]).empty())
             found = index;
     }
@@ -239,30 +213,30 @@ void cleanup_jumped_tail(AlignmentRows &rows, const LogicalMistakeGroup &group, 
     // The first anchor takes the word typed before the last one: that word
     // leaves the row the alignment put it on, even a correct one (a later
     // copy of the same word), or it would show twice.
-    const bool completes = in_range(group.anchor1, rows) &&
-                           tag_of(rows[static_cast<size_t>(group.anchor1)]) != ErrorTag::Correct &&
-                           !ref_of(rows[static_cast<size_t>(group.anchor1)]).empty();
+    const bool completes = row_in_range(rows, group.anchor1) &&
+                           row_kind(rows[static_cast<size_t>(group.anchor1)]) != ErrorTag::Correct &&
+                           !row_reference(rows[static_cast<size_t>(group.anchor1)]).empty();
     const int movedBeforeLast = completes ? typed_row_below(rows, group, group.anchor3) : -1;
     complete_anchor1_row(rows, group.anchor1, language);
     if (movedBeforeLast >= 0 && movedBeforeLast != group.anchor1 && movedBeforeLast != group.anchor2 &&
-        typed_of(rows[static_cast<size_t>(movedBeforeLast)]) ==
-            typed_of(rows[static_cast<size_t>(group.anchor1)])) {
-        typed_of(rows[static_cast<size_t>(movedBeforeLast)]).clear();
-        etype_of(rows[static_cast<size_t>(movedBeforeLast)]) = "skipped_by_jump";
+        row_typed(rows[static_cast<size_t>(movedBeforeLast)]) ==
+            row_typed(rows[static_cast<size_t>(group.anchor1)])) {
+        row_typed(rows[static_cast<size_t>(movedBeforeLast)]).clear();
+        row_etype(rows[static_cast<size_t>(movedBeforeLast)]) = "skipped_by_jump";
     }
 
     int rememberedAnchor3 = -1;
     if (group.anchor2 >= 0 && group.anchor3 >= 0 && anchors_pair_ok(rows, group)) {
         AlignmentRow &target = rows[static_cast<size_t>(group.anchor2)];
-        typed_of(target) = std::get<1>(rows[static_cast<size_t>(group.anchor3)]);
-        if (tag_of(target) != ErrorTag::Correct)
+        row_typed(target) = std::get<1>(rows[static_cast<size_t>(group.anchor3)]);
+        if (row_kind(target) != ErrorTag::Correct)
             retag(target, language);
         if (group.anchor3 != group.anchor2)
             rememberedAnchor3 = group.anchor3;
     }
 
     for (const std::int32_t index : group.rows) {
-        if (index == group.anchor1 || index == group.anchor2 || !in_range(index, rows))
+        if (index == group.anchor1 || index == group.anchor2 || !row_in_range(rows, index))
             continue;
         if (index == rememberedAnchor3 || std::get<0>(rows[static_cast<size_t>(index)]).empty())
             mark_row_skipped_by_jump(rows, index);
@@ -281,14 +255,14 @@ void cleanup_matched_tail(AlignmentRows &rows, const LogicalMistakeGroup &group,
     // The matched row shows the last word as typed (a split or a case slip
     // stays charged), not merely its own reference word.
     const bool listsLast = std::find(group.rows.begin(), group.rows.end(), group.anchor3) != group.rows.end();
-    if (listsLast && group.anchor3 != group.anchor1 && in_range(group.anchor1, rows) &&
-        in_range(group.anchor3, rows) &&
-        tag_of(rows[static_cast<size_t>(group.anchor3)]) != ErrorTag::Correct &&
-        interpreter_words::semantic_equivalent(ref_of(rows[static_cast<size_t>(group.anchor1)]),
-                                               typed_of(rows[static_cast<size_t>(group.anchor3)]),
+    if (listsLast && group.anchor3 != group.anchor1 && row_in_range(rows, group.anchor1) &&
+        row_in_range(rows, group.anchor3) &&
+        row_kind(rows[static_cast<size_t>(group.anchor3)]) != ErrorTag::Correct &&
+        interpreter_words::semantic_equivalent(row_reference(rows[static_cast<size_t>(group.anchor1)]),
+                                               row_typed(rows[static_cast<size_t>(group.anchor3)]),
                                                language)) {
-        typed_of(rows[static_cast<size_t>(group.anchor1)]) =
-            typed_of(rows[static_cast<size_t>(group.anchor3)]);
+        row_typed(rows[static_cast<size_t>(group.anchor1)]) =
+            row_typed(rows[static_cast<size_t>(group.anchor3)]);
         retag(rows[static_cast<size_t>(group.anchor1)], language);
     }
     for (const std::int32_t index : group.rows) {
@@ -306,13 +280,13 @@ void cleanup_matched_tail(AlignmentRows &rows, const LogicalMistakeGroup &group,
 
 void mark_row_skipped_by_jump(AlignmentRows &rows, int index)
 {
-    if (!in_range(index, rows))
+    if (!row_in_range(rows, index))
         return;
     AlignmentRow &row = rows[static_cast<size_t>(index)];
-    if (tag_of(row) == ErrorTag::Correct)
+    if (row_kind(row) == ErrorTag::Correct)
         return;
-    typed_of(row).clear();
-    etype_of(row) = "skipped_by_jump";
+    row_typed(row).clear();
+    row_etype(row) = "skipped_by_jump";
 }
 
 AlignmentRows presentation_cleanup_alignment(const AlignmentRows &input, const LogicalMistakeGroups &groups,
@@ -365,9 +339,9 @@ AlignmentRows presentation_cleanup_alignment(const AlignmentRows &input, const L
     }
     for (size_t i = 0; i < rows.size(); ++i) {
         AlignmentRow &row = rows[i];
-        if (etype_of(row) == "skipped_by_jump" && ref_of(row).empty() &&
+        if (row_kind(row) == ErrorTag::SkippedByJump && row_reference(row).empty() &&
             grouped.count(static_cast<std::int32_t>(i)) == 0)
-            typed_of(row).clear();
+            row_typed(row).clear();
     }
     return rows;
 }

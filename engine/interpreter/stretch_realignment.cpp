@@ -3,6 +3,7 @@
 #include "engine/interpreter/interpreter_word_tests.h"
 #include "engine/records/last_typed_row.h"
 #include "engine/scoring/scoring_policy.h"
+#include "engine/text/typing_token_utils.h"
 #include "engine/text/word_forms.h"
 
 #include <algorithm>
@@ -64,13 +65,6 @@ int pair_cost(const std::string &reference, const std::string &typed, Evaluation
     return ScoringPolicy::is_half_penalty_tier(tier) ? kHalf : kFull;
 }
 
-std::string pair_etype(const std::string &reference, const std::string &typed, EvaluationLanguage language)
-{
-    if (reference == typed)
-        return "correct";
-    return ScoringPolicy::error_tag_to_etype(ScoringPolicy::get_tag_from_pair(reference, typed, language));
-}
-
 std::vector<std::string> words_of(const std::string &text)
 {
     std::vector<std::string> words;
@@ -84,17 +78,6 @@ std::vector<std::string> words_of(const std::string &text)
         start = end + 1;
     }
     return words;
-}
-
-std::string join_words(const std::vector<std::string> &words, std::size_t from, std::size_t to)
-{
-    std::string joined;
-    for (std::size_t q = from; q < to; ++q) {
-        if (q > from)
-            joined.push_back(' ');
-        joined += words[q];
-    }
-    return joined;
 }
 
 struct LazyForm
@@ -165,7 +148,7 @@ public:
     {
         std::string &joined = m_merged[(end - 1) * kMaxMergeWords + count - 1];
         if (joined.empty())
-            joined = join_words(m_reference, end - count, end);
+            joined = typing_join_words_utf8(m_reference, end - count, end);
         return joined;
     }
 
@@ -357,7 +340,8 @@ std::size_t passage_reached(StretchWords &words)
             if (words.same(q + k, j + k))
                 continue;
             if (cutOff && j + k + 1 == m &&
-                interpreter_words::is_strict_incomplete_prefix(typed[j + k], reference[q + k], words.language()))
+                interpreter_words::is_strict_incomplete_prefix(typed[j + k], reference[q + k],
+                                                               words.language()))
                 continue;
             return false;
         }
@@ -376,7 +360,8 @@ std::size_t passage_reached(StretchWords &words)
             if (!stands(q, j, !whole))
                 continue;
             std::size_t before = 0;
-            while (before < kGoingOn && before < j && before < q && words.same(q - before - 1, j - before - 1))
+            while (before < kGoingOn && before < j && before < q &&
+                   words.same(q - before - 1, j - before - 1))
                 ++before;
             const bool continues = before == kGoingOn;
             const std::size_t distance = q > j ? q - j : j - q;
@@ -553,7 +538,7 @@ Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int b
         switch (cell.step) {
         case Step::Pair:
             reversed.emplace_back(reference[i - 1], typed[j - 1],
-                                  pair_etype(reference[i - 1], typed[j - 1], language));
+                                  ScoringPolicy::etype_of_pair(reference[i - 1], typed[j - 1], language));
             if (words.same(i - 1, j - 1))
                 ++result.matched;
             --i;
@@ -561,22 +546,24 @@ Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int b
             break;
         case Step::Swap:
             reversed.emplace_back(reference[i - 1], typed[j - 1],
-                                  pair_etype(reference[i - 1], typed[j - 1], language));
+                                  ScoringPolicy::etype_of_pair(reference[i - 1], typed[j - 1], language));
             reversed.emplace_back(reference[i - 2], typed[j - 2],
-                                  pair_etype(reference[i - 2], typed[j - 2], language));
+                                  ScoringPolicy::etype_of_pair(reference[i - 2], typed[j - 2], language));
             i -= 2;
             j -= 2;
             break;
         case Step::Merge: {
             const std::string &joined = words.merged(i, cell.merged);
-            reversed.emplace_back(joined, typed[j - 1], pair_etype(joined, typed[j - 1], language));
+            reversed.emplace_back(joined, typed[j - 1],
+                                  ScoringPolicy::etype_of_pair(joined, typed[j - 1], language));
             i -= cell.merged;
             --j;
             break;
         }
         case Step::Split: {
             const std::string &joined = words.split(j - 1);
-            reversed.emplace_back(reference[i - 1], joined, pair_etype(reference[i - 1], joined, language));
+            reversed.emplace_back(reference[i - 1], joined,
+                                  ScoringPolicy::etype_of_pair(reference[i - 1], joined, language));
             --i;
             j -= 2;
             break;

@@ -8,25 +8,20 @@
 
 namespace {
 
-bool in_range(const AlignmentRows &rows, std::int32_t i)
-{
-    return i >= 0 && static_cast<std::size_t>(i) < rows.size();
-}
-
 bool is_correct(const AlignmentRow &row)
 {
-    return ScoringPolicy::get_tag_from_etype(std::get<2>(row)) == ScoringPolicy::ErrorTag::Correct;
+    return row_kind(row) == RowKind::Correct;
 }
 
 bool has_typed(const AlignmentRows &rows, std::int32_t i)
 {
-    return in_range(rows, i) && !std::get<1>(rows[static_cast<std::size_t>(i)]).empty();
+    return row_in_range(rows, i) && !std::get<1>(rows[static_cast<std::size_t>(i)]).empty();
 }
 
 // The clean-up copies the reference word into this anchor row.
 bool completes(const AlignmentRows &rows, std::int32_t i)
 {
-    if (!in_range(rows, i))
+    if (!row_in_range(rows, i))
         return false;
     const AlignmentRow &row = rows[static_cast<std::size_t>(i)];
     return !is_correct(row) && !std::get<0>(row).empty();
@@ -41,7 +36,7 @@ std::vector<std::int32_t> rewritten_typed_rows(const AlignmentRows &rows, const 
             rewritten.push_back(i);
     };
     const auto clearable = [&](std::int32_t i) {
-        return in_range(rows, i) && !is_correct(rows[static_cast<std::size_t>(i)]);
+        return row_in_range(rows, i) && !is_correct(rows[static_cast<std::size_t>(i)]);
     };
 
     if (completes(rows, group.anchor1))
@@ -52,7 +47,7 @@ std::vector<std::int32_t> rewritten_typed_rows(const AlignmentRows &rows, const 
     if (!group.rows.empty())
         tail_from = group.rows.back() + 1;
     if (group.kind() == MistakeGroupType::RealignedTail) {
-        const bool pair = in_range(rows, group.anchor2) && has_typed(rows, group.anchor3) &&
+        const bool pair = row_in_range(rows, group.anchor2) && has_typed(rows, group.anchor3) &&
                           !std::get<0>(rows[static_cast<std::size_t>(group.anchor2)]).empty();
         if (pair && group.anchor2 != group.anchor3)
             note(group.anchor2);
@@ -70,7 +65,7 @@ std::vector<std::int32_t> rewritten_typed_rows(const AlignmentRows &rows, const 
                 note(i);
         }
     }
-    for (std::int32_t i = tail_from; tail_from >= 0 && in_range(rows, i); ++i) {
+    for (std::int32_t i = tail_from; tail_from >= 0 && row_in_range(rows, i); ++i) {
         if (clearable(i))
             note(i);
     }
@@ -83,7 +78,7 @@ std::vector<std::int32_t> moved_typed_rows(const AlignmentRows &rows, const Logi
 {
     std::vector<std::int32_t> moved;
     if (group.kind() == MistakeGroupType::RealignedTail) {
-        if (in_range(rows, group.anchor2) &&
+        if (row_in_range(rows, group.anchor2) &&
             !std::get<0>(rows[static_cast<std::size_t>(group.anchor2)]).empty())
             moved.push_back(group.anchor3);
         if (completes(rows, group.anchor1))
@@ -100,10 +95,10 @@ std::vector<std::int32_t> moved_typed_rows(const AlignmentRows &rows, const Logi
 bool clears_row(const AlignmentRows &rows, const LogicalMistakeGroup &group, std::int32_t i)
 {
     // A jump's second anchor takes the last typed word in place of its own.
-    if (group.kind() == MistakeGroupType::RealignedTail && i == group.anchor2 && in_range(rows, i) &&
+    if (group.kind() == MistakeGroupType::RealignedTail && i == group.anchor2 && row_in_range(rows, i) &&
         has_typed(rows, group.anchor3) && !std::get<0>(rows[static_cast<std::size_t>(i)]).empty())
         return true;
-    if (!in_range(rows, i) || is_correct(rows[static_cast<std::size_t>(i)]))
+    if (!row_in_range(rows, i) || is_correct(rows[static_cast<std::size_t>(i)]))
         return false;
     const bool listed = std::find(group.rows.begin(), group.rows.end(), i) != group.rows.end();
     if (group.kind() == MistakeGroupType::RealignedTail) {
@@ -135,7 +130,7 @@ bool tail_group_copies_typed_word(const AlignmentRows &rows, const LogicalMistak
             (!listed || std::get<1>(rows[static_cast<std::size_t>(moved_too)]) !=
                             std::get<0>(rows[static_cast<std::size_t>(group.anchor1)])))
             placed.emplace_back(group.anchor1, moved_too);
-        if (in_range(rows, group.anchor2) && has_typed(rows, group.anchor3) &&
+        if (row_in_range(rows, group.anchor2) && has_typed(rows, group.anchor3) &&
             !std::get<0>(rows[static_cast<std::size_t>(group.anchor2)]).empty() &&
             !is_correct(rows[static_cast<std::size_t>(group.anchor2)]))
             placed.emplace_back(group.anchor2, group.anchor3);

@@ -138,9 +138,9 @@ void detect_multi_omission_tail_realign(const AlignmentRows &rows, LogicalMistak
         const AlignmentRow &r = row(i);
         if (!row_typed(r).empty())
             typed_entries.push_back({i, row_typed(r)});
-        if (etype_is(row_etype(r), "omission") && !row_reference(r).empty() && row_typed(r).empty())
+        if (row_kind(r) == RowKind::Omission && !row_reference(r).empty() && row_typed(r).empty())
             ++omissions;
-        if (etype_is(row_etype(r), "addition") && row_reference(r).empty() && !row_typed(r).empty())
+        if (row_kind(r) == RowKind::Addition && row_reference(r).empty() && !row_typed(r).empty())
             ++additions;
     }
 
@@ -256,9 +256,10 @@ void detect_multi_omission_tail_realign(const AlignmentRows &rows, LogicalMistak
     // own row ("a" for "and" before "and at a cost") was being typed there,
     // and words typed before the last stand where they were typed (a last
     // word laid over a later word, past them, would split the typist's run).
-    if (e > b && (typed_entries.size() > 1 || is_strict_incomplete_prefix(w, row_reference(row(b)), language) ||
-                  ScoringPolicy::classify_pair(row_reference(row(e)), w, language) !=
-                      ScoringPolicy::PairPenaltyTier::NoPenalty))
+    if (e > b &&
+        (typed_entries.size() > 1 || is_strict_incomplete_prefix(w, row_reference(row(b)), language) ||
+         ScoringPolicy::classify_pair(row_reference(row(e)), w, language) !=
+             ScoringPolicy::PairPenaltyTier::NoPenalty))
         return;
     // A last word that the typist typed twice (the correct row before it
     // holds it too) is one word added, a full mistake. Moving it forward onto

@@ -165,10 +165,9 @@ void reconcile_local_tail_add_omit_pairs(AlignmentRows &rows, OwnedRows *owned, 
         if (owned->count(i) != 0)
             continue;
         const AlignmentRow &row = row_at(rows, i);
-        if (!row_reference(row).empty() && row_typed(row).empty() && etype_is(row_etype(row), "omission"))
+        if (!row_reference(row).empty() && row_typed(row).empty() && row_kind(row) == RowKind::Omission)
             omissions.push_back(i);
-        else if (row_reference(row).empty() && !row_typed(row).empty() &&
-                 etype_is(row_etype(row), "addition"))
+        else if (row_reference(row).empty() && !row_typed(row).empty() && row_kind(row) == RowKind::Addition)
             additions.push_back({i, false, interpreter_words::row_repeats_previous_word(rows, i)});
     }
     if (omissions.empty() || additions.empty())
@@ -236,7 +235,7 @@ void apply_tail_jump_rule(const AlignmentRows &rows, LogicalMistakeGroups &group
             if (row_reference(row).empty() || !semantic_equivalent(row_reference(row), w2, language))
                 continue;
             // Only the nearest such row of each end counts.
-            if ((etype_is(row_etype(row), "omission") || row_typed(row).empty()) && e - s < best_length) {
+            if ((row_kind(row) == RowKind::Omission || row_typed(row).empty()) && e - s < best_length) {
                 best_start = s;
                 best_end = e;
                 best_length = e - s;
@@ -292,7 +291,7 @@ void apply_tail_match_rule(const AlignmentRows &rows, LogicalMistakeGroups &grou
     // alone costs two or four). The rows before the stop read where it is.
     if (j < 0 || j > b)
         return;
-    if (j == b && !etype_is(row_etype(row_at(rows, b)), "omission"))
+    if (j == b && row_kind(row_at(rows, b)) != RowKind::Omission)
         return;
     // Words typed right between the match and the last typed row say the
     // typist went on past the match: no smear behind a stop ("...more coming
@@ -324,8 +323,8 @@ void apply_unfinished_last_word_rule(const AlignmentRows &rows, LogicalMistakeGr
     if (b < 0 || owned.count(b) != 0)
         return;
     const AlignmentRow &last = row_at(rows, b);
-    if (row_etype(last) == "correct" || row_etype(last) == "unreached" || row_reference(last).empty() ||
-        row_typed(last).empty())
+    if (row_kind(last) == RowKind::Correct || row_kind(last) == RowKind::Unreached ||
+        row_reference(last).empty() || row_typed(last).empty())
         return;
     const std::string cr = engine_text::interpreter_compact_form(row_reference(last), language);
     const std::string ct = engine_text::interpreter_compact_form(row_typed(last), language);
@@ -336,10 +335,10 @@ void apply_unfinished_last_word_rule(const AlignmentRows &rows, LogicalMistakeGr
     for (std::int32_t c = b + 1; c < static_cast<std::int32_t>(rows.size()); ++c) {
         if (owned.count(c) != 0)
             continue;
-        const std::string &etype = row_etype(row_at(rows, c));
-        if (etype == "unreached")
+        const RowKind kind = row_kind(row_at(rows, c));
+        if (kind == RowKind::Unreached)
             break;
-        if (etype_is(etype, "omission"))
+        if (kind == RowKind::Omission)
             members.push_back(c);
     }
     append_group_unless_conflict(

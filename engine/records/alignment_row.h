@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -15,3 +16,35 @@
 using AlignmentRow = std::tuple<std::string, std::string, std::string>;
 
 using AlignmentRows = std::vector<AlignmentRow>;
+
+// The row's three texts by name.
+inline const std::string &row_reference(const AlignmentRow &row)
+{
+    return std::get<0>(row);
+}
+inline const std::string &row_typed(const AlignmentRow &row)
+{
+    return std::get<1>(row);
+}
+inline const std::string &row_etype(const AlignmentRow &row)
+{
+    return std::get<2>(row);
+}
+inline std::string &row_reference(AlignmentRow &row)
+{
+    return std::get<0>(row);
+}
+inline std::string &row_typed(AlignmentRow &row)
+{
+    return std::get<1>(row);
+}
+inline std::string &row_etype(AlignmentRow &row)
+{
+    return std::get<2>(row);
+}
+
+// `index` names a row of `rows`.
+inline bool row_in_range(const AlignmentRows &rows, std::int32_t index)
+{
+    return index >= 0 && static_cast<std::size_t>(index) < rows.size();
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/records/alignment_row.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -43,3 +45,9 @@ std::string normalized_etype(std::string_view etype);
 // the empty etype too, is None.
 RowKind row_kind_of_etype(std::string_view etype);
 RowKind row_kind_of_etype(const QString &etype);
+
+// The kind of a row's etype.
+inline RowKind row_kind(const AlignmentRow &row)
+{
+    return row_kind_of_etype(row_etype(row));
+}

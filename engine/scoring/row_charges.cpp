@@ -5,11 +5,6 @@
 
 namespace {
 
-bool in_range(std::int32_t index, std::size_t count)
-{
-    return index >= 0 && static_cast<std::size_t>(index) < count;
-}
-
 // A row whose type says it holds no typed word of its own: a word typed
 // elsewhere, or one never reached.
 bool holds_no_typing(RowKind kind)
@@ -21,8 +16,8 @@ bool holds_no_typing(RowKind kind)
 
 bool transposition_has_slip(const AlignmentRows &rows, const LogicalMistakeGroup &group)
 {
-    return group.kind() == MistakeGroupType::WordTransposition && in_range(group.anchor2, rows.size()) &&
-           in_range(group.anchor3, rows.size()) &&
+    return group.kind() == MistakeGroupType::WordTransposition && row_in_range(rows, group.anchor2) &&
+           row_in_range(rows, group.anchor3) &&
            std::find(group.rows.begin(), group.rows.end(), group.anchor3) != group.rows.end() &&
            !std::get<0>(rows[static_cast<std::size_t>(group.anchor2)]).empty() &&
            !std::get<1>(rows[static_cast<std::size_t>(group.anchor3)]).empty();
@@ -36,11 +31,11 @@ std::pair<std::string, std::string> transposition_slip_pair(const AlignmentRows 
     // A word of the group was typed as a passage word of the group plus a
     // tail the slip's passage word ends with: that tail moved with the swap.
     for (const std::int32_t typedIndex : group.rows) {
-        if (!in_range(typedIndex, rows.size()) || typedIndex == group.anchor3)
+        if (!row_in_range(rows, typedIndex) || typedIndex == group.anchor3)
             continue;
         const std::string &moved = std::get<1>(rows[static_cast<std::size_t>(typedIndex)]);
         for (const std::int32_t referenceIndex : group.rows) {
-            if (!in_range(referenceIndex, rows.size()) || referenceIndex == group.anchor2)
+            if (!row_in_range(rows, referenceIndex) || referenceIndex == group.anchor2)
                 continue;
             const std::string &word = std::get<0>(rows[static_cast<std::size_t>(referenceIndex)]);
             if (word.empty() || moved.size() <= word.size() || moved.compare(0, word.size(), word) != 0)

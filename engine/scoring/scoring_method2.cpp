@@ -26,7 +26,7 @@ Method2ScoringSnapshot calculate_method2_scores(const AlignmentRows &rows, doubl
 
     for (size_t r = 0; r < rows.size(); ++r) {
         const AlignmentRow &row = rows[r];
-        const RowKind kind = row_kind_of_etype(std::get<2>(row));
+        const RowKind kind = row_kind(row);
         const double refWords = word_count(std::get<0>(row));
         // A row skipped by a jump may still show the typed word that was moved
         // onto the reference word it belongs to; that word counts there only.

@@ -31,7 +31,7 @@ Method3DsssbSnapshot calculate_method3_dsssb_scores_for_session(const AlignmentR
 {
     double mistakes = 0;
     for (const AlignmentRow &row : rows) {
-        switch (row_kind_of_etype(std::get<2>(row))) {
+        switch (row_kind(row)) {
         case RowKind::Correct:
         case RowKind::Unreached:
         case RowKind::NotTyped:

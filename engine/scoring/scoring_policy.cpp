@@ -101,21 +101,6 @@ ErrorTag classify_hindi_error_tag(const std::string &reference, const std::strin
     return ErrorTag::Substitution;
 }
 
-const std::string &ref_of(const AlignmentRow &row)
-{
-    return std::get<0>(row);
-}
-
-const std::string &typed_of(const AlignmentRow &row)
-{
-    return std::get<1>(row);
-}
-
-const std::string &etype_of(const AlignmentRow &row)
-{
-    return std::get<2>(row);
-}
-
 // The structural kinds are free, and the rows of a side-by-side pair are
 // charged one by one: neither is charged as one pair.
 bool charged_as_one_pair(MistakeGroupType kind)
@@ -140,24 +125,24 @@ bool try_pair_from_two_rows(const AlignmentRows &rows, int a, int b, std::string
         return false;
     const AlignmentRow &rowA = rows[static_cast<size_t>(a)];
     const AlignmentRow &rowB = rows[static_cast<size_t>(b)];
-    const bool aOmission = row_kind_of_etype(etype_of(rowA)) == ErrorTag::Omission;
-    const bool aAddition = row_kind_of_etype(etype_of(rowA)) == ErrorTag::Addition;
-    const bool bOmission = row_kind_of_etype(etype_of(rowB)) == ErrorTag::Omission;
-    const bool bAddition = row_kind_of_etype(etype_of(rowB)) == ErrorTag::Addition;
+    const bool aOmission = row_kind(rowA) == ErrorTag::Omission;
+    const bool aAddition = row_kind(rowA) == ErrorTag::Addition;
+    const bool bOmission = row_kind(rowB) == ErrorTag::Omission;
+    const bool bAddition = row_kind(rowB) == ErrorTag::Addition;
 
-    if (aOmission && bAddition && !ref_of(rowA).empty() && !typed_of(rowB).empty()) {
-        *reference = ref_of(rowA);
-        *typed = typed_of(rowB);
+    if (aOmission && bAddition && !row_reference(rowA).empty() && !row_typed(rowB).empty()) {
+        *reference = row_reference(rowA);
+        *typed = row_typed(rowB);
         return true;
     }
-    if (aAddition && bOmission && !typed_of(rowA).empty() && !ref_of(rowB).empty()) {
-        *reference = ref_of(rowB);
-        *typed = typed_of(rowA);
+    if (aAddition && bOmission && !row_typed(rowA).empty() && !row_reference(rowB).empty()) {
+        *reference = row_reference(rowB);
+        *typed = row_typed(rowA);
         return true;
     }
     if ((aOmission && bAddition) || (aAddition && bOmission)) {
-        const std::string joinedRef = ref_of(rowA) + ref_of(rowB);
-        const std::string joinedTyped = typed_of(rowA) + typed_of(rowB);
+        const std::string joinedRef = row_reference(rowA) + row_reference(rowB);
+        const std::string joinedTyped = row_typed(rowA) + row_typed(rowB);
         if (joinedRef.empty() || joinedTyped.empty())
             return false;
         *reference = joinedRef;
@@ -165,11 +150,6 @@ bool try_pair_from_two_rows(const AlignmentRows &rows, int a, int b, std::string
         return true;
     }
     return false;
-}
-
-bool in_range(int index, size_t count)
-{
-    return index >= 0 && static_cast<size_t>(index) < count;
 }
 
 // A realigned tail stands for the last typed word it moved (the pair of its
@@ -189,11 +169,10 @@ bool charged_on_its_own(const LogicalMistakeGroup &group, std::int32_t r)
 bool find_group_pair(const AlignmentRows &rows, const LogicalMistakeGroup &group, std::string *reference,
                      std::string *typed, std::vector<std::int32_t> *from)
 {
-    const size_t count = rows.size();
-    if (group.anchor2 >= 0 && group.anchor3 >= 0 && in_range(group.anchor2, count) &&
-        in_range(group.anchor3, count)) {
-        *reference = ref_of(rows[static_cast<size_t>(group.anchor2)]);
-        *typed = typed_of(rows[static_cast<size_t>(group.anchor3)]);
+    if (group.anchor2 >= 0 && group.anchor3 >= 0 && row_in_range(rows, group.anchor2) &&
+        row_in_range(rows, group.anchor3)) {
+        *reference = row_reference(rows[static_cast<size_t>(group.anchor2)]);
+        *typed = row_typed(rows[static_cast<size_t>(group.anchor3)]);
         *from = {group.anchor2, group.anchor3};
         return !reference->empty() && !typed->empty();
     }
@@ -201,12 +180,12 @@ bool find_group_pair(const AlignmentRows &rows, const LogicalMistakeGroup &group
         (group.anchor2 < 0 || group.anchor3 < 0))
         return false;
     for (const std::int32_t index : group.rows) {
-        if (!in_range(index, count))
+        if (!row_in_range(rows, index))
             continue;
         const AlignmentRow &row = rows[static_cast<size_t>(index)];
-        if (!ref_of(row).empty() && !typed_of(row).empty()) {
-            *reference = ref_of(row);
-            *typed = typed_of(row);
+        if (!row_reference(row).empty() && !row_typed(row).empty()) {
+            *reference = row_reference(row);
+            *typed = row_typed(row);
             *from = {index};
             return true;
         }
@@ -241,13 +220,13 @@ void place_charge(std::vector<RowCharge> &charges, const AlignmentRows &rows,
                   const std::vector<std::int32_t> &candidates, RowCharge charge)
 {
     const auto canCarry = [&](std::int32_t index, bool shownOnly) {
-        if (!in_range(index, rows.size()) || charges[static_cast<size_t>(index)].kind != ErrorTag::Correct)
+        if (!row_in_range(rows, index) || charges[static_cast<size_t>(index)].kind != ErrorTag::Correct)
             return false;
         const AlignmentRow &row = rows[static_cast<size_t>(index)];
-        const ErrorTag own = row_kind_of_etype(etype_of(row));
+        const ErrorTag own = row_kind(row);
         const bool hidden =
             own == ErrorTag::SkippedByJump || own == ErrorTag::Unreached || own == ErrorTag::NotTyped;
-        return !(ref_of(row).empty() && typed_of(row).empty()) && !(shownOnly && hidden);
+        return !(row_reference(row).empty() && row_typed(row).empty()) && !(shownOnly && hidden);
     };
     for (const bool shownOnly : {true, false}) {
         for (const std::int32_t index : candidates) {
@@ -262,7 +241,7 @@ void place_charge(std::vector<RowCharge> &charges, const AlignmentRows &rows,
         }
     }
     const auto inRange = std::find_if(candidates.begin(), candidates.end(),
-                                      [&rows](std::int32_t index) { return in_range(index, rows.size()); });
+                                      [&rows](std::int32_t index) { return row_in_range(rows, index); });
     if (inRange != candidates.end())
         charges[static_cast<size_t>(*inRange)].also.push_back(charge.kind);
     else if (!charges.empty())
@@ -278,9 +257,10 @@ std::pair<std::string, std::string> transposition_words(const AlignmentRows &row
     const auto [first, last] = std::minmax_element(group.rows.begin(), group.rows.end());
     std::string passage;
     std::string typed;
-    for (std::int32_t index = std::max(*first, 0); index <= *last && in_range(index, rows.size()); ++index) {
-        for (const auto &[word, words] : {std::pair(&ref_of(rows[static_cast<size_t>(index)]), &passage),
-                                          std::pair(&typed_of(rows[static_cast<size_t>(index)]), &typed)}) {
+    for (std::int32_t index = std::max(*first, 0); index <= *last && row_in_range(rows, index); ++index) {
+        for (const auto &[word, words] :
+             {std::pair(&row_reference(rows[static_cast<size_t>(index)]), &passage),
+              std::pair(&row_typed(rows[static_cast<size_t>(index)]), &typed)}) {
             if (word->empty())
                 continue;
             if (!words->empty())
@@ -299,10 +279,10 @@ void mark_transposition_rows(std::vector<RowCharge> &charges, const AlignmentRow
 {
     std::int32_t moved = -1;
     for (const std::int32_t index : group.rows) {
-        if (!in_range(index, rows.size()) || typed_of(rows[static_cast<size_t>(index)]).empty() ||
+        if (!row_in_range(rows, index) || row_typed(rows[static_cast<size_t>(index)]).empty() ||
             index == slipRow)
             continue;
-        if (ref_of(rows[static_cast<size_t>(index)]).empty()) {
+        if (row_reference(rows[static_cast<size_t>(index)]).empty()) {
             moved = index;
             break;
         }
@@ -310,7 +290,7 @@ void mark_transposition_rows(std::vector<RowCharge> &charges, const AlignmentRow
             moved = index;
     }
     for (const std::int32_t index : group.rows) {
-        if (!in_range(index, rows.size()))
+        if (!row_in_range(rows, index))
             continue;
         charges[static_cast<size_t>(index)].transposition = true;
         charges[static_cast<size_t>(index)].transposed_word = index == moved;
@@ -360,6 +340,12 @@ ScoringPolicy::PairPenaltyTier ScoringPolicy::tier_for_tag(ErrorTag tag)
     return static_cast<PairPenaltyTier>(kTierByTag[value]);
 }
 
+const char *ScoringPolicy::etype_of_pair(const std::string &reference, const std::string &typed,
+                                         EvaluationLanguage language)
+{
+    return error_tag_to_etype(get_tag_from_pair(reference, typed, language));
+}
+
 ScoringPolicy::PairPenaltyTier ScoringPolicy::classify_pair(const std::string &reference,
                                                             const std::string &typed,
                                                             EvaluationLanguage language)
@@ -375,8 +361,9 @@ bool ScoringPolicy::is_half_penalty_tier(PairPenaltyTier tier)
 
 ScoringPolicy::ErrorTag ScoringPolicy::row_charged_as(const AlignmentRow &row, EvaluationLanguage language)
 {
-    const ErrorTag kind = get_tag_from_etype(etype_of(row));
-    return kind_charged_by_pair(kind) ? get_tag_from_pair(ref_of(row), typed_of(row), language) : kind;
+    const ErrorTag kind = row_kind(row);
+    return kind_charged_by_pair(kind) ? get_tag_from_pair(row_reference(row), row_typed(row), language)
+                                      : kind;
 }
 
 std::vector<RowCharge> ScoringPolicy::charge_rows(const AlignmentRows &rows,
@@ -392,7 +379,7 @@ std::vector<RowCharge> ScoringPolicy::charge_rows(const AlignmentRows &rows,
     for (size_t g = 0; g < groups.size(); ++g) {
         const LogicalMistakeGroup &group = groups[g];
         for (const std::int32_t index : group.rows) {
-            if (in_range(index, count))
+            if (row_in_range(rows, index))
                 owner[static_cast<size_t>(index)] = static_cast<int>(g);
         }
         if (!group.rows.empty() && group.tail) {
@@ -430,7 +417,7 @@ std::vector<RowCharge> ScoringPolicy::charge_rows(const AlignmentRows &rows,
             // skipped by the typist: an omission like any other. Words after
             // it were never reached. (A skipped row without a passage word
             // held a typed word moved elsewhere.)
-            if (!ref_of(row).empty() && lastTypedRow >= 0 &&
+            if (!row_reference(row).empty() && lastTypedRow >= 0 &&
                 !is_past_the_stop(static_cast<std::int32_t>(r), lastTypedRow))
                 charges[r].kind = ErrorTag::Omission;
             break;

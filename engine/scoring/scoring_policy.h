@@ -47,6 +47,9 @@ public:
                                       EvaluationLanguage language);
     static PairPenaltyTier classify_pair(const std::string &reference, const std::string &typed,
                                          EvaluationLanguage language);
+    // The etype of a word pair: error_tag_to_etype of its kind.
+    static const char *etype_of_pair(const std::string &reference, const std::string &typed,
+                                     EvaluationLanguage language);
     // The form in which the two words of a pair of the spacing kind are
     // equal: a pair is of that kind only when its words' spacing forms are.
     // The word without whitespace and the ASCII marks, A-Z folded; in Hindi

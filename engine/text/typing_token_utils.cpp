@@ -51,6 +51,17 @@ std::vector<std::string> typing_words_split_utf8(const std::string &text)
     return words;
 }
 
+std::string typing_join_words_utf8(const std::vector<std::string> &words, std::size_t from, std::size_t to)
+{
+    std::string joined;
+    for (std::size_t q = from; q < to; ++q) {
+        if (q > from)
+            joined.push_back(' ');
+        joined += words[q];
+    }
+    return joined;
+}
+
 QString typing_join_words(const QStringList &words)
 {
     return words.join(QLatin1Char(' '));

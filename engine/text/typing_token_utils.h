@@ -16,6 +16,8 @@ using TypingWordSpan = QPair<int, int>;
 QStringList typing_words_split(const QString &text);
 std::vector<std::string> typing_words_split_utf8(const std::string &text);
 QString typing_join_words(const QStringList &words);
+// The words [from, to) joined by single spaces.
+std::string typing_join_words_utf8(const std::vector<std::string> &words, std::size_t from, std::size_t to);
 
 bool typing_text_ends_with_whitespace(const QString &text);
 bool typing_utf8_ends_with_whitespace(const std::string &text);
