@@ -46,7 +46,6 @@ public:
     TabBarWebsiteLinkOverlay(QTabWidget *tabWidget, QObject *parent);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
-    QPushButton *linkButton() const { return m_linkButton; }
 
 private:
     void place();

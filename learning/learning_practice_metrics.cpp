@@ -3,17 +3,6 @@
 #include "engine/scoring/scoring_metrics.h"
 
 #include <algorithm>
-#include <cmath>
-
-namespace {
-
-// std::round rounds halves away from zero, as the scores need.
-double roundTo2(double value)
-{
-    return std::round(value * 100.0) / 100.0;
-}
-
-} // namespace
 
 LearningPracticeMetrics computePracticeMetrics(const QString &reference, const QString &typed, double seconds)
 {
@@ -30,8 +19,8 @@ LearningPracticeMetrics computePracticeMetrics(const QString &reference, const Q
     if (m.typedChars == 0)
         return m;
     const double minutes = scoring_minutes_for_seconds(seconds);
-    m.grossWpm = roundTo2(double(m.typedChars) / 5.0 / minutes);
-    m.netWpm = roundTo2(double(m.correctChars) / 5.0 / minutes);
-    m.accuracy = roundTo2(double(m.correctChars) / double(m.typedChars) * 100.0);
+    m.grossWpm = scoring_round2(double(m.typedChars) / 5.0 / minutes);
+    m.netWpm = scoring_round2(double(m.correctChars) / 5.0 / minutes);
+    m.accuracy = scoring_round2(double(m.correctChars) / double(m.typedChars) * 100.0);
     return m;
 }

@@ -27,13 +27,10 @@ constexpr double kExplodeThreshold = 0.3;
 // Candidates scoring below this share nothing worth binding.
 constexpr double kNearZeroScore = 0.05;
 
-constexpr int kStatusOpen = 0;
-constexpr int kStatusAccepted = 1;
-constexpr int kStatusAnchorUnstable = 2;
-constexpr int kStatusNearZero = 2;
-constexpr int kStatusZeroMatchProjection = 3;
-constexpr int kStatusCollisionCandidate = 3;
-constexpr int kStatusCollisionProjection = 4;
+// What became of a retry candidate of a zone.
+enum class CandidateStatus : int { Open = 0, NearZero = 2, Collision = 3 };
+// What became of a zone's binding when it was projected onto the rows.
+enum class ProjectionStatus : int { Open = 0, Accepted = 1, AnchorUnstable = 2, NearZero = 3, Collision = 4 };
 
 constexpr char kReasonZeroFuzzy[] = "zero_fuzzy_match";
 constexpr char kReasonNotRetry[] = "not_a_retry";
@@ -74,7 +71,7 @@ struct IntentCandidateEvent
     std::int32_t right_anchor = 0;
     double lcp = 0.0;
     double edit = 0.0;
-    int status = kStatusOpen;
+    CandidateStatus status = CandidateStatus::Open;
     std::string reason;
 };
 
@@ -116,7 +113,7 @@ struct ProjectionEvent
     std::string typed_word;
     std::string label;
     double score = 0.0;
-    int status = kStatusOpen;
+    ProjectionStatus status = ProjectionStatus::Open;
     std::string reason;
 };
 
@@ -359,7 +356,7 @@ void bind_zone(const SemanticZone &zone, const std::unordered_set<std::int32_t> 
             event.lcp = candidate.signals.first;
             event.edit = candidate.signals.second;
         };
-        const auto reject = [&](const Candidate &candidate, int status, std::string reason) {
+        const auto reject = [&](const Candidate &candidate, CandidateStatus status, std::string reason) {
             IntentCandidateEvent rejected;
             describe(rejected, candidate);
             rejected.status = status;
@@ -392,7 +389,7 @@ void bind_zone(const SemanticZone &zone, const std::unordered_set<std::int32_t> 
             const bool nearZero = candidate.score < kNearZeroScore;
             if (nearZero || collides) {
                 if (listRejected)
-                    reject(candidate, nearZero ? kStatusNearZero : kStatusCollisionCandidate,
+                    reject(candidate, nearZero ? CandidateStatus::NearZero : CandidateStatus::Collision,
                            nearZero
                                ? std::string(kReasonZeroFuzzy)
                                : check_collision(omission.row_index, addition.row_index, owned_rows, groups));
@@ -405,7 +402,7 @@ void bind_zone(const SemanticZone &zone, const std::unordered_set<std::int32_t> 
             if (!exploded[a] && candidate.score > bestWhole.score)
                 bestWhole = candidate;
             if (listRejected && (exploded[o] || exploded[a]) && !retry(candidate))
-                reject(candidate, kStatusNearZero, kReasonNotRetry);
+                reject(candidate, CandidateStatus::NearZero, kReasonNotRetry);
         }
         std::size_t bestAt = zone.rows.size();
         ResolvedIntentEvent bestEvent;
@@ -443,18 +440,18 @@ SemanticProjectionZone project_zone(const SemanticZone &zone, const AlignmentRow
         event.score = binding.score;
         if (!row_is_correct_anchor(rows, binding.left_anchor, language) ||
             !row_is_correct_anchor(rows, binding.right_anchor, language)) {
-            event.status = kStatusAnchorUnstable;
+            event.status = ProjectionStatus::AnchorUnstable;
             event.reason = kReasonAnchorUnstable;
         } else if (binding.score < kNearZeroScore) {
-            event.status = kStatusZeroMatchProjection;
+            event.status = ProjectionStatus::NearZero;
             event.reason = kReasonZeroFuzzy;
         } else {
             std::string collision = check_collision(binding.omit_row, binding.add_row, owned_rows, groups);
             if (!collision.empty()) {
-                event.status = kStatusCollisionProjection;
+                event.status = ProjectionStatus::Collision;
                 event.reason = std::move(collision);
             } else {
-                event.status = kStatusAccepted;
+                event.status = ProjectionStatus::Accepted;
             }
         }
 
@@ -467,7 +464,7 @@ SemanticProjectionZone project_zone(const SemanticZone &zone, const AlignmentRow
             if (addition_at == zone.rows.size() && zr.is_addition && zr.row_index == binding.add_row)
                 addition_at = i;
         }
-        if (event.status == kStatusAccepted && omission_at < zone.rows.size() &&
+        if (event.status == ProjectionStatus::Accepted && omission_at < zone.rows.size() &&
             addition_at < zone.rows.size()) {
             event.reference_word = zone.rows[omission_at].reference_word;
             event.typed_word = zone.rows[addition_at].typed_word;
@@ -500,7 +497,7 @@ SemanticProjectionZone project_zone(const SemanticZone &zone, const AlignmentRow
 // when the bound rows could not be found in the zone.
 bool event_accepted(const ProjectionEvent &event)
 {
-    return event.status == kStatusAccepted && !event.label.empty();
+    return event.status == ProjectionStatus::Accepted && !event.label.empty();
 }
 
 // `listRejected`: the dry run lists the pairs the binding refused, for the log.
