@@ -1,0 +1,308 @@
+#include "engine/interpreter/stretch_alignment.h"
+
+#include "engine/interpreter/interpreter_word_tests.h"
+
+namespace stretch_alignment {
+
+namespace {
+
+enum class Step : std::uint8_t { None, Pair, Swap, Merge, Split, Omit, Add };
+
+struct Cell
+{
+    int cost = kUnreachable;
+    // Typed words on their own passage word along the path: of two paths
+    // that cost the same, the one finding more words typed right reads as
+    // the examiner does ("31 2025. Owners Owners" for "31 March 2025. Owners"
+    // is March left out and Owners added around a right 2025., not two words
+    // typed wrong).
+    std::uint32_t right = 0;
+    Step step = Step::None;
+    std::uint8_t merged = 0; // passage words of a merge
+};
+
+// Whether a path costing `cost` with `right` words typed right is better than
+// `cell`'s.
+bool cheaper(int cost, std::uint32_t right, const Cell &cell)
+{
+    return cost < cell.cost || (cost == cell.cost && right > cell.right);
+}
+
+} // namespace
+
+int pair_cost(const std::string &reference, const std::string &typed, EvaluationLanguage language)
+{
+    if (reference == typed)
+        return 0;
+    const ScoringPolicy::PairPenaltyTier tier = ScoringPolicy::classify_pair(reference, typed, language);
+    if (tier == ScoringPolicy::PairPenaltyTier::NoPenalty)
+        return 0;
+    return ScoringPolicy::is_half_penalty_tier(tier) ? kHalf : kFull;
+}
+
+std::vector<std::string> words_of(const std::string &text)
+{
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start)
+            words.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return words;
+}
+
+std::size_t passage_reached(StretchWords &words)
+{
+    const std::vector<std::string> &reference = words.reference();
+    const std::vector<std::string> &typed = words.typed();
+    const std::size_t n = reference.size();
+    const std::size_t m = typed.size();
+    if (m < kGoingOn || n < kGoingOn)
+        return 0;
+    // The run stands at q, its last word cut off by the stop where it is the
+    // typing's last (`cutOff`) or whole.
+    const auto stands = [&](std::size_t q, std::size_t j, bool cutOff) {
+        for (std::size_t k = 0; k < kGoingOn; ++k) {
+            if (words.same(q + k, j + k))
+                continue;
+            if (cutOff && j + k + 1 == m &&
+                interpreter_words::is_strict_incomplete_prefix(typed[j + k], reference[q + k],
+                                                               words.language()))
+                continue;
+            return false;
+        }
+        return true;
+    };
+    for (std::size_t j = m - kGoingOn + 1; j-- > 0;) {
+        std::size_t reached = 0;
+        bool longest = false; // the typed words before the run stand before the place too
+        std::size_t nearest = 0;
+        // A run that stands whole somewhere is read whole: "and the State"
+        // stands in "and the State tax", not as cut off in "and the States".
+        bool whole = false;
+        for (std::size_t q = 0; q + kGoingOn <= n && !whole; ++q)
+            whole = stands(q, j, false);
+        for (std::size_t q = 0; q + kGoingOn <= n; ++q) {
+            if (!stands(q, j, !whole))
+                continue;
+            std::size_t before = 0;
+            while (before < kGoingOn && before < j && before < q &&
+                   words.same(q - before - 1, j - before - 1))
+                ++before;
+            const bool continues = before == kGoingOn;
+            const std::size_t distance = q > j ? q - j : j - q;
+            if (reached == 0 || (continues && !longest) || (continues == longest && distance <= nearest)) {
+                reached = q + kGoingOn;
+                longest = continues;
+                nearest = distance;
+            }
+        }
+        if (reached > 0)
+            return reached;
+    }
+    return 0;
+}
+
+Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int bound, std::size_t maxDrift)
+{
+    const std::vector<std::string> &reference = words.reference();
+    const std::vector<std::string> &typed = words.typed();
+    const EvaluationLanguage language = words.language();
+    const std::size_t n = reference.size();
+    const std::size_t m = typed.size();
+    const std::size_t columns = m + 1;
+    std::vector<Cell> table((n + 1) * columns);
+    const auto at = [&](std::size_t i, std::size_t j) -> Cell & { return table[i * columns + j]; };
+    const auto from = [&](std::size_t i, std::size_t j) { return at(i, j).cost; };
+    at(0, 0).cost = 0;
+
+    // The best path into cell (i, j), `withOmit` false: of those whose last
+    // step types a word.
+    const auto best_into = [&](std::size_t i, std::size_t j, bool withOmit) {
+        // The candidates in the order that breaks a tie: a pair before a
+        // swap or a join, these before a word left out or added; a later one
+        // is taken only when strictly cheaper. The cheap ones are known
+        // first, so that a join or a pair that cannot win (it starts dearer
+        // than one of them) is never worked out.
+        const int omit = withOmit && i > 0 ? from(i - 1, j) + kFull : kUnreachable;
+        const int add = !noneAdded && j > 0 ? from(i, j - 1) + kFull : kUnreachable;
+        // Two neighbouring words typed in swapped order: one half, which the
+        // interpreter charges when it finds the crossed rows.
+        const int swap = i > 1 && j > 1 && !words.same_passage_words(i - 2, i - 1) &&
+                                 words.same(i - 2, j - 1) && words.same(i - 1, j - 2)
+                             ? from(i - 2, j - 2) + kHalf
+                             : kUnreachable;
+        int least = std::min({omit, add, swap});
+
+        Cell best;
+        const auto consider = [&best, &least](int cost, std::uint32_t right, Step step,
+                                              std::uint8_t merged = 0) {
+            least = std::min(least, cost);
+            if (cheaper(cost, right, best)) {
+                best.cost = cost;
+                best.right = right;
+                best.step = step;
+                best.merged = merged;
+            }
+        };
+        const auto rightAt = [&](std::size_t a, std::size_t b) { return at(a, b).right; };
+        if (swap < kUnreachable)
+            consider(swap, rightAt(i - 2, j - 2), Step::Swap);
+        if (j > 0) {
+            for (std::size_t k = 2; k <= std::min<std::size_t>(i, kMaxMergeWords); ++k) {
+                const int start = from(i - k, j - 1);
+                if (start > least || start > best.cost || !words.merge_slips(i, k, j - 1))
+                    continue;
+                consider(start + pair_cost(words.merged(i, k), typed[j - 1], language), rightAt(i - k, j - 1),
+                         Step::Merge, static_cast<std::uint8_t>(k));
+            }
+        }
+        if (i > 0 && j > 1) {
+            const int start = from(i - 1, j - 2);
+            if (start <= least && start <= best.cost && words.split_slips(i - 1, j - 1))
+                consider(start + pair_cost(reference[i - 1], words.split(j - 1), language),
+                         rightAt(i - 1, j - 2), Step::Split);
+        }
+        if (omit < kUnreachable)
+            consider(omit, rightAt(i - 1, j), Step::Omit);
+        if (add < kUnreachable)
+            consider(add, rightAt(i, j - 1), Step::Add);
+        // The pair comes first: it is taken unless another is better.
+        if (i > 0 && j > 0) {
+            const int start = from(i - 1, j - 1);
+            if (start < kUnreachable && start <= best.cost) {
+                const int cost = start + words.pair_cost(i - 1, j - 1);
+                const std::uint32_t right = rightAt(i - 1, j - 1) + (words.same(i - 1, j - 1) ? 1 : 0);
+                if (!cheaper(best.cost, best.right, Cell{cost, right})) {
+                    best.cost = cost;
+                    best.right = right;
+                    best.step = Step::Pair;
+                    best.merged = 0;
+                }
+            }
+        }
+        return best;
+    };
+
+    // With an open end, where the typing may stop: the best path into each
+    // cell (i, m) whose last step types the last typed word (a word left
+    // out after it would be unreached, not left out).
+    std::vector<Cell> stops(openEnd ? n + 1 : 0);
+    for (std::size_t i = 0; i <= n; ++i) {
+        const std::size_t last = maxDrift == kAnyDrift ? m : std::min(m, i + maxDrift);
+        for (std::size_t j = std::max<std::size_t>(i == 0 ? 1 : 0, maxDrift < i ? i - maxDrift : 0);
+             j <= last; ++j) {
+            const Cell best = best_into(i, j, true);
+            // A cell as dear as the bound stays unreachable: no path the
+            // caller takes goes through it.
+            if (best.cost < bound)
+                at(i, j) = best;
+            if (openEnd && j == m) {
+                const Cell typedLast = best.step == Step::Omit ? best_into(i, j, false) : best;
+                if (typedLast.cost < bound)
+                    stops[i] = typedLast;
+            }
+        }
+    }
+    // The cell the alignment ends in: with an open end, its path's last step
+    // types the last typed word.
+    const auto endCell = [&](std::size_t i) -> const Cell & { return openEnd ? stops[i] : at(i, m); };
+
+    // Where the typing ends in the passage: the cheapest place; on a tie the
+    // earliest where the last typed word stands on its own passage word
+    // (stops_better), else the last passage word, so a last word typed wrong
+    // stays paired with the next passage word. Where the stop is read (an
+    // open end), a last word cut off by the stop stands on the word it
+    // begins. Two words typed in swapped order at the stop end on their own
+    // words too, unless the last of them is the passage word after them:
+    // they then stand there in order, the word before them left out
+    // ("...भारत छात्र के" for "...भारत के छात्र के").
+    const auto endsOnItsWord = [&](std::size_t i) {
+        if (i == 0 || m == 0)
+            return false;
+        if (endCell(i).step == Step::Swap)
+            return i == n || !words.same(i, m - 1);
+        return endCell(i).step == Step::Pair &&
+               (words.same(i - 1, m - 1) || (openEnd && interpreter_words::is_strict_incomplete_prefix(
+                                                            typed[m - 1], reference[i - 1], language)));
+    };
+    std::size_t end = n;
+    if (openEnd) {
+        // The stop lies where the last typed word does, no earlier than the
+        // words the typist reached (passage_reached).
+        const std::size_t reached = passage_reached(words);
+        for (std::size_t i = n; i-- > reached;) {
+            const int cost = endCell(i).cost;
+            if (cost < endCell(end).cost || (cost == endCell(end).cost && endsOnItsWord(i)))
+                end = i;
+        }
+    }
+    if (endCell(end).cost >= bound)
+        return Realigned{};
+
+    Realigned result;
+    result.cost = endCell(end).cost;
+    result.endsOnItsWord = endsOnItsWord(end);
+    result.unreached = n - end;
+    AlignmentRows reversed;
+    for (std::size_t q = n; q > end; --q)
+        reversed.emplace_back(reference[q - 1], std::string(), "unreached");
+    std::size_t i = end;
+    std::size_t j = m;
+    while (i > 0 || j > 0) {
+        const Cell &cell = i == end && j == m ? endCell(end) : at(i, j);
+        switch (cell.step) {
+        case Step::Pair:
+            reversed.emplace_back(reference[i - 1], typed[j - 1],
+                                  ScoringPolicy::etype_of_pair(reference[i - 1], typed[j - 1], language));
+            if (words.same(i - 1, j - 1))
+                ++result.matched;
+            --i;
+            --j;
+            break;
+        case Step::Swap:
+            reversed.emplace_back(reference[i - 1], typed[j - 1],
+                                  ScoringPolicy::etype_of_pair(reference[i - 1], typed[j - 1], language));
+            reversed.emplace_back(reference[i - 2], typed[j - 2],
+                                  ScoringPolicy::etype_of_pair(reference[i - 2], typed[j - 2], language));
+            i -= 2;
+            j -= 2;
+            break;
+        case Step::Merge: {
+            const std::string &joined = words.merged(i, cell.merged);
+            reversed.emplace_back(joined, typed[j - 1],
+                                  ScoringPolicy::etype_of_pair(joined, typed[j - 1], language));
+            i -= cell.merged;
+            --j;
+            break;
+        }
+        case Step::Split: {
+            const std::string &joined = words.split(j - 1);
+            reversed.emplace_back(reference[i - 1], joined,
+                                  ScoringPolicy::etype_of_pair(reference[i - 1], joined, language));
+            --i;
+            j -= 2;
+            break;
+        }
+        case Step::Omit:
+            reversed.emplace_back(reference[i - 1], std::string(), "omission_error");
+            --i;
+            break;
+        case Step::Add:
+            reversed.emplace_back(std::string(), typed[j - 1], "addition_error");
+            ++result.added;
+            --j;
+            break;
+        case Step::None:
+            return Realigned{}; // unreachable: every cell below the bound but (0, 0) has a step
+        }
+    }
+    result.rows.assign(reversed.rbegin(), reversed.rend());
+    return result;
+}
+
+} // namespace stretch_alignment

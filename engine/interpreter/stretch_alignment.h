@@ -1,0 +1,262 @@
+#pragma once
+
+#include "engine/records/alignment_row.h"
+#include "engine/scoring/scoring_policy.h"
+#include "engine/text/evaluation_language.h"
+#include "engine/text/typing_token_utils.h"
+#include "engine/text/word_forms.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// The stretch re-alignment's word table and its alignment: the words of one
+// stretch, each pair's cost worked out once, and the cheapest alignment of
+// them by what an examiner charges (realign_word_stretches reads the stop
+// and the stretches with it).
+namespace stretch_alignment {
+
+// Costs in half mistakes.
+constexpr int kFull = 2;
+constexpr int kHalf = 1;
+constexpr int kMaxMergeWords = 5; // as many passage words as the alignment joins into one
+constexpr std::size_t kAnyDrift = std::numeric_limits<std::size_t>::max();
+constexpr int kUnreachable = std::numeric_limits<int>::max() / 4;
+
+// What a word pair costs, in half mistakes: the scoring policy's tier.
+int pair_cost(const std::string &reference, const std::string &typed, EvaluationLanguage language);
+// The words of a row's text, split at single spaces.
+std::vector<std::string> words_of(const std::string &text);
+
+struct LazyForm
+{
+    bool known = false;
+    std::string form;
+};
+
+// The words of one stretch and what the cells of its alignment ask of them,
+// each worked out once: the cost of a distinct word pair, the compact length
+// of a word, a run of passage words or two typed words joined.
+class StretchWords
+{
+public:
+    StretchWords(const std::vector<std::string> &reference, const std::vector<std::string> &typed,
+                 EvaluationLanguage language)
+        : m_reference(reference), m_typed(typed), m_language(language), m_referenceId(reference.size()),
+          m_typedId(typed.size()), m_referenceSlot(reference.size()), m_typedSlot(typed.size()),
+          m_compactBefore(reference.size() + 1, 0), m_typedCompact(typed.size()),
+          m_merged(reference.size() * kMaxMergeWords), m_split(typed.size()),
+          m_referenceForm(reference.size()), m_typedForm(typed.size()),
+          m_mergedForm(reference.size() * kMaxMergeWords), m_splitForm(typed.size())
+    {
+        std::unordered_map<std::string, std::uint32_t> ids;
+        std::unordered_map<std::uint32_t, std::uint32_t> referenceSlots;
+        std::unordered_map<std::uint32_t, std::uint32_t> typedSlots;
+        const auto slot = [](std::unordered_map<std::uint32_t, std::uint32_t> &slots, std::uint32_t id) {
+            return slots.emplace(id, static_cast<std::uint32_t>(slots.size())).first->second;
+        };
+        for (std::size_t i = 0; i < reference.size(); ++i) {
+            m_referenceId[i] =
+                ids.emplace(reference[i], static_cast<std::uint32_t>(ids.size())).first->second;
+            m_referenceSlot[i] = slot(referenceSlots, m_referenceId[i]);
+            m_compactBefore[i + 1] = m_compactBefore[i] + engine_text::compact_form_size(reference[i]);
+        }
+        for (std::size_t j = 0; j < typed.size(); ++j) {
+            m_typedId[j] = ids.emplace(typed[j], static_cast<std::uint32_t>(ids.size())).first->second;
+            m_typedSlot[j] = slot(typedSlots, m_typedId[j]);
+            m_typedCompact[j] = engine_text::compact_form_size(typed[j]);
+        }
+        m_typedSlots = typedSlots.size();
+        m_pairCost.assign(referenceSlots.size() * m_typedSlots, -1);
+    }
+
+    const std::vector<std::string> &reference() const { return m_reference; }
+    const std::vector<std::string> &typed() const { return m_typed; }
+    EvaluationLanguage language() const { return m_language; }
+
+    // Passage word i and typed word j (from 0) are the same bytes.
+    bool same(std::size_t i, std::size_t j) const { return m_referenceId[i] == m_typedId[j]; }
+    bool same_passage_words(std::size_t a, std::size_t b) const
+    {
+        return m_referenceId[a] == m_referenceId[b];
+    }
+
+    int pair_cost(std::size_t i, std::size_t j)
+    {
+        if (same(i, j))
+            return 0;
+        std::int8_t &cost = m_pairCost[m_referenceSlot[i] * m_typedSlots + m_typedSlot[j]];
+        if (cost < 0)
+            cost = static_cast<std::int8_t>(
+                stretch_alignment::pair_cost(m_reference[i], m_typed[j], m_language));
+        return cost;
+    }
+
+    // The passage words [end - count, end) joined by spaces.
+    const std::string &merged(std::size_t end, std::size_t count)
+    {
+        std::string &joined = m_merged[(end - 1) * kMaxMergeWords + count - 1];
+        if (joined.empty())
+            joined = typing_join_words_utf8(m_reference, end - count, end);
+        return joined;
+    }
+
+    // Typed words j - 1 and j joined by a space.
+    const std::string &split(std::size_t j)
+    {
+        std::string &joined = m_split[j];
+        if (joined.empty())
+            joined = m_typed[j - 1] + ' ' + m_typed[j];
+        return joined;
+    }
+
+    // One passage word typed as two, or several as one: the words read the
+    // same but for the spaces (the policy's spacing kind), or a hyphen stands
+    // where a space belongs ("all weather" for "all-weather"). Any other
+    // difference is not a slip of the space bar, and a join may not hide it.
+
+    // Typed word j is the passage words [end - count, end) with a space slipped.
+    bool merge_slips(std::size_t end, std::size_t count, std::size_t j)
+    {
+        const std::string &typed = m_typed[j];
+        if (m_compactBefore[end] - m_compactBefore[end - count] == m_typedCompact[j] &&
+            form(&m_mergedForm[(end - 1) * kMaxMergeWords + count - 1], merged(end, count)) ==
+                form(&m_typedForm[j], typed) &&
+            spacing_kind(merged(end, count), typed))
+            return true;
+        return count == 2 && typed.size() > m_reference[end - 2].size() + m_reference[end - 1].size() &&
+               engine_text::hyphen_for_space(merged(end, count), typed, m_language);
+    }
+
+    // Typed words j - 1 and j are passage word i with a space slipped.
+    bool split_slips(std::size_t i, std::size_t j)
+    {
+        const std::string &reference = m_reference[i];
+        if (m_typedCompact[j - 1] + m_typedCompact[j] == m_compactBefore[i + 1] - m_compactBefore[i] &&
+            form(&m_splitForm[j], split(j)) == form(&m_referenceForm[i], reference) &&
+            spacing_kind(split(j), reference))
+            return true;
+        return reference.size() > m_typed[j - 1].size() + m_typed[j].size() &&
+               engine_text::hyphen_for_space(split(j), reference, m_language);
+    }
+
+    // Some typed word is some passage words with a space slipped, or some two
+    // typed words one passage word, where an alignment at most `maxDrift`
+    // words from the diagonal can take it (in its cell (passage words, typed
+    // words) so far).
+    bool any_join(std::size_t maxDrift)
+    {
+        const auto typedRange = [&](std::size_t i, std::size_t *first, std::size_t *last) {
+            *first = maxDrift == kAnyDrift || i <= maxDrift ? 0 : i - maxDrift;
+            *last = maxDrift == kAnyDrift ? m_typed.size() : std::min(m_typed.size(), i + maxDrift);
+        };
+        std::size_t first = 0;
+        std::size_t last = 0;
+        for (std::size_t end = 2; end <= m_reference.size(); ++end) {
+            typedRange(end, &first, &last);
+            for (std::size_t count = 2; count <= std::min<std::size_t>(end, kMaxMergeWords); ++count) {
+                for (std::size_t j = std::max<std::size_t>(first, 1); j <= last; ++j) {
+                    if (merge_slips(end, count, j - 1))
+                        return true;
+                }
+            }
+        }
+        for (std::size_t i = 1; i <= m_reference.size(); ++i) {
+            typedRange(i, &first, &last);
+            for (std::size_t j = std::max<std::size_t>(first, 2); j <= last; ++j) {
+                if (split_slips(i - 1, j - 1))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    const std::vector<std::string> &m_reference;
+    const std::vector<std::string> &m_typed;
+    EvaluationLanguage m_language;
+    std::vector<std::uint32_t> m_referenceId; // equal words, equal ids, on both sides
+    std::vector<std::uint32_t> m_typedId;
+    std::vector<std::uint32_t> m_referenceSlot; // distinct passage words, from 0
+    std::vector<std::uint32_t> m_typedSlot;     // distinct typed words, from 0
+    std::size_t m_typedSlots = 0;
+    std::vector<std::int8_t> m_pairCost; // by slots; -1 until asked
+    // Compact bytes (compact_form_size) of the passage words before i, and of
+    // each typed word: a pair of the spacing kind has equal counts, cheap to
+    // check first; the space between joined words is dropped too, so a run of
+    // words keeps the sum of its words' counts.
+    std::vector<std::size_t> m_compactBefore;
+    std::vector<std::size_t> m_typedCompact;
+    std::vector<std::string> m_merged; // by (end - 1, count - 1); empty until asked
+    std::vector<std::string> m_split;  // by j; empty until asked
+    // The policy's spacing forms (a pair of the spacing kind has equal ones)
+    // of the words and joins above, each worked out when first compared.
+    std::vector<LazyForm> m_referenceForm;
+    std::vector<LazyForm> m_typedForm;
+    std::vector<LazyForm> m_mergedForm;
+    std::vector<LazyForm> m_splitForm;
+
+    const std::string &form(LazyForm *lazy, const std::string &word)
+    {
+        if (!lazy->known) {
+            lazy->form = ScoringPolicy::spacing_form(word, m_language);
+            lazy->known = true;
+        }
+        return lazy->form;
+    }
+
+    bool spacing_kind(const std::string &spaced, const std::string &joined) const
+    {
+        return ScoringPolicy::get_tag_from_pair(spaced, joined, m_language) ==
+               ScoringPolicy::ErrorTag::Spacing;
+    }
+};
+
+// An alignment of a stretch: what it costs and its rows, where its stop
+// lies and what it finds.
+struct Realigned
+{
+    int cost = kUnreachable;
+    AlignmentRows rows;
+    std::size_t unreached = 0;  // passage words after the last typed word
+    std::size_t matched = 0;    // typed words on their own passage word
+    std::size_t added = 0;      // typed words on no passage word
+    bool endsOnItsWord = false; // the last typed word stands on its own passage word
+};
+
+// Typed words that stand together on the passage's own words, as many as
+// make the typist going on there (the alignment too takes three exact pairs
+// for being back in step).
+constexpr std::size_t kGoingOn = 3;
+
+// The passage words a stop must leave behind it: up to the place where the
+// last run of kGoingOn typed words stands in the passage (the last of them
+// may be cut off by the stop). Passage words before it that no typed word
+// stands on were left out, not unreached: a stretch skipped shortly before
+// the stop costs what it costs mid-passage, however cheaply the words typed
+// after it would read laid over its first words as typed wrong. Where the run
+// stands at several places, one the three typed words before it stand before
+// too is the typist's going on; of places alike, the nearest to where the
+// typist was, as many passage words on as words were typed, the later on a
+// tie (a run typed twice stands at its first copy, just behind, so a stop
+// there stays open to it; "Reserve Bank of" typed after "the first of"
+// stands in "under the Reserve Bank of", not in the passage's opening
+// words). 0 when no run stands.
+std::size_t passage_reached(StretchWords &words);
+
+// The cheapest alignment of the passage words with the typed words; with
+// `openEnd` the passage words after the last typed word are free, but for
+// those the typist reached (passage_reached); with
+// `noneAdded` every typed word stands on a passage word (no word added).
+// Only an alignment cheaper than `bound` is of use to the caller: a cell that
+// costs as much is never left, so the work follows the cheap cells alone,
+// and when nothing cheaper exists no rows come back (cost kUnreachable).
+// The cells below the bound, and so the alignment chosen, are those of the
+// whole table; with `maxDrift` (drift_allowed), of the cells that many words
+// from the diagonal at most.
+Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int bound, std::size_t maxDrift);
+
+} // namespace stretch_alignment
