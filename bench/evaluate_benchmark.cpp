@@ -4,18 +4,18 @@
 // up to 2,800 passage words, English and Hindi typed in Kruti Dev. Two
 // measurements:
 //  - cold: the first evaluation of each case in a fresh child process, as
-//    after the program starts (the process-wide word-pair caches are empty):
+//    after the program starts (nothing mapped or cached yet):
 //    wall and processor time (user + system, which counts page faults
 //    however loaded the machine is) and the page faults of the evaluation,
 //    and the peak resident memory of that child;
-//  - warm: Google Benchmark repeats each case in one process, so the caches
-//    are filled, with fair scoring (".../fair") and without (".../plain");
+//  - warm: Google Benchmark repeats each case in one process (the word
+//    table's arena and the reference index kept from the call before), with
+//    fair scoring (".../fair") and without (".../plain");
 //    the counter peak_heap_KiB is the heap growth during one call.
 // "--evaluate-once NAME" evaluates one case once and does nothing else, for
 // instruction counts under callgrind (--toggle-collect='TypingEngineUI::evaluate*').
 #include "bench_texts.h"
 
-#include "engine/alignment/word_similarity.h"
 #include "engine/typing_engine_ui.h"
 
 #include <benchmark/benchmark.h>
@@ -210,30 +210,6 @@ void print_cold_table()
                     medians[3] / medians[2]);
 }
 
-// The word-pair caches live for the process: an evaluation of a passage seen
-// before adds nothing, a new passage adds its new word pairs.
-void print_cache_growth()
-{
-    const auto entries = [] {
-        return word_similarity_distance_cache_size() + word_similarity_fuzzy_cache_size();
-    };
-    const std::size_t before = entries();
-    const BenchCase fresh = make_typed_case(BenchScript::English, 700, 600, 101);
-    TypingEngineUI::evaluate(fresh.reference, fresh.typed, kMinutes, EvaluationLanguage::English);
-    const std::size_t afterFresh = entries();
-    for (int i = 0; i < 10; ++i)
-        TypingEngineUI::evaluate(fresh.reference, fresh.typed, kMinutes, EvaluationLanguage::English);
-    const std::size_t afterRepeats = entries();
-    for (unsigned seed = 200; seed < 210; ++seed) {
-        const BenchCase other = make_typed_case(BenchScript::English, 700, 600, seed);
-        TypingEngineUI::evaluate(other.reference, other.typed, kMinutes, EvaluationLanguage::English);
-    }
-    std::printf(
-        "\nword-pair cache entries: %zu; +%zu for a new passage; +%zu for 10 repeats of it; +%zu for 10 "
-        "further new passages\n",
-        before, afterFresh - before, afterRepeats - afterFresh, entries() - afterRepeats);
-}
-
 void bm_evaluate(benchmark::State &state, const NamedCase *benchCase, bool fair)
 {
     setenv("KL_FAIR_SCORING", fair ? "1" : "0", 1);
@@ -303,6 +279,5 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     unsetenv("KL_FAIR_SCORING"); // the default path again
-    print_cache_growth();
     return 0;
 }

@@ -105,7 +105,7 @@ bool InternedWordPairs::distanceIsOne(int a, int b)
     if (equal(a, b))
         return false; // byte-equal words are at distance 0
     return memoised(memoCell(m_normMemo, m_norm, a, b), kDistanceOneShift,
-                    [&] { return word_distance_cached(m_refNorm[index(a)], m_typedNorm[index(b)]) == 1; });
+                    [&] { return word_distance(m_refNorm[index(a)], m_typedNorm[index(b)]) == 1; });
 }
 
 bool InternedWordPairs::fuzzy(int a, int b)
@@ -113,7 +113,7 @@ bool InternedWordPairs::fuzzy(int a, int b)
     if (equal(a, b))
         return true;
     return memoised(memoCell(m_normMemo, m_norm, a, b), kFuzzyShift,
-                    [&] { return word_fuzzy_match_cached(m_refNorm[index(a)], m_typedNorm[index(b)]); });
+                    [&] { return word_fuzzy_match(m_refNorm[index(a)], m_typedNorm[index(b)]); });
 }
 
 int InternedWordPairs::rawDistance(int a, int b)
@@ -123,7 +123,7 @@ int InternedWordPairs::rawDistance(int a, int b)
     std::uint8_t &cell = memoCell(m_rawMemo, m_raw, a, b);
     if (cell != 0 && cell != kRawDistanceTooLarge)
         return cell - 1;
-    const int distance = word_distance_cached(m_refRaw[index(a)], m_typedRaw[index(b)]);
+    const int distance = word_distance(m_refRaw[index(a)], m_typedRaw[index(b)]);
     if (cell == 0)
         cell = distance + 1 < kRawDistanceTooLarge ? static_cast<std::uint8_t>(distance + 1)
                                                    : kRawDistanceTooLarge;

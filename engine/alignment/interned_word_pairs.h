@@ -8,10 +8,9 @@
 #include <vector>
 
 // The word pairs of one DP fill. Every distinct word gets an id, so that word
-// equality is an integer compare, and the measures of a pair are asked from
-// the process-wide word-pair caches once per distinct pair and evaluation
-// (then kept here) instead of once per cell. The caches therefore see exactly
-// the pairs they would see cell by cell, and fill the same way.
+// equality is an integer compare, and the measures of a pair (word_similarity)
+// are worked out once per distinct pair and evaluation, then kept here,
+// instead of once per cell.
 //
 // Positions are 0-based: a indexes the reference words, b the typed words.
 // The word lists must outlive this object and must not change.

@@ -54,9 +54,9 @@ std::shared_ptr<const ReferenceIndex> build_reference_index(const std::string &r
     return index;
 }
 
-// As the word-pair caches: past either bound the cache starts again empty
-// (every index is rebuilt the same way); a passage larger than the byte bound
-// is indexed for its caller and not kept.
+// Past either bound the cache starts again empty (every index is rebuilt the
+// same way); a passage larger than the byte bound is indexed for its caller
+// and not kept.
 std::shared_ptr<const ReferenceIndex> get_or_build_reference_index(const std::string &reference)
 {
     std::lock_guard<std::mutex> lock(cache_mutex());

@@ -171,9 +171,7 @@ private:
 
 // The diagonal gate, written once for the gate functions (over
 // NormalisedWords) and for the DP fill (over InternedWordPairs). Cells (i, j)
-// are 1-based; the words are read at 0-based positions i - 1 and j - 1. The
-// tests run in the same order either way, so the word-pair caches are asked
-// about the same pairs.
+// are 1-based; the words are read at 0-based positions i - 1 and j - 1.
 template <typename Words> class DiagonalGate
 {
 public:
@@ -489,17 +487,17 @@ void TypingEngineCore::_clear_eval_caches()
 
 int TypingEngineCore::char_diff(const std::string &a, const std::string &b) const
 {
-    return word_distance_cached(a, b);
+    return word_distance(a, b);
 }
 
 int TypingEngineCore::_char_diff_impl_cached(const std::string &a, const std::string &b)
 {
-    return word_distance_cached(a, b);
+    return word_distance(a, b);
 }
 
 bool TypingEngineCore::_is_fuzzy_match_cached(const std::string &a, const std::string &b)
 {
-    return word_fuzzy_match_cached(a, b);
+    return word_fuzzy_match(a, b);
 }
 
 std::vector<std::string> TypingEngineCore::split_words(const std::string &text) const

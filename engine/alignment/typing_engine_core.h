@@ -25,7 +25,8 @@ class LiveSession;
 // lines): typing_engine_core.cpp fills the DP and walks it back into rows;
 // typing_engine_detailed.cpp types the rows and charges them on the plain
 // path; live_session.cpp builds an engine from a live session. The word
-// measures live in word_similarity, which the DP's word pairs share.
+// measures live in word_similarity, asked once per distinct word pair of a
+// DP (interned_word_pairs).
 class TypingEngineCore
 {
 public:
@@ -118,7 +119,8 @@ public:
     ResultDict _build_result_dict(const ErrorDict &errors) const;
     std::string get_highlighted_result_html();
 
-    // Word similarity measures, cached for the whole process.
+    // The word similarity measures (word_similarity), worked out afresh at
+    // every call: the DP keeps each distinct pair's answers for its own fill.
     int char_diff(const std::string &a, const std::string &b) const;
     static int _char_diff_impl_cached(const std::string &a, const std::string &b);
     static bool _is_fuzzy_match_cached(const std::string &a, const std::string &b);

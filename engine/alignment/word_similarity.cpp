@@ -4,14 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
-#include <functional>
 #include <limits>
-#include <memory>
-#include <mutex>
-#include <optional>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -22,143 +15,6 @@ struct MatchBlock
     std::int32_t b = 0;
     std::int32_t size = 0;
 };
-
-// Ordered: (a, b) and (b, a) are different keys. A key views its two words:
-// a key being looked up views the caller's words, a stored key its own copy
-// in the cache's byte store. The hash is computed once, with the key.
-struct PairKey
-{
-    PairKey(std::string_view a, std::string_view b) : first(a), second(b)
-    {
-        const std::uint64_t h1 = std::hash<std::string_view>{}(first);
-        const std::uint64_t h2 = std::hash<std::string_view>{}(second);
-        hash = static_cast<std::size_t>(h1 ^ (h2 + 0x9e3779b97f4a7c15ULL + (h1 << 6) + (h1 >> 2)));
-    }
-    PairKey(std::string_view a, std::string_view b, std::size_t knownHash)
-        : first(a), second(b), hash(knownHash)
-    {
-    }
-
-    bool operator==(const PairKey &other) const
-    {
-        return hash == other.hash && first == other.first && second == other.second;
-    }
-
-    std::string_view first;
-    std::string_view second;
-    std::size_t hash;
-};
-
-struct PairKeyHash
-{
-    std::size_t operator()(const PairKey &key) const noexcept { return key.hash; }
-};
-
-// The bytes of the stored keys, packed in blocks that are never moved and
-// are freed only with the whole cache: one small allocation per thousand or
-// so keys instead of up to two per key.
-class KeyBytes
-{
-public:
-    std::string_view store(std::string_view word)
-    {
-        if (word.size() > m_free) {
-            const std::size_t size = std::max(kBlockBytes, word.size());
-            m_blocks.push_back(std::make_unique<char[]>(size));
-            m_next = m_blocks.back().get();
-            m_free = size;
-            m_allocated += size;
-        }
-        if (!word.empty())
-            std::memcpy(m_next, word.data(), word.size());
-        const std::string_view stored(m_next, word.size());
-        m_next += word.size();
-        m_free -= word.size();
-        return stored;
-    }
-
-    std::size_t allocated() const { return m_allocated; }
-    static std::size_t mostAllocatedFor(std::size_t wordBytes) { return std::max(kBlockBytes, wordBytes); }
-
-private:
-    static constexpr std::size_t kBlockBytes = 16 * 1024;
-
-    std::vector<std::unique_ptr<char[]>> m_blocks;
-    char *m_next = nullptr;
-    std::size_t m_free = 0;
-    std::size_t m_allocated = 0;
-};
-
-// The caches live for the whole process so that a pair met again, in a later
-// cell or a later evaluation of the same passage, costs nothing; their bounds
-// (word_similarity.h) keep a long-running process from growing without end.
-// The mutex keeps two evaluations in one process (tests, benchmarks) from
-// corrupting them.
-template <typename Value> class PairCache
-{
-public:
-    std::optional<Value> find(const std::string &a, const std::string &b)
-    {
-        const PairKey key(a, b);
-        std::lock_guard<std::mutex> lock(m_mutex);
-        const auto found = m_map.find(key);
-        if (found == m_map.end())
-            return std::nullopt;
-        return found->second;
-    }
-
-    // Values are computed outside the lock; a second thread computing the
-    // same pair finds the first one's entry, which holds the same value.
-    void insert(const std::string &a, const std::string &b, Value value)
-    {
-        // A word may open a block of its own: bound the bytes by the worst case.
-        const std::size_t bytes = KeyBytes::mostAllocatedFor(a.size()) + KeyBytes::mostAllocatedFor(b.size());
-        if (bytes > kWordPairCacheMaxKeyBytes)
-            return;
-        const PairKey key(a, b);
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_map.find(key) != m_map.end())
-            return;
-        if (m_map.size() >= kWordPairCacheMaxPairs ||
-            m_bytes.allocated() + bytes > kWordPairCacheMaxKeyBytes) {
-            // Start again empty: every value is recomputed the same way.
-            m_map.clear();
-            m_bytes = KeyBytes();
-        }
-        const std::string_view first = m_bytes.store(a);
-        const std::string_view second = m_bytes.store(b);
-        m_map.emplace(PairKey(first, second, key.hash), value);
-    }
-
-    std::size_t size()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_map.size();
-    }
-
-    std::size_t keyBytes()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_bytes.allocated();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::unordered_map<PairKey, Value, PairKeyHash> m_map;
-    KeyBytes m_bytes;
-};
-
-PairCache<int> &distanceCache()
-{
-    static PairCache<int> cache;
-    return cache;
-}
-
-PairCache<bool> &fuzzyCache()
-{
-    static PairCache<bool> cache;
-    return cache;
-}
 
 // Words up to this many bytes keep their DP rows on the stack.
 constexpr std::size_t kStackRowBytes = 64;
@@ -249,8 +105,7 @@ bool ratioReaches(std::size_t matched, std::size_t total)
 
 // Upper bounds on the matched bytes: no more than the shorter word, no more
 // than the bytes the two words share as multisets. A pair that fails either
-// bound cannot match, so it is refused without the decomposition and without
-// a cache entry: the verdict is the same, the cache stays small.
+// bound cannot match, so it is refused without the decomposition.
 bool cannotFuzzyMatch(const std::string &a, const std::string &b)
 {
     const std::size_t total = a.size() + b.size();
@@ -299,19 +154,14 @@ bool computeFuzzyMatch(const std::string &a, const std::string &b)
 
 } // namespace
 
-int word_distance_cached(const std::string &a, const std::string &b)
+int word_distance(const std::string &a, const std::string &b)
 {
     if (a == b)
         return 0;
-    PairCache<int> &cache = distanceCache();
-    if (const std::optional<int> known = cache.find(a, b))
-        return *known;
-    const int distance = engine_text::unit_edit_distance(a, b);
-    cache.insert(a, b, distance);
-    return distance;
+    return engine_text::unit_edit_distance(a, b);
 }
 
-bool word_fuzzy_match_cached(const std::string &a, const std::string &b)
+bool word_fuzzy_match(const std::string &a, const std::string &b)
 {
     if (a == b)
         return true;
@@ -319,25 +169,5 @@ bool word_fuzzy_match_cached(const std::string &a, const std::string &b)
         return false;
     if (cannotFuzzyMatch(a, b))
         return false;
-    PairCache<bool> &cache = fuzzyCache();
-    if (const std::optional<bool> known = cache.find(a, b))
-        return *known;
-    const bool match = computeFuzzyMatch(a, b);
-    cache.insert(a, b, match);
-    return match;
-}
-
-std::size_t word_similarity_distance_cache_size()
-{
-    return distanceCache().size();
-}
-
-std::size_t word_similarity_fuzzy_cache_size()
-{
-    return fuzzyCache().size();
-}
-
-std::size_t word_similarity_distance_cache_key_bytes()
-{
-    return distanceCache().keyBytes();
+    return computeFuzzyMatch(a, b);
 }

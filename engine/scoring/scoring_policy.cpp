@@ -1,19 +1,20 @@
 #include "engine/scoring/scoring_policy.h"
 #include "engine/records/last_typed_row.h"
 #include "engine/text/adjacent_transposition.h"
-#include "engine/text/devanagari_letters.h"
 #include "engine/text/evaluation_language.h"
 #include "engine/text/unit_edit_distance.h"
 #include "engine/text/utf8_text.h"
 #include "engine/text/whitespace.h"
 #include "engine/text/word_forms.h"
 
+#include "engine/scoring/hindi_word_forms.h"
 #include "engine/scoring/kruti_visual_equivalence.h"
 #include "engine/scoring/pair_class_memo.h"
 #include "engine/scoring/row_charges.h"
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -68,35 +69,32 @@ constexpr std::size_t kMostPointsOfALetter = 4;
 // of what the two words read, or in the keys typed: a slip of one letter or
 // of one key is a spelling slip, whichever finds it (one Kruti Dev key may
 // read as two letters, one letter may take two keys). Both words are
-// non-empty and differ.
+// non-empty and differ. Each word's forms are read once per evaluation
+// (hindi_word_forms).
 ErrorTag classify_hindi_error_tag(const std::string &reference, const std::string &typed)
 {
-    const std::string referenceReading = word_reading(reference, EvaluationLanguage::Hindi);
-    const std::string typedReading = word_reading(typed, EvaluationLanguage::Hindi);
-    if (referenceReading == typedReading)
+    const std::shared_ptr<const HindiWordForms> referenceForms = hindi_word_forms(reference);
+    const std::shared_ptr<const HindiWordForms> typedForms = hindi_word_forms(typed);
+    const HindiWordForms &r = *referenceForms;
+    const HindiWordForms &t = *typedForms;
+    if (r.reading() == t.reading())
         return ErrorTag::Correct;
-    const std::string referenceCompact = engine_text::reading_compact_form(referenceReading);
-    const std::string typedCompact = engine_text::reading_compact_form(typedReading);
-    if (referenceCompact == typedCompact) {
+    if (r.compact() == t.compact()) {
         return has_whitespace(reference) || has_whitespace(typed) ? ErrorTag::Spacing : ErrorTag::Spelling;
     }
-    if (engine_text::one_code_point_slip_apart(reference, typed))
+    const auto apart = [](std::size_t a, std::size_t b) { return std::max(a, b) - std::min(a, b); };
+    // A slip of one key moves the count of the keys' code points by one at
+    // most: most pairs of other words are told apart before their keys.
+    if (apart(r.points(), t.points()) <= 1 && engine_text::one_code_point_slip_apart(reference, typed))
         return ErrorTag::Spelling;
     // Two swapped letters keep the word's code points; one letter added,
     // dropped or changed moves their count by at most one letter's. Most
     // pairs of other words are told apart here, before their letters.
-    const std::size_t referencePoints = engine_text::utf8_codepoint_count(referenceReading);
-    const std::size_t typedPoints = engine_text::utf8_codepoint_count(typedReading);
-    const bool maySwap = engine_text::utf8_codepoint_count(referenceCompact) ==
-                         engine_text::utf8_codepoint_count(typedCompact);
-    const bool mayDifferByOne =
-        std::max(referencePoints, typedPoints) - std::min(referencePoints, typedPoints) <=
-        kMostPointsOfALetter;
-    if (maySwap && engine_text::is_adjacent_transposition(engine_text::devanagari_letters(referenceCompact),
-                                                          engine_text::devanagari_letters(typedCompact)))
+    const bool maySwap = r.compactPoints() == t.compactPoints();
+    const bool mayDifferByOne = apart(r.readingPoints(), t.readingPoints()) <= kMostPointsOfALetter;
+    if (maySwap && engine_text::is_adjacent_transposition(r.compactLetters(), t.compactLetters()))
         return ErrorTag::Spelling;
-    if (mayDifferByOne && engine_text::unit_edit_distance(engine_text::devanagari_letters(referenceReading),
-                                                          engine_text::devanagari_letters(typedReading)) == 1)
+    if (mayDifferByOne && engine_text::unit_edit_distance(r.readingLetters(), t.readingLetters()) == 1)
         return ErrorTag::Spelling;
     return ErrorTag::Substitution;
 }

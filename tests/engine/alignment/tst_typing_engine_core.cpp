@@ -278,8 +278,8 @@ private slots:
         QCOMPARE(rowsText(engine.get_alignment()), rows);
     }
 
-    // Two engines in one process share the word-pair caches and the frontier
-    // map; running them at once must give the results of running them alone.
+    // Two engines in one process share the frontier map; running them at
+    // once must give the results of running them alone.
     void concurrentEnginesAgree()
     {
         const std::string reference = "we go to get her home and then we see the market today";

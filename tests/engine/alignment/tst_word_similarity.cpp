@@ -1,12 +1,10 @@
 #include "engine/alignment/typing_engine_core.h"
-#include "engine/alignment/word_similarity.h"
 #include "engine/text/unit_edit_distance.h"
 
 #include <QtTest>
 
 #include <algorithm>
 #include <random>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -63,8 +61,8 @@ private slots:
 
     // Words of up to 64 bytes take a bit-vector path, longer ones a row DP;
     // both must give the definition's distance, also for bytes above 0x7F and
-    // words that share a prefix or a suffix, through the alignment's cache and
-    // as the interpreter asks (uncached, or one word against many).
+    // words that share a prefix or a suffix, as the alignment asks and as the
+    // interpreter asks (one word against many).
     void distanceAgreesWithTheFullTable()
     {
         std::mt19937 random(2024);
@@ -114,81 +112,6 @@ private slots:
         QFETCH(QByteArray, b);
         QFETCH(bool, match);
         QCOMPARE(TypingEngineCore::_is_fuzzy_match_cached(a.toStdString(), b.toStdString()), match);
-    }
-
-    void cachesKeepOrderedPairs()
-    {
-        const std::size_t distances = word_similarity_distance_cache_size();
-        const std::size_t fuzzies = word_similarity_fuzzy_cache_size();
-
-        QCOMPARE(TypingEngineCore::_char_diff_impl_cached("cache-left", "cache-right"), 4);
-        QCOMPARE(TypingEngineCore::_char_diff_impl_cached("cache-right", "cache-left"), 4);
-        QCOMPARE(TypingEngineCore::_char_diff_impl_cached("cache-left", "cache-right"), 4);
-        QCOMPARE(word_similarity_distance_cache_size(), distances + 2);
-
-        QVERIFY(TypingEngineCore::_is_fuzzy_match_cached("cachexy", "cachexz"));
-        QVERIFY(TypingEngineCore::_is_fuzzy_match_cached("cachexz", "cachexy"));
-        QVERIFY(TypingEngineCore::_is_fuzzy_match_cached("cachexy", "cachexz"));
-        QCOMPARE(word_similarity_fuzzy_cache_size(), fuzzies + 2);
-
-        // Byte-equal pairs and short words never reach the caches.
-        QCOMPARE(TypingEngineCore::_char_diff_impl_cached("same", "same"), 0);
-        QVERIFY(TypingEngineCore::_is_fuzzy_match_cached("same", "same"));
-        QVERIFY(!TypingEngineCore::_is_fuzzy_match_cached("qz", "qzzzz"));
-        QCOMPARE(word_similarity_distance_cache_size(), distances + 2);
-        QCOMPARE(word_similarity_fuzzy_cache_size(), fuzzies + 2);
-    }
-
-    // The caches live as long as the process: past their bound they start
-    // again empty, by pairs and by the bytes of their words, and the values
-    // stay right.
-    void cachesStayBounded()
-    {
-        const std::size_t rounds = kWordPairCacheMaxPairs + kWordPairCacheMaxPairs / 4;
-        std::size_t largest = 0;
-        for (std::size_t k = 0; k < rounds; ++k) {
-            const std::string a = "bound" + std::to_string(k);
-            QCOMPARE(TypingEngineCore::_char_diff_impl_cached(a, a + "x"), 1);
-            QVERIFY(TypingEngineCore::_is_fuzzy_match_cached(a, a + "x"));
-            largest = std::max(
-                {largest, word_similarity_distance_cache_size(), word_similarity_fuzzy_cache_size()});
-        }
-        QCOMPARE(largest, kWordPairCacheMaxPairs);
-        QCOMPARE(TypingEngineCore::_char_diff_impl_cached("bound7", "bound7x"), 1);
-
-        // Long words that differ only at their ends: each pair is cheap to
-        // measure but stores 8 KB of words.
-        const std::string body(4000, 'q');
-        std::size_t largestBytes = 0;
-        for (int k = 0; k < 3000; ++k) {
-            const std::string a = body + "a" + std::to_string(k);
-            QCOMPARE(TypingEngineCore::_char_diff_impl_cached(a, body + "b" + std::to_string(k)), 1);
-            largestBytes = std::max(largestBytes, word_similarity_distance_cache_key_bytes());
-        }
-        QVERIFY(largestBytes > kWordPairCacheMaxKeyBytes / 2);
-        QVERIFY(largestBytes <= kWordPairCacheMaxKeyBytes);
-    }
-
-    // Two evaluations in one process share the caches; they must neither
-    // corrupt them nor read torn values.
-    void cachesSurviveConcurrentUse()
-    {
-        auto work = [](int seed, std::vector<int> *out) {
-            for (int k = 0; k < 3000; ++k) {
-                const std::string a = "w" + std::to_string((k * 7 + seed) % 500);
-                const std::string b = "w" + std::to_string((k * 13) % 500) + "x";
-                out->push_back(TypingEngineCore::_char_diff_impl_cached(a, b) * 2 +
-                               (TypingEngineCore::_is_fuzzy_match_cached(a, b) ? 1 : 0));
-            }
-        };
-        std::vector<int> first, second, again;
-        std::thread t1(work, 0, &first);
-        std::thread t2(work, 0, &second);
-        t1.join();
-        t2.join();
-        work(0, &again);
-        QCOMPARE(first, second);
-        QCOMPARE(first, again);
     }
 };
 

@@ -1,7 +1,12 @@
+#include "engine/scoring/hindi_word_forms.h"
 #include "engine/scoring/kruti_visual_equivalence.h"
 #include "engine/scoring/scoring_policy.h"
 
 #include <QtTest>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 using Tag = ScoringPolicy::ErrorTag;
 Q_DECLARE_METATYPE(Tag)
@@ -24,6 +29,48 @@ LogicalMistakeGroup makeGroup(MistakeGroupType type, std::vector<std::int32_t> r
     group.anchor3 = anchor3;
     return group;
 }
+
+struct HindiPair
+{
+    const char *name;
+    const char *reference;
+    const char *typed;
+    Tag tag;
+};
+
+// Hindi pairs and their kinds (hindiPairClassifier).
+const HindiPair kHindiPairs[] = {
+    {"pra in two keys", "çR;sd", "izR;sd", Tag::Correct},
+    {"roo as ra and matra", ":i", "jwi", Tag::Correct},
+    {"sha typed sa", "f'k{kk", "fl{kk", Tag::Spelling},
+    {"long i for short i", "çkFkfedrk", "çkFkehdrk", Tag::Spelling},
+    {"half letter typed full", "eq¶r", "eqQr", Tag::Spelling},
+    {"half letter left out", "fo'o", "foo", Tag::Spelling},
+    {"rakar left out", "çR;sd", "iR;sd", Tag::Spelling},
+    {"rakar typed twice", "xzke", "xzzke", Tag::Spelling},
+    {"i matra typed after its letter", "fdlku", "dflku", Tag::Spelling},
+    {"i matra with no letter after it", "gSA", "gfA", Tag::Spelling},
+    {"candrabindu left out", "igq¡p", "igqp", Tag::Spelling},
+    {"danda left out", "gSA", "gS", Tag::Spelling},
+    {"space left out", "ds lcls", "dslcls", Tag::Spacing},
+    {"two letters", "f'k{kk", "lh{kk", Tag::Substitution},
+    {"other word", "ljdkj", "xqykc", Tag::Substitution},
+    {"unicode letters swapped", "कमल", "मकल", Tag::Spelling},
+    {"unicode half letter typed full", "मुफ्त", "मुफत", Tag::Spelling},
+    {"one key reading as two letters", "vkSj", "skSj", Tag::Spelling},
+    {"one key, letters in other order", "ij", "fj", Tag::Spelling},
+    {"one key under the reph", "dkjZokbZ", "dklZokbZ", Tag::Spelling},
+    {"one key moving the reph", "loZekU;", "lkZekU;", Tag::Spelling},
+    {"neighbour keys swapped", "vkSj", "kvSj", Tag::Spelling},
+    {"two keys, two letters", "ij", "fy", Tag::Substitution},
+    // One letter is one letter: the reph over र, and the alphabet's
+    // letters written as clusters (क्ष, ज्ञ, त्र, श्र).
+    {"letter under the reph in two keys", "dkjZokbZ", "dk'kZokbZ", Tag::Spelling},
+    {"ksha typed ka", "{kek", "dek", Tag::Spelling},
+    {"unicode jna typed ja", "ज्ञान", "जान", Tag::Spelling},
+    {"unicode tra typed na", "पत्र", "पन", Tag::Spelling},
+    {"unicode half ksha kept", "लक्ष्य", "लक्ष्ण", Tag::Spelling},
+};
 
 } // namespace
 
@@ -84,45 +131,7 @@ private slots:
         QTest::addColumn<QString>("reference");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<Tag>("tag");
-        const struct
-        {
-            const char *name;
-            const char *reference;
-            const char *typed;
-            Tag tag;
-        } cases[] = {
-            {"pra in two keys", "çR;sd", "izR;sd", Tag::Correct},
-            {"roo as ra and matra", ":i", "jwi", Tag::Correct},
-            {"sha typed sa", "f'k{kk", "fl{kk", Tag::Spelling},
-            {"long i for short i", "çkFkfedrk", "çkFkehdrk", Tag::Spelling},
-            {"half letter typed full", "eq¶r", "eqQr", Tag::Spelling},
-            {"half letter left out", "fo'o", "foo", Tag::Spelling},
-            {"rakar left out", "çR;sd", "iR;sd", Tag::Spelling},
-            {"rakar typed twice", "xzke", "xzzke", Tag::Spelling},
-            {"i matra typed after its letter", "fdlku", "dflku", Tag::Spelling},
-            {"i matra with no letter after it", "gSA", "gfA", Tag::Spelling},
-            {"candrabindu left out", "igq¡p", "igqp", Tag::Spelling},
-            {"danda left out", "gSA", "gS", Tag::Spelling},
-            {"space left out", "ds lcls", "dslcls", Tag::Spacing},
-            {"two letters", "f'k{kk", "lh{kk", Tag::Substitution},
-            {"other word", "ljdkj", "xqykc", Tag::Substitution},
-            {"unicode letters swapped", "कमल", "मकल", Tag::Spelling},
-            {"unicode half letter typed full", "मुफ्त", "मुफत", Tag::Spelling},
-            {"one key reading as two letters", "vkSj", "skSj", Tag::Spelling},
-            {"one key, letters in other order", "ij", "fj", Tag::Spelling},
-            {"one key under the reph", "dkjZokbZ", "dklZokbZ", Tag::Spelling},
-            {"one key moving the reph", "loZekU;", "lkZekU;", Tag::Spelling},
-            {"neighbour keys swapped", "vkSj", "kvSj", Tag::Spelling},
-            {"two keys, two letters", "ij", "fy", Tag::Substitution},
-            // One letter is one letter: the reph over र, and the alphabet's
-            // letters written as clusters (क्ष, ज्ञ, त्र, श्र).
-            {"letter under the reph in two keys", "dkjZokbZ", "dk'kZokbZ", Tag::Spelling},
-            {"ksha typed ka", "{kek", "dek", Tag::Spelling},
-            {"unicode jna typed ja", "ज्ञान", "जान", Tag::Spelling},
-            {"unicode tra typed na", "पत्र", "पन", Tag::Spelling},
-            {"unicode half ksha kept", "लक्ष्य", "लक्ष्ण", Tag::Spelling},
-        };
-        for (const auto &c : cases)
+        for (const auto &c : kHindiPairs)
             QTest::newRow(c.name) << QString::fromUtf8(c.reference) << QString::fromUtf8(c.typed) << c.tag;
     }
 
@@ -137,6 +146,37 @@ private slots:
         if (tag == Tag::Spacing)
             QCOMPARE(ScoringPolicy::spacing_form(reference.toStdString(), EvaluationLanguage::Hindi),
                      ScoringPolicy::spacing_form(typed.toStdString(), EvaluationLanguage::Hindi));
+    }
+
+    // An evaluation reads each Hindi word's forms once, for every pair the
+    // word stands in: graded in one evaluation, every pair of the table's
+    // words, both ways round, keeps the kind it has alone, and nothing of the
+    // words is kept once the evaluation ends.
+    void hindiWordsReadOncePerEvaluation()
+    {
+        std::vector<std::string> words;
+        for (const HindiPair &pair : kHindiPairs) {
+            for (const char *word : {pair.reference, pair.typed}) {
+                if (std::find(words.begin(), words.end(), word) == words.end())
+                    words.emplace_back(word);
+            }
+        }
+        const auto gradeAll = [&words] {
+            std::vector<Tag> tags;
+            for (const std::string &reference : words) {
+                for (const std::string &typed : words)
+                    tags.push_back(
+                        ScoringPolicy::get_tag_from_pair(reference, typed, EvaluationLanguage::Hindi));
+            }
+            return tags;
+        };
+        const std::vector<Tag> alone = gradeAll();
+        {
+            const EvaluationMemoScope evaluation;
+            QCOMPARE(gradeAll(), alone);
+            QCOMPARE(HindiWordFormsMemo::size(), words.size());
+        }
+        QCOMPARE(HindiWordFormsMemo::size(), std::size_t{0});
     }
 
     void etypeParse_data()
