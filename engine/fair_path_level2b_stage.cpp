@@ -1,6 +1,6 @@
 #include "engine/fair_path_stages.h"
 
-#include "engine/interpreter/mistake_interpreter_l2b_shadow.h"
+#include "engine/interpreter/l2b_chronological_reorder.h"
 
 LogicalMistakeGroups fair_stage_filter_prior_level2_groups(const LogicalMistakeGroups &groups)
 {

@@ -66,39 +66,27 @@ std::string check_collision(std::int32_t omit_row, std::int32_t add_row,
                             const std::unordered_set<std::int32_t> &owned_rows,
                             const LogicalMistakeGroups &groups);
 
-// ---- Chronological reorder of the Level-2B zones ----
-
 // A copy of every group of level 1 (the passes that ran before Level-2B).
 LogicalMistakeGroups filter_prior_l2_groups(const LogicalMistakeGroups &groups);
 
-// One entry of a zone's reorder list.
-struct ZoneEvalRow
+// Whether the reconciliation runs at all: production or intent reconciliation
+// is on.
+bool level2b_active();
+
+// One zone's reconciliation as it stands on the rows: the bindings accepted,
+// the addition rows left extra, the omission rows left unbound, and the rows
+// of weak substitutions split into halves (ascending row indices).
+struct ZoneProjection
 {
-    std::int32_t row_index = 0;
-    std::string etype;
-    std::string typed_word;
-    std::string reference_word;
-    std::int32_t typed_position = -1;    // chronological position, or -1
-    std::int32_t reference_position = 0; // reference position, or the row index when it has none
+    std::vector<AcceptedRetryMapping> accepted;
+    std::vector<std::int32_t> preserved_additions;
+    std::vector<std::int32_t> unconsumed_omissions;
+    std::vector<std::int32_t> exploded_rows;
 };
 
-// Sort key of an entry without a typed position: placed between the typed
-// positions of the mapped entries that surround it by reference position.
-double pure_omission_chronology_key(std::int32_t reference_position, const std::vector<ZoneEvalRow> &mapped);
-
-// Sorts one zone's entries chronologically and writes them back into the
-// zone's own row slots. Each row index is used once, so the zone's rows end
-// as a permutation of themselves.
-void reorder_zone_eval_rows_chronologically(AlignmentRows *rows, std::vector<ZoneEvalRow> entries,
-                                            const std::vector<ZoneEvalRow> &mapped);
-
-// Moves the rows that take part in each Level-2B zone into typing order.
-// `source_rows` are the interpreter's rows (same indexing as `rows`), on which
-// the reconciliation and the position maps are computed; `typed_words` are the
-// alignment's typed words in typing order.
-void reorder_l2b_zone_rows_chronologically(AlignmentRows *rows, const AlignmentRows &source_rows,
-                                           const std::vector<std::string> &typed_words,
-                                           const std::unordered_set<std::int32_t> &owned_rows,
-                                           const LogicalMistakeGroups &groups, EvaluationLanguage language);
+// Every zone's projection, in zone order.
+std::vector<ZoneProjection> project_zones(const AlignmentRows &rows,
+                                          const std::unordered_set<std::int32_t> &owned_rows,
+                                          const LogicalMistakeGroups &groups, EvaluationLanguage language);
 
 } // namespace l2b_shadow

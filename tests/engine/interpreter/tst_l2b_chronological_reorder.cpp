@@ -1,4 +1,4 @@
-#include "engine/interpreter/mistake_interpreter_l2b_shadow.h"
+#include "engine/interpreter/l2b_chronological_reorder.h"
 
 #include "interpreter_test_rows.h"
 #include "tests/support/feature_flags.h"
