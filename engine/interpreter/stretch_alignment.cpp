@@ -77,9 +77,20 @@ std::size_t passage_reached(StretchWords &words)
         }
         return true;
     };
+    // How many of the kGoingOn typed words before typed word j stand before
+    // passage word q too; before the stretch, the words typed right that
+    // lead it.
+    const auto standing_before = [&](std::size_t q, std::size_t j) {
+        std::size_t before = 0;
+        while (before < kGoingOn && before < j && before < q && words.same(q - before - 1, j - before - 1))
+            ++before;
+        if (before == q && before == j)
+            before = std::min(kGoingOn, before + words.led_by());
+        return before;
+    };
     for (std::size_t j = m - kGoingOn + 1; j-- > 0;) {
         std::size_t reached = 0;
-        bool longest = false; // the typed words before the run stand before the place too
+        std::size_t longest = 0; // of the typed words before the run, those standing before the place too
         std::size_t nearest = 0;
         // A run that stands whole somewhere is read whole: "and the State"
         // stands in "and the State tax", not as cut off in "and the States".
@@ -89,20 +100,28 @@ std::size_t passage_reached(StretchWords &words)
         for (std::size_t q = 0; q + kGoingOn <= n; ++q) {
             if (!stands(q, j, !whole))
                 continue;
-            std::size_t before = 0;
-            while (before < kGoingOn && before < j && before < q &&
-                   words.same(q - before - 1, j - before - 1))
-                ++before;
-            const bool continues = before == kGoingOn;
+            const std::size_t before = standing_before(q, j);
             const std::size_t distance = q > j ? q - j : j - q;
-            if (reached == 0 || (continues && !longest) || (continues == longest && distance <= nearest)) {
+            if (reached == 0 || before > longest || (before == longest && distance <= nearest)) {
                 reached = q + kGoingOn;
-                longest = continues;
+                longest = before;
                 nearest = distance;
             }
         }
-        if (reached > 0)
-            return reached;
+        if (reached == 0)
+            continue;
+        // A run that stands only where the typing before it does not, while
+        // a run one or two words back goes on elsewhere, is a later copy of
+        // words the typist typed in place: "vLirky esa izlo" typed on in
+        // place, then "ds", stands again in a later "vLirky esa izlo ds".
+        for (std::size_t back = 1; longest < kGoingOn && back < kGoingOn && back <= j; ++back) {
+            for (std::size_t q = 0; q + kGoingOn <= n; ++q) {
+                if (q + kGoingOn + back != reached && stands(q, j - back, false) &&
+                    standing_before(q, j - back) == kGoingOn)
+                    return q + kGoingOn;
+            }
+        }
+        return reached;
     }
     return 0;
 }

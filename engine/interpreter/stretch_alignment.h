@@ -43,11 +43,13 @@ struct LazyForm
 class StretchWords
 {
 public:
+    // `ledBy`: the words typed right just before the stretch, on the passage
+    // words just before it (the correct rows that bound it).
     StretchWords(const std::vector<std::string> &reference, const std::vector<std::string> &typed,
-                 EvaluationLanguage language)
-        : m_reference(reference), m_typed(typed), m_language(language), m_referenceId(reference.size()),
-          m_typedId(typed.size()), m_referenceSlot(reference.size()), m_typedSlot(typed.size()),
-          m_compactBefore(reference.size() + 1, 0), m_typedCompact(typed.size()),
+                 EvaluationLanguage language, std::size_t ledBy = 0)
+        : m_reference(reference), m_typed(typed), m_language(language), m_ledBy(ledBy),
+          m_referenceId(reference.size()), m_typedId(typed.size()), m_referenceSlot(reference.size()),
+          m_typedSlot(typed.size()), m_compactBefore(reference.size() + 1, 0), m_typedCompact(typed.size()),
           m_merged(reference.size() * kMaxMergeWords), m_split(typed.size()),
           m_referenceForm(reference.size()), m_typedForm(typed.size()),
           m_mergedForm(reference.size() * kMaxMergeWords), m_splitForm(typed.size())
@@ -76,6 +78,7 @@ public:
     const std::vector<std::string> &reference() const { return m_reference; }
     const std::vector<std::string> &typed() const { return m_typed; }
     EvaluationLanguage language() const { return m_language; }
+    std::size_t led_by() const { return m_ledBy; }
 
     // Passage word i and typed word j (from 0) are the same bytes.
     bool same(std::size_t i, std::size_t j) const { return m_referenceId[i] == m_typedId[j]; }
@@ -178,6 +181,7 @@ private:
     const std::vector<std::string> &m_reference;
     const std::vector<std::string> &m_typed;
     EvaluationLanguage m_language;
+    std::size_t m_ledBy = 0;
     std::vector<std::uint32_t> m_referenceId; // equal words, equal ids, on both sides
     std::vector<std::uint32_t> m_typedId;
     std::vector<std::uint32_t> m_referenceSlot; // distinct passage words, from 0
@@ -239,7 +243,9 @@ constexpr std::size_t kGoingOn = 3;
 // the stop costs what it costs mid-passage, however cheaply the words typed
 // after it would read laid over its first words as typed wrong. Where the run
 // stands at several places, one the three typed words before it stand before
-// too is the typist's going on; of places alike, the nearest to where the
+// too (those before the stretch counted) is the typist's going on; where it
+// stands only elsewhere while the run one word back goes on so, the typist
+// went on there, one word past that run; of places alike, the nearest to where the
 // typist was, as many passage words on as words were typed, the later on a
 // tie (a run typed twice stands at its first copy, just behind, so a stop
 // there stays open to it; "Reserve Bank of" typed after "the first of"

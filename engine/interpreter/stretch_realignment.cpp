@@ -206,6 +206,17 @@ bool reads_better_in_place(const Realigned &realigned, const AlignmentRows &rows
     return realigned.matched > typedRight;
 }
 
+// The words typed right on the correct rows just before row `from` (as many
+// as the going-on test reads).
+std::size_t typed_right_before(const AlignmentRows &rows, std::size_t from)
+{
+    std::size_t led = 0;
+    while (led < kGoingOn && led < from &&
+           interpreter_words::row_is_correct_anchor(rows, static_cast<std::int32_t>(from - led - 1)))
+        ++led;
+    return led;
+}
+
 // Where a stretch of rows ends: the passage words it leaves unreached, and
 // whether the typist stopped in it, or it reaches the passage's end with no
 // stop known.
@@ -229,7 +240,7 @@ Realigned realign_stretch(const AlignmentRows &rows, std::size_t from, std::size
     if (!words_of_rows(rows, from, to, &reference, &typed) ||
         (withRowBefore && !may_end_on_its_word(reference, typed)))
         return Realigned{};
-    StretchWords words(reference, typed, language);
+    StretchWords words(reference, typed, language, typed_right_before(rows, from));
     const std::size_t reached = end.stopped || end.atPassageEnd ? passage_reached(words) : 0;
     // The drift allowed asks the cost only up to the widest band: the cost
     // of a dearer stretch is summed to the end only when it is aligned.
@@ -292,7 +303,7 @@ bool realign_last_stretch(AlignmentRows *rows, EvaluationLanguage language, bool
     if (!words_of_rows(*rows, from, end, &reference, &typed))
         return false;
     const bool stopped = passageContinues || end < rows->size();
-    StretchWords words(reference, typed, language);
+    StretchWords words(reference, typed, language, typed_right_before(*rows, from));
     const int cost =
         stretch_cost(*rows, from, end, lastTyped, passage_reached(words), language, kUnreachable);
     const Realigned realigned =
@@ -374,7 +385,7 @@ bool realign_stop_across_correct_runs(AlignmentRows *rows, EvaluationLanguage la
         if (!words_of_rows(*rows, from, end, &reference, &typed) ||
             (reference.size() + 1) * (typed.size() + 1) > kMaxCells)
             return false;
-        StretchWords words(reference, typed, language);
+        StretchWords words(reference, typed, language, typed_right_before(*rows, from));
         const int cost =
             stretch_cost(*rows, from, end, lastTyped, passage_reached(words), language, kUnreachable);
         const Realigned realigned = stopped ? align_stretch(words, true, false, cost, kAnyDrift)

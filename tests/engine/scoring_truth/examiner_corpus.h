@@ -373,6 +373,16 @@ inline const ExaminerCase kExaminerCorpus[] = {
      "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA lafo/kku lHkk us yxHkx rhu o\"kZ rd "
      "blds çR;sd vuqPNsn ij xaHkhjrk ls fopkj fd;k vkSj NCchl uoacj dks bls vaxhdkj fd;k x;kA",
      "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA blds çR;sd vuqPNsn ij", 7, 0, true},
+    // The words typed after the line stand again earlier, where the typist
+    // would have gone on in place: the typing that leads to them says which.
+    {"kruti words typed on in place, their copy further on",
+     "tks izk;% mlh xk¡o dh efgyk gksrh gSA og ifjokjksa dks Vhdkdj.k] vLirky esa izlo vkSj le; ij mipkj ds fy, "
+     "izsfjr djrh gSA vLirky esa izlo ds fy, nh tkus okyh vkfFkZd lgk;rk",
+     "tks izk;% mlh xk¡o dh efgyk gksrh gSA og ifjokjksa dks Vhdkdj.k] vLirky esa izlo ds", 1, 0, true},
+    {"kruti line left out, the words after it also earlier",
+     "tks izk;% mlh xk¡o dh efgyk gksrh gSA og ifjokjksa dks Vhdkdj.k] vLirky esa izlo vkSj le; ij mipkj ds fy, "
+     "izsfjr djrh gSA vLirky esa izlo ds fy, nh tkus okyh vkfFkZd lgk;rk",
+     "tks izk;% mlh xk¡o dh efgyk gksrh gSA djrh gSA vLirky esa izlo", 14, 0, true},
     // A word typed early: typed twice where it first stands, left out where
     // it stands again.
     {"word typed early",
