@@ -6,6 +6,7 @@
 
 #include "engine/alignment/interned_word_pairs.h"
 #include "engine/alignment/word_similarity.h"
+#include "engine/records/row_kind.h"
 
 #include <algorithm>
 #include <cmath>
@@ -668,8 +669,7 @@ AlignmentRows TypingEngineCore::get_alignment()
     }
     while (!rows.empty()) {
         const AlignmentRow &last = rows.back();
-        const std::string &etype = std::get<2>(last);
-        if (!std::get<1>(last).empty() || (etype != "omission" && etype != "omission_error") ||
+        if (!std::get<1>(last).empty() || row_kind(last) != RowKind::Omission ||
             refIndex[rows.size() - 1] <= frontier)
             break;
         rows.pop_back();

@@ -77,12 +77,26 @@ std::size_t passage_reached(StretchWords &words)
         }
         return true;
     };
+    // Typed word k stands right after typed word k - 1 (the first, after the
+    // words that lead the stretch) at a passage place other than p: the
+    // typing before it places it there.
+    const auto placed_elsewhere = [&](std::size_t k, std::size_t p) {
+        if (k == 0)
+            return words.led_by() > 0 && p != 0 && words.same(0, 0);
+        for (std::size_t other = 1; other < n; ++other) {
+            if (other != p && words.same(other, k) && words.same(other - 1, k - 1))
+                return true;
+        }
+        return false;
+    };
     // How many of the kGoingOn typed words before typed word j stand before
-    // passage word q too; before the stretch, the words typed right that
-    // lead it.
+    // passage word q too, but for one the typing before it places elsewhere
+    // ("gSA" typed on in place does not lead a later "gSA vLirky esa izlo");
+    // before the stretch, the words typed right that lead it.
     const auto standing_before = [&](std::size_t q, std::size_t j) {
         std::size_t before = 0;
-        while (before < kGoingOn && before < j && before < q && words.same(q - before - 1, j - before - 1))
+        while (before < kGoingOn && before < j && before < q && words.same(q - before - 1, j - before - 1) &&
+               !placed_elsewhere(j - before - 1, q - before - 1))
             ++before;
         if (before == q && before == j)
             before = std::min(kGoingOn, before + words.led_by());

@@ -383,6 +383,10 @@ inline const ExaminerCase kExaminerCorpus[] = {
      "tks izk;% mlh xk¡o dh efgyk gksrh gSA og ifjokjksa dks Vhdkdj.k] vLirky esa izlo vkSj le; ij mipkj ds fy, "
      "izsfjr djrh gSA vLirky esa izlo ds fy, nh tkus okyh vkfFkZd lgk;rk",
      "tks izk;% mlh xk¡o dh efgyk gksrh gSA djrh gSA vLirky esa izlo", 14, 0, true},
+    {"kruti line left out, the word before it also before a later copy of the words after it",
+     "tks izk;% mlh xk¡o dh efgyk gksrh gSA og ifjokjksa dks Vhdkdj.k] vLirky esa izlo vkSj le; ij mipkj ds fy, "
+     "izsfjr djrh gSA vLirky esa izlo ds fy, nh tkus okyh vkfFkZd lgk;rk",
+     "tks izk;% mlh xk¡o dh efgyk gksrh gSA vLirky esa izlo", 4, 0, true},
     // A word typed early: typed twice where it first stands, left out where
     // it stands again.
     {"word typed early",
