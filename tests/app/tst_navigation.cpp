@@ -4,7 +4,6 @@
 #include "app/add_exercise_dialog.h"
 #include "app/main_window.h"
 #include "foundation/exercise_catalog.h"
-#include "foundation/ssl_trust.h"
 #include "foundation/typing_ui_preferences.h"
 #include "home/dashboard_widget.h"
 #include "online/exam_details_widget.h"
@@ -364,9 +363,8 @@ private slots:
         QFETCH(QString, service);
         QFETCH(TestHttpReply, reply);
         QFETCH(QString, box);
-        const TestCertificates trusted = keyloom_shared_test_certificates();
+        const TestCertificates trusted = keyloom_trusted_test_certificates();
         QVERIFY2(trusted.isValid(), qPrintable(trusted.error));
-        keyloomConfigureOsIndependentSsl();
         QTemporaryDir otherFolder;
         const TestCertificates certificates =
             service == QLatin1String("stranger")

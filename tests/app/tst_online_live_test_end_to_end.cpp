@@ -13,17 +13,13 @@
 #include "engine/text/typing_token_utils.h"
 #include "engine/typing_engine_ui.h"
 #include "foundation/exercise_catalog.h"
-#include "foundation/ssl_trust.h"
 #include "home/dashboard_widget.h"
 #include "online/exam_details_widget.h"
-#include "online/online_identity.h"
 #include "online/online_profile_store.h"
-#include "online/online_service_config.h"
 #include "tests/support/modal_answerer.h"
+#include "tests/support/online_test_service.h"
 #include "tests/support/private_home.h"
 #include "tests/support/started_main_window.h"
-#include "tests/support/test_certificates.h"
-#include "tests/support/test_https_server.h"
 #include "tests/support/widget_lookup.h"
 
 #include <QtTest>
@@ -45,14 +41,6 @@
 #include <memory>
 
 namespace {
-
-TestHttpReply json(const QByteArray &body, int status = 200)
-{
-    TestHttpReply reply;
-    reply.status = status;
-    reply.body = body;
-    return reply;
-}
 
 QDialog *visible_top_level(const char *objectName)
 {
@@ -117,24 +105,25 @@ class TestOnlineLiveTestEndToEnd : public QObject
     TestHttpReply serve(const TestHttpRequest &request)
     {
         if (request.path.endsWith("/students/sync") && !m_syncRefusal.isEmpty())
-            return json(m_syncRefusal, 403);
+            return TestHttpReply::json(m_syncRefusal, 403);
         if (request.path.endsWith("/students/sync"))
-            return json(R"({"token":"t1","student":{"roll_number":"R-77"}})");
+            return TestHttpReply::json(R"({"token":"t1","student":{"roll_number":"R-77"}})");
         if (request.path.endsWith("/exercises"))
-            return json(R"({"data":{"exercises":[
+            return TestHttpReply::json(R"({"data":{"exercises":[
                 {"title":"Day 1","id":11,"reference_id":"en_001","content":"x"},
                 {"title":"Day 2","id":12,"reference_id":"en_002","content":"y"}]}})");
         if (request.path.endsWith("/results/upload")) {
             m_uploaded = true;
-            return json(R"({"ok":true})", 201);
+            return TestHttpReply::json(R"({"ok":true})", 201);
         }
         if (request.path.endsWith("/rankings/daily")) {
             const QByteArray rank = m_uploaded ? "4" : "9";
-            return json(R"({"data":{"exam_name":")" + m_exam + R"(","student":{"rank":)" + rank +
-                        R"(,"name":"Asha Verma","net_speed":30,"accuracy":95,"has_completed_test":true},)"
-                        R"("top_performers":[{"rank":1,"name":"Top","net_speed":50,"accuracy":99}]}})");
+            return TestHttpReply::json(
+                R"({"data":{"exam_name":")" + m_exam + R"(","student":{"rank":)" + rank +
+                R"(,"name":"Asha Verma","net_speed":30,"accuracy":95,"has_completed_test":true},)"
+                R"("top_performers":[{"rank":1,"name":"Top","net_speed":50,"accuracy":99}]}})");
         }
-        return json("{}", 404);
+        return TestHttpReply::json("{}", 404);
     }
 
 private slots:
@@ -142,16 +131,11 @@ private slots:
     {
         QVERIFY(m_home.isValid());
         QVERIFY(use_private_home(m_home.path()));
-        m_certificates = keyloom_shared_test_certificates();
+        m_certificates = prepareOnlineClient();
         QVERIFY2(m_certificates.isValid(), qPrintable(m_certificates.error));
-        keyloomConfigureOsIndependentSsl();
-        OnlineMachineIdentitySource source;
-        source.machineUniqueId = [] { return QByteArray("abc"); };
-        onlineSetMachineIdentitySource(source);
-        m_server = std::make_unique<TestHttpsServer>(m_certificates);
-        QVERIFY(m_server->listenLocally());
+        m_server = startOnlineTestService(m_certificates);
+        QVERIFY(m_server);
         m_server->setHandler([this](const TestHttpRequest &request) { return serve(request); });
-        QVERIFY(onlineSetApiBaseUrlForTesting(m_server->url(QStringLiteral("/api/v1")).toEncoded()));
         set_online_result_exit_gate_unlock_delay_ms_for_testing(200);
     }
 

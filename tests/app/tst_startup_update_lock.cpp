@@ -9,7 +9,6 @@
 #include "foundation/typing_ui_preferences.h"
 #include "home/update_kill_switch.h"
 #include "tests/home/update_test_support.h"
-#include "tests/support/private_home.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -157,7 +156,6 @@ class TestStartupUpdateLock : public QObject
     Q_OBJECT
 
     QTemporaryDir m_home;
-    TestCertificates m_certificates;
     TestHttpsServer *m_server = nullptr;
     int m_status = 200;
     QByteArray m_body;
@@ -165,16 +163,13 @@ class TestStartupUpdateLock : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_home.isValid());
         // The child's single-instance names follow its private data folder.
-        QVERIFY(use_private_home(m_home.path()));
-        QVERIFY(update_test::trustTestCertificates(&m_certificates));
-        m_server = new TestHttpsServer(m_certificates, this);
-        QVERIFY(m_server->listenLocally());
+        m_server = update_test::startUpdateService(m_home, this);
+        QVERIFY(m_server);
         m_server->setHandler([this](const TestHttpRequest &request) {
             if (request.path == "/api/v1/check-update")
-                return update_test::reply(m_status, m_body);
-            return update_test::reply(404, "{}");
+                return TestHttpReply::json(m_body, m_status);
+            return TestHttpReply::json("{}", 404);
         });
         qputenv("KL_API_BASE_URL", m_server->url(QStringLiteral("/api/v1")).toEncoded());
     }

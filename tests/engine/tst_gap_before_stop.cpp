@@ -130,18 +130,10 @@ class TestGapBeforeStop : public QObject
 {
     Q_OBJECT
 
-    std::vector<ShippedPassage> m_passages;
+    ShippedPassageSweep m_sweep;
 
 private slots:
-    void initTestCase()
-    {
-        qputenv("KL_FAIR_SCORING", "on");
-        QString error;
-        m_passages = load_shipped_passages(&error);
-        QVERIFY2(error.isEmpty(), qPrintable(error));
-        QCOMPARE(m_passages.size(), std::size_t{24});
-    }
-    void cleanupTestCase() { qunsetenv("KL_FAIR_SCORING"); }
+    void initTestCase() { QVERIFY2(m_sweep.load(), qPrintable(m_sweep.error)); }
 
     // Stretches of 4 to 14 words left out at places of every shipped
     // passage, then 1 to 20 words typed right and the stop, the last word
@@ -154,9 +146,9 @@ private slots:
         QStringList failures;
         // Places every 151st word (KL_GAP_STRIDE).
         const std::size_t step = sweep_stride("KL_GAP_STRIDE", 151);
-        for (const ShippedPassage &passage : m_passages) {
+        for (const ShippedPassage &passage : m_sweep.passages) {
             const std::vector<std::string> &words = passage.words;
-            const std::string reference = join_words(words, 0, words.size());
+            const std::string reference = typing_join_words_utf8(words, 0, words.size());
             for (std::size_t p = kLead + words.size() % step; p + 14 + kMostAfter <= words.size();
                  p += step) {
                 for (const std::size_t gap : kGaps) {
@@ -172,8 +164,8 @@ private slots:
                                     continue;
                             }
                             ++tried;
-                            const FairReading reading =
-                                fair_reading(reference, join_words(typed, 0, typed.size()), passage.language);
+                            const FairReading reading = fair_reading(
+                                reference, typing_join_words_utf8(typed, 0, typed.size()), passage.language);
                             QStringList faults = row_contract_faults(reading, words, typed);
                             const std::vector<StretchReading> readings =
                                 stretch_readings(words, p, gap, typed, cut, passage.language);

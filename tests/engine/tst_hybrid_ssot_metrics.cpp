@@ -2,23 +2,9 @@
 #include "engine/hybrid_ssot_metrics.h"
 #include "engine/records/alignment_row_map.h"
 #include "engine/typing_engine_ui.h"
+#include "tests/engine/display/display_row_maps.h"
 
 #include <QtTest>
-
-namespace {
-
-QVariantMap rowMap(const QString &reference, const QString &typed, const QString &etype)
-{
-    const ResolvedRowDisplay d = resolve_display_from_presentation_row(
-        reference.toStdString(), typed.toStdString(), etype.toStdString(), EvaluationLanguage::English);
-    return {{kRowMapReferenceWord, reference},
-            {kRowMapTypedWord, typed},
-            {kRowMapErrorType, etype},
-            {kRowMapPenaltyTier, d.penalty_tier},
-            {kRowMapVisibility, d.visibility}};
-}
-
-} // namespace
 
 class TestHybridSsotMetrics : public QObject
 {

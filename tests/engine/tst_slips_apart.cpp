@@ -251,18 +251,10 @@ class TestSlipsApart : public QObject
 {
     Q_OBJECT
 
-    std::vector<ShippedPassage> m_passages;
+    ShippedPassageSweep m_sweep;
 
 private slots:
-    void initTestCase()
-    {
-        qputenv("KL_FAIR_SCORING", "on");
-        QString error;
-        m_passages = load_shipped_passages(&error);
-        QVERIFY2(error.isEmpty(), qPrintable(error));
-        QCOMPARE(m_passages.size(), std::size_t{24});
-    }
-    void cleanupTestCase() { qunsetenv("KL_FAIR_SCORING"); }
+    void initTestCase() { QVERIFY2(m_sweep.load(), qPrintable(m_sweep.error)); }
 
     // Every pair of the seven slips, one to five words typed right between
     // them, at places of every passage: typed to the end of a stretch of the
@@ -279,7 +271,7 @@ private slots:
         QStringList failures;
         // Places every 97th word (KL_PAIR_STRIDE; every word with 1 takes hours).
         const std::size_t step = sweep_stride("KL_PAIR_STRIDE", 97);
-        for (const ShippedPassage &passage : m_passages) {
+        for (const ShippedPassage &passage : m_sweep.passages) {
             const std::vector<std::string> &all = passage.words;
             for (std::size_t p = kLead + passage.words.size() % step; p + 2 * 2 + kMaxGap + 1 < all.size();
                  p += step) {
@@ -311,14 +303,15 @@ private slots:
                                 ++besideTwins;
                                 continue;
                             }
-                            const std::string reference = join_words(words, 0, words.size());
+                            const std::string reference = typing_join_words_utf8(words, 0, words.size());
                             for (const bool stopped : {false, true}) {
                                 const std::string pair = std::string(name_of(first)) + ", " + name_of(second);
                                 ++tried[pair];
                                 const std::vector<std::string> typed =
                                     typed_words(typing, stopped ? end - from + kStoppedTrail : typing.size());
-                                const FairReading reading = fair_reading(
-                                    reference, join_words(typed, 0, typed.size()), passage.language);
+                                const FairReading reading =
+                                    fair_reading(reference, typing_join_words_utf8(typed, 0, typed.size()),
+                                                 passage.language);
                                 const FairCharge expected = firstAlone + secondAlone;
                                 QStringList faults = row_contract_faults(reading, words, typed);
                                 if (reading.charge != expected && expected.full > 0 &&
@@ -349,7 +342,8 @@ private slots:
                                            .arg(QString::fromStdString(pair))
                                            .arg(gap)
                                            .arg(stopped ? "stopped" : "whole")
-                                           .arg(QString::fromStdString(join_words(shown, 0, shown.size())))
+                                           .arg(QString::fromStdString(
+                                               typing_join_words_utf8(shown, 0, shown.size())))
                                            .arg(faults.join(QLatin1String("; ")))
                                            .arg(reading.mistakes.join(QLatin1String(", ")));
                             }
@@ -385,9 +379,9 @@ private slots:
         QStringList failures;
         // Places every 89th word (KL_RUN_STRIDE).
         const std::size_t step = sweep_stride("KL_RUN_STRIDE", 89);
-        for (const ShippedPassage &passage : m_passages) {
+        for (const ShippedPassage &passage : m_sweep.passages) {
             const std::vector<std::string> &words = passage.words;
-            const std::string reference = join_words(words, 0, words.size());
+            const std::string reference = typing_join_words_utf8(words, 0, words.size());
             std::vector<std::size_t> places;
             for (std::size_t p = 1 + words.size() % step; p + 14 + 6 < words.size(); p += step)
                 places.push_back(p);
@@ -404,8 +398,8 @@ private slots:
                         ++tried;
                         const std::vector<std::string> typed =
                             typed_words(typing, stopped ? p + k + 6 : typing.size());
-                        const FairReading reading =
-                            fair_reading(reference, join_words(typed, 0, typed.size()), passage.language);
+                        const FairReading reading = fair_reading(
+                            reference, typing_join_words_utf8(typed, 0, typed.size()), passage.language);
                         QStringList faults = row_contract_faults(reading, words, typed);
                         if (reading.charge != FairCharge{static_cast<int>(k), 0})
                             faults.prepend(QStringLiteral("%1 full, %2 half")
@@ -445,9 +439,9 @@ private slots:
         int tried = 0;
         int readAsSwap = 0;
         QStringList failures;
-        for (const ShippedPassage &passage : m_passages) {
+        for (const ShippedPassage &passage : m_sweep.passages) {
             const std::vector<std::string> &words = passage.words;
-            const std::string reference = join_words(words, 0, words.size());
+            const std::string reference = typing_join_words_utf8(words, 0, words.size());
             for (std::size_t q = 1; q < words.size(); ++q) {
                 for (std::size_t apart = 2; apart <= 5 && q + apart < words.size(); ++apart) {
                     const std::size_t later = q + apart;
@@ -466,8 +460,8 @@ private slots:
                         ++tried;
                         const std::vector<std::string> typed =
                             typed_words(typing, stopped ? later + 4 : typing.size());
-                        const FairReading reading =
-                            fair_reading(reference, join_words(typed, 0, typed.size()), passage.language);
+                        const FairReading reading = fair_reading(
+                            reference, typing_join_words_utf8(typed, 0, typed.size()), passage.language);
                         if (apart == 2 && reading.charge == FairCharge{0, 1}) {
                             ++readAsSwap;
                             continue;
@@ -518,7 +512,7 @@ private slots:
         QStringList failures;
         for (int round = 0; round < 8; ++round) {
             const bool heavy = round % 2 == 1;
-            for (const ShippedPassage &passage : m_passages) {
+            for (const ShippedPassage &passage : m_sweep.passages) {
                 const std::vector<std::string> &words = passage.words;
                 const std::size_t stop = words.size() * (60 + random() % 41) / 100;
                 std::vector<std::string> typed;
@@ -556,8 +550,9 @@ private slots:
                     }
                 }
                 ++tried;
-                const FairReading reading = fair_reading(
-                    join_words(words, 0, words.size()), join_words(typed, 0, typed.size()), passage.language);
+                const FairReading reading =
+                    fair_reading(typing_join_words_utf8(words, 0, words.size()),
+                                 typing_join_words_utf8(typed, 0, typed.size()), passage.language);
                 QStringList faults = row_contract_faults(reading, words, typed);
                 if (faults.size() == 1 && faults.front().startsWith(QLatin1String("typed paragraph")) &&
                     typed_words_kept(reading, typed)) {

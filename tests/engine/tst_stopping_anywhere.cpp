@@ -15,18 +15,10 @@ class TestStoppingAnywhere : public QObject
 {
     Q_OBJECT
 
-    std::vector<ShippedPassage> m_passages;
+    ShippedPassageSweep m_sweep;
 
 private slots:
-    void initTestCase()
-    {
-        qputenv("KL_FAIR_SCORING", "on");
-        QString error;
-        m_passages = load_shipped_passages(&error);
-        QVERIFY2(error.isEmpty(), qPrintable(error));
-        QCOMPARE(m_passages.size(), std::size_t{24});
-    }
-    void cleanupTestCase() { qunsetenv("KL_FAIR_SCORING"); }
+    void initTestCase() { QVERIFY2(m_sweep.load(), qPrintable(m_sweep.error)); }
 
     // Kinds of typing that stops after word k: flawless, the last word
     // slipped, the word before the last left out, the two words before the
@@ -52,8 +44,8 @@ private slots:
         int shownWrong = 0;
         QStringList failures;
         const std::size_t step = sweep_stride("KL_PREFIX_STRIDE", 9);
-        for (const ShippedPassage &passage : m_passages) {
-            const std::string reference = join_words(passage.words, 0, passage.words.size());
+        for (const ShippedPassage &passage : m_sweep.passages) {
+            const std::string reference = typing_join_words_utf8(passage.words, 0, passage.words.size());
             for (std::size_t k = 1 + (passage.words.size() % step); k <= passage.words.size(); k += step) {
                 for (int kind = Flawless; kind < KindCount; ++kind) {
                     std::vector<std::string> typed(passage.words.begin(), passage.words.begin() + k);
@@ -101,8 +93,8 @@ private slots:
                             << QStringLiteral("addition_error ") + QString::fromStdString(typed.back());
                     }
                     ++tried[kind];
-                    const FairReading reading =
-                        fair_reading(reference, join_words(typed, 0, typed.size()), passage.language);
+                    const FairReading reading = fair_reading(
+                        reference, typing_join_words_utf8(typed, 0, typed.size()), passage.language);
                     const FairCharge &charge = reading.charge;
                     if (reading.shown != charge) {
                         ++shownWrong;
@@ -131,7 +123,8 @@ private slots:
                     failures << QStringLiteral("%1 %2 after %3 words (\"...%4\"): %5 full, %6 half (%7)")
                                     .arg(passage.id, names[kind])
                                     .arg(k)
-                                    .arg(QString::fromStdString(join_words(ending, 0, ending.size())))
+                                    .arg(QString::fromStdString(
+                                        typing_join_words_utf8(ending, 0, ending.size())))
                                     .arg(charge.full)
                                     .arg(charge.half)
                                     .arg(reading.mistakes.join(QLatin1String(", ")));

@@ -1,11 +1,11 @@
 #include "home/dashboard_profile_edit_dialog.h"
-#include "online/online_identity.h"
 #include "online/online_profile_dialog.h"
 #include "online/online_profile_facade.h"
 #include "online/online_profile_file.h"
 #include "online/online_profile_store.h"
-#include "tests/support/private_home.h"
 #include "tests/support/modal_answerer.h"
+#include "tests/support/online_test_student.h"
+#include "tests/support/private_home.h"
 #include "tests/support/test_files.h"
 
 #include <QApplication>
@@ -15,7 +15,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -33,16 +32,7 @@ class TestDashboardProfileEditDialog : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        OnlineMachineIdentitySource source;
-        source.machineUniqueId = [] { return QByteArray("abc"); };
-        onlineSetMachineIdentitySource(source);
-        QFile::remove(onlineProfileFilePath());
-        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Keyloom"),
-                  QStringLiteral("Dashboard"))
-            .clear();
-    }
+    void init() { resetOnlineStudent(); }
 
     void saveFollowsTheRule_data()
     {

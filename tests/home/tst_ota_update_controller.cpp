@@ -7,10 +7,9 @@
 #include "tests/home/update_dialog_answerer.h"
 #include "tests/home/update_test_support.h"
 #include "tests/home/zip_builder.h"
-#include "tests/support/private_home.h"
+#include "tests/support/desktop_url_recorder.h"
 #include "tests/support/test_files.h"
 
-#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProcess>
@@ -34,18 +33,6 @@ QString runCommand(const QString &program, const QStringList &arguments)
     return QString();
 }
 
-// Opened addresses, caught instead of starting a browser.
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl &url) { opened << url; }
-};
-
 } // namespace
 
 class TestOtaUpdateController : public QObject
@@ -54,11 +41,10 @@ class TestOtaUpdateController : public QObject
 
 private:
     QTemporaryDir m_home;
-    TestCertificates m_certificates;
     TestHttpsServer *m_server = nullptr;
     QStringList m_handOffs; // extraction folders handed to the installer
     int m_quits = 0;
-    UrlRecorder m_urls;
+    DesktopUrlRecorder m_urls;
     QString m_key;      // the publisher's key
     QString m_otherKey; // someone else's
     QByteArray m_archive;
@@ -113,8 +99,8 @@ private slots:
     {
         QVERIFY2(!qEnvironmentVariableIsEmpty("KEYLOOM_SOURCE_DIR"),
                  "run through ctest: KEYLOOM_SOURCE_DIR names the sources");
-        QVERIFY(m_home.isValid());
-        QVERIFY(use_private_home(m_home.path()));
+        m_server = update_test::startUpdateService(m_home, this);
+        QVERIFY(m_server);
         // Never start a real installer over this build: record the hand-off and the quit.
         update_test_seams::setInstallerHandOff([this](const UpdaterHandoffRequest &request) {
             m_handOffs << request.extractDir;
@@ -123,9 +109,6 @@ private slots:
             return result;
         });
         update_test_seams::setApplicationQuitHandler([this] { ++m_quits; });
-        QVERIFY(update_test::trustTestCertificates(&m_certificates));
-        m_server = new TestHttpsServer(m_certificates, this);
-        QVERIFY(m_server->listenLocally());
         m_server->setHandler([this](const TestHttpRequest &request) {
             TestHttpReply reply;
             reply.contentType = "application/octet-stream";
@@ -146,7 +129,6 @@ private slots:
             }
             return reply;
         });
-        QDesktopServices::setUrlHandler("https", &m_urls, "open");
 
         m_key = path("keys/publisher.pem");
         m_otherKey = path("keys/other.pem");
@@ -159,8 +141,6 @@ private slots:
         update_test_seams::setUpdateSigningPublicKey(publicKey.readAllStandardOutput().right(32));
         update_test::installMessageCapture();
     }
-
-    void cleanupTestCase() { QDesktopServices::unsetUrlHandler("https"); }
 
     void init()
     {

@@ -1,6 +1,5 @@
 #include "home/update_check_client.h"
 #include "tests/home/update_test_support.h"
-#include "tests/support/private_home.h"
 
 #include <QNetworkAccessManager>
 #include <QPointer>
@@ -11,7 +10,6 @@ class TestUpdateCheckClient : public QObject
 
 private:
     QTemporaryDir m_home;
-    TestCertificates m_certificates;
     TestHttpsServer *m_server = nullptr;
 
     void setBase(const QString &text) { qputenv("KL_API_BASE_URL", text.toUtf8()); }
@@ -32,11 +30,8 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_home.isValid());
-        QVERIFY(use_private_home(m_home.path()));
-        QVERIFY(update_test::trustTestCertificates(&m_certificates));
-        m_server = new TestHttpsServer(m_certificates, this);
-        QVERIFY(m_server->listenLocally());
+        m_server = update_test::startUpdateService(m_home, this);
+        QVERIFY(m_server);
         update_test::installMessageCapture();
     }
 
@@ -73,8 +68,8 @@ private slots:
         setBase(QStringLiteral(" https://127.0.0.1:%1/api/v1//").arg(m_server->serverPort()));
         m_server->enqueueReply(
             "GET", "/api/v1/check-update",
-            update_test::reply(200,
-                               "{\"data\":{},\"latest_version\":\"5.56\",\"download_url\":\"https://h/u\"}"));
+            TestHttpReply::json(
+                "{\"data\":{},\"latest_version\":\"5.56\",\"download_url\":\"https://h/u\"}"));
         const int before = m_server->requests().size();
         DashboardUpdateInfo info;
         QVERIFY(check(&info));
@@ -169,7 +164,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         setBase(QStringLiteral("https://127.0.0.1:%1/api/v1").arg(m_server->serverPort()));
-        m_server->setHandler([&](const TestHttpRequest &) { return update_test::reply(status, body); });
+        m_server->setHandler([&](const TestHttpRequest &) { return TestHttpReply::json(body, status); });
         DashboardUpdateInfo info;
         QVERIFY(check(&info));
         QTEST(info.ok, "ok");
@@ -196,7 +191,7 @@ private slots:
     {
         setBase(QStringLiteral("https://127.0.0.1:%1/api/v1").arg(m_server->serverPort()));
         m_server->setHandler([](const TestHttpRequest &) {
-            TestHttpReply r = update_test::reply(200, "{\"is_mandatory_update\":true}");
+            TestHttpReply r = TestHttpReply::json("{\"is_mandatory_update\":true}");
             r.delayMs = 300;
             return r;
         });
@@ -231,7 +226,7 @@ private slots:
         setBase(QStringLiteral("https://127.0.0.1:%1/api/v1").arg(m_server->serverPort()));
         const QByteArray body = "{\"latest_version\":\"5.56\",\"download_url\":\"https://d/x\",\"pad\":\"" +
                                 QByteArray(5 * 1024 * 1024, 'p') + "\"}";
-        m_server->setHandler([&](const TestHttpRequest &) { return update_test::reply(200, body); });
+        m_server->setHandler([&](const TestHttpRequest &) { return TestHttpReply::json(body); });
         DashboardUpdateInfo info;
         QVERIFY(check(&info));
         QVERIFY(!info.ok);

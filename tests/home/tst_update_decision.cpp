@@ -7,25 +7,13 @@
 #include "home/update_kill_switch.h"
 #include "tests/home/update_dialog_answerer.h"
 #include "tests/home/update_test_support.h"
-#include "tests/support/private_home.h"
+#include "tests/support/desktop_url_recorder.h"
 
-#include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
-
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl &url) { opened << url; }
-};
 
 // Runs action once, when a visible top-level widget named objectName shows.
 void whenShown(const QString &objectName, std::function<void(QWidget *)> action)
@@ -105,9 +93,8 @@ class TestUpdateDecision : public QObject
 
 private:
     QTemporaryDir m_home;
-    TestCertificates m_certificates;
     TestHttpsServer *m_server = nullptr;
-    UrlRecorder m_urls;
+    DesktopUrlRecorder m_urls;
     int m_quits = 0;
     QByteArray m_checkReply;
     int m_checkStatus = 200;
@@ -129,31 +116,20 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_home.isValid());
-        QVERIFY(use_private_home(m_home.path()));
-        QVERIFY(update_test::trustTestCertificates(&m_certificates));
-        m_server = new TestHttpsServer(m_certificates, this);
-        QVERIFY(m_server->listenLocally());
+        m_server = update_test::startUpdateService(m_home, this);
+        QVERIFY(m_server);
         m_server->setHandler([this](const TestHttpRequest &request) {
             if (request.path == "/api/v1/check-update") {
-                TestHttpReply reply = update_test::reply(m_checkStatus, m_checkReply);
+                TestHttpReply reply = TestHttpReply::json(m_checkReply, m_checkStatus);
                 reply.delayMs = 300; // arrives while a dialog runs
                 return reply;
             }
-            return update_test::reply(404, "no");
+            return TestHttpReply::json("no", 404);
         });
         qputenv("KL_API_BASE_URL", m_server->url("/api/v1").toString().toUtf8());
         update_test_seams::setUpdateArchiveUrl(m_server->url("/updates/update.zip").toString());
         update_test_seams::setApplicationQuitHandler([this] { ++m_quits; });
-        QDesktopServices::setUrlHandler("https", &m_urls, "open");
-        QDesktopServices::setUrlHandler("http", &m_urls, "open");
         update_test::installMessageCapture();
-    }
-
-    void cleanupTestCase()
-    {
-        QDesktopServices::unsetUrlHandler("https");
-        QDesktopServices::unsetUrlHandler("http");
     }
 
     void init()

@@ -1,15 +1,14 @@
 #pragma once
 
-// Shared by the update tests: captured diagnostic lines, the local HTTPS
-// service with its trust set up, and waiting helpers.
+// Shared by the update tests: captured diagnostic lines, and the private home
+// and local HTTPS update service they run against.
 
-#include "foundation/ssl_trust.h"
 #include "tests/support/message_capture.h"
+#include "tests/support/private_home.h"
 #include "tests/support/test_certificates.h"
 #include "tests/support/test_https_server.h"
 
 #include <QCoreApplication>
-#include <QSslConfiguration>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -42,24 +41,29 @@ inline QStringList messagesWith(const QString &text)
     return messageCapture()->linesWith(text);
 }
 
-// The shared test CA trusted by the process, as the program's start-up would.
-inline bool trustTestCertificates(TestCertificates *out)
+// Where an update test runs, set up before any of the program's code runs:
+// the process's home made private in home (see use_private_home), and the
+// update service, a local HTTPS server on 127.0.0.1 that the process trusts
+// as the program's start-up would, owned by parent. Null, with a warning
+// saying why, when any of it could not be set up.
+inline TestHttpsServer *startUpdateService(const QTemporaryDir &home, QObject *parent)
 {
-    *out = keyloom_shared_test_certificates();
-    if (!out->isValid())
-        return false;
-    keyloomConfigureOsIndependentSsl();
-    return QSslConfiguration::defaultConfiguration().caCertificates().contains(out->caCertificate);
-}
-
-inline TestHttpReply reply(int status, const QByteArray &body,
-                           const QByteArray &contentType = QByteArrayLiteral("application/json"))
-{
-    TestHttpReply r;
-    r.status = status;
-    r.body = body;
-    r.contentType = contentType;
-    return r;
+    if (!home.isValid() || !use_private_home(home.path())) {
+        qWarning("no private home folder");
+        return nullptr;
+    }
+    const TestCertificates certificates = keyloom_trusted_test_certificates();
+    if (!certificates.isValid()) {
+        qWarning("%s", qPrintable(certificates.error));
+        return nullptr;
+    }
+    auto *server = new TestHttpsServer(certificates, parent);
+    if (!server->listenLocally()) {
+        qWarning("the update service cannot listen");
+        delete server;
+        return nullptr;
+    }
+    return server;
 }
 
 } // namespace update_test

@@ -1,14 +1,10 @@
-#include "foundation/ssl_trust.h"
 #include "online/exam_details_widget.h"
-#include "online/online_identity.h"
 #include "online/online_leaderboard.h"
 #include "online/online_live_test_controls.h"
 #include "online/online_profile_avatar.h"
 #include "online/online_profile_store.h"
-#include "online/online_service_config.h"
+#include "tests/support/online_test_service.h"
 #include "tests/support/private_home.h"
-#include "tests/support/test_certificates.h"
-#include "tests/support/test_https_server.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -89,12 +85,8 @@ class TestExamDetailsOnlinePage : public QObject
 private slots:
     void initTestCase()
     {
-        m_certificates = keyloom_shared_test_certificates();
+        m_certificates = prepareOnlineClient();
         QVERIFY2(m_certificates.isValid(), qPrintable(m_certificates.error));
-        keyloomConfigureOsIndependentSsl();
-        OnlineMachineIdentitySource source;
-        source.machineUniqueId = [] { return QByteArray("abc"); };
-        onlineSetMachineIdentitySource(source);
     }
 
     void init()
@@ -104,8 +96,8 @@ private slots:
         m_rankingStatus = 200;
         m_exercisesDelayMs = 0;
         m_exercisesStatus = 200;
-        m_server = std::make_unique<TestHttpsServer>(m_certificates);
-        QVERIFY(m_server->listenLocally());
+        m_server = startOnlineTestService(m_certificates);
+        QVERIFY(m_server);
         m_server->setHandler([this](const TestHttpRequest &request) {
             TestHttpReply reply;
             if (request.path.endsWith("/students/sync")) {
@@ -121,7 +113,6 @@ private slots:
             }
             return reply;
         });
-        QVERIFY(onlineSetApiBaseUrlForTesting(m_server->url(QStringLiteral("/api/v1")).toEncoded()));
     }
 
     void cleanup() { m_server.reset(); }

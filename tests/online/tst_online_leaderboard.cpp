@@ -1,18 +1,12 @@
-#include "foundation/ssl_trust.h"
-#include "online/online_identity.h"
 #include "online/online_leaderboard.h"
-#include "online/online_profile_file.h"
 #include "online/online_ranking_display.h"
-#include "online/online_service_config.h"
+#include "tests/support/online_test_service.h"
 #include "tests/support/private_home.h"
-#include "tests/support/test_certificates.h"
-#include "tests/support/test_https_server.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
-#include <QSettings>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -94,12 +88,8 @@ class TestOnlineLeaderboard : public QObject
 private slots:
     void initTestCase()
     {
-        m_certificates = keyloom_shared_test_certificates();
+        m_certificates = prepareOnlineClient();
         QVERIFY2(m_certificates.isValid(), qPrintable(m_certificates.error));
-        keyloomConfigureOsIndependentSsl();
-        OnlineMachineIdentitySource source;
-        source.machineUniqueId = [] { return QByteArray("abc"); };
-        onlineSetMachineIdentitySource(source);
     }
 
     void formats_data()
@@ -278,20 +268,16 @@ private slots:
     void rankingRequestAgainstTheService()
     {
         QTemporaryDir unused;
-        TestHttpsServer server(m_certificates);
-        QVERIFY(server.listenLocally());
-        QVERIFY(onlineSetApiBaseUrlForTesting(server.url(QStringLiteral("/api/v1")).toEncoded()));
-        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Keyloom"),
-                  QStringLiteral("Dashboard"))
-            .clear();
-        QFile::remove(onlineProfileFilePath());
+        const std::unique_ptr<TestHttpsServer> server = startOnlineTestService(m_certificates);
+        QVERIFY(server);
+        resetOnlineStudent();
         TestHttpReply token;
         token.body = R"({"token":"t1"})";
         TestHttpReply ranking;
         ranking.body = R"({"data":{"exam_name":"SSC CGL","student":{"rank":7,"name":"Asha","net_speed":33},)"
                        R"("top_performers":[{"rank":1,"name":"Top","net_speed":70}]}})";
-        server.enqueueReply("POST", "/api/v1/students/sync", token);
-        server.enqueueReply("GET", "/api/v1/rankings/daily", ranking);
+        server->enqueueReply("POST", "/api/v1/students/sync", token);
+        server->enqueueReply("GET", "/api/v1/rankings/daily", ranking);
 
         Page page;
         page.board->fetchOnlineRanking();
@@ -301,13 +287,13 @@ private slots:
         QCOMPARE(page.w.rankLabel->text(), QStringLiteral("Current Rank: #7"));
         QCOMPARE(page.w.table->item(0, 1)->text(), QStringLiteral("Top"));
         int rankingRequests = 0;
-        for (const TestHttpRequest &request : server.requests())
+        for (const TestHttpRequest &request : server->requests())
             rankingRequests += request.path == "/api/v1/rankings/daily";
         QCOMPARE(rankingRequests, 1);
 
         // A reply for an exam the student has left is ignored.
-        server.enqueueReply("POST", "/api/v1/students/sync", token);
-        server.enqueueReply("GET", "/api/v1/rankings/daily", ranking);
+        server->enqueueReply("POST", "/api/v1/students/sync", token);
+        server->enqueueReply("GET", "/api/v1/rankings/daily", ranking);
         page.board->applyOnlineRankingData(attemptedRanking(3, {}, {}));
         page.board->fetchOnlineRanking();
         page.w.examCombo->setCurrentIndex(1);
@@ -319,7 +305,7 @@ private slots:
         TestHttpReply failure;
         failure.status = 500;
         failure.body = "oops";
-        server.setHandler([failure](const TestHttpRequest &) { return failure; });
+        server->setHandler([failure](const TestHttpRequest &) { return failure; });
         page.board->fetchOnlineRanking();
         QTRY_VERIFY_WITH_TIMEOUT(!page.board->rankingRequestPending(), 15000);
         QCOMPARE(page.w.rankLabel->text(), QStringLiteral("Current Rank: #3"));

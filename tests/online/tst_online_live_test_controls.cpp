@@ -1,12 +1,7 @@
-#include "foundation/ssl_trust.h"
-#include "online/online_identity.h"
 #include "online/online_live_test_controls.h"
-#include "online/online_profile_file.h"
-#include "online/online_service_config.h"
-#include "tests/support/private_home.h"
 #include "tests/support/modal_answerer.h"
-#include "tests/support/test_certificates.h"
-#include "tests/support/test_https_server.h"
+#include "tests/support/online_test_service.h"
+#include "tests/support/private_home.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -21,25 +16,18 @@
 
 namespace {
 
-TestHttpReply json(const QByteArray &body, int status = 200)
-{
-    TestHttpReply reply;
-    reply.status = status;
-    reply.body = body;
-    return reply;
-}
-
 // Answers every sync with a token and every exercise list with the titles
 // of the exam that was asked for ("<exam> 1", "<exam> 2").
 TestHttpReply service(const TestHttpRequest &request)
 {
     if (request.path.endsWith("/students/sync"))
-        return json(R"({"token":"t1"})");
+        return TestHttpReply::json(R"({"token":"t1"})");
     const QString exam = QUrlQuery(QString::fromUtf8(request.query))
                              .queryItemValue(QStringLiteral("exam_name"), QUrl::FullyDecoded);
     const QByteArray name = exam.toUtf8();
-    return json(R"({"data":{"exercises":[{"title":")" + name + R"( 1","id":1,"content":"One"},{"title":")" +
-                name + R"( 2","id":2,"content":"Two"}]}})");
+    return TestHttpReply::json(R"({"data":{"exercises":[{"title":")" + name +
+                               R"( 1","id":1,"content":"One"},{"title":")" + name +
+                               R"( 2","id":2,"content":"Two"}]}})");
 }
 
 struct Page
@@ -81,20 +69,15 @@ class TestOnlineLiveTestControls : public QObject
 private slots:
     void initTestCase()
     {
-        m_certificates = keyloom_shared_test_certificates();
+        m_certificates = prepareOnlineClient();
         QVERIFY2(m_certificates.isValid(), qPrintable(m_certificates.error));
-        keyloomConfigureOsIndependentSsl();
-        OnlineMachineIdentitySource source;
-        source.machineUniqueId = [] { return QByteArray("abc"); };
-        onlineSetMachineIdentitySource(source);
     }
 
     void init()
     {
-        m_server = std::make_unique<TestHttpsServer>(m_certificates);
-        QVERIFY(m_server->listenLocally());
+        m_server = startOnlineTestService(m_certificates);
+        QVERIFY(m_server);
         m_server->setHandler(service);
-        QVERIFY(onlineSetApiBaseUrlForTesting(m_server->url(QStringLiteral("/api/v1")).toEncoded()));
     }
 
     void cleanup() { m_server.reset(); }
@@ -130,7 +113,8 @@ private slots:
         QVERIFY(page.titles().isEmpty());
         QVERIFY(!page.exercise->isEnabled());
 
-        m_server->setHandler([](const TestHttpRequest &) { return json("<html>down</html>", 500); });
+        m_server->setHandler(
+            [](const TestHttpRequest &) { return TestHttpReply::json("<html>down</html>", 500); });
         page.controls->refreshOnlineExerciseList();
         QTRY_VERIFY_WITH_TIMEOUT(!page.controls->exerciseListPending(), 15000);
         QCOMPARE(page.titles(), QStringList{QStringLiteral("No exercises available")});
@@ -181,7 +165,7 @@ private slots:
         QCOMPARE(count("/exercises"), 1);
 
         // A failed verification leaves the button usable, without a message.
-        m_server->setHandler([](const TestHttpRequest &) { return json("{}", 500); });
+        m_server->setHandler([](const TestHttpRequest &) { return TestHttpReply::json("{}", 500); });
         page.controls->onStartTypingTestClicked();
         QTRY_VERIFY_WITH_TIMEOUT(!page.controls->startCheckPending(), 15000);
         QCOMPARE(started.count(), 1);

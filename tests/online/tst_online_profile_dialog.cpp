@@ -3,6 +3,7 @@
 #include "online/online_profile_facade.h"
 #include "online/online_profile_file.h"
 #include "online/online_profile_store.h"
+#include "tests/support/online_test_student.h"
 #include "tests/support/private_home.h"
 
 #include <QApplication>
@@ -10,13 +11,10 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-
-const QString kHwidOfAbc = QStringLiteral("BA7816BF8F01CFEA414140DE");
 
 QJsonObject readJson()
 {
@@ -43,16 +41,7 @@ class TestOnlineProfileDialog : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        OnlineMachineIdentitySource source;
-        source.machineUniqueId = [] { return QByteArray("abc"); };
-        onlineSetMachineIdentitySource(source);
-        QFile::remove(onlineProfileFilePath());
-        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Keyloom"),
-                  QStringLiteral("Dashboard"))
-            .clear();
-    }
+    void init() { resetOnlineStudent(); }
 
     void saveFollowsTheName()
     {
@@ -138,9 +127,9 @@ private slots:
         const QJsonObject stored = readJson();
         QCOMPARE(stored.value(QStringLiteral("name")).toString(), QStringLiteral("ASHA K"));
         QCOMPARE(stored.value(QStringLiteral("mobile")).toString(), mobile.trimmed());
-        QCOMPARE(stored.value(QStringLiteral("hwid")).toString(), kHwidOfAbc);
+        QCOMPARE(stored.value(QStringLiteral("hwid")).toString(), kTestMachineHwid);
         QCOMPARE(stored.value(QStringLiteral("roll_number")).toString(),
-                 onlineRollNumberDisplayFormat(kHwidOfAbc));
+                 onlineRollNumberDisplayFormat(kTestMachineHwid));
         QVERIFY(!stored.contains(QStringLiteral("auth_token_sealed")));
         QVERIFY(onlineProfileExists());
     }
@@ -152,14 +141,14 @@ private slots:
         QVERIFY(OnlineProfileFacade::saveIdentity(QStringLiteral("New"), QString()));
         const QJsonObject stored = readJson();
         QCOMPARE(stored.value(QStringLiteral("roll_number")).toString(), QStringLiteral("RVX-20231111"));
-        QCOMPARE(stored.value(QStringLiteral("hwid")).toString(), kHwidOfAbc);
+        QCOMPARE(stored.value(QStringLiteral("hwid")).toString(), kTestMachineHwid);
         QCOMPARE(stored.value(QStringLiteral("name")).toString(), QStringLiteral("NEW"));
         QVERIFY(stored.value(QStringLiteral("x")).toBool());
         QCOMPARE(onlineProfileLoadAuthToken(), QStringLiteral("tok-1"));
         // The next load strips the prefix and re-derives the roll number.
         OnlineStudentProfile profile;
         QVERIFY(onlineProfileLoad(&profile));
-        QCOMPARE(profile.roll_number, onlineRollNumberDisplayFormat(kHwidOfAbc));
+        QCOMPARE(profile.roll_number, onlineRollNumberDisplayFormat(kTestMachineHwid));
     }
 
     void saveIdentityRefusals()

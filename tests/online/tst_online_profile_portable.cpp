@@ -1,8 +1,8 @@
 #include "foundation/typing_ui_preferences.h"
-#include "online/online_identity.h"
 #include "online/online_profile_facade.h"
 #include "online/online_profile_file.h"
 #include "online/online_profile_store.h"
+#include "tests/support/online_test_student.h"
 #include "tests/support/private_home.h"
 
 #include <QTemporaryDir>
@@ -36,9 +36,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(keyloom_is_portable_deployment());
-        OnlineMachineIdentitySource source;
-        source.machineUniqueId = [] { return QByteArray("abc"); };
-        onlineSetMachineIdentitySource(source);
+        useTestMachineIdentity();
     }
 
     void sessionRootIsPrivateAndPerUser()

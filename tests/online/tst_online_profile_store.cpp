@@ -1,6 +1,7 @@
 #include "online/online_identity.h"
 #include "online/online_profile_file.h"
 #include "online/online_profile_store.h"
+#include "tests/support/online_test_student.h"
 #include "tests/support/private_home.h"
 
 #include <QDate>
@@ -17,8 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-const QString kHwidOfAbc = QStringLiteral("BA7816BF8F01CFEA414140DE");
 
 QString derivedRoll(const QString &hwid)
 {
@@ -73,17 +72,7 @@ class TestOnlineProfileStore : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        OnlineMachineIdentitySource source;
-        source.machineUniqueId = [] { return QByteArray("abc"); };
-        onlineSetMachineIdentitySource(source);
-        QFile::remove(onlineProfileFilePath());
-        QFile::remove(onlineProfileFilePath() + QStringLiteral(".corrupt.bak"));
-        QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Keyloom"),
-                           QStringLiteral("Dashboard"));
-        settings.clear();
-    }
+    void init() { resetOnlineStudent(); }
 
     void installedPathsArePrivate()
     {
@@ -96,15 +85,15 @@ private slots:
     {
         QVERIFY(!onlineProfileExists());
         QCOMPARE(onlineResolveDisplayProfileName(), QStringLiteral("Student (Guest)"));
-        QCOMPARE(onlineResolveDashboardRollNumber(), derivedRoll(kHwidOfAbc));
+        QCOMPARE(onlineResolveDashboardRollNumber(), derivedRoll(kTestMachineHwid));
         QCOMPARE(onlineProfileLoadAuthToken(), QString());
         QVERIFY(onlineProfileClearAuthToken());
 
         OnlineStudentProfile identity;
         QVERIFY(onlineResolveStudentSyncIdentity(&identity));
         QCOMPARE(identity.name, QStringLiteral("Student (Guest)"));
-        QCOMPARE(identity.hwid, kHwidOfAbc);
-        QCOMPARE(identity.roll_number, derivedRoll(kHwidOfAbc));
+        QCOMPARE(identity.hwid, kTestMachineHwid);
+        QCOMPARE(identity.roll_number, derivedRoll(kTestMachineHwid));
         QVERIFY2(!QFile::exists(onlineProfileFilePath()), "resolving the identity writes nothing");
 
         onlineSetMachineIdentitySource(
@@ -205,7 +194,7 @@ private slots:
         QCOMPARE(stored.value(QStringLiteral("name")).toString(), QStringLiteral("ASHA"));
 
         // Persisting the identity keeps the token.
-        OnlineStudentProfile profile{QStringLiteral("Ravi"), QStringLiteral("9876543210"), kHwidOfAbc,
+        OnlineStudentProfile profile{QStringLiteral("Ravi"), QStringLiteral("9876543210"), kTestMachineHwid,
                                      QStringLiteral("20245404")};
         QVERIFY(onlineProfilePersist(profile));
         QCOMPARE(onlineProfileLoadAuthToken(), secret);
@@ -258,7 +247,7 @@ private slots:
     void fileIsReplacedAtomicallyWithPrivateMode()
     {
         const QString path = onlineProfileFilePath();
-        OnlineStudentProfile profile{QStringLiteral("Asha"), QString(), kHwidOfAbc,
+        OnlineStudentProfile profile{QStringLiteral("Asha"), QString(), kTestMachineHwid,
                                      QStringLiteral("20245404")};
         QVERIFY(onlineProfilePersist(profile));
         QCOMPARE(modeOf(path), 0600);
@@ -271,8 +260,9 @@ private slots:
 
         // A persist without a name or roll number touches nothing.
         const QByteArray bytes = readRaw();
-        QVERIFY(!onlineProfilePersist({QStringLiteral("  "), QString(), kHwidOfAbc, QStringLiteral("1")}));
-        QVERIFY(!onlineProfilePersist({QStringLiteral("A"), QString(), kHwidOfAbc, QString()}));
+        QVERIFY(
+            !onlineProfilePersist({QStringLiteral("  "), QString(), kTestMachineHwid, QStringLiteral("1")}));
+        QVERIFY(!onlineProfilePersist({QStringLiteral("A"), QString(), kTestMachineHwid, QString()}));
         QCOMPARE(readRaw(), bytes);
     }
 
@@ -383,8 +373,8 @@ private slots:
 
     void purgeLeavesAnInstalledCopyAlone()
     {
-        QVERIFY(
-            onlineProfilePersist({QStringLiteral("A"), QString(), kHwidOfAbc, QStringLiteral("20245404")}));
+        QVERIFY(onlineProfilePersist(
+            {QStringLiteral("A"), QString(), kTestMachineHwid, QStringLiteral("20245404")}));
         onlinePurgeEphemeralProfileStorage();
         QVERIFY(onlineProfileExists());
     }

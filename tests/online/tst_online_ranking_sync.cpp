@@ -1,16 +1,11 @@
-#include "foundation/ssl_trust.h"
-#include "online/online_identity.h"
 #include "online/online_profile_file.h"
 #include "online/online_ranking_sync.h"
-#include "online/online_service_config.h"
-#include "tests/support/private_home.h"
 #include "tests/support/modal_answerer.h"
-#include "tests/support/test_certificates.h"
-#include "tests/support/test_https_server.h"
+#include "tests/support/online_test_service.h"
+#include "tests/support/private_home.h"
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -43,14 +38,6 @@ struct BoxWatcher
                            ModalAnswerer::RepeatLast};
 };
 
-TestHttpReply json(const QByteArray &body, int status = 200)
-{
-    TestHttpReply reply;
-    reply.status = status;
-    reply.body = body;
-    return reply;
-}
-
 const QString kTitle = QStringLiteral("Online Live Tests \u2014 Sync Error");
 
 } // namespace
@@ -73,20 +60,15 @@ class TestOnlineRankingSync : public QObject
 private slots:
     void initTestCase()
     {
-        m_certificates = keyloom_shared_test_certificates();
+        m_certificates = prepareOnlineClient();
         QVERIFY2(m_certificates.isValid(), qPrintable(m_certificates.error));
-        keyloomConfigureOsIndependentSsl();
-        OnlineMachineIdentitySource source;
-        source.machineUniqueId = [] { return QByteArray("abc"); };
-        onlineSetMachineIdentitySource(source);
     }
 
     void init()
     {
         QFile::remove(onlineProfileFilePath());
-        m_server = std::make_unique<TestHttpsServer>(m_certificates);
-        QVERIFY(m_server->listenLocally());
-        QVERIFY(onlineSetApiBaseUrlForTesting(m_server->url(QStringLiteral("/api/v1")).toEncoded()));
+        m_server = startOnlineTestService(m_certificates);
+        QVERIFY(m_server);
     }
 
     void cleanup() { m_server.reset(); }
@@ -122,11 +104,11 @@ private slots:
         BoxWatcher watcher;
         QWidget window;
         FakeExamPage page;
-        m_server->enqueueReply("POST", "/api/v1/students/sync", json(R"({"token":"t1"})"));
-        m_server->enqueueReply("POST", "/api/v1/results/upload", json("{}", 201));
+        m_server->enqueueReply("POST", "/api/v1/students/sync", TestHttpReply::json(R"({"token":"t1"})"));
+        m_server->enqueueReply("POST", "/api/v1/results/upload", TestHttpReply::json("{}", 201));
         m_server->enqueueReply(
             "GET", "/api/v1/rankings/daily",
-            json(R"({"data":{"student":{"rank":4,"name":"Asha"},"exam_name":"SSC CGL"}})"));
+            TestHttpReply::json(R"({"data":{"student":{"rank":4,"name":"Asha"},"exam_name":"SSC CGL"}})"));
         executeOnlineRankingSync(true, {{"Net_WPM", 31.5}, {"exam_language", "English"}}, &window, &page);
         QTRY_VERIFY_WITH_TIMEOUT(window.findChildren<QObject *>().isEmpty(), 15000);
         QTest::qWait(50);
@@ -142,8 +124,9 @@ private slots:
         BoxWatcher watcher;
         QWidget window;
         FakeExamPage page;
-        m_server->enqueueReply("POST", "/api/v1/students/sync", json(R"({"token":"t1"})"));
-        m_server->enqueueReply("POST", "/api/v1/results/upload", json(R"({"message":"<b>down</b>"})", 500));
+        m_server->enqueueReply("POST", "/api/v1/students/sync", TestHttpReply::json(R"({"token":"t1"})"));
+        m_server->enqueueReply("POST", "/api/v1/results/upload",
+                               TestHttpReply::json(R"({"message":"<b>down</b>"})", 500));
         executeOnlineRankingSync(true, {{"Net_WPM", 31.5}}, &window, &page);
         QTRY_VERIFY_WITH_TIMEOUT(window.findChildren<QObject *>().isEmpty(), 15000);
         QTRY_COMPARE(watcher.boxes.size(), 1);
@@ -159,9 +142,10 @@ private slots:
         BoxWatcher watcher;
         QWidget window;
         auto *page = new FakeExamPage;
-        m_server->enqueueReply("POST", "/api/v1/students/sync", json(R"({"token":"t1"})"));
-        m_server->enqueueReply("POST", "/api/v1/results/upload", json("{}", 201));
-        m_server->enqueueReply("GET", "/api/v1/rankings/daily", json(R"({"data":{"student":{"rank":4}}})"));
+        m_server->enqueueReply("POST", "/api/v1/students/sync", TestHttpReply::json(R"({"token":"t1"})"));
+        m_server->enqueueReply("POST", "/api/v1/results/upload", TestHttpReply::json("{}", 201));
+        m_server->enqueueReply("GET", "/api/v1/rankings/daily",
+                               TestHttpReply::json(R"({"data":{"student":{"rank":4}}})"));
         executeOnlineRankingSync(true, {}, &window, page);
         delete page;
         QTRY_VERIFY_WITH_TIMEOUT(window.findChildren<QObject *>().isEmpty(), 15000);

@@ -1,4 +1,3 @@
-#include "foundation/ssl_trust.h"
 #include "online/online_identity.h"
 #include "online/online_profile_file.h"
 #include "online/online_profile_store.h"
@@ -6,14 +5,12 @@
 #include "online/online_sync_client.h"
 #include "online/result_session_meta.h"
 #include "tests/support/message_capture.h"
+#include "tests/support/online_test_service.h"
 #include "tests/support/private_home.h"
-#include "tests/support/test_certificates.h"
-#include "tests/support/test_https_server.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-#include <QSettings>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -36,22 +33,14 @@ const QByteArray kSecretToken2 = "tok-SECRET-2";
 const QByteArray kSecretName = "Priya SECRETNAME";
 const QByteArray kSecretHtml = "SECRETHTML";
 
-TestHttpReply json(const QByteArray &body, int status = 200)
-{
-    TestHttpReply reply;
-    reply.status = status;
-    reply.body = body;
-    return reply;
-}
-
 TestHttpReply tokenReply(const QByteArray &token)
 {
-    return json("{\"token\":\"" + token + "\"}");
+    return TestHttpReply::json("{\"token\":\"" + token + "\"}");
 }
 
 TestHttpReply unauthorized(bool challenge)
 {
-    TestHttpReply reply = json("{\"message\":\"Unauthenticated.\"}", 401);
+    TestHttpReply reply = TestHttpReply::json("{\"message\":\"Unauthenticated.\"}", 401);
     if (challenge)
         reply.headers.append(qMakePair(QByteArray("WWW-Authenticate"), QByteArray("Bearer")));
     return reply;
@@ -152,9 +141,8 @@ private:
 private slots:
     void initTestCase()
     {
-        m_certificates = keyloom_shared_test_certificates();
+        m_certificates = prepareOnlineClient();
         QVERIFY2(m_certificates.isValid(), qPrintable(m_certificates.error));
-        keyloomConfigureOsIndependentSsl();
         m_log = std::make_unique<MessageCapture>();
         QVERIFY(!onlineSetApiBaseUrlForTesting("http://127.0.0.1/api/v1"));
         QVERIFY(!onlineSetApiBaseUrlForTesting("ftp://127.0.0.1/api/v1"));
@@ -166,16 +154,9 @@ private slots:
 
     void init()
     {
-        OnlineMachineIdentitySource source;
-        source.machineUniqueId = [] { return QByteArray("abc"); };
-        onlineSetMachineIdentitySource(source);
-        QFile::remove(onlineProfileFilePath());
-        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Keyloom"),
-                  QStringLiteral("Dashboard"))
-            .clear();
-        m_server = std::make_unique<TestHttpsServer>(m_certificates);
-        QVERIFY(m_server->listenLocally());
-        QVERIFY(onlineSetApiBaseUrlForTesting(m_server->url(QStringLiteral("/api/v1")).toEncoded()));
+        resetOnlineStudent();
+        m_server = startOnlineTestService(m_certificates);
+        QVERIFY(m_server);
         onlineSetTransferTimeoutForTesting(0);
     }
 
@@ -190,27 +171,31 @@ private slots:
         QTest::newRow("token") << tokenReply("t1") << "preflightStudentSyncSucceeded"
                                << "t1";
         QTest::newRow("access_token of data.student")
-            << json(R"({"data":{"student":{"access_token":"t8"}}})") << "preflightStudentSyncSucceeded"
+            << TestHttpReply::json(R"({"data":{"student":{"access_token":"t8"}}})")
+            << "preflightStudentSyncSucceeded"
             << "t8";
         QTest::newRow("plain_text_token of data")
-            << json(R"({"token":"","data":{"plain_text_token":"t6"}})") << "preflightStudentSyncSucceeded"
+            << TestHttpReply::json(R"({"token":"","data":{"plain_text_token":"t6"}})")
+            << "preflightStudentSyncSucceeded"
             << "t6";
         QTest::newRow("quoted bearer token is sanitised")
-            << json("{\"access_token\":\"\\\"Bearer t2\\\"\"}") << "preflightStudentSyncSucceeded"
+            << TestHttpReply::json("{\"access_token\":\"\\\"Bearer t2\\\"\"}")
+            << "preflightStudentSyncSucceeded"
             << "t2";
         QTest::newRow("numeric token is ignored")
-            << json(R"({"token":5})")
+            << TestHttpReply::json(R"({"token":5})")
             << "preflightStudentSyncFailed:students/sync failed: missing bearer token in response"
             << "";
         QTest::newRow("empty body")
-            << json("") << "preflightStudentSyncFailed:students/sync failed: missing bearer token in response"
+            << TestHttpReply::json("")
+            << "preflightStudentSyncFailed:students/sync failed: missing bearer token in response"
             << "";
         QTest::newRow("JSON array")
-            << json("[1, 2]")
+            << TestHttpReply::json("[1, 2]")
             << "preflightStudentSyncFailed:students/sync failed: expected JSON object in response: [1, 2]"
             << "";
         TestHttpReply html =
-            json("<html><body>" + kSecretHtml + QByteArray(2000, 'x') + "</body></html>", 502);
+            TestHttpReply::json("<html><body>" + kSecretHtml + QByteArray(2000, 'x') + "</body></html>", 502);
         html.contentType = "text/html";
         QTest::newRow("502 HTML cut to 800 bytes")
             << html
@@ -269,7 +254,7 @@ private slots:
     {
         m_server->enqueueReply(
             "POST", kSync,
-            json(
+            TestHttpReply::json(
                 R"({"token":"t1","data":{"student":{}},"student":{"name":"  asha k ","roll_no":"RVX-20249999"}})"));
         QCOMPARE(run([](OnlineSyncClient *c) { c->runPreflightStudentSync(); }).only(),
                  QStringLiteral("preflightStudentSyncSucceeded"));
@@ -343,8 +328,8 @@ private slots:
     void resultChain()
     {
         m_server->enqueueReply("POST", kSync, tokenReply(kSecretToken));
-        m_server->enqueueReply("POST", kUpload, json("<html>ok</html>"));
-        m_server->enqueueReply("GET", kRanking, json(rankingBody()));
+        m_server->enqueueReply("POST", kUpload, TestHttpReply::json("<html>ok</html>"));
+        m_server->enqueueReply("GET", kRanking, TestHttpReply::json(rankingBody()));
         const ResultSessionMeta meta{{"Net_WPM", 31.5}, {"elapsed_seconds", 585}, {"exam_language", "Hindi"}};
         const Outcome result =
             run([&meta](OnlineSyncClient *c) { c->startResultSync(meta, QStringLiteral(" SSC CGL ")); });
@@ -372,8 +357,8 @@ private slots:
     {
         QVERIFY(onlineProfileSaveAuthToken(QStringLiteral("old")));
         m_server->enqueueReply("POST", kSync, tokenReply("fresh"));
-        m_server->enqueueReply("POST", kUpload, json("{}", 201));
-        m_server->enqueueReply("GET", kRanking, json(rankingBody()));
+        m_server->enqueueReply("POST", kUpload, TestHttpReply::json("{}", 201));
+        m_server->enqueueReply("GET", kRanking, TestHttpReply::json(rankingBody()));
         QCOMPARE(run([](OnlineSyncClient *c) { c->startResultSync({}, QStringLiteral("SSC CGL")); }).only(),
                  QStringLiteral("rankingDataReceived"));
         QCOMPARE(m_server->requests().at(1).headers.value("authorization"), QByteArray("Bearer fresh"));
@@ -393,8 +378,8 @@ private slots:
         m_server->enqueueReply("POST", kSync, tokenReply(kSecretToken));
         m_server->enqueueReply("POST", kSync, tokenReply(kSecretToken2));
         m_server->enqueueReply("POST", kUpload, unauthorized(challenge));
-        m_server->enqueueReply("POST", kUpload, json("{}"));
-        m_server->enqueueReply("GET", kRanking, json(rankingBody()));
+        m_server->enqueueReply("POST", kUpload, TestHttpReply::json("{}"));
+        m_server->enqueueReply("GET", kRanking, TestHttpReply::json(rankingBody()));
         QCOMPARE(run([](OnlineSyncClient *c) { c->startResultSync({}, QStringLiteral("SSC CGL")); }).only(),
                  QStringLiteral("rankingDataReceived"));
         QCOMPARE(paths(), (QList<QByteArray>{"POST " + kSync, "POST " + kUpload, "POST " + kSync,
@@ -416,9 +401,9 @@ private slots:
     {
         m_server->enqueueReply("POST", kSync, tokenReply("t1"));
         m_server->enqueueReply("POST", kSync, tokenReply("t2"));
-        m_server->enqueueReply("POST", kUpload, json("{}"));
+        m_server->enqueueReply("POST", kUpload, TestHttpReply::json("{}"));
         m_server->enqueueReply("GET", kRanking, unauthorized(false));
-        m_server->enqueueReply("GET", kRanking, json(rankingBody()));
+        m_server->enqueueReply("GET", kRanking, TestHttpReply::json(rankingBody()));
         QCOMPARE(run([](OnlineSyncClient *c) { c->startResultSync({}, QStringLiteral("SSC CGL")); }).only(),
                  QStringLiteral("rankingDataReceived"));
         QCOMPARE(paths(), (QList<QByteArray>{"POST " + kSync, "POST " + kUpload, "GET " + kRanking,
@@ -444,7 +429,7 @@ private slots:
         QTest::newRow("a redirect is no success") << TestHttpReply::redirect("/api/v1/results/other")
                                                   << "rankingSyncFailed:results/upload failed: HTTP 302";
         QTest::newRow("422 with a JSON error")
-            << json(R"({"errors":{"net_speed":["invalid"]}})", 422)
+            << TestHttpReply::json(R"({"errors":{"net_speed":["invalid"]}})", 422)
             << R"(rankingSyncFailed:results/upload failed: HTTP 422: {"errors":{"net_speed":["invalid"]}})";
     }
 
@@ -521,7 +506,7 @@ private slots:
 
     void backgroundSyncFailureIsReportedAsFalse()
     {
-        m_server->enqueueReply("POST", kSync, json("", 500));
+        m_server->enqueueReply("POST", kSync, TestHttpReply::json("", 500));
         QCOMPARE(run([](OnlineSyncClient *c) { c->runBackgroundProfileSync(); }).only(),
                  QStringLiteral("backgroundProfileSyncFinished:false"));
     }
@@ -562,19 +547,20 @@ private slots:
     {
         QTest::addColumn<TestHttpReply>("reply");
         QTest::addColumn<QString>("outcome");
-        QTest::newRow("ranking") << json(rankingBody()) << "rankingDataReceived";
+        QTest::newRow("ranking") << TestHttpReply::json(rankingBody()) << "rankingDataReceived";
         QTest::newRow("empty object")
-            << json("{}") << "rankingSyncFailed:rankings/daily returned an empty response";
-        QTest::newRow("empty body") << json("")
+            << TestHttpReply::json("{}") << "rankingSyncFailed:rankings/daily returned an empty response";
+        QTest::newRow("empty body") << TestHttpReply::json("")
                                     << "rankingSyncFailed:rankings/daily returned an empty response";
         QTest::newRow("HTML where JSON was due")
-            << json("<html>" + kSecretHtml + "</html>")
+            << TestHttpReply::json("<html>" + kSecretHtml + "</html>")
             << "rankingSyncFailed:JSON parse error (illegal value): <html>" +
                    QString::fromLatin1(kSecretHtml) + "</html>";
-        QTest::newRow("2 MB body") << json("[" + QByteArray(2 * 1024 * 1024, ' ') + "1]")
+        QTest::newRow("2 MB body") << TestHttpReply::json("[" + QByteArray(2 * 1024 * 1024, ' ') + "1]")
                                    << "rankingSyncFailed:expected JSON object in response";
         QTest::newRow("huge numbers")
-            << json(R"({"rank":1e300,"total_students":-99999999999999999999})") << "rankingDataReceived";
+            << TestHttpReply::json(R"({"rank":1e300,"total_students":-99999999999999999999})")
+            << "rankingDataReceived";
     }
 
     void dailyRanking()
@@ -595,7 +581,7 @@ private slots:
     void rankingWithoutTokenRegistersFirst()
     {
         m_server->enqueueReply("POST", kSync, tokenReply("t1"));
-        m_server->enqueueReply("GET", kRanking, json(rankingBody()));
+        m_server->enqueueReply("GET", kRanking, TestHttpReply::json(rankingBody()));
         QCOMPARE(run([](OnlineSyncClient *c) { c->fetchDailyRanking(QStringLiteral("DSSSB LDC")); }).only(),
                  QStringLiteral("rankingDataReceived"));
         QCOMPARE(paths(), (QList<QByteArray>{"POST " + kSync, "GET " + kRanking}));
@@ -608,7 +594,7 @@ private slots:
         QVERIFY(onlineProfileSaveAuthToken(QString::fromLatin1(kSecretToken)));
         TestHttpsServer elsewhere(m_certificates);
         QVERIFY(elsewhere.listenLocally());
-        elsewhere.enqueueReply("GET", kRanking, json(rankingBody()));
+        elsewhere.enqueueReply("GET", kRanking, TestHttpReply::json(rankingBody()));
         m_server->enqueueReply(
             "GET", kRanking,
             TestHttpReply::redirect(elsewhere.url(QString::fromLatin1(kRanking)).toEncoded()));
@@ -621,7 +607,7 @@ private slots:
         QVERIFY(m_server->listenLocally());
         QVERIFY(onlineSetApiBaseUrlForTesting(m_server->url(QStringLiteral("/api/v1")).toEncoded()));
         m_server->enqueueReply("GET", kRanking, TestHttpReply::redirect("/api/v1/rankings/today"));
-        m_server->enqueueReply("GET", "/api/v1/rankings/today", json(rankingBody()));
+        m_server->enqueueReply("GET", "/api/v1/rankings/today", TestHttpReply::json(rankingBody()));
         QCOMPARE(run([](OnlineSyncClient *c) { c->fetchDailyRanking(QStringLiteral("SSC CGL")); }).only(),
                  QStringLiteral("rankingDataReceived"));
         QCOMPARE(paths(), (QList<QByteArray>{"GET " + kRanking, "GET /api/v1/rankings/today"}));
@@ -633,7 +619,7 @@ private slots:
         QVERIFY(onlineProfileSaveAuthToken(QStringLiteral("tok-SECRET-saved")));
         m_server->enqueueReply(
             "GET", kExercises,
-            json(R"({"data":{"exercises":[{"title":"Passage 1","id":3,"content":"Text"}]}})"));
+            TestHttpReply::json(R"({"data":{"exercises":[{"title":"Passage 1","id":3,"content":"Text"}]}})"));
         const Outcome result = run([](OnlineSyncClient *c) {
             c->fetchAvailableExercises(QStringLiteral("  "), QStringLiteral(" SSC CGL "));
         });
@@ -653,10 +639,11 @@ private slots:
     {
         QTest::addColumn<TestHttpReply>("reply");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no usable item") << json(R"({"exercises":["a",{"title":""}]})")
+        QTest::newRow("no usable item") << TestHttpReply::json(R"({"exercises":["a",{"title":""}]})")
                                         << "no exercises returned for selected language and exam";
-        QTest::newRow("empty body") << json("") << "no exercises returned for selected language and exam";
-        QTest::newRow("server error") << json("", 500) << "HTTP 500";
+        QTest::newRow("empty body") << TestHttpReply::json("")
+                                    << "no exercises returned for selected language and exam";
+        QTest::newRow("server error") << TestHttpReply::json("", 500) << "HTTP 500";
     }
 
     void exerciseListFailures()
@@ -675,7 +662,7 @@ private slots:
     void startCheckWithoutTokenRegistersFirst()
     {
         m_server->enqueueReply("POST", kSync, tokenReply("t1"));
-        m_server->enqueueReply("GET", kExercises, json(R"({"items":[{"name":"P"}]})"));
+        m_server->enqueueReply("GET", kExercises, TestHttpReply::json(R"({"items":[{"name":"P"}]})"));
         QCOMPARE(run([](OnlineSyncClient *c) { c->verifyOnlineLiveStart("Hindi", "SSC CGL"); }).only(),
                  QStringLiteral("onlineLiveStartVerificationSucceeded"));
         QCOMPARE(paths(), (QList<QByteArray>{"POST " + kSync, "GET " + kExercises}));
@@ -694,7 +681,7 @@ private slots:
         QFETCH(bool, startCheck);
         QVERIFY(onlineProfileSaveAuthToken(QStringLiteral("tok-SECRET-expired")));
         m_server->enqueueReply("GET", kExercises, unauthorized(startCheck));
-        m_server->enqueueReply("GET", kExercises, json(R"({"exercises":[{"title":"P"}]})"));
+        m_server->enqueueReply("GET", kExercises, TestHttpReply::json(R"({"exercises":[{"title":"P"}]})"));
         m_server->enqueueReply("POST", kSync, tokenReply("t1"));
         const Outcome result = run([startCheck](OnlineSyncClient *c) {
             if (startCheck)
@@ -717,7 +704,7 @@ private slots:
         for (const QByteArray &body :
              {QByteArray(2 * 1024 * 1024, 'x'), QByteArray(R"({"token":["a"],"name":7})"),
               QByteArray("<html>" + kSecretHtml + "</html>")}) {
-            m_server->enqueueReply("POST", kSync, json(body));
+            m_server->enqueueReply("POST", kSync, TestHttpReply::json(body));
             const Outcome result = run([](OnlineSyncClient *c) { c->runPreflightStudentSync(); });
             QVERIFY2(
                 result.only().startsWith(QStringLiteral("preflightStudentSyncFailed:students/sync failed: ")),
@@ -763,7 +750,7 @@ private slots:
                                      QStringLiteral("20245404")};
         QVERIFY(onlineProfilePersist(profile));
         QVERIFY(onlineProfileSaveAuthToken(QStringLiteral("t1")));
-        m_server->enqueueReply("POST", kSync, json(body));
+        m_server->enqueueReply("POST", kSync, TestHttpReply::json(body));
         QCOMPARE(run([](OnlineSyncClient *c) { c->runPreflightStudentSync(); }).only(), outcome);
         QVERIFY(readProfileBytes().size() < 4096);
         QCOMPARE(onlineProfileLoadAuthToken(), savedToken);

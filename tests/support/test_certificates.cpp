@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <QSslConfiguration>
 
 namespace {
 
@@ -156,5 +157,16 @@ TestCertificates keyloom_shared_test_certificates()
         }
     }
     ssl_trust_test_seams::setBundleFolder(certificates.bundleFolder);
+    return certificates;
+}
+
+TestCertificates keyloom_trusted_test_certificates()
+{
+    TestCertificates certificates = keyloom_shared_test_certificates();
+    if (!certificates.isValid())
+        return certificates;
+    keyloomConfigureOsIndependentSsl();
+    if (!QSslConfiguration::defaultConfiguration().caCertificates().contains(certificates.caCertificate))
+        certificates.error = QStringLiteral("the TLS set-up does not trust the test authority");
     return certificates;
 }

@@ -29,3 +29,8 @@ TestCertificates keyloom_make_test_certificates(const QString &folder, const QSt
 // that nothing of it lies where the program reads its trust. Safe when
 // several test processes start at once.
 TestCertificates keyloom_shared_test_certificates();
+
+// The shared test CA as the program's start-up would trust it: the TLS set-up
+// of this process configured from its bundle, which then holds the CA as its
+// only trust anchor. The error says what went wrong when it does not.
+TestCertificates keyloom_trusted_test_certificates();

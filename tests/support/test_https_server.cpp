@@ -102,6 +102,14 @@ QString TestHttpRequest::queryValue(const QString &key) const
     return QString();
 }
 
+TestHttpReply TestHttpReply::json(const QByteArray &body, int status)
+{
+    TestHttpReply reply;
+    reply.status = status;
+    reply.body = body;
+    return reply;
+}
+
 TestHttpReply TestHttpReply::redirect(const QByteArray &location, int status)
 {
     TestHttpReply reply;

@@ -34,6 +34,8 @@ struct TestHttpReply
     bool dropConnection = false; // close the connection without an answer
     bool stall = false;          // keep the connection open and never answer
 
+    // A JSON answer.
+    static TestHttpReply json(const QByteArray &body, int status = 200);
     // An answer that sends the client to location (a Location header).
     static TestHttpReply redirect(const QByteArray &location, int status = 302);
 };

@@ -1,18 +1,7 @@
 #include "engine/alignment/typing_engine_core.h"
+#include "tests/engine/records/alignment_rows_text.h"
 
 #include <QtTest>
-
-namespace {
-
-QString describe(const AlignmentRows &rows)
-{
-    QStringList parts;
-    for (const auto &[reference, typed, etype] : rows)
-        parts << QString::fromStdString(reference + "/" + typed + "/" + etype);
-    return parts.join(QLatin1String(" | "));
-}
-
-} // namespace
 
 class TestTypingEngineDetailed : public QObject
 {
@@ -69,7 +58,7 @@ private slots:
         QFETCH(QString, rows);
         TypingEngineCore engine(reference.toStdString(), typed.toStdString(), 1.0,
                                 EvaluationLanguage::English);
-        QCOMPARE(describe(engine.get_detailed_alignment()), rows);
+        QCOMPARE(describeAlignment(engine.get_detailed_alignment()), rows);
     }
 
     void plainPathCountsEveryRow()

@@ -2,29 +2,11 @@
 #include "engine/display/hindi_font_family.h"
 #include "engine/display/resolved_display.h"
 #include "engine/records/alignment_row_map.h"
+#include "tests/engine/display/display_row_maps.h"
 
 #include <QtTest>
 
 namespace {
-
-QVariantMap rowMap(const QString &reference, const QString &typed, const QString &etype)
-{
-    const ResolvedRowDisplay d = resolve_display_from_presentation_row(
-        reference.toStdString(), typed.toStdString(), etype.toStdString(), EvaluationLanguage::English);
-    return {{kRowMapReferenceWord, reference},
-            {kRowMapTypedWord, typed},
-            {kRowMapErrorType, etype},
-            {kRowMapRefIndex, 0},
-            {kRowMapRefWordCount, 1},
-            {kRowMapPenaltyTier, d.penalty_tier},
-            {kRowMapDisplayKind, d.display_kind},
-            {kRowMapVisibility, d.visibility},
-            {kRowMapHindiPenaltyLabel, d.hindi_penalty_label},
-            {kRowMapEnglishCategoryLabel, d.english_category_label},
-            {kRowMapParagraphLayout, d.paragraph_layout},
-            {kRowMapShowInHindiErrorTable, d.show_in_hindi_error_table},
-            {kRowMapShowInEnglishErrorList, d.show_in_english_error_list}};
-}
 
 QString testFamily()
 {

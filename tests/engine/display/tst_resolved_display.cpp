@@ -3,24 +3,9 @@
 #include "engine/scoring/row_charges.h"
 #include "engine/scoring/scoring_method3_dsssb.h"
 #include "engine/scoring/scoring_policy.h"
+#include "tests/engine/display/display_row_maps.h"
 
 #include <QtTest>
-
-namespace {
-
-QVariantMap displayMap(const ResolvedRowDisplay &d)
-{
-    return {{kRowMapPenaltyTier, d.penalty_tier},
-            {kRowMapDisplayKind, d.display_kind},
-            {kRowMapVisibility, d.visibility},
-            {kRowMapHindiPenaltyLabel, d.hindi_penalty_label},
-            {kRowMapEnglishCategoryLabel, d.english_category_label},
-            {kRowMapParagraphLayout, d.paragraph_layout},
-            {kRowMapShowInHindiErrorTable, d.show_in_hindi_error_table},
-            {kRowMapShowInEnglishErrorList, d.show_in_english_error_list}};
-}
-
-} // namespace
 
 class TestResolvedDisplay : public QObject
 {
@@ -361,11 +346,8 @@ private slots:
             QCOMPARE(listed_typed_words("more", displays[1]), QString("more far"));
             QCOMPARE(listed_reference_words("far", displays[1]), QString("far more"));
             QCOMPARE(listed_typed_words("rainfall", displays[0]), QString("rainfall"));
-            QVariantMap map = displayMap(displays[1]);
-            map.insert(kRowMapListedReferenceWords, displays[1].listed_reference_words);
-            map.insert(kRowMapListedTypedWords, displays[1].listed_typed_words);
             ResolvedRowDisplay readBack;
-            QVERIFY(read_resolved_row_fields(map, &readBack));
+            QVERIFY(read_resolved_row_fields(displayMap(displays[1]), &readBack));
             QCOMPARE(readBack.listed_typed_words, QString("more far"));
         }
     }
@@ -398,17 +380,9 @@ private slots:
         QCOMPARE(counts.other + counts.spacing + counts.omission, 0);
 
         QList<QVariant> rows;
-        rows << displayMap(
-                    resolve_display_from_presentation_row("a", "a", "correct", EvaluationLanguage::English))
-             << displayMap(resolve_display_from_presentation_row("b", "", "omission_error",
-                                                                 EvaluationLanguage::English))
-             << displayMap(resolve_display_from_presentation_row("c", "", "omission_error",
-                                                                 EvaluationLanguage::English))
-             << displayMap(resolve_display_from_presentation_row("", "d", "addition_error",
-                                                                 EvaluationLanguage::English))
-             << displayMap(resolve_display_from_presentation_row("e", "", "", EvaluationLanguage::English))
-             << displayMap(
-                    resolve_display_from_presentation_row("f", "", "unreached", EvaluationLanguage::English))
+        rows << rowMap("a", "a", "correct") << rowMap("b", "", "omission_error")
+             << rowMap("c", "", "omission_error") << rowMap("", "d", "addition_error") << rowMap("e", "", "")
+             << rowMap("f", "", "unreached")
              << QVariantMap{{kRowMapPenaltyTier, "Half"},
                             {kRowMapDisplayKind, "Punctuation"},
                             {kRowMapShowInEnglishErrorList, true}}

@@ -1,6 +1,7 @@
 #include "engine/interpreter/presentation_cleanup.h"
 #include "engine/interpreter/tail_reconciliation.h"
 #include "engine/scoring/scoring_policy.h"
+#include "tests/engine/records/alignment_rows_text.h"
 
 #include <QtTest>
 
@@ -22,14 +23,6 @@ LogicalMistakeGroup makeGroup(MistakeGroupType type, std::vector<std::int32_t> r
     return group;
 }
 
-QString describe(const AlignmentRows &rows)
-{
-    QStringList parts;
-    for (const auto &[reference, typed, etype] : rows)
-        parts << QString::fromStdString(reference + "/" + typed + "/" + etype);
-    return parts.join(QLatin1String(" | "));
-}
-
 } // namespace
 
 class TestPresentationCleanup : public QObject
@@ -46,8 +39,8 @@ private slots:
         const LogicalMistakeGroups groups{makeGroup(MistakeGroupType::Retry, {1, 2}, -1, 1, 2)};
         const AlignmentRows cleaned =
             presentation_cleanup_alignment(rows, groups, EvaluationLanguage::English);
-        QCOMPARE(describe(cleaned), QString("the/the/correct | quick/quikc/spelling_error | /"
-                                            "/skipped_by_jump | fox/fox/correct"));
+        QCOMPARE(describeAlignment(cleaned), QString("the/the/correct | quick/quikc/spelling_error | /"
+                                                     "/skipped_by_jump | fox/fox/correct"));
         const LogicalMistakeGroups remapped = remap_groups_to_alignment_rows(rows, cleaned, groups);
         QVERIFY(remapped.at(0).rows.empty()); // both rows changed and left the group
         QCOMPARE(remapped.at(0).anchor2, -1);
@@ -105,8 +98,9 @@ private slots:
         const AlignmentRows rows{{"a", "a", "correct"},       {"", "x", "addition_error"},
                                  {"b", "", "omission_error"}, {"c", "d", "substitution_error"},
                                  {"e", "", "omission_error"}, {"f", "g", "substitution_error"}};
-        QCOMPARE(describe(presentation_cleanup_alignment(rows, {group}, EvaluationLanguage::English)),
-                 expected);
+        QCOMPARE(
+            describeAlignment(presentation_cleanup_alignment(rows, {group}, EvaluationLanguage::English)),
+            expected);
     }
 
     // A tail group moves typed words: none may be lost or shown twice.
@@ -118,8 +112,9 @@ private slots:
                                   {"it", "", "omission_error"},
                                   {"seen", "see n", "spacing_error"}};
         QCOMPARE(
-            describe(presentation_cleanup_alignment(split, {makeGroup(MistakeGroupType::TailMatch, {1, 2, 3}, 1, 1, 3)},
-                                                    EvaluationLanguage::English)),
+            describeAlignment(presentation_cleanup_alignment(
+                split, {makeGroup(MistakeGroupType::TailMatch, {1, 2, 3}, 1, 1, 3)},
+                EvaluationLanguage::English)),
             QString("a/a/correct | seen/see n/spacing_error | it//skipped_by_jump | seen//skipped_by_jump"));
         // The word before the last leaves its later, correct copy for the
         // jump's first anchor.
@@ -128,8 +123,9 @@ private slots:
                                    {"water", "", "omission_error"},
                                    {"not", "not", "correct"},
                                    {"typing", "wa", "substitution_error"}};
-        QCOMPARE(describe(presentation_cleanup_alignment(jumped, {makeGroup(MistakeGroupType::RealignedTail, {1, 2, 3, 4}, 1, 2, 4)},
-                                                         EvaluationLanguage::English)),
+        QCOMPARE(describeAlignment(presentation_cleanup_alignment(
+                     jumped, {makeGroup(MistakeGroupType::RealignedTail, {1, 2, 3, 4}, 1, 2, 4)},
+                     EvaluationLanguage::English)),
                  QString("a/a/correct | not/not/correct | water/wa/substitution_error | not//unreached | "
                          "typing//unreached"));
     }
@@ -196,7 +192,7 @@ private slots:
         OwnedRows owned;
         reconcile_local_tail_add_omit_pairs(rows, &owned, EvaluationLanguage::English);
         QCOMPARE(
-            describe(presentation_cleanup_alignment(rows, {}, EvaluationLanguage::English)),
+            describeAlignment(presentation_cleanup_alignment(rows, {}, EvaluationLanguage::English)),
             QString("a/a/correct | their/their/correct | b/b/correct | c/c/correct | //skipped_by_jump"));
     }
 
@@ -211,7 +207,7 @@ private slots:
         const LogicalMistakeGroups groups{makeGroup(MistakeGroupType::Retry, {1, 2}, -1, 1, 2)};
         const AlignmentRows cleaned =
             presentation_cleanup_alignment(rows, groups, EvaluationLanguage::English);
-        QCOMPARE(describe(cleaned),
+        QCOMPARE(describeAlignment(cleaned),
                  QString("organise/organise/correct | village/zebra/substitution_error | "
                          "panchayats//skipped_by_jump | and/and/correct | village//omission_error | "
                          "council/council/correct"));
@@ -237,8 +233,9 @@ private slots:
         const LogicalMistakeGroups groups{group};
         const AlignmentRows cleaned =
             presentation_cleanup_alignment(rows, groups, EvaluationLanguage::English);
-        QCOMPARE(describe(cleaned), QString("the/the/correct | exam/exam/correct | is//skipped_by_jump | "
-                                            "very//unreached | easy/easi/spelling_error | for//unreached"));
+        QCOMPARE(describeAlignment(cleaned),
+                 QString("the/the/correct | exam/exam/correct | is//skipped_by_jump | "
+                         "very//unreached | easy/easi/spelling_error | for//unreached"));
 
         // Without the cleaned rows the anchors are lost and the tail mark
         // swallows the rewritten row.
@@ -360,7 +357,7 @@ private slots:
             makeGroup(MistakeGroupType::Retry, {omissionRow, additionRow}, -1, omissionRow, additionRow)};
         const AlignmentRows cleaned =
             presentation_cleanup_alignment(rows, groups, EvaluationLanguage::English);
-        QCOMPARE(describe(cleaned), expected);
+        QCOMPARE(describeAlignment(cleaned), expected);
         const ErrorDict errors = ScoringPolicy::compute_errors(
             cleaned, remap_groups_to_alignment_rows(rows, cleaned, groups, &cleaned),
             EvaluationLanguage::English);

@@ -56,18 +56,30 @@ inline std::vector<ShippedPassage> load_shipped_passages(QString *error)
     return passages;
 }
 
-// The words [from, to) joined by single spaces, as the main window hands texts
-// to the engine.
-inline std::string join_words(const std::vector<std::string> &words, std::size_t from, std::size_t to)
+// What a sweep types into: every shipped passage, read on the fair path,
+// which stays switched on, whatever the environment says, for as long as the
+// sweep lives.
+class ShippedPassageSweep
 {
-    std::string text;
-    for (std::size_t i = from; i < to; ++i) {
-        if (i > from)
-            text.push_back(' ');
-        text += words[i];
+public:
+    ShippedPassageSweep() { qputenv("KL_FAIR_SCORING", "on"); }
+    ~ShippedPassageSweep() { qunsetenv("KL_FAIR_SCORING"); }
+    ShippedPassageSweep(const ShippedPassageSweep &) = delete;
+    ShippedPassageSweep &operator=(const ShippedPassageSweep &) = delete;
+
+    // Reads the passages: false, with the error saying why, unless all 24
+    // shipped ones were read.
+    bool load()
+    {
+        passages = load_shipped_passages(&error);
+        if (error.isEmpty() && passages.size() != 24)
+            error = QStringLiteral("%1 shipped passages, not 24").arg(passages.size());
+        return error.isEmpty();
     }
-    return text;
-}
+
+    std::vector<ShippedPassage> passages;
+    QString error;
+};
 
 // The word with a letter near its middle typed twice, a one-letter slip the
 // policy mostly grades as a half. Empty for a word without an ASCII letter or
@@ -158,7 +170,7 @@ inline QStringList row_contract_faults(const FairReading &reading,
         const auto words = [at](const std::vector<std::string> &list) {
             const std::size_t from = at >= 2 ? at - 2 : 0;
             return QString::fromStdString(
-                join_words(list, std::min(from, list.size()), std::min(at + 3, list.size())));
+                typing_join_words_utf8(list, std::min(from, list.size()), std::min(at + 3, list.size())));
         };
         return QStringLiteral("%1 from word %2 read \"%3\" for \"%4\"")
             .arg(what)
