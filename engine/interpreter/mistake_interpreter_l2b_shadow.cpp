@@ -56,20 +56,7 @@ struct SemanticZone
     std::vector<ZoneRow> rows;
 };
 
-struct IntentCandidateEvent
-{
-    std::int32_t zone_id = 0;
-    std::int32_t omit_row = 0;
-    std::int32_t add_row = 0;
-    double score = 0.0;
-    std::int32_t left_anchor = 0;
-    std::int32_t right_anchor = 0;
-    double lcp = 0.0;
-    double edit = 0.0;
-    CandidateStatus status = CandidateStatus::Open;
-    std::string reason;
-};
-
+// A binding of an omission row to an addition row of a zone.
 struct ResolvedIntentEvent
 {
     std::int32_t zone_id = 0;
@@ -80,6 +67,13 @@ struct ResolvedIntentEvent
     std::int32_t right_anchor = 0;
     double lcp = 0.0;
     double edit = 0.0;
+};
+
+// A pair the binding refused, and why.
+struct IntentCandidateEvent : ResolvedIntentEvent
+{
+    CandidateStatus status = CandidateStatus::Open;
+    std::string reason;
 };
 
 struct L2BMetrics
@@ -336,7 +330,7 @@ void bind_zone(const SemanticZone &zone, const std::unordered_set<std::int32_t> 
             std::pair<double, double> signals;
             double score = -1.0;
         };
-        const auto describe = [&](auto &event, const Candidate &candidate) {
+        const auto describe = [&](ResolvedIntentEvent &event, const Candidate &candidate) {
             event.zone_id = zone.zone_id;
             event.omit_row = omission.row_index;
             event.add_row = zone.rows[candidate.at].row_index;
