@@ -4,6 +4,7 @@
 #include "app/runtime_profile.h"
 
 #include <QSize>
+#include <QStackedWidget>
 #include <QtTest>
 
 #include <memory>
@@ -20,5 +21,15 @@ inline std::unique_ptr<MainWindow> startedMainWindow(const QString &language = Q
     w->show();
     if (!QTest::qWaitFor([&] { return w->startupReady(); }, 10000))
         qFatal("the window did not finish its start-up");
+    return w;
+}
+
+// The same window on its typing page, the keys going to the typing pane.
+inline std::unique_ptr<MainWindow> startedOnTypingPage(const QString &language = QStringLiteral("english"),
+                                                       const QSize &size = QSize(1366, 768))
+{
+    auto w = startedMainWindow(language, size);
+    w->pageStack()->setCurrentWidget(w->typingPage());
+    w->typingPage()->findChild<QWidget *>(QStringLiteral("typingInputPane"))->setFocus();
     return w;
 }
