@@ -124,13 +124,27 @@ PreDpReferenceWindow build_tracker_cropped_reference_window(const std::string &r
             unfinished = engine_text::normalized_word(unfinishedKeys);
         }
     }
+    // The words `lead` stand right before passage word p.
+    const auto led_to = [&](std::int64_t p, const std::vector<std::string> &lead) {
+        const auto count = static_cast<std::int64_t>(lead.size());
+        if (p < count)
+            return false;
+        for (std::int64_t k = 0; k < count; ++k) {
+            if (index.tokens[static_cast<size_t>(p - count + k)] != lead[static_cast<size_t>(k)])
+                return false;
+        }
+        return true;
+    };
     // Where the three words t0 t1 t2 stand in the passage (with
     // `endsUnfinished`, the third the unfinished word: the start of a
     // passage word, where it is not the word itself): the place nearest
     // `near` (ahead on a tie) or, without `keepReached`, the last at or after
-    // `near` (else the last before it); -1 when they stand nowhere.
+    // `near` (else the last before it); with the `lead` typed before the
+    // three words, a place well behind `near` only where the lead stands
+    // before it; -1 when they stand nowhere.
     const auto place_of = [&](const std::string &t0, const std::string &t1, const std::string &t2,
-                              bool endsUnfinished, std::int64_t near) -> std::int64_t {
+                              bool endsUnfinished, std::int64_t near,
+                              const std::vector<std::string> &lead = {}) -> std::int64_t {
         const auto heads = index.positions.find(t0);
         if (t0.empty() || t1.empty() || (t2.empty() && !endsUnfinished) || heads == index.positions.end())
             return -1;
@@ -157,6 +171,12 @@ PreDpReferenceWindow build_tracker_cropped_reference_window(const std::string &r
             if (p + 2 >= nref)
                 continue;
             if (index.tokens[static_cast<size_t>(p) + 1] != t1 || !thirdStands(p))
+                continue;
+            // Well behind where the walk ended, the three words stand where
+            // the typist was only in a run typed again, whose words before
+            // them stand there too ("and the St" typed after "States. The
+            // new" is not "and the States." again).
+            if (!lead.empty() && p + 6 < near && !led_to(p, lead))
                 continue;
             if (p >= near)
                 atOrAfter = std::max<std::int64_t>(atOrAfter, p);
@@ -203,8 +223,11 @@ PreDpReferenceWindow build_tracker_cropped_reference_window(const std::string &r
             const auto word = [&](std::size_t i) {
                 return i < typedCount ? engine_text::normalized_word(typedWords[i]) : unfinished;
             };
+            std::vector<std::string> lead;
+            for (std::size_t k = std::min<std::size_t>(last - 3, 2); k > 0; --k)
+                lead.push_back(word(last - 3 - k));
             const std::int64_t stands = place_of(word(last - 3), word(last - 2), word(last - 1),
-                                                 !unfinishedKeys.empty(), reachedMost);
+                                                 !unfinishedKeys.empty(), reachedMost, lead);
             if (stands >= 0)
                 reachedMost = std::max(reachedMost, stands + 3);
         }

@@ -369,6 +369,10 @@ inline const ExaminerCase kExaminerCorpus[] = {
      "women in remote villages, have never used a computer or a smartphone, and they still depend on others to "
      "complete even a simple form.",
      "Yet the benefits have not reached everyone in equal measure. have never used a comp", 13, 0},
+    {"line left out, the words after it also five words back, the last cut off",
+     "tax had until then been divided sharply between the Union and the States. The new arrangement is a dual "
+     "one: on a supply within a State, the Central tax and the State tax are levied together, while",
+     "tax had until then been divided sharply between the Union and the States. The new and the St", 15, 0},
     {"kruti line left out a few words before the stop",
      "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA lafo/kku lHkk us yxHkx rhu o\"kZ rd "
      "blds çR;sd vuqPNsn ij xaHkhjrk ls fopkj fd;k vkSj NCchl uoacj dks bls vaxhdkj fd;k x;kA",
