@@ -203,12 +203,7 @@ class TestFinishTestEndToEnd : public QObject
 
     QTemporaryDir m_home;
 
-    void typeText(MainWindow &w, const QString &text)
-    {
-        auto *pane = child<TypingPaneTextEdit>(w, "typingInputPane");
-        pane->setFocus();
-        QTest::keyClicks(pane, text);
-    }
+    void typeText(MainWindow &w, const QString &text) { typeIntoTypingPane(w, text); }
 
     void finishAndCompare(const QString &language);
 

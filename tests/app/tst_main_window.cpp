@@ -93,12 +93,7 @@ class TestMainWindow : public QObject
 
     void selectBackspace(MainWindow &w, const char *name) { selectHighlight(w, name); }
 
-    void typeText(MainWindow &w, const QString &text)
-    {
-        auto *pane = child<TypingPaneTextEdit>(w, "typingInputPane");
-        pane->setFocus();
-        QTest::keyClicks(pane, text);
-    }
+    void typeText(MainWindow &w, const QString &text) { typeIntoTypingPane(w, text); }
 
 private slots:
     void initTestCase()

@@ -33,12 +33,7 @@ class TestMainWindowExercises : public QObject
 
     std::unique_ptr<MainWindow> makeWindow(const QString &language) { return startedOnTypingPage(language); }
 
-    void typeText(MainWindow &w, const QString &text)
-    {
-        auto *pane = child<TypingPaneTextEdit>(w, "typingInputPane");
-        pane->setFocus();
-        QTest::keyClicks(pane, text);
-    }
+    void typeText(MainWindow &w, const QString &text) { typeIntoTypingPane(w, text); }
 
 private slots:
     void initTestCase()

@@ -154,12 +154,7 @@ class TestTypingPageRules : public QObject
 
     TypingPaneTextEdit *typingPane(MainWindow &w) { return child<TypingPaneTextEdit>(w, "typingInputPane"); }
 
-    void typeText(MainWindow &w, const QString &text)
-    {
-        TypingPaneTextEdit *pane = typingPane(w);
-        pane->setFocus();
-        QTest::keyClicks(pane, text);
-    }
+    void typeText(MainWindow &w, const QString &text) { typeIntoTypingPane(w, text); }
 
     // The page as a new test finds it.
     void verifyReadyToStart(MainWindow &w)

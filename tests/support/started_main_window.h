@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "app/runtime_profile.h"
+#include "app/typing_pane_text_edit.h"
 
 #include <QSize>
 #include <QStackedWidget>
@@ -32,4 +33,14 @@ inline std::unique_ptr<MainWindow> startedOnTypingPage(const QString &language =
     w->pageStack()->setCurrentWidget(w->typingPage());
     w->typingPage()->findChild<QWidget *>(QStringLiteral("typingInputPane"))->setFocus();
     return w;
+}
+
+// Keys typed into the typing pane, as the student types them.
+inline void typeIntoTypingPane(MainWindow &w, const QString &text)
+{
+    auto *pane = w.findChild<TypingPaneTextEdit *>(QStringLiteral("typingInputPane"));
+    if (pane == nullptr)
+        qFatal("the window has no typing pane");
+    pane->setFocus();
+    QTest::keyClicks(pane, text);
 }
