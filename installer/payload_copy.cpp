@@ -25,18 +25,11 @@ std::string lowerAscii(std::string text)
     return text;
 }
 
-std::string folderOf(const std::string &path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string(".")
-                                      : (slash == 0 ? std::string("/") : path.substr(0, slash));
-}
-
 // Writes `source` into a new file in the run's private folder, flushes it and
 // renames it over `destination`; a running program keeps its old file until it
 // exits.
-unsigned writeReplacement(const std::string &source, const std::string &destination,
-                          const std::string &privateFolder)
+unsigned writeReplacement(const std::string &source, int folderFd, const std::string &name,
+                          const std::string &destination, const std::string &privateFolder)
 {
     const int in = ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (in < 0)
@@ -86,7 +79,7 @@ unsigned writeReplacement(const std::string &source, const std::string &destinat
         error = win32ErrorFromErrno(errno);
     if (!error)
         fileOperation("MoveReplacement", destination);
-    if (!error && ::rename(temp.c_str(), destination.c_str()) != 0)
+    if (!error && ::renameat(AT_FDCWD, temp.c_str(), folderFd, name.c_str()) != 0)
         error = win32ErrorFromErrno(errno);
     if (error)
         ::unlink(temp.c_str());
@@ -95,12 +88,13 @@ unsigned writeReplacement(const std::string &source, const std::string &destinat
 
 // Keeps the entry about to be replaced in the private folder: a file under a
 // second name (so the installation never lacks it meanwhile), a folder moved.
-unsigned keepBackup(const std::string &destination, const std::string &backupPath)
+unsigned keepBackup(int folderFd, const std::string &name, const std::string &destination,
+                    const std::string &backupPath)
 {
     fileOperation("KeepBackup", destination);
-    if (::link(destination.c_str(), backupPath.c_str()) == 0)
+    if (::linkat(folderFd, name.c_str(), AT_FDCWD, backupPath.c_str(), 0) == 0)
         return 0;
-    if (::rename(destination.c_str(), backupPath.c_str()) == 0)
+    if (::renameat(folderFd, name.c_str(), AT_FDCWD, backupPath.c_str()) == 0)
         return 0;
     return win32ErrorFromErrno(errno);
 }
@@ -124,10 +118,30 @@ bool removeBackup(const std::string &path)
     return ::nftw(path.c_str(), removeTreeEntry, 16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT) == 0;
 }
 
-CopyTreeResult copyTree(const std::string &source, const std::string &destination, CopyJournal &journal)
+CopyTreeResult refusedLink(const std::string &path)
 {
-    CopyTreeResult result;
-    const bool existed = pathExists(destination);
+    LogLine("FileOp", "Refused link in installation path=[" + path + "]");
+    return {false, path, kWin32CantResolveFileName};
+}
+
+// What lies at `name` in the open folder, the entry itself when it is a link.
+bool entryAt(int folderFd, const std::string &name, struct stat *st)
+{
+    return ::fstatat(folderFd, name.c_str(), st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// Makes the destination folder when it is missing and opens it: the
+// installation folder by its path, a folder inside it from its open parent,
+// never through a link.
+CopyTreeResult enterFolder(const std::string &destination, int parentFd, CopyJournal &journal, UniqueFd &folder)
+{
+    const std::string name = fileNameOf(destination);
+    struct stat st
+    {
+    };
+    const bool existed = parentFd < 0 ? pathExists(destination) : entryAt(parentFd, name, &st);
+    if (existed && parentFd >= 0 && S_ISLNK(st.st_mode))
+        return refusedLink(destination);
     unsigned error = 0;
     // A folder the run adds is in the journal before it exists. (The
     // installation folder itself, made when missing, comes before the
@@ -139,11 +153,26 @@ CopyTreeResult copyTree(const std::string &source, const std::string &destinatio
     }
     if (!existed)
         fileOperation("MakeFolder", destination);
-    if (!EnsureDirectory(destination, &error)) {
-        result = {false, destination, error};
+    bool made = true;
+    if (parentFd < 0) {
+        made = EnsureDirectory(destination, &error);
+    } else if (!existed && ::mkdirat(parentFd, name.c_str(), 0755) != 0 && errno != EEXIST) {
+        made = false;
+        error = win32ErrorFromErrno(errno);
+    }
+    if (made) {
+        folder = parentFd < 0 ? UniqueFd(::open(destination.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+                              : openFolderNoFollow(parentFd, name);
+        if (!folder.valid() && errno == ELOOP)
+            return refusedLink(destination);
+        made = folder.valid();
+        if (!made)
+            error = errno == ENOTDIR ? kWin32AlreadyExists : win32ErrorFromErrno(errno);
+    }
+    if (!made) {
         LogLine("FileOp", "EnsureDirectory FAILED API=CreateDirectoryW/EnsureDirectory path=[" + destination +
                               "] " + FormatWinError(error));
-        return result;
+        return {false, destination, error};
     }
     if (adds)
         journal.createdFolders.push_back(destination);
@@ -152,8 +181,21 @@ CopyTreeResult copyTree(const std::string &source, const std::string &destinatio
                 "BackupFolder FAILED in=[" + journal.installRoot + "] " + FormatWinError(folderError));
         return {false, destination, folderError};
     }
+    return {};
+}
+
+// `parentFd` is the open folder that holds `destination`, or -1 for the
+// installation folder itself.
+CopyTreeResult copyTree(const std::string &source, const std::string &destination, int parentFd,
+                        CopyJournal &journal)
+{
+    UniqueFd folder;
+    CopyTreeResult result = enterFolder(destination, parentFd, journal, folder);
+    if (!result.ok)
+        return result;
 
     std::vector<DirEntry> entries;
+    unsigned error = 0;
     if (!listDirectory(source, entries, &error)) {
         result = {false, source, error};
         LogLine("FileOp",
@@ -172,10 +214,10 @@ CopyTreeResult copyTree(const std::string &source, const std::string &destinatio
         if (S_ISLNK(st.st_mode)) {
             // The payload carries no links; one here could pull files from elsewhere.
             LogLine("FileOp", "Refused link in payload path=[" + s + "]");
-            return {false, s, 1921};
+            return {false, s, kWin32CantResolveFileName};
         }
         if (S_ISDIR(st.st_mode)) {
-            CopyTreeResult inner = copyTree(s, d, journal);
+            CopyTreeResult inner = copyTree(s, d, folder.get(), journal);
             if (!inner.ok)
                 return inner;
             continue;
@@ -187,13 +229,21 @@ CopyTreeResult copyTree(const std::string &source, const std::string &destinatio
                 return {false, d, injected};
             }
         }
+        struct stat current
+        {
+        };
+        const bool exists = entryAt(folder.get(), entry.name, &current);
+        // Replacing a link would not write through it, but would leave the
+        // installation changed in a way its owner did not make.
+        if (exists && S_ISLNK(current.st_mode))
+            return refusedLink(d);
         if (!journal.knows(d)) {
-            if (pathExists(d)) {
+            if (exists) {
                 const std::string backup =
                     JoinPath(journal.backupFolder, std::to_string(journal.replaced.size()));
                 if (const unsigned recordError = journalRecord(journal, {"replace", d, backup}))
                     return {false, d, recordError};
-                const unsigned keepError = keepBackup(d, backup);
+                const unsigned keepError = keepBackup(folder.get(), entry.name, d, backup);
                 LogLine("FileOp",
                         "KeepBackup from=[" + d + "] to=[" + backup + "] return=" +
                             (keepError ? "FALSE " + FormatWinError(keepError) : std::string("TRUE")));
@@ -206,7 +256,7 @@ CopyTreeResult copyTree(const std::string &source, const std::string &destinatio
                 journal.createdFiles.push_back(d);
             }
         }
-        error = writeReplacement(s, d, journal.backupFolder);
+        error = writeReplacement(s, folder.get(), entry.name, d, journal.backupFolder);
         if (error) {
             LogLine("FileOp", "CopyFileW source=[" + s + "] destination=[" + d + "] return=FALSE " +
                                   FormatWinError(error));
@@ -214,7 +264,7 @@ CopyTreeResult copyTree(const std::string &source, const std::string &destinatio
         }
         LogLine("FileOp", "CopyFileW source=[" + s + "] destination=[" + d + "] return=TRUE");
     }
-    syncFolder(destination);
+    ::fsync(folder.get());
     return result;
 }
 
@@ -284,6 +334,36 @@ std::string DeterminePayloadRoot(const std::string &sourceDir, const std::string
     return found;
 }
 
+std::string FindLinkInInstallation(const std::string &source, const std::string &destination)
+{
+    std::vector<DirEntry> entries;
+    if (!listDirectory(source, entries))
+        return {};
+    for (const DirEntry &entry : entries) {
+        const std::string s = JoinPath(source, entry.name);
+        const std::string d = JoinPath(destination, entry.name);
+        struct stat st
+        {
+        };
+        if (::lstat(d.c_str(), &st) != 0)
+            continue; // nothing there yet: the update adds it
+        if (S_ISLNK(st.st_mode)) {
+            LogLine("CheckInstallation", "refused link path=[" + d + "]: the update puts a " +
+                                             (entry.isDir ? "folder" : "file") + " there");
+            return d;
+        }
+        struct stat payload
+        {
+        };
+        if (S_ISDIR(st.st_mode) && ::lstat(s.c_str(), &payload) == 0 && S_ISDIR(payload.st_mode)) {
+            const std::string inner = FindLinkInInstallation(s, d);
+            if (!inner.empty())
+                return inner;
+        }
+    }
+    return {};
+}
+
 CopyTreeResult CopyTreeOnce(const std::string &source, const std::string &destination, CopyJournal &journal)
 {
     LogLine("CopyTreeOnce", "begin src=[" + source + "] dst=[" + destination + "]");
@@ -293,7 +373,7 @@ CopyTreeResult CopyTreeOnce(const std::string &source, const std::string &destin
     }
     CopyTreeResult result;
     try {
-        result = copyTree(source, destination, journal);
+        result = copyTree(source, destination, -1, journal);
     } catch (const std::exception &e) {
         LogLine("CopyTreeOnce", e.what());
         return {false, destination, kWin32InternalError};
@@ -342,6 +422,12 @@ CopyTreeResult CopyTreeWithRetries(const std::string &source, const std::string 
 bool rollbackCopy(CopyJournal &journal)
 {
     bool complete = true;
+    // Every entry is reached from the installation folder without following
+    // a link: a folder swapped for one since the copy is not restored through.
+    std::string name;
+    const auto parentOf = [&](const std::string &path) {
+        return openParentInside(journal.installRoot, path, &name);
+    };
     for (auto it = journal.replaced.rbegin(); it != journal.replaced.rend(); ++it) {
         struct stat st
         {
@@ -349,40 +435,54 @@ bool rollbackCopy(CopyJournal &journal)
         // No backup: the entry was never replaced, or was put back already.
         if (::lstat(it->backupPath.c_str(), &st) != 0 && errno == ENOENT)
             continue;
+        const UniqueFd parent = parentOf(it->path);
+        if (!parent.valid()) {
+            complete = false;
+            LogLine("Rollback", "restore from=[" + it->backupPath + "] to=[" + it->path + "] return=FALSE " +
+                                    FormatWinError(win32ErrorFromErrno(errno)));
+            continue;
+        }
         // A second name of the file still in place (a kill before its
         // replacement): only the second name goes; a rename between two
         // names of one file would do nothing.
         struct stat current
         {
         };
-        if (!S_ISDIR(st.st_mode) && ::lstat(it->path.c_str(), &current) == 0 && current.st_dev == st.st_dev &&
-            current.st_ino == st.st_ino) {
+        const bool present = ::fstatat(parent.get(), name.c_str(), &current, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!S_ISDIR(st.st_mode) && present && current.st_dev == st.st_dev && current.st_ino == st.st_ino) {
             fileOperation("RemoveBackup", it->backupPath);
             ::unlink(it->backupPath.c_str());
             continue;
         }
         // A folder the payload replaced by a file goes back where that file now stands.
-        if (S_ISDIR(st.st_mode) && !isDirectory(it->path)) {
+        if (S_ISDIR(st.st_mode) && present && !S_ISDIR(current.st_mode)) {
             fileOperation("RemoveAddedFile", it->path);
-            ::unlink(it->path.c_str());
+            ::unlinkat(parent.get(), name.c_str(), 0);
         }
         fileOperation("RestoreBackup", it->path);
-        const bool back = ::rename(it->backupPath.c_str(), it->path.c_str()) == 0;
+        const bool back = ::renameat(AT_FDCWD, it->backupPath.c_str(), parent.get(), name.c_str()) == 0;
         complete = complete && back;
         LogLine("Rollback",
                 "restore from=[" + it->backupPath + "] to=[" + it->path + "] return=" +
                     (back ? std::string("TRUE") : "FALSE " + FormatWinError(win32ErrorFromErrno(errno))));
-        syncFolder(folderOf(it->path));
+        ::fsync(parent.get());
     }
+    // An added entry whose folder is gone is gone with it.
+    const auto removeAdded = [&](const std::string &path, int flags) {
+        const UniqueFd parent = parentOf(path);
+        if (!parent.valid())
+            return errno == ENOENT;
+        return ::unlinkat(parent.get(), name.c_str(), flags) == 0 || errno == ENOENT;
+    };
     for (auto it = journal.createdFiles.rbegin(); it != journal.createdFiles.rend(); ++it) {
         fileOperation("RemoveAddedFile", *it);
-        const bool removed = ::unlink(it->c_str()) == 0 || errno == ENOENT;
+        const bool removed = removeAdded(*it, 0);
         complete = complete && removed;
         LogLine("Rollback", "remove added file path=[" + *it + "] return=" + (removed ? "TRUE" : "FALSE"));
     }
     for (auto it = journal.createdFolders.rbegin(); it != journal.createdFolders.rend(); ++it) {
         fileOperation("RemoveAddedFolder", *it);
-        const bool removed = ::rmdir(it->c_str()) == 0 || errno == ENOENT;
+        const bool removed = removeAdded(*it, AT_REMOVEDIR);
         complete = complete && removed;
         LogLine("Rollback", "remove added folder path=[" + *it + "] return=" + (removed ? "TRUE" : "FALSE"));
     }
