@@ -26,8 +26,8 @@ std::string lowerAscii(std::string text)
 }
 
 // Writes `source` into a new file in the run's private folder, flushes it and
-// renames it over `destination`; a running program keeps its old file until it
-// exits.
+// renames it over the entry `name` of the open folder `folderFd` (logged as
+// `destination`); a running program keeps its old file until it exits.
 unsigned writeReplacement(const std::string &source, int folderFd, const std::string &name,
                           const std::string &destination, const std::string &privateFolder)
 {
@@ -133,7 +133,8 @@ bool entryAt(int folderFd, const std::string &name, struct stat *st)
 // Makes the destination folder when it is missing and opens it: the
 // installation folder by its path, a folder inside it from its open parent,
 // never through a link.
-CopyTreeResult enterFolder(const std::string &destination, int parentFd, CopyJournal &journal, UniqueFd &folder)
+CopyTreeResult enterFolder(const std::string &destination, int parentFd, CopyJournal &journal,
+                           UniqueFd &folder)
 {
     const std::string name = fileNameOf(destination);
     struct stat st

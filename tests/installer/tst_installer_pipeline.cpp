@@ -37,6 +37,8 @@ private slots:
     void backupsNeverCollideWithPayloadNames();
     void retryCoolDownsFollowTheError();
     void failureOnLastFileRestoresEveryEarlierOne();
+    void folderSwappedForLinkIsNeverFollowed_data();
+    void folderSwappedForLinkIsNeverFollowed();
     void killAtEveryFileOperationIsPutRightByTheNextRun();
     void journalCutShortAtEveryByteIsPutRight();
     void unusableBackupFoldersAreLeftAlone();
@@ -423,6 +425,59 @@ QStringList backupFolders(const QString &installation)
 // turn, and then a second run: the killed run's leftovers are put right first
 // (the old installation back, or the finished copy kept, never a mix of
 // both), and the second run installs the update; no private folder is left.
+// A folder of the installation swapped for a link to a folder elsewhere
+// while the copy runs, or before its rollback: nothing is written through it.
+void TestInstallerPipeline::folderSwappedForLinkIsNeverFollowed_data()
+{
+    QTest::addColumn<QString>("operation"); // the swap comes just before it
+    QTest::addColumn<QString>("at");
+    QTest::addColumn<bool>("copyFails"); // the last file fails, so the copy is rolled back
+    QTest::newRow("before the folder is entered")
+        << QStringLiteral("KeepBackup") << QStringLiteral("a.txt") << false;
+    QTest::newRow("while its files are copied")
+        << QStringLiteral("KeepBackup") << QStringLiteral("lib/x.so") << false;
+    QTest::newRow("before the rollback")
+        << QStringLiteral("RestoreBackup") << QStringLiteral("lib/y.so") << true;
+}
+
+void TestInstallerPipeline::folderSwappedForLinkIsNeverFollowed()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, at);
+    QFETCH(bool, copyFails);
+    QTemporaryDir source;
+    QTemporaryDir target;
+    QTemporaryDir outside;
+    for (const char *name : {"a.txt", "lib/x.so", "lib/y.so", "zz_last.txt"})
+        QVERIFY(writeFile(source.filePath(QString::fromLatin1(name)), "new"));
+    for (const char *name : {"a.txt", "lib/x.so", "lib/y.so"})
+        QVERIFY(writeFile(target.filePath(QString::fromLatin1(name)), "old"));
+    for (const char *name : {"x.so", "y.so"})
+        QVERIFY(writeFile(outside.filePath(QString::fromLatin1(name)), "outside"));
+    const auto outsideBefore = snapshotTree(outside.path());
+    const QString lib = target.filePath(QStringLiteral("lib"));
+    const std::string swapAt = target.filePath(at).toStdString();
+    setFileOperationHook([&](const std::string &op, const std::string &path) {
+        if (op == operation.toStdString() && path == swapAt && !QFileInfo(lib).isSymLink()) {
+            QDir(target.path()).rename(QStringLiteral("lib"), QStringLiteral("lib.moved"));
+            QFile::link(outside.path(), lib);
+        }
+    });
+    if (copyFails)
+        setCopyFaultInjector([](const std::string &destination) -> unsigned {
+            return QString::fromStdString(destination).endsWith(QLatin1String("zz_last.txt"))
+                       ? kWin32AccessDenied
+                       : 0;
+        });
+    const auto reset = qScopeGuard([] {
+        setFileOperationHook({});
+        setCopyFaultInjector({});
+    });
+    copyPhase(source.path(), target.path());
+    QVERIFY(QFileInfo(lib).isSymLink());
+    QCOMPARE(snapshotTree(outside.path()), outsideBefore);
+}
+
 void TestInstallerPipeline::killAtEveryFileOperationIsPutRightByTheNextRun()
 {
     QTemporaryDir root;

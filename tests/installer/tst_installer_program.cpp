@@ -215,9 +215,9 @@ void TestInstallerProgram::linkInsideInstallationIsRefused_data()
 {
     QTest::addColumn<QString>("link");   // inside the installation
     QTest::addColumn<QString>("target"); // inside the outside folder
-    QTest::newRow("folder link") << "lib" << "";
-    QTest::newRow("file link") << "lib/libkeyloom.so" << "libkeyloom.so";
-    QTest::newRow("dangling link") << "lib/libkeyloom.so" << "missing.so";
+    QTest::newRow("folder link") << QStringLiteral("lib") << QString();
+    QTest::newRow("file link") << QStringLiteral("lib/libkeyloom.so") << QStringLiteral("libkeyloom.so");
+    QTest::newRow("dangling link") << QStringLiteral("lib/libkeyloom.so") << QStringLiteral("missing.so");
 }
 
 void TestInstallerProgram::linkInsideInstallationIsRefused()
@@ -238,10 +238,11 @@ void TestInstallerProgram::linkInsideInstallationIsRefused()
 
     QCOMPARE(run({root.filePath(QStringLiteral("extract")), install, QStringLiteral("Keyloom")}), 9);
     const QString linkPath = install + QLatin1Char('/') + link;
-    QVERIFY2(log().contains(
-                 QStringLiteral("reason=link_in_installation path=[%1] returnCode=9").arg(linkPath)),
-             qPrintable(log()));
-    QVERIFY(log().contains(QStringLiteral("Error: Refusing to install into this folder:\n%1\n\n").arg(install)));
+    QVERIFY2(
+        log().contains(QStringLiteral("reason=link_in_installation path=[%1] returnCode=9").arg(linkPath)),
+        qPrintable(log()));
+    QVERIFY(
+        log().contains(QStringLiteral("Error: Refusing to install into this folder:\n%1\n\n").arg(install)));
     QVERIFY(!log().contains(QStringLiteral("[CopyTreeOnce] begin")));
     QCOMPARE(snapshotTree(outside), outsideBefore);
     QVERIFY(!QFileInfo::exists(outside + QStringLiteral("/missing.so")));
