@@ -6,10 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <deque>
+#include <dirent.h>
 #include <exception>
 #include <fcntl.h>
-#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,10 +43,14 @@ unsigned writeReplacement(const std::string &source, int folderFd, const std::st
         return kWin32AccessDenied;
     }
     const std::string temp = JoinPath(privateFolder, kReplacementFileName);
+    std::string tempName;
+    const UniqueFd tempFolder = openInPrivateFolder(privateFolder, temp, &tempName);
     fileOperation("CreateReplacement", temp);
-    ::unlink(temp.c_str());
-    const int out =
-        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 0777);
+    const int out = !tempFolder.valid()
+                        ? -1
+                        : (::unlinkat(tempFolder.get(), tempName.c_str(), 0),
+                           ::openat(tempFolder.get(), tempName.c_str(),
+                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 0777));
     if (out < 0) {
         const int saved = errno;
         ::close(in);
@@ -79,43 +84,83 @@ unsigned writeReplacement(const std::string &source, int folderFd, const std::st
         error = win32ErrorFromErrno(errno);
     if (!error)
         fileOperation("MoveReplacement", destination);
-    if (!error && ::renameat(AT_FDCWD, temp.c_str(), folderFd, name.c_str()) != 0)
+    if (!error && ::renameat(tempFolder.get(), tempName.c_str(), folderFd, name.c_str()) != 0)
         error = win32ErrorFromErrno(errno);
     if (error)
-        ::unlink(temp.c_str());
+        ::unlinkat(tempFolder.get(), tempName.c_str(), 0);
     return error;
 }
 
 // Keeps the entry about to be replaced in the private folder: a file under a
 // second name (so the installation never lacks it meanwhile), a folder moved.
 unsigned keepBackup(int folderFd, const std::string &name, const std::string &destination,
-                    const std::string &backupPath)
+                    const std::string &backupFolder, const std::string &backupPath)
 {
     fileOperation("KeepBackup", destination);
-    if (::linkat(folderFd, name.c_str(), AT_FDCWD, backupPath.c_str(), 0) == 0)
+    std::string backupName;
+    const UniqueFd backups = openInPrivateFolder(backupFolder, backupPath, &backupName);
+    if (!backups.valid())
+        return win32ErrorFromErrno(errno);
+    if (::linkat(folderFd, name.c_str(), backups.get(), backupName.c_str(), 0) == 0)
         return 0;
-    if (::renameat(folderFd, name.c_str(), AT_FDCWD, backupPath.c_str()) == 0)
+    if (::renameat(folderFd, name.c_str(), backups.get(), backupName.c_str()) == 0)
         return 0;
     return win32ErrorFromErrno(errno);
 }
 
-int removeTreeEntry(const char *path, const struct stat *, int type, struct FTW *)
-{
-    return (type == FTW_DP ? ::rmdir(path) : ::unlink(path)) == 0 ? 0 : -1;
-}
-
-// Removes a kept entry: a file, or a folder with everything in it (links are
-// removed as links, other file systems are not entered).
-bool removeBackup(const std::string &path)
+// Removes the entry `name` of the open folder `parentFd`: a file, or a folder
+// with everything in it; links are removed as links, other file systems are
+// not entered.
+bool removeTreeAt(int parentFd, const std::string &name)
 {
     struct stat st
     {
     };
-    if (::lstat(path.c_str(), &st) != 0)
+    if (::fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT;
     if (!S_ISDIR(st.st_mode))
-        return ::unlink(path.c_str()) == 0;
-    return ::nftw(path.c_str(), removeTreeEntry, 16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT) == 0;
+        return ::unlinkat(parentFd, name.c_str(), 0) == 0;
+    struct stat parent
+    {
+    };
+    if (::fstat(parentFd, &parent) != 0 || parent.st_dev != st.st_dev)
+        return false;
+    const UniqueFd folder = openFolderNoFollow(parentFd, name);
+    const int listed = folder.valid() ? ::dup(folder.get()) : -1;
+    DIR *dir = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!dir) {
+        if (listed >= 0)
+            ::close(listed);
+        return false;
+    }
+    std::vector<std::string> names;
+    while (const dirent *entry = ::readdir(dir))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.emplace_back(entry->d_name);
+    ::closedir(dir);
+    bool removed = true;
+    for (const std::string &inner : names)
+        removed = removeTreeAt(folder.get(), inner) && removed;
+    return removed && ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) == 0;
+}
+
+// Removes a kept entry of the private folder, or the private folder itself
+// while it is one (never a link put in its place).
+bool removeBackup(const std::string &backupFolder, const std::string &path)
+{
+    std::string name;
+    const UniqueFd parent = openInPrivateFolder(backupFolder, path, &name);
+    if (!parent.valid())
+        return errno == ENOENT;
+    struct stat st
+    {
+    };
+    if (path == backupFolder && ::fstatat(parent.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !S_ISDIR(st.st_mode)) {
+        errno = ENOTDIR;
+        return false;
+    }
+    return removeTreeAt(parent.get(), name);
 }
 
 CopyTreeResult refusedLink(const std::string &path)
@@ -244,7 +289,8 @@ CopyTreeResult copyTree(const std::string &source, const std::string &destinatio
                     JoinPath(journal.backupFolder, std::to_string(journal.replaced.size()));
                 if (const unsigned recordError = journalRecord(journal, {"replace", d, backup}))
                     return {false, d, recordError};
-                const unsigned keepError = keepBackup(folder.get(), entry.name, d, backup);
+                const unsigned keepError =
+                    keepBackup(folder.get(), entry.name, d, journal.backupFolder, backup);
                 LogLine("FileOp",
                         "KeepBackup from=[" + d + "] to=[" + backup + "] return=" +
                             (keepError ? "FALSE " + FormatWinError(keepError) : std::string("TRUE")));
@@ -430,13 +476,16 @@ bool rollbackCopy(CopyJournal &journal)
         return openParentInside(journal.installRoot, path, &name);
     };
     for (auto it = journal.replaced.rbegin(); it != journal.replaced.rend(); ++it) {
+        std::string backupName;
+        const UniqueFd backups = openInPrivateFolder(journal.backupFolder, it->backupPath, &backupName);
         struct stat st
         {
         };
         // No backup: the entry was never replaced, or was put back already.
-        if (::lstat(it->backupPath.c_str(), &st) != 0 && errno == ENOENT)
+        if (backups.valid() && ::fstatat(backups.get(), backupName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
+            errno == ENOENT)
             continue;
-        const UniqueFd parent = parentOf(it->path);
+        const UniqueFd parent = backups.valid() ? parentOf(it->path) : UniqueFd();
         if (!parent.valid()) {
             complete = false;
             LogLine("Rollback", "restore from=[" + it->backupPath + "] to=[" + it->path + "] return=FALSE " +
@@ -452,7 +501,7 @@ bool rollbackCopy(CopyJournal &journal)
         const bool present = ::fstatat(parent.get(), name.c_str(), &current, AT_SYMLINK_NOFOLLOW) == 0;
         if (!S_ISDIR(st.st_mode) && present && current.st_dev == st.st_dev && current.st_ino == st.st_ino) {
             fileOperation("RemoveBackup", it->backupPath);
-            ::unlink(it->backupPath.c_str());
+            ::unlinkat(backups.get(), backupName.c_str(), 0);
             continue;
         }
         // A folder the payload replaced by a file goes back where that file now stands.
@@ -461,7 +510,7 @@ bool rollbackCopy(CopyJournal &journal)
             ::unlinkat(parent.get(), name.c_str(), 0);
         }
         fileOperation("RestoreBackup", it->path);
-        const bool back = ::renameat(AT_FDCWD, it->backupPath.c_str(), parent.get(), name.c_str()) == 0;
+        const bool back = ::renameat(backups.get(), backupName.c_str(), parent.get(), name.c_str()) == 0;
         complete = complete && back;
         LogLine("Rollback",
                 "restore from=[" + it->backupPath + "] to=[" + it->path + "] return=" +
@@ -494,7 +543,10 @@ bool rollbackCopy(CopyJournal &journal)
             journalRemove(journal.backupFolder);
             fileOperation("RemoveBackupFolder", journal.backupFolder);
         }
-        if (!complete || (::rmdir(journal.backupFolder.c_str()) != 0 && errno != ENOENT)) {
+        std::string folderName;
+        const UniqueFd root = openInPrivateFolder(journal.backupFolder, journal.backupFolder, &folderName);
+        if (!complete || !root.valid() ||
+            (::unlinkat(root.get(), folderName.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)) {
             complete = false;
             LogLine("Rollback", "private folder kept path=[" + journal.backupFolder + "]");
         }
@@ -517,14 +569,14 @@ void commitCopy(CopyJournal &journal)
                 "Journal commit FAILED path=[" + journal.backupFolder + "] " + FormatWinError(error));
     for (const CopyJournal::Replaced &r : journal.replaced) {
         fileOperation("RemoveBackup", r.backupPath);
-        if (!removeBackup(r.backupPath))
+        if (!removeBackup(journal.backupFolder, r.backupPath))
             LogLine("FileOp", "Cleanup backup FAILED path=[" + r.backupPath + "] " +
                                   FormatWinError(win32ErrorFromErrno(errno)));
     }
     // The journal goes last: until then a kill leaves the record of the commit.
     journalRemove(journal.backupFolder);
     fileOperation("RemoveBackupFolder", journal.backupFolder);
-    if (!removeBackup(journal.backupFolder))
+    if (!removeBackup(journal.backupFolder, journal.backupFolder))
         LogLine("FileOp", "Cleanup backup FAILED path=[" + journal.backupFolder + "] " +
                               FormatWinError(win32ErrorFromErrno(errno)));
     syncFolder(journal.installRoot);

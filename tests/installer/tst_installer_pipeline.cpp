@@ -426,22 +426,32 @@ QStringList backupFolders(const QString &installation)
 // (the old installation back, or the finished copy kept, never a mix of
 // both), and the second run installs the update; no private folder is left.
 // A folder of the installation swapped for a link to a folder elsewhere
-// while the copy runs, or before its rollback: nothing is written through it.
+// while the copy runs, or before its rollback or commit: nothing is written
+// through it. The folder is `lib` of the installation, or the run's private
+// folder of backups and journal.
 void TestInstallerPipeline::folderSwappedForLinkIsNeverFollowed_data()
 {
+    QTest::addColumn<bool>("privateFolder");
     QTest::addColumn<QString>("operation"); // the swap comes just before it
     QTest::addColumn<QString>("at");
     QTest::addColumn<bool>("copyFails"); // the last file fails, so the copy is rolled back
-    QTest::newRow("before the folder is entered")
-        << QStringLiteral("KeepBackup") << QStringLiteral("a.txt") << false;
-    QTest::newRow("while its files are copied")
-        << QStringLiteral("KeepBackup") << QStringLiteral("lib/x.so") << false;
-    QTest::newRow("before the rollback")
-        << QStringLiteral("RestoreBackup") << QStringLiteral("lib/y.so") << true;
+    QTest::newRow("lib, before it is entered")
+        << false << QStringLiteral("KeepBackup") << QStringLiteral("a.txt") << false;
+    QTest::newRow("lib, while its files are copied")
+        << false << QStringLiteral("KeepBackup") << QStringLiteral("lib/x.so") << false;
+    QTest::newRow("lib, before the rollback")
+        << false << QStringLiteral("RestoreBackup") << QStringLiteral("lib/y.so") << true;
+    QTest::newRow("private folder, while the files are copied")
+        << true << QStringLiteral("KeepBackup") << QStringLiteral("a.txt") << false;
+    QTest::newRow("private folder, before the rollback")
+        << true << QStringLiteral("RestoreBackup") << QStringLiteral("lib/y.so") << true;
+    QTest::newRow("private folder, before the commit")
+        << true << QStringLiteral("RemoveBackup") << QString() << false;
 }
 
 void TestInstallerPipeline::folderSwappedForLinkIsNeverFollowed()
 {
+    QFETCH(bool, privateFolder);
     QFETCH(QString, operation);
     QFETCH(QString, at);
     QFETCH(bool, copyFails);
@@ -452,16 +462,21 @@ void TestInstallerPipeline::folderSwappedForLinkIsNeverFollowed()
         QVERIFY(writeFile(source.filePath(QString::fromLatin1(name)), "new"));
     for (const char *name : {"a.txt", "lib/x.so", "lib/y.so"})
         QVERIFY(writeFile(target.filePath(QString::fromLatin1(name)), "old"));
-    for (const char *name : {"x.so", "y.so"})
+    // Names the copy uses in both folders, and the private folder's own.
+    for (const char *name : {"x.so", "y.so", "0", "1", "2", "journal", "new"})
         QVERIFY(writeFile(outside.filePath(QString::fromLatin1(name)), "outside"));
     const auto outsideBefore = snapshotTree(outside.path());
-    const QString lib = target.filePath(QStringLiteral("lib"));
-    const std::string swapAt = target.filePath(at).toStdString();
+    const std::string swapAt = at.isEmpty() ? std::string() : target.filePath(at).toStdString();
+    QString swapped;
     setFileOperationHook([&](const std::string &op, const std::string &path) {
-        if (op == operation.toStdString() && path == swapAt && !QFileInfo(lib).isSymLink()) {
-            QDir(target.path()).rename(QStringLiteral("lib"), QStringLiteral("lib.moved"));
-            QFile::link(outside.path(), lib);
-        }
+        if (!swapped.isEmpty() || op != operation.toStdString() || (!swapAt.empty() && path != swapAt))
+            return;
+        const QStringList privateFolders = QDir(target.path())
+                                               .entryList({QStringLiteral(".mentra-backup-*")},
+                                                          QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
+        swapped = privateFolder ? privateFolders.value(0) : QStringLiteral("lib");
+        QDir(target.path()).rename(swapped, swapped + QStringLiteral(".moved"));
+        QFile::link(outside.path(), target.filePath(swapped));
     });
     if (copyFails)
         setCopyFaultInjector([](const std::string &destination) -> unsigned {
@@ -474,7 +489,8 @@ void TestInstallerPipeline::folderSwappedForLinkIsNeverFollowed()
         setCopyFaultInjector({});
     });
     copyPhase(source.path(), target.path());
-    QVERIFY(QFileInfo(lib).isSymLink());
+    QVERIFY(!swapped.isEmpty());
+    QVERIFY(QFileInfo(target.filePath(swapped)).isSymLink());
     QCOMPARE(snapshotTree(outside.path()), outsideBefore);
 }
 
