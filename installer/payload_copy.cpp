@@ -46,11 +46,12 @@ unsigned writeReplacement(const std::string &source, int folderFd, const std::st
     std::string tempName;
     const UniqueFd tempFolder = openInPrivateFolder(privateFolder, temp, &tempName);
     fileOperation("CreateReplacement", temp);
-    const int out = !tempFolder.valid()
-                        ? -1
-                        : (::unlinkat(tempFolder.get(), tempName.c_str(), 0),
-                           ::openat(tempFolder.get(), tempName.c_str(),
-                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 0777));
+    int out = -1;
+    if (tempFolder.valid()) {
+        ::unlinkat(tempFolder.get(), tempName.c_str(), 0);
+        out = ::openat(tempFolder.get(), tempName.c_str(),
+                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 0777);
+    }
     if (out < 0) {
         const int saved = errno;
         ::close(in);
