@@ -375,56 +375,6 @@ void TestInstallerPipeline::failureOnLastFileRestoresEveryEarlierOne()
     QCOMPARE(snapshotTree(target.path()), before);
 }
 
-namespace {
-
-// Copies a folder tree (files with their permissions), for fresh installations.
-bool copyFolder(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                    QDirIterator::Subdirectories);
-    if (!QDir().mkpath(to))
-        return false;
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString copy = to + QLatin1Char('/') + QDir(from).relativeFilePath(path);
-        if (QFileInfo(path).isDir()) {
-            if (!QDir().mkpath(copy))
-                return false;
-        } else if (!writeFile(copy, readFile(path)) ||
-                   !QFile::setPermissions(copy, QFile::permissions(path))) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The file operations of an undisturbed copy of the payload over a copy of
-// `old` made at `clean`, each as "<operation> <path>"; none when it failed.
-QStringList undisturbedOperations(const QString &old, const QString &payload, const QString &clean)
-{
-    if (!copyFolder(old, clean))
-        return {};
-    QStringList operations;
-    setFileOperationHook([&](const std::string &operation, const std::string &path) {
-        operations << QString::fromStdString(operation + " " + path);
-    });
-    const bool copied = copyPhase(payload, clean);
-    setFileOperationHook({});
-    return copied ? operations : QStringList();
-}
-
-QStringList backupFolders(const QString &installation)
-{
-    return QDir(installation)
-        .entryList({QStringLiteral(".mentra-backup-*")}, QDir::AllEntries | QDir::Hidden);
-}
-
-} // namespace
-
-// A run killed (SIGKILL) before each file operation of a small payload in
-// turn, and then a second run: the killed run's leftovers are put right first
-// (the old installation back, or the finished copy kept, never a mix of
-// both), and the second run installs the update; no private folder is left.
 // A folder of the installation swapped for a link to a folder elsewhere
 // while the copy runs, or before its rollback or commit: nothing is written
 // through it. The folder is `lib` of the installation, or the run's private
@@ -494,6 +444,56 @@ void TestInstallerPipeline::folderSwappedForLinkIsNeverFollowed()
     QCOMPARE(snapshotTree(outside.path()), outsideBefore);
 }
 
+namespace {
+
+// Copies a folder tree (files with their permissions), for fresh installations.
+bool copyFolder(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    if (!QDir().mkpath(to))
+        return false;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString copy = to + QLatin1Char('/') + QDir(from).relativeFilePath(path);
+        if (QFileInfo(path).isDir()) {
+            if (!QDir().mkpath(copy))
+                return false;
+        } else if (!writeFile(copy, readFile(path)) ||
+                   !QFile::setPermissions(copy, QFile::permissions(path))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The file operations of an undisturbed copy of the payload over a copy of
+// `old` made at `clean`, each as "<operation> <path>"; none when it failed.
+QStringList undisturbedOperations(const QString &old, const QString &payload, const QString &clean)
+{
+    if (!copyFolder(old, clean))
+        return {};
+    QStringList operations;
+    setFileOperationHook([&](const std::string &operation, const std::string &path) {
+        operations << QString::fromStdString(operation + " " + path);
+    });
+    const bool copied = copyPhase(payload, clean);
+    setFileOperationHook({});
+    return copied ? operations : QStringList();
+}
+
+QStringList backupFolders(const QString &installation)
+{
+    return QDir(installation)
+        .entryList({QStringLiteral(".mentra-backup-*")}, QDir::AllEntries | QDir::Hidden);
+}
+
+} // namespace
+
+// A run killed (SIGKILL) before each file operation of a small payload in
+// turn, and then a second run: the killed run's leftovers are put right first
+// (the old installation back, or the finished copy kept, never a mix of
+// both), and the second run installs the update; no private folder is left.
 void TestInstallerPipeline::killAtEveryFileOperationIsPutRightByTheNextRun()
 {
     QTemporaryDir root;
