@@ -10,7 +10,7 @@ double scoring_round2(double value)
 
 double scoring_minutes_at_least_hundredth(double minutes)
 {
-    return minutes >= kMinimumScoringMinutes ? minutes : kMinimumScoringMinutes;
+    return std::isfinite(minutes) && minutes >= kMinimumScoringMinutes ? minutes : kMinimumScoringMinutes;
 }
 
 double scoring_minutes_for_seconds(double elapsedSeconds)

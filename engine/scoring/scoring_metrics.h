@@ -11,8 +11,9 @@ double scoring_round2(double value);
 // unusable times would give huge, infinite or NaN speeds.
 inline constexpr double kMinimumScoringMinutes = 0.01;
 
-// Minutes as the scoring methods use them: at least kMinimumScoringMinutes,
-// and that floor for a value that is not a number.
+// Minutes as every stage uses them (the evaluation, the scoring methods, the
+// live session, the result sheets): at least kMinimumScoringMinutes, and that
+// floor for a value that is not a finite number.
 double scoring_minutes_at_least_hundredth(double minutes);
 // The same for a test's elapsed seconds.
 double scoring_minutes_for_seconds(double elapsedSeconds);
