@@ -242,9 +242,10 @@ private slots:
             << true << QString() << 500 << QByteArray("{}") << "quiet" << QString();
         QTest::newRow("mandatory answer without a usable version")
             << false << QString() << 200
-            << QByteArray("{\"is_mandatory_update\":1e308,\"latest_version\":\"99999999999999999999999.1e308\","
-                          "\"download_url\":\"" +
-                          address.toUtf8() + "\"}")
+            << QByteArray(
+                   "{\"is_mandatory_update\":1e308,\"latest_version\":\"99999999999999999999999.1e308\","
+                   "\"download_url\":\"" +
+                   address.toUtf8() + "\"}")
             << "quiet" << QString();
         QTest::newRow("optional update with its dialog")
             << false << QString() << 200

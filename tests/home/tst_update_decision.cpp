@@ -307,8 +307,9 @@ private slots:
             "\"download_url\":\"https://d/x\"}");
         QTest::newRow("no download address")
             << QByteArray("{\"is_mandatory_update\":\"yes\",\"latest_version\":\"6.0\"}");
-        QTest::newRow("plain http address") << QByteArray(
-            "{\"data\":{\"is_mandatory_update\":true,\"latest_version\":\"6.0\",\"download_url\":\"http://d/x\"}}");
+        QTest::newRow("plain http address")
+            << QByteArray("{\"data\":{\"is_mandatory_update\":true,\"latest_version\":\"6.0\","
+                          "\"download_url\":\"http://d/x\"}}");
     }
 
     void unusableMandatoryAnswerLocksNothing()
@@ -319,7 +320,8 @@ private slots:
         HomeScreen home;
         MandatoryDialogWatch watch;
         startStartupUpdateCheck(home.screen, home.sidebar);
-        QTRY_VERIFY_WITH_TIMEOUT(!update_test::messagesWith("[UPDATE_CHECK] stage=response_").isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!update_test::messagesWith("[UPDATE_CHECK] stage=response_").isEmpty(),
+                                 10000);
         QTest::qWait(100);
         QVERIFY(!watch.shown);
         QCOMPARE(m_quits, 0);
@@ -334,10 +336,10 @@ private slots:
     {
         QTest::addColumn<QString>("version");
         QTest::addColumn<QString>("address");
-        QTest::newRow("empty texts") << "" << "";
+        QTest::newRow("empty texts") << QString() << QString();
         QTest::newRow("no version") << "99999999999999999999999.1e308"
                                     << "https://d/x";
-        QTest::newRow("no address") << "6.0" << "";
+        QTest::newRow("no address") << "6.0" << QString();
         QTest::newRow("plain http address") << "6.0"
                                             << "http://d/x";
     }
