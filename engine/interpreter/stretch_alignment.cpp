@@ -248,7 +248,8 @@ Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int b
         if (sourcesFrom == kNone)
             continue;
         const std::size_t last = maxDrift == kAnyDrift ? m : std::min(m, i + maxDrift);
-        for (std::size_t j = std::max<std::size_t>({i == 0 ? 1 : 0, maxDrift < i ? i - maxDrift : 0, sourcesFrom});
+        for (std::size_t j =
+                 std::max<std::size_t>({i == 0 ? 1 : 0, maxDrift < i ? i - maxDrift : 0, sourcesFrom});
              j <= last; ++j) {
             // Past the sources of the rows before, only a word added after a
             // cell reached on this row gets further.

@@ -295,30 +295,36 @@ private slots:
         QTest::addColumn<QStringList>("rows");
 
         QTest::newRow("words added first")
-            << "the court will sit" << "so then the court will sit" << false << 4
-            << QStringList{"|so|addition_error", "|then|addition_error", "the|the|correct",
-                           "court|court|correct", "will|will|correct", "sit|sit|correct"};
+            << "the court will sit"
+            << "so then the court will sit" << false << 4
+            << QStringList{"|so|addition_error",  "|then|addition_error", "the|the|correct",
+                           "court|court|correct", "will|will|correct",    "sit|sit|correct"};
         QTest::newRow("five words typed as one")
-            << "news of the state of the art lab" << "news of thestateoftheart lab" << false << 1
+            << "news of the state of the art lab"
+            << "news of thestateoftheart lab" << false << 1
             << QStringList{"news|news|correct", "of|of|correct",
                            "the state of the art|thestateoftheart|spacing_error", "lab|lab|correct"};
         QTest::newRow("one word typed as two")
-            << "the rivers rose quickly" << "the riv ers rose quickly" << false << 1
+            << "the rivers rose quickly"
+            << "the riv ers rose quickly" << false << 1
             << QStringList{"the|the|correct", "rivers|riv ers|spacing_error", "rose|rose|correct",
                            "quickly|quickly|correct"};
-        QTest::newRow("swap") << "rules give far more power to" << "rules give more far power to" << false << 1
-                              << QStringList{"rules|rules|correct", "give|give|correct",
+        QTest::newRow("swap") << "rules give far more power to"
+                              << "rules give more far power to" << false << 1
+                              << QStringList{"rules|rules|correct",         "give|give|correct",
                                              "far|more|substitution_error", "more|far|substitution_error",
-                                             "power|power|correct", "to|to|correct"};
+                                             "power|power|correct",         "to|to|correct"};
         QTest::newRow("word left out")
-            << "the court will sit again" << "the court sit again" << false << 2
-            << QStringList{"the|the|correct", "court|court|correct", "will||omission_error", "sit|sit|correct",
-                           "again|again|correct"};
+            << "the court will sit again"
+            << "the court sit again" << false << 2
+            << QStringList{"the|the|correct", "court|court|correct", "will||omission_error",
+                           "sit|sit|correct", "again|again|correct"};
         QTest::newRow("stop before the end")
-            << "the court will sit again next week at the office" << "the court wil sit" << true << 1
-            << QStringList{"the|the|correct",      "court|court|correct", "will|wil|spelling_error",
-                           "sit|sit|correct",      "again||unreached",    "next||unreached",
-                           "week||unreached",      "at||unreached",       "the||unreached",
+            << "the court will sit again next week at the office"
+            << "the court wil sit" << true << 1
+            << QStringList{"the|the|correct",  "court|court|correct", "will|wil|spelling_error",
+                           "sit|sit|correct",  "again||unreached",    "next||unreached",
+                           "week||unreached",  "at||unreached",       "the||unreached",
                            "office||unreached"};
     }
 
