@@ -126,10 +126,7 @@ Method4ResultView build_method4_result_view(const HybridSsotMetrics &metrics, do
 Method5ResultView build_method5_result_view(const HybridSsotMetrics &metrics, double elapsed_seconds,
                                             bool hindi)
 {
-    // Unlike the other methods a tiny positive time is used as it is.
-    double m = elapsed_seconds / 60.0;
-    if (!(m > 0))
-        m = 1.0;
+    const double m = scoring_minutes_or_one_for_seconds(elapsed_seconds);
     const double strokes = metrics.typed_characters;
     const int mistakes = metrics.full + metrics.half;
     const double words = strokes / 5.0;
