@@ -112,12 +112,12 @@ QString method1_calculation_guide_html(const Method1ResultView &v, double minute
     return wrap(heading(QStringLiteral("SSC CGL / CHSL - CALCULATION CRITERIA")) + step_table(steps));
 }
 
-QString method3_calculation_guide_html(const Method3ResultView &v, double minutes)
+QString method3_calculation_guide_html(const Method3ResultView &v)
 {
     const QStringList x = {
         format_result_int(v.total_errors),         format_result_metric_value(v.total_penalty),
         format_result_metric_value(v.gross_words), format_result_metric_value(v.net_words),
-        format_result_sum_minutes(minutes),        format_result_metric_value(v.net_wpm)};
+        format_result_sum_minutes(v.time_minutes), format_result_metric_value(v.net_wpm)};
     const QList<Step> steps = {
         {QStringLiteral("1) Total Penalty"), QStringLiteral("Total Errors * 2"), fill("%1 * 2", x), x[1]},
         {QStringLiteral("2) Net Words"), QStringLiteral("Gross Words - Total Penalty"), fill("%3 - %2", x),

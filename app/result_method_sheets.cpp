@@ -417,7 +417,7 @@ QWidget *build_method3_summary_tab(const QHash<QString, QVariant> &result, const
         add_lower(grid, qualification, 5, 2);
         add_lower(grid, button, 6, 2);
     };
-    spec.openGuide = [v](QWidget *parent) { show_method3_calculation_guide(parent, v, v.time_minutes); };
+    spec.openGuide = [v](QWidget *parent) { show_method3_calculation_guide(parent, v); };
     return build_sheet(result, backspaces, spec);
 }
 

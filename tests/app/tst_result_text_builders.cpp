@@ -402,7 +402,7 @@ void TestResultTextBuilders::dsssbGuideThreshold()
     QFETCH(QString, sheet);
     Method3ResultView v;
     v.net_wpm = netWpm;
-    const QString html = method3_calculation_guide_html(v, 1.0);
+    const QString html = method3_calculation_guide_html(v);
     QVERIFY(html.contains(guide));
     QVERIFY(html.contains(
         QStringLiteral("Minimum Required Speed</td><td style='border: 1px solid #D4DBE2;'>%1 WPM<")
@@ -555,7 +555,7 @@ void TestResultTextBuilders::guideSumsGiveTheirResults()
     // SSC, DSSSB and Raj. High Court: a table of steps.
     const QString stepGuides[] = {
         method1_calculation_guide_html(build_method1_result_view(metrics, seconds), minutes),
-        method3_calculation_guide_html(build_method3_result_view(metrics, seconds), minutes),
+        method3_calculation_guide_html(build_method3_result_view(metrics, seconds)),
         method4_calculation_guide_html(build_method4_result_view(metrics, seconds), minutes),
     };
     for (const QString &guide : stepGuides) {
