@@ -103,3 +103,8 @@ void merge_method4_result_into_dict(ResultDict *dict, double minutes)
     for (const auto &entry : method4)
         (*dict)[entry.first] = entry.second;
 }
+
+double scoring_minutes_or_one_for_seconds(double elapsedSeconds)
+{
+    return elapsedSeconds > 0 ? elapsedSeconds / 60.0 : 1.0;
+}

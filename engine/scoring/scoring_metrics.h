@@ -64,3 +64,9 @@ KeystrokeMethodFigures keystroke_method_figures(double strokes, double fullMista
 // that already holds the base keys.
 ResultDict build_method4_result_dict(const ResultDict &dict, double minutes);
 void merge_method4_result_into_dict(ResultDict *dict, double minutes);
+
+// The minutes of a test's elapsed seconds as the DP HCM speeds and the
+// uploaded duration take them: no time (0, negative or not a number) counts
+// as one minute; any other time is used as it is, not raised to
+// kMinimumScoringMinutes.
+double scoring_minutes_or_one_for_seconds(double elapsedSeconds);

@@ -3,6 +3,7 @@
 // the title bar.
 #include "evaluated_dashboard_input.h"
 #include "result_test_rows.h"
+#include "sum_reader.h"
 
 #include "app/calculation_guides.h"
 #include "app/comparison_paragraph_dialog.h"
@@ -26,6 +27,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QWindow>
 
@@ -56,6 +58,8 @@ class TestResultDashboard : public QObject
 private slots:
     void opensOnTheExamsTab();
     void sheetsShowTheirFigures();
+    void sheetSumsGiveTheirFigures_data();
+    void sheetSumsGiveTheirFigures();
     void sheetsOffScreenAreBuiltAlikeLater();
     void otherSheetsWaitForTheMaximisedWindow();
     void everyGuideOpensAndCloses();
@@ -160,6 +164,62 @@ void TestResultDashboard::sheetsShowTheirFigures()
     const Method5ResultView v5 = build_method5_result_view(metrics, 60, false);
     QVERIFY(tabs->widget(4)->findChild<QLabel *>("Method5StatusLabel")->text().contains(v5.status));
     QVERIFY(sheet_text(tabs->widget(4)).contains(result_text_unbroken_html("DP HCM Speed[WPM]=")));
+}
+
+void TestResultDashboard::sheetSumsGiveTheirFigures_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<double>("seconds");
+    QTest::newRow("english, submitted after 8 s") << "english" << 8.0;
+    QTest::newRow("hindi, submitted after 5 s") << "hindi" << 5.0;
+    QTest::newRow("english, after 8.4 s") << "english" << 8.4;
+    QTest::newRow("english, after 35 s") << "english" << 35.0;
+    QTest::newRow("hindi, one minute") << "hindi" << 60.0;
+    QTest::newRow("english, under the shortest time") << "english" << 0.2;
+}
+
+// On every sheet, in both languages, every figure shown with its sum
+// ("133.50 (17.80 / (8 / 60))") is what the sum gives, to the cent: the time
+// is written as the figure used it, however early the test was submitted.
+void TestResultDashboard::sheetSumsGiveTheirFigures()
+{
+    QFETCH(QString, language);
+    QFETCH(double, seconds);
+    const QString reference = language == "hindi" ? kruti_dev_test_paragraph()
+                                                  : QStringLiteral("The quick brown fox jumps over the lazy "
+                                                                   "dog near the river bank today");
+    QStringList typed = reference.split(' ').mid(0, 9);
+    typed[2] += "x";
+    typed.removeAt(5);
+    ResultDashboardInput input = evaluated_dashboard_input(reference, typed.join(' '), language, seconds);
+    input.preferredResultMethodTab = "DSSSB";
+    QScopedPointer<QDialog> dashboard(create_result_dashboard(nullptr, input));
+    auto *tabs = dashboard->findChild<QTabWidget *>("ResultMethodTabs");
+
+    // "<label>= <figure> (<sum>)", and a trailing bracketed formula.
+    static const QRegularExpression shown(QStringLiteral("^(.+)= (-?[0-9.]+) \\((.+)\\)( \\[[^\\]]*\\])?$"));
+    static const QRegularExpression sum(QStringLiteral("^[-0-9. +*/()]*[+*/-][-0-9. +*/()]*$"));
+    QStringList checked;
+    for (int i = 0; i < tabs->count(); ++i) {
+        for (QLabel *label : tabs->widget(i)->findChildren<QLabel *>()) {
+            QTextDocument document;
+            document.setHtml(label->text());
+            const QString text = document.toPlainText().replace(QChar(0xA0), QLatin1Char(' ')).trimmed();
+            const QRegularExpressionMatch m = shown.match(text);
+            if (!m.hasMatch() || !sum.match(m.captured(3)).hasMatch())
+                continue;
+            bool ok = false;
+            const double value = read_sum(m.captured(3), &ok);
+            QVERIFY2(ok, qPrintable(text));
+            QVERIFY2(qAbs(value - m.captured(2).toDouble()) < 0.006,
+                     qPrintable(QStringLiteral("%1: %2 gives %3").arg(tabs->tabText(i), text).arg(value)));
+            checked << tabs->tabText(i) + ": " + m.captured(1);
+        }
+    }
+    // The DSSSB sheet's five sums were all read.
+    for (const char *name :
+         {"Net Speed[WPM]", "Gross Speed[WPM]", "Gross Words", "Net Words", "Total Penalty"})
+        QVERIFY2(checked.contains(QStringLiteral("DSSSB: ") + name), qPrintable(checked.join(", ")));
 }
 
 void TestResultDashboard::sheetsOffScreenAreBuiltAlikeLater()

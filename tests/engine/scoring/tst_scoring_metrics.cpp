@@ -156,6 +156,17 @@ private slots:
     {
         QVERIFY_EXCEPTION_THROWN(build_result_dict_from_errors(ErrorDict{}, "abc", 1.0), std::out_of_range);
     }
+
+    void noTimeCountsOneMinute()
+    {
+        const struct
+        {
+            double seconds;
+            double minutes;
+        } cases[] = {{0, 1}, {-30, 1}, {std::nan(""), 1}, {30, 0.5}, {0.3, 0.005}, {600, 10}};
+        for (const auto &c : cases)
+            QCOMPARE(scoring_minutes_or_one_for_seconds(c.seconds), c.minutes);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestScoringMetrics)
