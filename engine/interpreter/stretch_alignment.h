@@ -50,6 +50,7 @@ public:
         : m_reference(reference), m_typed(typed), m_language(language), m_ledBy(ledBy),
           m_referenceId(reference.size()), m_typedId(typed.size()), m_referenceSlot(reference.size()),
           m_typedSlot(typed.size()), m_compactBefore(reference.size() + 1, 0), m_typedCompact(typed.size()),
+          m_hyphensBefore(reference.size() + 1, 0), m_typedHyphensBefore(typed.size() + 1, 0),
           m_merged(reference.size() * kMaxMergeWords), m_split(typed.size() * kMaxMergeWords),
           m_referenceForm(reference.size()), m_typedForm(typed.size()),
           m_mergedForm(reference.size() * kMaxMergeWords), m_splitForm(typed.size())
@@ -65,11 +66,15 @@ public:
                 ids.emplace(reference[i], static_cast<std::uint32_t>(ids.size())).first->second;
             m_referenceSlot[i] = slot(referenceSlots, m_referenceId[i]);
             m_compactBefore[i + 1] = m_compactBefore[i] + engine_text::compact_form_size(reference[i]);
+            m_hyphensBefore[i + 1] =
+                m_hyphensBefore[i] + (engine_text::may_hold_hyphen(reference[i]) ? 1 : 0);
         }
         for (std::size_t j = 0; j < typed.size(); ++j) {
             m_typedId[j] = ids.emplace(typed[j], static_cast<std::uint32_t>(ids.size())).first->second;
             m_typedSlot[j] = slot(typedSlots, m_typedId[j]);
             m_typedCompact[j] = engine_text::compact_form_size(typed[j]);
+            m_typedHyphensBefore[j + 1] =
+                m_typedHyphensBefore[j] + (engine_text::may_hold_hyphen(typed[j]) ? 1 : 0);
         }
         m_typedSlots = typedSlots.size();
         m_pairCost.assign(referenceSlots.size() * m_typedSlots, -1);
@@ -132,7 +137,9 @@ public:
                 form(&m_typedForm[j], typed) &&
             spacing_kind(merged(end, count), typed))
             return true;
-        return engine_text::hyphen_slip(merged(end, count), typed, m_language);
+        return (m_hyphensBefore[end] > m_hyphensBefore[end - count] ||
+                m_typedHyphensBefore[j + 1] > m_typedHyphensBefore[j]) &&
+               engine_text::hyphen_slip(merged(end, count), typed, m_language);
     }
 
     // The typed words [j + 1 - count, j] are passage word i with spaces
@@ -145,7 +152,9 @@ public:
             form(&m_splitForm[j], split(j, 2)) == form(&m_referenceForm[i], reference) &&
             spacing_kind(split(j, 2), reference))
             return true;
-        return engine_text::hyphen_slip(reference, split(j, count), m_language);
+        return (m_hyphensBefore[i + 1] > m_hyphensBefore[i] ||
+                m_typedHyphensBefore[j + 1] > m_typedHyphensBefore[j + 1 - count]) &&
+               engine_text::hyphen_slip(reference, split(j, count), m_language);
     }
 
     // Some typed word is some passage words with a space slipped, or some two
@@ -198,6 +207,10 @@ private:
     // words keeps the sum of its words' counts.
     std::vector<std::size_t> m_compactBefore;
     std::vector<std::size_t> m_typedCompact;
+    // Words that may hold a hyphen (may_hold_hyphen) before passage word i and
+    // before typed word j: a join with none in it is no hyphen slip.
+    std::vector<std::size_t> m_hyphensBefore;
+    std::vector<std::size_t> m_typedHyphensBefore;
     std::vector<std::string> m_merged; // by (end - 1, count - 1); empty until asked
     std::vector<std::string> m_split;  // by (j, count - 1); empty until asked
     // The policy's spacing forms (a pair of the spacing kind has equal ones)

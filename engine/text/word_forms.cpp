@@ -63,7 +63,8 @@ std::string text_reading(const std::string &text, EvaluationLanguage language)
     std::size_t start = 0;
     for (;;) {
         const std::size_t space = text.find(' ', start);
-        reading += word_reading(text.substr(start, space == std::string::npos ? space : space - start), language);
+        reading +=
+            word_reading(text.substr(start, space == std::string::npos ? space : space - start), language);
         if (space == std::string::npos)
             return reading;
         reading.push_back(' ');
@@ -159,12 +160,7 @@ std::string interpreter_compact_form(const std::string &word, EvaluationLanguage
 
 bool hyphen_slip(const std::string &reference, const std::string &typed, EvaluationLanguage language)
 {
-    // Most pairs hold no byte a hyphen is written with ("-", Kruti Dev's "&",
-    // the lead byte run of U+2010 and U+2011): they are told apart unread.
-    const auto mayHoldHyphen = [](const std::string &text) {
-        return text.find_first_of("-&") != std::string::npos || text.find("\xE2\x80") != std::string::npos;
-    };
-    if (reference == typed || (!mayHoldHyphen(reference) && !mayHoldHyphen(typed)))
+    if (reference == typed || (!may_hold_hyphen(reference) && !may_hold_hyphen(typed)))
         return false;
     const std::string referenceReading = text_reading(reference, language);
     const std::string typedReading = text_reading(typed, language);
@@ -176,6 +172,11 @@ bool hyphen_slip(const std::string &reference, const std::string &typed, Evaluat
     return without_joins(referenceReading, &referenceParts, &hyphen) &&
            without_joins(typedReading, &typedParts, &hyphen) && hyphen && !referenceParts.empty() &&
            referenceParts == typedParts;
+}
+
+bool may_hold_hyphen(const std::string &text)
+{
+    return text.find_first_of("-&") != std::string::npos || text.find("\xE2\x80") != std::string::npos;
 }
 
 } // namespace engine_text

@@ -51,4 +51,9 @@ std::string interpreter_compact_form(const std::string &word, EvaluationLanguage
 // differ only in their spaces are not either (that is the spacing kind).
 bool hyphen_slip(const std::string &reference, const std::string &typed, EvaluationLanguage language);
 
+// The text holds a byte a hyphen is written with ("-", Kruti Dev's "&", the
+// lead bytes of U+2010 and U+2011): two texts without one are no hyphen slip,
+// told apart unread.
+bool may_hold_hyphen(const std::string &text);
+
 } // namespace engine_text

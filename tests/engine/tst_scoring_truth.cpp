@@ -376,8 +376,8 @@ private slots:
         };
         const QString english = QStringLiteral(
             "Officers said that the %1 work of every office must be finished before the end of the month.");
-        const QString kruti = QStringLiteral(
-            "ljdkj us dgk fd %1 lHkh ukxfjdksa dks bl ;kstuk dk ykHk feyuk pkfg, vkSj dke le; ij gksuk pkfg,A");
+        const QString kruti = QStringLiteral("ljdkj us dgk fd %1 lHkh ukxfjdksa dks bl ;kstuk dk ykHk feyuk "
+                                             "pkfg, vkSj dke le; ij gksuk pkfg,A");
         const QString devanagari = QStringLiteral(
             "सरकार ने कहा कि %1 सभी नागरिकों को इस योजना का लाभ मिलना चाहिए और काम समय पर होना चाहिए।");
         const Compound compounds[] = {
@@ -429,8 +429,8 @@ private slots:
         const Charge fair = evaluate(reference.toStdString(), typed.toStdString(), true,
                                      hindi ? EvaluationLanguage::Hindi : EvaluationLanguage::English, &shown);
         const QByteArray message = "fair " + QByteArray::number(fair.full) + "/" +
-                                   QByteArray::number(fair.half) + ", shown " + QByteArray::number(shown.full) +
-                                   "/" + QByteArray::number(shown.half);
+                                   QByteArray::number(fair.half) + ", shown " +
+                                   QByteArray::number(shown.full) + "/" + QByteArray::number(shown.half);
         QVERIFY2((fair == Charge{0, 1}), message.constData());
         QVERIFY2(shown == fair, message.constData());
     }

@@ -51,11 +51,13 @@ private slots:
         QTest::newRow("hyphens typed as spaces, a word of three parts")
             << AlignmentRows{ok("the"), add("day"), add("to"), R("day-to-day", "day", "substitution_error"),
                              ok("work")}
-            << QStringList{"the|the|correct", "day-to-day|day to day|substitution_error", "work|work|correct"};
+            << QStringList{"the|the|correct", "day-to-day|day to day|substitution_error",
+                           "work|work|correct"};
         QTest::newRow("three words typed as one, hyphens for the spaces")
             << AlignmentRows{ok("the"), omit("day"), omit("to"), R("day", "day-to-day", "substitution_error"),
                              ok("work")}
-            << QStringList{"the|the|correct", "day to day|day-to-day|substitution_error", "work|work|correct"};
+            << QStringList{"the|the|correct", "day to day|day-to-day|substitution_error",
+                           "work|work|correct"};
         // Kruti Dev "dh fLFkfr dh" typed "dh fLFkfrdh": the alignment matched
         // the typed "dh" to the last one; the lone correct row is no bound.
         QTest::newRow("short word matched by chance")

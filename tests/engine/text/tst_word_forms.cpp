@@ -90,13 +90,14 @@ private slots:
             << QByteArray("well\u2011known") << QByteArray("well known") << false << true;
         QTest::newRow("space typed as hyphen")
             << QByteArray("well known") << QByteArray("well-known") << false << true;
-        QTest::newRow("hyphen left out") << QByteArray("well-known") << QByteArray("wellknown") << false << true;
+        QTest::newRow("hyphen left out")
+            << QByteArray("well-known") << QByteArray("wellknown") << false << true;
         QTest::newRow("three parts, spaces")
             << QByteArray("day-to-day") << QByteArray("day to day") << false << true;
         QTest::newRow("three parts, one space")
             << QByteArray("day-to-day") << QByteArray("day to-day") << false << true;
-        QTest::newRow("three parts, no mark") << QByteArray("day-to-day") << QByteArray("daytoday") << false
-                                              << true;
+        QTest::newRow("three parts, no mark")
+            << QByteArray("day-to-day") << QByteArray("daytoday") << false << true;
         QTest::newRow("four words typed joined")
             << QByteArray("state of the art") << QByteArray("state-of-the-art") << false << true;
         QTest::newRow("only spaces differ")
@@ -106,11 +107,11 @@ private slots:
             << QByteArray("well known") << QByteArray("well&known") << false << false;
         QTest::newRow("a letter changed too")
             << QByteArray("well known") << QByteArray("well-knowm") << false << false;
-        QTest::newRow("case changed too") << QByteArray("day-to-day") << QByteArray("Day to day") << false
-                                          << false;
+        QTest::newRow("case changed too")
+            << QByteArray("day-to-day") << QByteArray("Day to day") << false << false;
         // A hyphen that joins no two parts is a mark of its own.
-        QTest::newRow("dash standing alone") << QByteArray("rise - fall") << QByteArray("rise fall") << false
-                                             << false;
+        QTest::newRow("dash standing alone")
+            << QByteArray("rise - fall") << QByteArray("rise fall") << false << false;
         QTest::newRow("hyphen at a word's edge")
             << QByteArray("well- known") << QByteArray("well known") << false << false;
         QTest::newRow("kruti hyphen") << QByteArray("vyx vyx") << QByteArray("vyx&vyx") << true << true;
