@@ -18,7 +18,7 @@ struct Cell
     // typed wrong).
     std::uint32_t right = 0;
     Step step = Step::None;
-    std::uint8_t merged = 0; // passage words of a merge
+    std::uint8_t merged = 0; // passage words of a merge, typed words of a split
 };
 
 // Whether a path costing `cost` with `right` words typed right is better than
@@ -34,6 +34,10 @@ int pair_cost(const std::string &reference, const std::string &typed, Evaluation
 {
     if (reference == typed)
         return 0;
+    // The joins of a word's parts slipped: a half, however many (the
+    // interpreter charges it so).
+    if (engine_text::hyphen_slip(reference, typed, language))
+        return kHalf;
     const ScoringPolicy::PairPenaltyTier tier = ScoringPolicy::classify_pair(reference, typed, language);
     if (tier == ScoringPolicy::PairPenaltyTier::NoPenalty)
         return 0;
@@ -194,11 +198,14 @@ Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int b
                          Step::Merge, static_cast<std::uint8_t>(k));
             }
         }
-        if (i > 0 && j > 1) {
-            const int start = from(i - 1, j - 2);
-            if (start <= least && start <= best.cost && words.split_slips(i - 1, j - 1))
-                consider(start + pair_cost(reference[i - 1], words.split(j - 1), language),
-                         rightAt(i - 1, j - 2), Step::Split);
+        if (i > 0) {
+            for (std::size_t k = 2; k <= std::min<std::size_t>(j, kMaxMergeWords); ++k) {
+                const int start = from(i - 1, j - k);
+                if (start > least || start > best.cost || !words.split_slips(i - 1, j - 1, k))
+                    continue;
+                consider(start + pair_cost(reference[i - 1], words.split(j - 1, k), language),
+                         rightAt(i - 1, j - k), Step::Split, static_cast<std::uint8_t>(k));
+            }
         }
         if (omit < kUnreachable)
             consider(omit, rightAt(i - 1, j), Step::Omit);
@@ -344,11 +351,11 @@ Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int b
             break;
         }
         case Step::Split: {
-            const std::string &joined = words.split(j - 1);
+            const std::string &joined = words.split(j - 1, cell.merged);
             reversed.emplace_back(reference[i - 1], joined,
                                   ScoringPolicy::etype_of_pair(reference[i - 1], joined, language));
             --i;
-            j -= 2;
+            j -= cell.merged;
             break;
         }
         case Step::Omit:

@@ -47,6 +47,18 @@ private slots:
             << AlignmentRows{ok("an"), R("all", "all-weather", "substitution_error"), omit("weather"),
                              ok("road")}
             << QStringList{"an|an|correct", "all weather|all-weather|spelling_error", "road|road|correct"};
+        // A word of three parts: one row however many words its joins make,
+        // for the interpreter to charge as one half.
+        QTest::newRow("hyphens typed as spaces, a word of three parts")
+            << AlignmentRows{ok("the"), add("day"), add("to"), R("day-to-day", "day", "substitution_error"),
+                             ok("work")}
+            << QStringList{"the|the|correct", "day-to-day|day to day|substitution_error",
+                           "work|work|correct"};
+        QTest::newRow("three words typed as one, hyphens for the spaces")
+            << AlignmentRows{ok("the"), omit("day"), omit("to"), R("day", "day-to-day", "substitution_error"),
+                             ok("work")}
+            << QStringList{"the|the|correct", "day to day|day-to-day|substitution_error",
+                           "work|work|correct"};
         // Kruti Dev "dh fLFkfr dh" typed "dh fLFkfrdh": the alignment matched
         // the typed "dh" to the last one; the lone correct row is no bound.
         QTest::newRow("short word matched by chance")
