@@ -32,10 +32,10 @@ bool KeyloomPathIsSpecialFile(const QString &path);
 
 // Moves the entry at the path (whatever it is, a link as a link) aside,
 // without ever opening it, to the first free backup name: "<path>.corrupt.bak",
-// then "<path>.corrupt.1.bak" to "<path>.corrupt.9.bak" (an empty folder
-// there counts as free). An earlier backup is kept; only when every name is
-// taken is a file at the first one replaced. *aside receives the new name.
-// False when nothing could be moved.
+// then "<path>.corrupt.1.bak", "<path>.corrupt.2.bak" and on. Whatever
+// stands at a backup name (an earlier backup, a folder, even an empty one) is
+// never replaced or removed, even when it appears while the entry is moved.
+// *aside receives the new name. False when nothing could be moved.
 bool KeyloomMoveFileAside(const QString &path, QString *aside = nullptr);
 
 // The same for the entry `name` of an open folder, for callers that hold the

@@ -18,10 +18,46 @@
 #include <QtTest>
 
 #include <cstring>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// A file made immutable (no rename, no removal, even by root) for the span
+// of a test, where the file system allows it.
+class ImmutableFile
+{
+public:
+    ImmutableFile() = default;
+    ImmutableFile(const ImmutableFile &) = delete;
+    ImmutableFile &operator=(const ImmutableFile &) = delete;
+    ~ImmutableFile()
+    {
+        if (m_fd >= 0) {
+            int flags = 0;
+            if (::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                flags &= ~FS_IMMUTABLE_FL;
+                (void)::ioctl(m_fd, FS_IOC_SETFLAGS, &flags);
+            }
+            ::close(m_fd);
+        }
+    }
+    bool hold(const QString &path)
+    {
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        int flags = 0;
+        if (m_fd < 0 || ::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) != 0)
+            return false;
+        flags |= FS_IMMUTABLE_FL;
+        return ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+
+private:
+    int m_fd = -1;
+};
 
 const char kChildFlag[] = "--stored-files-child";
 const char kReportVariable[] = "KEYLOOM_TEST_STORED_FILES_REPORT";
@@ -234,7 +270,8 @@ private slots:
     {
         QTest::addColumn<QString>("form");
         for (const char *form : {"empty", "short", "long", "fifo", "folder", "link", "backup name taken",
-                                 "key folder a link", "key of another user", "no key can be made"})
+                                 "key folder a link", "key of another user", "every backup name taken",
+                                 "no key can be made"})
             QTest::newRow(form) << QString::fromLatin1(form);
     }
 
@@ -246,6 +283,11 @@ private slots:
         const QString key = root.filePath(QStringLiteral("XDG_DATA_HOME/Keyloom/protect/user.key"));
         const QString folder = QFileInfo(key).absolutePath();
         QVERIFY(QDir().mkpath(folder));
+        const auto earlierBackup = [&](int number) {
+            return folder + (number == 0 ? QStringLiteral(".corrupt.bak")
+                                         : QStringLiteral(".corrupt.%1.bak").arg(number));
+        };
+        ImmutableFile immovable;
         const auto writeKey = [&](int size) {
             QFile file(key);
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -268,16 +310,21 @@ private slots:
             writeKey(32);
             if (::chown(QFile::encodeName(key).constData(), 65534, 65534) != 0)
                 QSKIP("giving a file to another user needs root");
-        } else if (form == QLatin1String("no key can be made")) {
-            // A file in the key folder's place, and every name it could be moved to taken.
+        } else if (form == QLatin1String("every backup name taken")) {
+            // A file in the key folder's place, and the first ten names it could go to taken.
             QVERIFY(QDir(folder).removeRecursively());
             QFile blocker(folder);
             QVERIFY(blocker.open(QIODevice::WriteOnly));
             for (int number = 0; number < 10; ++number)
-                QVERIFY(QDir().mkpath(folder +
-                                      (number == 0 ? QStringLiteral(".corrupt.bak")
-                                                   : QStringLiteral(".corrupt.%1.bak").arg(number)) +
-                                      QStringLiteral("/kept")));
+                QVERIFY(QDir().mkpath(earlierBackup(number) + QStringLiteral("/kept")));
+        } else if (form == QLatin1String("no key can be made")) {
+            // A file in the key folder's place that cannot be moved.
+            QVERIFY(QDir(folder).removeRecursively());
+            QFile blocker(folder);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+            blocker.close();
+            if (!immovable.hold(folder))
+                QSKIP("a file that cannot be moved needs root on a file system that can make one");
         } else {
             writeKey(form == QLatin1String("short") ? 31 : form == QLatin1String("long") ? 33 : 0);
         }
@@ -299,6 +346,12 @@ private slots:
             return;
         QVERIFY(QFileInfo(key).isFile() && !QFileInfo(key).isSymLink());
         QCOMPARE(QFileInfo(key).size(), qint64(32));
+        if (form == QLatin1String("every backup name taken")) {
+            // The file went to the next free name; every earlier one is as it was.
+            QVERIFY(QFileInfo(earlierBackup(10)).isFile());
+            for (int number = 0; number < 10; ++number)
+                QVERIFY(QFileInfo::exists(earlierBackup(number) + QStringLiteral("/kept")));
+        }
         QCOMPARE(QFileInfo(key).ownerId(), ::geteuid());
         QVERIFY(!QFileInfo(folder).isSymLink());
     }

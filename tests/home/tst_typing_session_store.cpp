@@ -109,6 +109,8 @@ private slots:
     void unusableHistoryIsSetAside();
     void unusableCompanionIsSetAside_data();
     void unusableCompanionIsSetAside();
+    void earlierSetAsideHistoriesAreNeverDestroyed_data();
+    void earlierSetAsideHistoriesAreNeverDestroyed();
     void historyThatCannotBeReachedIsNotEmpty();
     void lockedDatabaseIsLeftAsItWas();
 
@@ -522,6 +524,60 @@ void TestTypingSessionStore::unusableHistoryIsSetAside()
     QCOMPARE(days[0].date, QDate(2026, 5, 1));
     QCOMPARE(days[0].sessionCount, 2);
     QCOMPARE(days[0].avgNetWpm, 40.0);
+}
+
+void TestTypingSessionStore::earlierSetAsideHistoriesAreNeverDestroyed_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char *kind : {"files", "folders", "empty folders", "links"})
+        QTest::newRow(kind) << QString::fromLatin1(kind);
+}
+
+// However many histories were set aside before, and whatever their names now
+// hold, none is overwritten or removed: a damaged history goes to the next
+// free number, and a fresh history takes the result.
+void TestTypingSessionStore::earlierSetAsideHistoriesAreNeverDestroyed()
+{
+    QFETCH(QString, kind);
+    const auto earlierName = [this](int number) {
+        return dbPath() + (number == 0 ? QStringLiteral(".corrupt.bak")
+                                       : QStringLiteral(".corrupt.%1.bak").arg(number));
+    };
+    QVERIFY(QDir().mkpath(folder()));
+    for (int number = 0; number < 10; ++number) {
+        const QString name = earlierName(number);
+        if (kind == "files")
+            QVERIFY(writeFile(name, "earlier history " + QByteArray::number(number)));
+        else if (kind == "folders")
+            QVERIFY(writeFile(name + "/kept", QByteArray::number(number)));
+        else if (kind == "empty folders")
+            QVERIFY(QDir().mkpath(name));
+        else
+            QVERIFY(QFile::link(folder() + "/elsewhere" + QString::number(number), name));
+    }
+    // Every earlier name with what it holds (a folder's contents too).
+    const auto earlierState = [&] {
+        QStringList state = folderState(folder()).filter(QRegularExpression("^typing_sessions\\.sqlite\\.corrupt(\\.\\d)?\\.bak "));
+        for (int number = 0; number < 10; ++number)
+            state << folderState(earlierName(number));
+        return state;
+    };
+    const QStringList before = earlierState();
+    QCOMPARE(before.size(), kind == "folders" ? 20 : 10);
+
+    for (int round = 10; round < 12; ++round) {
+        const QByteArray damaged = "not a history, round " + QByteArray::number(round) + QByteArray(5000, 'x');
+        QVERIFY(writeFile(dbPath(), damaged));
+        const TypingHistoryWrite write =
+            TypingSessionStore::writeSession(round, QDate(2026, 5, 1), 60, 30, 90, "English", "offline");
+        QVERIFY(write.stored);
+        QCOMPARE(write.setAsideAs, dbPath() + QStringLiteral(".corrupt.%1.bak").arg(round));
+        QCOMPARE(readFile(write.setAsideAs), damaged);
+        const auto days = TypingSessionStore::loadDailyAggregates(QDate(2026, 5, 1), QDate(2026, 5, 1));
+        QCOMPARE(days.size(), 1);
+        QCOMPARE(days[0].sessionCount, 1);
+    }
+    QCOMPARE(earlierState(), before);
 }
 
 void TestTypingSessionStore::unusableCompanionIsSetAside_data()
