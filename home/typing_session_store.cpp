@@ -405,12 +405,13 @@ QSqlError insert_row(const QString &path, qint64 takenAtUtc, const QDate &takenD
     return QSqlError();
 }
 
-// A speed in words a minute and an accuracy in percent that no test comes
-// near: the fastest typists reach about 250 WPM, accuracy is at most 100 %,
-// and many mistakes in a short test take either below zero by a few
-// thousand at most. A stored value beyond this is no result (and a day
-// averaged with it could not be charted).
-constexpr double kMostReadableValue = 10000;
+// A speed in words a minute and an accuracy in percent that no result comes
+// near: typists reach a few hundred WPM, and even text entered all at once
+// (a key held down, a typing tool) is scored over at least 0.01 minutes;
+// many mistakes take either below zero by as much. A stored value beyond
+// this is no result, and a day averaged with it would leave the chart's
+// axis no whole number to show.
+constexpr double kMostReadableValue = 1000000;
 
 // A value of a row as a number a result could hold: stored as a number (not
 // text, not empty), finite and within the bound above.

@@ -95,7 +95,7 @@ bool KeyloomPathIsSpecialFile(const QString &path)
 namespace {
 
 // "<name>.corrupt.bak", then "<name>.corrupt.1.bak", "<name>.corrupt.2.bak", ...
-std::string backup_name(const std::string &name, long number)
+std::string backup_name(const std::string &name, int number)
 {
     return name + (number == 0 ? std::string(".corrupt.bak") : ".corrupt." + std::to_string(number) + ".bak");
 }
@@ -144,11 +144,7 @@ bool rename_without_replacing(int folderFd, const char *from, const char *to)
 
 bool KeyloomMoveEntryAside(int folderFd, const std::string &name, std::string *asideName)
 {
-    // Every taken name is an entry of the folder, so a free one is found
-    // long before the bound; the bound only keeps a misbehaving file system
-    // from holding the program for ever.
-    constexpr long kMostBackupNames = 1000000;
-    for (long number = 0; number < kMostBackupNames; ++number) {
+    for (int number = 0; number < kKeyloomBackupNames; ++number) {
         const std::string backup = backup_name(name, number);
         // A plain rename, which never opens what it moves (a FIFO would wait).
         if (rename_without_replacing(folderFd, name.c_str(), backup.c_str())) {

@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/program_startup.h"
 #include "home/typing_session_store.h"
+#include "platform/regular_file.h"
 #include "tests/support/private_home.h"
 
 #include <QApplication>
@@ -18,46 +19,10 @@
 #include <QtTest>
 
 #include <cstring>
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-// A file made immutable (no rename, no removal, even by root) for the span
-// of a test, where the file system allows it.
-class ImmutableFile
-{
-public:
-    ImmutableFile() = default;
-    ImmutableFile(const ImmutableFile &) = delete;
-    ImmutableFile &operator=(const ImmutableFile &) = delete;
-    ~ImmutableFile()
-    {
-        if (m_fd >= 0) {
-            int flags = 0;
-            if (::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0) {
-                flags &= ~FS_IMMUTABLE_FL;
-                (void)::ioctl(m_fd, FS_IOC_SETFLAGS, &flags);
-            }
-            ::close(m_fd);
-        }
-    }
-    bool hold(const QString &path)
-    {
-        m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-        int flags = 0;
-        if (m_fd < 0 || ::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) != 0)
-            return false;
-        flags |= FS_IMMUTABLE_FL;
-        return ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-
-private:
-    int m_fd = -1;
-};
 
 const char kChildFlag[] = "--stored-files-child";
 const char kReportVariable[] = "KEYLOOM_TEST_STORED_FILES_REPORT";
@@ -287,7 +252,6 @@ private slots:
             return folder + (number == 0 ? QStringLiteral(".corrupt.bak")
                                          : QStringLiteral(".corrupt.%1.bak").arg(number));
         };
-        ImmutableFile immovable;
         const auto writeKey = [&](int size) {
             QFile file(key);
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -318,13 +282,12 @@ private slots:
             for (int number = 0; number < 10; ++number)
                 QVERIFY(QDir().mkpath(earlierBackup(number) + QStringLiteral("/kept")));
         } else if (form == QLatin1String("no key can be made")) {
-            // A file in the key folder's place that cannot be moved.
+            // A file in the key folder's place, and every name it could be moved to taken.
             QVERIFY(QDir(folder).removeRecursively());
             QFile blocker(folder);
             QVERIFY(blocker.open(QIODevice::WriteOnly));
-            blocker.close();
-            if (!immovable.hold(folder))
-                QSKIP("a file that cannot be moved needs root on a file system that can make one");
+            for (int number = 0; number < kKeyloomBackupNames; ++number)
+                QVERIFY(QDir().mkpath(earlierBackup(number) + QStringLiteral("/kept")));
         } else {
             writeKey(form == QLatin1String("short") ? 31 : form == QLatin1String("long") ? 33 : 0);
         }

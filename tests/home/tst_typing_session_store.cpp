@@ -223,10 +223,10 @@ void TestTypingSessionStore::onlyWholeDatesAndSaneValuesAreCounted_data()
     QTest::addColumn<bool>("counted");
     QTest::newRow("a result") << "2026-03-09" << QVariant(50.0) << QVariant(100.0) << true;
     QTest::newRow("whole numbers") << "2026-03-09" << QVariant(50) << QVariant(100) << true;
-    QTest::newRow("many mistakes, below zero") << "2026-03-09" << QVariant(-10000.0) << QVariant(-10000.0)
-                                               << true;
-    QTest::newRow("fastest readable") << "2026-03-09" << QVariant(10000.0) << QVariant(100.0) << true;
-    QTest::newRow("too fast") << "2026-03-09" << QVariant(10000.5) << QVariant(100.0) << false;
+    QTest::newRow("many mistakes, below zero") << "2026-03-09" << QVariant(-1e6) << QVariant(-1e6) << true;
+    QTest::newRow("a held key, scored over 0.01 minutes") << "2026-03-09" << QVariant(1e6) << QVariant(100.0)
+                                                         << true;
+    QTest::newRow("beyond any result") << "2026-03-09" << QVariant(1e6 + 0.5) << QVariant(100.0) << false;
     QTest::newRow("speed 1e308") << "2026-03-09" << QVariant(1e308) << QVariant(95.0) << false;
     QTest::newRow("speed +inf") << "2026-03-09" << QVariant(inf) << QVariant(95.0) << false;
     QTest::newRow("speed -inf") << "2026-03-09" << QVariant(-inf) << QVariant(95.0) << false;
