@@ -383,6 +383,8 @@ void TestResultDashboard::paragraphIsLaidOutOnce()
         QScopedPointer<QDialog> dashboard(
             create_result_dashboard(nullptr, english_input(text, text, "SSC"), true));
         auto *view = dashboard->findChild<QTextEdit *>("ResultParagraphView");
+        // Nothing laid out before the dashboard is shown at its width.
+        QCOMPARE(view->document()->begin().layout()->lineCount(), 0);
         QSet<int> widths;
         connect(view->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, view,
                 [&] { widths << int(view->document()->pageSize().width()); });
