@@ -27,7 +27,10 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QThread>
 #include <QWindow>
+
+#include <functional>
 
 namespace {
 
@@ -58,6 +61,7 @@ private slots:
     void sheetsShowTheirFigures();
     void sheetsOffScreenAreBuiltAlikeLater();
     void otherSheetsWaitForTheMaximisedWindow();
+    void otherSheetsWaitForTheEndOfTheFirstPaint();
     void everyGuideOpensAndCloses();
     void breakdownAndComparisonOpen();
     void comparisonPanesMatchAndScrollTogether();
@@ -228,6 +232,54 @@ void TestResultDashboard::otherSheetsWaitForTheMaximisedWindow()
         QVERIFY(!built(i));
 
     settle->start(0);
+    QTRY_VERIFY(built(0) && built(1) && built(3) && built(4));
+}
+
+// On a busy machine the first paint may take longer than the wait: the wait
+// is counted from the end of that paint, so whatever the loop has at hand
+// once the first tab is painted (the student's first click) comes before
+// the next sheet.
+void TestResultDashboard::otherSheetsWaitForTheEndOfTheFirstPaint()
+{
+    QScopedPointer<QDialog> dashboard(create_result_dashboard(
+        nullptr, english_input("The quick brown fox jumps", "The quikc brown fox jumps", "DSSSB"), true));
+    auto *tabs = dashboard->findChild<QTabWidget *>("ResultMethodTabs");
+    const auto built = [tabs](int i) { return !tabs->widget(i)->findChildren<QLabel *>().isEmpty(); };
+    auto *settle = dashboard->findChild<QTimer *>("ResultSheetsSettleTimer");
+    QVERIFY(settle);
+    settle->setInterval(20);
+
+    // The method tabs take longer to paint than the wait.
+    struct SlowPaint : QObject
+    {
+        std::function<void()> after;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint && after) {
+                QThread::msleep(60);
+                after();
+                after = nullptr;
+            }
+            return false;
+        }
+    } slow;
+    bool checked = false;
+    bool builtInTheTurnAfterThePaint = true;
+    // A timer due as the paint ends, as a click would be.
+    QTimer firstTurn;
+    firstTurn.setSingleShot(true);
+    connect(&firstTurn, &QTimer::timeout, [&] {
+        checked = true;
+        builtInTheTurnAfterThePaint = built(0) || built(1) || built(3) || built(4);
+    });
+    slow.after = [&] { firstTurn.start(0); };
+    tabs->installEventFilter(&slow);
+
+    dashboard->resize(900, 700);
+    dashboard->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dashboard.data()));
+    QTRY_VERIFY(checked);
+    QVERIFY(!builtInTheTurnAfterThePaint);
     QTRY_VERIFY(built(0) && built(1) && built(3) && built(4));
 }
 
