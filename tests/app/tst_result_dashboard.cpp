@@ -471,14 +471,17 @@ void TestResultDashboard::titleBarFollowsTheWindowState()
     dashboard->findChild<QPushButton *>("resultDashboardCloseButton")->click();
     QCOMPARE(rejected.count(), 1);
 
-    // Shown as the program shows it, maximised from the start, the restore
-    // button still takes it to its own size.
+    // Shown as the program shows it, maximised from the start and its other
+    // sheets built later, the restore button still takes it to its own size.
     const ResultDashboardInput input = english_input("The quick brown fox", "The quick brown fox", "SSC");
     QScopedPointer<QDialog> own(create_result_dashboard(nullptr, input));
     own->adjustSize();
-    QScopedPointer<QDialog> shown(create_result_dashboard(nullptr, input));
+    QScopedPointer<QDialog> shown(create_result_dashboard(nullptr, input, true));
     show_result_dashboard(shown.data(), nullptr);
     QTRY_VERIFY(shown->isMaximized());
+    shown->findChild<QTimer *>("ResultSheetsSettleTimer")->setInterval(0);
+    auto *tabs = shown->findChild<QTabWidget *>("ResultMethodTabs");
+    QTRY_VERIFY(!tabs->widget(tabs->count() - 1)->findChildren<QLabel *>().isEmpty());
     shown->findChild<QPushButton *>("resultDashboardMaxButton")->click();
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     QTRY_COMPARE(
