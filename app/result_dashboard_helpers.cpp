@@ -32,8 +32,8 @@ const QString kResultBannerPanelFill = QStringLiteral("#D4E6F8");
 namespace {
 
 // Set on a dashboard shown maximised from the start: the title bar's restore
-// button takes it to its own size, measured then (before the show it would
-// cost a layout of the whole dialog at a size the student never sees).
+// button takes it to its own size, measured then, with the sheets built
+// after the first paint, and not laid out first at a size never shown.
 const char kRestoresToOwnSizeProperty[] = "resultDashboardRestoresToOwnSize";
 
 const char kMinimizedDashboardSheet[] =
