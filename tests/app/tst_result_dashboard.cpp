@@ -29,7 +29,10 @@
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QThread>
 #include <QWindow>
+
+#include <functional>
 
 namespace {
 
@@ -62,6 +65,7 @@ private slots:
     void sheetSumsGiveTheirFigures();
     void sheetsOffScreenAreBuiltAlikeLater();
     void otherSheetsWaitForTheMaximisedWindow();
+    void otherSheetsWaitForTheEndOfTheFirstPaint();
     void everyGuideOpensAndCloses();
     void breakdownAndComparisonOpen();
     void comparisonPanesMatchAndScrollTogether();
@@ -291,6 +295,54 @@ void TestResultDashboard::otherSheetsWaitForTheMaximisedWindow()
     QTRY_VERIFY(built(0) && built(1) && built(3) && built(4));
 }
 
+// On a busy machine the first paint may take longer than the wait: the wait
+// is counted from the end of that paint, so whatever the loop has at hand
+// once the first tab is painted (the student's first click) comes before
+// the next sheet.
+void TestResultDashboard::otherSheetsWaitForTheEndOfTheFirstPaint()
+{
+    QScopedPointer<QDialog> dashboard(create_result_dashboard(
+        nullptr, english_input("The quick brown fox jumps", "The quikc brown fox jumps", "DSSSB"), true));
+    auto *tabs = dashboard->findChild<QTabWidget *>("ResultMethodTabs");
+    const auto built = [tabs](int i) { return !tabs->widget(i)->findChildren<QLabel *>().isEmpty(); };
+    auto *settle = dashboard->findChild<QTimer *>("ResultSheetsSettleTimer");
+    QVERIFY(settle);
+    settle->setInterval(20);
+
+    // The method tabs take longer to paint than the wait.
+    struct SlowPaint : QObject
+    {
+        std::function<void()> after;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint && after) {
+                QThread::msleep(60);
+                after();
+                after = nullptr;
+            }
+            return false;
+        }
+    } slow;
+    bool checked = false;
+    bool builtInTheTurnAfterThePaint = true;
+    // A timer due as the paint ends, as a click would be.
+    QTimer firstTurn;
+    firstTurn.setSingleShot(true);
+    connect(&firstTurn, &QTimer::timeout, [&] {
+        checked = true;
+        builtInTheTurnAfterThePaint = built(0) || built(1) || built(3) || built(4);
+    });
+    slow.after = [&] { firstTurn.start(0); };
+    tabs->installEventFilter(&slow);
+
+    dashboard->resize(900, 700);
+    dashboard->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dashboard.data()));
+    QTRY_VERIFY(checked);
+    QVERIFY(!builtInTheTurnAfterThePaint);
+    QTRY_VERIFY(built(0) && built(1) && built(3) && built(4));
+}
+
 void TestResultDashboard::everyGuideOpensAndCloses()
 {
     QScopedPointer<QDialog> dashboard(
@@ -443,6 +495,8 @@ void TestResultDashboard::paragraphIsLaidOutOnce()
         QScopedPointer<QDialog> dashboard(
             create_result_dashboard(nullptr, english_input(text, text, "SSC"), true));
         auto *view = dashboard->findChild<QTextEdit *>("ResultParagraphView");
+        // Nothing laid out before the dashboard is shown at its width.
+        QCOMPARE(view->document()->begin().layout()->lineCount(), 0);
         QSet<int> widths;
         connect(view->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, view,
                 [&] { widths << int(view->document()->pageSize().width()); });
@@ -477,14 +531,17 @@ void TestResultDashboard::titleBarFollowsTheWindowState()
     dashboard->findChild<QPushButton *>("resultDashboardCloseButton")->click();
     QCOMPARE(rejected.count(), 1);
 
-    // Shown as the program shows it, maximised from the start, the restore
-    // button still takes it to its own size.
+    // Shown as the program shows it, maximised from the start and its other
+    // sheets built later, the restore button still takes it to its own size.
     const ResultDashboardInput input = english_input("The quick brown fox", "The quick brown fox", "SSC");
     QScopedPointer<QDialog> own(create_result_dashboard(nullptr, input));
     own->adjustSize();
-    QScopedPointer<QDialog> shown(create_result_dashboard(nullptr, input));
+    QScopedPointer<QDialog> shown(create_result_dashboard(nullptr, input, true));
     show_result_dashboard(shown.data(), nullptr);
     QTRY_VERIFY(shown->isMaximized());
+    shown->findChild<QTimer *>("ResultSheetsSettleTimer")->setInterval(0);
+    auto *tabs = shown->findChild<QTabWidget *>("ResultMethodTabs");
+    QTRY_VERIFY(!tabs->widget(tabs->count() - 1)->findChildren<QLabel *>().isEmpty());
     shown->findChild<QPushButton *>("resultDashboardMaxButton")->click();
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     QTRY_COMPARE(
