@@ -1,7 +1,6 @@
 #include "app/result_paragraph.h"
 
-#include "engine/display/resolved_display.h"
-#include "engine/records/alignment_display_utils.h"
+#include "engine/display/result_row.h"
 #include "foundation/ui/keyloom_fonts.h"
 
 namespace {
@@ -13,20 +12,6 @@ const QString &k_ascii_font()
     // Dev font, where it reads as a Devanagari letter.
     static const QString font = QStringLiteral("Arial, 'Segoe UI', sans-serif");
     return font;
-}
-
-struct ReadRow
-{
-    QString reference;
-    QString typed;
-    ResolvedRowDisplay display;
-};
-
-bool read_row(const QVariant &row, ReadRow *out)
-{
-    QString errorType;
-    return extract_detailed_alignment_row(row, &out->reference, &out->typed, &errorType) &&
-           read_resolved_row_fields(row, &out->display);
 }
 
 QString colored_span(const QString &color, const QString &html)
@@ -71,8 +56,8 @@ QString build_result_paragraph_html(const QList<QVariant> &rows, const QString &
     QString html = QStringLiteral("<div style='font-size:16pt; line-height:1.6; color:#2C3E50;'>");
     bool separate = false;
     for (const QVariant &row : rows) {
-        ReadRow r;
-        if (!read_row(row, &r))
+        ResultRow r;
+        if (!read_result_row(row, &r))
             continue;
         const QString &layout = r.display.paragraph_layout;
         QString piece;
@@ -122,8 +107,8 @@ QString render_english_detailed_error_table(const QList<QVariant> &rows, int *ro
     QString body;
     int n = 0;
     for (const QVariant &row : rows) {
-        ReadRow r;
-        if (!read_row(row, &r) || !r.display.show_in_english_error_list)
+        ResultRow r;
+        if (!read_result_row(row, &r) || !r.display.show_in_english_error_list)
             continue;
         ++n;
         QString wrong = listed_typed_words(r.typed, r.display).trimmed();

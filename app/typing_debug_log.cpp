@@ -1,7 +1,6 @@
 #include "app/typing_debug_log.h"
 
-#include "engine/display/resolved_display.h"
-#include "engine/records/alignment_display_utils.h"
+#include "engine/display/result_row.h"
 #include "platform/regular_file.h"
 
 #include <QDir>
@@ -90,15 +89,12 @@ QString build_evaluated_tagged_plain_for_debug_log(const QList<QVariant> &rows)
 {
     QStringList pieces;
     for (const QVariant &row : rows) {
-        QString reference;
-        QString typed;
-        QString errorType;
-        if (!extract_detailed_alignment_row(row, &reference, &typed, &errorType))
+        ResultRow r;
+        if (!read_result_row(row, &r))
             continue;
-        ResolvedRowDisplay display;
-        if (!read_resolved_row_fields(row, &display))
-            continue;
-        const QString &layout = display.paragraph_layout;
+        const QString &reference = r.reference;
+        const QString &typed = r.typed;
+        const QString &layout = r.display.paragraph_layout;
         if (layout == QLatin1String("correct")) {
             pieces << typed;
         } else if (layout == QLatin1String("half_correction") ||

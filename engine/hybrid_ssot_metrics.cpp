@@ -1,6 +1,6 @@
 #include "engine/hybrid_ssot_metrics.h"
 
-#include "engine/display/resolved_display.h"
+#include "engine/display/result_row.h"
 #include "engine/records/alignment_display_utils.h"
 #include "engine/records/alignment_row_map.h"
 #include "engine/scoring/scoring_method2.h"
@@ -40,18 +40,14 @@ HybridSsotMetrics extract_hybrid_ssot(const QList<QVariant> &rows, const QString
     HybridSsotMetrics m;
     m.typed_characters = typedText.size();
     for (const QVariant &row : rows) {
-        QString referenceWord;
-        QString typedWord;
-        QString errorType;
-        if (!extract_detailed_alignment_row(row, &referenceWord, &typedWord, &errorType))
+        ResultRow r;
+        if (!read_result_row(row, &r))
             continue;
-        ResolvedRowDisplay display;
-        if (!read_resolved_row_fields(row, &display))
-            continue;
+        const ResolvedRowDisplay &display = r.display;
         if (display.visibility != QLatin1String("Show") && display.penalty_tier != QLatin1String("Correct"))
             continue;
-        const QString reference = referenceWord.trimmed();
-        const QString typed = typedWord.trimmed();
+        const QString reference = r.reference.trimmed();
+        const QString typed = r.typed.trimmed();
         if (reference.isEmpty() && typed.isEmpty())
             continue;
 

@@ -1,8 +1,7 @@
 #include "engine/display/hindi_detailed_error_table.h"
 
 #include "engine/display/hindi_font_family.h"
-#include "engine/display/resolved_display.h"
-#include "engine/records/alignment_display_utils.h"
+#include "engine/display/result_row.h"
 
 namespace {
 
@@ -101,22 +100,18 @@ QString renderDetailedErrorTable(const QList<QVariant> &rows, int lastTypedRow, 
     QString body;
     int count = 0;
     for (const QVariant &row : rows) {
-        QString referenceWord;
-        QString typedWord;
-        QString errorType;
-        if (!extract_detailed_alignment_row(row, &referenceWord, &typedWord, &errorType))
+        ResultRow r;
+        if (!read_result_row(row, &r) || !r.display.show_in_hindi_error_table)
             continue;
-        ResolvedRowDisplay display;
-        if (!read_resolved_row_fields(row, &display) || !display.show_in_hindi_error_table)
-            continue;
+        const ResolvedRowDisplay &display = r.display;
         ++count;
         body +=
             QString::fromLatin1(kRowTemplate)
                 .arg(cellStyle, latinCellFont, QString::number(count), hindiCellFont,
-                     renderWrongWordCellHtml(display.display_kind, listed_typed_words(typedWord, display)),
-                     renderRightWordCellHtml(listed_reference_words(referenceWord, display)),
+                     renderWrongWordCellHtml(display.display_kind, listed_typed_words(r.typed, display)),
+                     renderRightWordCellHtml(listed_reference_words(r.reference, display)),
                      asciiTableTextHtml(display.hindi_penalty_label, QString()),
-                     renderDescriptionCellHtml(display.display_kind, typedWord));
+                     renderDescriptionCellHtml(display.display_kind, r.typed));
     }
 
     if (rowCount != nullptr)
