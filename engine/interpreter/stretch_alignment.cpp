@@ -55,14 +55,27 @@ std::vector<std::string> words_of(const std::string &text)
     return words;
 }
 
-std::size_t passage_reached(StretchWords &words)
+namespace {
+
+// Where the last run of kGoingOn typed words standing whole in the passage
+// places the typist (see passage_reached): the passage words reached and
+// the run's first typed word.
+struct Reach
+{
+    std::size_t passage = 0;
+    std::size_t run = 0;
+    bool whole = false; // no word of the run cut off by the stop
+};
+
+
+Reach whole_run_reach(StretchWords &words)
 {
     const std::vector<std::string> &reference = words.reference();
     const std::vector<std::string> &typed = words.typed();
     const std::size_t n = reference.size();
     const std::size_t m = typed.size();
     if (m < kGoingOn || n < kGoingOn)
-        return 0;
+        return {};
     // The run stands at q, its last word cut off by the stop where it is the
     // typing's last (`cutOff`) or whole.
     const auto stands = [&](std::size_t q, std::size_t j, bool cutOff) {
@@ -132,13 +145,92 @@ std::size_t passage_reached(StretchWords &words)
             for (std::size_t q = 0; q + kGoingOn <= n; ++q) {
                 if (q + kGoingOn + back != reached && stands(q, j - back, false) &&
                     standing_before(q, j - back) == kGoingOn)
-                    return q + kGoingOn;
+                    return {q + kGoingOn, j - back};
             }
         }
-        return reached;
+        return {reached, j, whole};
     }
-    return 0;
+    return {};
 }
+
+} // namespace
+
+namespace {
+PassageReach reach_of(StretchWords &words);
+} // namespace
+
+PassageReach passage_reached(StretchWords &words)
+{
+    if (!words.reach_memo())
+        words.reach_memo() = reach_of(words);
+    return *words.reach_memo();
+}
+
+namespace {
+
+PassageReach reach_of(StretchWords &words)
+{
+    const Reach whole = whole_run_reach(words);
+    const std::vector<std::string> &reference = words.reference();
+    const std::vector<std::string> &typed = words.typed();
+    const std::size_t n = reference.size();
+    const std::size_t m = typed.size();
+    // Without a whole run in the stretch, the words typed right that lead it
+    // place the typist at its start.
+    if (whole.passage == 0 && words.led_by() == 0)
+        return {};
+    const std::size_t firstAfter = whole.passage == 0 ? 0 : whole.run + kGoingOn;
+    const PassageReach inPlace{whole.passage, m - firstAfter,
+                               whole.passage > 0 && whole.whole && firstAfter == m};
+    if (m < kGoingOn || n < kGoingOn)
+        return inPlace;
+    // Two of kGoingOn typed words from j on stand at passage word q, the
+    // third a slip (a last word cut off by the stop stands on the word it
+    // begins).
+    const auto slippedRunAt = [&](std::size_t q, std::size_t j) {
+        std::size_t standing = 0;
+        for (std::size_t k = 0; k < kGoingOn; ++k) {
+            standing += words.same(q + k, j + k) ||
+                                (j + k + 1 == m && interpreter_words::is_strict_incomplete_prefix(
+                                                       typed[j + k], reference[q + k], words.language()))
+                            ? 1
+                            : 0;
+        }
+        return standing + 1 >= kGoingOn;
+    };
+    // Two of the kGoingOn typed words from j on stand among the passage
+    // words around q, in any order: typed on in place, two of them swapped
+    // or one left out.
+    const auto standsNear = [&](std::size_t q, std::size_t j) {
+        const std::size_t first = q > 0 ? q - 1 : 0;
+        const std::size_t last = std::min(n, q + kGoingOn + 1);
+        std::size_t standing = 0;
+        for (std::size_t k = 0; k < kGoingOn; ++k) {
+            bool found = false;
+            for (std::size_t p = first; p < last && !found; ++p)
+                found = words.same(p, j + k);
+            standing += found ? 1 : 0;
+        }
+        return standing + 1 >= kGoingOn;
+    };
+    // The words typed after the last whole run, one of them slipped, may go
+    // on with the passage further on, after a stretch left out: the typist
+    // is there where they stand no nearer than typed on in place. The
+    // nearest such place within kFarthestSlippedRun.
+    const std::size_t lowest = whole.passage == 0 ? 0 : whole.run + 1;
+    for (std::size_t j = m - kGoingOn + 1; j-- > lowest;) {
+        const std::size_t onInPlace = whole.passage + j - firstAfter;
+        if (standsNear(onInPlace, j))
+            break;
+        for (std::size_t q = onInPlace + 1; q + kGoingOn <= n && q <= whole.passage + kFarthestSlippedRun; ++q) {
+            if (slippedRunAt(q, j))
+                return {q + kGoingOn, m - j - kGoingOn, false};
+        }
+    }
+    return inPlace;
+}
+
+} // namespace
 
 Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int bound, std::size_t maxDrift)
 {
@@ -266,9 +358,12 @@ Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int b
     std::size_t end = n;
     if (openEnd) {
         // The stop lies where the last typed word does, no earlier than the
-        // words the typist reached (passage_reached).
-        const std::size_t reached = passage_reached(words);
-        for (std::size_t i = n; i-- > reached;) {
+        // words the typist reached (passage_reached), and there when the
+        // last three typed words place the typist.
+        const PassageReach reach = passage_reached(words);
+        if (reach.pinned)
+            end = reach.passage;
+        for (std::size_t i = end; i-- > reach.passage;) {
             const int cost = endCell(i).cost;
             if (cost < endCell(end).cost || (cost == endCell(end).cost && endsOnItsWord(i)))
                 end = i;
@@ -279,6 +374,8 @@ Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int b
 
     Realigned result;
     result.cost = endCell(end).cost;
+    result.pinned = openEnd && passage_reached(words).pinned;
+    result.reached = openEnd ? passage_reached(words).passage : 0;
     result.endsOnItsWord = endsOnItsWord(end);
     result.unreached = n - end;
     AlignmentRows reversed;
