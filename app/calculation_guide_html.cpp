@@ -7,52 +7,15 @@
 
 namespace {
 
-QString fmt(double value)
-{
-    return format_result_metric_value(value);
-}
-
-QString integer(double value)
-{
-    return format_result_int(value);
-}
-
-bool is_whole(double value)
-{
-    return std::abs(value - std::round(value)) < 1e-9 * (1 + std::abs(value));
-}
-
-// The time in the guides' sums, written so that the sums give the results
-// shown: the minutes when two decimals hold them exactly, else the whole
-// seconds over 60 (35 s is "(35 / 60)", not 0.58), else enough decimals.
-QString guide_time(double minutes)
-{
-    if (is_whole(minutes * 100))
-        return fmt(minutes);
-    if (is_whole(minutes * 60))
-        return QStringLiteral("(%1 / 60)").arg(integer(minutes * 60));
-    return QString::number(minutes, 'g', 12);
-}
-
-// A figure that a sum multiplies by, with every decimal it has (at least
-// two): 25 ÷ 400 is 0.0625, which two decimals would show as 0.06.
-QString in_full(double value)
-{
-    for (int decimals = 2; decimals < 6; ++decimals)
-        if (is_whole(value * std::pow(10.0, decimals)))
-            return QString::number(value, 'f', decimals);
-    return QString::number(value, 'g', 12);
-}
-
 // A sum whose figure the method holds within bounds (marks at their
 // maximum, a speed never below 0), written so that it still gives the
 // figure shown: "max(0, -10.00 / 1)".
 QString held_within(const QString &sum, double value, double low, double high)
 {
     if (value < low)
-        return QStringLiteral("max(%1, %2)").arg(fmt(low), sum);
+        return QStringLiteral("max(%1, %2)").arg(format_result_metric_value(low), sum);
     if (value > high)
-        return QStringLiteral("min(%1, %2)").arg(fmt(high), sum);
+        return QStringLiteral("min(%1, %2)").arg(format_result_metric_value(high), sum);
     return sum;
 }
 
@@ -123,10 +86,16 @@ double method4_guide_minutes(const Method4ResultView &view, double minutes)
 QString method1_calculation_guide_html(const Method1ResultView &v, double minutes)
 {
     // The net strokes keep their half stroke (a half mistake costs 2.5).
-    const QStringList x = {fmt(v.full_mistakes), fmt(v.half_mistakes),        fmt(v.gross_errors),
-                           fmt(v.error_strokes), integer(v.total_strokes),    fmt(v.net_strokes),
-                           guide_time(minutes),  fmt(v.net_strokes_per_hour), fmt(v.gross_speed_wpm),
-                           fmt(v.net_speed_wpm)};
+    const QStringList x = {format_result_metric_value(v.full_mistakes),
+                           format_result_metric_value(v.half_mistakes),
+                           format_result_metric_value(v.gross_errors),
+                           format_result_metric_value(v.error_strokes),
+                           format_result_int(v.total_strokes),
+                           format_result_metric_value(v.net_strokes),
+                           format_result_sum_minutes(minutes),
+                           format_result_metric_value(v.net_strokes_per_hour),
+                           format_result_metric_value(v.gross_speed_wpm),
+                           format_result_metric_value(v.net_speed_wpm)};
     const QList<Step> steps = {
         {QStringLiteral("1) Gross Errors"), QStringLiteral("Full + (Half / 2)"), fill("%1 + (%2 / 2)", x),
          x[2]},
@@ -143,10 +112,12 @@ QString method1_calculation_guide_html(const Method1ResultView &v, double minute
     return wrap(heading(QStringLiteral("SSC CGL / CHSL - CALCULATION CRITERIA")) + step_table(steps));
 }
 
-QString method3_calculation_guide_html(const Method3ResultView &v, double minutes)
+QString method3_calculation_guide_html(const Method3ResultView &v)
 {
-    const QStringList x = {integer(v.total_errors), fmt(v.total_penalty), fmt(v.gross_words),
-                           fmt(v.net_words),        guide_time(minutes),  fmt(v.net_wpm)};
+    const QStringList x = {
+        format_result_int(v.total_errors),         format_result_metric_value(v.total_penalty),
+        format_result_metric_value(v.gross_words), format_result_metric_value(v.net_words),
+        format_result_sum_minutes(v.time_minutes), format_result_metric_value(v.net_wpm)};
     const QList<Step> steps = {
         {QStringLiteral("1) Total Penalty"), QStringLiteral("Total Errors * 2"), fill("%1 * 2", x), x[1]},
         {QStringLiteral("2) Net Words"), QStringLiteral("Gross Words - Total Penalty"), fill("%3 - %2", x),
@@ -166,25 +137,25 @@ QString method3_calculation_guide_html(const Method3ResultView &v, double minute
             "<table width='100%' cellspacing='0' cellpadding='7' style='background-color: #ffffff;'>"
             "<tr><th width='45%' style='background-color: #E3E8ED; border: 1px solid #C8D0D8;'>"
             "Description</th><th style='background-color: #E3E8ED; border: 1px solid #C8D0D8;'>Value</th>"
-            "</tr><tr><td style='%1'>Minimum Required Speed</td><td style='%1'>35 WPM</td></tr>"
+            "</tr><tr><td style='%1'>Minimum Required Speed</td><td style='%1'>%3 WPM</td></tr>"
             "<tr><td style='%1'>Status</td><td style='%1'>%2</td></tr></table>")
-            .arg(cell, status);
+            .arg(cell, status, format_result_metric_value(kMethod3QualifyingNetWpm));
     return wrap(heading(QStringLiteral("DSSSB LDC - CALCULATION CRITERIA")) + step_table(steps) +
                 qualification);
 }
 
 QString method4_calculation_guide_html(const Method4ResultView &v, double minutes)
 {
-    const QStringList x = {fmt(v.full_mistakes),
-                           fmt(v.half_mistakes),
-                           fmt(v.gross_errors),
-                           fmt(v.error_strokes),
-                           integer(v.total_strokes),
-                           fmt(v.net_strokes),
-                           guide_time(method4_guide_minutes(v, minutes)),
-                           fmt(v.net_dph),
-                           fmt(v.marks_out_of_50),
-                           fmt(v.marks_out_of_25)};
+    const QStringList x = {format_result_metric_value(v.full_mistakes),
+                           format_result_metric_value(v.half_mistakes),
+                           format_result_metric_value(v.gross_errors),
+                           format_result_metric_value(v.error_strokes),
+                           format_result_int(v.total_strokes),
+                           format_result_metric_value(v.net_strokes),
+                           format_result_sum_minutes(method4_guide_minutes(v, minutes)),
+                           format_result_metric_value(v.net_dph),
+                           format_result_metric_value(v.marks_out_of_50),
+                           format_result_metric_value(v.marks_out_of_25)};
     const QList<Step> steps = {
         {QStringLiteral("1) Gross Errors"), QStringLiteral("Full + (Half / 2)"), fill("%1 + (%2 / 2)", x),
          x[2]},
@@ -204,15 +175,15 @@ QString method4_calculation_guide_html(const Method4ResultView &v, double minute
 QString method5_calculation_guide_html(double typedCharacters, double grossWpm, double mistakes,
                                        double netWpm, double marks, const QString &status)
 {
-    const QString t = integer(typedCharacters).toHtmlEscaped();
-    const QString g = fmt(grossWpm).toHtmlEscaped();
-    const QString k = integer(mistakes).toHtmlEscaped();
-    const QString n = fmt(netWpm).toHtmlEscaped();
+    const QString t = format_result_int(typedCharacters).toHtmlEscaped();
+    const QString g = format_result_metric_value(grossWpm).toHtmlEscaped();
+    const QString k = format_result_int(mistakes).toHtmlEscaped();
+    const QString n = format_result_metric_value(netWpm).toHtmlEscaped();
     const QString color = status.compare(QLatin1String("Qualified"), Qt::CaseInsensitive) == 0
                               ? QStringLiteral("green")
                               : QStringLiteral("red");
     const QString s = status.toHtmlEscaped();
-    const QString m = integer(marks).toHtmlEscaped();
+    const QString m = format_result_int(marks).toHtmlEscaped();
 
     QString html = heading(QStringLiteral("DELHI POLICE HCM - CALCULATION CRITERIA"));
     html += QStringLiteral(
@@ -246,25 +217,30 @@ QString method5_calculation_guide_html(double typedCharacters, double grossWpm, 
                        "style='background-color: #ffffff;'><tr><th style='%1'>Actual Speed (English)</th>"
                        "<th style='%1'>Actual Speed (Hindi)</th><th style='%1'>Marks Awarded</th></tr>")
             .arg(head);
-    const struct
-    {
-        const char *english;
-        const char *hindi;
-        const char *marks;
-        const char *extra;
-    } bands[] = {
-        {"Below 30 WPM", "Below 25 WPM", "Disqualified (0)", " color: red; font-weight: bold;"},
-        {"30 WPM", "25 WPM", "10 Marks", ""},
-        {"31 to 35 WPM", "26 to 30 WPM", "12 Marks", ""},
-        {"36 to 40 WPM", "31 to 35 WPM", "15 Marks", ""},
-        {"41 to 45 WPM", "36 to 40 WPM", "18 Marks", ""},
-        {"46 to 50 WPM", "41 to 45 WPM", "21 Marks", ""},
-        {"Above 50 WPM", "Above 45 WPM", "25 Marks (Max)", " color: green; font-weight: bold;"},
-    };
-    for (const auto &b : bands)
+    const auto row = [&table, &cell](const QString &english, const QString &hindi, const QString &marks,
+                                     const QString &extra) {
         table += QStringLiteral("<tr><td style='%1'>%2</td><td style='%1'>%3</td><td style='%4'>%5</td></tr>")
-                     .arg(cell, QLatin1String(b.english), QLatin1String(b.hindi),
-                          cell + QLatin1String(b.extra), QLatin1String(b.marks));
+                     .arg(cell, english, hindi, cell + extra, marks);
+    };
+    // The rows are the view's bands, so that the guide never tells another rule.
+    const QVector<Method5Band> &bands = method5_bands();
+    const auto speeds = [&bands](int i, bool hindi) {
+        const int low = method5_band_lowest_wpm(bands[i], hindi);
+        if (i + 1 == bands.size())
+            return QStringLiteral("Above %1 WPM").arg(low - 1);
+        const int high = method5_band_lowest_wpm(bands[i + 1], hindi) - 1;
+        return low == high ? QStringLiteral("%1 WPM").arg(low)
+                           : QStringLiteral("%1 to %2 WPM").arg(low).arg(high);
+    };
+    row(QStringLiteral("Below %1 WPM").arg(method5_band_lowest_wpm(bands.first(), false)),
+        QStringLiteral("Below %1 WPM").arg(method5_band_lowest_wpm(bands.first(), true)),
+        QStringLiteral("Disqualified (0)"), QStringLiteral(" color: red; font-weight: bold;"));
+    for (int i = 0; i < bands.size(); ++i) {
+        const bool top = i + 1 == bands.size();
+        row(speeds(i, false), speeds(i, true),
+            (top ? QStringLiteral("%1 Marks (Max)") : QStringLiteral("%1 Marks")).arg(bands[i].marks),
+            top ? QStringLiteral(" color: green; font-weight: bold;") : QString());
+    }
     html += table + QStringLiteral("</table>");
     return wrap(html);
 }
@@ -290,14 +266,14 @@ QString method2_calculation_guide_html(const Method2ResultView &v, bool hindi)
         QStringLiteral("Total Required Words (Exam)"),
         QStringLiteral("Marks per Right Word (25 &divide; %1)").arg(required),
         QStringLiteral("Your Right Words"),
-        QStringLiteral("Marks Obtained (%1 &times; Right Words%2)").arg(in_full(k), upTo),
+        QStringLiteral("Marks Obtained (%1 &times; Right Words%2)").arg(format_result_sum_factor(k), upTo),
     };
     const QStringList values = {
         QStringLiteral("25"),
         QString::number(required),
-        in_full(k),
-        integer(v.right_words),
-        QStringLiteral("<span style='%1'>%2 / 25</span>").arg(emphasis, fmt(v.marks)),
+        format_result_sum_factor(k),
+        format_result_int(v.right_words),
+        QStringLiteral("<span style='%1'>%2 / 25</span>").arg(emphasis, format_result_metric_value(v.marks)),
     };
     QString rows;
     for (int i = 0; i < labels.size(); ++i) {
@@ -319,7 +295,8 @@ QString method2_calculation_guide_html(const Method2ResultView &v, bool hindi)
     const QString formula = QStringLiteral("Accuracy = (Right Words &divide; Total Typed Words) &times; 100");
     const QString calculation =
         QStringLiteral("(%1 &divide; %2) &times; 100 = <span style='%3'>%4%</span>")
-            .arg(integer(v.right_words), integer(v.total_typed_words), emphasis, fmt(v.accuracy_percent));
+            .arg(format_result_int(v.right_words), format_result_int(v.total_typed_words), emphasis,
+                 format_result_metric_value(v.accuracy_percent));
     html +=
         QStringLiteral("<div align='center' style='%1'><p align='center' style='%2'>Section 2: Accuracy "
                        "Calculation</p><table align='center' width='92%' cellspacing='0' cellpadding='6'><tr>"

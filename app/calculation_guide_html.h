@@ -10,7 +10,7 @@
 
 QString method1_calculation_guide_html(const Method1ResultView &view, double minutes);
 QString method2_calculation_guide_html(const Method2ResultView &view, bool hindi);
-QString method3_calculation_guide_html(const Method3ResultView &view, double minutes);
+QString method3_calculation_guide_html(const Method3ResultView &view);
 QString method4_calculation_guide_html(const Method4ResultView &view, double minutes);
 QString method5_calculation_guide_html(double typedCharacters, double grossWpm, double mistakes,
                                        double netWpm, double marks, const QString &status);

@@ -95,9 +95,9 @@ void show_method2_calculation_guide(QWidget *parent, const Method2ResultView &vi
     run_guide(parent, 2, method2_calculation_guide_html(view, hindi));
 }
 
-void show_method3_calculation_guide(QWidget *parent, const Method3ResultView &view, double minutes)
+void show_method3_calculation_guide(QWidget *parent, const Method3ResultView &view)
 {
-    run_guide(parent, 3, method3_calculation_guide_html(view, minutes));
+    run_guide(parent, 3, method3_calculation_guide_html(view));
 }
 
 void show_method4_calculation_guide(QWidget *parent, const Method4ResultView &view, double minutes)

@@ -9,7 +9,7 @@ class QWidget;
 // returns when the student closes it.
 void show_method1_calculation_guide(QWidget *parent, const Method1ResultView &view, double minutes);
 void show_method2_calculation_guide(QWidget *parent, const Method2ResultView &view, bool hindi);
-void show_method3_calculation_guide(QWidget *parent, const Method3ResultView &view, double minutes);
+void show_method3_calculation_guide(QWidget *parent, const Method3ResultView &view);
 void show_method4_calculation_guide(QWidget *parent, const Method4ResultView &view, double minutes);
 void show_method5_calculation_guide(QWidget *parent, double typedCharacters, double grossWpm, double mistakes,
                                     double netWpm, double marks, const QString &status);

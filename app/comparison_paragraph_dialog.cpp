@@ -4,6 +4,7 @@
 #include "app/result_paragraph.h"
 #include "engine/display/resolved_display.h"
 #include "engine/records/alignment_display_utils.h"
+#include "engine/records/last_typed_row.h"
 #include "engine/records/row_kind.h"
 #include "foundation/ui/keyloom_fonts.h"
 #include "foundation/ui/whole_word_text_layout.h"
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -304,24 +306,29 @@ ComparisonParagraphs build_comparison_paragraphs(const QList<QVariant> &rows, bo
     out.reference.reserve(rows.size() * 48);
     out.typed.reserve(rows.size() * 48);
 
-    int lastTyped = -1;
-    for (int i = rows.size() - 1; i >= 0; --i) {
-        ComparedRow row;
-        if (read_compared_row(rows.at(i), &row) && row.drawn && !row.typed.trimmed().isEmpty()) {
-            lastTyped = i;
-            break;
-        }
+    // Where the student stopped, as the evaluation decides it: a row drawn
+    // nowhere past the stop ends the paragraphs (with nothing typed, the
+    // first such row). An unreadable row holds no typed word.
+    std::vector<ComparedRow> compared(static_cast<std::size_t>(rows.size()));
+    std::vector<bool> readable(compared.size(), false);
+    AlignmentRows typedWords(compared.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        const auto r = static_cast<std::size_t>(i);
+        readable[r] = read_compared_row(rows.at(i), &compared[r]);
+        if (readable[r])
+            std::get<1>(typedWords[r]) = compared[r].typed.trimmed().toStdString();
     }
+    const std::int32_t lastTyped = last_typed_row(typedWords);
 
     for (int i = 0; i < rows.size(); ++i) {
-        ComparedRow row;
-        if (!read_compared_row(rows.at(i), &row))
+        if (!readable[static_cast<std::size_t>(i)])
             continue;
+        const ComparedRow &row = compared[static_cast<std::size_t>(i)];
         const QString &reference = row.reference;
         const QString &typed = row.typed;
         const bool typedEmpty = typed.trimmed().isEmpty();
         if (!row.drawn) {
-            if (typedEmpty && i > lastTyped)
+            if (typedEmpty && (lastTyped < 0 || is_past_the_stop(i, lastTyped)))
                 break;
             continue;
         }

@@ -145,7 +145,7 @@ MainWindow::MainWindow(const QString &language, const RuntimeProfile &profile, Q
     exercise_catalog.setContentCacheCapacity(5);
     session_language = language_is_hindi(language) ? QStringLiteral("hindi") : QStringLiteral("english");
 
-    setWindowTitle(QStringLiteral("Vantrel"));
+    setWindowTitle(QLatin1String(kMainWindowTitle));
     const QString iconPath = resource_path(QStringLiteral("icons/app.ico"));
     if (QFileInfo::exists(iconPath))
         setWindowIcon(QIcon(iconPath));

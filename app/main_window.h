@@ -47,6 +47,10 @@ class TypingPaneTextEdit;
 class TypingTestTimerController;
 struct HybridSsotMetrics;
 
+// The main window's title, set when it is built, again when the start-up
+// hands over to it and on a change of the session's language.
+inline constexpr char kMainWindowTitle[] = "Vantrel";
+
 // The program's only top-level window: a stack of three pages (home screen,
 // typing page, exam details page) around the typing page built here. Its
 // source is split by concern: construction and layout (main_window.cpp),

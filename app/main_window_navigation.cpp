@@ -92,7 +92,7 @@ void MainWindow::apply_session_language_and_enter_typing(const QString &language
     };
     if (key != session_language) {
         session_language = key;
-        setWindowTitle(QStringLiteral("Vantrel"));
+        setWindowTitle(QLatin1String(kMainWindowTitle));
         refresh_exercise_selector();
         update_alt_keys_panel_visibility();
         if (online_live_module_active) {

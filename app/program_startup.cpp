@@ -225,7 +225,7 @@ int keyloom_run_program(int argc, char **argv)
     window->raise();
     window->activateWindow();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    window->setWindowTitle(QStringLiteral("Vantrel"));
+    window->setWindowTitle(QLatin1String(kMainWindowTitle));
     splash->finishAndHandoff(window.get());
 
     connect_single_instance_raise_handler(guard.server, window.get());

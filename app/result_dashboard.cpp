@@ -54,14 +54,18 @@ QPushButton *make_action_button(const QString &text, const QString &objectName)
     return button;
 }
 
-// The view lays its paragraph out when it first gets its size, and again
-// whenever the width left for it changes. A long paragraph, the usual case,
-// needs the scroll bar: with the bar there from the first layout, the
-// paragraph is not laid out a second time when the bar comes. Once laid
-// out, the bar shows only when the paragraph needs it.
+// Called before the HTML is set. The view lays its paragraph out when it
+// first gets its size, and again whenever the width left for it changes. A
+// long paragraph, the usual case, needs the scroll bar: with the bar there
+// from the first layout, the paragraph is not laid out a second time when
+// the bar comes. Once laid out, the bar shows only when the paragraph needs
+// it.
 void lay_out_paragraph_once(QTextEdit *view)
 {
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // No width until the view is shown (a null page size): the HTML is not
+    // laid out at the hidden view's default width first.
+    view->document()->setPageSize(QSizeF(0, 0));
     auto laidOut = std::make_shared<QMetaObject::Connection>();
     *laidOut = QObject::connect(
         view->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, view,
@@ -208,8 +212,8 @@ QDialog *create_result_dashboard(QWidget *parent, const ResultDashboardInput &in
             .arg(kResultSectionBorder, kResultSectionRadius, kResultBannerPanelFill));
     if (hindi)
         apply_hindi_rich_text_edit_font(view, 16);
-    view->setHtml(paragraph);
     lay_out_paragraph_once(view);
+    view->setHtml(paragraph);
 
     QPushButton *breakdown = make_action_button(QStringLiteral("\U0001F50D Detailed Error Breakdown"),
                                                 QStringLiteral("ErrorBreakdownBtn"));

@@ -31,9 +31,10 @@ const QString kResultBannerPanelFill = QStringLiteral("#D4E6F8");
 
 namespace {
 
-// Where the title bar's restore button takes a dashboard that was shown
-// maximised from the start (a QRect).
-const char kRestoreGeometryProperty[] = "resultDashboardRestoreGeometry";
+// Set on a dashboard shown maximised from the start: the title bar's restore
+// button takes it to its own size, measured then, with the sheets built
+// after the first paint, and not laid out first at a size never shown.
+const char kRestoresToOwnSizeProperty[] = "resultDashboardRestoresToOwnSize";
 
 const char kMinimizedDashboardSheet[] =
     "QDialog#TypingTestResultDashboard {  background-color: #4A4A4A;  color: #FFFFFF;  border: 1px solid "
@@ -235,11 +236,8 @@ QScreen *result_dialog_screen(const QWidget *anchor)
 void show_result_dashboard_maximized(QDialog *dialog, QWidget *anchor)
 {
     if (QScreen *screen = result_dialog_screen(anchor)) {
-        const QRect area = screen->availableGeometry();
-        dialog->adjustSize();
-        dialog->setProperty(kRestoreGeometryProperty,
-                            result_dashboard_restored_geometry(dialog->size(), area));
-        dialog->setGeometry(area);
+        dialog->setProperty(kRestoresToOwnSizeProperty, true);
+        dialog->setGeometry(screen->availableGeometry());
     }
     dialog->showMaximized();
 }
@@ -380,9 +378,13 @@ QWidget *build_result_dashboard_title_bar(QDialog *dialog, bool show_window_butt
         }
         if (dialog->isMaximized()) {
             dialog->showNormal();
-            const QRect own = dialog->property(kRestoreGeometryProperty).toRect();
-            if (own.isValid())
-                dialog->setGeometry(own);
+            if (dialog->property(kRestoresToOwnSizeProperty).toBool()) {
+                if (QScreen *screen = result_dialog_screen(dialog)) {
+                    dialog->adjustSize();
+                    dialog->setGeometry(
+                        result_dashboard_restored_geometry(dialog->size(), screen->availableGeometry()));
+                }
+            }
         } else {
             dialog->showMaximized();
         }

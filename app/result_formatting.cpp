@@ -43,6 +43,32 @@ QString format_result_int(double value)
     return QString::number(static_cast<qint64>(std::round(value)));
 }
 
+namespace {
+
+bool is_whole(double value)
+{
+    return std::abs(value - std::round(value)) < 1e-9 * (1 + std::abs(value));
+}
+
+} // namespace
+
+QString format_result_sum_minutes(double minutes)
+{
+    if (is_whole(minutes * 100))
+        return format_result_metric_value(minutes);
+    if (is_whole(minutes * 60))
+        return QStringLiteral("(%1 / 60)").arg(format_result_int(minutes * 60));
+    return QString::number(minutes, 'g', 12);
+}
+
+QString format_result_sum_factor(double value)
+{
+    for (int decimals = 2; decimals < 6; ++decimals)
+        if (is_whole(value * std::pow(10.0, decimals)))
+            return QString::number(value, 'f', decimals);
+    return QString::number(value, 'g', 12);
+}
+
 QString result_text_unbroken_html(const QString &escaped)
 {
     QString html;

@@ -21,6 +21,16 @@ double result_lookup_double(const QHash<QString, QVariant> &result, const QStrin
 // A number rounded half away from zero and written as a whole number.
 QString format_result_int(double value);
 
+// The minutes in a sum that divides by them, written so that the sum gives
+// the figure worked out with them: two decimals when they hold the minutes
+// exactly, else the whole seconds over 60 (8 s is "(8 / 60)", not 0.13), else
+// enough decimals.
+QString format_result_sum_minutes(double minutes);
+
+// A figure that a sum multiplies by, with every decimal it has (at least
+// two): 25 / 400 is 0.0625, which two decimals would show as 0.06.
+QString format_result_sum_factor(double value);
+
 // An HTML-escaped sheet text that a narrow sheet may break onto lines only
 // before a bracketed part at its top level: "12.60 (63 / 5)" breaks before
 // "(63 / 5)", never inside it; every other blank is a non-breaking space.

@@ -16,16 +16,6 @@
 
 namespace {
 
-QString fmt(double value)
-{
-    return format_result_metric_value(value);
-}
-
-QString integer(double value)
-{
-    return format_result_int(value);
-}
-
 QLabel *make_plain_result_label(const QString &text, Qt::Alignment alignment, int pointSize, bool bold)
 {
     auto *label = new QLabel(text);
@@ -226,7 +216,8 @@ QWidget *build_sheet(const QHash<QString, QVariant> &result, int backspaces, She
     // Vertical only: a figure takes its column's width, to break its lines in.
     const Qt::Alignment topAlign = spec.topAlignedTop ? Qt::AlignTop : Qt::Alignment();
     const QString accuracy =
-        QStringLiteral("%1% (%2% Error)").arg(fmt(spec.accuracy), fmt(spec.errorPercent));
+        QStringLiteral("%1% (%2% Error)")
+            .arg(format_result_metric_value(spec.accuracy), format_result_metric_value(spec.errorPercent));
     grid->addWidget(spec.netSpeed, 0, 0, topAlign);
     grid->addWidget(make_labeled_value_label(QStringLiteral("Accuracy"), accuracy), 0, 1, topAlign);
     grid->addWidget(make_labeled_value_label(QStringLiteral("Test Duration"),
@@ -267,30 +258,38 @@ void set_stroke_speeds(SheetSpec &spec, double netWpm, double netStrokes, double
 {
     spec.netSpeed =
         make_labeled_value_label(QStringLiteral("Net Speed[WPM]"),
-                                 QStringLiteral("%1 (%2 Net Strokes)").arg(fmt(netWpm), integer(netStrokes)));
+                                 QStringLiteral("%1 (%2 Net Strokes)")
+                                     .arg(format_result_metric_value(netWpm), format_result_int(netStrokes)));
     spec.grossSpeed = make_labeled_value_label(
         QStringLiteral("Gross Speed[WPM]"),
-        QStringLiteral("%1 (%2 Gross Strokes)").arg(fmt(grossWpm), integer(totalStrokes)));
+        QStringLiteral("%1 (%2 Gross Strokes)")
+            .arg(format_result_metric_value(grossWpm), format_result_int(totalStrokes)));
 }
 
 // The mistake counts of the stroke-based sheets, in the first two columns.
 void add_stroke_mistakes(QGridLayout *grid, double full, double half, double grossErrors, double errorStrokes)
 {
-    add_lower(grid, make_lower_metric_label(QStringLiteral("Full Mistakes"), fmt(full)), 5, 0);
-    add_lower(grid, make_lower_metric_label(QStringLiteral("Half Mistakes"), fmt(half)), 6, 0);
     add_lower(grid,
-              make_lower_metric_label(QStringLiteral("Gross Errors (Full + (Half / 2))"), fmt(grossErrors)),
+              make_lower_metric_label(QStringLiteral("Full Mistakes"), format_result_metric_value(full)), 5,
+              0);
+    add_lower(grid,
+              make_lower_metric_label(QStringLiteral("Half Mistakes"), format_result_metric_value(half)), 6,
+              0);
+    add_lower(grid,
+              make_lower_metric_label(QStringLiteral("Gross Errors (Full + (Half / 2))"),
+                                      format_result_metric_value(grossErrors)),
               5, 1);
     add_lower(grid,
-              make_lower_metric_label(QStringLiteral("Error Strokes (Gross Errors * 5)"), fmt(errorStrokes)),
+              make_lower_metric_label(QStringLiteral("Error Strokes (Gross Errors * 5)"),
+                                      format_result_metric_value(errorStrokes)),
               6, 1);
 }
 
 } // namespace
 
-QString method3_qualification_label_html(double netWpm)
+QString method3_qualification_label_html(const Method3ResultView &view)
 {
-    const bool qualified = netWpm >= kMethod3QualifyingNetWpm;
+    const bool qualified = method3_is_qualified(view);
     return QStringLiteral(
                "<span style='font-size:%1pt; font-weight:normal; color:#2C3E50;'>Result=</span> <span "
                "style='font-size:%1pt; font-weight:bold; color:#000000; background-color:%2; padding: "
@@ -312,8 +311,10 @@ QWidget *build_method1_summary_tab(const QHash<QString, QVariant> &result, const
     spec.errorPercent = v.error_percentage;
     spec.fillLower = [v](QGridLayout *grid, QPushButton *button) {
         add_stroke_mistakes(grid, v.full_mistakes, v.half_mistakes, v.gross_errors, v.error_strokes);
-        add_lower(grid, make_lower_metric_label(QStringLiteral("Net DPH"), fmt(v.net_strokes_per_hour)), 5,
-                  2);
+        add_lower(grid,
+                  make_lower_metric_label(QStringLiteral("Net DPH"),
+                                          format_result_metric_value(v.net_strokes_per_hour)),
+                  5, 2);
         add_lower(grid, button, 6, 2);
     };
     const double minutes = scoring_minutes_for_seconds(elapsedSeconds);
@@ -330,27 +331,33 @@ QWidget *build_method2_summary_tab(const QHash<QString, QVariant> &result, const
     spec.method = 2;
     spec.examTitle = QStringLiteral("RSSB LDC");
     spec.banner = QStringLiteral("Result Calculation Method 2: One Word = Separated by space");
-    spec.netSpeed = make_labeled_value_label(QStringLiteral("Net Speed[WPM]"), fmt(v.net_wpm));
-    spec.grossSpeed = make_labeled_value_label(QStringLiteral("Gross Speed[WPM]"), fmt(v.gross_wpm));
+    spec.netSpeed =
+        make_labeled_value_label(QStringLiteral("Net Speed[WPM]"), format_result_metric_value(v.net_wpm));
+    spec.grossSpeed =
+        make_labeled_value_label(QStringLiteral("Gross Speed[WPM]"), format_result_metric_value(v.gross_wpm));
     spec.accuracy = v.accuracy_percent;
     spec.errorPercent = v.error_percent;
     spec.fillLower = [v](QGridLayout *grid, QPushButton *button) {
         add_lower(grid,
                   make_method3_lower_metric_label(QStringLiteral("Total Typed Words"),
-                                                  integer(v.total_typed_words)),
+                                                  format_result_int(v.total_typed_words)),
                   5, 0);
-        add_lower(grid,
-                  make_method3_lower_metric_label(QStringLiteral("Right Words"), integer(v.right_words)), 6,
-                  0);
+        add_lower(
+            grid,
+            make_method3_lower_metric_label(QStringLiteral("Right Words"), format_result_int(v.right_words)),
+            6, 0);
         add_lower(grid,
                   make_method3_lower_metric_label(QStringLiteral("Wrong + Extra Typed Words"),
-                                                  integer(v.wrong_plus_extra_words)),
+                                                  format_result_int(v.wrong_plus_extra_words)),
                   5, 1);
         add_lower(grid,
-                  make_method3_lower_metric_label(QStringLiteral("Missed Words"), integer(v.missed_words)), 6,
-                  1);
-        add_lower(grid, make_method3_lower_metric_label(QStringLiteral("Marks (out of 25)"), fmt(v.marks)), 5,
-                  2);
+                  make_method3_lower_metric_label(QStringLiteral("Missed Words"),
+                                                  format_result_int(v.missed_words)),
+                  6, 1);
+        add_lower(grid,
+                  make_method3_lower_metric_label(QStringLiteral("Marks (out of 25)"),
+                                                  format_result_metric_value(v.marks)),
+                  5, 2);
         add_lower(grid, button, 6, 2);
     };
     spec.openGuide = [v, hindi](QWidget *parent) { show_method2_calculation_guide(parent, v, hindi); };
@@ -367,11 +374,14 @@ QWidget *build_method3_summary_tab(const QHash<QString, QVariant> &result, const
     spec.banner = QStringLiteral("Result Calculation Method 3: One Word = 5 key strokes / Double Penalty");
     spec.netSpeed = make_labeled_value_label(QStringLiteral("Net Speed[WPM]"),
                                              QStringLiteral("%1 (%2 / %3) [Net Words / Time]")
-                                                 .arg(fmt(v.net_wpm), fmt(v.net_words), fmt(v.time_minutes)));
-    spec.grossSpeed =
-        make_labeled_value_label(QStringLiteral("Gross Speed[WPM]"),
-                                 QStringLiteral("%1 (%2 / %3) [Total Typed Words / Time]")
-                                     .arg(fmt(v.gross_wpm), fmt(v.gross_words), fmt(v.time_minutes)));
+                                                 .arg(format_result_metric_value(v.net_wpm),
+                                                      format_result_metric_value(v.net_words),
+                                                      format_result_sum_minutes(v.time_minutes)));
+    spec.grossSpeed = make_labeled_value_label(QStringLiteral("Gross Speed[WPM]"),
+                                               QStringLiteral("%1 (%2 / %3) [Total Typed Words / Time]")
+                                                   .arg(format_result_metric_value(v.gross_wpm),
+                                                        format_result_metric_value(v.gross_words),
+                                                        format_result_sum_minutes(v.time_minutes)));
     spec.accuracy = v.accuracy_percent;
     spec.errorPercent = v.error_percent;
     spec.topAlignedTop = true;
@@ -379,31 +389,35 @@ QWidget *build_method3_summary_tab(const QHash<QString, QVariant> &result, const
         add_lower(grid,
                   make_method3_lower_metric_label(QStringLiteral("Gross Words"),
                                                   QStringLiteral("%1 (%2 / 5) [Total Keystrokes / 5]")
-                                                      .arg(fmt(v.gross_words), integer(v.total_strokes))),
+                                                      .arg(format_result_metric_value(v.gross_words),
+                                                           format_result_int(v.total_strokes))),
                   5, 0);
         add_lower(grid,
-                  make_method3_lower_metric_label(
-                      QStringLiteral("Net Words"),
-                      QStringLiteral("%1 (%2 - %3) [Gross Words - Total Penalty]")
-                          .arg(fmt(v.net_words), fmt(v.gross_words), fmt(v.total_penalty))),
+                  make_method3_lower_metric_label(QStringLiteral("Net Words"),
+                                                  QStringLiteral("%1 (%2 - %3) [Gross Words - Total Penalty]")
+                                                      .arg(format_result_metric_value(v.net_words),
+                                                           format_result_metric_value(v.gross_words),
+                                                           format_result_metric_value(v.total_penalty))),
                   6, 0);
-        add_lower(grid, make_method3_lower_metric_label(QStringLiteral("Errors"), integer(v.total_errors)), 5,
-                  1);
+        add_lower(
+            grid,
+            make_method3_lower_metric_label(QStringLiteral("Errors"), format_result_int(v.total_errors)), 5,
+            1);
         add_lower(grid,
                   make_method3_lower_metric_label(QStringLiteral("Total Penalty"),
                                                   QStringLiteral("%1 (%2 * 2) [Total Errors * 2]")
-                                                      .arg(fmt(v.total_penalty), integer(v.total_errors))),
+                                                      .arg(format_result_metric_value(v.total_penalty),
+                                                           format_result_int(v.total_errors))),
                   6, 1);
         QLabel *qualification =
-            make_rich_label(method3_qualification_label_html(v.net_wpm), QSizePolicy::MinimumExpanding,
+            make_rich_label(method3_qualification_label_html(v), QSizePolicy::MinimumExpanding,
                             QSizePolicy::Maximum, Qt::AlignLeft | Qt::AlignTop,
                             QStringLiteral("background-color: transparent; padding: 0; margin: 0;"));
         qualification->setObjectName(QStringLiteral("Method3QualificationLabel"));
         add_lower(grid, qualification, 5, 2);
         add_lower(grid, button, 6, 2);
     };
-    const double minutes = scoring_minutes_for_seconds(elapsedSeconds);
-    spec.openGuide = [v, minutes](QWidget *parent) { show_method3_calculation_guide(parent, v, minutes); };
+    spec.openGuide = [v](QWidget *parent) { show_method3_calculation_guide(parent, v); };
     return build_sheet(result, backspaces, spec);
 }
 
@@ -420,12 +434,16 @@ QWidget *build_method4_summary_tab(const QHash<QString, QVariant> &result, const
     spec.errorPercent = v.error_percent;
     spec.fillLower = [v](QGridLayout *grid, QPushButton *button) {
         add_stroke_mistakes(grid, v.full_mistakes, v.half_mistakes, v.gross_errors, v.error_strokes);
-        add_lower(grid, make_lower_metric_label(QStringLiteral("Net DPH"), fmt(v.net_dph)), 7, 1);
-        QLabel *marks25 =
-            make_marks_label(marks_html(QStringLiteral("Marks Out of 25"), fmt(v.marks_out_of_25)), true);
+        add_lower(grid,
+                  make_lower_metric_label(QStringLiteral("Net DPH"), format_result_metric_value(v.net_dph)),
+                  7, 1);
+        QLabel *marks25 = make_marks_label(
+            marks_html(QStringLiteral("Marks Out of 25"), format_result_metric_value(v.marks_out_of_25)),
+            true);
         marks25->setObjectName(QStringLiteral("Method4MarksOutOf25Label"));
-        QLabel *marks50 =
-            make_marks_label(marks_html(QStringLiteral("Marks Out of 50"), fmt(v.marks_out_of_50)), true);
+        QLabel *marks50 = make_marks_label(
+            marks_html(QStringLiteral("Marks Out of 50"), format_result_metric_value(v.marks_out_of_50)),
+            true);
         marks50->setObjectName(QStringLiteral("Method4MarksOutOf50Label"));
         add_lower(grid, marks25, 5, 2);
         add_lower(grid, marks50, 6, 2);
@@ -446,17 +464,22 @@ QWidget *build_method5_summary_tab(const QHash<QString, QVariant> &result, const
     spec.examTitle = QStringLiteral("Delhi Police HCM");
     spec.banner =
         QStringLiteral("Result Calculation Method 5: Delhi Police HCM (Tentative Speed - Mistakes)");
-    spec.netSpeed = make_noted_value_label(QStringLiteral("DP HCM Speed[WPM]"), fmt(v.net_wpm),
-                                           QStringLiteral("(Gross Speed - Mistakes)"), true);
-    spec.grossSpeed = make_noted_value_label(QStringLiteral("Gross Speed[WPM]"), fmt(v.gross_wpm),
-                                             QStringLiteral("(Gross Strokes/5 &divide; Time)"), false);
+    spec.netSpeed =
+        make_noted_value_label(QStringLiteral("DP HCM Speed[WPM]"), format_result_metric_value(v.net_wpm),
+                               QStringLiteral("(Gross Speed - Mistakes)"), true);
+    spec.grossSpeed =
+        make_noted_value_label(QStringLiteral("Gross Speed[WPM]"), format_result_metric_value(v.gross_wpm),
+                               QStringLiteral("(Gross Strokes/5 &divide; Time)"), false);
     spec.accuracy = v.accuracy_percent;
     spec.errorPercent = v.error_percent;
     const double typed = metrics.typed_characters;
     spec.fillLower = [v, typed](QGridLayout *grid, QPushButton *button) {
-        add_lower(grid, make_lower_metric_label(QStringLiteral("Gross Strokes"), integer(typed)), 5, 0);
-        add_lower(grid, make_lower_metric_label(QStringLiteral("Total Mistakes"), integer(v.total_mistakes)),
-                  6, 0);
+        add_lower(grid, make_lower_metric_label(QStringLiteral("Gross Strokes"), format_result_int(typed)), 5,
+                  0);
+        add_lower(
+            grid,
+            make_lower_metric_label(QStringLiteral("Total Mistakes"), format_result_int(v.total_mistakes)), 6,
+            0);
         QLabel *marks = make_marks_label(
             marks_html(QStringLiteral("Marks Out of 25"), QString::number(v.marks_out_of_25)), false);
         marks->setObjectName(QStringLiteral("Method5MarksLabel"));

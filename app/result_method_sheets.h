@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/result_method_views.h"
 #include "engine/hybrid_ssot_metrics.h"
 
 #include <QHash>
@@ -25,6 +26,6 @@ QWidget *build_method4_summary_tab(const QHash<QString, QVariant> &result, const
 QWidget *build_method5_summary_tab(const QHash<QString, QVariant> &result, const HybridSsotMetrics &metrics,
                                    double elapsedSeconds, const QString &language, int backspaces);
 
-// The method-3 "Result=" cell: "Qualified" on light green from 35 WPM, else
-// "Not-Qualified" on pink.
-QString method3_qualification_label_html(double netWpm);
+// The method-3 "Result=" cell: "Qualified" on light green when the view
+// qualifies, else "Not-Qualified" on pink.
+QString method3_qualification_label_html(const Method3ResultView &view);

@@ -20,18 +20,20 @@ double clamp_marks(double value, double high)
     return std::clamp(value, 0.0, high);
 }
 
-struct Method5Band
-{
-    int lowestEnglishSpeed;
-    int marks;
-};
-
-// Lower bounds of the English bands; the Hindi bands lie five words lower.
-const Method5Band kMethod5Bands[] = {
-    {51, 25}, {46, 21}, {41, 18}, {36, 15}, {31, 12}, {30, 10},
-};
-
 } // namespace
+
+const QVector<Method5Band> &method5_bands()
+{
+    static const QVector<Method5Band> bands = {
+        {30, 10}, {31, 12}, {36, 15}, {41, 18}, {46, 21}, {51, 25},
+    };
+    return bands;
+}
+
+int method5_band_lowest_wpm(const Method5Band &band, bool hindi)
+{
+    return band.lowest_english_wpm - (hindi ? kMethod5HindiBandShift : 0);
+}
 
 double method2_marks_per_right_word(bool hindi)
 {
@@ -96,7 +98,7 @@ Method3ResultView build_method3_result_view(const HybridSsotMetrics &metrics, do
     v.accuracy_percent = s.accuracy;
     const double grossWords = metrics.typed_characters / 5.0;
     v.error_percent = grossWords > 0 ? percent2(errors / grossWords) : 0.0;
-    v.time_minutes = scoring_round2(scoring_minutes_for_seconds(elapsed_seconds));
+    v.time_minutes = scoring_minutes_for_seconds(elapsed_seconds);
     return v;
 }
 
@@ -126,10 +128,7 @@ Method4ResultView build_method4_result_view(const HybridSsotMetrics &metrics, do
 Method5ResultView build_method5_result_view(const HybridSsotMetrics &metrics, double elapsed_seconds,
                                             bool hindi)
 {
-    // Unlike the other methods a tiny positive time is used as it is.
-    double m = elapsed_seconds / 60.0;
-    if (!(m > 0))
-        m = 1.0;
+    const double m = scoring_minutes_or_one_for_seconds(elapsed_seconds);
     const double strokes = metrics.typed_characters;
     const int mistakes = metrics.full + metrics.half;
     const double words = strokes / 5.0;
@@ -147,14 +146,12 @@ Method5ResultView build_method5_result_view(const HybridSsotMetrics &metrics, do
     v.error_percent = 100.0 - q > 0 ? scoring_round2(100.0 - q) : 0.0;
 
     const int d = static_cast<int>(std::floor(speed));
-    const int shift = hindi ? 5 : 0;
     v.marks_out_of_25 = 0;
     v.status = QStringLiteral("Disqualified");
-    for (const Method5Band &band : kMethod5Bands) {
-        if (d >= band.lowestEnglishSpeed - shift) {
+    for (const Method5Band &band : method5_bands()) {
+        if (d >= method5_band_lowest_wpm(band, hindi)) {
             v.marks_out_of_25 = band.marks;
             v.status = QStringLiteral("Qualified");
-            break;
         }
     }
     return v;

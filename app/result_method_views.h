@@ -3,6 +3,7 @@
 #include "engine/hybrid_ssot_metrics.h"
 
 #include <QString>
+#include <QVector>
 
 // The figures of result methods 2 to 5, computed from the counters of one
 // result and the elapsed time. Method 1 is the engine's Method1ResultView.
@@ -36,6 +37,8 @@ struct Method3ResultView
     double net_wpm = 0;
     double accuracy_percent = 0;
     double error_percent = 0;
+    // The minutes the speeds were worked out with (at least 0.01), unrounded:
+    // the sheet's and the guide's sums divide by them.
     double time_minutes = 0;
 };
 
@@ -71,6 +74,20 @@ struct Method5ResultView
 
 // DSSSB qualifies from this net speed on.
 inline constexpr double kMethod3QualifyingNetWpm = 35.0;
+
+// A DP HCM marks band: from its lowest English speed (whole words a minute)
+// up to the next band's.
+struct Method5Band
+{
+    int lowest_english_wpm;
+    int marks;
+};
+// The bands from the lowest; a speed below the first is "Disqualified".
+const QVector<Method5Band> &method5_bands();
+// The Hindi bands lie this many words a minute lower.
+inline constexpr int kMethod5HindiBandShift = 5;
+// The lowest speed of a band in the language.
+int method5_band_lowest_wpm(const Method5Band &band, bool hindi);
 
 Method2ResultView build_method2_result_view(const HybridSsotMetrics &metrics, double elapsed_seconds,
                                             bool hindi);

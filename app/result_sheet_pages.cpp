@@ -76,11 +76,14 @@ void ResultSheetPages::buildOnScreenFirst(QWidget *window)
 
 bool ResultSheetPages::eventFilter(QObject *, QEvent *event)
 {
-    // The first paint starts the wait; a resize during it (the window
-    // manager maximising the window) starts it again. Later paints, of a
-    // label or a button, leave it running.
-    if ((event->type() == QEvent::Paint && !m_settle->isActive()) ||
-        (event->type() == QEvent::Resize && m_settle->isActive()))
+    // The first paint starts the wait once it is over (the window's paint
+    // event comes first in its pass, and on a busy machine the pass may
+    // outlast the wait); a resize during the wait (the window manager
+    // maximising the window) starts it again. Later paints, of a label or a
+    // button, leave it running.
+    if (event->type() == QEvent::Paint && !m_settle->isActive())
+        QMetaObject::invokeMethod(m_settle, qOverload<>(&QTimer::start), Qt::QueuedConnection);
+    else if (event->type() == QEvent::Resize && m_settle->isActive())
         m_settle->start();
     return false;
 }

@@ -36,8 +36,9 @@ public:
     void buildAll();
     // Builds the current tab's sheet now and the others one at a time in
     // idle time once the window stands painted at its size: a short wait
-    // ("ResultSheetsSettleTimer", a child of this object) starts at the
-    // window's first paint and starts again at each resize until it runs out.
+    // ("ResultSheetsSettleTimer", a child of this object) starts once the
+    // window's first paint is over and starts again at each resize until it
+    // runs out.
     // Under a window manager the first paint may come before the window is
     // maximised, and the sheets would be built inside the wait the student
     // sees for the maximised one.

@@ -55,13 +55,6 @@ void log_pre_dp_window(const std::string &reference, const std::string &typed,
     qDebug() << "[PRE-DP CROP] reference_for_dp full text:" << QString::fromStdString(referenceUsed);
 }
 
-// Minutes as the evaluation worker passes them, at least the scoring floor;
-// an infinite value takes the floor too.
-double evaluation_minutes(double minutes)
-{
-    return std::isfinite(minutes) && minutes >= kMinimumScoringMinutes ? minutes : kMinimumScoringMinutes;
-}
-
 } // namespace
 
 ResultMetricsHash dict_to_variant_hash(const ResultDict &dict)
@@ -142,7 +135,7 @@ TypingEvaluationResult TypingEngineUI::evaluate(const std::string &reference, co
     const std::string refusal = alignment_input_refusal(reference, typed, fair);
     if (!refusal.empty())
         throw std::length_error(refusal);
-    const double minutes = evaluation_minutes(givenMinutes);
+    const double minutes = scoring_minutes_at_least_hundredth(givenMinutes);
     const EvaluationMemoScope memos;
     // The fair path reads Hindi by its letters: the same letters typed in
     // other keys are the word of the passage. The keystroke figures count

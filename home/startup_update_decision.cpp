@@ -22,6 +22,12 @@ void applyStartupUpdateDecision(QWidget *homeScreen, const UpdateSidebarWidgets 
                                 const DashboardUpdateInfo &info)
 {
     if (info.isMandatoryUpdate) {
+        if (!isUsableMandatoryUpdate(info.latestVersion, info.downloadUrl)) {
+            // Nothing to update to: like a failed check, it changes nothing.
+            logUpdateCheck(QStringLiteral("mandatory_answer_unusable"),
+                           QStringLiteral("latest=%1 url=%2").arg(info.latestVersion, info.downloadUrl));
+            return;
+        }
         if (!setUpdateKillSwitchActive(true, info.latestVersion, info.downloadUrl)) {
             // Quitting with no word on every start helps no one: this run is
             // locked all the same, and the dialog says why.

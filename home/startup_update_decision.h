@@ -20,11 +20,12 @@ struct UpdateSidebarWidgets
 // homeScreen exists, applies the decision below to the answer.
 void startStartupUpdateCheck(QWidget *homeScreen, const UpdateSidebarWidgets &sidebar);
 
-// The decision over one answer: a mandatory answer is stored as the lock and
-// shown in the mandatory dialog (held in memory when it cannot be stored); a
-// usable other answer releases a lock and advertises an optional update in
-// the sidebar, and in a dialog when the service asks for one. A failed check
-// changes nothing.
+// The decision over one answer: a usable mandatory answer (see
+// isUsableMandatoryUpdate) is stored as the lock and shown in the mandatory
+// dialog (held in memory when it cannot be stored); a usable other answer
+// releases a lock and advertises an optional update in the sidebar, and in a
+// dialog when the service asks for one. A failed check, and a mandatory
+// answer that is not usable, change nothing.
 void applyStartupUpdateDecision(QWidget *homeScreen, const UpdateSidebarWidgets &sidebar,
                                 const DashboardUpdateInfo &info);
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QMutex>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -16,6 +17,7 @@
 #include <QVariant>
 
 #include <cerrno>
+#include <cmath>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -403,6 +405,49 @@ QSqlError insert_row(const QString &path, qint64 takenAtUtc, const QDate &takenD
     return QSqlError();
 }
 
+// A speed in words a minute and an accuracy in percent that no result comes
+// near: typists reach a few hundred WPM, and even text entered all at once
+// (a key held down, a typing tool) is scored over at least 0.01 minutes;
+// many mistakes take either below zero by as much. A stored value beyond
+// this is no result, and a day averaged with it would leave the chart's
+// axis no whole number to show.
+constexpr double kMostReadableValue = 1000000;
+
+// A value of a row as a number a result could hold: stored as a number (not
+// text, not empty), finite and within the bound above.
+bool readable_value(const QVariant &stored, double *value)
+{
+    switch (static_cast<QMetaType::Type>(stored.type())) {
+    case QMetaType::Double:
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        break;
+    default:
+        return false;
+    }
+    if (stored.isNull())
+        return false;
+    *value = stored.toDouble();
+    return std::isfinite(*value) && std::fabs(*value) <= kMostReadableValue;
+}
+
+// The day of a row: a whole yyyy-MM-dd date of the calendar and nothing
+// after it (a day followed by anything would count as a second one).
+bool readable_day(const QVariant &stored, QDate *day)
+{
+    const QString text = stored.toString();
+    *day = QDate::fromString(text, Qt::ISODate);
+    return day->isValid() && day->toString(Qt::ISODate) == text;
+}
+
+// What the readable rows of one day add up to.
+struct DayTotals
+{
+    double netWpm = 0;
+    double accuracy = 0;
+    int sessions = 0;
+};
+
 } // namespace
 
 QString TypingSessionStore::historyFilePath()
@@ -469,30 +514,37 @@ TypingHistoryRead TypingSessionStore::readDailyAggregates(const QDate &from, con
         QSqlQuery query(db);
         query.exec(QStringLiteral("PRAGMA journal_mode=WAL;"));
         ensureSchema(query);
-        if (!query.prepare(QStringLiteral(
-                "SELECT taken_date_utc, AVG(net_wpm), AVG(accuracy_pct), COUNT(*) FROM typing_session WHERE "
-                "taken_date_utc >= ? AND taken_date_utc <= ? GROUP BY taken_date_utc ORDER BY taken_date_utc "
-                "ASC")))
+        if (!query.prepare(QStringLiteral("SELECT taken_date_utc, net_wpm, accuracy_pct FROM typing_session "
+                                          "WHERE taken_date_utc >= ? AND taken_date_utc <= ?")))
             return read;
         query.addBindValue(from.toString(Qt::ISODate));
         query.addBindValue(to.toString(Qt::ISODate));
         if (!query.exec())
             return read;
-        QVector<TypingDailyAggregate> days;
+        QMap<QDate, DayTotals> totals;
         while (query.next()) {
-            TypingDailyAggregate day;
-            day.date = QDate::fromString(query.value(0).toString(), Qt::ISODate);
-            if (!day.date.isValid())
+            QDate date;
+            double netWpm = 0;
+            double accuracy = 0;
+            if (!readable_day(query.value(0), &date) || !readable_value(query.value(1), &netWpm) ||
+                !readable_value(query.value(2), &accuracy))
                 continue;
-            day.avgNetWpm = query.value(1).toDouble();
-            day.avgAccuracy = query.value(2).toDouble();
-            day.sessionCount = query.value(3).toInt();
-            days.append(day);
+            DayTotals &day = totals[date];
+            day.netWpm += netWpm;
+            day.accuracy += accuracy;
+            ++day.sessions;
         }
         // A page that cannot be read ends the rows early, with an error.
         if (query.lastError().isValid())
             return read;
-        read.days = days;
+        for (auto it = totals.cbegin(); it != totals.cend(); ++it) {
+            TypingDailyAggregate day;
+            day.date = it.key();
+            day.avgNetWpm = it->netWpm / it->sessions;
+            day.avgAccuracy = it->accuracy / it->sessions;
+            day.sessionCount = it->sessions;
+            read.days.append(day);
+        }
     }
     read.unreadable = false;
     return read;

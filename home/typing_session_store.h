@@ -77,7 +77,10 @@ public:
     static QString historyFilePath();
 
     // One record per day with rows, from..to inclusive, ascending. Never
-    // creates the database.
+    // creates the database. Only rows it can read count: a whole date
+    // (yyyy-MM-dd, nothing after it) and a speed and an accuracy stored as
+    // finite numbers that a result could hold; any other row is left out of
+    // every day, its count and its averages.
     static QVector<TypingDailyAggregate> loadDailyAggregates(const QDate &from, const QDate &to);
     // The same, telling a history that cannot be read (damaged, cut short, not
     // a database or not ours, a folder in its place, its folder out of reach)

@@ -214,6 +214,11 @@ void logUpdateCheck(const QString &stage, const QString &detail)
         qWarning().noquote() << QStringLiteral("[UPDATE_CHECK] stage=%1 %2").arg(stage, detail);
 }
 
+bool isDottedVersion(const QString &text)
+{
+    return !parseVersionParts(text).isEmpty();
+}
+
 bool isAppVersionOlderThan(const QString &current, const QString &latest)
 {
     const QList<int> a = parseVersionParts(current);

@@ -38,5 +38,9 @@ void requestDashboardUpdateCheck(QObject *parent,
 // either does not parse ("5.56-beta", "").
 bool isAppVersionOlderThan(const QString &current, const QString &latest);
 
+// True when text reads as a dotted version ("5.56", "v5.55.1"); false for
+// "", "5.56-beta" or a part too large for a number.
+bool isDottedVersion(const QString &text);
+
 // One warning line "[UPDATE_CHECK] stage=<stage> <detail>".
 void logUpdateCheck(const QString &stage, const QString &detail = QString());

@@ -2,6 +2,7 @@
 
 #include "home/mandatory_update_dialog.h"
 #include "home/ota_kill_switch_store.h"
+#include "home/update_endpoints.h"
 
 #include <QUrl>
 
@@ -21,12 +22,23 @@ void holdMandatoryUpdateLockForThisRun(const QString &latestVersion, const QStri
     heldLock() = OtaKillSwitchState{true, latestVersion.trimmed(), downloadUrl.trimmed(), 0};
 }
 
+bool isUsableMandatoryUpdate(const QString &latestVersion, const QString &downloadUrl)
+{
+    return isDottedVersion(latestVersion) && isHttpsAddress(QUrl(downloadUrl.trimmed(), QUrl::TolerantMode));
+}
+
 bool isUpdateKillSwitchActive(QString *latestVersion, QString *downloadUrl)
 {
     OtaKillSwitchState state;
     if (!OtaKillSwitchStore::load(&state)) {
         logUpdateCheck(QStringLiteral("ota_load_failed"));
         return false;
+    }
+    if (state.isKilled && !isUsableMandatoryUpdate(state.latestVersion, state.downloadUrl)) {
+        // Left in the files as it is; the next usable answer overwrites it.
+        logUpdateCheck(QStringLiteral("ota_lock_unusable"),
+                       QStringLiteral("latest=%1 url=%2").arg(state.latestVersion, state.downloadUrl));
+        state = OtaKillSwitchState();
     }
     if (!state.isKilled && heldLock().isKilled)
         state = heldLock();

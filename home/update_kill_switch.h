@@ -14,8 +14,15 @@ class QWidget;
 // dialog, with or without a connection, until a usable answer that is not
 // mandatory clears it.
 
+// Whether a mandatory update can be acted on: it names a dotted version and
+// an https address to download it from. Anything less would lock the
+// student out with nothing to install, so a mandatory answer without both
+// stores no lock, and a stored lock without both is not enforced.
+bool isUsableMandatoryUpdate(const QString &latestVersion, const QString &downloadUrl);
+
 // The lock's flag (stored or held), with its version and address copied to
-// the out-parameters that are given.
+// the out-parameters that are given. A stored lock that is not usable reads
+// as none.
 bool isUpdateKillSwitchActive(QString *latestVersion = nullptr, QString *downloadUrl = nullptr);
 
 // Stores (verified) or clears the lock. Clearing also drops a held lock.

@@ -43,9 +43,13 @@ bool liesInside(const std::string &path, const std::string &folder)
     return true;
 }
 
-bool readWhole(const std::string &path, std::string *bytes)
+bool readWhole(const std::string &backupFolder, const std::string &path, std::string *bytes)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    std::string name;
+    const UniqueFd folder = openInPrivateFolder(backupFolder, path, &name);
+    if (!folder.valid())
+        return false;
+    const int fd = ::openat(folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat st
@@ -69,6 +73,16 @@ bool readWhole(const std::string &path, std::string *bytes)
 }
 
 } // namespace
+
+UniqueFd openInPrivateFolder(const std::string &backupFolder, const std::string &path, std::string *name)
+{
+    const std::size_t slash = backupFolder.find_last_of('/');
+    if (slash == std::string::npos) {
+        errno = EINVAL;
+        return UniqueFd();
+    }
+    return openParentInside(slash == 0 ? std::string("/") : backupFolder.substr(0, slash), path, name);
+}
 
 bool CopyJournal::knows(const std::string &path) const
 {
@@ -154,7 +168,12 @@ unsigned journalRecord(const CopyJournal &journal, std::initializer_list<std::st
     }
     const std::string path = journalPath(journal.backupFolder);
     fileOperation("JournalWrite", path);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    std::string name;
+    const UniqueFd folder = openInPrivateFolder(journal.backupFolder, path, &name);
+    if (!folder.valid())
+        return win32ErrorFromErrno(errno);
+    const int fd =
+        ::openat(folder.get(), name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return win32ErrorFromErrno(errno);
     unsigned error = writeAll(fd, record.data(), record.size());
@@ -167,17 +186,21 @@ unsigned journalRecord(const CopyJournal &journal, std::initializer_list<std::st
 void journalRemove(const std::string &backupFolder)
 {
     const std::string replacement = JoinPath(backupFolder, kReplacementFileName);
-    fileOperation("RemoveReplacement", replacement);
-    ::unlink(replacement.c_str());
     const std::string journal = journalPath(backupFolder);
+    std::string name;
+    const UniqueFd folder = openInPrivateFolder(backupFolder, journal, &name);
+    fileOperation("RemoveReplacement", replacement);
+    if (folder.valid())
+        ::unlinkat(folder.get(), kReplacementFileName, 0);
     fileOperation("RemoveJournal", journal);
-    ::unlink(journal.c_str());
+    if (folder.valid())
+        ::unlinkat(folder.get(), kJournalFileName, 0);
 }
 
 bool journalCutBeforeItsFirstRecord(const std::string &backupFolder, const std::string &installRoot)
 {
     std::string bytes;
-    if (!readWhole(journalPath(backupFolder), &bytes))
+    if (!readWhole(backupFolder, journalPath(backupFolder), &bytes))
         return false;
     for (const std::string &root : {installRoot, canonicalPath(installRoot)}) {
         const std::string first = std::string("root") + '\0' + root + '\0';
@@ -193,7 +216,7 @@ bool journalRead(const std::string &backupFolder, const std::string &installRoot
     journal = {};
     *committed = false;
     std::string bytes;
-    if (!readWhole(journalPath(backupFolder), &bytes)) {
+    if (!readWhole(backupFolder, journalPath(backupFolder), &bytes)) {
         *problem = "no journal can be read in it";
         return false;
     }

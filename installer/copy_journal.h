@@ -1,5 +1,7 @@
 #pragma once
 
+#include "installer/installer_platform.h"
+
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -37,6 +39,12 @@ struct CopyJournal
 inline constexpr char kBackupFolderPrefix[] = ".mentra-backup-";
 // The file being written before it replaces its destination.
 inline constexpr char kReplacementFileName[] = "new";
+
+// Opens the folder that holds `path`, the private folder itself or an entry
+// in it, reached from the installation folder that holds the private folder
+// without following a link (a private folder swapped for one is refused);
+// `name` receives the last part of `path`.
+UniqueFd openInPrivateFolder(const std::string &backupFolder, const std::string &path, std::string *name);
 
 // Makes the run's private folder (a fresh hidden folder at the top of the
 // installation whose name the payload does not carry) and its journal, when

@@ -37,3 +37,4 @@ inline constexpr unsigned kWin32AlreadyExists = 183;
 inline constexpr unsigned kWin32Cancelled = 1223;
 inline constexpr unsigned kWin32UserMappedSection = 1224;
 inline constexpr unsigned kWin32InternalError = 1359;
+inline constexpr unsigned kWin32CantResolveFileName = 1921; // a link where none may be

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <thread>
@@ -187,6 +188,57 @@ bool listDirectory(const std::string &folder, std::vector<DirEntry> &entries, un
     std::sort(entries.begin(), entries.end(),
               [](const DirEntry &a, const DirEntry &b) { return a.name < b.name; });
     return true;
+}
+
+UniqueFd::~UniqueFd()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+UniqueFd &UniqueFd::operator=(UniqueFd &&other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = other.m_fd;
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+UniqueFd openFolderNoFollow(int parentFd, const std::string &name)
+{
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+        errno = EINVAL;
+        return UniqueFd();
+    }
+    return UniqueFd(::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+UniqueFd openParentInside(const std::string &root, const std::string &path, std::string *name)
+{
+    std::string base = root;
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    if (base.empty() || path.size() <= base.size() + 1 || path.compare(0, base.size(), base) != 0 ||
+        path[base.size()] != '/') {
+        errno = EINVAL;
+        return UniqueFd();
+    }
+    UniqueFd folder(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    std::size_t start = base.size() + 1;
+    for (std::size_t slash; folder.valid() && (slash = path.find('/', start)) != std::string::npos;
+         start = slash + 1)
+        folder = openFolderNoFollow(folder.get(), path.substr(start, slash - start));
+    if (!folder.valid())
+        return folder;
+    *name = path.substr(start);
+    if (name->empty() || *name == "." || *name == "..") {
+        errno = EINVAL;
+        return UniqueFd();
+    }
+    return folder;
 }
 
 std::string canonicalPath(const std::string &path)

@@ -55,6 +55,36 @@ struct DirEntry
 // code in `error` when the folder cannot be listed.
 bool listDirectory(const std::string &folder, std::vector<DirEntry> &entries, unsigned *error = nullptr);
 
+// An open file descriptor, closed with its owner.
+class UniqueFd
+{
+public:
+    explicit UniqueFd(int fd = -1) : m_fd(fd) {}
+    ~UniqueFd();
+    UniqueFd(UniqueFd &&other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+    UniqueFd &operator=(UniqueFd &&other) noexcept;
+    UniqueFd(const UniqueFd &) = delete;
+    UniqueFd &operator=(const UniqueFd &) = delete;
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+// Inside the installation nothing is reached through a symbolic link: its
+// folders are opened one name at a time from the installation folder, each
+// without following a link, and the entries in them are named relative to
+// the open folder. A link swapped in meanwhile is then refused, never followed.
+
+// The folder `name` in the open folder `parentFd`; invalid with errno ELOOP
+// (a link), ENOTDIR (no folder) or another error.
+UniqueFd openFolderNoFollow(int parentFd, const std::string &name);
+// The folder that holds `path`, a path below `root`, reached from `root` (opened
+// as it is given) without following a link on the way; `name` receives the
+// last part of `path`. Invalid with errno set when it cannot be reached so.
+UniqueFd openParentInside(const std::string &root, const std::string &path, std::string *name);
+
 // The folder with symbolic links and "." / ".." resolved; empty when it does not exist.
 std::string canonicalPath(const std::string &path);
 std::string fileNameOf(const std::string &path);

@@ -6,10 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <deque>
+#include <dirent.h>
 #include <exception>
 #include <fcntl.h>
-#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,18 +26,11 @@ std::string lowerAscii(std::string text)
     return text;
 }
 
-std::string folderOf(const std::string &path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string(".")
-                                      : (slash == 0 ? std::string("/") : path.substr(0, slash));
-}
-
 // Writes `source` into a new file in the run's private folder, flushes it and
-// renames it over `destination`; a running program keeps its old file until it
-// exits.
-unsigned writeReplacement(const std::string &source, const std::string &destination,
-                          const std::string &privateFolder)
+// renames it over the entry `name` of the open folder `folderFd` (logged as
+// `destination`); a running program keeps its old file until it exits.
+unsigned writeReplacement(const std::string &source, int folderFd, const std::string &name,
+                          const std::string &destination, const std::string &privateFolder)
 {
     const int in = ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (in < 0)
@@ -49,10 +43,15 @@ unsigned writeReplacement(const std::string &source, const std::string &destinat
         return kWin32AccessDenied;
     }
     const std::string temp = JoinPath(privateFolder, kReplacementFileName);
+    std::string tempName;
+    const UniqueFd tempFolder = openInPrivateFolder(privateFolder, temp, &tempName);
     fileOperation("CreateReplacement", temp);
-    ::unlink(temp.c_str());
-    const int out =
-        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 0777);
+    int out = -1;
+    if (tempFolder.valid()) {
+        ::unlinkat(tempFolder.get(), tempName.c_str(), 0);
+        out = ::openat(tempFolder.get(), tempName.c_str(),
+                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 0777);
+    }
     if (out < 0) {
         const int saved = errno;
         ::close(in);
@@ -86,48 +85,110 @@ unsigned writeReplacement(const std::string &source, const std::string &destinat
         error = win32ErrorFromErrno(errno);
     if (!error)
         fileOperation("MoveReplacement", destination);
-    if (!error && ::rename(temp.c_str(), destination.c_str()) != 0)
+    if (!error && ::renameat(tempFolder.get(), tempName.c_str(), folderFd, name.c_str()) != 0)
         error = win32ErrorFromErrno(errno);
     if (error)
-        ::unlink(temp.c_str());
+        ::unlinkat(tempFolder.get(), tempName.c_str(), 0);
     return error;
 }
 
 // Keeps the entry about to be replaced in the private folder: a file under a
 // second name (so the installation never lacks it meanwhile), a folder moved.
-unsigned keepBackup(const std::string &destination, const std::string &backupPath)
+unsigned keepBackup(int folderFd, const std::string &name, const std::string &destination,
+                    const std::string &backupFolder, const std::string &backupPath)
 {
     fileOperation("KeepBackup", destination);
-    if (::link(destination.c_str(), backupPath.c_str()) == 0)
+    std::string backupName;
+    const UniqueFd backups = openInPrivateFolder(backupFolder, backupPath, &backupName);
+    if (!backups.valid())
+        return win32ErrorFromErrno(errno);
+    if (::linkat(folderFd, name.c_str(), backups.get(), backupName.c_str(), 0) == 0)
         return 0;
-    if (::rename(destination.c_str(), backupPath.c_str()) == 0)
+    if (::renameat(folderFd, name.c_str(), backups.get(), backupName.c_str()) == 0)
         return 0;
     return win32ErrorFromErrno(errno);
 }
 
-int removeTreeEntry(const char *path, const struct stat *, int type, struct FTW *)
-{
-    return (type == FTW_DP ? ::rmdir(path) : ::unlink(path)) == 0 ? 0 : -1;
-}
-
-// Removes a kept entry: a file, or a folder with everything in it (links are
-// removed as links, other file systems are not entered).
-bool removeBackup(const std::string &path)
+// Removes the entry `name` of the open folder `parentFd`: a file, or a folder
+// with everything in it; links are removed as links, other file systems are
+// not entered.
+bool removeTreeAt(int parentFd, const std::string &name)
 {
     struct stat st
     {
     };
-    if (::lstat(path.c_str(), &st) != 0)
+    if (::fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT;
     if (!S_ISDIR(st.st_mode))
-        return ::unlink(path.c_str()) == 0;
-    return ::nftw(path.c_str(), removeTreeEntry, 16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT) == 0;
+        return ::unlinkat(parentFd, name.c_str(), 0) == 0;
+    struct stat parent
+    {
+    };
+    if (::fstat(parentFd, &parent) != 0 || parent.st_dev != st.st_dev)
+        return false;
+    const UniqueFd folder = openFolderNoFollow(parentFd, name);
+    const int listed = folder.valid() ? ::dup(folder.get()) : -1;
+    DIR *dir = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!dir) {
+        if (listed >= 0)
+            ::close(listed);
+        return false;
+    }
+    std::vector<std::string> names;
+    while (const dirent *entry = ::readdir(dir))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.emplace_back(entry->d_name);
+    ::closedir(dir);
+    bool removed = true;
+    for (const std::string &inner : names)
+        removed = removeTreeAt(folder.get(), inner) && removed;
+    return removed && ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) == 0;
 }
 
-CopyTreeResult copyTree(const std::string &source, const std::string &destination, CopyJournal &journal)
+// Removes a kept entry of the private folder, or the private folder itself
+// while it is one (never a link put in its place).
+bool removeBackup(const std::string &backupFolder, const std::string &path)
 {
-    CopyTreeResult result;
-    const bool existed = pathExists(destination);
+    std::string name;
+    const UniqueFd parent = openInPrivateFolder(backupFolder, path, &name);
+    if (!parent.valid())
+        return errno == ENOENT;
+    struct stat st
+    {
+    };
+    if (path == backupFolder && ::fstatat(parent.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !S_ISDIR(st.st_mode)) {
+        errno = ENOTDIR;
+        return false;
+    }
+    return removeTreeAt(parent.get(), name);
+}
+
+CopyTreeResult refusedLink(const std::string &path)
+{
+    LogLine("FileOp", "Refused link in installation path=[" + path + "]");
+    return {false, path, kWin32CantResolveFileName};
+}
+
+// What lies at `name` in the open folder, the entry itself when it is a link.
+bool entryAt(int folderFd, const std::string &name, struct stat *st)
+{
+    return ::fstatat(folderFd, name.c_str(), st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// Makes the destination folder when it is missing and opens it: the
+// installation folder by its path, a folder inside it from its open parent,
+// never through a link.
+CopyTreeResult enterFolder(const std::string &destination, int parentFd, CopyJournal &journal,
+                           UniqueFd &folder)
+{
+    const std::string name = fileNameOf(destination);
+    struct stat st
+    {
+    };
+    const bool existed = parentFd < 0 ? pathExists(destination) : entryAt(parentFd, name, &st);
+    if (existed && parentFd >= 0 && S_ISLNK(st.st_mode))
+        return refusedLink(destination);
     unsigned error = 0;
     // A folder the run adds is in the journal before it exists. (The
     // installation folder itself, made when missing, comes before the
@@ -139,11 +200,26 @@ CopyTreeResult copyTree(const std::string &source, const std::string &destinatio
     }
     if (!existed)
         fileOperation("MakeFolder", destination);
-    if (!EnsureDirectory(destination, &error)) {
-        result = {false, destination, error};
+    bool made = true;
+    if (parentFd < 0) {
+        made = EnsureDirectory(destination, &error);
+    } else if (!existed && ::mkdirat(parentFd, name.c_str(), 0755) != 0 && errno != EEXIST) {
+        made = false;
+        error = win32ErrorFromErrno(errno);
+    }
+    if (made) {
+        folder = parentFd < 0 ? UniqueFd(::open(destination.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+                              : openFolderNoFollow(parentFd, name);
+        if (!folder.valid() && errno == ELOOP)
+            return refusedLink(destination);
+        made = folder.valid();
+        if (!made)
+            error = errno == ENOTDIR ? kWin32AlreadyExists : win32ErrorFromErrno(errno);
+    }
+    if (!made) {
         LogLine("FileOp", "EnsureDirectory FAILED API=CreateDirectoryW/EnsureDirectory path=[" + destination +
                               "] " + FormatWinError(error));
-        return result;
+        return {false, destination, error};
     }
     if (adds)
         journal.createdFolders.push_back(destination);
@@ -152,8 +228,21 @@ CopyTreeResult copyTree(const std::string &source, const std::string &destinatio
                 "BackupFolder FAILED in=[" + journal.installRoot + "] " + FormatWinError(folderError));
         return {false, destination, folderError};
     }
+    return {};
+}
+
+// `parentFd` is the open folder that holds `destination`, or -1 for the
+// installation folder itself.
+CopyTreeResult copyTree(const std::string &source, const std::string &destination, int parentFd,
+                        CopyJournal &journal)
+{
+    UniqueFd folder;
+    CopyTreeResult result = enterFolder(destination, parentFd, journal, folder);
+    if (!result.ok)
+        return result;
 
     std::vector<DirEntry> entries;
+    unsigned error = 0;
     if (!listDirectory(source, entries, &error)) {
         result = {false, source, error};
         LogLine("FileOp",
@@ -172,10 +261,10 @@ CopyTreeResult copyTree(const std::string &source, const std::string &destinatio
         if (S_ISLNK(st.st_mode)) {
             // The payload carries no links; one here could pull files from elsewhere.
             LogLine("FileOp", "Refused link in payload path=[" + s + "]");
-            return {false, s, 1921};
+            return {false, s, kWin32CantResolveFileName};
         }
         if (S_ISDIR(st.st_mode)) {
-            CopyTreeResult inner = copyTree(s, d, journal);
+            CopyTreeResult inner = copyTree(s, d, folder.get(), journal);
             if (!inner.ok)
                 return inner;
             continue;
@@ -187,13 +276,22 @@ CopyTreeResult copyTree(const std::string &source, const std::string &destinatio
                 return {false, d, injected};
             }
         }
+        struct stat current
+        {
+        };
+        const bool exists = entryAt(folder.get(), entry.name, &current);
+        // Replacing a link would not write through it, but would leave the
+        // installation changed in a way its owner did not make.
+        if (exists && S_ISLNK(current.st_mode))
+            return refusedLink(d);
         if (!journal.knows(d)) {
-            if (pathExists(d)) {
+            if (exists) {
                 const std::string backup =
                     JoinPath(journal.backupFolder, std::to_string(journal.replaced.size()));
                 if (const unsigned recordError = journalRecord(journal, {"replace", d, backup}))
                     return {false, d, recordError};
-                const unsigned keepError = keepBackup(d, backup);
+                const unsigned keepError =
+                    keepBackup(folder.get(), entry.name, d, journal.backupFolder, backup);
                 LogLine("FileOp",
                         "KeepBackup from=[" + d + "] to=[" + backup + "] return=" +
                             (keepError ? "FALSE " + FormatWinError(keepError) : std::string("TRUE")));
@@ -206,7 +304,7 @@ CopyTreeResult copyTree(const std::string &source, const std::string &destinatio
                 journal.createdFiles.push_back(d);
             }
         }
-        error = writeReplacement(s, d, journal.backupFolder);
+        error = writeReplacement(s, folder.get(), entry.name, d, journal.backupFolder);
         if (error) {
             LogLine("FileOp", "CopyFileW source=[" + s + "] destination=[" + d + "] return=FALSE " +
                                   FormatWinError(error));
@@ -214,7 +312,7 @@ CopyTreeResult copyTree(const std::string &source, const std::string &destinatio
         }
         LogLine("FileOp", "CopyFileW source=[" + s + "] destination=[" + d + "] return=TRUE");
     }
-    syncFolder(destination);
+    ::fsync(folder.get());
     return result;
 }
 
@@ -284,6 +382,36 @@ std::string DeterminePayloadRoot(const std::string &sourceDir, const std::string
     return found;
 }
 
+std::string FindLinkInInstallation(const std::string &source, const std::string &destination)
+{
+    std::vector<DirEntry> entries;
+    if (!listDirectory(source, entries))
+        return {};
+    for (const DirEntry &entry : entries) {
+        const std::string s = JoinPath(source, entry.name);
+        const std::string d = JoinPath(destination, entry.name);
+        struct stat st
+        {
+        };
+        if (::lstat(d.c_str(), &st) != 0)
+            continue; // nothing there yet: the update adds it
+        if (S_ISLNK(st.st_mode)) {
+            LogLine("CheckInstallation", "refused link path=[" + d + "]: the update puts a " +
+                                             (entry.isDir ? "folder" : "file") + " there");
+            return d;
+        }
+        struct stat payload
+        {
+        };
+        if (S_ISDIR(st.st_mode) && ::lstat(s.c_str(), &payload) == 0 && S_ISDIR(payload.st_mode)) {
+            const std::string inner = FindLinkInInstallation(s, d);
+            if (!inner.empty())
+                return inner;
+        }
+    }
+    return {};
+}
+
 CopyTreeResult CopyTreeOnce(const std::string &source, const std::string &destination, CopyJournal &journal)
 {
     LogLine("CopyTreeOnce", "begin src=[" + source + "] dst=[" + destination + "]");
@@ -293,7 +421,7 @@ CopyTreeResult CopyTreeOnce(const std::string &source, const std::string &destin
     }
     CopyTreeResult result;
     try {
-        result = copyTree(source, destination, journal);
+        result = copyTree(source, destination, -1, journal);
     } catch (const std::exception &e) {
         LogLine("CopyTreeOnce", e.what());
         return {false, destination, kWin32InternalError};
@@ -342,47 +470,70 @@ CopyTreeResult CopyTreeWithRetries(const std::string &source, const std::string 
 bool rollbackCopy(CopyJournal &journal)
 {
     bool complete = true;
+    // Every entry is reached from the installation folder without following
+    // a link: a folder swapped for one since the copy is not restored through.
+    std::string name;
+    const auto parentOf = [&](const std::string &path) {
+        return openParentInside(journal.installRoot, path, &name);
+    };
     for (auto it = journal.replaced.rbegin(); it != journal.replaced.rend(); ++it) {
+        std::string backupName;
+        const UniqueFd backups = openInPrivateFolder(journal.backupFolder, it->backupPath, &backupName);
         struct stat st
         {
         };
         // No backup: the entry was never replaced, or was put back already.
-        if (::lstat(it->backupPath.c_str(), &st) != 0 && errno == ENOENT)
+        if (backups.valid() && ::fstatat(backups.get(), backupName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
+            errno == ENOENT)
             continue;
+        const UniqueFd parent = backups.valid() ? parentOf(it->path) : UniqueFd();
+        if (!parent.valid()) {
+            complete = false;
+            LogLine("Rollback", "restore from=[" + it->backupPath + "] to=[" + it->path + "] return=FALSE " +
+                                    FormatWinError(win32ErrorFromErrno(errno)));
+            continue;
+        }
         // A second name of the file still in place (a kill before its
         // replacement): only the second name goes; a rename between two
         // names of one file would do nothing.
         struct stat current
         {
         };
-        if (!S_ISDIR(st.st_mode) && ::lstat(it->path.c_str(), &current) == 0 && current.st_dev == st.st_dev &&
-            current.st_ino == st.st_ino) {
+        const bool present = ::fstatat(parent.get(), name.c_str(), &current, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!S_ISDIR(st.st_mode) && present && current.st_dev == st.st_dev && current.st_ino == st.st_ino) {
             fileOperation("RemoveBackup", it->backupPath);
-            ::unlink(it->backupPath.c_str());
+            ::unlinkat(backups.get(), backupName.c_str(), 0);
             continue;
         }
         // A folder the payload replaced by a file goes back where that file now stands.
-        if (S_ISDIR(st.st_mode) && !isDirectory(it->path)) {
+        if (S_ISDIR(st.st_mode) && present && !S_ISDIR(current.st_mode)) {
             fileOperation("RemoveAddedFile", it->path);
-            ::unlink(it->path.c_str());
+            ::unlinkat(parent.get(), name.c_str(), 0);
         }
         fileOperation("RestoreBackup", it->path);
-        const bool back = ::rename(it->backupPath.c_str(), it->path.c_str()) == 0;
+        const bool back = ::renameat(backups.get(), backupName.c_str(), parent.get(), name.c_str()) == 0;
         complete = complete && back;
         LogLine("Rollback",
                 "restore from=[" + it->backupPath + "] to=[" + it->path + "] return=" +
                     (back ? std::string("TRUE") : "FALSE " + FormatWinError(win32ErrorFromErrno(errno))));
-        syncFolder(folderOf(it->path));
+        ::fsync(parent.get());
     }
+    // An added entry whose folder is gone is gone with it.
+    const auto removeAdded = [&](const std::string &path, int flags) {
+        const UniqueFd parent = parentOf(path);
+        if (!parent.valid())
+            return errno == ENOENT;
+        return ::unlinkat(parent.get(), name.c_str(), flags) == 0 || errno == ENOENT;
+    };
     for (auto it = journal.createdFiles.rbegin(); it != journal.createdFiles.rend(); ++it) {
         fileOperation("RemoveAddedFile", *it);
-        const bool removed = ::unlink(it->c_str()) == 0 || errno == ENOENT;
+        const bool removed = removeAdded(*it, 0);
         complete = complete && removed;
         LogLine("Rollback", "remove added file path=[" + *it + "] return=" + (removed ? "TRUE" : "FALSE"));
     }
     for (auto it = journal.createdFolders.rbegin(); it != journal.createdFolders.rend(); ++it) {
         fileOperation("RemoveAddedFolder", *it);
-        const bool removed = ::rmdir(it->c_str()) == 0 || errno == ENOENT;
+        const bool removed = removeAdded(*it, AT_REMOVEDIR);
         complete = complete && removed;
         LogLine("Rollback", "remove added folder path=[" + *it + "] return=" + (removed ? "TRUE" : "FALSE"));
     }
@@ -393,7 +544,10 @@ bool rollbackCopy(CopyJournal &journal)
             journalRemove(journal.backupFolder);
             fileOperation("RemoveBackupFolder", journal.backupFolder);
         }
-        if (!complete || (::rmdir(journal.backupFolder.c_str()) != 0 && errno != ENOENT)) {
+        std::string folderName;
+        const UniqueFd root = openInPrivateFolder(journal.backupFolder, journal.backupFolder, &folderName);
+        if (!complete || !root.valid() ||
+            (::unlinkat(root.get(), folderName.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)) {
             complete = false;
             LogLine("Rollback", "private folder kept path=[" + journal.backupFolder + "]");
         }
@@ -416,14 +570,14 @@ void commitCopy(CopyJournal &journal)
                 "Journal commit FAILED path=[" + journal.backupFolder + "] " + FormatWinError(error));
     for (const CopyJournal::Replaced &r : journal.replaced) {
         fileOperation("RemoveBackup", r.backupPath);
-        if (!removeBackup(r.backupPath))
+        if (!removeBackup(journal.backupFolder, r.backupPath))
             LogLine("FileOp", "Cleanup backup FAILED path=[" + r.backupPath + "] " +
                                   FormatWinError(win32ErrorFromErrno(errno)));
     }
     // The journal goes last: until then a kill leaves the record of the commit.
     journalRemove(journal.backupFolder);
     fileOperation("RemoveBackupFolder", journal.backupFolder);
-    if (!removeBackup(journal.backupFolder))
+    if (!removeBackup(journal.backupFolder, journal.backupFolder))
         LogLine("FileOp", "Cleanup backup FAILED path=[" + journal.backupFolder + "] " +
                               FormatWinError(win32ErrorFromErrno(errno)));
     syncFolder(journal.installRoot);

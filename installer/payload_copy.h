@@ -28,6 +28,11 @@ std::string FindPayloadRoot(const std::string &root, const std::string &mainExeN
 // `sourceDir` itself when it holds the main program, else the search's result.
 std::string DeterminePayloadRoot(const std::string &sourceDir, const std::string &mainExeName);
 
+// The first entry of the installation that is a symbolic link where the
+// payload puts a file or folder (folders the payload shares with it are
+// searched, links never followed); empty when there is none. Logged.
+std::string FindLinkInInstallation(const std::string &source, const std::string &destination);
+
 CopyTreeResult CopyTreeOnce(const std::string &source, const std::string &destination, CopyJournal &journal);
 CopyTreeResult CopyTreeWithRetries(const std::string &source, const std::string &destination,
                                    const std::string &mainExeName, const StopScope &scope,

@@ -161,6 +161,17 @@ PipelineResult RunUpdatePipeline(const std::string &sourceDir, const std::string
         return result;
     }
     LogLine("PayloadRoot", "final payloadRoot=[" + payloadRoot + "]");
+    // A link where the update puts a file or folder would take the copy
+    // outside the installation: refused before anything is written. (The
+    // copy itself never follows one either, should one appear meanwhile.)
+    const std::string link = FindLinkInInstallation(payloadRoot, targetDir);
+    if (!link.empty()) {
+        result.code = kExitUnsafeTarget;
+        result.message = unsafeTargetMessage(
+            targetDir, "It holds a link where the update puts a file or folder:\n" + link);
+        logEarlyReturn(902, "reason=link_in_installation path=[" + link + "] returnCode=9");
+        return result;
+    }
     CopyJournal journal;
     const CopyTreeResult copy = CopyTreeWithRetries(payloadRoot, targetDir, mainExeName, scope, journal);
     if (copy.ok) {

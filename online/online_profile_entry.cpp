@@ -12,13 +12,18 @@ void onlineMakeMobileNumberField(QLineEdit *field)
         QRegularExpression(QStringLiteral("^\\d{0,%1}$").arg(kOnlineMobileNumberDigits)), field));
 }
 
+bool onlineMobileNumberAccepted(const QString &mobile)
+{
+    const QString number = mobile.trimmed();
+    static const QRegularExpression digits(QStringLiteral("^\\d{%1}$").arg(kOnlineMobileNumberDigits));
+    return number.isEmpty() || digits.match(number).hasMatch();
+}
+
 QString onlineProfileEntryProblem(const QString &name, const QString &mobile)
 {
     if (name.trimmed().isEmpty())
         return QStringLiteral("Enter your full name to save.");
-    const QString number = mobile.trimmed();
-    static const QRegularExpression digits(QStringLiteral("^\\d{%1}$").arg(kOnlineMobileNumberDigits));
-    if (!number.isEmpty() && !digits.match(number).hasMatch())
+    if (!onlineMobileNumberAccepted(mobile))
         return QStringLiteral("A mobile number has 10 digits: complete it, or leave it empty.");
     return QString();
 }

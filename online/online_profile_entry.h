@@ -11,6 +11,10 @@ class QLineEdit;
 
 inline constexpr int kOnlineMobileNumberDigits = 10;
 
+// The mobile number's rule, which the dialogs, the profile store and the
+// facade all ask: trimmed, exactly 10 digits, or empty (no number).
+bool onlineMobileNumberAccepted(const QString &mobile);
+
 // Makes a line edit the mobile field: digits only, at most 10.
 void onlineMakeMobileNumberField(QLineEdit *field);
 

@@ -1,6 +1,7 @@
 #include "online/online_profile_facade.h"
 
 #include "online/online_identity.h"
+#include "online/online_profile_entry.h"
 #include "online/online_profile_file.h"
 #include "online/online_profile_store.h"
 
@@ -37,7 +38,8 @@ bool OnlineProfileFacade::saveIdentity(const QString &name, const QString &mobil
         return fail(QStringLiteral("The profile file could not be written:\n%1")
                         .arg(QDir::toNativeSeparators(onlineProfileFilePath())));
 
-    const bool mobileFits = trimmedMobile.isEmpty() || trimmedMobile.size() == 10;
+    // The settings hold a number the rule accepts, or none.
+    const bool mobileFits = onlineMobileNumberAccepted(trimmedMobile);
     if (onlineSaveDashboardProfile(trimmedName, mobileFits ? trimmedMobile : QString()))
         return true;
     // Put back as it was: the sidebar reads the dashboard settings first.

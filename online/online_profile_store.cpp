@@ -2,6 +2,7 @@
 
 #include "foundation/typing_ui_preferences.h"
 #include "online/online_identity.h"
+#include "online/online_profile_entry.h"
 #include "online/online_profile_file.h"
 #include "platform/file_system.h"
 #include "platform/settings_file.h"
@@ -215,20 +216,18 @@ QString onlineLoadDashboardProfileMobile()
 
 bool onlineSaveDashboardProfileMobile(const QString &mobile)
 {
-    const QString trimmed = mobile.trimmed();
-    if (!trimmed.isEmpty() && trimmed.size() != 10)
+    if (!onlineMobileNumberAccepted(mobile))
         return false;
-    return writeDashboardValues({{kDashboardProfileMobileKey, trimmed}});
+    return writeDashboardValues({{kDashboardProfileMobileKey, mobile.trimmed()}});
 }
 
 bool onlineSaveDashboardProfile(const QString &name, const QString &mobile)
 {
     const QString trimmedName = name.trimmed();
-    const QString trimmedMobile = mobile.trimmed();
-    if (trimmedName.isEmpty() || (!trimmedMobile.isEmpty() && trimmedMobile.size() != 10))
+    if (trimmedName.isEmpty() || !onlineMobileNumberAccepted(mobile))
         return false;
     return writeDashboardValues(
-        {{kDashboardProfileNameKey, trimmedName}, {kDashboardProfileMobileKey, trimmedMobile}});
+        {{kDashboardProfileNameKey, trimmedName}, {kDashboardProfileMobileKey, mobile.trimmed()}});
 }
 
 void onlinePurgeEphemeralProfileStorage()

@@ -38,7 +38,7 @@ QString onlineResolveDashboardRollNumber(); // "Unassigned" when none
 QString onlineLoadDashboardProfileName();
 bool onlineSaveDashboardProfileName(const QString &name);
 QString onlineLoadDashboardProfileMobile();
-bool onlineSaveDashboardProfileMobile(const QString &mobile); // empty or exactly 10 characters
+bool onlineSaveDashboardProfileMobile(const QString &mobile); // by onlineMobileNumberAccepted
 // Both in one write: either both reach the disk or neither changes.
 bool onlineSaveDashboardProfile(const QString &name, const QString &mobile);
 // Where the dashboard profile INI lies.

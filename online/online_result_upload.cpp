@@ -1,5 +1,6 @@
 #include "online/online_result_upload.h"
 
+#include "engine/scoring/scoring_metrics.h"
 #include "online/online_sync_client.h"
 
 #include <QtMath>
@@ -171,10 +172,9 @@ UploadWordStats resolveUploadWordStats(const ResultSessionMeta &result, const QS
     } else {
         generic("method4_test_duration_minutes", false);
     }
-    if (stats.durationMinutes <= 0) {
-        const double elapsed = metric(result, {result_session_meta::kElapsedSeconds});
-        stats.durationMinutes = elapsed > 0 ? elapsed / 60.0 : 1.0;
-    }
+    if (stats.durationMinutes <= 0)
+        stats.durationMinutes =
+            scoring_minutes_or_one_for_seconds(metric(result, {result_session_meta::kElapsedSeconds}));
     if (stats.totalWords <= 0)
         stats.totalWords = qMax(stats.typedWords, stats.rightWords);
     return stats;

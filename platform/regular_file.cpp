@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdio> // renameat2
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,33 +92,68 @@ bool KeyloomPathIsSpecialFile(const QString &path)
            !S_ISDIR(st.st_mode);
 }
 
+namespace {
+
+// "<name>.corrupt.bak", then "<name>.corrupt.1.bak", "<name>.corrupt.2.bak", ...
+std::string backup_name(const std::string &name, int number)
+{
+    return name + (number == 0 ? std::string(".corrupt.bak") : ".corrupt." + std::to_string(number) + ".bak");
+}
+
+// Renames `from` to `to` in the folder only while nothing stands at `to`;
+// false with errno EEXIST when something does. What stands there is never
+// replaced, even when it appears between a look and the move.
+bool rename_without_replacing(int folderFd, const char *from, const char *to)
+{
+    if (::renameat2(folderFd, from, folderFd, to, RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system that cannot refuse to replace: a second hard link, which
+    // is never made over an existing name, then the old name goes. A link is
+    // linked as a link, and nothing is opened.
+    struct stat st
+    {
+    };
+    if (::fstatat(folderFd, from, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (!S_ISDIR(st.st_mode)) {
+        if (::linkat(folderFd, from, folderFd, to, 0) != 0)
+            return false;
+        ::unlinkat(folderFd, from, 0);
+        return true;
+    }
+    // A folder cannot be linked; a plain rename never replaces a file or a
+    // folder that holds anything, so at worst an empty folder made at that
+    // very moment would be lost.
+    if (::fstatat(folderFd, to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    if (errno != ENOENT)
+        return false;
+    if (::renameat(folderFd, from, folderFd, to) == 0)
+        return true;
+    // Something that cannot be replaced was made there meanwhile: taken.
+    if (errno == ENOTEMPTY || errno == ENOTDIR || errno == EISDIR)
+        errno = EEXIST;
+    return false;
+}
+
+} // namespace
+
 bool KeyloomMoveEntryAside(int folderFd, const std::string &name, std::string *asideName)
 {
-    constexpr int kBackupNames = 10;
-    for (int round = 0; round <= kBackupNames; ++round) {
-        // The last round comes back to the first name, to replace a file there.
-        const bool replace = round == kBackupNames;
-        const int number = replace ? 0 : round;
-        const std::string backup = name + (number == 0 ? std::string(".corrupt.bak")
-                                                       : ".corrupt." + std::to_string(number) + ".bak");
-        struct stat st
-        {
-        };
-        if (::fstatat(folderFd, backup.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-            // An empty folder holds nothing to keep; one that holds something is kept.
-            if (S_ISDIR(st.st_mode) ? ::unlinkat(folderFd, backup.c_str(), AT_REMOVEDIR) != 0 : !replace)
-                continue;
-        } else if (errno != ENOENT) {
-            continue;
-        }
+    for (int number = 0; number < kKeyloomBackupNames; ++number) {
+        const std::string backup = backup_name(name, number);
         // A plain rename, which never opens what it moves (a FIFO would wait).
-        if (::renameat(folderFd, name.c_str(), folderFd, backup.c_str()) == 0) {
+        if (rename_without_replacing(folderFd, name.c_str(), backup.c_str())) {
             if (asideName)
                 *asideName = backup;
             return true;
         }
-        // Taken meanwhile, or a folder and a file that cannot trade places: the next name.
-        if (errno != EEXIST && errno != ENOTEMPTY && errno != EISDIR && errno != ENOTDIR)
+        // Taken (by anything, even an empty folder, which is kept too): the next name.
+        if (errno != EEXIST)
             return false;
     }
     return false;

@@ -30,12 +30,16 @@ KeyloomFileRead KeyloomProbeRegularFile(const QString &path, qint64 maxBytes);
 // reads it may wait or read for ever.
 bool KeyloomPathIsSpecialFile(const QString &path);
 
+// How many backup names an entry may be moved aside to.
+constexpr int kKeyloomBackupNames = 1000;
+
 // Moves the entry at the path (whatever it is, a link as a link) aside,
 // without ever opening it, to the first free backup name: "<path>.corrupt.bak",
-// then "<path>.corrupt.1.bak" to "<path>.corrupt.9.bak" (an empty folder
-// there counts as free). An earlier backup is kept; only when every name is
-// taken is a file at the first one replaced. *aside receives the new name.
-// False when nothing could be moved.
+// then "<path>.corrupt.1.bak" to "<path>.corrupt.999.bak". Whatever stands
+// at a backup name (an earlier backup, a folder, even an empty one) is never
+// replaced or removed, even when it appears while the entry is moved.
+// *aside receives the new name. False when nothing could be moved (every
+// name taken, which the program's own backups never come near).
 bool KeyloomMoveFileAside(const QString &path, QString *aside = nullptr);
 
 // The same for the entry `name` of an open folder, for callers that hold the

@@ -3,8 +3,6 @@
 #include "engine/alignment/typing_engine_core.h"
 #include "engine/scoring/scoring_metrics.h"
 
-#include <algorithm>
-
 namespace {
 
 LiveSession::TimePoint now()
@@ -45,7 +43,7 @@ double LiveSession::get_time_minutes() const
     const TimePoint end = end_time ? *end_time : now();
     const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(end - *start_time).count();
     const double minutes = static_cast<double>(elapsed) / 1e9 / 60.0;
-    return std::max(minutes, kMinimumScoringMinutes);
+    return scoring_minutes_at_least_hundredth(minutes);
 }
 
 TypingEngineCore TypingEngineCore::from_live_session(const LiveSession &session, EvaluationLanguage language)

@@ -1,5 +1,6 @@
 // Detailed alignment rows and the plain evaluation path of TypingEngineCore.
 #include "engine/alignment/typing_engine_core.h"
+#include "engine/records/last_typed_row.h"
 #include "engine/scoring/scoring_metrics.h"
 #include "engine/scoring/scoring_policy.h"
 #include "engine/text/utf8_text.h"
@@ -119,15 +120,9 @@ AlignmentRows TypingEngineCore::get_detailed_alignment()
         ++i;
     }
 
-    // Rows after the last typed word were never reached.
-    size_t firstUnreached = 0;
-    for (size_t r = rows.size(); r > 0; --r) {
-        if (!std::get<1>(rows[r - 1]).empty()) {
-            firstUnreached = r;
-            break;
-        }
-    }
-    for (size_t r = firstUnreached; r < rows.size(); ++r) {
+    // Rows after the last typed word were never reached; with nothing typed
+    // that is every row.
+    for (size_t r = static_cast<size_t>(last_typed_row(rows) + 1); r < rows.size(); ++r) {
         std::get<1>(rows[r]).clear();
         std::get<2>(rows[r]) = "unreached";
     }

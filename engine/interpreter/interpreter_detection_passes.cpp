@@ -2,6 +2,7 @@
 
 #include "engine/interpreter/interpreter_word_tests.h"
 #include "engine/scoring/scoring_policy.h"
+#include "engine/text/word_forms.h"
 
 #include <algorithm>
 #include <string>
@@ -582,12 +583,15 @@ void run_edge_punctuation_pass(InterpreterWorkingState &state)
         const std::string &typed = row_typed(row);
         if (is_owned(state.owned, i) || reference.empty() || typed.empty() || reference == typed)
             continue;
-        // Only a mark the policy does not know: a danda in either word. (In
-        // Kruti Dev the ASCII marks are letters, and the policy grades them.)
+        // Only a mark the policy takes for a letter: a danda in either word
+        // (in Kruti Dev the ASCII marks are letters, and the policy grades
+        // them), or the hyphens that join a word's parts, typed as spaces or
+        // left out, or typed for the spaces between words (hyphen_slip).
         bool danda = false;
         const std::string bareReference = without_edge_marks(reference, &danda);
         const std::string bareTyped = without_edge_marks(typed, &danda);
-        if (!danda || bareReference.empty() || bareReference != bareTyped ||
+        const bool dandaSlip = danda && !bareReference.empty() && bareReference == bareTyped;
+        if ((!dandaSlip && !engine_text::hyphen_slip(reference, typed, state.language)) ||
             ScoringPolicy::classify_pair(reference, typed, state.language) !=
                 ScoringPolicy::PairPenaltyTier::Full)
             continue;

@@ -46,8 +46,11 @@ void run_dropped_first_char_pass(InterpreterWorkingState &state);
 void run_word_transposition_pass(InterpreterWorkingState &state);
 
 // A pair that differs only in the marks at its words' edges, one of them a
-// Devanagari danda or double danda, which the scoring policy would charge in
-// full: one half mistake (an edge punctuation group), as a missing comma is.
+// Devanagari danda or double danda, or only in the hyphens that join a word's
+// parts (engine_text::hyphen_slip: "day to day" or "daytoday" for
+// "day-to-day", "day-to-day" for "day to day"), which the scoring policy
+// would charge in full: one half mistake (an edge punctuation group), as a
+// missing comma is, and as a word of two parts typed so costs.
 void run_edge_punctuation_pass(InterpreterWorkingState &state);
 
 // Type 4, weight 0.5: an omission and an addition side by side that differ by

@@ -18,7 +18,7 @@ struct Cell
     // typed wrong).
     std::uint32_t right = 0;
     Step step = Step::None;
-    std::uint8_t merged = 0; // passage words of a merge
+    std::uint8_t merged = 0; // passage words of a merge, typed words of a split
 };
 
 // Whether a path costing `cost` with `right` words typed right is better than
@@ -34,6 +34,10 @@ int pair_cost(const std::string &reference, const std::string &typed, Evaluation
 {
     if (reference == typed)
         return 0;
+    // The joins of a word's parts slipped: a half, however many (the
+    // interpreter charges it so).
+    if (engine_text::hyphen_slip(reference, typed, language))
+        return kHalf;
     const ScoringPolicy::PairPenaltyTier tier = ScoringPolicy::classify_pair(reference, typed, language);
     if (tier == ScoringPolicy::PairPenaltyTier::NoPenalty)
         return 0;
@@ -286,11 +290,14 @@ Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int b
                          Step::Merge, static_cast<std::uint8_t>(k));
             }
         }
-        if (i > 0 && j > 1) {
-            const int start = from(i - 1, j - 2);
-            if (start <= least && start <= best.cost && words.split_slips(i - 1, j - 1))
-                consider(start + pair_cost(reference[i - 1], words.split(j - 1), language),
-                         rightAt(i - 1, j - 2), Step::Split);
+        if (i > 0) {
+            for (std::size_t k = 2; k <= std::min<std::size_t>(j, kMaxMergeWords); ++k) {
+                const int start = from(i - 1, j - k);
+                if (start > least || start > best.cost || !words.split_slips(i - 1, j - 1, k))
+                    continue;
+                consider(start + pair_cost(reference[i - 1], words.split(j - 1, k), language),
+                         rightAt(i - 1, j - k), Step::Split, static_cast<std::uint8_t>(k));
+            }
         }
         if (omit < kUnreachable)
             consider(omit, rightAt(i - 1, j), Step::Omit);
@@ -317,15 +324,45 @@ Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int b
     // cell (i, m) whose last step types the last typed word (a word left
     // out after it would be unreached, not left out).
     std::vector<Cell> stops(openEnd ? n + 1 : 0);
+    // Only cells a path below the bound reaches are worked out. A cell is
+    // entered from the rows up to kMaxMergeWords before it, at most two
+    // columns back, or from its left neighbour (a word added), and no step
+    // costs less than nothing: a cell none of whose sources was reached
+    // stays unreachable whatever its words, so a long stretch with few
+    // mistakes costs a band around its path, not its whole table.
+    constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+    std::vector<std::size_t> firstReached(n + 1, kNone);
+    std::vector<std::size_t> lastReached(n + 1, 0);
+    firstReached[0] = 0;
+    const auto reached = [&](std::size_t i, std::size_t j) { return at(i, j).cost < kUnreachable; };
     for (std::size_t i = 0; i <= n; ++i) {
+        std::size_t sourcesFrom = i == 0 ? 0 : kNone;
+        std::size_t sourcesTo = 0;
+        for (std::size_t back = 1; back <= std::min<std::size_t>(i, kMaxMergeWords); ++back) {
+            if (firstReached[i - back] == kNone)
+                continue;
+            sourcesFrom = std::min(sourcesFrom, firstReached[i - back]);
+            sourcesTo = std::max(sourcesTo, lastReached[i - back] + 2);
+        }
+        if (sourcesFrom == kNone)
+            continue;
         const std::size_t last = maxDrift == kAnyDrift ? m : std::min(m, i + maxDrift);
-        for (std::size_t j = std::max<std::size_t>(i == 0 ? 1 : 0, maxDrift < i ? i - maxDrift : 0);
+        for (std::size_t j =
+                 std::max<std::size_t>({i == 0 ? 1 : 0, maxDrift < i ? i - maxDrift : 0, sourcesFrom});
              j <= last; ++j) {
+            // Past the sources of the rows before, only a word added after a
+            // cell reached on this row gets further.
+            if (j > sourcesTo && !reached(i, j - 1))
+                break;
             const Cell best = best_into(i, j, true);
             // A cell as dear as the bound stays unreachable: no path the
             // caller takes goes through it.
             if (best.cost < bound)
                 at(i, j) = best;
+            if (reached(i, j)) {
+                firstReached[i] = std::min(firstReached[i], j);
+                lastReached[i] = j;
+            }
             if (openEnd && j == m) {
                 const Cell typedLast = best.step == Step::Omit ? best_into(i, j, false) : best;
                 if (typedLast.cost < bound)
@@ -411,11 +448,11 @@ Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int b
             break;
         }
         case Step::Split: {
-            const std::string &joined = words.split(j - 1);
+            const std::string &joined = words.split(j - 1, cell.merged);
             reversed.emplace_back(reference[i - 1], joined,
                                   ScoringPolicy::etype_of_pair(reference[i - 1], joined, language));
             --i;
-            j -= 2;
+            j -= cell.merged;
             break;
         }
         case Step::Omit:

@@ -62,7 +62,8 @@ public:
         : m_reference(reference), m_typed(typed), m_language(language), m_ledBy(ledBy),
           m_referenceId(reference.size()), m_typedId(typed.size()), m_referenceSlot(reference.size()),
           m_typedSlot(typed.size()), m_compactBefore(reference.size() + 1, 0), m_typedCompact(typed.size()),
-          m_merged(reference.size() * kMaxMergeWords), m_split(typed.size()),
+          m_hyphensBefore(reference.size() + 1, 0), m_typedHyphensBefore(typed.size() + 1, 0),
+          m_merged(reference.size() * kMaxMergeWords), m_split(typed.size() * kMaxMergeWords),
           m_referenceForm(reference.size()), m_typedForm(typed.size()),
           m_mergedForm(reference.size() * kMaxMergeWords), m_splitForm(typed.size())
     {
@@ -77,11 +78,15 @@ public:
                 ids.emplace(reference[i], static_cast<std::uint32_t>(ids.size())).first->second;
             m_referenceSlot[i] = slot(referenceSlots, m_referenceId[i]);
             m_compactBefore[i + 1] = m_compactBefore[i] + engine_text::compact_form_size(reference[i]);
+            m_hyphensBefore[i + 1] =
+                m_hyphensBefore[i] + (engine_text::may_hold_hyphen(reference[i]) ? 1 : 0);
         }
         for (std::size_t j = 0; j < typed.size(); ++j) {
             m_typedId[j] = ids.emplace(typed[j], static_cast<std::uint32_t>(ids.size())).first->second;
             m_typedSlot[j] = slot(typedSlots, m_typedId[j]);
             m_typedCompact[j] = engine_text::compact_form_size(typed[j]);
+            m_typedHyphensBefore[j + 1] =
+                m_typedHyphensBefore[j] + (engine_text::may_hold_hyphen(typed[j]) ? 1 : 0);
         }
         m_typedSlots = typedSlots.size();
         m_pairCost.assign(referenceSlots.size() * m_typedSlots, -1);
@@ -121,19 +126,21 @@ public:
         return joined;
     }
 
-    // Typed words j - 1 and j joined by a space.
-    const std::string &split(std::size_t j)
+    // The typed words [j + 1 - count, j] joined by spaces.
+    const std::string &split(std::size_t j, std::size_t count)
     {
-        std::string &joined = m_split[j];
+        std::string &joined = m_split[j * kMaxMergeWords + count - 1];
         if (joined.empty())
-            joined = m_typed[j - 1] + ' ' + m_typed[j];
+            joined = typing_join_words_utf8(m_typed, j + 1 - count, j + 1);
         return joined;
     }
 
     // One passage word typed as two, or several as one: the words read the
-    // same but for the spaces (the policy's spacing kind), or a hyphen stands
-    // where a space belongs ("all weather" for "all-weather"). Any other
-    // difference is not a slip of the space bar, and a join may not hide it.
+    // same but for the spaces (the policy's spacing kind), or but for the
+    // joins of a word's parts (hyphen_slip: "all weather" for "all-weather",
+    // "day to day" for "day-to-day", as many words as it has parts). Any
+    // other difference is not a slip of the space bar, and a join may not
+    // hide it.
 
     // Typed word j is the passage words [end - count, end) with a space slipped.
     bool merge_slips(std::size_t end, std::size_t count, std::size_t j)
@@ -144,20 +151,24 @@ public:
                 form(&m_typedForm[j], typed) &&
             spacing_kind(merged(end, count), typed))
             return true;
-        return count == 2 && typed.size() > m_reference[end - 2].size() + m_reference[end - 1].size() &&
-               engine_text::hyphen_for_space(merged(end, count), typed, m_language);
+        return (m_hyphensBefore[end] > m_hyphensBefore[end - count] ||
+                m_typedHyphensBefore[j + 1] > m_typedHyphensBefore[j]) &&
+               engine_text::hyphen_slip(merged(end, count), typed, m_language);
     }
 
-    // Typed words j - 1 and j are passage word i with a space slipped.
-    bool split_slips(std::size_t i, std::size_t j)
+    // The typed words [j + 1 - count, j] are passage word i with spaces
+    // slipped: two by the spacing kind, any number at the joins of its parts.
+    bool split_slips(std::size_t i, std::size_t j, std::size_t count)
     {
         const std::string &reference = m_reference[i];
-        if (m_typedCompact[j - 1] + m_typedCompact[j] == m_compactBefore[i + 1] - m_compactBefore[i] &&
-            form(&m_splitForm[j], split(j)) == form(&m_referenceForm[i], reference) &&
-            spacing_kind(split(j), reference))
+        if (count == 2 &&
+            m_typedCompact[j - 1] + m_typedCompact[j] == m_compactBefore[i + 1] - m_compactBefore[i] &&
+            form(&m_splitForm[j], split(j, 2)) == form(&m_referenceForm[i], reference) &&
+            spacing_kind(split(j, 2), reference))
             return true;
-        return reference.size() > m_typed[j - 1].size() + m_typed[j].size() &&
-               engine_text::hyphen_for_space(split(j), reference, m_language);
+        return (m_hyphensBefore[i + 1] > m_hyphensBefore[i] ||
+                m_typedHyphensBefore[j + 1] > m_typedHyphensBefore[j + 1 - count]) &&
+               engine_text::hyphen_slip(reference, split(j, count), m_language);
     }
 
     // Some typed word is some passage words with a space slipped, or some two
@@ -184,8 +195,10 @@ public:
         for (std::size_t i = 1; i <= m_reference.size(); ++i) {
             typedRange(i, &first, &last);
             for (std::size_t j = std::max<std::size_t>(first, 2); j <= last; ++j) {
-                if (split_slips(i - 1, j - 1))
-                    return true;
+                for (std::size_t count = 2; count <= std::min<std::size_t>(j, kMaxMergeWords); ++count) {
+                    if (split_slips(i - 1, j - 1, count))
+                        return true;
+                }
             }
         }
         return false;
@@ -209,14 +222,18 @@ private:
     // words keeps the sum of its words' counts.
     std::vector<std::size_t> m_compactBefore;
     std::vector<std::size_t> m_typedCompact;
+    // Words that may hold a hyphen (may_hold_hyphen) before passage word i and
+    // before typed word j: a join with none in it is no hyphen slip.
+    std::vector<std::size_t> m_hyphensBefore;
+    std::vector<std::size_t> m_typedHyphensBefore;
     std::vector<std::string> m_merged; // by (end - 1, count - 1); empty until asked
-    std::vector<std::string> m_split;  // by j; empty until asked
+    std::vector<std::string> m_split;  // by (j, count - 1); empty until asked
     // The policy's spacing forms (a pair of the spacing kind has equal ones)
     // of the words and joins above, each worked out when first compared.
     std::vector<LazyForm> m_referenceForm;
     std::vector<LazyForm> m_typedForm;
     std::vector<LazyForm> m_mergedForm;
-    std::vector<LazyForm> m_splitForm;
+    std::vector<LazyForm> m_splitForm; // of the two typed words ending at j
 
     const std::string &form(LazyForm *lazy, const std::string &word)
     {

@@ -59,8 +59,10 @@ enum class MistakeGroupType : std::int32_t {
     Ghost = 13,
     // A word typed without its closing mark, or with another one, where the
     // mark is one the pair classifier takes for a letter (the Devanagari
-    // danda "।"): the one row, one half mistake, as "rainfall" typed for
-    // "rainfall," is; no anchors.
+    // danda "।"), or a word whose parts' hyphens were typed as spaces or left
+    // out, or words typed joined by hyphens (the classifier takes a hyphen
+    // for a letter too): the one row, one half mistake, as "rainfall" typed
+    // for "rainfall," is; no anchors.
     EdgePunctuation = 14,
 };
 

@@ -14,7 +14,7 @@ enum class RowChargeSource {
     GroupPair,         // a logical mistake group, charged once as the word pair that stands for it
     WordTransposition, // the one half of two words typed in swapped order
     TranspositionSlip, // the slip of a word the transposition moved
-    EdgePunctuation,   // a closing mark left out or changed
+    EdgePunctuation,   // a closing mark left out or changed, or a word's hyphens
 };
 
 // How the evaluation charges one row (ScoringPolicy::charge_rows): the one

@@ -10,7 +10,7 @@ double scoring_round2(double value)
 
 double scoring_minutes_at_least_hundredth(double minutes)
 {
-    return minutes >= kMinimumScoringMinutes ? minutes : kMinimumScoringMinutes;
+    return std::isfinite(minutes) && minutes >= kMinimumScoringMinutes ? minutes : kMinimumScoringMinutes;
 }
 
 double scoring_minutes_for_seconds(double elapsedSeconds)
@@ -102,4 +102,9 @@ void merge_method4_result_into_dict(ResultDict *dict, double minutes)
     const ResultDict method4 = build_method4_result_dict(*dict, minutes);
     for (const auto &entry : method4)
         (*dict)[entry.first] = entry.second;
+}
+
+double scoring_minutes_or_one_for_seconds(double elapsedSeconds)
+{
+    return elapsedSeconds > 0 ? elapsedSeconds / 60.0 : 1.0;
 }

@@ -11,8 +11,9 @@ double scoring_round2(double value);
 // unusable times would give huge, infinite or NaN speeds.
 inline constexpr double kMinimumScoringMinutes = 0.01;
 
-// Minutes as the scoring methods use them: at least kMinimumScoringMinutes,
-// and that floor for a value that is not a number.
+// Minutes as every stage uses them (the evaluation, the scoring methods, the
+// live session, the result sheets): at least kMinimumScoringMinutes, and that
+// floor for a value that is not a finite number.
 double scoring_minutes_at_least_hundredth(double minutes);
 // The same for a test's elapsed seconds.
 double scoring_minutes_for_seconds(double elapsedSeconds);
@@ -63,3 +64,9 @@ KeystrokeMethodFigures keystroke_method_figures(double strokes, double fullMista
 // that already holds the base keys.
 ResultDict build_method4_result_dict(const ResultDict &dict, double minutes);
 void merge_method4_result_into_dict(ResultDict *dict, double minutes);
+
+// The minutes of a test's elapsed seconds as the DP HCM speeds and the
+// uploaded duration take them: no time (0, negative or not a number) counts
+// as one minute; any other time is used as it is, not raised to
+// kMinimumScoringMinutes.
+double scoring_minutes_or_one_for_seconds(double elapsedSeconds);

@@ -45,6 +45,58 @@ std::string edge_trimmed_compact(const std::string &word, EvaluationLanguage lan
     return out;
 }
 
+// The length of the hyphen that begins at `pos`: "-", U+2010 or U+2011; 0
+// for any other character.
+std::size_t hyphen_length_at(const std::string &text, std::size_t pos)
+{
+    if (text[pos] == '-')
+        return 1;
+    return text.compare(pos, 3, "\u2010") == 0 || text.compare(pos, 3, "\u2011") == 0 ? 3 : 0;
+}
+
+// What the words of a text read (word_reading), the spaces between them kept.
+std::string text_reading(const std::string &text, EvaluationLanguage language)
+{
+    if (language != EvaluationLanguage::Hindi)
+        return text;
+    std::string reading;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t space = text.find(' ', start);
+        reading +=
+            word_reading(text.substr(start, space == std::string::npos ? space : space - start), language);
+        if (space == std::string::npos)
+            return reading;
+        reading.push_back(' ');
+        start = space + 1;
+    }
+}
+
+// The reading without the spaces and hyphens that join its parts, into
+// *parts; *hyphen is set when a hyphen stood in it. False when a hyphen joins
+// no two parts (a dash standing alone, a hyphen at a word's edge): that is a
+// mark of its own, not a join.
+bool without_joins(const std::string &reading, std::string *parts, bool *hyphen)
+{
+    parts->reserve(reading.size());
+    const auto isPart = [&reading](std::size_t pos) {
+        return pos < reading.size() && reading[pos] != ' ' && hyphen_length_at(reading, pos) == 0;
+    };
+    for (std::size_t pos = 0; pos < reading.size();) {
+        if (reading[pos] == ' ') {
+            ++pos;
+        } else if (const std::size_t length = hyphen_length_at(reading, pos)) {
+            if (parts->empty() || reading[pos - 1] == ' ' || !isPart(pos + length))
+                return false;
+            *hyphen = true;
+            pos += length;
+        } else {
+            parts->push_back(reading[pos++]);
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 std::string normalized_word(const std::string &word)
@@ -106,22 +158,25 @@ std::string interpreter_compact_form(const std::string &word, EvaluationLanguage
                                 });
 }
 
-bool hyphen_for_space(const std::string &spaced, const std::string &joined, EvaluationLanguage language)
+bool hyphen_slip(const std::string &reference, const std::string &typed, EvaluationLanguage language)
 {
-    const std::size_t space = spaced.find(' ');
-    if (space == std::string::npos || spaced.find(' ', space + 1) != std::string::npos)
+    if (reference == typed || (!may_hold_hyphen(reference) && !may_hold_hyphen(typed)))
         return false;
-    const bool hindi = language == EvaluationLanguage::Hindi;
-    const std::string first =
-        hindi ? word_reading(spaced.substr(0, space), language) : spaced.substr(0, space);
-    const std::string second =
-        hindi ? word_reading(spaced.substr(space + 1), language) : spaced.substr(space + 1);
-    const std::string whole = hindi ? word_reading(joined, language) : joined;
-    if (whole.size() <= first.size() + second.size() || whole.compare(0, first.size(), first) != 0 ||
-        whole.compare(whole.size() - second.size(), second.size(), second) != 0)
+    const std::string referenceReading = text_reading(reference, language);
+    const std::string typedReading = text_reading(typed, language);
+    if (referenceReading == typedReading)
         return false;
-    const std::string hyphen = whole.substr(first.size(), whole.size() - first.size() - second.size());
-    return hyphen == "-" || hyphen == "\u2010" || hyphen == "\u2011";
+    bool hyphen = false;
+    std::string referenceParts;
+    std::string typedParts;
+    return without_joins(referenceReading, &referenceParts, &hyphen) &&
+           without_joins(typedReading, &typedParts, &hyphen) && hyphen && !referenceParts.empty() &&
+           referenceParts == typedParts;
+}
+
+bool may_hold_hyphen(const std::string &text)
+{
+    return text.find_first_of("-&") != std::string::npos || text.find("\xE2\x80") != std::string::npos;
 }
 
 } // namespace engine_text

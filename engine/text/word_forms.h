@@ -40,11 +40,20 @@ std::string level2b_compact_form(const std::string &word, EvaluationLanguage lan
 // them, when the bytes of the character lie inside the kept part.
 std::string interpreter_compact_form(const std::string &word, EvaluationLanguage language);
 
-// `joined` is `spaced`, two words, with a hyphen where its space is: "-" or
-// a Unicode hyphen (U+2010, U+2011); in Hindi by what the words read
-// (word_reading), so whatever key writes the passage's hyphen (Kruti Dev's
-// "&" shows "-"). One passage word typed as two at its hyphen, or two as one
-// joined by a hyphen, slipped only the space bar.
-bool hyphen_for_space(const std::string &spaced, const std::string &joined, EvaluationLanguage language);
+// The two texts are the same words but for the joins between a word's parts:
+// a hyphen typed as a space or left out, or a space typed as a hyphen,
+// anywhere and as often as the parts go ("day to day", "daytoday" or
+// "day to-day" for "day-to-day"; "day-to-day" for "day to day"). The hyphen
+// is "-" or a Unicode hyphen (U+2010, U+2011); in Hindi the texts are compared
+// by what their words read (word_reading), so whatever key writes the
+// passage's hyphen (Kruti Dev's "&" shows "-"). Such a slip is of the space
+// bar and the hyphen's key only; any other difference is not, and texts that
+// differ only in their spaces are not either (that is the spacing kind).
+bool hyphen_slip(const std::string &reference, const std::string &typed, EvaluationLanguage language);
+
+// The text holds a byte a hyphen is written with ("-", Kruti Dev's "&", the
+// lead bytes of U+2010 and U+2011): two texts without one are no hyphen slip,
+// told apart unread.
+bool may_hold_hyphen(const std::string &text);
 
 } // namespace engine_text

@@ -101,6 +101,10 @@ void WholeWordTextLayout::setCursorWidth(int width)
 
 void WholeWordTextLayout::documentChanged(int, int, int)
 {
+    // A null page size is a view not yet given its width: as with Qt's own
+    // layout, the text is laid out once it has one, not also before.
+    if (document()->pageSize().isNull())
+        return;
     // The documents shown are a few paragraphs: laying out all of them costs
     // what Qt's own layout spends on the one paragraph that changed.
     const QSizeF before = m_size;

@@ -160,6 +160,7 @@ private slots:
                           Qt::LeftButton);
         QCOMPARE(w->pageStack()->currentWidget(), w->typingPage());
         QCOMPARE(w->language(), QStringLiteral("hindi"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Vantrel")); // the one title, whatever the language
         QVERIFY(!w->testRunning());
         QTRY_VERIFY(!w->referenceText().isEmpty());
 

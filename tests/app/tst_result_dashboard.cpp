@@ -3,6 +3,7 @@
 // the title bar.
 #include "evaluated_dashboard_input.h"
 #include "result_test_rows.h"
+#include "sum_reader.h"
 
 #include "app/calculation_guides.h"
 #include "app/comparison_paragraph_dialog.h"
@@ -26,8 +27,12 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QThread>
 #include <QWindow>
+
+#include <functional>
 
 namespace {
 
@@ -56,8 +61,11 @@ class TestResultDashboard : public QObject
 private slots:
     void opensOnTheExamsTab();
     void sheetsShowTheirFigures();
+    void sheetSumsGiveTheirFigures_data();
+    void sheetSumsGiveTheirFigures();
     void sheetsOffScreenAreBuiltAlikeLater();
     void otherSheetsWaitForTheMaximisedWindow();
+    void otherSheetsWaitForTheEndOfTheFirstPaint();
     void everyGuideOpensAndCloses();
     void breakdownAndComparisonOpen();
     void comparisonPanesMatchAndScrollTogether();
@@ -162,6 +170,62 @@ void TestResultDashboard::sheetsShowTheirFigures()
     QVERIFY(sheet_text(tabs->widget(4)).contains(result_text_unbroken_html("DP HCM Speed[WPM]=")));
 }
 
+void TestResultDashboard::sheetSumsGiveTheirFigures_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<double>("seconds");
+    QTest::newRow("english, submitted after 8 s") << "english" << 8.0;
+    QTest::newRow("hindi, submitted after 5 s") << "hindi" << 5.0;
+    QTest::newRow("english, after 8.4 s") << "english" << 8.4;
+    QTest::newRow("english, after 35 s") << "english" << 35.0;
+    QTest::newRow("hindi, one minute") << "hindi" << 60.0;
+    QTest::newRow("english, under the shortest time") << "english" << 0.2;
+}
+
+// On every sheet, in both languages, every figure shown with its sum
+// ("133.50 (17.80 / (8 / 60))") is what the sum gives, to the cent: the time
+// is written as the figure used it, however early the test was submitted.
+void TestResultDashboard::sheetSumsGiveTheirFigures()
+{
+    QFETCH(QString, language);
+    QFETCH(double, seconds);
+    const QString reference = language == "hindi" ? kruti_dev_test_paragraph()
+                                                  : QStringLiteral("The quick brown fox jumps over the lazy "
+                                                                   "dog near the river bank today");
+    QStringList typed = reference.split(' ').mid(0, 9);
+    typed[2] += "x";
+    typed.removeAt(5);
+    ResultDashboardInput input = evaluated_dashboard_input(reference, typed.join(' '), language, seconds);
+    input.preferredResultMethodTab = "DSSSB";
+    QScopedPointer<QDialog> dashboard(create_result_dashboard(nullptr, input));
+    auto *tabs = dashboard->findChild<QTabWidget *>("ResultMethodTabs");
+
+    // "<label>= <figure> (<sum>)", and a trailing bracketed formula.
+    static const QRegularExpression shown(QStringLiteral("^(.+)= (-?[0-9.]+) \\((.+)\\)( \\[[^\\]]*\\])?$"));
+    static const QRegularExpression sum(QStringLiteral("^[-0-9. +*/()]*[+*/-][-0-9. +*/()]*$"));
+    QStringList checked;
+    for (int i = 0; i < tabs->count(); ++i) {
+        for (QLabel *label : tabs->widget(i)->findChildren<QLabel *>()) {
+            QTextDocument document;
+            document.setHtml(label->text());
+            const QString text = document.toPlainText().replace(QChar(0xA0), QLatin1Char(' ')).trimmed();
+            const QRegularExpressionMatch m = shown.match(text);
+            if (!m.hasMatch() || !sum.match(m.captured(3)).hasMatch())
+                continue;
+            bool ok = false;
+            const double value = read_sum(m.captured(3), &ok);
+            QVERIFY2(ok, qPrintable(text));
+            QVERIFY2(qAbs(value - m.captured(2).toDouble()) < 0.006,
+                     qPrintable(QStringLiteral("%1: %2 gives %3").arg(tabs->tabText(i), text).arg(value)));
+            checked << tabs->tabText(i) + ": " + m.captured(1);
+        }
+    }
+    // The DSSSB sheet's five sums were all read.
+    for (const char *name :
+         {"Net Speed[WPM]", "Gross Speed[WPM]", "Gross Words", "Net Words", "Total Penalty"})
+        QVERIFY2(checked.contains(QStringLiteral("DSSSB: ") + name), qPrintable(checked.join(", ")));
+}
+
 void TestResultDashboard::sheetsOffScreenAreBuiltAlikeLater()
 {
     const ResultDashboardInput input =
@@ -228,6 +292,54 @@ void TestResultDashboard::otherSheetsWaitForTheMaximisedWindow()
         QVERIFY(!built(i));
 
     settle->start(0);
+    QTRY_VERIFY(built(0) && built(1) && built(3) && built(4));
+}
+
+// On a busy machine the first paint may take longer than the wait: the wait
+// is counted from the end of that paint, so whatever the loop has at hand
+// once the first tab is painted (the student's first click) comes before
+// the next sheet.
+void TestResultDashboard::otherSheetsWaitForTheEndOfTheFirstPaint()
+{
+    QScopedPointer<QDialog> dashboard(create_result_dashboard(
+        nullptr, english_input("The quick brown fox jumps", "The quikc brown fox jumps", "DSSSB"), true));
+    auto *tabs = dashboard->findChild<QTabWidget *>("ResultMethodTabs");
+    const auto built = [tabs](int i) { return !tabs->widget(i)->findChildren<QLabel *>().isEmpty(); };
+    auto *settle = dashboard->findChild<QTimer *>("ResultSheetsSettleTimer");
+    QVERIFY(settle);
+    settle->setInterval(20);
+
+    // The method tabs take longer to paint than the wait.
+    struct SlowPaint : QObject
+    {
+        std::function<void()> after;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint && after) {
+                QThread::msleep(60);
+                after();
+                after = nullptr;
+            }
+            return false;
+        }
+    } slow;
+    bool checked = false;
+    bool builtInTheTurnAfterThePaint = true;
+    // A timer due as the paint ends, as a click would be.
+    QTimer firstTurn;
+    firstTurn.setSingleShot(true);
+    connect(&firstTurn, &QTimer::timeout, [&] {
+        checked = true;
+        builtInTheTurnAfterThePaint = built(0) || built(1) || built(3) || built(4);
+    });
+    slow.after = [&] { firstTurn.start(0); };
+    tabs->installEventFilter(&slow);
+
+    dashboard->resize(900, 700);
+    dashboard->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dashboard.data()));
+    QTRY_VERIFY(checked);
+    QVERIFY(!builtInTheTurnAfterThePaint);
     QTRY_VERIFY(built(0) && built(1) && built(3) && built(4));
 }
 
@@ -383,6 +495,8 @@ void TestResultDashboard::paragraphIsLaidOutOnce()
         QScopedPointer<QDialog> dashboard(
             create_result_dashboard(nullptr, english_input(text, text, "SSC"), true));
         auto *view = dashboard->findChild<QTextEdit *>("ResultParagraphView");
+        // Nothing laid out before the dashboard is shown at its width.
+        QCOMPARE(view->document()->begin().layout()->lineCount(), 0);
         QSet<int> widths;
         connect(view->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, view,
                 [&] { widths << int(view->document()->pageSize().width()); });
@@ -417,14 +531,17 @@ void TestResultDashboard::titleBarFollowsTheWindowState()
     dashboard->findChild<QPushButton *>("resultDashboardCloseButton")->click();
     QCOMPARE(rejected.count(), 1);
 
-    // Shown as the program shows it, maximised from the start, the restore
-    // button still takes it to its own size.
+    // Shown as the program shows it, maximised from the start and its other
+    // sheets built later, the restore button still takes it to its own size.
     const ResultDashboardInput input = english_input("The quick brown fox", "The quick brown fox", "SSC");
     QScopedPointer<QDialog> own(create_result_dashboard(nullptr, input));
     own->adjustSize();
-    QScopedPointer<QDialog> shown(create_result_dashboard(nullptr, input));
+    QScopedPointer<QDialog> shown(create_result_dashboard(nullptr, input, true));
     show_result_dashboard(shown.data(), nullptr);
     QTRY_VERIFY(shown->isMaximized());
+    shown->findChild<QTimer *>("ResultSheetsSettleTimer")->setInterval(0);
+    auto *tabs = shown->findChild<QTabWidget *>("ResultMethodTabs");
+    QTRY_VERIFY(!tabs->widget(tabs->count() - 1)->findChildren<QLabel *>().isEmpty());
     shown->findChild<QPushButton *>("resultDashboardMaxButton")->click();
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     QTRY_COMPARE(

@@ -39,6 +39,7 @@ private slots:
     void method4();
     void method5_data();
     void method5();
+    void method3QualifiesFrom35Wpm();
     void nothingTyped();
     void onlineUploadFiguresFollowTheTab_data();
     void onlineUploadFiguresFollowTheTab();
@@ -95,6 +96,9 @@ void TestResultMethodViews::method3_data()
         << counters(100, 15, 0) << 60.0 << QList<double>{20, -10, 0, 25, 75, 1, 30};
     QTest::newRow("first second") << counters(63, 0, 0) << 0.0
                                   << QList<double>{12.6, 12.6, 1260, 100, 0, 0.01, 0};
+    // Submitted after 8 s: the speeds and the time they were worked out with.
+    QTest::newRow("8 seconds") << counters(89, 0, 0) << 8.0
+                               << QList<double>{17.8, 17.8, 133.5, 100, 0, 8.0 / 60, 0};
 }
 
 void TestResultMethodViews::method3()
@@ -183,6 +187,20 @@ void TestResultMethodViews::method5()
     QCOMPARE(v.marks_out_of_25, marks);
     QCOMPARE(v.status, status);
     QCOMPARE(v.total_mistakes, mistakes);
+}
+
+void TestResultMethodViews::method3QualifiesFrom35Wpm()
+{
+    const struct
+    {
+        double netWpm;
+        bool qualified;
+    } cases[] = {{35.0, true}, {34.99, false}, {120.0, true}, {0.0, false}};
+    for (const auto &c : cases) {
+        Method3ResultView v;
+        v.net_wpm = c.netWpm;
+        QCOMPARE(method3_is_qualified(v), c.qualified);
+    }
 }
 
 void TestResultMethodViews::nothingTyped()

@@ -2,6 +2,7 @@
 // English error table, the breakdown rules, the guides, the practice words
 // and the choice of the method tab.
 #include "result_test_rows.h"
+#include "sum_reader.h"
 
 #include "app/calculation_guide_html.h"
 #include "app/comparison_paragraph_dialog.h"
@@ -17,87 +18,6 @@
 #include <QtTest>
 
 namespace {
-
-// The value of a guide's filled-in sum: numbers (a leading minus for a
-// negative one), + - * / and brackets, and max(a, b) and min(a, b) where a
-// figure is held within its bounds.
-class SumReader
-{
-public:
-    explicit SumReader(const QString &text) : m_text(QString(text).remove(QLatin1Char(' '))) {}
-    bool read(double *value)
-    {
-        *value = sum();
-        return m_ok && m_at == m_text.size();
-    }
-
-private:
-    double sum()
-    {
-        double value = product();
-        while (m_at < m_text.size() && (peek() == '+' || peek() == '-'))
-            value = m_text.at(m_at++) == '+' ? value + product() : value - product();
-        return value;
-    }
-    double product()
-    {
-        double value = factor();
-        while (m_at < m_text.size() && (peek() == '*' || peek() == '/'))
-            value = m_text.at(m_at++) == '*' ? value * factor() : value / factor();
-        return value;
-    }
-    double factor()
-    {
-        if (peek() == '-') {
-            ++m_at;
-            return -factor();
-        }
-        for (const char *bound : {"max(", "min("}) {
-            if (m_text.midRef(m_at).startsWith(QLatin1String(bound))) {
-                m_at += 4;
-                const double a = sum();
-                expect(',');
-                const double b = sum();
-                expect(')');
-                return bound[1] == 'a' ? std::max(a, b) : std::min(a, b);
-            }
-        }
-        if (peek() == '(') {
-            ++m_at;
-            const double value = sum();
-            expect(')');
-            return value;
-        }
-        int end = m_at;
-        while (end < m_text.size() && (m_text.at(end).isDigit() || m_text.at(end) == '.'))
-            ++end;
-        bool ok = false;
-        const double value = m_text.mid(m_at, end - m_at).toDouble(&ok);
-        m_ok = m_ok && ok;
-        m_at = end;
-        return value;
-    }
-    void expect(char c)
-    {
-        m_ok = m_ok && peek() == c;
-        ++m_at;
-    }
-    char peek() const { return m_at < m_text.size() ? m_text.at(m_at).toLatin1() : '\0'; }
-
-    QString m_text;
-    int m_at = 0;
-    bool m_ok = true;
-};
-
-// The value of a sum as the guides write its result: to the cent.
-double read_sum(const QString &text, bool *ok)
-{
-    double value = 0;
-    *ok = SumReader(QString(text).replace(QStringLiteral("&divide;"), QStringLiteral("/"))
-                        .replace(QStringLiteral("&times;"), QStringLiteral("*")))
-              .read(&value);
-    return std::round(value * 100) / 100;
-}
 
 // The step rows of a guide: description, calculation and result.
 QList<QStringList> guide_steps(const QString &html)
@@ -120,6 +40,8 @@ class TestResultTextBuilders : public QObject
 private slots:
     void metricValue_data();
     void metricValue();
+    void sumFigures_data();
+    void sumFigures();
     void durationLabel_data();
     void durationLabel();
     void lookupTakesTheFirstAlias();
@@ -135,6 +57,7 @@ private slots:
     void dsssbGuideThreshold_data();
     void dsssbGuideThreshold();
     void otherGuides();
+    void dpHcmGuideBandsAreTheViews();
     void guideSumsGiveTheirResults_data();
     void guideSumsGiveTheirResults();
     void practiceWords();
@@ -162,6 +85,37 @@ void TestResultTextBuilders::metricValue()
     QFETCH(QVariant, value);
     QFETCH(QString, text);
     QCOMPARE(format_result_metric_value(value), text);
+}
+
+// The whole numbers and the figures of the sheets' and guides' sums.
+void TestResultTextBuilders::sumFigures_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("int half away from zero") << "int" << 97.5 << "98";
+    QTest::newRow("int negative half") << "int" << -2.5 << "-3";
+    QTest::newRow("int not finite") << "int" << qQNaN() << "0";
+    QTest::newRow("minutes in hundredths") << "minutes" << 0.5 << "0.50";
+    QTest::newRow("minutes, whole") << "minutes" << 5.0 << "5";
+    QTest::newRow("minutes, the floor") << "minutes" << 0.01 << "0.01";
+    QTest::newRow("minutes of 8 s") << "minutes" << 8.0 / 60 << "(8 / 60)";
+    QTest::newRow("minutes of 125 s") << "minutes" << 125.0 / 60 << "(125 / 60)";
+    QTest::newRow("minutes of 8.4 s, in hundredths") << "minutes" << 8.4 / 60 << "0.14";
+    QTest::newRow("minutes of 8.5 s") << "minutes" << 8.5 / 60 << "0.141666666667";
+    QTest::newRow("factor 0.0625") << "factor" << 0.0625 << "0.0625";
+    QTest::newRow("factor 0.05") << "factor" << 0.05 << "0.05";
+}
+
+void TestResultTextBuilders::sumFigures()
+{
+    QFETCH(QString, form);
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    const QString shown = form == "int"       ? format_result_int(value)
+                          : form == "minutes" ? format_result_sum_minutes(value)
+                                              : format_result_sum_factor(value);
+    QCOMPARE(shown, text);
 }
 
 void TestResultTextBuilders::durationLabel_data()
@@ -432,12 +386,15 @@ void TestResultTextBuilders::dsssbGuideThreshold_data()
     QTest::addColumn<double>("netWpm");
     QTest::addColumn<QString>("guide");
     QTest::addColumn<QString>("sheet");
-    QTest::newRow("35.00") << 35.0 << "<b style='color: #1B8F3A;'>Qualified</b>"
-                           << "background-color:#90EE90; padding: 2px 6px;'>Qualified";
-    QTest::newRow("34.99") << 34.99 << "<b style='color: #C62828;'>Not Qualified</b>"
-                           << "background-color:#FFB6C1; padding: 2px 6px;'>Not-Qualified";
+    QTest::newRow("the qualifying speed")
+        << kMethod3QualifyingNetWpm << "<b style='color: #1B8F3A;'>Qualified</b>"
+        << "background-color:#90EE90; padding: 2px 6px;'>Qualified";
+    QTest::newRow("a hundredth below")
+        << kMethod3QualifyingNetWpm - 0.01 << "<b style='color: #C62828;'>Not Qualified</b>"
+        << "background-color:#FFB6C1; padding: 2px 6px;'>Not-Qualified";
 }
 
+// The sheet and the guide qualify by the views' speed and the guide names it.
 void TestResultTextBuilders::dsssbGuideThreshold()
 {
     QFETCH(double, netWpm);
@@ -445,8 +402,12 @@ void TestResultTextBuilders::dsssbGuideThreshold()
     QFETCH(QString, sheet);
     Method3ResultView v;
     v.net_wpm = netWpm;
-    QVERIFY(method3_calculation_guide_html(v, 1.0).contains(guide));
-    QVERIFY(method3_qualification_label_html(netWpm).contains(sheet));
+    const QString html = method3_calculation_guide_html(v);
+    QVERIFY(html.contains(guide));
+    QVERIFY(html.contains(
+        QStringLiteral("Minimum Required Speed</td><td style='border: 1px solid #D4DBE2;'>%1 WPM<")
+            .arg(format_result_metric_value(kMethod3QualifyingNetWpm))));
+    QVERIFY(method3_qualification_label_html(v).contains(sheet));
 }
 
 void TestResultTextBuilders::otherGuides()
@@ -492,6 +453,51 @@ void TestResultTextBuilders::otherGuides()
     QVERIFY(ssc.contains("4 + (2 / 2)"));
     QVERIFY(ssc.contains("300 - 25"));
     QVERIFY(ssc.contains("(275 / 5) * 60"));
+}
+
+// Every whole speed falls in exactly one row of the DP HCM guide's band
+// table, in each language, and the row gives the marks the view gives.
+void TestResultTextBuilders::dpHcmGuideBandsAreTheViews()
+{
+    const QString html = method5_calculation_guide_html(0, 0, 0, 0, 0, "Disqualified");
+    static const QRegularExpression row(
+        QStringLiteral("<tr><td[^>]*>([^<]*WPM)</td><td[^>]*>([^<]*WPM)</td><td[^>]*>([^<]*)</td></tr>"));
+    static const QRegularExpression speeds(QStringLiteral("^(Below|Above)? ?(\\d+)(?: to (\\d+))? WPM$"));
+    const auto covers = [](const QString &text, int d) {
+        const QRegularExpressionMatch m = speeds.match(text);
+        if (!m.hasMatch())
+            return false;
+        const int a = m.captured(2).toInt();
+        if (m.captured(1) == "Below")
+            return d < a;
+        if (m.captured(1) == "Above")
+            return d > a;
+        return d >= a && d <= (m.captured(3).isEmpty() ? a : m.captured(3).toInt());
+    };
+    QList<QStringList> rows;
+    for (auto it = row.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        rows << QStringList{m.captured(1), m.captured(2), m.captured(3)};
+    }
+    QCOMPARE(rows.size(), method5_bands().size() + 1);
+    for (const bool hindi : {false, true}) {
+        for (int d = 0; d <= 70; ++d) {
+            HybridSsotMetrics metrics;
+            metrics.typed_characters = 5 * d; // d words in one minute, no mistakes
+            const Method5ResultView v = build_method5_result_view(metrics, 60, hindi);
+            QStringList found;
+            for (const QStringList &r : rows)
+                if (covers(r[hindi ? 1 : 0], d))
+                    found << r[2];
+            QVERIFY2(found.size() == 1,
+                     qPrintable(QStringLiteral("%1 WPM: %2").arg(d).arg(found.join(", "))));
+            const QString expected = v.marks_out_of_25 == 0
+                                         ? QStringLiteral("Disqualified (0)")
+                                         : QStringLiteral("%1 Marks").arg(v.marks_out_of_25);
+            QVERIFY2(found.first().startsWith(expected),
+                     qPrintable(QStringLiteral("%1 WPM: %2").arg(d).arg(found.first())));
+        }
+    }
 }
 
 void TestResultTextBuilders::guideSumsGiveTheirResults_data()
@@ -549,7 +555,7 @@ void TestResultTextBuilders::guideSumsGiveTheirResults()
     // SSC, DSSSB and Raj. High Court: a table of steps.
     const QString stepGuides[] = {
         method1_calculation_guide_html(build_method1_result_view(metrics, seconds), minutes),
-        method3_calculation_guide_html(build_method3_result_view(metrics, seconds), minutes),
+        method3_calculation_guide_html(build_method3_result_view(metrics, seconds)),
         method4_calculation_guide_html(build_method4_result_view(metrics, seconds), minutes),
     };
     for (const QString &guide : stepGuides) {
@@ -564,13 +570,16 @@ void TestResultTextBuilders::guideSumsGiveTheirResults()
         const Method2ResultView m2 = build_method2_result_view(metrics, seconds, hindi);
         const QString rssb = method2_calculation_guide_html(m2, hindi);
         // The marks per right word in full: 25 ÷ 400 is 0.0625, not 0.06.
-        const QRegularExpressionMatch perWord = QRegularExpression(
-            QStringLiteral("Marks per Right Word \\(25 &divide; (\\d+)\\)</td><td[^>]*>([^<]*)<")).match(rssb);
+        const QRegularExpressionMatch perWord =
+            QRegularExpression(
+                QStringLiteral("Marks per Right Word \\(25 &divide; (\\d+)\\)</td><td[^>]*>([^<]*)<"))
+                .match(rssb);
         QVERIFY(perWord.hasMatch());
         QCOMPARE(perWord.captured(2).toDouble(), 25.0 / perWord.captured(1).toInt());
         const QRegularExpressionMatch marks =
-            QRegularExpression(QStringLiteral("Marks Obtained \\(([\\d.]+) &times; Right Words(, at most 25)?\\)"
-                                              "</td><td[^>]*><span[^>]*>([^<]*) / 25<"))
+            QRegularExpression(
+                QStringLiteral("Marks Obtained \\(([\\d.]+) &times; Right Words(, at most 25)?\\)"
+                               "</td><td[^>]*><span[^>]*>([^<]*) / 25<"))
                 .match(rssb);
         QVERIFY(marks.hasMatch());
         QCOMPARE(marks.captured(1), perWord.captured(2));
@@ -581,15 +590,16 @@ void TestResultTextBuilders::guideSumsGiveTheirResults()
         shows(marks.captured(2).isEmpty() ? obtained : QStringLiteral("min(25, %1)").arg(obtained),
               marks.captured(3), QStringLiteral("RSSB LDC marks"));
         const QRegularExpressionMatch accuracy =
-            QRegularExpression(QStringLiteral("(\\(\\d+ &divide; \\d+\\) &times; 100) = <span[^>]*>([^<]*)%<"))
+            QRegularExpression(
+                QStringLiteral("(\\(\\d+ &divide; \\d+\\) &times; 100) = <span[^>]*>([^<]*)%<"))
                 .match(rssb);
         QVERIFY(accuracy.hasMatch());
         shows(accuracy.captured(1), accuracy.captured(2), QStringLiteral("RSSB LDC accuracy"));
 
         // DP HCM: the speed less the mistakes.
         const Method5ResultView m5 = build_method5_result_view(metrics, seconds, hindi);
-        const QString dp = method5_calculation_guide_html(strokes, m5.gross_wpm, m5.total_mistakes, m5.net_wpm,
-                                                          m5.marks_out_of_25, m5.status);
+        const QString dp = method5_calculation_guide_html(strokes, m5.gross_wpm, m5.total_mistakes,
+                                                          m5.net_wpm, m5.marks_out_of_25, m5.status);
         const QRegularExpressionMatch speed =
             QRegularExpression(QStringLiteral("DP HCM Speed = ([^=]*) = <b[^>]*>([^<]*) WPM<")).match(dp);
         QVERIFY(speed.hasMatch());

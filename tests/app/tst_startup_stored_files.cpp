@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/program_startup.h"
 #include "home/typing_session_store.h"
+#include "platform/regular_file.h"
 #include "tests/support/private_home.h"
 
 #include <QApplication>
@@ -234,7 +235,8 @@ private slots:
     {
         QTest::addColumn<QString>("form");
         for (const char *form : {"empty", "short", "long", "fifo", "folder", "link", "backup name taken",
-                                 "key folder a link", "key of another user", "no key can be made"})
+                                 "key folder a link", "key of another user", "every backup name taken",
+                                 "no key can be made"})
             QTest::newRow(form) << QString::fromLatin1(form);
     }
 
@@ -246,6 +248,10 @@ private slots:
         const QString key = root.filePath(QStringLiteral("XDG_DATA_HOME/Keyloom/protect/user.key"));
         const QString folder = QFileInfo(key).absolutePath();
         QVERIFY(QDir().mkpath(folder));
+        const auto earlierBackup = [&](int number) {
+            return folder + (number == 0 ? QStringLiteral(".corrupt.bak")
+                                         : QStringLiteral(".corrupt.%1.bak").arg(number));
+        };
         const auto writeKey = [&](int size) {
             QFile file(key);
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -268,16 +274,20 @@ private slots:
             writeKey(32);
             if (::chown(QFile::encodeName(key).constData(), 65534, 65534) != 0)
                 QSKIP("giving a file to another user needs root");
+        } else if (form == QLatin1String("every backup name taken")) {
+            // A file in the key folder's place, and the first ten names it could go to taken.
+            QVERIFY(QDir(folder).removeRecursively());
+            QFile blocker(folder);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+            for (int number = 0; number < 10; ++number)
+                QVERIFY(QDir().mkpath(earlierBackup(number) + QStringLiteral("/kept")));
         } else if (form == QLatin1String("no key can be made")) {
             // A file in the key folder's place, and every name it could be moved to taken.
             QVERIFY(QDir(folder).removeRecursively());
             QFile blocker(folder);
             QVERIFY(blocker.open(QIODevice::WriteOnly));
-            for (int number = 0; number < 10; ++number)
-                QVERIFY(QDir().mkpath(folder +
-                                      (number == 0 ? QStringLiteral(".corrupt.bak")
-                                                   : QStringLiteral(".corrupt.%1.bak").arg(number)) +
-                                      QStringLiteral("/kept")));
+            for (int number = 0; number < kKeyloomBackupNames; ++number)
+                QVERIFY(QDir().mkpath(earlierBackup(number) + QStringLiteral("/kept")));
         } else {
             writeKey(form == QLatin1String("short") ? 31 : form == QLatin1String("long") ? 33 : 0);
         }
@@ -299,6 +309,12 @@ private slots:
             return;
         QVERIFY(QFileInfo(key).isFile() && !QFileInfo(key).isSymLink());
         QCOMPARE(QFileInfo(key).size(), qint64(32));
+        if (form == QLatin1String("every backup name taken")) {
+            // The file went to the next free name; every earlier one is as it was.
+            QVERIFY(QFileInfo(earlierBackup(10)).isFile());
+            for (int number = 0; number < 10; ++number)
+                QVERIFY(QFileInfo::exists(earlierBackup(number) + QStringLiteral("/kept")));
+        }
         QCOMPARE(QFileInfo(key).ownerId(), ::geteuid());
         QVERIFY(!QFileInfo(folder).isSymLink());
     }

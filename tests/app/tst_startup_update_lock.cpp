@@ -9,6 +9,7 @@
 #include "foundation/typing_ui_preferences.h"
 #include "home/update_kill_switch.h"
 #include "tests/home/update_test_support.h"
+#include "tests/support/desktop_url_recorder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -28,7 +29,8 @@ const char kChildFlag[] = "--startup-child";
 const char kReportVariable[] = "KEYLOOM_TEST_STARTUP_REPORT";
 // What the child waits for when its main window first shows: "lock" (a stored
 // lock), "lock VERSION" (a lock of that version), "update" (an advertised
-// update) or nothing.
+// update), "quiet" (nothing: the student closes the program two seconds
+// after it shows, unless a window came first) or nothing.
 const char kAwaitVariable[] = "KEYLOOM_TEST_STARTUP_AWAIT";
 
 // In the child: watches the start-up from inside. When the main window first
@@ -53,6 +55,11 @@ protected:
     {
         if (event->type() == QEvent::Show && !m_waited && qobject_cast<QMainWindow *>(watched)) {
             m_waited = true;
+            if (qEnvironmentVariable(kAwaitVariable) == QLatin1String("quiet"))
+                QTimer::singleShot(2000, this, [this] {
+                    if (m_answered.isEmpty())
+                        closeMainWindow();
+                });
             QElapsedTimer clock;
             clock.start();
             while (!answerMet() && clock.elapsed() < 10000)
@@ -131,13 +138,16 @@ private:
             else
                 static_cast<QMessageBox *>(window)->done(QMessageBox::Ok);
             // The student then closes the program.
-            QTimer::singleShot(100, [] {
-                for (QWidget *widget : QApplication::topLevelWidgets())
-                    if (qobject_cast<QMainWindow *>(widget))
-                        widget->close();
-            });
+            QTimer::singleShot(100, [] { closeMainWindow(); });
             return;
         }
+    }
+
+    static void closeMainWindow()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (qobject_cast<QMainWindow *>(widget))
+                widget->close();
     }
 
     bool m_waited = false;
@@ -147,6 +157,8 @@ private:
 void installStartupWatcher()
 {
     new StartupWatcher(QCoreApplication::instance());
+    // The mandatory dialog's button opens its download address: no browser here.
+    (new DesktopUrlRecorder)->setParent(QCoreApplication::instance());
 }
 
 } // namespace
@@ -203,24 +215,40 @@ private slots:
 
     void updateDialogsDuringStartup_data()
     {
+        const QString address = QStringLiteral("https://downloads.invalid/keyloom");
         QTest::addColumn<bool>("storedLock");
+        QTest::addColumn<QString>("storedAddress");
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("await");
         QTest::addColumn<QString>("dialog");
-        QTest::newRow("stored lock, service failing") << true << 500 << QByteArray("{}") << "lock"
+        QTest::newRow("stored lock, service failing") << true << address << 500 << QByteArray("{}") << "lock"
                                                       << "mandatory";
         QTest::newRow("fresh mandatory answer")
-            << false << 200 << QByteArray("{\"is_mandatory_update\":true,\"latest_version\":\"6.0\"}")
+            << false << QString() << 200
+            << QByteArray("{\"is_mandatory_update\":true,\"latest_version\":\"6.0\",\"download_url\":\"" +
+                          address.toUtf8() + "\"}")
             << "lock"
             << "mandatory";
         // The answer and the stored lock each ask for the dialog: one opens.
         QTest::newRow("stored lock and a fresh mandatory answer")
-            << true << 200 << QByteArray("{\"is_mandatory_update\":true,\"latest_version\":\"7.0\"}")
+            << true << address << 200
+            << QByteArray("{\"is_mandatory_update\":true,\"latest_version\":\"7.0\",\"download_url\":\"" +
+                          address.toUtf8() + "\"}")
             << "lock 7.0"
             << "mandatory";
+        // Nothing to download: no lock, and a stored one is not enforced.
+        QTest::newRow("stored lock without a download address, service failing")
+            << true << QString() << 500 << QByteArray("{}") << "quiet" << QString();
+        QTest::newRow("mandatory answer without a usable version")
+            << false << QString() << 200
+            << QByteArray(
+                   "{\"is_mandatory_update\":1e308,\"latest_version\":\"99999999999999999999999.1e308\","
+                   "\"download_url\":\"" +
+                   address.toUtf8() + "\"}")
+            << "quiet" << QString();
         QTest::newRow("optional update with its dialog")
-            << false << 200
+            << false << QString() << 200
             << QByteArray("{\"is_mandatory_update\":false,\"is_update_available\":true,"
                           "\"show_soft_update_popup\":true,\"latest_version\":\"6.1\","
                           "\"download_url\":\"https://downloads.invalid/updates/update.zip\"}")
@@ -231,19 +259,19 @@ private slots:
     void updateDialogsDuringStartup()
     {
         QFETCH(bool, storedLock);
+        QFETCH(QString, storedAddress);
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QString, await);
         QFETCH(QString, dialog);
         m_status = status;
         m_body = body;
-        // No download address: the button opens no browser here.
-        QVERIFY(setUpdateKillSwitchActive(storedLock, QStringLiteral("6.0"), QString()));
+        QVERIFY(setUpdateKillSwitchActive(storedLock, QStringLiteral("6.0"), storedAddress));
         QString seen;
         int exitCode = -1;
         const bool ended = runProgram(await, &seen, &exitCode);
         QVERIFY2(
-            seen == dialog + QStringLiteral(" splash=0") && ended,
+            seen == (dialog.isEmpty() ? QString() : dialog + QStringLiteral(" splash=0")) && ended,
             qPrintable(QStringLiteral("dialogs seen: \"%1\"; the program %2")
                            .arg(seen, ended ? QStringLiteral("ended")
                                             : QStringLiteral("kept running after the dialog was answered"))));

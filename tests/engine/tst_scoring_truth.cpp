@@ -357,6 +357,84 @@ private slots:
         QVERIFY2((fair == Charge{full, half}), message.constData());
     }
 
+    // A word of any number of parts joined by hyphens is one slip of spacing
+    // and punctuation however its joins are typed: every hyphen a space, one
+    // of them a space and the rest hyphens, no mark at all; and words typed
+    // joined by hyphens where the passage has spaces. One half, never a full,
+    // mid-passage or typed last, in every hyphen form the passages use
+    // (Kruti Dev's "&" reads "-").
+    void compounds_data()
+    {
+        QTest::addColumn<QByteArray>("reference");
+        QTest::addColumn<QByteArray>("typed");
+        QTest::addColumn<bool>("hindi");
+        struct Compound
+        {
+            QStringList parts;
+            QString hyphen;
+            bool hindi;
+        };
+        const QString english = QStringLiteral(
+            "Officers said that the %1 work of every office must be finished before the end of the month.");
+        const QString kruti = QStringLiteral("ljdkj us dgk fd %1 lHkh ukxfjdksa dks bl ;kstuk dk ykHk feyuk "
+                                             "pkfg, vkSj dke le; ij gksuk pkfg,A");
+        const QString devanagari = QStringLiteral(
+            "सरकार ने कहा कि %1 सभी नागरिकों को इस योजना का लाभ मिलना चाहिए और काम समय पर होना चाहिए।");
+        const Compound compounds[] = {
+            {{"well", "known"}, "-", false},
+            {{"day", "to", "day"}, "-", false},
+            {{"up", "to", "date"}, "-", false},
+            {{"face", "to", "face"}, "-", false},
+            {{"state", "of", "the", "art"}, "-", false},
+            {{"vyx", "vyx"}, "&", true},
+            {{"de", "ls", "de"}, "&", true},
+            {{"dHkh", "u", "dHkh"}, "&", true},
+            {{"lkFk", "gh", "lkFk"}, "&", true},
+            {{"कम", "से", "कम"}, "-", true},
+        };
+        for (const Compound &c : compounds) {
+            const QString &passage =
+                !c.hindi ? english : (c.parts.first().at(0).unicode() < 0x80 ? kruti : devanagari);
+            const QString joined = c.parts.join(c.hyphen);
+            const QString spaced = c.parts.join(QLatin1Char(' '));
+            // The typed forms of the passage's hyphenated word, then of its
+            // words typed joined.
+            QList<QPair<QString, QString>> forms = {{joined, spaced}, {joined, c.parts.join(QString())}};
+            for (int k = 0; k + 1 < c.parts.size() && c.parts.size() > 2; ++k) {
+                QString oneSpace = c.parts.first();
+                for (int p = 1; p < c.parts.size(); ++p)
+                    oneSpace += (p == k + 1 ? QStringLiteral(" ") : c.hyphen) + c.parts.at(p);
+                forms.append({joined, oneSpace});
+            }
+            forms.append({spaced, joined});
+            for (const auto &[inPassage, typedForm] : forms) {
+                const QString reference = passage.arg(inPassage);
+                const QString typedWhole = passage.arg(typedForm);
+                const QString typedLast = typedWhole.left(typedWhole.indexOf(typedForm) + typedForm.size());
+                const QByteArray tag = (inPassage + QStringLiteral(" typed ") + typedForm).toUtf8();
+                QTest::newRow((tag + ", mid-passage").constData())
+                    << reference.toUtf8() << typedWhole.toUtf8() << c.hindi;
+                QTest::newRow((tag + ", typed last").constData())
+                    << reference.toUtf8() << typedLast.toUtf8() << c.hindi;
+            }
+        }
+    }
+
+    void compounds()
+    {
+        QFETCH(QByteArray, reference);
+        QFETCH(QByteArray, typed);
+        QFETCH(bool, hindi);
+        Charge shown;
+        const Charge fair = evaluate(reference.toStdString(), typed.toStdString(), true,
+                                     hindi ? EvaluationLanguage::Hindi : EvaluationLanguage::English, &shown);
+        const QByteArray message = "fair " + QByteArray::number(fair.full) + "/" +
+                                   QByteArray::number(fair.half) + ", shown " +
+                                   QByteArray::number(shown.full) + "/" + QByteArray::number(shown.half);
+        QVERIFY2((fair == Charge{0, 1}), message.constData());
+        QVERIFY2(shown == fair, message.constData());
+    }
+
     // Methods 2 and 3 count the mistakes the fair path charged, each once, as
     // their own rules class them: method 2 counts typed words right, wrong or
     // extra and passage words missed (a transposed word is one wrong word, a

@@ -1,4 +1,5 @@
 #include "foundation/typing_ui_preferences.h"
+#include "platform/regular_file.h"
 #include "tests/support/message_capture.h"
 
 #include <QDir>
@@ -69,7 +70,7 @@ private:
     // A folder that holds something at each name a file may be moved aside to.
     void takeEveryBackupName()
     {
-        for (int number = 0; number < 10; ++number) {
+        for (int number = 0; number < kKeyloomBackupNames; ++number) {
             const QString backup = iniPath() + (number == 0 ? QStringLiteral(".corrupt.bak")
                                                             : QStringLiteral(".corrupt.%1.bak").arg(number));
             QVERIFY(QDir().mkpath(backup + QStringLiteral("/keep")));

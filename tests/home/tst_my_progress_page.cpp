@@ -4,6 +4,7 @@
 #include "home/progress_chart_widget.h"
 #include "home/typing_session_store.h"
 #include "online/online_student_profile.h"
+#include "tests/support/history_rows.h"
 
 #include <QDateTime>
 #include <QPushButton>
@@ -12,6 +13,8 @@
 #include <QSqlQuery>
 #include <QThreadPool>
 #include <QtTest>
+
+#include <limits>
 
 namespace {
 
@@ -65,6 +68,7 @@ private slots:
     void profilePrompt();
     void onlyTheNewestLoadApplies();
     void pageChartsTheRealHistory();
+    void rowsTheChartCannotDrawAreLeftOut();
     void unreadableHistoryIsSaidAndLeftAlone_data();
     void unreadableHistoryIsSaidAndLeftAlone();
 
@@ -298,6 +302,44 @@ void TestMyProgressPage::pageChartsTheRealHistory()
     page.onPageActivated();
     QVERIFY(applied.wait(5000));
     QCOMPARE(page.chartWidget()->points().size(), 1);
+}
+
+// Rows of speeds no test reaches, of infinities, and of a day followed by
+// junk: the chart shows the days it can read, each once, on an axis of
+// whole numbers, as if those rows were not there.
+void TestMyProgressPage::rowsTheChartCannotDrawAreLeftOut()
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const QDate today = QDateTime::currentDateTimeUtc().date();
+    const QDate yesterday = today.addDays(-1);
+    QVERIFY(TypingSessionStore::appendSession(0, yesterday, 60, 40, 100, "English", "offline"));
+    QVERIFY(TypingSessionStore::appendSession(0, today, 60, 30, 90, "English", "offline"));
+    const QString history = TypingSessionStore::historyFilePath();
+    const QString day = today.toString(Qt::ISODate);
+    QVERIFY(insertRawHistoryRow(history, day, 1e308, 95));
+    QVERIFY(insertRawHistoryRow(history, day, inf, 95));
+    QVERIFY(insertRawHistoryRow(history, day, -inf, 95));
+    QVERIFY(insertRawHistoryRow(history, day, 35, -inf));
+    QVERIFY(insertRawHistoryRow(history, yesterday.toString(Qt::ISODate) + "junk", 60, 80));
+
+    MyProgressPage page;
+    QSignalSpy applied(&page, &MyProgressPage::historyApplied);
+    page.resize(1000, 600);
+    page.show();
+    QVERIFY(applied.wait(5000));
+    ProgressChartWidget *chart = page.chartWidget();
+    QCOMPARE(chart->points().size(), 2);
+    QCOMPARE(chart->points().at(0).date, yesterday);
+    QCOMPARE(chart->points().at(0).sessionCount, 1);
+    QCOMPARE(chart->points().at(0).avgNetWpm, 40.0);
+    QCOMPARE(chart->points().at(1).date, today);
+    QCOMPARE(chart->points().at(1).sessionCount, 1);
+    QCOMPARE(chart->points().at(1).avgNetWpm, 30.0);
+    QCOMPARE(chart->points().at(1).avgAccuracy, 90.0);
+    QCOMPARE(chart->axisMax(), 50.0);
+    const QRectF plot(chart->plotRect());
+    for (const ProgressChartWidget::PlotPoint &point : chart->plot())
+        QVERIFY(plot.contains(point.wpmPos) && plot.contains(point.accPos));
 }
 
 void TestMyProgressPage::unreadableHistoryIsSaidAndLeftAlone_data()

@@ -2,6 +2,7 @@
 // aggregates, concurrent appends, files that are not ours to touch, and a
 // history or SQLite's files beside it replaced by what cannot be used.
 #include "home/typing_session_store.h"
+#include "tests/support/history_rows.h"
 #include "tests/support/test_files.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -13,6 +14,7 @@
 #include <QSqlQuery>
 
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -96,6 +98,8 @@ private slots:
     void badRangesGiveNothing();
     void schemaIsExact();
     void oneDayAggregatesItsSessions();
+    void onlyWholeDatesAndSaneValuesAreCounted_data();
+    void onlyWholeDatesAndSaneValuesAreCounted();
     void twoThreadsAppendAtOnce();
     void foreignDatabaseIsSetAsideUntouched_data();
     void foreignDatabaseIsSetAsideUntouched();
@@ -105,6 +109,8 @@ private slots:
     void unusableHistoryIsSetAside();
     void unusableCompanionIsSetAside_data();
     void unusableCompanionIsSetAside();
+    void earlierSetAsideHistoriesAreNeverDestroyed_data();
+    void earlierSetAsideHistoriesAreNeverDestroyed();
     void historyThatCannotBeReachedIsNotEmpty();
     void lockedDatabaseIsLeftAsItWas();
 
@@ -206,6 +212,55 @@ void TestTypingSessionStore::oneDayAggregatesItsSessions()
     QCOMPARE(days[0].avgAccuracy, 92.5);
     QCOMPARE(days[1].date, QDate(2026, 3, 11));
     QCOMPARE(days[1].sessionCount, 1);
+}
+
+void TestTypingSessionStore::onlyWholeDatesAndSaneValuesAreCounted_data()
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QVariant>("netWpm");
+    QTest::addColumn<QVariant>("accuracy");
+    QTest::addColumn<bool>("counted");
+    QTest::newRow("a result") << "2026-03-09" << QVariant(50.0) << QVariant(100.0) << true;
+    QTest::newRow("whole numbers") << "2026-03-09" << QVariant(50) << QVariant(100) << true;
+    QTest::newRow("many mistakes, below zero") << "2026-03-09" << QVariant(-1e6) << QVariant(-1e6) << true;
+    QTest::newRow("a held key, scored over 0.01 minutes") << "2026-03-09" << QVariant(1e6) << QVariant(100.0)
+                                                         << true;
+    QTest::newRow("beyond any result") << "2026-03-09" << QVariant(1e6 + 0.5) << QVariant(100.0) << false;
+    QTest::newRow("speed 1e308") << "2026-03-09" << QVariant(1e308) << QVariant(95.0) << false;
+    QTest::newRow("speed +inf") << "2026-03-09" << QVariant(inf) << QVariant(95.0) << false;
+    QTest::newRow("speed -inf") << "2026-03-09" << QVariant(-inf) << QVariant(95.0) << false;
+    QTest::newRow("speed as words") << "2026-03-09" << QVariant("fast") << QVariant(95.0) << false;
+    QTest::newRow("accuracy 1e308") << "2026-03-09" << QVariant(30.0) << QVariant(1e308) << false;
+    QTest::newRow("accuracy +inf") << "2026-03-09" << QVariant(30.0) << QVariant(inf) << false;
+    QTest::newRow("accuracy -1e308") << "2026-03-09" << QVariant(30.0) << QVariant(-1e308) << false;
+    QTest::newRow("a date followed by junk") << "2026-03-09junk" << QVariant(50.0) << QVariant(100.0) << false;
+    QTest::newRow("a date and a time") << "2026-03-09T10:00:00" << QVariant(50.0) << QVariant(100.0) << false;
+    QTest::newRow("a day without its nought") << "2026-03-9" << QVariant(50.0) << QVariant(100.0) << false;
+    QTest::newRow("no such day") << "2026-02-30" << QVariant(50.0) << QVariant(100.0) << false;
+}
+
+// A row the reader cannot read (a date that is not a whole day, a value that
+// is no number, not finite, or beyond any result) is left out: no day of its
+// own, and not in the count or the averages of its day.
+void TestTypingSessionStore::onlyWholeDatesAndSaneValuesAreCounted()
+{
+    QFETCH(QString, date);
+    QFETCH(QVariant, netWpm);
+    QFETCH(QVariant, accuracy);
+    QFETCH(bool, counted);
+    QVERIFY(TypingSessionStore::appendSession(1, QDate(2026, 3, 9), 60, 30, 90, "English", "offline"));
+    QVERIFY(insertRawHistoryRow(dbPath(), date, netWpm, accuracy));
+
+    const TypingHistoryRead read =
+        TypingSessionStore::readDailyAggregates(QDate(2026, 2, 1), QDate(2026, 3, 31));
+    QVERIFY(!read.unreadable);
+    QCOMPARE(read.days.size(), 1);
+    const TypingDailyAggregate &day = read.days.first();
+    QCOMPARE(day.date, QDate(2026, 3, 9));
+    QCOMPARE(day.sessionCount, counted ? 2 : 1);
+    QCOMPARE(day.avgNetWpm, counted ? (30 + netWpm.toDouble()) / 2 : 30.0);
+    QCOMPARE(day.avgAccuracy, counted ? (90 + accuracy.toDouble()) / 2 : 90.0);
 }
 
 void TestTypingSessionStore::twoThreadsAppendAtOnce()
@@ -469,6 +524,60 @@ void TestTypingSessionStore::unusableHistoryIsSetAside()
     QCOMPARE(days[0].date, QDate(2026, 5, 1));
     QCOMPARE(days[0].sessionCount, 2);
     QCOMPARE(days[0].avgNetWpm, 40.0);
+}
+
+void TestTypingSessionStore::earlierSetAsideHistoriesAreNeverDestroyed_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char *kind : {"files", "folders", "empty folders", "links"})
+        QTest::newRow(kind) << QString::fromLatin1(kind);
+}
+
+// However many histories were set aside before, and whatever their names now
+// hold, none is overwritten or removed: a damaged history goes to the next
+// free number, and a fresh history takes the result.
+void TestTypingSessionStore::earlierSetAsideHistoriesAreNeverDestroyed()
+{
+    QFETCH(QString, kind);
+    const auto earlierName = [this](int number) {
+        return dbPath() + (number == 0 ? QStringLiteral(".corrupt.bak")
+                                       : QStringLiteral(".corrupt.%1.bak").arg(number));
+    };
+    QVERIFY(QDir().mkpath(folder()));
+    for (int number = 0; number < 10; ++number) {
+        const QString name = earlierName(number);
+        if (kind == "files")
+            QVERIFY(writeFile(name, "earlier history " + QByteArray::number(number)));
+        else if (kind == "folders")
+            QVERIFY(writeFile(name + "/kept", QByteArray::number(number)));
+        else if (kind == "empty folders")
+            QVERIFY(QDir().mkpath(name));
+        else
+            QVERIFY(QFile::link(folder() + "/elsewhere" + QString::number(number), name));
+    }
+    // Every earlier name with what it holds (a folder's contents too).
+    const auto earlierState = [&] {
+        QStringList state = folderState(folder()).filter(QRegularExpression("^typing_sessions\\.sqlite\\.corrupt(\\.\\d)?\\.bak "));
+        for (int number = 0; number < 10; ++number)
+            state << folderState(earlierName(number));
+        return state;
+    };
+    const QStringList before = earlierState();
+    QCOMPARE(before.size(), kind == "folders" ? 20 : 10);
+
+    for (int round = 10; round < 12; ++round) {
+        const QByteArray damaged = "not a history, round " + QByteArray::number(round) + QByteArray(5000, 'x');
+        QVERIFY(writeFile(dbPath(), damaged));
+        const TypingHistoryWrite write =
+            TypingSessionStore::writeSession(round, QDate(2026, 5, 1), 60, 30, 90, "English", "offline");
+        QVERIFY(write.stored);
+        QCOMPARE(write.setAsideAs, dbPath() + QStringLiteral(".corrupt.%1.bak").arg(round));
+        QCOMPARE(readFile(write.setAsideAs), damaged);
+        const auto days = TypingSessionStore::loadDailyAggregates(QDate(2026, 5, 1), QDate(2026, 5, 1));
+        QCOMPARE(days.size(), 1);
+        QCOMPARE(days[0].sessionCount, 1);
+    }
+    QCOMPARE(earlierState(), before);
 }
 
 void TestTypingSessionStore::unusableCompanionIsSetAside_data()

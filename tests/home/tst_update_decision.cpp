@@ -1,3 +1,4 @@
+#include "foundation/keyloom_paths_win32.h"
 #include "home/mandatory_update_dialog.h"
 #include "home/ota_kill_switch_store.h"
 #include "home/ota_update_controller.h"
@@ -84,6 +85,37 @@ bool storedLock()
     OtaKillSwitchStore::load(&state);
     return state.isKilled;
 }
+
+// The bytes of both lock files, to see that nothing was written.
+QByteArray lockFileBytes()
+{
+    QByteArray bytes;
+    for (const std::wstring &path : {KeyloomOtaStatePathWin32(), KeyloomOtaStateBackupPathWin32()}) {
+        QFile file(QString::fromStdString(KeyloomWideToUtf8Win32(path)));
+        bytes += file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+        bytes += '|';
+    }
+    return bytes;
+}
+
+// Presses the button of any mandatory dialog that opens while it lives, so
+// that a dialog that should not have opened ends instead of hanging the test.
+struct MandatoryDialogWatch
+{
+    QTimer timer;
+    bool shown = false;
+
+    MandatoryDialogWatch()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (QWidget *dialog = shownWidget("mandatoryUpdateDialog")) {
+                shown = true;
+                dialog->findChild<QPushButton *>("mandatoryUpdatePrimary")->click();
+            }
+        });
+        timer.start(10);
+    }
+};
 
 } // namespace
 
@@ -260,6 +292,70 @@ private slots:
             1);
         QCOMPARE(update_test::messagesWith("stage=ota_recovery_complete").size(), 1);
         QVERIFY(home.sidebar.newVersionLabel->isHidden()); // nothing to advertise
+    }
+
+    // A mandatory answer without a usable version or an https address to
+    // download from would lock the student out with nothing to install: it
+    // is an unusable answer and changes nothing.
+    void unusableMandatoryAnswerLocksNothing_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("numeric version, list address")
+            << QByteArray("{\"is_mandatory_update\":true,\"latest_version\":5,\"download_url\":[\"x\"]}");
+        QTest::newRow("huge flag, no version") << QByteArray(
+            "{\"is_mandatory_update\":1e308,\"latest_version\":\"99999999999999999999999.1e308\","
+            "\"download_url\":\"https://d/x\"}");
+        QTest::newRow("no download address")
+            << QByteArray("{\"is_mandatory_update\":\"yes\",\"latest_version\":\"6.0\"}");
+        QTest::newRow("plain http address")
+            << QByteArray("{\"data\":{\"is_mandatory_update\":true,\"latest_version\":\"6.0\","
+                          "\"download_url\":\"http://d/x\"}}");
+    }
+
+    void unusableMandatoryAnswerLocksNothing()
+    {
+        QFETCH(QByteArray, body);
+        answerCheck(200, body);
+        const QByteArray filesBefore = lockFileBytes();
+        HomeScreen home;
+        MandatoryDialogWatch watch;
+        startStartupUpdateCheck(home.screen, home.sidebar);
+        QTRY_VERIFY_WITH_TIMEOUT(!update_test::messagesWith("[UPDATE_CHECK] stage=response_").isEmpty(),
+                                 10000);
+        QTest::qWait(100);
+        QVERIFY(!watch.shown);
+        QCOMPARE(m_quits, 0);
+        QVERIFY(!isUpdateKillSwitchActive());
+        QCOMPARE(lockFileBytes(), filesBefore);
+        QCOMPARE(update_test::messagesWith("[UPDATE_CHECK] stage=mandatory_answer_unusable").size(), 1);
+        QVERIFY(home.sidebar.newVersionLabel->isHidden());
+    }
+
+    // A lock stored from such an answer (by an earlier version) is not shown.
+    void unusableStoredLockIsNotShown_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("empty texts") << QString() << QString();
+        QTest::newRow("no version") << "99999999999999999999999.1e308"
+                                    << "https://d/x";
+        QTest::newRow("no address") << "6.0" << QString();
+        QTest::newRow("plain http address") << "6.0"
+                                            << "http://d/x";
+    }
+
+    void unusableStoredLockIsNotShown()
+    {
+        QFETCH(QString, version);
+        QFETCH(QString, address);
+        QVERIFY(OtaKillSwitchStore::saveAndVerify(OtaKillSwitchState{true, version, address, 0}));
+        HomeScreen home;
+        MandatoryDialogWatch watch;
+        QVERIFY(!enforceStartupUpdateKillSwitch(&home.window));
+        QVERIFY(!watch.shown);
+        QCOMPARE(m_quits, 0);
+        QVERIFY(!isUpdateKillSwitchActive());
+        QVERIFY(storedLock()); // left as it was
     }
 
     void failedCheckChangesNothing_data()

@@ -37,6 +37,8 @@ private slots:
     void backupsNeverCollideWithPayloadNames();
     void retryCoolDownsFollowTheError();
     void failureOnLastFileRestoresEveryEarlierOne();
+    void folderSwappedForLinkIsNeverFollowed_data();
+    void folderSwappedForLinkIsNeverFollowed();
     void killAtEveryFileOperationIsPutRightByTheNextRun();
     void journalCutShortAtEveryByteIsPutRight();
     void unusableBackupFoldersAreLeftAlone();
@@ -371,6 +373,75 @@ void TestInstallerPipeline::failureOnLastFileRestoresEveryEarlierOne()
 
     rollbackCopy(journal);
     QCOMPARE(snapshotTree(target.path()), before);
+}
+
+// A folder of the installation swapped for a link to a folder elsewhere
+// while the copy runs, or before its rollback or commit: nothing is written
+// through it. The folder is `lib` of the installation, or the run's private
+// folder of backups and journal.
+void TestInstallerPipeline::folderSwappedForLinkIsNeverFollowed_data()
+{
+    QTest::addColumn<bool>("privateFolder");
+    QTest::addColumn<QString>("operation"); // the swap comes just before it
+    QTest::addColumn<QString>("at");
+    QTest::addColumn<bool>("copyFails"); // the last file fails, so the copy is rolled back
+    QTest::newRow("lib, before it is entered")
+        << false << QStringLiteral("KeepBackup") << QStringLiteral("a.txt") << false;
+    QTest::newRow("lib, while its files are copied")
+        << false << QStringLiteral("KeepBackup") << QStringLiteral("lib/x.so") << false;
+    QTest::newRow("lib, before the rollback")
+        << false << QStringLiteral("RestoreBackup") << QStringLiteral("lib/y.so") << true;
+    QTest::newRow("private folder, while the files are copied")
+        << true << QStringLiteral("KeepBackup") << QStringLiteral("a.txt") << false;
+    QTest::newRow("private folder, before the rollback")
+        << true << QStringLiteral("RestoreBackup") << QStringLiteral("lib/y.so") << true;
+    QTest::newRow("private folder, before the commit")
+        << true << QStringLiteral("RemoveBackup") << QString() << false;
+}
+
+void TestInstallerPipeline::folderSwappedForLinkIsNeverFollowed()
+{
+    QFETCH(bool, privateFolder);
+    QFETCH(QString, operation);
+    QFETCH(QString, at);
+    QFETCH(bool, copyFails);
+    QTemporaryDir source;
+    QTemporaryDir target;
+    QTemporaryDir outside;
+    for (const char *name : {"a.txt", "lib/x.so", "lib/y.so", "zz_last.txt"})
+        QVERIFY(writeFile(source.filePath(QString::fromLatin1(name)), "new"));
+    for (const char *name : {"a.txt", "lib/x.so", "lib/y.so"})
+        QVERIFY(writeFile(target.filePath(QString::fromLatin1(name)), "old"));
+    // Names the copy uses in both folders, and the private folder's own.
+    for (const char *name : {"x.so", "y.so", "0", "1", "2", "journal", "new"})
+        QVERIFY(writeFile(outside.filePath(QString::fromLatin1(name)), "outside"));
+    const auto outsideBefore = snapshotTree(outside.path());
+    const std::string swapAt = at.isEmpty() ? std::string() : target.filePath(at).toStdString();
+    QString swapped;
+    setFileOperationHook([&](const std::string &op, const std::string &path) {
+        if (!swapped.isEmpty() || op != operation.toStdString() || (!swapAt.empty() && path != swapAt))
+            return;
+        const QStringList privateFolders = QDir(target.path())
+                                               .entryList({QStringLiteral(".mentra-backup-*")},
+                                                          QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
+        swapped = privateFolder ? privateFolders.value(0) : QStringLiteral("lib");
+        QDir(target.path()).rename(swapped, swapped + QStringLiteral(".moved"));
+        QFile::link(outside.path(), target.filePath(swapped));
+    });
+    if (copyFails)
+        setCopyFaultInjector([](const std::string &destination) -> unsigned {
+            return QString::fromStdString(destination).endsWith(QLatin1String("zz_last.txt"))
+                       ? kWin32AccessDenied
+                       : 0;
+        });
+    const auto reset = qScopeGuard([] {
+        setFileOperationHook({});
+        setCopyFaultInjector({});
+    });
+    copyPhase(source.path(), target.path());
+    QVERIFY(!swapped.isEmpty());
+    QVERIFY(QFileInfo(target.filePath(swapped)).isSymLink());
+    QCOMPARE(snapshotTree(outside.path()), outsideBefore);
 }
 
 namespace {

@@ -27,6 +27,8 @@ private slots:
     void updateIsInstalledAndProgramStarted();
     void payloadOnlyUnderMacosxGivesSix();
     void failedCopyLeavesInstallationByteForByte();
+    void linkInsideInstallationIsRefused_data();
+    void linkInsideInstallationIsRefused();
     void runKilledMidCopyIsPutRightByTheNextRun();
     void repairRunOnlyPutsKilledRunsRight();
     void unstartableProgramGivesEight();
@@ -202,6 +204,54 @@ void TestInstallerProgram::failedCopyLeavesInstallationByteForByte()
                                       "fallback):\n%1/extract/Release/app/zz_link")
                            .arg(root.path())));
     QCOMPARE(snapshotTree(install), before);
+    QVERIFY(!QFileInfo::exists(install + QStringLiteral("/Keyloom.record"))); // nothing was started
+}
+
+// Someone who can write one folder of the installation puts a link where the
+// update puts a folder or a file. The run refuses before it copies anything:
+// what the link leads to is untouched, the installation is as it was, the link
+// still a link, and the log names it.
+void TestInstallerProgram::linkInsideInstallationIsRefused_data()
+{
+    QTest::addColumn<QString>("link");   // inside the installation
+    QTest::addColumn<QString>("target"); // inside the outside folder
+    QTest::newRow("folder link") << QStringLiteral("lib") << QString();
+    QTest::newRow("file link") << QStringLiteral("lib/libkeyloom.so") << QStringLiteral("libkeyloom.so");
+    QTest::newRow("dangling link") << QStringLiteral("lib/libkeyloom.so") << QStringLiteral("missing.so");
+}
+
+void TestInstallerProgram::linkInsideInstallationIsRefused()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, target);
+    QTemporaryDir root;
+    makeInstallation(root.path());
+    const QString install = root.filePath(QStringLiteral("install"));
+    const QString outside = root.filePath(QStringLiteral("outside"));
+    QVERIFY(writeFile(root.filePath(QStringLiteral("extract/Release/app/lib/libkeyloom.so")), "new library"));
+    QVERIFY(writeFile(outside + QStringLiteral("/libkeyloom.so"), "a file the update must not reach"));
+    QVERIFY(QDir().mkpath(QFileInfo(install + QLatin1Char('/') + link).path()));
+    const QString linkTarget = target.isEmpty() ? outside : outside + QLatin1Char('/') + target;
+    QVERIFY(QFile::link(linkTarget, install + QLatin1Char('/') + link));
+    const auto installBefore = snapshotTree(install);
+    const auto outsideBefore = snapshotTree(outside);
+
+    QCOMPARE(run({root.filePath(QStringLiteral("extract")), install, QStringLiteral("Keyloom")}), 9);
+    const QString linkPath = install + QLatin1Char('/') + link;
+    QVERIFY2(
+        log().contains(QStringLiteral("reason=link_in_installation path=[%1] returnCode=9").arg(linkPath)),
+        qPrintable(log()));
+    QVERIFY(
+        log().contains(QStringLiteral("Error: Refusing to install into this folder:\n%1\n\n").arg(install)));
+    QVERIFY(!log().contains(QStringLiteral("[CopyTreeOnce] begin")));
+    QCOMPARE(snapshotTree(outside), outsideBefore);
+    QVERIFY(!QFileInfo::exists(outside + QStringLiteral("/missing.so")));
+    QCOMPARE(snapshotTree(install), installBefore);
+    QVERIFY(QFileInfo(linkPath).isSymLink());
+    QCOMPARE(QFile::symLinkTarget(linkPath), linkTarget);
+    QVERIFY(QDir(install)
+                .entryList({QStringLiteral(".mentra-backup-*")}, QDir::AllEntries | QDir::Hidden)
+                .isEmpty());
     QVERIFY(!QFileInfo::exists(install + QStringLiteral("/Keyloom.record"))); // nothing was started
 }
 

@@ -112,6 +112,8 @@ private slots:
                                     << "9876543210";
         QTest::newRow("five digits clear the dashboard mobile") << "98765"
                                                                 << "";
+        QTest::newRow("ten characters, not all digits, clear it too") << "98765 3210"
+                                                                     << "";
         QTest::newRow("empty") << ""
                                << "";
     }

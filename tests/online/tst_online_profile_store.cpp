@@ -346,19 +346,19 @@ private slots:
         writeJson(
             {{"name", "FILE NAME"}, {"mobile", "1111111111"}, {"hwid", "H1"}, {"roll_number", "20241234"}});
         QVERIFY(onlineSaveDashboardProfileName(QStringLiteral("  asha k  ")));
-        QVERIFY(onlineSaveDashboardProfileMobile(QStringLiteral("98765 3210")));
+        QVERIFY(onlineSaveDashboardProfileMobile(QStringLiteral("9876543210")));
         QCOMPARE(onlineLoadDashboardProfileName(), QStringLiteral("asha k"));
         QCOMPARE(onlineResolveDisplayProfileName(), QStringLiteral("asha k"));
 
         OnlineStudentProfile identity;
         QVERIFY(onlineResolveStudentSyncIdentity(&identity));
         QCOMPARE(identity.name, QStringLiteral("ASHA K"));
-        QCOMPARE(identity.mobile, QStringLiteral("98765 3210"));
+        QCOMPARE(identity.mobile, QStringLiteral("9876543210"));
         QCOMPARE(identity.hwid, QStringLiteral("H1"));
         QCOMPARE(identity.roll_number, QStringLiteral("20241234"));
 
         QVERIFY(!onlineSaveDashboardProfileMobile(QStringLiteral("987654321")));
-        QCOMPARE(onlineLoadDashboardProfileMobile(), QStringLiteral("98765 3210"));
+        QCOMPARE(onlineLoadDashboardProfileMobile(), QStringLiteral("9876543210"));
         QVERIFY(!onlineSaveDashboardProfileName(QStringLiteral("   ")));
         QVERIFY(onlineSaveDashboardProfileMobile(QString()));
         QCOMPARE(onlineLoadDashboardProfileMobile(), QString());
@@ -369,6 +369,37 @@ private slots:
         dashboardSettings().remove(QStringLiteral("UserProfile/Name"));
         QCOMPARE(onlineResolveDisplayProfileName(), QStringLiteral("FILE NAME"));
         QCOMPARE(onlineResolveDashboardRollNumber(), QStringLiteral("20241234"));
+    }
+
+    // The store saves a mobile number only by the profile entry's rule (10
+    // digits or none), through either of its two writers; a refused number
+    // writes nothing and the saved one stays.
+    void dashboardMobileTakesOnlyTheEntryRule_data()
+    {
+        QTest::addColumn<QString>("mobile");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("ten digits, trimmed") << " 9876543210 " << "9876543210";
+        QTest::newRow("none clears") << "" << "";
+        QTest::newRow("five digits") << "12345" << "1111111111";
+        QTest::newRow("eleven digits") << "98765432101" << "1111111111";
+        QTest::newRow("ten characters with a blank") << "98765 3210" << "1111111111";
+        QTest::newRow("ten characters with a letter") << "987654321a" << "1111111111";
+    }
+
+    void dashboardMobileTakesOnlyTheEntryRule()
+    {
+        QFETCH(QString, mobile);
+        QFETCH(QString, stored);
+        const bool accepted = stored == mobile.trimmed();
+
+        QVERIFY(onlineSaveDashboardProfile(QStringLiteral("Asha"), QStringLiteral("1111111111")));
+        QCOMPARE(onlineSaveDashboardProfileMobile(mobile), accepted);
+        QCOMPARE(onlineLoadDashboardProfileMobile(), stored);
+
+        QVERIFY(onlineSaveDashboardProfile(QStringLiteral("Asha"), QStringLiteral("1111111111")));
+        QCOMPARE(onlineSaveDashboardProfile(QStringLiteral("Ravi"), mobile), accepted);
+        QCOMPARE(onlineLoadDashboardProfileMobile(), stored);
+        QCOMPARE(onlineLoadDashboardProfileName(), accepted ? QStringLiteral("Ravi") : QStringLiteral("Asha"));
     }
 
     void purgeLeavesAnInstalledCopyAlone()

@@ -2,6 +2,7 @@
 // what the word alignment cannot do (a stop before the end, a word typed as
 // two) and a reading the examiner charges less, or as much with more words
 // typed right, replace its rows; everything else stays for the interpreter.
+#include "engine/interpreter/stretch_alignment.h"
 #include "engine/interpreter/stretch_realignment.h"
 
 #include "interpreter_test_rows.h"
@@ -46,6 +47,18 @@ private slots:
             << AlignmentRows{ok("an"), R("all", "all-weather", "substitution_error"), omit("weather"),
                              ok("road")}
             << QStringList{"an|an|correct", "all weather|all-weather|spelling_error", "road|road|correct"};
+        // A word of three parts: one row however many words its joins make,
+        // for the interpreter to charge as one half.
+        QTest::newRow("hyphens typed as spaces, a word of three parts")
+            << AlignmentRows{ok("the"), add("day"), add("to"), R("day-to-day", "day", "substitution_error"),
+                             ok("work")}
+            << QStringList{"the|the|correct", "day-to-day|day to day|substitution_error",
+                           "work|work|correct"};
+        QTest::newRow("three words typed as one, hyphens for the spaces")
+            << AlignmentRows{ok("the"), omit("day"), omit("to"), R("day", "day-to-day", "substitution_error"),
+                             ok("work")}
+            << QStringList{"the|the|correct", "day to day|day-to-day|substitution_error",
+                           "work|work|correct"};
         // Kruti Dev "dh fLFkfr dh" typed "dh fLFkfrdh": the alignment matched
         // the typed "dh" to the last one; the lone correct row is no bound.
         QTest::newRow("short word matched by chance")
@@ -278,6 +291,75 @@ private slots:
         for (int i = garbled; i < passageWord; ++i)
             after << QStringLiteral("word%1||unreached").arg(i);
         QCOMPARE(describeRows(realign_word_stretches(rows, EvaluationLanguage::English)), after);
+    }
+
+    // A stretch's alignment works out only the cells a path cheaper than its
+    // bound reaches; with the bound just above the cheapest alignment it
+    // still finds it, whichever step the path takes: words added before the
+    // first passage word, five passage words typed as one, one typed as two,
+    // a swap, a word left out, a stop before the end.
+    void alignmentWithinItsBound_data()
+    {
+        QTest::addColumn<QString>("reference");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("openEnd");
+        QTest::addColumn<int>("cost"); // in half mistakes
+        QTest::addColumn<QStringList>("rows");
+
+        QTest::newRow("words added first")
+            << "the court will sit"
+            << "so then the court will sit" << false << 4
+            << QStringList{"|so|addition_error",  "|then|addition_error", "the|the|correct",
+                           "court|court|correct", "will|will|correct",    "sit|sit|correct"};
+        QTest::newRow("five words typed as one")
+            << "news of the state of the art lab"
+            << "news of thestateoftheart lab" << false << 1
+            << QStringList{"news|news|correct", "of|of|correct",
+                           "the state of the art|thestateoftheart|spacing_error", "lab|lab|correct"};
+        QTest::newRow("one word typed as two")
+            << "the rivers rose quickly"
+            << "the riv ers rose quickly" << false << 1
+            << QStringList{"the|the|correct", "rivers|riv ers|spacing_error", "rose|rose|correct",
+                           "quickly|quickly|correct"};
+        QTest::newRow("swap") << "rules give far more power to"
+                              << "rules give more far power to" << false << 1
+                              << QStringList{"rules|rules|correct",         "give|give|correct",
+                                             "far|more|substitution_error", "more|far|substitution_error",
+                                             "power|power|correct",         "to|to|correct"};
+        QTest::newRow("word left out")
+            << "the court will sit again"
+            << "the court sit again" << false << 2
+            << QStringList{"the|the|correct", "court|court|correct", "will||omission_error",
+                           "sit|sit|correct", "again|again|correct"};
+        QTest::newRow("stop before the end")
+            << "the court will sit again next week at the office"
+            << "the court wil sit" << true << 1
+            << QStringList{"the|the|correct",  "court|court|correct", "will|wil|spelling_error",
+                           "sit|sit|correct",  "again||unreached",    "next||unreached",
+                           "week||unreached",  "at||unreached",       "the||unreached",
+                           "office||unreached"};
+    }
+
+    void alignmentWithinItsBound()
+    {
+        QFETCH(QString, reference);
+        QFETCH(QString, typed);
+        QFETCH(bool, openEnd);
+        QFETCH(int, cost);
+        QFETCH(QStringList, rows);
+        const auto words = [](const QString &text) {
+            std::vector<std::string> out;
+            for (const QString &word : text.split(' '))
+                out.push_back(word.toStdString());
+            return out;
+        };
+        const std::vector<std::string> referenceWords = words(reference);
+        const std::vector<std::string> typedWords = words(typed);
+        stretch_alignment::StretchWords stretch(referenceWords, typedWords, EvaluationLanguage::English);
+        const stretch_alignment::Realigned aligned =
+            stretch_alignment::align_stretch(stretch, openEnd, false, cost + 1, stretch_alignment::kAnyDrift);
+        QCOMPARE(aligned.cost, cost);
+        QCOMPARE(describeRows(aligned.rows), rows);
     }
 
     // "...district hospital to" typed twice and stopped a few words on: the

@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 namespace {
 
 ErrorDict errorsWith(double full, double half)
@@ -33,6 +35,32 @@ private slots:
         QFETCH(double, value);
         QFETCH(double, rounded);
         QCOMPARE(scoring_round2(value), rounded);
+    }
+
+    // The one minute floor every stage uses: a time too short, negative or
+    // not a number at all is the floor, never a huge or infinite speed.
+    void minuteFloor_data()
+    {
+        QTest::addColumn<double>("minutes");
+        QTest::addColumn<double>("used");
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("a minute") << 1.0 << 1.0;
+        QTest::newRow("the floor itself") << 0.01 << 0.01;
+        QTest::newRow("just above") << 0.0100001 << 0.0100001;
+        QTest::newRow("below") << 0.004 << 0.01;
+        QTest::newRow("zero") << 0.0 << 0.01;
+        QTest::newRow("negative") << -2.0 << 0.01;
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << 0.01;
+        QTest::newRow("infinite") << inf << 0.01;
+        QTest::newRow("minus infinite") << -inf << 0.01;
+        QTest::newRow("huge but finite") << 1e308 << 1e308;
+    }
+
+    void minuteFloor()
+    {
+        QFETCH(double, minutes);
+        QFETCH(double, used);
+        QCOMPARE(scoring_minutes_at_least_hundredth(minutes), used);
     }
 
     void emptyTypedText()
@@ -127,6 +155,17 @@ private slots:
     void missingErrorKeyThrows()
     {
         QVERIFY_EXCEPTION_THROWN(build_result_dict_from_errors(ErrorDict{}, "abc", 1.0), std::out_of_range);
+    }
+
+    void noTimeCountsOneMinute()
+    {
+        const struct
+        {
+            double seconds;
+            double minutes;
+        } cases[] = {{0, 1}, {-30, 1}, {std::nan(""), 1}, {30, 0.5}, {0.3, 0.005}, {600, 10}};
+        for (const auto &c : cases)
+            QCOMPARE(scoring_minutes_or_one_for_seconds(c.seconds), c.minutes);
     }
 };
 

@@ -73,40 +73,64 @@ private slots:
                  QStringLiteral("हैयह"));
     }
 
-    // Whatever writes the passage's hyphen: "-" and the Unicode hyphens, in
+    // The joins of a word's parts slipped, as many as it has, either way:
+    // whatever writes the passage's hyphen, "-" and the Unicode hyphens, in
     // Hindi what reads as one (Kruti Dev's "&"; its "-" is a full stop).
-    void hyphenForSpace_data()
+    void hyphenSlip_data()
     {
-        QTest::addColumn<QByteArray>("spaced");
-        QTest::addColumn<QByteArray>("joined");
+        QTest::addColumn<QByteArray>("reference");
+        QTest::addColumn<QByteArray>("typed");
         QTest::addColumn<bool>("hindi");
-        QTest::addColumn<bool>("hyphen");
+        QTest::addColumn<bool>("slip");
         QTest::newRow("ASCII hyphen")
-            << QByteArray("well known") << QByteArray("well-known") << false << true;
+            << QByteArray("well-known") << QByteArray("well known") << false << true;
         QTest::newRow("Unicode hyphen")
-            << QByteArray("well known") << QByteArray("well\u2010known") << false << true;
+            << QByteArray("well\u2010known") << QByteArray("well known") << false << true;
         QTest::newRow("non-breaking hyphen")
-            << QByteArray("well known") << QByteArray("well\u2011known") << false << true;
+            << QByteArray("well\u2011known") << QByteArray("well known") << false << true;
+        QTest::newRow("space typed as hyphen")
+            << QByteArray("well known") << QByteArray("well-known") << false << true;
+        QTest::newRow("hyphen left out")
+            << QByteArray("well-known") << QByteArray("wellknown") << false << true;
+        QTest::newRow("three parts, spaces")
+            << QByteArray("day-to-day") << QByteArray("day to day") << false << true;
+        QTest::newRow("three parts, one space")
+            << QByteArray("day-to-day") << QByteArray("day to-day") << false << true;
+        QTest::newRow("three parts, no mark")
+            << QByteArray("day-to-day") << QByteArray("daytoday") << false << true;
+        QTest::newRow("four words typed joined")
+            << QByteArray("state of the art") << QByteArray("state-of-the-art") << false << true;
+        QTest::newRow("only spaces differ")
+            << QByteArray("day to day") << QByteArray("daytoday") << false << false;
+        QTest::newRow("same text") << QByteArray("day-to-day") << QByteArray("day-to-day") << false << false;
         QTest::newRow("another mark")
             << QByteArray("well known") << QByteArray("well&known") << false << false;
         QTest::newRow("a letter changed too")
             << QByteArray("well known") << QByteArray("well-knowm") << false << false;
-        QTest::newRow("three words") << QByteArray("well known to") << QByteArray("well-known-to") << false
-                                     << false;
+        QTest::newRow("case changed too")
+            << QByteArray("day-to-day") << QByteArray("Day to day") << false << false;
+        // A hyphen that joins no two parts is a mark of its own.
+        QTest::newRow("dash standing alone")
+            << QByteArray("rise - fall") << QByteArray("rise fall") << false << false;
+        QTest::newRow("hyphen at a word's edge")
+            << QByteArray("well- known") << QByteArray("well known") << false << false;
         QTest::newRow("kruti hyphen") << QByteArray("vyx vyx") << QByteArray("vyx&vyx") << true << true;
+        QTest::newRow("kruti three parts")
+            << QByteArray("de&ls&de") << QByteArray("de ls de") << true << true;
         QTest::newRow("kruti full stop") << QByteArray("vyx vyx") << QByteArray("vyx-vyx") << true << false;
         QTest::newRow("devanagari hyphen") << QByteArray("अलग अलग") << QByteArray("अलग-अलग") << true << true;
+        QTest::newRow("devanagari, no mark") << QByteArray("कम-से-कम") << QByteArray("कमसेकम") << true << true;
     }
 
-    void hyphenForSpace()
+    void hyphenSlip()
     {
-        QFETCH(QByteArray, spaced);
-        QFETCH(QByteArray, joined);
+        QFETCH(QByteArray, reference);
+        QFETCH(QByteArray, typed);
         QFETCH(bool, hindi);
-        QFETCH(bool, hyphen);
-        QCOMPARE(hyphen_for_space(spaced.toStdString(), joined.toStdString(),
-                                  hindi ? EvaluationLanguage::Hindi : EvaluationLanguage::English),
-                 hyphen);
+        QFETCH(bool, slip);
+        const EvaluationLanguage language = hindi ? EvaluationLanguage::Hindi : EvaluationLanguage::English;
+        QCOMPARE(hyphen_slip(reference.toStdString(), typed.toStdString(), language), slip);
+        QCOMPARE(hyphen_slip(typed.toStdString(), reference.toStdString(), language), slip);
     }
 };
 
