@@ -141,11 +141,16 @@ void replace_rows(AlignmentRows *rows, std::size_t from, std::size_t to, const A
     rows->insert(rows->begin() + static_cast<long>(from), realigned.begin(), realigned.end());
 }
 
-// Whether the last typed word is one of the passage words, so that an
-// alignment may end with it on its own passage word.
-bool may_end_on_its_word(const std::vector<std::string> &reference, const std::vector<std::string> &typed)
+// Whether the last typed word is one of the passage words, or the start of
+// one cut off by the stop, so that an alignment may end with it on its own
+// passage word.
+bool may_end_on_its_word(const std::vector<std::string> &reference, const std::vector<std::string> &typed,
+                         EvaluationLanguage language)
 {
-    return std::find(reference.begin(), reference.end(), typed.back()) != reference.end();
+    return std::any_of(reference.begin(), reference.end(), [&](const std::string &word) {
+        return word == typed.back() ||
+               interpreter_words::is_strict_incomplete_prefix(typed.back(), word, language);
+    });
 }
 
 // Rows that reach the passage's end say the typist reached it, and so does a
@@ -164,7 +169,7 @@ constexpr int kClearMargin = 2 * kFull;
 
 Realigned stop_short_of_the_end(StretchWords &words, int cost, std::size_t drift)
 {
-    if (!may_end_on_its_word(words.reference(), words.typed()))
+    if (!may_end_on_its_word(words.reference(), words.typed(), words.language()))
         return Realigned{};
     Realigned realigned = align_stretch(words, true, false, cost + 1, drift);
     if (realigned.unreached == 0 || !realigned.endsOnItsWord)
@@ -244,7 +249,7 @@ Realigned realign_stretch(const AlignmentRows &rows, std::size_t from, std::size
     std::vector<std::string> reference;
     std::vector<std::string> typed;
     if (!words_of_rows(rows, from, to, &reference, &typed) ||
-        (withRowBefore && !may_end_on_its_word(reference, typed)))
+        (withRowBefore && !may_end_on_its_word(reference, typed, language)))
         return Realigned{};
     StretchWords words(reference, typed, language, typed_right_before(rows, from));
     const PassageReach reached = end.stopped || end.atPassageEnd ? passage_reached(words) : PassageReach{};
