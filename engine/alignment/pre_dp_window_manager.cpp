@@ -13,6 +13,10 @@
 
 namespace {
 
+// How far ahead of the walk's end the last three typed words, one of them
+// slipped, may place the typist: a skipped line or two.
+constexpr std::int64_t kFarthestSlippedRun = 30;
+
 struct ReferenceIndex
 {
     std::vector<std::string> words;
@@ -228,8 +232,29 @@ PreDpReferenceWindow build_tracker_cropped_reference_window(const std::string &r
                 lead.push_back(word(last - 3 - k));
             const std::int64_t stands = place_of(word(last - 3), word(last - 2), word(last - 1),
                                                  !unfinishedKeys.empty(), reachedMost, lead);
-            if (stands >= 0)
+            if (stands >= 0) {
                 reachedMost = std::max(reachedMost, stands + 3);
+            } else {
+                // A slip in the last three words (one of them typed wrong,
+                // after a skipped line): the typist is where two of them
+                // stand, a little ahead of the walk's end.
+                const auto standsAt = [&](std::int64_t p, std::size_t k) {
+                    const std::string &token = index.tokens[static_cast<size_t>(p) + k];
+                    const std::string typedWord = word(last - 3 + k);
+                    if (k == 2 && !unfinishedKeys.empty())
+                        return (!typedWord.empty() && token.compare(0, typedWord.size(), typedWord) == 0) ||
+                               index.words[static_cast<size_t>(p) + k].compare(0, unfinishedKeys.size(),
+                                                                               unfinishedKeys) == 0;
+                    return !typedWord.empty() && token == typedWord;
+                };
+                for (std::int64_t p = std::max<std::int64_t>(0, reachedMost - 2);
+                     p <= reachedMost + kFarthestSlippedRun && p + 2 < nref; ++p) {
+                    if (int(standsAt(p, 0)) + int(standsAt(p, 1)) + int(standsAt(p, 2)) >= 2) {
+                        reachedMost = std::max(reachedMost, p + 3);
+                        break;
+                    }
+                }
+            }
         }
     }
 

@@ -59,14 +59,40 @@ std::vector<std::string> words_of(const std::string &text)
     return words;
 }
 
-std::size_t passage_reached(StretchWords &words)
+namespace {
+
+// Where the last run of kGoingOn typed words standing whole in the passage
+// places the typist (see passage_reached): the passage words reached and
+// the run's first typed word.
+struct Reach
+{
+    std::size_t passage = 0;
+    std::size_t run = 0;
+    bool sure = false; // the run stands whole, or cut off by the stop at one place alone
+};
+
+
+// Whether the typing ends with a run of kGoingOn words or more typed twice
+// in a row.
+bool ends_typed_twice(const StretchWords &words)
+{
+    const std::vector<std::string> &typed = words.typed();
+    const std::size_t m = typed.size();
+    for (std::size_t k = kGoingOn; 2 * k <= m; ++k) {
+        if (std::equal(typed.end() - static_cast<long>(k), typed.end(), typed.end() - static_cast<long>(2 * k)))
+            return true;
+    }
+    return false;
+}
+
+Reach whole_run_reach(StretchWords &words)
 {
     const std::vector<std::string> &reference = words.reference();
     const std::vector<std::string> &typed = words.typed();
     const std::size_t n = reference.size();
     const std::size_t m = typed.size();
     if (m < kGoingOn || n < kGoingOn)
-        return 0;
+        return {};
     // The run stands at q, its last word cut off by the stop where it is the
     // typing's last (`cutOff`) or whole.
     const auto stands = [&](std::size_t q, std::size_t j, bool cutOff) {
@@ -106,6 +132,17 @@ std::size_t passage_reached(StretchWords &words)
             before = std::min(kGoingOn, before + words.led_by());
         return before;
     };
+    // The typed words that go on in place from the words that lead the
+    // stretch: a run that begins with one of them stands where the typing
+    // places it, or no further away than a skipped line or two (the word
+    // before a line left out, with the words typed after it, may stand
+    // together again far later in the passage).
+    std::size_t inPlace = 0;
+    while (words.led_by() > 0 && inPlace < m && inPlace < n && words.same(inPlace, inPlace))
+        ++inPlace;
+    const auto mayStand = [&](std::size_t q, std::size_t j) {
+        return j >= inPlace || q == j || q <= j + kFarthestSlippedRun;
+    };
     for (std::size_t j = m - kGoingOn + 1; j-- > 0;) {
         std::size_t reached = 0;
         std::size_t longest = 0; // of the typed words before the run, those standing before the place too
@@ -114,10 +151,12 @@ std::size_t passage_reached(StretchWords &words)
         // stands in "and the State tax", not as cut off in "and the States".
         bool whole = false;
         for (std::size_t q = 0; q + kGoingOn <= n && !whole; ++q)
-            whole = stands(q, j, false);
+            whole = mayStand(q, j) && stands(q, j, false);
+        std::size_t places = 0;
         for (std::size_t q = 0; q + kGoingOn <= n; ++q) {
-            if (!stands(q, j, !whole))
+            if (!mayStand(q, j) || !stands(q, j, !whole))
                 continue;
+            ++places;
             const std::size_t before = standing_before(q, j);
             const std::size_t distance = q > j ? q - j : j - q;
             if (reached == 0 || before > longest || (before == longest && distance <= nearest)) {
@@ -132,17 +171,120 @@ std::size_t passage_reached(StretchWords &words)
         // a run one or two words back goes on elsewhere, is a later copy of
         // words the typist typed in place: "vLirky esa izlo" typed on in
         // place, then "ds", stands again in a later "vLirky esa izlo ds".
+        // The last words typed again right after themselves (a run typed
+        // twice at the stop): the typist is where the run stands.
+        // A run cut off by the stop places the typist only where it stands
+        // at one place alone ("and the St" stands in "and the States." and in
+        // "and the State tax").
+        const bool sure = whole || places == 1;
+        if (j + kGoingOn == m && ends_typed_twice(words))
+            return {reached, j, sure};
         for (std::size_t back = 1; longest < kGoingOn && back < kGoingOn && back <= j; ++back) {
             for (std::size_t q = 0; q + kGoingOn <= n; ++q) {
                 if (q + kGoingOn + back != reached && stands(q, j - back, false) &&
                     standing_before(q, j - back) == kGoingOn)
-                    return q + kGoingOn;
+                    return {q + kGoingOn, j - back};
             }
         }
-        return reached;
+        return {reached, j, sure};
     }
-    return 0;
+    return {};
 }
+
+} // namespace
+
+namespace {
+PassageReach reach_of(StretchWords &words);
+} // namespace
+
+PassageReach passage_reached(StretchWords &words)
+{
+    if (!words.reach_memo())
+        words.reach_memo() = reach_of(words);
+    return *words.reach_memo();
+}
+
+namespace {
+
+PassageReach reach_of(StretchWords &words)
+{
+    const Reach whole = whole_run_reach(words);
+    const std::vector<std::string> &reference = words.reference();
+    const std::vector<std::string> &typed = words.typed();
+    const std::size_t n = reference.size();
+    const std::size_t m = typed.size();
+    // Without a whole run in the stretch, the words typed right that lead it
+    // place the typist at its start.
+    if (whole.passage == 0 && words.led_by() == 0)
+        return {};
+    const std::size_t firstAfter = whole.passage == 0 ? 0 : whole.run + kGoingOn;
+    const PassageReach inPlace{whole.passage, m - firstAfter,
+                               whole.passage > 0 && whole.sure && firstAfter == m};
+    if (m < kGoingOn || n < kGoingOn)
+        return inPlace;
+    // Two of kGoingOn typed words from j on stand at passage word q, the
+    // third a slip (a last word cut off by the stop stands on the word it
+    // begins).
+    const auto slippedRunAt = [&](std::size_t q, std::size_t j) {
+        std::size_t standing = 0;
+        for (std::size_t k = 0; k < kGoingOn; ++k) {
+            standing += words.same(q + k, j + k) ||
+                                (j + k + 1 == m && interpreter_words::is_strict_incomplete_prefix(
+                                                       typed[j + k], reference[q + k], words.language()))
+                            ? 1
+                            : 0;
+        }
+        return standing + 1 >= kGoingOn;
+    };
+    // Two of the kGoingOn typed words from j on stand among the passage
+    // words around q, in any order: typed on in place, two of them swapped
+    // or one left out.
+    // A typed word stands in a passage word too where it is one of the
+    // parts the passage word joins by hyphens ("of" in "state-of-the-art";
+    // Kruti Dev's "&" writes the hyphen).
+    const auto partOf = [&](const std::string &typedWord, const std::string &passageWord) {
+        std::size_t start = 0;
+        while (start <= passageWord.size()) {
+            std::size_t end = passageWord.find_first_of("-&", start);
+            if (end == std::string::npos)
+                end = passageWord.size();
+            if (end > start && passageWord.compare(start, end - start, typedWord) == 0 &&
+                end - start < passageWord.size())
+                return true;
+            start = end + 1;
+        }
+        return false;
+    };
+    const auto standsNear = [&](std::size_t q, std::size_t j) {
+        const std::size_t first = q > 0 ? q - 1 : 0;
+        const std::size_t last = std::min(n, q + kGoingOn + 1);
+        std::size_t standing = 0;
+        for (std::size_t k = 0; k < kGoingOn; ++k) {
+            bool found = false;
+            for (std::size_t p = first; p < last && !found; ++p)
+                found = words.same(p, j + k) || partOf(typed[j + k], reference[p]);
+            standing += found ? 1 : 0;
+        }
+        return standing + 1 >= kGoingOn;
+    };
+    // The words typed after the last whole run, one of them slipped, may go
+    // on with the passage further on, after a stretch left out: the typist
+    // is there where they stand no nearer than typed on in place. The
+    // nearest such place within kFarthestSlippedRun.
+    const std::size_t lowest = whole.passage == 0 ? 0 : whole.run + 1;
+    for (std::size_t j = m - kGoingOn + 1; j-- > lowest;) {
+        const std::size_t onInPlace = whole.passage + j - firstAfter;
+        if (standsNear(onInPlace, j))
+            break;
+        for (std::size_t q = onInPlace + 1; q + kGoingOn <= n && q <= whole.passage + kFarthestSlippedRun; ++q) {
+            if (slippedRunAt(q, j))
+                return {q + kGoingOn, m - j - kGoingOn, false};
+        }
+    }
+    return inPlace;
+}
+
+} // namespace
 
 Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int bound, std::size_t maxDrift)
 {
@@ -303,9 +445,12 @@ Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int b
     std::size_t end = n;
     if (openEnd) {
         // The stop lies where the last typed word does, no earlier than the
-        // words the typist reached (passage_reached).
-        const std::size_t reached = passage_reached(words);
-        for (std::size_t i = n; i-- > reached;) {
+        // words the typist reached (passage_reached), and there when the
+        // last three typed words place the typist.
+        const PassageReach reach = passage_reached(words);
+        if (reach.pinned)
+            end = reach.passage;
+        for (std::size_t i = end; i-- > reach.passage;) {
             const int cost = endCell(i).cost;
             if (cost < endCell(end).cost || (cost == endCell(end).cost && endsOnItsWord(i)))
                 end = i;
@@ -316,6 +461,8 @@ Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int b
 
     Realigned result;
     result.cost = endCell(end).cost;
+    result.pinned = openEnd && passage_reached(words).pinned;
+    result.reached = openEnd ? passage_reached(words).passage : 0;
     result.endsOnItsWord = endsOnItsWord(end);
     result.unreached = n - end;
     AlignmentRows reversed;

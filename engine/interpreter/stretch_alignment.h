@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -30,6 +31,17 @@ constexpr int kUnreachable = std::numeric_limits<int>::max() / 4;
 int pair_cost(const std::string &reference, const std::string &typed, EvaluationLanguage language);
 // The words of a row's text, split at single spaces.
 std::vector<std::string> words_of(const std::string &text);
+
+// Where the typist got to in a stretch's passage words (passage_reached):
+// the passage words reached and the typed words after the run that places
+// the typist there.
+struct PassageReach
+{
+    std::size_t passage = 0;
+    std::size_t typedAfter = 0;
+    // The last kGoingOn typed words stand whole there: the typist stopped there.
+    bool pinned = false;
+};
 
 struct LazyForm
 {
@@ -84,6 +96,8 @@ public:
     const std::vector<std::string> &typed() const { return m_typed; }
     EvaluationLanguage language() const { return m_language; }
     std::size_t led_by() const { return m_ledBy; }
+    // passage_reached's answer, worked out once.
+    std::optional<PassageReach> &reach_memo() { return m_reach; }
 
     // Passage word i and typed word j (from 0) are the same bytes.
     bool same(std::size_t i, std::size_t j) const { return m_referenceId[i] == m_typedId[j]; }
@@ -195,6 +209,7 @@ private:
     const std::vector<std::string> &m_typed;
     EvaluationLanguage m_language;
     std::size_t m_ledBy = 0;
+    std::optional<PassageReach> m_reach;
     std::vector<std::uint32_t> m_referenceId; // equal words, equal ids, on both sides
     std::vector<std::uint32_t> m_typedId;
     std::vector<std::uint32_t> m_referenceSlot; // distinct passage words, from 0
@@ -246,7 +261,14 @@ struct Realigned
     std::size_t matched = 0;    // typed words on their own passage word
     std::size_t added = 0;      // typed words on no passage word
     bool endsOnItsWord = false; // the last typed word stands on its own passage word
+    bool pinned = false;        // the stop lies where the last three typed words stand
+    std::size_t reached = 0;    // passage words the typist reached (passage_reached)
 };
+
+// How far past the last whole run a run with a slip may place the typist,
+// and how far a stop that the last typed words pin is read past the words
+// that lead a stretch: a skipped line or two.
+constexpr std::size_t kFarthestSlippedRun = 30;
 
 // Typed words that stand together on the passage's own words, as many as
 // make the typist going on there (the alignment too takes three exact pairs
@@ -267,12 +289,18 @@ constexpr std::size_t kGoingOn = 3;
 // tie (a run typed twice stands at its first copy, just behind, so a stop
 // there stays open to it; "Reserve Bank of" typed after "the first of"
 // stands in "under the Reserve Bank of", not in the passage's opening
-// words). 0 when no run stands.
-std::size_t passage_reached(StretchWords &words);
+// words). Where no run stands whole after it, the typist may have gone on
+// with one word slipped after a stretch left out: two of three typed words
+// standing further on, where the words typed after the last whole run do
+// not stand in place ("form by post" after "live in", the twelve words
+// between left out). 0 when no run stands.
+PassageReach passage_reached(StretchWords &words);
 
 // The cheapest alignment of the passage words with the typed words; with
 // `openEnd` the passage words after the last typed word are free, but for
-// those the typist reached (passage_reached); with
+// those the typist reached (passage_reached), and the stop lies where the
+// last three typed words stand when they do (a run typed twice there is
+// added, not laid over the passage words after it); with
 // `noneAdded` every typed word stands on a passage word (no word added).
 // Only an alignment cheaper than `bound` is of use to the caller: a cell that
 // costs as much is never left, so the work follows the cheap cells alone,

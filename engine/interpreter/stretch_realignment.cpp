@@ -27,19 +27,23 @@ constexpr std::size_t kMaxTableCells = 40000;
 constexpr std::size_t kMaxBytePairs = 4000000;
 
 // What the rows of [from, to) cost as they stand; a passage word after the
-// last typed word costs nothing, but for the first `reached` passage words of
-// the rows, which the typist reached (passage_reached). The sum stops once it
-// passes `cap`.
+// last typed word costs nothing, but for the passage words of the rows the
+// typist reached (passage_reached). Rows that lay a typed word on a passage
+// word past where the last typed words place the typist (a pinned reach)
+// are no reading of the stop: they cost more than any alignment. The sum
+// stops once it passes `cap`.
 int stretch_cost(const AlignmentRows &rows, std::size_t from, std::size_t to, std::int32_t lastTyped,
-                 std::size_t reached, EvaluationLanguage language, int cap)
+                 const PassageReach &reach, EvaluationLanguage language, int cap)
 {
     int cost = 0;
     std::size_t passageWords = 0;
     for (std::size_t r = from; r < to && cost <= cap; ++r) {
         const std::string &reference = std::get<0>(rows[r]);
         const std::string &typed = std::get<1>(rows[r]);
-        const bool reachedRow = !reference.empty() && passageWords < reached;
-        if (reachedRow)
+        const bool reachedRow = !reference.empty() && passageWords < reach.passage;
+        if (reach.pinned && !reference.empty() && !typed.empty() && passageWords >= reach.passage)
+            return kUnreachable - 1;
+        if (!reference.empty() && (reachedRow || reach.pinned))
             passageWords += words_of(reference).size();
         if (!reference.empty() && !typed.empty())
             cost += pair_cost(reference, typed, language);
@@ -137,11 +141,16 @@ void replace_rows(AlignmentRows *rows, std::size_t from, std::size_t to, const A
     rows->insert(rows->begin() + static_cast<long>(from), realigned.begin(), realigned.end());
 }
 
-// Whether the last typed word is one of the passage words, so that an
-// alignment may end with it on its own passage word.
-bool may_end_on_its_word(const std::vector<std::string> &reference, const std::vector<std::string> &typed)
+// Whether the last typed word is one of the passage words, or the start of
+// one cut off by the stop, so that an alignment may end with it on its own
+// passage word.
+bool may_end_on_its_word(const std::vector<std::string> &reference, const std::vector<std::string> &typed,
+                         EvaluationLanguage language)
 {
-    return std::find(reference.begin(), reference.end(), typed.back()) != reference.end();
+    return std::any_of(reference.begin(), reference.end(), [&](const std::string &word) {
+        return word == typed.back() ||
+               interpreter_words::is_strict_incomplete_prefix(typed.back(), word, language);
+    });
 }
 
 // Rows that reach the passage's end say the typist reached it, and so does a
@@ -160,7 +169,7 @@ constexpr int kClearMargin = 2 * kFull;
 
 Realigned stop_short_of_the_end(StretchWords &words, int cost, std::size_t drift)
 {
-    if (!may_end_on_its_word(words.reference(), words.typed()))
+    if (!may_end_on_its_word(words.reference(), words.typed(), words.language()))
         return Realigned{};
     Realigned realigned = align_stretch(words, true, false, cost + 1, drift);
     if (realigned.unreached == 0 || !realigned.endsOnItsWord)
@@ -172,7 +181,9 @@ Realigned stop_short_of_the_end(StretchWords &words, int cost, std::size_t drift
     // the stop is then clearly cheaper.
     const Realigned noneAdded = align_stretch(words, true, true, realigned.cost + kClearMargin + 1, drift);
     const bool tieBroken = noneAdded.cost == realigned.cost && !noneAdded.endsOnItsWord;
-    if (!tieBroken && noneAdded.cost <= realigned.cost + kClearMargin)
+    // The margin keeps a reading that reaches the end; one that stops short
+    // as well is no sign the typist reached it.
+    if (!tieBroken && noneAdded.cost <= realigned.cost + kClearMargin && noneAdded.unreached == 0)
         return Realigned{};
     return realigned;
 }
@@ -238,10 +249,10 @@ Realigned realign_stretch(const AlignmentRows &rows, std::size_t from, std::size
     std::vector<std::string> reference;
     std::vector<std::string> typed;
     if (!words_of_rows(rows, from, to, &reference, &typed) ||
-        (withRowBefore && !may_end_on_its_word(reference, typed)))
+        (withRowBefore && !may_end_on_its_word(reference, typed, language)))
         return Realigned{};
     StretchWords words(reference, typed, language, typed_right_before(rows, from));
-    const std::size_t reached = end.stopped || end.atPassageEnd ? passage_reached(words) : 0;
+    const PassageReach reached = end.stopped || end.atPassageEnd ? passage_reached(words) : PassageReach{};
     // The drift allowed asks the cost only up to the widest band: the cost
     // of a dearer stretch is summed to the end only when it is aligned.
     const int band = static_cast<int>(kMaxCells / (reference.size() + 1));
@@ -359,26 +370,38 @@ bool realign_stop_across_correct_runs(AlignmentRows *rows, EvaluationLanguage la
     std::size_t typedRows = 0;
     std::vector<bool> crossed; // by row from the last typed one back: in a run of correct rows crossed
     std::size_t from = end;
+    // Whether row `row` taken too keeps the table within kMaxCells.
+    const auto fits = [&](std::size_t row) {
+        const std::size_t reference = referenceRows + (std::get<0>((*rows)[row]).empty() ? 0 : 1);
+        const std::size_t typed = typedRows + (std::get<1>((*rows)[row]).empty() ? 0 : 1);
+        return (reference + 1) * (typed + 1) <= kMaxCells;
+    };
     const auto take = [&](bool inRun) {
         --from;
         referenceRows += std::get<0>((*rows)[from]).empty() ? 0 : 1;
         typedRows += std::get<1>((*rows)[from]).empty() ? 0 : 1;
         crossed.push_back(inRun);
-        return (referenceRows + 1) * (typedRows + 1) <= kMaxCells;
     };
     const auto bounds = [rows](std::size_t q) { return bounds_stretch(*rows, q); };
     while (from > 0 && !bounds(from - 1)) {
-        if (!take(false))
+        if (!fits(from - 1))
             return false;
+        take(false);
     }
     while (from > 0) {
-        while (from > 0 && bounds(from - 1)) {
-            if (!take(true))
-                return false;
+        // A long run of correct rows is crossed only as far as the table
+        // allows: a run typed twice is read within it, the rows before it
+        // stay.
+        bool full = false;
+        while (from > 0 && bounds(from - 1) && !full) {
+            full = !fits(from - 1);
+            if (!full)
+                take(true);
         }
-        while (from > 0 && !bounds(from - 1)) {
-            if (!take(false))
+        while (from > 0 && !bounds(from - 1) && !full) {
+            if (!fits(from - 1))
                 return false;
+            take(false);
         }
         std::vector<std::string> reference;
         std::vector<std::string> typed;
@@ -390,16 +413,18 @@ bool realign_stop_across_correct_runs(AlignmentRows *rows, EvaluationLanguage la
             stretch_cost(*rows, from, end, lastTyped, passage_reached(words), language, kUnreachable);
         const Realigned realigned = stopped ? align_stretch(words, true, false, cost, kAnyDrift)
                                             : stop_short_of_the_end(words, cost, kAnyDrift);
-        if (realigned.matched == 0 || realigned.cost >= cost)
-            continue;
-        const auto kept =
-            correct_places(realigned.rows, 0, realigned.rows.size(), [](std::size_t) { return true; });
-        const auto bounding =
-            correct_places(*rows, from, end, [&](std::size_t q) { return crossed[end - 1 - q]; });
-        if (std::includes(kept.begin(), kept.end(), bounding.begin(), bounding.end()))
-            continue;
-        replace_rows(rows, from, end, realigned.rows);
-        return true;
+        if (realigned.matched > 0 && realigned.cost < cost) {
+            const auto kept =
+                correct_places(realigned.rows, 0, realigned.rows.size(), [](std::size_t) { return true; });
+            const auto bounding =
+                correct_places(*rows, from, end, [&](std::size_t q) { return crossed[end - 1 - q]; });
+            if (!std::includes(kept.begin(), kept.end(), bounding.begin(), bounding.end())) {
+                replace_rows(rows, from, end, realigned.rows);
+                return true;
+            }
+        }
+        if (full)
+            return false;
     }
     return false;
 }
@@ -445,8 +470,14 @@ AlignmentRows realign_word_stretches(const AlignmentRows &rows, EvaluationLangua
         // again with that row, and taken so where that reads the stop better.
         if ((end.stopped || end.atPassageEnd) && r > 0 && !realigned.endsOnItsWord) {
             Realigned withRowBefore = realign_stretch(rows, r - 1, to, lastTyped, end, true, language);
+            // Where the row before and the typed words after it place the
+            // typist (the last three typed words stand whole there), the
+            // stop lies there ("the" typed after a line that begins with
+            // "the", then "Paris Agreement," as the passage goes on).
             if (!withRowBefore.rows.empty() &&
-                (realigned.rows.empty() || stops_better(withRowBefore, realigned.cost))) {
+                (realigned.rows.empty() ||
+                 (withRowBefore.pinned && !realigned.pinned && withRowBefore.reached <= kFarthestSlippedRun) ||
+                 stops_better(withRowBefore, realigned.cost))) {
                 realigned = std::move(withRowBefore);
                 from = r - 1;
                 out.pop_back();

@@ -237,6 +237,15 @@ bool typed_words_kept(const FairReading &reading, std::vector<std::string> typed
 // words out of the order typed: what the fair path achieves (5 of 192).
 constexpr int kOutOfOrderMark = 3;
 
+// The share of words typed early near the end, per thousand, that the fair
+// path still reads otherwise (1 of 1,780): "of" typed two words early in the
+// passage's last five words and the stop just before its place, where the
+// typing read as reaching the passage's end costs only two full mistakes
+// more than the stop, within the margin that keeps a typist who reached the
+// end there ("in of the fairness" for "in the fairness of the
+// administration.").
+constexpr int kEarlyNearTheEndMark = 1;
+
 // Places where a run typed twice before the stop was laid over the passage
 // words after it while the stop's stretch was aligned only near its
 // diagonal, or over a later copy of the run's last words, whose correct rows
@@ -495,6 +504,140 @@ private slots:
                 qInfo("%s", qPrintable(failure));
         }
         QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 8).join(QLatin1String("\n"))));
+    }
+
+    // Runs of 3 to 13 words typed twice just before the stop, with 0 to 8
+    // words typed after the repeat, mid-passage and in the passage's last 30
+    // words: one full per repeated word, the repeat shown as added words,
+    // never laid on passage words past the stop.
+    void runsTypedTwiceAtTheStop()
+    {
+        int tried = 0;
+        QStringList failures;
+        // Places every 131st word (KL_RUN_STRIDE), and every 5th of the last 30.
+        const std::size_t step = sweep_stride("KL_RUN_STRIDE", 131);
+        for (const ShippedPassage &passage : m_sweep.passages) {
+            const std::vector<std::string> &words = passage.words;
+            const std::string reference = typing_join_words_utf8(words, 0, words.size());
+            std::vector<std::size_t> places;
+            for (std::size_t p = 1 + words.size() % step; p + 13 + 8 + 30 < words.size(); p += step)
+                places.push_back(p);
+            for (std::size_t p = words.size() - 30; p + 3 <= words.size(); p += 5)
+                places.push_back(p);
+            for (const std::size_t p : places) {
+                for (std::size_t k = 3; k <= 13; k += 2) {
+                    for (std::size_t after = 0; after <= 8 && p + k + after <= words.size(); ++after) {
+                        std::vector<std::string> typed(words.begin(),
+                                                       words.begin() + static_cast<long>(p + k));
+                        typed.insert(typed.end(), words.begin() + static_cast<long>(p),
+                                     words.begin() + static_cast<long>(p + k + after));
+                        ++tried;
+                        const FairReading reading = fair_reading(
+                            reference, typing_join_words_utf8(typed, 0, typed.size()), passage.language);
+                        QStringList faults = row_contract_faults(reading, words, typed);
+                        if (reading.charge != FairCharge{static_cast<int>(k), 0})
+                            faults.prepend(QStringLiteral("%1 full, %2 half")
+                                               .arg(reading.charge.full)
+                                               .arg(reading.charge.half));
+                        const bool allAdded =
+                            std::all_of(reading.mistakes.begin(), reading.mistakes.end(), [](const QString &m) {
+                                return m.startsWith(QLatin1String("addition_error "));
+                            });
+                        if (charged_rows(reading) != static_cast<int>(k) || !allAdded)
+                            faults << QStringLiteral("%1 charged rows, not all added").arg(charged_rows(reading));
+                        const QString past = past_the_stop_fault(reading, p + k + after - 1);
+                        if (!past.isEmpty())
+                            faults << past;
+                        if (!faults.isEmpty())
+                            failures << QStringLiteral("%1: %2 words from word %3 typed twice, %4 after: %5 (%6)")
+                                            .arg(passage.id)
+                                            .arg(k)
+                                            .arg(p)
+                                            .arg(after)
+                                            .arg(faults.join(QLatin1String("; ")))
+                                            .arg(reading.mistakes.join(QLatin1String(", ")));
+                    }
+                }
+            }
+        }
+        qInfo("%d runs typed twice at the stop, %d wrong", tried, static_cast<int>(failures.size()));
+        if (qEnvironmentVariableIsSet("KL_SWEEP_VERBOSE")) {
+            for (const QString &failure : failures)
+                qInfo("%s", qPrintable(failure));
+        }
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 8).join(QLatin1String("\n"))));
+    }
+
+    // A word of the passage's last 10 typed 2 to 4 words early (moved, not
+    // typed twice), the typing whole, stopped one word after the word's
+    // place, or stopped just before it: a word added and a word left out,
+    // two full; stopped before its place, only the word added, the rest
+    // unreached and free.
+    void wordTypedEarlyNearTheEnd()
+    {
+        int tried = 0;
+        QStringList failures;
+        for (const ShippedPassage &passage : m_sweep.passages) {
+            const std::vector<std::string> &words = passage.words;
+            const std::string reference = typing_join_words_utf8(words, 0, words.size());
+            for (std::size_t w = words.size() - 10; w < words.size(); ++w) {
+                for (std::size_t early = 2; early <= 4; ++early) {
+                    const std::size_t from = w - early;
+                    // The word stands nowhere among the words it is typed before.
+                    if (std::find(words.begin() + static_cast<long>(from - 1), words.begin() + static_cast<long>(w),
+                                  words[w]) != words.begin() + static_cast<long>(w))
+                        continue;
+                    std::vector<std::string> moved(words.begin(), words.begin() + static_cast<long>(from));
+                    moved.push_back(words[w]);
+                    moved.insert(moved.end(), words.begin() + static_cast<long>(from),
+                                 words.begin() + static_cast<long>(w));
+                    moved.insert(moved.end(), words.begin() + static_cast<long>(w + 1), words.end());
+                    // The typed words kept: all, through the word after its
+                    // place, or through the word before its place (the
+                    // word typed early stands one on).
+                    for (const std::size_t stop : {words.size(), w + 2, w + 1}) {
+                        if ((stop == words.size() && w + 1 == words.size()) ||
+                            (stop == w + 2 && w + 2 >= words.size()))
+                            continue;
+                        const std::vector<std::string> typed(moved.begin(), moved.begin() + static_cast<long>(stop));
+                        const bool beforeItsPlace = stop == w + 1;
+                        ++tried;
+                        const FairReading reading = fair_reading(
+                            reference, typing_join_words_utf8(typed, 0, typed.size()), passage.language);
+                        QStringList faults = row_contract_faults(reading, words, typed);
+                        if (faults.size() == 1 && faults.front().startsWith(QLatin1String("typed paragraph")) &&
+                            typed_words_kept(reading, typed))
+                            faults.clear();
+                        const FairCharge expected{beforeItsPlace ? 1 : 2, 0};
+                        if (reading.charge != expected)
+                            faults.prepend(QStringLiteral("%1 full, %2 half for %3 full")
+                                               .arg(reading.charge.full)
+                                               .arg(reading.charge.half)
+                                               .arg(expected.full));
+                        const QString past = past_the_stop_fault(reading, beforeItsPlace ? w - 1 : stop - 1);
+                        if (!past.isEmpty())
+                            faults << past;
+                        if (!faults.isEmpty())
+                            failures << QStringLiteral("%1: \"%2\" at word %3 typed %4 words early (%5): %6 (%7)")
+                                            .arg(passage.id, QString::fromStdString(words[w]))
+                                            .arg(w)
+                                            .arg(early)
+                                            .arg(stop == words.size() ? "whole"
+                                                 : beforeItsPlace    ? "stopped before its place"
+                                                                     : "stopped a word after its place")
+                                            .arg(faults.join(QLatin1String("; ")))
+                                            .arg(reading.mistakes.join(QLatin1String(", ")));
+                    }
+                }
+            }
+        }
+        qInfo("%d words typed early near the end, %d wrong", tried, static_cast<int>(failures.size()));
+        if (qEnvironmentVariableIsSet("KL_SWEEP_VERBOSE")) {
+            for (const QString &failure : failures)
+                qInfo("%s", qPrintable(failure));
+        }
+        QVERIFY2(failures.size() * 1000 <= tried * kEarlyNearTheEndMark,
+                 qPrintable(failures.mid(0, 8).join(QLatin1String("\n"))));
     }
 
     // Seeded random transcripts of every passage, a slip of one of the seven

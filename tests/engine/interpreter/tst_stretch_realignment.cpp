@@ -398,7 +398,8 @@ private slots:
     // The window the alignment works in cut the passage right after the
     // rows: "with a new mobile phone." typed and stopped, laid over the
     // passage words after the stop, and no row left unreached to show it.
-    // Were the rows the whole passage, the typist typed to its end.
+    // Were the rows the whole passage, the typist still stopped after
+    // "phone.": no typed word is laid on a passage word past it.
     void stopBeforeTheWindowEnds()
     {
         const AlignmentRows rows{ok("with"),
@@ -408,12 +409,11 @@ private slots:
                                  omit("The"),
                                  R("invigilator", "mobile", "substitution_error"),
                                  R("will", "phone.", "substitution_error")};
-        QCOMPARE(describeRows(realign_word_stretches(rows, EvaluationLanguage::English, true)),
-                 (QStringList{"with|with|correct", "a|a|correct", "|new|addition_error",
-                              "mobile|mobile|correct", "phone.|phone.|correct", "The||unreached",
-                              "invigilator||unreached", "will||unreached"}));
-        QCOMPARE(describeRows(realign_word_stretches(rows, EvaluationLanguage::English, false)),
-                 describeRows(rows));
+        const QStringList stopped{"with|with|correct",     "a|a|correct",       "|new|addition_error",
+                                  "mobile|mobile|correct", "phone.|phone.|correct", "The||unreached",
+                                  "invigilator||unreached", "will||unreached"};
+        QCOMPARE(describeRows(realign_word_stretches(rows, EvaluationLanguage::English, true)), stopped);
+        QCOMPARE(describeRows(realign_word_stretches(rows, EvaluationLanguage::English, false)), stopped);
     }
 };
 

@@ -399,6 +399,46 @@ inline const ExaminerCase kExaminerCorpus[] = {
     {"word typed early, stopped",
      "Development succeeds only with the active participation of the local people in every village.",
      "Development succeeds only with the the active participation of local people", 2, 0},
+    // A line skipped before the stop with a slip among the words typed after
+    // it: the slip does not break the run.
+    {"line left out before the stop, a letter left out of the first word after it",
+     "Applicants who live in distant villages and cannot reach the office in person may send their forms by "
+     "post to the section officer, who will reply within a week.",
+     "Applicants who live in form by post", 12, 1},
+    {"line left out before the stop, the last word after it cut off",
+     "Applicants who live in distant villages and cannot reach the office in person may send their forms by "
+     "post to the section officer, who will reply within a week.",
+     "Applicants who live in forms by pos", 12, 1},
+    // The words typed after a line left out stand again later: the typing
+    // before the line places the typist.
+    {"line left out before the stop, the words around it again later",
+     "The candidature of a candidate who fails to appear on the given date will be cancelled, and a candidate "
+     "who will be given a second class railway fare must show the ticket.",
+     "The candidature of a candidate who will be cancelled,", 7, 0},
+    // A run typed twice just before the stop: one added word a word.
+    {"run typed twice, two words after it and the stop",
+     "Every candidate must reach the centre an hour before the test begins and must show the admit card at the "
+     "gate to the staff on duty.",
+     "Every candidate must reach the centre an hour before the test begins and must show the test begins and "
+     "must show the admit",
+     6, 0},
+    {"run typed twice, the stop right after it",
+     "Every candidate must reach the centre an hour before the test begins and must show the admit card at the "
+     "gate to the staff on duty.",
+     "Every candidate must reach the centre an hour before the test begins and must show the test begins and "
+     "must show",
+     6, 0},
+    // A word typed early near the passage's end: added where typed, left out
+    // at its place, unless the typist stopped before it.
+    {"word typed early near the end",
+     "The committee met on Monday and the result will be declared on the official website next month.",
+     "The committee met on Monday and the result will be declared website on the official next month.", 2, 0},
+    {"word typed early near the end, stopped a word after its place",
+     "The committee met on Monday and the result will be declared on the official website next month.",
+     "The committee met on Monday and the result will be declared website on the official next", 2, 0},
+    {"word typed early near the end, stopped before its place",
+     "The committee met on Monday and the result will be declared on the official website next month.",
+     "The committee met on Monday and the result will be declared website on the official", 1, 0},
     // A hyphen typed as a space, or a space as a hyphen, is a slip of
     // spacing, a half, whatever key writes the passage's hyphen (Kruti Dev's
     // "&" shows "-").

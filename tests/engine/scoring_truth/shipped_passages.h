@@ -186,3 +186,22 @@ inline QStringList row_contract_faults(const FairReading &reading,
         faults << QStringLiteral("rows show %1 full, %2 half").arg(reading.shown.full).arg(reading.shown.half);
     return faults;
 }
+
+// A typed word the rows lay on a passage word past `reached` (the last
+// passage word, counted from 0, that the typist got to): what lies past the
+// stop was never typed. Empty when no row does.
+inline QString past_the_stop_fault(const FairReading &reading, std::size_t reached)
+{
+    for (const QVariant &value : reading.rows) {
+        const QVariantMap row = value.toMap();
+        const int index = row.value(kRowMapRefIndex).toInt();
+        const QString typed = row.value(kRowMapTypedWord).toString();
+        if (index > static_cast<int>(reached) && !typed.isEmpty())
+            return QStringLiteral("\"%1\" laid on passage word %2 (\"%3\"), past the stop at word %4")
+                .arg(typed)
+                .arg(index)
+                .arg(row.value(kRowMapReferenceWord).toString())
+                .arg(reached);
+    }
+    return {};
+}
