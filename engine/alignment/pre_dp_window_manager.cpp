@@ -13,10 +13,6 @@
 
 namespace {
 
-// How far ahead of the walk's end the last three typed words, one of them
-// slipped, may place the typist: a skipped line or two.
-constexpr std::int64_t kFarthestSlippedRun = 30;
-
 struct ReferenceIndex
 {
     std::vector<std::string> words;
@@ -248,7 +244,7 @@ PreDpReferenceWindow build_tracker_cropped_reference_window(const std::string &r
                     return !typedWord.empty() && token == typedWord;
                 };
                 for (std::int64_t p = std::max<std::int64_t>(0, reachedMost - 2);
-                     p <= reachedMost + kFarthestSlippedRun && p + 2 < nref; ++p) {
+                     p <= reachedMost + static_cast<std::int64_t>(kFarthestSlippedRun) && p + 2 < nref; ++p) {
                     if (int(standsAt(p, 0)) + int(standsAt(p, 1)) + int(standsAt(p, 2)) >= 2) {
                         reachedMost = std::max(reachedMost, p + 3);
                         break;

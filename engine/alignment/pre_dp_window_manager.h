@@ -44,6 +44,12 @@ TypingRefProgress resolve_typing_ref_progress(const std::string &reference, cons
 // (an index takes some 30 times its text); a passage that would pass either
 // bound empties it first, and one larger than the byte bound is not kept. A
 // student's passage is at most a few hundred kilobytes.
+// How far past where the typing places the typist a run of the last typed
+// words with one of them slipped may place the typist instead: a skipped
+// line or two. The window reaches that far; the stop's reading looks no
+// further.
+inline constexpr std::size_t kFarthestSlippedRun = 30;
+
 inline constexpr std::size_t kReferenceIndexCacheMaxEntries = 16;
 inline constexpr std::size_t kReferenceIndexCacheMaxBytes = 2 * 1024 * 1024;
 

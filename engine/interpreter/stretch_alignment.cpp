@@ -71,7 +71,6 @@ struct Reach
     bool sure = false; // the run stands whole, or cut off by the stop at one place alone
 };
 
-
 // Whether the typing ends with a run of kGoingOn words or more typed twice
 // in a row.
 bool ends_typed_twice(const StretchWords &words)
@@ -79,7 +78,8 @@ bool ends_typed_twice(const StretchWords &words)
     const std::vector<std::string> &typed = words.typed();
     const std::size_t m = typed.size();
     for (std::size_t k = kGoingOn; 2 * k <= m; ++k) {
-        if (std::equal(typed.end() - static_cast<long>(k), typed.end(), typed.end() - static_cast<long>(2 * k)))
+        if (std::equal(typed.end() - static_cast<long>(k), typed.end(),
+                       typed.end() - static_cast<long>(2 * k)))
             return true;
     }
     return false;
@@ -141,7 +141,7 @@ Reach whole_run_reach(StretchWords &words)
     while (words.led_by() > 0 && inPlace < m && inPlace < n && words.same(inPlace, inPlace))
         ++inPlace;
     const auto mayStand = [&](std::size_t q, std::size_t j) {
-        return j >= inPlace || q == j || q <= j + kFarthestSlippedRun;
+        return j >= inPlace || q <= j + kFarthestSlippedRun;
     };
     for (std::size_t j = m - kGoingOn + 1; j-- > 0;) {
         std::size_t reached = 0;
@@ -167,18 +167,18 @@ Reach whole_run_reach(StretchWords &words)
         }
         if (reached == 0)
             continue;
-        // A run that stands only where the typing before it does not, while
-        // a run one or two words back goes on elsewhere, is a later copy of
-        // words the typist typed in place: "vLirky esa izlo" typed on in
-        // place, then "ds", stands again in a later "vLirky esa izlo ds".
-        // The last words typed again right after themselves (a run typed
-        // twice at the stop): the typist is where the run stands.
         // A run cut off by the stop places the typist only where it stands
         // at one place alone ("and the St" stands in "and the States." and in
         // "and the State tax").
         const bool sure = whole || places == 1;
+        // The last words typed again right after themselves (a run typed
+        // twice at the stop): the typist is where the run stands.
         if (j + kGoingOn == m && ends_typed_twice(words))
             return {reached, j, sure};
+        // A run that stands only where the typing before it does not, while
+        // a run one or two words back goes on elsewhere, is a later copy of
+        // words the typist typed in place: "vLirky esa izlo" typed on in
+        // place, then "ds", stands again in a later "vLirky esa izlo ds".
         for (std::size_t back = 1; longest < kGoingOn && back < kGoingOn && back <= j; ++back) {
             for (std::size_t q = 0; q + kGoingOn <= n; ++q) {
                 if (q + kGoingOn + back != reached && stands(q, j - back, false) &&
@@ -190,21 +190,6 @@ Reach whole_run_reach(StretchWords &words)
     }
     return {};
 }
-
-} // namespace
-
-namespace {
-PassageReach reach_of(StretchWords &words);
-} // namespace
-
-PassageReach passage_reached(StretchWords &words)
-{
-    if (!words.reach_memo())
-        words.reach_memo() = reach_of(words);
-    return *words.reach_memo();
-}
-
-namespace {
 
 PassageReach reach_of(StretchWords &words)
 {
@@ -236,9 +221,6 @@ PassageReach reach_of(StretchWords &words)
         }
         return standing + 1 >= kGoingOn;
     };
-    // Two of the kGoingOn typed words from j on stand among the passage
-    // words around q, in any order: typed on in place, two of them swapped
-    // or one left out.
     // A typed word stands in a passage word too where it is one of the
     // parts the passage word joins by hyphens ("of" in "state-of-the-art";
     // Kruti Dev's "&" writes the hyphen).
@@ -255,6 +237,9 @@ PassageReach reach_of(StretchWords &words)
         }
         return false;
     };
+    // Two of the kGoingOn typed words from j on stand among the passage
+    // words around q, in any order: typed on in place, two of them swapped
+    // or one left out.
     const auto standsNear = [&](std::size_t q, std::size_t j) {
         const std::size_t first = q > 0 ? q - 1 : 0;
         const std::size_t last = std::min(n, q + kGoingOn + 1);
@@ -276,7 +261,8 @@ PassageReach reach_of(StretchWords &words)
         const std::size_t onInPlace = whole.passage + j - firstAfter;
         if (standsNear(onInPlace, j))
             break;
-        for (std::size_t q = onInPlace + 1; q + kGoingOn <= n && q <= whole.passage + kFarthestSlippedRun; ++q) {
+        for (std::size_t q = onInPlace + 1; q + kGoingOn <= n && q <= whole.passage + kFarthestSlippedRun;
+             ++q) {
             if (slippedRunAt(q, j))
                 return {q + kGoingOn, m - j - kGoingOn, false};
         }
@@ -285,6 +271,13 @@ PassageReach reach_of(StretchWords &words)
 }
 
 } // namespace
+
+PassageReach passage_reached(StretchWords &words)
+{
+    if (!words.reach_memo())
+        words.reach_memo() = reach_of(words);
+    return *words.reach_memo();
+}
 
 Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int bound, std::size_t maxDrift)
 {
@@ -397,8 +390,8 @@ Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int b
         if (sourcesFrom == kNone)
             continue;
         const std::size_t last = maxDrift == kAnyDrift ? m : std::min(m, i + maxDrift);
-        for (std::size_t j =
-                 std::max<std::size_t>({i == 0 ? 1 : 0, maxDrift < i ? i - maxDrift : 0, sourcesFrom});
+        for (std::size_t j = std::max<std::size_t>(
+                 {i == 0 ? std::size_t(1) : std::size_t(0), maxDrift < i ? i - maxDrift : 0, sourcesFrom});
              j <= last; ++j) {
             // Past the sources of the rows before, only a word added after a
             // cell reached on this row gets further.

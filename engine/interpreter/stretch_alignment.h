@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/alignment/pre_dp_window_manager.h"
 #include "engine/records/alignment_row.h"
 #include "engine/scoring/scoring_policy.h"
 #include "engine/text/evaluation_language.h"
@@ -264,11 +265,6 @@ struct Realigned
     bool pinned = false;        // the stop lies where the last three typed words stand
     std::size_t reached = 0;    // passage words the typist reached (passage_reached)
 };
-
-// How far past the last whole run a run with a slip may place the typist,
-// and how far a stop that the last typed words pin is read past the words
-// that lead a stretch: a skipped line or two.
-constexpr std::size_t kFarthestSlippedRun = 30;
 
 // Typed words that stand together on the passage's own words, as many as
 // make the typist going on there (the alignment too takes three exact pairs

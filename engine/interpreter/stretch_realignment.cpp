@@ -474,10 +474,10 @@ AlignmentRows realign_word_stretches(const AlignmentRows &rows, EvaluationLangua
             // typist (the last three typed words stand whole there), the
             // stop lies there ("the" typed after a line that begins with
             // "the", then "Paris Agreement," as the passage goes on).
-            if (!withRowBefore.rows.empty() &&
-                (realigned.rows.empty() ||
-                 (withRowBefore.pinned && !realigned.pinned && withRowBefore.reached <= kFarthestSlippedRun) ||
-                 stops_better(withRowBefore, realigned.cost))) {
+            if (!withRowBefore.rows.empty() && (realigned.rows.empty() ||
+                                                (withRowBefore.pinned && !realigned.pinned &&
+                                                 withRowBefore.reached <= kFarthestSlippedRun) ||
+                                                stops_better(withRowBefore, realigned.cost))) {
                 realigned = std::move(withRowBefore);
                 from = r - 1;
                 out.pop_back();

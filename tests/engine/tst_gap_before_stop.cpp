@@ -74,7 +74,7 @@ std::vector<StretchReading> stretch_readings(const std::vector<std::string> &wor
                                         words.begin() + static_cast<long>(p + count));
     };
     for (std::size_t skipped = 1; skipped <= gap; ++skipped) {
-        StretchReading reading{{static_cast<int>(skipped), 0}, leftOut(skipped), {}};
+        StretchReading reading{{static_cast<int>(skipped), 0}, leftOut(skipped), {}, {}};
         bool stands = p + skipped + after <= words.size();
         // One wrong word among three or more typed after the stretch does not
         // break the run.
@@ -98,7 +98,7 @@ std::vector<StretchReading> stretch_readings(const std::vector<std::string> &wor
     for (std::size_t q = lastAt + 1; cut && q <= lastAt + 3 && q < words.size(); ++q) {
         if (words[q] != typed.back())
             continue;
-        StretchReading reading{{static_cast<int>(gap + q - lastAt), 0}, leftOut(gap), {}};
+        StretchReading reading{{static_cast<int>(gap + q - lastAt), 0}, leftOut(gap), {}, {}};
         reading.leftOut.insert(reading.leftOut.end(), words.begin() + static_cast<long>(lastAt),
                                words.begin() + static_cast<long>(q));
         readings.push_back(std::move(reading));
@@ -197,7 +197,8 @@ QStringList stretch_faults(const FairReading &reading, const std::vector<std::st
     if (!read) {
         QStringList allowed;
         for (const StretchReading &candidate : readings)
-            allowed << QStringLiteral("%1 full, %2 half").arg(candidate.charge.full).arg(candidate.charge.half);
+            allowed
+                << QStringLiteral("%1 full, %2 half").arg(candidate.charge.full).arg(candidate.charge.half);
         faults.prepend(QStringLiteral("%1 full, %2 half for %3")
                            .arg(reading.charge.full)
                            .arg(reading.charge.half)
@@ -376,17 +377,18 @@ private slots:
                             const QStringList faults =
                                 stretch_faults(reading, words, p, gap, typed, cut, passage.language);
                             if (!faults.isEmpty())
-                                failures << QStringLiteral("%1: %2 words from word %3 left out, %4 typed after, "
-                                                           "\"%5\" at %6%7: %8 (%9)")
-                                                .arg(passage.id)
-                                                .arg(gap)
-                                                .arg(p)
-                                                .arg(after)
-                                                .arg(QString::fromStdString(typed[p + slipAt]))
-                                                .arg(slipAt)
-                                                .arg(cut ? ", the last cut off" : "")
-                                                .arg(faults.join(QLatin1String("; ")))
-                                                .arg(reading.mistakes.join(QLatin1String(", ")));
+                                failures
+                                    << QStringLiteral("%1: %2 words from word %3 left out, %4 typed after, "
+                                                      "\"%5\" at %6%7: %8 (%9)")
+                                           .arg(passage.id)
+                                           .arg(gap)
+                                           .arg(p)
+                                           .arg(after)
+                                           .arg(QString::fromStdString(typed[p + slipAt]))
+                                           .arg(slipAt)
+                                           .arg(cut ? ", the last cut off" : "")
+                                           .arg(faults.join(QLatin1String("; ")))
+                                           .arg(reading.mistakes.join(QLatin1String(", ")));
                         }
                     }
                 }
@@ -427,10 +429,9 @@ private slots:
                         const std::vector<std::string> typed = typed_around(words, p, gap, after);
                         const FairReading reading = fair_reading(
                             reference, typing_join_words_utf8(typed, 0, typed.size()), passage.language);
-                        QStringList faults = after >= kGoingOn
-                                                 ? stretch_faults(reading, words, p, gap, typed, false,
-                                                                  passage.language)
-                                                 : row_contract_faults(reading, words, typed);
+                        QStringList faults = after >= kGoingOn ? stretch_faults(reading, words, p, gap, typed,
+                                                                                false, passage.language)
+                                                               : row_contract_faults(reading, words, typed);
                         const QString past = past_the_stop_fault(reading, p + gap + after - 1);
                         if (after < kGoingOn && !past.isEmpty())
                             faults << past;

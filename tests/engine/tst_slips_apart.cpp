@@ -539,17 +539,18 @@ private slots:
                             faults.prepend(QStringLiteral("%1 full, %2 half")
                                                .arg(reading.charge.full)
                                                .arg(reading.charge.half));
-                        const bool allAdded =
-                            std::all_of(reading.mistakes.begin(), reading.mistakes.end(), [](const QString &m) {
-                                return m.startsWith(QLatin1String("addition_error "));
-                            });
+                        const bool allAdded = std::all_of(
+                            reading.mistakes.begin(), reading.mistakes.end(),
+                            [](const QString &m) { return m.startsWith(QLatin1String("addition_error ")); });
                         if (charged_rows(reading) != static_cast<int>(k) || !allAdded)
-                            faults << QStringLiteral("%1 charged rows, not all added").arg(charged_rows(reading));
+                            faults << QStringLiteral("%1 charged rows, not all added")
+                                          .arg(charged_rows(reading));
                         const QString past = past_the_stop_fault(reading, p + k + after - 1);
                         if (!past.isEmpty())
                             faults << past;
                         if (!faults.isEmpty())
-                            failures << QStringLiteral("%1: %2 words from word %3 typed twice, %4 after: %5 (%6)")
+                            failures << QStringLiteral(
+                                            "%1: %2 words from word %3 typed twice, %4 after: %5 (%6)")
                                             .arg(passage.id)
                                             .arg(k)
                                             .arg(p)
@@ -584,7 +585,8 @@ private slots:
                 for (std::size_t early = 2; early <= 4; ++early) {
                     const std::size_t from = w - early;
                     // The word stands nowhere among the words it is typed before.
-                    if (std::find(words.begin() + static_cast<long>(from - 1), words.begin() + static_cast<long>(w),
+                    if (std::find(words.begin() + static_cast<long>(from - 1),
+                                  words.begin() + static_cast<long>(w),
                                   words[w]) != words.begin() + static_cast<long>(w))
                         continue;
                     std::vector<std::string> moved(words.begin(), words.begin() + static_cast<long>(from));
@@ -599,13 +601,15 @@ private slots:
                         if ((stop == words.size() && w + 1 == words.size()) ||
                             (stop == w + 2 && w + 2 >= words.size()))
                             continue;
-                        const std::vector<std::string> typed(moved.begin(), moved.begin() + static_cast<long>(stop));
+                        const std::vector<std::string> typed(moved.begin(),
+                                                             moved.begin() + static_cast<long>(stop));
                         const bool beforeItsPlace = stop == w + 1;
                         ++tried;
                         const FairReading reading = fair_reading(
                             reference, typing_join_words_utf8(typed, 0, typed.size()), passage.language);
                         QStringList faults = row_contract_faults(reading, words, typed);
-                        if (faults.size() == 1 && faults.front().startsWith(QLatin1String("typed paragraph")) &&
+                        if (faults.size() == 1 &&
+                            faults.front().startsWith(QLatin1String("typed paragraph")) &&
                             typed_words_kept(reading, typed))
                             faults.clear();
                         const FairCharge expected{beforeItsPlace ? 1 : 2, 0};
@@ -618,13 +622,14 @@ private slots:
                         if (!past.isEmpty())
                             faults << past;
                         if (!faults.isEmpty())
-                            failures << QStringLiteral("%1: \"%2\" at word %3 typed %4 words early (%5): %6 (%7)")
+                            failures << QStringLiteral(
+                                            "%1: \"%2\" at word %3 typed %4 words early (%5): %6 (%7)")
                                             .arg(passage.id, QString::fromStdString(words[w]))
                                             .arg(w)
                                             .arg(early)
                                             .arg(stop == words.size() ? "whole"
-                                                 : beforeItsPlace    ? "stopped before its place"
-                                                                     : "stopped a word after its place")
+                                                 : beforeItsPlace     ? "stopped before its place"
+                                                                      : "stopped a word after its place")
                                             .arg(faults.join(QLatin1String("; ")))
                                             .arg(reading.mistakes.join(QLatin1String(", ")));
                     }
