@@ -181,9 +181,11 @@ Realigned stop_short_of_the_end(StretchWords &words, int cost, std::size_t drift
     // the stop is then clearly cheaper.
     const Realigned noneAdded = align_stretch(words, true, true, realigned.cost + kClearMargin + 1, drift);
     const bool tieBroken = noneAdded.cost == realigned.cost && !noneAdded.endsOnItsWord;
-    // The margin keeps a reading that reaches the end; one that stops short
-    // as well is no sign the typist reached it.
-    if (!tieBroken && noneAdded.cost <= realigned.cost + kClearMargin && noneAdded.unreached == 0)
+    // The margin keeps a reading that reaches the end with the last typed
+    // word on its own passage word; one that stops short as well, or lays
+    // the last word on another, is no sign the typist reached it.
+    if (!tieBroken && noneAdded.cost <= realigned.cost + kClearMargin && noneAdded.unreached == 0 &&
+        noneAdded.endsOnItsWord)
         return Realigned{};
     return realigned;
 }

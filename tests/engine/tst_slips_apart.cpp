@@ -237,15 +237,6 @@ bool typed_words_kept(const FairReading &reading, std::vector<std::string> typed
 // words out of the order typed: what the fair path achieves (5 of 192).
 constexpr int kOutOfOrderMark = 3;
 
-// The share of words typed early near the end, per thousand, that the fair
-// path still reads otherwise (1 of 1,780): "of" typed two words early in the
-// passage's last five words and the stop just before its place, where the
-// typing read as reaching the passage's end costs only two full mistakes
-// more than the stop, within the margin that keeps a typist who reached the
-// end there ("in of the fairness" for "in the fairness of the
-// administration.").
-constexpr int kEarlyNearTheEndMark = 1;
-
 // Places where a run typed twice before the stop was laid over the passage
 // words after it while the stop's stretch was aligned only near its
 // diagonal, or over a later copy of the run's last words, whose correct rows
@@ -641,8 +632,7 @@ private slots:
             for (const QString &failure : failures)
                 qInfo("%s", qPrintable(failure));
         }
-        QVERIFY2(failures.size() * 1000 <= tried * kEarlyNearTheEndMark,
-                 qPrintable(failures.mid(0, 8).join(QLatin1String("\n"))));
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 8).join(QLatin1String("\n"))));
     }
 
     // Seeded random transcripts of every passage, a slip of one of the seven
