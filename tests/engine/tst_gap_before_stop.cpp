@@ -148,9 +148,11 @@ QString rows_fault(const FairReading &reading, const StretchReading &expected)
 }
 
 // The share of slips after a stretch, per thousand, that the fair path still
-// reads otherwise (10 of 1,781): a slip and a cut-off last word among only
-// three words typed after it, one of them a common word that stands at the
-// stretch's start too; a wrong word read as a slip of a word left out.
+// reads otherwise (10 of 1,781): three words typed after it of which only one
+// stands whole in the passage (the others a slip, a cut-off last word or a
+// common word that stands at the stretch's start too), read as words typed
+// over the stretch; and a slip beside a cut-off last word, or a wrong word
+// beside a word left out, read half a mistake apart.
 constexpr int kSlipAfterStretchMark = 6;
 
 // The slips typed into a word after the stretch: a key typed twice, the last
