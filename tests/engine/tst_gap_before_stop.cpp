@@ -224,10 +224,7 @@ std::vector<std::string> typed_around(const std::vector<std::string> &words, std
 void report(const char *what, int tried, const QStringList &failures)
 {
     qInfo("%s: %d tried, %d wrong", what, tried, static_cast<int>(failures.size()));
-    if (qEnvironmentVariableIsSet("KL_SWEEP_VERBOSE")) {
-        for (const QString &failure : failures)
-            qInfo("%s", qPrintable(failure));
-    }
+    print_sweep_failures(failures);
 }
 
 } // namespace
@@ -260,10 +257,7 @@ private slots:
                 for (const std::size_t gap : kGaps) {
                     for (std::size_t after = 1; after <= kMostAfter; ++after) {
                         for (const bool cut : {false, true}) {
-                            std::vector<std::string> typed(words.begin(),
-                                                           words.begin() + static_cast<long>(p));
-                            typed.insert(typed.end(), words.begin() + static_cast<long>(p + gap),
-                                         words.begin() + static_cast<long>(p + gap + after));
+                            std::vector<std::string> typed = typed_around(words, p, gap, after);
                             if (cut) {
                                 typed.back() = cut_off(typed.back());
                                 if (typed.back().empty())
@@ -340,10 +334,7 @@ private slots:
               "passage allows a few words shorter or longer, %d with one or two words after it read as those "
               "words added",
               tried, static_cast<int>(failures.size()), shorter, added);
-        if (qEnvironmentVariableIsSet("KL_SWEEP_VERBOSE")) {
-            for (const QString &failure : failures)
-                qInfo("%s", qPrintable(failure));
-        }
+        print_sweep_failures(failures);
         QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 8).join(QLatin1String("\n"))));
     }
     // One slip among the 3 to 8 words typed after a stretch left out before

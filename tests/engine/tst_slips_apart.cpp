@@ -218,6 +218,19 @@ int charged_rows(const FairReading &reading)
     return count;
 }
 
+// What is wrong with the reading of a run of `k` words typed twice: one added
+// word per word of the run, as many rows charged, every word in the rows.
+QStringList typed_twice_faults(const FairReading &reading, const std::vector<std::string> &words,
+                               const std::vector<std::string> &typed, std::size_t k)
+{
+    QStringList faults = row_contract_faults(reading, words, typed);
+    if (reading.charge != FairCharge{static_cast<int>(k), 0})
+        faults.prepend(QStringLiteral("%1 full, %2 half").arg(reading.charge.full).arg(reading.charge.half));
+    if (charged_rows(reading) != static_cast<int>(k))
+        faults << QStringLiteral("%1 charged rows").arg(charged_rows(reading));
+    return faults;
+}
+
 // The typed words the rows show are the transcript's, each once, whatever
 // their order.
 bool typed_words_kept(const FairReading &reading, std::vector<std::string> typed)
@@ -363,10 +376,7 @@ private slots:
               "twin of the word left out between them (side by side); taken as charged: %d read as a "
               "swap or a slip of neighbours the passage allows",
               places, total, static_cast<int>(failures.size()), retries, besideTwins, cheaperReadings);
-        if (qEnvironmentVariableIsSet("KL_SWEEP_VERBOSE")) {
-            for (const QString &failure : failures)
-                qInfo("%s", qPrintable(failure));
-        }
+        print_sweep_failures(failures);
         QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 8).join(QLatin1String("\n"))));
     }
 
@@ -400,13 +410,7 @@ private slots:
                             typed_words(typing, stopped ? p + k + 6 : typing.size());
                         const FairReading reading = fair_reading(
                             reference, typing_join_words_utf8(typed, 0, typed.size()), passage.language);
-                        QStringList faults = row_contract_faults(reading, words, typed);
-                        if (reading.charge != FairCharge{static_cast<int>(k), 0})
-                            faults.prepend(QStringLiteral("%1 full, %2 half")
-                                               .arg(reading.charge.full)
-                                               .arg(reading.charge.half));
-                        if (charged_rows(reading) != static_cast<int>(k))
-                            faults << QStringLiteral("%1 charged rows").arg(charged_rows(reading));
+                        const QStringList faults = typed_twice_faults(reading, words, typed, k);
                         if (!faults.isEmpty())
                             failures << QStringLiteral("%1: %2 words from word %3 typed twice (%4): %5 (%6)")
                                             .arg(passage.id)
@@ -420,10 +424,7 @@ private slots:
             }
         }
         qInfo("%d runs typed twice, %d wrong", tried, static_cast<int>(failures.size()));
-        if (qEnvironmentVariableIsSet("KL_SWEEP_VERBOSE")) {
-            for (const QString &failure : failures)
-                qInfo("%s", qPrintable(failure));
-        }
+        print_sweep_failures(failures);
         QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 8).join(QLatin1String("\n"))));
     }
 
@@ -490,10 +491,7 @@ private slots:
         }
         qInfo("%d words typed early, %d wrong; %d two words apart read as two neighbours swapped", tried,
               static_cast<int>(failures.size()), readAsSwap);
-        if (qEnvironmentVariableIsSet("KL_SWEEP_VERBOSE")) {
-            for (const QString &failure : failures)
-                qInfo("%s", qPrintable(failure));
-        }
+        print_sweep_failures(failures);
         QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 8).join(QLatin1String("\n"))));
     }
 
@@ -525,17 +523,12 @@ private slots:
                         ++tried;
                         const FairReading reading = fair_reading(
                             reference, typing_join_words_utf8(typed, 0, typed.size()), passage.language);
-                        QStringList faults = row_contract_faults(reading, words, typed);
-                        if (reading.charge != FairCharge{static_cast<int>(k), 0})
-                            faults.prepend(QStringLiteral("%1 full, %2 half")
-                                               .arg(reading.charge.full)
-                                               .arg(reading.charge.half));
-                        const bool allAdded = std::all_of(
-                            reading.mistakes.begin(), reading.mistakes.end(),
-                            [](const QString &m) { return m.startsWith(QLatin1String("addition_error ")); });
-                        if (charged_rows(reading) != static_cast<int>(k) || !allAdded)
-                            faults << QStringLiteral("%1 charged rows, not all added")
-                                          .arg(charged_rows(reading));
+                        QStringList faults = typed_twice_faults(reading, words, typed, k);
+                        if (!std::all_of(reading.mistakes.begin(), reading.mistakes.end(),
+                                         [](const QString &m) {
+                                             return m.startsWith(QLatin1String("addition_error "));
+                                         }))
+                            faults << QStringLiteral("not every charged row an added word");
                         const QString past = past_the_stop_fault(reading, p + k + after - 1);
                         if (!past.isEmpty())
                             faults << past;
@@ -553,10 +546,7 @@ private slots:
             }
         }
         qInfo("%d runs typed twice at the stop, %d wrong", tried, static_cast<int>(failures.size()));
-        if (qEnvironmentVariableIsSet("KL_SWEEP_VERBOSE")) {
-            for (const QString &failure : failures)
-                qInfo("%s", qPrintable(failure));
-        }
+        print_sweep_failures(failures);
         QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 8).join(QLatin1String("\n"))));
     }
 
@@ -628,10 +618,7 @@ private slots:
             }
         }
         qInfo("%d words typed early near the end, %d wrong", tried, static_cast<int>(failures.size()));
-        if (qEnvironmentVariableIsSet("KL_SWEEP_VERBOSE")) {
-            for (const QString &failure : failures)
-                qInfo("%s", qPrintable(failure));
-        }
+        print_sweep_failures(failures);
         QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 8).join(QLatin1String("\n"))));
     }
 

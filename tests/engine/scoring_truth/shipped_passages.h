@@ -205,3 +205,13 @@ inline QString past_the_stop_fault(const FairReading &reading, std::size_t reach
     }
     return {};
 }
+
+// Every failure of a sweep, one a line, when KL_SWEEP_VERBOSE is set (the
+// assertion shows the first few only).
+inline void print_sweep_failures(const QStringList &failures)
+{
+    if (!qEnvironmentVariableIsSet("KL_SWEEP_VERBOSE"))
+        return;
+    for (const QString &failure : failures)
+        qInfo("%s", qPrintable(failure));
+}
