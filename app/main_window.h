@@ -3,6 +3,7 @@
 #include "app/runtime_profile.h"
 #include "engine/alignment/live_session.h"
 #include "foundation/exercise_catalog.h"
+#include "foundation/product_name.h"
 #include "foundation/typing_ui_preferences.h"
 
 #include <QHash>
@@ -47,9 +48,9 @@ class TypingPaneTextEdit;
 class TypingTestTimerController;
 struct HybridSsotMetrics;
 
-// The main window's title, set when it is built, again when the start-up
-// hands over to it and on a change of the session's language.
-inline constexpr char kMainWindowTitle[] = "Vantrel";
+// The main window's title, the product's name, set when it is built, again
+// when the start-up hands over to it and on a change of the session's language.
+inline constexpr const char *kMainWindowTitle = kProductDisplayName;
 
 // The program's only top-level window: a stack of three pages (home screen,
 // typing page, exam details page) around the typing page built here. Its

@@ -1,6 +1,7 @@
 #include "app/single_instance_guard.h"
 
 #include "foundation/forensic_ota_trace.h"
+#include "platform/file_system.h"
 #include "platform/known_folders.h"
 #include "platform/local_socket_name.h"
 #include "platform/regular_file.h"
@@ -29,19 +30,21 @@ namespace {
 // private folder in the product's data folder, whose history, profile and
 // lock every copy on that data shares. Not the runtime or temporary folder:
 // two starts of the same user may be given different ones (or none), and
-// would then each open a window on the same data. The folder as its links
+// would then each open a window on the same data. The folder is checked
+// without following a link: anything in its place that is no folder of this
+// user's (a link, a file, another user's folder) is moved aside, and only a
+// folder of ours is made private. The data folder above it as its links
 // resolve, so that two spellings of one data folder make one name.
 QString single_instance_folder()
 {
-    const QString folder =
-        QString::fromStdString(KeyloomKnownFolderLocalAppData()) + QStringLiteral("/Keyloom/single_instance");
-    // Anything else in the folder's place (a file, a link that leads to no
-    // folder) is moved aside: the guard cannot be set up without it.
-    const QFileInfo found(folder);
-    if (!found.isDir() && (found.exists() || found.isSymLink()))
-        KeyloomMoveFileAside(folder);
-    QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString product =
+        QString::fromStdString(KeyloomKnownFolderLocalAppData()) + QStringLiteral("/Keyloom");
+    const QString folder = product + QStringLiteral("/single_instance");
+    QDir().mkpath(product);
+    const int fd = KeyloomOpenPrivateFolder(QFile::encodeName(folder).toStdString(), true);
+    if (fd < 0)
+        return QDir::cleanPath(folder);
+    ::close(fd);
     const QString resolved = QFileInfo(folder).canonicalFilePath();
     return resolved.isEmpty() ? QDir::cleanPath(folder) : resolved;
 }

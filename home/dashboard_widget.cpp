@@ -1,5 +1,6 @@
 #include "home/dashboard_widget.h"
 
+#include "foundation/product_name.h"
 #include "foundation/ui/keyloom_pictures.h"
 #include "home/contact_details.h"
 #include "home/dashboard_profile_edit_dialog.h"
@@ -331,7 +332,7 @@ QWidget *DashboardWidget::buildAboutPage(QWidget *parent)
         return label;
     };
     layout->addStretch(1);
-    add(QStringLiteral("Vantrel"), "ribbonAboutHeading");
+    add(QLatin1String(kProductDisplayName), "ribbonAboutHeading");
     layout->addSpacing(14);
     auto *description = new QLabel(
         QStringLiteral("A premier offline typing software designed to develop muscle memory, "

@@ -1,5 +1,6 @@
 #include "platform/data_protection.h"
 
+#include "platform/file_system.h"
 #include "platform/known_folders.h"
 #include "platform/regular_file.h"
 #include "platform/write_all.h"
@@ -86,56 +87,18 @@ bool read_exactly(int fd, unsigned char *out, size_t size)
     return true;
 }
 
-// Opens a folder without following a link; it must be ours. One of ours
-// that is open to others (made by hand, or by a lax umask) is made private
-// again before the key in it is used.
-int open_own_folder(const std::string &folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    struct stat st
-    {
-    };
-    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() ||
-        ((st.st_mode & 07777) != 0700 && ::fchmod(fd, 0700) != 0)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// Opens the key folder. When a key may be made, a folder that cannot be used
-// as it stands (a link, a file, another user's) is moved aside, never
-// followed or opened, and made anew; *renewed then tells that the key it may
-// have held is gone.
+// Opens the key folder, never through a link, made private before the key
+// in it is used. When a key may be made, a folder that cannot be used as it
+// stands (a link, a file, another user's) is moved aside and made anew;
+// *renewed then tells that the key it may have held is gone.
 int open_key_folder(bool mayCreate, bool *renewed)
 {
     const std::string product = product_folder();
     if (product.empty())
         return -1;
-    const std::string folder = product + '/' + kKeyFolder;
-    if (mayCreate) {
+    if (mayCreate)
         ::mkdir(product.c_str(), 0700);
-        ::mkdir(folder.c_str(), 0700);
-    }
-    const int fd = open_own_folder(folder);
-    if (fd >= 0 || !mayCreate)
-        return fd;
-    // Only what is no folder of this user is set aside; a folder of ours
-    // that failed to open for another reason is left as it is.
-    const FileDescriptor productFd(::open(product.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    struct stat st
-    {
-    };
-    if (productFd.get() < 0 || ::fstatat(productFd.get(), kKeyFolder, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-        (S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()) ||
-        !KeyloomMoveEntryAside(productFd.get(), kKeyFolder))
-        return -1;
-    if (renewed)
-        *renewed = true;
-    ::mkdirat(productFd.get(), kKeyFolder, 0700);
-    return open_own_folder(folder);
+    return KeyloomOpenPrivateFolder(product + '/' + kKeyFolder, mayCreate, renewed);
 }
 
 enum class KeyFile {

@@ -1,5 +1,7 @@
 #include "platform/file_system.h"
 
+#include "platform/regular_file.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -28,6 +30,56 @@ bool KeyloomPathIsNonFolder(const std::string &path)
     {
     };
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+namespace {
+
+// Opens the entry `name` of dirFd when it is a folder of this user (never a
+// link), made private when it is open to others; -1 otherwise.
+int open_own_folder(int dirFd, const char *name)
+{
+    const int fd = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() ||
+        ((st.st_mode & 07777) != 0700 && ::fchmod(fd, 0700) != 0)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+int KeyloomOpenPrivateFolder(const std::string &path, bool mayCreate, bool *renewed)
+{
+    const std::string::size_type slash = path.rfind('/');
+    if (slash == std::string::npos || slash + 1 == path.size())
+        return -1;
+    const std::string name = path.substr(slash + 1);
+    const int parentFd =
+        ::open(slash == 0 ? "/" : path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (parentFd < 0)
+        return -1;
+    if (mayCreate)
+        ::mkdirat(parentFd, name.c_str(), 0700);
+    int fd = open_own_folder(parentFd, name.c_str());
+    struct stat st
+    {
+    };
+    // Only what is no folder of ours is set aside.
+    if (fd < 0 && mayCreate && ::fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !(S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()) && KeyloomMoveEntryAside(parentFd, name)) {
+        if (renewed)
+            *renewed = true;
+        ::mkdirat(parentFd, name.c_str(), 0700);
+        fd = open_own_folder(parentFd, name.c_str());
+    }
+    ::close(parentFd);
+    return fd;
 }
 
 namespace {

@@ -221,25 +221,11 @@ PassageReach reach_of(StretchWords &words)
         }
         return standing + 1 >= kGoingOn;
     };
-    // A typed word stands in a passage word too where it is one of the
-    // parts the passage word joins by hyphens ("of" in "state-of-the-art";
-    // Kruti Dev's "&" writes the hyphen).
-    const auto partOf = [&](const std::string &typedWord, const std::string &passageWord) {
-        std::size_t start = 0;
-        while (start <= passageWord.size()) {
-            std::size_t end = passageWord.find_first_of("-&", start);
-            if (end == std::string::npos)
-                end = passageWord.size();
-            if (end > start && passageWord.compare(start, end - start, typedWord) == 0 &&
-                end - start < passageWord.size())
-                return true;
-            start = end + 1;
-        }
-        return false;
-    };
     // Two of the kGoingOn typed words from j on stand among the passage
     // words around q, in any order: typed on in place, two of them swapped
-    // or one left out.
+    // or one left out. A typed word stands in a passage word too where it is
+    // one of the parts the passage word joins by hyphens ("of" in
+    // "state-of-the-art").
     const auto standsNear = [&](std::size_t q, std::size_t j) {
         const std::size_t first = q > 0 ? q - 1 : 0;
         const std::size_t last = std::min(n, q + kGoingOn + 1);
@@ -247,7 +233,8 @@ PassageReach reach_of(StretchWords &words)
         for (std::size_t k = 0; k < kGoingOn; ++k) {
             bool found = false;
             for (std::size_t p = first; p < last && !found; ++p)
-                found = words.same(p, j + k) || partOf(typed[j + k], reference[p]);
+                found = words.same(p, j + k) ||
+                        engine_text::is_hyphen_joined_part(typed[j + k], reference[p], words.language());
             standing += found ? 1 : 0;
         }
         return standing + 1 >= kGoingOn;

@@ -45,14 +45,9 @@ std::string edge_trimmed_compact(const std::string &word, EvaluationLanguage lan
     return out;
 }
 
-// The length of the hyphen that begins at `pos`: "-", U+2010 or U+2011; 0
-// for any other character.
-std::size_t hyphen_length_at(const std::string &text, std::size_t pos)
-{
-    if (text[pos] == '-')
-        return 1;
-    return text.compare(pos, 3, "\u2010") == 0 || text.compare(pos, 3, "\u2011") == 0 ? 3 : 0;
-}
+// Kruti Dev's key for the hyphen, which its reading shows as "-" (its "-"
+// writes a full stop).
+constexpr char kKrutiDevHyphen = '&';
 
 // What the words of a text read (word_reading), the spaces between them kept.
 std::string text_reading(const std::string &text, EvaluationLanguage language)
@@ -98,6 +93,15 @@ bool without_joins(const std::string &reading, std::string *parts, bool *hyphen)
 }
 
 } // namespace
+
+std::size_t hyphen_length_at(const std::string &reading, std::size_t pos)
+{
+    if (reading[pos] == '-')
+        return 1;
+    if (reading[pos] != '\xE2')
+        return 0;
+    return reading.compare(pos, 3, "\u2010") == 0 || reading.compare(pos, 3, "\u2011") == 0 ? 3 : 0;
+}
 
 std::string normalized_word(const std::string &word)
 {
@@ -176,7 +180,35 @@ bool hyphen_slip(const std::string &reference, const std::string &typed, Evaluat
 
 bool may_hold_hyphen(const std::string &text)
 {
-    return text.find_first_of("-&") != std::string::npos || text.find("\xE2\x80") != std::string::npos;
+    for (std::size_t pos = 0; pos < text.size(); ++pos) {
+        if (text[pos] == kKrutiDevHyphen || hyphen_length_at(text, pos) != 0)
+            return true;
+    }
+    return false;
+}
+
+bool is_hyphen_joined_part(const std::string &part, const std::string &word, EvaluationLanguage language)
+{
+    if (part.empty() || !may_hold_hyphen(word))
+        return false;
+    const std::string reading = word_reading(word, language);
+    const std::string partReading = word_reading(part, language);
+    if (partReading.empty())
+        return false;
+    bool joined = false;
+    bool found = false;
+    std::size_t start = 0;
+    for (std::size_t pos = 0; pos < reading.size();) {
+        if (const std::size_t length = hyphen_length_at(reading, pos)) {
+            joined = true;
+            found = found || reading.compare(start, pos - start, partReading) == 0;
+            pos += length;
+            start = pos;
+        } else {
+            ++pos;
+        }
+    }
+    return joined && (found || reading.compare(start, std::string::npos, partReading) == 0);
 }
 
 } // namespace engine_text

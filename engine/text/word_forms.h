@@ -51,9 +51,19 @@ std::string interpreter_compact_form(const std::string &word, EvaluationLanguage
 // differ only in their spaces are not either (that is the spacing kind).
 bool hyphen_slip(const std::string &reference, const std::string &typed, EvaluationLanguage language);
 
-// The text holds a byte a hyphen is written with ("-", Kruti Dev's "&", the
-// lead bytes of U+2010 and U+2011): two texts without one are no hyphen slip,
-// told apart unread.
+// The hyphen that joins a word's parts, as the word reads (word_reading):
+// "-", U+2010 or U+2011, whatever writes it (Kruti Dev's "&" reads "-"). Its
+// length in bytes at `pos` (below the reading's size), 0 for any other
+// character. Every rule of the joins between a word's parts asks this one.
+std::size_t hyphen_length_at(const std::string &reading, std::size_t pos);
+
+// The text holds a hyphen (hyphen_length_at) or Kruti Dev's key for one:
+// two texts without one are no hyphen slip, told apart unread.
 bool may_hold_hyphen(const std::string &text);
+
+// `part` reads as one of the parts `word` joins by hyphens (hyphen_length_at):
+// "of" in "state-of-the-art", written with "-" or U+2010; in Hindi "ls" in
+// the Kruti Dev "de&ls&de". A word without a hyphen is no join of parts.
+bool is_hyphen_joined_part(const std::string &part, const std::string &word, EvaluationLanguage language);
 
 } // namespace engine_text

@@ -108,6 +108,10 @@ private slots:
     {
         auto w = makeWindow(QStringLiteral("english"));
         QCOMPARE(w->windowTitle(), QStringLiteral("Vantrel"));
+        // The About page's heading is the same name.
+        auto *aboutHeading = w->findChild<QLabel *>(QStringLiteral("ribbonAboutHeading"));
+        QVERIFY(aboutHeading);
+        QCOMPARE(aboutHeading->text(), QStringLiteral("Vantrel"));
         QStackedWidget *stack = w->pageStack();
         QCOMPARE(stack->count(), 3);
         QCOMPARE(stack->widget(0)->objectName(), QStringLiteral("dashBody"));

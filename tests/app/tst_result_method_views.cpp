@@ -39,6 +39,8 @@ private slots:
     void method4();
     void method5_data();
     void method5();
+    void method5BandEdges_data();
+    void method5BandEdges();
     void method3QualifiesFrom35Wpm();
     void nothingTyped();
     void onlineUploadFiguresFollowTheTab_data();
@@ -187,6 +189,47 @@ void TestResultMethodViews::method5()
     QCOMPARE(v.marks_out_of_25, marks);
     QCOMPARE(v.status, status);
     QCOMPARE(v.total_mistakes, mistakes);
+}
+
+// Both edges of every Delhi Police band, in both languages, as the exam
+// states them: a speed typed in one minute without mistakes, and the same
+// speed with 0.99 more, which the band rounds down.
+void TestResultMethodViews::method5BandEdges_data()
+{
+    QTest::addColumn<bool>("hindi");
+    QTest::addColumn<int>("speed");
+    QTest::addColumn<int>("marks");
+
+    const struct
+    {
+        int english;
+        int hindi;
+        int marks;
+    } edges[] = {
+        {0, 0, 0},    {29, 24, 0},  {30, 25, 10}, {31, 26, 12}, {35, 30, 12}, {36, 31, 15},   {40, 35, 15},
+        {41, 36, 18}, {45, 40, 18}, {46, 41, 21}, {50, 45, 21}, {51, 46, 25}, {120, 115, 25},
+    };
+    for (const auto &edge : edges) {
+        QTest::addRow("english %d", edge.english) << false << edge.english << edge.marks;
+        QTest::addRow("hindi %d", edge.hindi) << true << edge.hindi << edge.marks;
+    }
+}
+
+void TestResultMethodViews::method5BandEdges()
+{
+    QFETCH(bool, hindi);
+    QFETCH(int, speed);
+    QFETCH(int, marks);
+    const QString status = marks > 0 ? QStringLiteral("Qualified") : QStringLiteral("Disqualified");
+    const Method5ResultView whole = build_method5_result_view(counters(5 * speed, 0, 0), 60, hindi);
+    QCOMPARE(whole.net_wpm, double(speed));
+    QCOMPARE(whole.marks_out_of_25, marks);
+    QCOMPARE(whole.status, status);
+    // speed + 0.99 words a minute: 100 minutes of (speed + 0.99) * 500 strokes.
+    const Method5ResultView below = build_method5_result_view(counters(500 * speed + 495, 0, 0), 6000, hindi);
+    QCOMPARE(below.net_wpm, speed + 0.99);
+    QCOMPARE(below.marks_out_of_25, marks);
+    QCOMPARE(below.status, status);
 }
 
 void TestResultMethodViews::method3QualifiesFrom35Wpm()

@@ -455,8 +455,9 @@ void TestResultTextBuilders::otherGuides()
     QVERIFY(ssc.contains("(275 / 5) * 60"));
 }
 
-// Every whole speed falls in exactly one row of the DP HCM guide's band
-// table, in each language, and the row gives the marks the view gives.
+// The DP HCM guide's band table reads as the exam states it, and every whole
+// speed falls in exactly one of its rows, in each language, which gives the
+// marks the view gives.
 void TestResultTextBuilders::dpHcmGuideBandsAreTheViews()
 {
     const QString html = method5_calculation_guide_html(0, 0, 0, 0, 0, "Disqualified");
@@ -479,7 +480,17 @@ void TestResultTextBuilders::dpHcmGuideBandsAreTheViews()
         const QRegularExpressionMatch m = it.next();
         rows << QStringList{m.captured(1), m.captured(2), m.captured(3)};
     }
-    QCOMPARE(rows.size(), method5_bands().size() + 1);
+    // The rows as the exam states them, written here rather than read from
+    // the bands the guide is drawn from.
+    const QList<QStringList> stated = {
+        {"Below 30 WPM", "Below 25 WPM", "Disqualified (0)"}, {"30 WPM", "25 WPM", "10 Marks"},
+        {"31 to 35 WPM", "26 to 30 WPM", "12 Marks"},         {"36 to 40 WPM", "31 to 35 WPM", "15 Marks"},
+        {"41 to 45 WPM", "36 to 40 WPM", "18 Marks"},         {"46 to 50 WPM", "41 to 45 WPM", "21 Marks"},
+        {"Above 50 WPM", "Above 45 WPM", "25 Marks (Max)"},
+    };
+    QCOMPARE(rows.size(), stated.size());
+    for (int i = 0; i < rows.size(); ++i)
+        QCOMPARE(rows[i], stated[i]);
     for (const bool hindi : {false, true}) {
         for (int d = 0; d <= 70; ++d) {
             HybridSsotMetrics metrics;

@@ -31,6 +31,7 @@
 #include <memory>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -389,6 +390,87 @@ private slots:
                           (fileForFolder ? QString() : QStringLiteral("/inside"))),
                  QByteArray(fileForFolder ? "a file where the folder belongs"
                                           : "a folder where the socket belongs"));
+        QWidget window;
+        connect_single_instance_raise_handler(first.server, &window);
+        SingleInstanceGuard second = acquire_single_instance();
+        std::unique_ptr<KeyloomSharedSegment> secondSegment(second.segment);
+        QVERIFY(!second.firstInstance);
+        QTRY_VERIFY(window.isVisible());
+    }
+
+    // What stands in the guard folder's place and is no folder of this user's
+    // is set aside as it stands, never followed: a link to a folder open to
+    // others keeps its mode and gets no socket, a link to a file keeps its
+    // content, and the guard works from a fresh private folder.
+    void singleInstanceNeverFollowsWhatStandsForItsFolder_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("a link to a folder") << "link to folder";
+        QTest::newRow("a link to a file") << "link to file";
+        QTest::newRow("a dangling link") << "dangling link";
+        QTest::newRow("another user's folder") << "foreign folder";
+        QTest::newRow("a plain file") << "file";
+    }
+
+    void singleInstanceNeverFollowsWhatStandsForItsFolder()
+    {
+        QFETCH(QString, form);
+        QTemporaryDir root;
+        const QByteArray saved = qgetenv("XDG_DATA_HOME");
+        const auto restore = qScopeGuard(
+            [&] { saved.isNull() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", saved); });
+        qputenv("XDG_DATA_HOME", root.filePath(QStringLiteral("data")).toUtf8());
+        const QString folder = root.filePath(QStringLiteral("data/Keyloom/single_instance"));
+        const QString socketName =
+            QStringLiteral("Vantrel.SingleInstance.LocalServer.v1.") + QString::number(::getuid());
+        const QString target = root.filePath(QStringLiteral("target"));
+        const QString targetFile = root.filePath(QStringLiteral("target.txt"));
+        QVERIFY(QDir().mkpath(target));
+        QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0755), 0);
+        writeFile(targetFile, "not ours to touch");
+        QVERIFY(QDir().mkpath(QFileInfo(folder).path()));
+        if (form == QLatin1String("link to folder"))
+            QVERIFY(QFile::link(target, folder));
+        else if (form == QLatin1String("link to file"))
+            QVERIFY(QFile::link(targetFile, folder));
+        else if (form == QLatin1String("dangling link"))
+            QVERIFY(QFile::link(root.filePath(QStringLiteral("nowhere")), folder));
+        else if (form == QLatin1String("file"))
+            writeFile(folder, "a file where the folder belongs");
+        if (form == QLatin1String("foreign folder")) {
+            if (::geteuid() != 0)
+                QSKIP("giving a folder to another user needs root");
+            QVERIFY(QDir().mkpath(folder));
+            QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+            QCOMPARE(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+        }
+
+        SingleInstanceGuard first = acquire_single_instance();
+        std::unique_ptr<KeyloomSharedSegment> firstSegment(first.segment);
+        std::unique_ptr<QLocalServer> firstServer(first.server);
+        QVERIFY(first.firstInstance);
+        QVERIFY2(first.server, "the first copy does not listen");
+
+        // Nothing of the guard's reached what stood in its place.
+        struct stat st
+        {
+        };
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0755));
+        QVERIFY2(QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).isEmpty(),
+                 "the guard put its socket in the folder a link led to");
+        QCOMPARE(readFile(targetFile), QByteArray("not ours to touch"));
+        // What stood there was set aside as it stood, and the guard's folder
+        // is a private folder of this user.
+        const QFileInfo aside(folder + QStringLiteral(".corrupt.bak"));
+        QVERIFY2(aside.exists() || aside.isSymLink(), "what stood in the folder's place was not set aside");
+        QCOMPARE(aside.isSymLink(), form.contains(QLatin1String("link")));
+        QCOMPARE(::lstat(QFile::encodeName(folder).constData(), &st), 0);
+        QVERIFY(S_ISDIR(st.st_mode));
+        QCOMPARE(st.st_uid, ::geteuid());
+        QCOMPARE(st.st_mode & 07777, mode_t(0700));
+        QVERIFY(QFileInfo(folder + QLatin1Char('/') + socketName).exists());
+
         QWidget window;
         connect_single_instance_raise_handler(first.server, &window);
         SingleInstanceGuard second = acquire_single_instance();

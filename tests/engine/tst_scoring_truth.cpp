@@ -362,7 +362,7 @@ private slots:
     // of them a space and the rest hyphens, no mark at all; and words typed
     // joined by hyphens where the passage has spaces. One half, never a full,
     // mid-passage or typed last, in every hyphen form the passages use
-    // (Kruti Dev's "&" reads "-").
+    // (Kruti Dev's "&" reads "-"; the Unicode hyphens U+2010 and U+2011).
     void compounds_data()
     {
         QTest::addColumn<QByteArray>("reference");
@@ -386,6 +386,8 @@ private slots:
             {{"up", "to", "date"}, "-", false},
             {{"face", "to", "face"}, "-", false},
             {{"state", "of", "the", "art"}, "-", false},
+            {{"state", "of", "the", "art"}, QStringLiteral("\u2010"), false},
+            {{"day", "to", "day"}, QStringLiteral("\u2011"), false},
             {{"vyx", "vyx"}, "&", true},
             {{"de", "ls", "de"}, "&", true},
             {{"dHkh", "u", "dHkh"}, "&", true},

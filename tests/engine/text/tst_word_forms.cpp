@@ -132,6 +132,41 @@ private slots:
         QCOMPARE(hyphen_slip(reference.toStdString(), typed.toStdString(), language), slip);
         QCOMPARE(hyphen_slip(typed.toStdString(), reference.toStdString(), language), slip);
     }
+
+    // A typed word is a part of a passage word joined by the same hyphens
+    // the hyphen slip accepts, whatever writes them.
+    void hyphenJoinedPart_data()
+    {
+        QTest::addColumn<QByteArray>("part");
+        QTest::addColumn<QByteArray>("word");
+        QTest::addColumn<bool>("hindi");
+        QTest::addColumn<bool>("joined");
+        QTest::newRow("ASCII hyphen") << QByteArray("of") << QByteArray("state-of-the-art") << false << true;
+        QTest::newRow("Unicode hyphen")
+            << QByteArray("of") << QByteArray("state\u2010of\u2010the\u2010art") << false << true;
+        QTest::newRow("non-breaking hyphen, last part")
+            << QByteArray("art.") << QByteArray("state\u2011of\u2011the\u2011art.") << false << true;
+        QTest::newRow("first part") << QByteArray("day") << QByteArray("day-to-day") << false << true;
+        QTest::newRow("no such part") << QByteArray("to") << QByteArray("up-till-date") << false << false;
+        QTest::newRow("the whole word") << QByteArray("well") << QByteArray("well") << false << false;
+        QTest::newRow("ampersand is no hyphen in English")
+            << QByteArray("R") << QByteArray("R&D") << false << false;
+        QTest::newRow("another dash") << QByteArray("rise") << QByteArray("rise\u2013fall") << false << false;
+        QTest::newRow("kruti hyphen") << QByteArray("ls") << QByteArray("de&ls&de") << true << true;
+        QTest::newRow("kruti full stop") << QByteArray("vyx") << QByteArray("vyx-") << true << false;
+        QTest::newRow("devanagari hyphen") << QByteArray("से") << QByteArray("कम-से-कम") << true << true;
+        QTest::newRow("kruti part of a devanagari word")
+            << QByteArray("ls") << QByteArray("कम-से-कम") << true << true;
+    }
+
+    void hyphenJoinedPart()
+    {
+        QFETCH(QByteArray, part);
+        QFETCH(QByteArray, word);
+        QFETCH(bool, hindi);
+        const EvaluationLanguage language = hindi ? EvaluationLanguage::Hindi : EvaluationLanguage::English;
+        QTEST(is_hyphen_joined_part(part.toStdString(), word.toStdString(), language), "joined");
+    }
 };
 
 QTEST_APPLESS_MAIN(TestWordForms)
