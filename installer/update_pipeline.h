@@ -31,6 +31,12 @@ enum UpdaterExitCode {
     // installation, or a killed run's leftovers could not all be put right.
     kExitInstallationBusy = 10,
     kExitRepairIncomplete = 11,
+    // The update is not the one the publisher signed (or cannot be shown to be).
+    kExitUpdateNotVerified = 12,
+    // What was handed over, or what the update holds, is not a plain file or
+    // folder (a link, FIFO, socket or device), or an entry would leave the
+    // update's folder.
+    kExitUnsafePayload = 13,
     kExitFatal = 99,
 };
 
@@ -44,6 +50,8 @@ std::string copyFailedMessage(const std::string &failedPath, unsigned error, con
                               const std::string &targetDir);
 std::string relaunchFailedMessage(const std::string &exePath, unsigned error);
 std::string unsafeTargetMessage(const std::string &targetDir, const std::string &reason);
+std::string updateNotVerifiedMessage(const std::string &path, const std::string &reason);
+std::string unsafePayloadMessage(const std::string &path, const std::string &reason);
 std::string fatalMessage(bool standardException);
 
 // Empty when the folder may receive an update; otherwise why not. A target must be
@@ -51,7 +59,20 @@ std::string fatalMessage(bool standardException);
 // a home folder nor a system folder.
 std::string unsafeTargetReason(const std::string &targetDir, const std::string &mainExeName);
 
-void logEarlyReturn(int line, const std::string &text);
+// One "EarlyReturn" line: the return site, the reason and "returnCode=" with `code`.
+void logEarlyReturn(int line, const std::string &reason, int code);
 
+// The run from a payload folder only the installer can change: every entry
+// is checked to be a file or a folder before anything is stopped.
 PipelineResult RunUpdatePipeline(const std::string &sourceDir, const std::string &targetDir,
                                  const std::string &mainExeName, const InvokingUser &user);
+
+// The run of a handed update: the signed archive `archivePath` (its signature
+// beside it as "<archive>.sig") is copied into the installer's private folder,
+// verified against the built-in key and unpacked there (verified_update.h)
+// before anything is stopped or changed; the payload is then installed from
+// that folder, never from `sourceDir`, the folder the program unpacked (named
+// in the messages). The private folder is removed at the end.
+PipelineResult RunVerifiedUpdate(const std::string &sourceDir, const std::string &archivePath,
+                                 const std::string &targetDir, const std::string &mainExeName,
+                                 const InvokingUser &user, const std::string &publicKeyBase64);

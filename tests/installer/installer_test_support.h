@@ -3,6 +3,7 @@
 // Small helpers shared by the installer tests: files, folder snapshots and stand-ins.
 
 #include "installer/payload_copy.h"
+#include "tests/home/zip_builder.h"
 #include "tests/support/test_files.h"
 
 #include <QByteArray>
@@ -12,9 +13,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcess>
 #include <QThread>
 
 #include <csignal>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,6 +58,76 @@ inline bool copyStandin(const QString &destination, const QByteArray &marker = {
     return QFile::setPermissions(destination, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                                   QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
                                                   QFile::ExeOther);
+}
+
+// Packs `folder` into the archive `zip` and signs it with `key` (the test key
+// the tests' installer is built with, unless another is named) beside it as
+// "<zip>.sig"; empty, or why not.
+inline QString packSignedUpdate(const QString &folder, const QString &zip,
+                                const QString &key = QStringLiteral(UPDATE_TEST_SIGNING_KEY))
+{
+    QDir().mkpath(QFileInfo(zip).path());
+    if (!update_test::makeZipOfFolder(zip, folder))
+        return QStringLiteral("could not pack ") + folder;
+    return update_test::signWithPublisherScript(QStringLiteral(KEYLOOM_SOURCE_DIR), key, zip);
+}
+
+// A fresh Ed25519 key that is not the publisher's; empty when openssl fails.
+inline QString makeOtherKey(const QString &path)
+{
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"), {QStringLiteral("genpkey"), QStringLiteral("-algorithm"),
+                                              QStringLiteral("ed25519"), QStringLiteral("-out"), path});
+    return openssl.waitForFinished(30000) && openssl.exitCode() == 0 ? path : QString();
+}
+
+// Runs `body` in a child process and gives its exit status, or -1 when it
+// had not ended after a minute (it hung; it is killed).
+inline int exitOfChild(const std::function<int()> &body)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -2;
+    if (child == 0)
+        ::_exit(body());
+    QElapsedTimer timer;
+    timer.start();
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (timer.elapsed() > 60000) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return -1;
+        }
+        QThread::msleep(20);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+}
+
+// Puts a special file of `kind` ("fifo", "socket" or "device", a character
+// device like /dev/zero) at `path`; false when it cannot be made here.
+inline bool makeSpecialFile(const QString &kind, const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    QFile::remove(path);
+    if (kind == QLatin1String("fifo"))
+        return ::mkfifo(name.constData(), 0644) == 0;
+    if (kind == QLatin1String("device"))
+        return ::mknod(name.constData(), S_IFCHR | 0644, makedev(1, 5)) == 0; // as /dev/zero
+    if (kind == QLatin1String("socket")) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (name.size() >= int(sizeof(address.sun_path)))
+            return false;
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const bool bound =
+            fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0;
+        if (fd >= 0)
+            ::close(fd); // the socket file stays
+        return bound;
+    }
+    return false;
 }
 
 inline bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000)
