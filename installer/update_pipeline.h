@@ -1,5 +1,7 @@
 #pragma once
 
+#include "installer/updater_exit_codes.h"
+
 #include <string>
 
 struct InvokingUser;
@@ -14,30 +16,6 @@ struct PipelineResult
     std::string targetDir;
     std::string exeName;
     bool ok = false;
-};
-
-enum UpdaterExitCode {
-    kExitSuccess = 0,
-    kExitMissingArguments = 1,
-    kExitEmptyArgument = 2,
-    kExitSourceNotFound = 3,
-    kExitTargetNotFound = 4,
-    kExitCouldNotStop = 5,
-    kExitPayloadNotFound = 6,
-    kExitCopyFailed = 7,
-    kExitRelaunchFailed = 8,
-    kExitUnsafeTarget = 9,
-    // The repair of killed runs (updater_main.h): another run holds the
-    // installation, or a killed run's leftovers could not all be put right.
-    kExitInstallationBusy = 10,
-    kExitRepairIncomplete = 11,
-    // The update is not the one the publisher signed (or cannot be shown to be).
-    kExitUpdateNotVerified = 12,
-    // What was handed over, or what the update holds, is not a plain file or
-    // folder (a link, FIFO, socket or device), or an entry would leave the
-    // update's folder.
-    kExitUnsafePayload = 13,
-    kExitFatal = 99,
 };
 
 std::string usageMessage();

@@ -176,9 +176,9 @@ UpdateCheck copyInto(int from, const std::string &path, int folderFd, const char
 }
 
 // The parts of an entry name, the program's rules applied (backslashes read
-// as '/'): empty when the name is empty, absolute, names a drive, or climbs
-// out with "..".
-std::vector<std::string> entryParts(const std::string &name, bool *isFolder)
+// as '/'); false when the name is empty, absolute, names a drive, or climbs
+// out with "..". No parts: the name is the update's folder itself.
+bool entryParts(const std::string &name, std::vector<std::string> &parts, bool *isFolder)
 {
     std::string slashed = name;
     for (char &c : slashed)
@@ -186,19 +186,18 @@ std::vector<std::string> entryParts(const std::string &name, bool *isFolder)
             c = '/';
     *isFolder = !slashed.empty() && slashed.back() == '/';
     if (slashed.empty() || slashed.front() == '/' || slashed.find(':') != std::string::npos)
-        return {};
-    std::vector<std::string> parts;
+        return false;
     std::size_t start = 0;
     while (start <= slashed.size()) {
         const std::size_t end = std::min(slashed.find('/', start), slashed.size());
         const std::string part = slashed.substr(start, end - start);
         if (part == "..")
-            return {};
+            return false;
         if (!part.empty() && part != ".")
             parts.push_back(part);
         start = end + 1;
     }
-    return parts;
+    return true;
 }
 
 bool isMacResourceEntry(const std::string &name)
@@ -264,9 +263,11 @@ UpdateCheck unpack(const Mapping &archiveBytes, const std::string &archivePath, 
         if (isMacResourceEntry(name))
             continue;
         bool folderEntry = false;
-        const std::vector<std::string> parts = entryParts(name, &folderEntry);
-        if (parts.empty())
+        std::vector<std::string> parts;
+        if (!entryParts(name, parts, &folderEntry))
             return refused(UpdateRefusal::UnsafeEntry, name, "The entry would leave the update's folder.");
+        if (parts.empty())
+            continue;
         zip_uint8_t system = 0;
         zip_uint32_t attributes = 0;
         unsigned type = 0;

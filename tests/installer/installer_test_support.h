@@ -3,7 +3,6 @@
 // Small helpers shared by the installer tests: files, folder snapshots and stand-ins.
 
 #include "installer/payload_copy.h"
-#include "tests/home/zip_builder.h"
 #include "tests/support/test_files.h"
 
 #include <QByteArray>
@@ -13,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QProcess>
 #include <QThread>
 
 #include <csignal>
@@ -58,27 +56,6 @@ inline bool copyStandin(const QString &destination, const QByteArray &marker = {
     return QFile::setPermissions(destination, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                                   QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
                                                   QFile::ExeOther);
-}
-
-// Packs `folder` into the archive `zip` and signs it with `key` (the test key
-// the tests' installer is built with, unless another is named) beside it as
-// "<zip>.sig"; empty, or why not.
-inline QString packSignedUpdate(const QString &folder, const QString &zip,
-                                const QString &key = QStringLiteral(UPDATE_TEST_SIGNING_KEY))
-{
-    QDir().mkpath(QFileInfo(zip).path());
-    if (!update_test::makeZipOfFolder(zip, folder))
-        return QStringLiteral("could not pack ") + folder;
-    return update_test::signWithPublisherScript(QStringLiteral(KEYLOOM_SOURCE_DIR), key, zip);
-}
-
-// A fresh Ed25519 key that is not the publisher's; empty when openssl fails.
-inline QString makeOtherKey(const QString &path)
-{
-    QProcess openssl;
-    openssl.start(QStringLiteral("openssl"), {QStringLiteral("genpkey"), QStringLiteral("-algorithm"),
-                                              QStringLiteral("ed25519"), QStringLiteral("-out"), path});
-    return openssl.waitForFinished(30000) && openssl.exitCode() == 0 ? path : QString();
 }
 
 // Runs `body` in a child process and gives its exit status, or -1 when it

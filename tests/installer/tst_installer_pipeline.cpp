@@ -8,6 +8,7 @@
 #include "installer/update_signing_key.h"
 #include "installer/verified_update.h"
 #include "installer_test_support.h"
+#include "signed_update_support.h"
 
 #include <QProcess>
 #include <QRandomGenerator>

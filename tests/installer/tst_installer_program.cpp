@@ -2,6 +2,7 @@
 #include "installer/payload_copy.h"
 #include "installer/update_pipeline.h"
 #include "installer_test_support.h"
+#include "signed_update_support.h"
 
 #include <QProcess>
 #include <QRegularExpression>
