@@ -75,7 +75,7 @@ InterruptedUpdateRepairResult repairInterruptedUpdate(const QString &appDir, con
     request.workingFolder = folder;
     request.writableFolder = folder;
     const int code = run(request);
-    if (code == kInstallerExitInstallationBusy) {
+    if (code == kExitInstallationBusy) {
         result.outcome = InterruptedUpdateRepair::Busy;
         return result;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "installer/updater_exit_codes.h"
 #include "platform/elevated_start.h"
 
 #include <QString>
@@ -12,12 +13,11 @@
 // The program's start finds such a folder and has the installer's repair run
 // ("MentraUpdater --recover <folder> Keyloom") put the installation back, or
 // finish it, before any window opens. The installer shares no code with the
-// program: the folder's prefix, the option and the exit code below are what
-// the two agree on.
+// program: the folder's prefix and the option below are what the two agree
+// on, and the installer's exit codes (a header of values only).
 
 inline constexpr char kInstallerBackupFolderPrefix[] = ".mentra-backup-";
 inline constexpr char kInstallerRepairOption[] = "--recover";
-inline constexpr int kInstallerExitInstallationBusy = 10;
 
 enum class InterruptedUpdateRepair {
     NotNeeded,    // nothing of a killed run lies in the folder

@@ -282,6 +282,15 @@ void OtaUpdateController::onSignatureFinished()
         return;
     }
     signature = reply->read(otaUpdateLimits().maxSignatureBytes);
+    // Beside the archive for the installer, which checks the archive again itself.
+    QFile signatureFile(zipPath + QStringLiteral(".sig"));
+    if (!signatureFile.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        signatureFile.write(signature) != signature.size() || !signatureFile.flush()) {
+        failAndCleanup(QStringLiteral("Could not write the update to disk:\n%1\n%2")
+                           .arg(signatureFile.fileName(), signatureFile.errorString()));
+        return;
+    }
+    signatureFile.close();
     if (progressDialog) {
         progressDialog->setLabelText(QStringLiteral("Extracting update…"));
         progressDialog->setRange(0, 0);
@@ -445,6 +454,7 @@ void OtaUpdateController::proceedAfterSuccessfulExtract()
     request.extractDir = payload;
     request.stagingRoot = stagingRoot;
     request.appDir = QCoreApplication::applicationDirPath();
+    request.archivePath = zipPath;
     QPointer<QProgressDialog> dialog = progressDialog;
     request.onStage = [dialog](const QString &label) {
         if (dialog)

@@ -114,7 +114,8 @@ UpdaterHandoffResult handOffToUpdater(const UpdaterHandoffRequest &request)
     stage(request, QStringLiteral("Requesting administrator permission…"));
     KeyloomElevatedStartRequest start;
     start.program = destination;
-    start.arguments = QStringList{nativePath(payloadRoot), nativePath(appDir), kProgram};
+    start.arguments = QStringList{nativePath(payloadRoot), nativePath(appDir), kProgram,
+                                  nativePath(QFileInfo(request.archivePath).absoluteFilePath())};
     start.workingFolder = stagingRoot;
     start.writableFolder = appDir;
     start.elevation = request.elevation;

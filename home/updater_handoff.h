@@ -7,7 +7,10 @@
 
 // The last step of an in-app update: find the folder of the unpacked archive that
 // holds the main program, copy the update installer into the staging folder and
-// start it with the rights the installation folder needs. The caller quits on
+// start it with the rights the installation folder needs. The installer gets
+// the payload folder, the installation folder and the program's name, then the
+// signed archive, which it checks and unpacks again on its own before it
+// stops or changes anything. The caller quits on
 // success and shows `message` (with the offer of the download page) on failure.
 
 inline constexpr char kKeyloomProgramFileName[] = "Keyloom";
@@ -18,6 +21,9 @@ struct UpdaterHandoffRequest
     QString extractDir;  // the extraction folder
     QString stagingRoot; // receives the installer copy and is its working folder
     QString appDir;      // the installation folder
+    // The downloaded archive, with its detached signature beside it as
+    // "<archive>.sig": the installer installs only what it verifies itself.
+    QString archivePath;
     KeyloomElevation elevation = KeyloomElevation::Automatic;
     QString elevationLauncher = QStringLiteral("/usr/bin/pkexec");
     // The progress label: "Preparing to install…", then "Requesting administrator permission…".

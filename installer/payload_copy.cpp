@@ -32,7 +32,9 @@ std::string lowerAscii(std::string text)
 unsigned writeReplacement(const std::string &source, int folderFd, const std::string &name,
                           const std::string &destination, const std::string &privateFolder)
 {
-    const int in = ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // Never waits on what is not a file: a FIFO or a device opened for
+    // reading could block the copy for good, with the program stopped.
+    const int in = ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (in < 0)
         return win32ErrorFromErrno(errno);
     struct stat st
@@ -109,9 +111,27 @@ unsigned keepBackup(int folderFd, const std::string &name, const std::string &de
     return win32ErrorFromErrno(errno);
 }
 
-// Removes the entry `name` of the open folder `parentFd`: a file, or a folder
-// with everything in it; links are removed as links, other file systems are
-// not entered.
+// The names in the open folder `folderFd` without "." and "..", sorted; false
+// when it cannot be listed.
+bool namesInFolder(int folderFd, std::vector<std::string> &names)
+{
+    const int listed = ::dup(folderFd);
+    DIR *dir = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!dir) {
+        if (listed >= 0)
+            ::close(listed);
+        return false;
+    }
+    while (const dirent *entry = ::readdir(dir))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.emplace_back(entry->d_name);
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return true;
+}
+
+} // namespace
+
 bool removeTreeAt(int parentFd, const std::string &name)
 {
     struct stat st
@@ -127,23 +147,16 @@ bool removeTreeAt(int parentFd, const std::string &name)
     if (::fstat(parentFd, &parent) != 0 || parent.st_dev != st.st_dev)
         return false;
     const UniqueFd folder = openFolderNoFollow(parentFd, name);
-    const int listed = folder.valid() ? ::dup(folder.get()) : -1;
-    DIR *dir = listed >= 0 ? ::fdopendir(listed) : nullptr;
-    if (!dir) {
-        if (listed >= 0)
-            ::close(listed);
-        return false;
-    }
     std::vector<std::string> names;
-    while (const dirent *entry = ::readdir(dir))
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-            names.emplace_back(entry->d_name);
-    ::closedir(dir);
+    if (!folder.valid() || !namesInFolder(folder.get(), names))
+        return false;
     bool removed = true;
     for (const std::string &inner : names)
         removed = removeTreeAt(folder.get(), inner) && removed;
     return removed && ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) == 0;
 }
+
+namespace {
 
 // Removes a kept entry of the private folder, or the private folder itself
 // while it is one (never a link put in its place).
@@ -410,6 +423,41 @@ std::string FindLinkInInstallation(const std::string &source, const std::string 
         }
     }
     return {};
+}
+
+std::string FindEntryNotFileOrFolder(const std::string &root)
+{
+    const UniqueFd rootFd(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!rootFd.valid())
+        return root;
+    // Each entry is looked at where it stands (fstatat without following a
+    // link), never opened: looking cannot block.
+    std::function<std::string(int, const std::string &)> search = [&](int folderFd, const std::string &path) {
+        std::vector<std::string> names;
+        if (!namesInFolder(folderFd, names))
+            return path;
+        for (const std::string &name : names) {
+            const std::string entryPath = JoinPath(path, name);
+            struct stat st
+            {
+            };
+            if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                return entryPath;
+            if (S_ISREG(st.st_mode))
+                continue;
+            if (!S_ISDIR(st.st_mode))
+                return entryPath;
+            const UniqueFd inner = openFolderNoFollow(folderFd, name);
+            const std::string found = inner.valid() ? search(inner.get(), entryPath) : entryPath;
+            if (!found.empty())
+                return found;
+        }
+        return std::string();
+    };
+    const std::string found = search(rootFd.get(), root);
+    if (!found.empty())
+        LogLine("CheckPayload", "refused entry that is not a file or folder path=[" + found + "]");
+    return found;
 }
 
 CopyTreeResult CopyTreeOnce(const std::string &source, const std::string &destination, CopyJournal &journal)

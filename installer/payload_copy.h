@@ -33,6 +33,17 @@ std::string DeterminePayloadRoot(const std::string &sourceDir, const std::string
 // searched, links never followed); empty when there is none. Logged.
 std::string FindLinkInInstallation(const std::string &source, const std::string &destination);
 
+// The first entry under `root` (itself included) that is neither a regular
+// file nor a folder: a link, FIFO, socket or device, or an entry that cannot
+// be looked at; empty when there is none. Links are not followed and nothing
+// is opened for reading, so a FIFO never blocks the check. Logged.
+std::string FindEntryNotFileOrFolder(const std::string &root);
+
+// Removes the entry `name` of the open folder `parentFd`: a file, or a folder
+// with everything in it; links are removed as links, other file systems are
+// not entered.
+bool removeTreeAt(int parentFd, const std::string &name);
+
 CopyTreeResult CopyTreeOnce(const std::string &source, const std::string &destination, CopyJournal &journal);
 CopyTreeResult CopyTreeWithRetries(const std::string &source, const std::string &destination,
                                    const std::string &mainExeName, const StopScope &scope,

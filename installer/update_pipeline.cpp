@@ -5,6 +5,7 @@
 #include "installer/payload_copy.h"
 #include "installer/process_stop.h"
 #include "installer/updater_names.h"
+#include "installer/verified_update.h"
 
 #include <pwd.h>
 
@@ -79,6 +80,19 @@ std::string unsafeTargetMessage(const std::string &targetDir, const std::string 
     return "Error: Refusing to install into this folder:\n" + targetDir + "\n\n" + reason;
 }
 
+std::string updateNotVerifiedMessage(const std::string &path, const std::string &reason)
+{
+    return "Error: The update was not installed: it could not be verified as the one Keyloom's publisher "
+           "signed.\n" +
+           path + "\n\n" + reason + "\n\nNothing was changed. Download the update again and retry.";
+}
+
+std::string unsafePayloadMessage(const std::string &path, const std::string &reason)
+{
+    return "Error: The update was not installed: it holds something that is not a plain file or folder.\n" +
+           path + "\n\n" + reason + "\n\nNothing was changed. Download the update again and retry.";
+}
+
 std::string fatalMessage(bool standardException)
 {
     return standardException ? kUpdater + " fatal error (exception). See " + kUpdater + ".log."
@@ -112,9 +126,10 @@ std::string unsafeTargetReason(const std::string &targetDir, const std::string &
     return {};
 }
 
-void logEarlyReturn(int line, const std::string &text)
+void logEarlyReturn(int line, const std::string &reason, int code)
 {
-    LogLine("EarlyReturn", "line=" + std::to_string(line) + " " + text);
+    LogLine("EarlyReturn",
+            "line=" + std::to_string(line) + " " + reason + " returnCode=" + std::to_string(code));
 }
 
 PipelineResult RunUpdatePipeline(const std::string &sourceDir, const std::string &targetDir,
@@ -124,6 +139,17 @@ PipelineResult RunUpdatePipeline(const std::string &sourceDir, const std::string
     result.targetDir = targetDir;
     result.exeName = mainExeName;
     const StopScope scope = makeStopScope(targetDir, user.uid);
+
+    // Before anything is stopped: a FIFO or device among the files to copy
+    // would block the copy for good, halfway and with the program stopped.
+    const std::string special = FindEntryNotFileOrFolder(sourceDir);
+    if (!special.empty()) {
+        result.code = kExitUnsafePayload;
+        result.message = unsafePayloadMessage(
+            special, "It is not a regular file or folder (a link, FIFO, socket or device).");
+        logEarlyReturn(1302, "reason=special_file_in_payload path=[" + special + "]", result.code);
+        return result;
+    }
 
     LogLine("Sleep", "Sleep(500) begin");
     pauseMs(500);
@@ -135,7 +161,7 @@ PipelineResult RunUpdatePipeline(const std::string &sourceDir, const std::string
     if (!WaitAndKillLoop(mainExeName, scope)) {
         result.code = kExitCouldNotStop;
         result.message = couldNotStopMessage();
-        logEarlyReturn(501, "reason=could_not_stop_running_processes returnCode=5");
+        logEarlyReturn(501, "reason=could_not_stop_running_processes", result.code);
         return result;
     }
 
@@ -157,7 +183,7 @@ PipelineResult RunUpdatePipeline(const std::string &sourceDir, const std::string
     if (payloadRoot.empty()) {
         result.code = kExitPayloadNotFound;
         result.message = payloadNotFoundMessage(sourceDir, mainExeName);
-        logEarlyReturn(601, "reason=payload_not_found_after_search returnCode=6");
+        logEarlyReturn(601, "reason=payload_not_found_after_search", result.code);
         return result;
     }
     LogLine("PayloadRoot", "final payloadRoot=[" + payloadRoot + "]");
@@ -169,7 +195,7 @@ PipelineResult RunUpdatePipeline(const std::string &sourceDir, const std::string
         result.code = kExitUnsafeTarget;
         result.message = unsafeTargetMessage(
             targetDir, "It holds a link where the update puts a file or folder:\n" + link);
-        logEarlyReturn(902, "reason=link_in_installation path=[" + link + "] returnCode=9");
+        logEarlyReturn(902, "reason=link_in_installation path=[" + link + "]", result.code);
         return result;
     }
     CopyJournal journal;
@@ -184,7 +210,40 @@ PipelineResult RunUpdatePipeline(const std::string &sourceDir, const std::string
     rollbackCopy(journal);
     result.code = kExitCopyFailed;
     result.message = copyFailedMessage(copy.failedPath, copy.error, payloadRoot, targetDir);
-    logEarlyReturn(701, "reason=copy_failed path=[" + copy.failedPath + "] " + FormatWinError(copy.error) +
-                            " returnCode=7");
+    logEarlyReturn(701, "reason=copy_failed path=[" + copy.failedPath + "] " + FormatWinError(copy.error),
+                   result.code);
+    return result;
+}
+
+PipelineResult RunVerifiedUpdate(const std::string &sourceDir, const std::string &archivePath,
+                                 const std::string &targetDir, const std::string &mainExeName,
+                                 const InvokingUser &user, const std::string &publicKeyBase64)
+{
+    VerifiedUpdate update;
+    const UpdateCheck check = prepareVerifiedUpdate(archivePath, user, publicKeyBase64, update);
+    PipelineResult result;
+    switch (check.refusal) {
+    case UpdateRefusal::None:
+        result = RunUpdatePipeline(update.payload, targetDir, mainExeName, user);
+        // The student knows the folder the program unpacked, not the private one.
+        if (result.code == kExitPayloadNotFound)
+            result.message = payloadNotFoundMessage(sourceDir, mainExeName);
+        break;
+    case UpdateRefusal::NotVerified:
+        result.code = kExitUpdateNotVerified;
+        result.message = updateNotVerifiedMessage(check.path, check.reason);
+        logEarlyReturn(1201, "reason=update_not_verified path=[" + check.path + "] " + check.reason,
+                       result.code);
+        break;
+    case UpdateRefusal::NotAFile:
+    case UpdateRefusal::UnsafeEntry:
+        result.code = kExitUnsafePayload;
+        result.message = unsafePayloadMessage(check.path, check.reason);
+        logEarlyReturn(1301, "reason=unsafe_update path=[" + check.path + "] " + check.reason, result.code);
+        break;
+    }
+    result.targetDir = targetDir;
+    result.exeName = mainExeName;
+    removeVerifiedUpdate(update);
     return result;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "installer/updater_exit_codes.h"
+
 #include <string>
 
 struct InvokingUser;
@@ -16,24 +18,6 @@ struct PipelineResult
     bool ok = false;
 };
 
-enum UpdaterExitCode {
-    kExitSuccess = 0,
-    kExitMissingArguments = 1,
-    kExitEmptyArgument = 2,
-    kExitSourceNotFound = 3,
-    kExitTargetNotFound = 4,
-    kExitCouldNotStop = 5,
-    kExitPayloadNotFound = 6,
-    kExitCopyFailed = 7,
-    kExitRelaunchFailed = 8,
-    kExitUnsafeTarget = 9,
-    // The repair of killed runs (updater_main.h): another run holds the
-    // installation, or a killed run's leftovers could not all be put right.
-    kExitInstallationBusy = 10,
-    kExitRepairIncomplete = 11,
-    kExitFatal = 99,
-};
-
 std::string usageMessage();
 std::string emptyArgumentMessage();
 std::string sourceNotFoundMessage(const std::string &sourceDir);
@@ -44,6 +28,8 @@ std::string copyFailedMessage(const std::string &failedPath, unsigned error, con
                               const std::string &targetDir);
 std::string relaunchFailedMessage(const std::string &exePath, unsigned error);
 std::string unsafeTargetMessage(const std::string &targetDir, const std::string &reason);
+std::string updateNotVerifiedMessage(const std::string &path, const std::string &reason);
+std::string unsafePayloadMessage(const std::string &path, const std::string &reason);
 std::string fatalMessage(bool standardException);
 
 // Empty when the folder may receive an update; otherwise why not. A target must be
@@ -51,7 +37,20 @@ std::string fatalMessage(bool standardException);
 // a home folder nor a system folder.
 std::string unsafeTargetReason(const std::string &targetDir, const std::string &mainExeName);
 
-void logEarlyReturn(int line, const std::string &text);
+// One "EarlyReturn" line: the return site, the reason and "returnCode=" with `code`.
+void logEarlyReturn(int line, const std::string &reason, int code);
 
+// The run from a payload folder only the installer can change: every entry
+// is checked to be a file or a folder before anything is stopped.
 PipelineResult RunUpdatePipeline(const std::string &sourceDir, const std::string &targetDir,
                                  const std::string &mainExeName, const InvokingUser &user);
+
+// The run of a handed update: the signed archive `archivePath` (its signature
+// beside it as "<archive>.sig") is copied into the installer's private folder,
+// verified against the built-in key and unpacked there (verified_update.h)
+// before anything is stopped or changed; the payload is then installed from
+// that folder, never from `sourceDir`, the folder the program unpacked (named
+// in the messages). The private folder is removed at the end.
+PipelineResult RunVerifiedUpdate(const std::string &sourceDir, const std::string &archivePath,
+                                 const std::string &targetDir, const std::string &mainExeName,
+                                 const InvokingUser &user, const std::string &publicKeyBase64);

@@ -6,6 +6,7 @@
 #include "installer/process_stop.h"
 #include "installer/relaunch.h"
 #include "installer/update_pipeline.h"
+#include "installer/update_signing_key.h"
 
 #include <cstring>
 #include <exception>
@@ -22,7 +23,7 @@ int finishRun(int code)
 
 int earlyExit(UpdaterUi &ui, int line, int code, const std::string &reason, const std::string &message)
 {
-    logEarlyReturn(line, reason);
+    logEarlyReturn(line, reason, code);
     Alert(ui, message);
     return finishRun(code);
 }
@@ -37,18 +38,21 @@ int runUpdater(int argc, char **argv, UpdaterUi &ui, const InvokingUser &user)
     for (int i = 0; i < argc; ++i)
         LogLine(("Argv" + std::to_string(i)).c_str(), "argv[" + std::to_string(i) + "]=[" + argv[i] + "]");
     if (argc < 4)
-        return earlyExit(ui, 101, 1,
-                         "reason=missing_command_line_arguments argc=" + std::to_string(argc) +
-                             " returnCode=1",
+        return earlyExit(ui, 101, kExitMissingArguments,
+                         "reason=missing_command_line_arguments argc=" + std::to_string(argc),
                          usageMessage());
 
     const std::string sourceDir = argv[1];
     const std::string targetDir = argv[2];
     const std::string mainExeName = argv[3];
+    // The signed archive the payload was unpacked from follows the three
+    // arguments; its signature lies beside it.
+    const std::string archivePath = argc > 4 ? argv[4] : "";
     LogLine("ArgsParsed",
             "sourceArg=[" + sourceDir + "] targetDir=[" + targetDir + "] exeName=[" + mainExeName + "]");
+    LogLine("ArgsParsed", "updateArchive=[" + archivePath + "]");
     if (sourceDir.empty() || targetDir.empty() || mainExeName.empty())
-        return earlyExit(ui, 201, 2, "reason=empty_source_target_or_exe_name returnCode=2",
+        return earlyExit(ui, 201, kExitEmptyArgument, "reason=empty_source_target_or_exe_name",
                          emptyArgumentMessage());
 
     const bool windowed = ui.createSplash();
@@ -58,15 +62,16 @@ int runUpdater(int argc, char **argv, UpdaterUi &ui, const InvokingUser &user)
     LogLine("VerifySourcePath", "path=[" + sourceDir + "] DirExists=" + (sourceExists ? "true" : "false"));
     if (!sourceExists) {
         ui.closeSplash();
-        return earlyExit(ui, 301, 3, "reason=source_path_not_found path=[" + sourceDir + "] returnCode=3",
+        return earlyExit(ui, 301, kExitSourceNotFound,
+                         "reason=source_path_not_found path=[" + sourceDir + "]",
                          sourceNotFoundMessage(sourceDir));
     }
     const bool targetExists = isDirectory(targetDir);
     LogLine("VerifyTargetPath", "path=[" + targetDir + "] DirExists=" + (targetExists ? "true" : "false"));
     if (!targetExists) {
         ui.closeSplash();
-        return earlyExit(ui, 401, 4,
-                         "reason=target_install_dir_not_found path=[" + targetDir + "] returnCode=4",
+        return earlyExit(ui, 401, kExitTargetNotFound,
+                         "reason=target_install_dir_not_found path=[" + targetDir + "]",
                          targetNotFoundMessage(targetDir));
     }
     // Everything under the target is stopped and overwritten: only a real installation qualifies.
@@ -80,14 +85,15 @@ int runUpdater(int argc, char **argv, UpdaterUi &ui, const InvokingUser &user)
     }
     if (!unsafe.empty()) {
         ui.closeSplash();
-        return earlyExit(ui, 901, 9, "reason=unsafe_target path=[" + targetDir + "] returnCode=9",
+        return earlyExit(ui, 901, kExitUnsafeTarget, "reason=unsafe_target path=[" + targetDir + "]",
                          unsafeTargetMessage(targetDir, unsafe));
     }
 
     PipelineResult result;
     std::thread pipeline([&] {
         try {
-            result = RunUpdatePipeline(sourceDir, targetDir, mainExeName, user);
+            result = RunVerifiedUpdate(sourceDir, archivePath, targetDir, mainExeName, user,
+                                       kUpdateSigningPublicKey);
         } catch (const std::exception &e) {
             LogLine("FatalException", e.what());
             result.ok = false;
@@ -107,10 +113,10 @@ int runUpdater(int argc, char **argv, UpdaterUi &ui, const InvokingUser &user)
         if (LaunchMainApp(result.targetDir, result.exeName, user, error))
             return true;
         result.ok = false;
-        result.code = 8;
+        result.code = kExitRelaunchFailed;
         result.message = relaunchFailedMessage(JoinPath(result.targetDir, result.exeName), error);
         if (logFailure)
-            logEarlyReturn(801, "reason=relaunch_failed " + FormatWinError(error) + " returnCode=8");
+            logEarlyReturn(801, "reason=relaunch_failed " + FormatWinError(error), result.code);
         return false;
     };
 
@@ -133,15 +139,15 @@ int runUpdater(int argc, char **argv, UpdaterUi &ui, const InvokingUser &user)
         pipeline.join();
 
     if (result.ok) {
-        LogLine("Exit", "returnCode=0 success");
+        LogLine("Exit", "returnCode=" + std::to_string(kExitSuccess) + " success");
         closeInstallerLog();
-        return 0;
+        return kExitSuccess;
     }
     if (!result.message.empty())
         Alert(ui, result.message);
     LogLine("Exit", "returnCode=" + std::to_string(result.code));
     closeInstallerLog();
-    return result.code == 0 ? 7 : result.code;
+    return result.code == kExitSuccess ? kExitCopyFailed : result.code;
 }
 
 int runRepair(int argc, char **argv)
@@ -200,5 +206,5 @@ int UpdaterMain(int argc, char **argv, UpdaterUi &ui)
         LogLine("FatalException", "unknown");
         Alert(ui, fatalMessage(false));
     }
-    return finishRun(99);
+    return finishRun(kExitFatal);
 }

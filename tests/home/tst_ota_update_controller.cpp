@@ -43,6 +43,7 @@ private:
     QTemporaryDir m_home;
     TestHttpsServer *m_server = nullptr;
     QStringList m_handOffs; // extraction folders handed to the installer
+    QStringList m_handedArchives; // the signed archives handed with them
     int m_quits = 0;
     DesktopUrlRecorder m_urls;
     QString m_key;      // the publisher's key
@@ -104,6 +105,7 @@ private slots:
         // Never start a real installer over this build: record the hand-off and the quit.
         update_test_seams::setInstallerHandOff([this](const UpdaterHandoffRequest &request) {
             m_handOffs << request.extractDir;
+            m_handedArchives << request.archivePath;
             UpdaterHandoffResult result;
             result.started = true;
             return result;
@@ -175,6 +177,10 @@ private slots:
         const QString extract = handOff.first().first().toString();
         QCOMPARE(readFile(extract + "/Release/app/Keyloom"), QByteArray("program"));
         QCOMPARE(extract, controller.stagingFolder() + "/extract");
+        // The installer gets the archive and its signature as they were downloaded, to check them again.
+        QCOMPARE(m_handedArchives.last(), controller.stagingFolder() + "/update.zip");
+        QCOMPARE(readFile(m_handedArchives.last()), m_archive);
+        QCOMPARE(readFile(m_handedArchives.last() + ".sig"), m_signature);
         // Private staging under the runtime folder, never the shared temporary folder.
         QVERIFY(controller.stagingFolder().startsWith(m_home.filePath("XDG_RUNTIME_DIR/KeyloomOta/update-")));
         QCOMPARE(QFileInfo(controller.stagingFolder()).permissions() & 0x0077, QFileDevice::Permissions());

@@ -1,6 +1,7 @@
 // The hand-off of an unpacked update to the installer, up to a finished update
 // of a temporary installation.
 #include "home/updater_handoff.h"
+#include "tests/home/zip_builder.h"
 #include "tests/support/test_files.h"
 
 #include <QDir>
@@ -59,10 +60,13 @@ private:
     {
         return QString::fromUtf8(readFile(m_data.filePath(QStringLiteral("KeyloomOta/MentraUpdater.log"))));
     }
-    // extract/"Release app"/ with the new program and the installer; returns the payload folder.
+    // extract/"Release app"/ with the new program and the installer, unpacked
+    // from staging/update.zip, signed beside it; returns the payload folder.
     QString makePayload(const QString &root);
+    static QString archiveOf(const QString &root) { return root + QStringLiteral("/staging/update.zip"); }
 
     QTemporaryDir m_data;
+    QTemporaryDir m_runtime;
 };
 
 void TestUpdaterHandoff::initTestCase()
@@ -71,6 +75,7 @@ void TestUpdaterHandoff::initTestCase()
     qputenv("MENTRA_UPDATER_LOG_ONLY", "1");
     qputenv("MENTRA_UPDATER_TIME_SCALE", "0.1");
     qputenv("XDG_DATA_HOME", m_data.path().toUtf8());
+    qputenv("XDG_RUNTIME_DIR", m_runtime.path().toUtf8());
     qunsetenv("PKEXEC_UID");
     qunsetenv("SUDO_UID");
 }
@@ -83,6 +88,13 @@ QString TestUpdaterHandoff::makePayload(const QString &root)
     writeFile(payload + QStringLiteral("/data/lessons.txt"), "new lessons");
     writeFile(root + QStringLiteral("/extract/__MACOSX/Release app/Keyloom"), "resource fork");
     QDir().mkpath(root + QStringLiteral("/staging"));
+    const QString archive = archiveOf(root);
+    if (!update_test::makeZipOfFolder(archive, root + QStringLiteral("/extract")))
+        qWarning("could not pack %s", qPrintable(archive));
+    const QString error = update_test::signWithPublisherScript(
+        QStringLiteral(KEYLOOM_SOURCE_DIR), QStringLiteral(UPDATE_TEST_SIGNING_KEY), archive);
+    if (!error.isEmpty())
+        qWarning("%s", qPrintable(error));
     return payload;
 }
 
@@ -179,6 +191,7 @@ void TestUpdaterHandoff::launcherCancelledOrRefused()
     request.extractDir = root.filePath(QStringLiteral("extract"));
     request.stagingRoot = root.filePath(QStringLiteral("staging"));
     request.appDir = root.filePath(QStringLiteral("install"));
+    request.archivePath = archiveOf(root.path());
     request.elevation = KeyloomElevation::Launcher;
     request.elevationLauncher = launcher;
     request.onStage = [&](const QString &text) { stages << text; };
@@ -188,11 +201,13 @@ void TestUpdaterHandoff::launcherCancelledOrRefused()
     QVERIFY(result.message.contains(QStringLiteral("Updater: %1/staging/MentraUpdater").arg(root.path())));
     QCOMPARE(stages, QStringList({QStringLiteral("Preparing to install…"),
                                   QStringLiteral("Requesting administrator permission…")}));
-    // The stale copy was replaced, and the launcher got the installer and its three arguments as they are.
+    // The stale copy was replaced, and the launcher got the installer, its
+    // three arguments as they are, and the signed archive.
     QCOMPARE(readFile(root.filePath(QStringLiteral("staging/MentraUpdater"))), readFile(kUpdaterBinary));
     QCOMPARE(QString::fromUtf8(readFile(root.filePath(QStringLiteral("launcher-args")))),
              QStringList({root.filePath(QStringLiteral("staging/MentraUpdater")), payload,
-                          root.filePath(QStringLiteral("install")), QStringLiteral("Keyloom")})
+                          root.filePath(QStringLiteral("install")), QStringLiteral("Keyloom"),
+                          archiveOf(root.path())})
                      .join(QLatin1Char('\n')) +
                  QLatin1Char('\n'));
 }
@@ -213,6 +228,7 @@ void TestUpdaterHandoff::launcherStartsTheStagedInstaller()
     request.extractDir = root.filePath(QStringLiteral("extract"));
     request.stagingRoot = root.filePath(QStringLiteral("staging"));
     request.appDir = install;
+    request.archivePath = archiveOf(root.path());
     request.elevation = KeyloomElevation::Launcher;
     request.elevationLauncher = launcher;
     forgetLog();
@@ -231,6 +247,10 @@ void TestUpdaterHandoff::updateIsInstalledEndToEnd()
     const QString install = root.filePath(QStringLiteral("install"));
     QVERIFY(copyProgram(kStandin, install + QStringLiteral("/Keyloom"), "old build"));
     QVERIFY(writeFile(install + QStringLiteral("/data/lessons.txt"), "old lessons"));
+    // Changed by something running as the student after the program checked
+    // the archive: never installed, the installer unpacks the archive itself.
+    QVERIFY(writeFile(payload + QStringLiteral("/data/lessons.txt"), "planted lessons"));
+    QVERIFY(writeFile(payload + QStringLiteral("/planted.txt"), "planted"));
     const QString tool = QStringLiteral("kl_tool_%1").arg(QCoreApplication::applicationPid());
     QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), install + QLatin1Char('/') + tool));
     QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("elsewhere"))));
@@ -259,6 +279,7 @@ void TestUpdaterHandoff::updateIsInstalledEndToEnd()
     request.extractDir = root.filePath(QStringLiteral("extract"));
     request.stagingRoot = root.filePath(QStringLiteral("staging"));
     request.appDir = install;
+    request.archivePath = archiveOf(root.path());
     request.elevation = KeyloomElevation::Automatic; // the folder is writable: started directly
     forgetLog();
     const UpdaterHandoffResult result = handOffToUpdater(request);
@@ -277,6 +298,8 @@ void TestUpdaterHandoff::updateIsInstalledEndToEnd()
 
     QCOMPARE(readFile(install + QStringLiteral("/Keyloom")), readFile(payload + QStringLiteral("/Keyloom")));
     QCOMPARE(readFile(install + QStringLiteral("/data/lessons.txt")), QByteArray("new lessons"));
+    QVERIFY(!QFileInfo::exists(install + QStringLiteral("/planted.txt")));
+    QVERIFY(log().contains(QStringLiteral("[VerifyUpdate] signature verified")));
     // The new program was started from the installation: its record names the new file's size.
     const QString record = install + QStringLiteral("/Keyloom.record");
     const QString newSize =

@@ -4,8 +4,12 @@
 // test needs an archive that lies about itself.
 
 #include <QByteArray>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
+#include <QProcess>
 #include <QString>
 
 #include <sys/stat.h>
@@ -111,6 +115,36 @@ inline bool makeZip(const QString &path, const QList<ZipEntry> &entries)
                                              static_cast<zip_uint32_t>(entry.unixMode) << 16);
     }
     return zip_close(archive) == 0;
+}
+
+// An archive of every file under folder, named relative to it, with its
+// permissions (so that programs stay executable when unpacked).
+inline bool makeZipOfFolder(const QString &path, const QString &folder)
+{
+    QList<ZipEntry> entries;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        QFile in(file);
+        if (!in.open(QIODevice::ReadOnly))
+            return false;
+        const unsigned mode = (QFileInfo(file).permissions() & QFile::ExeOwner) ? 0755 : 0644;
+        entries << ZipEntry{QDir(folder).relativeFilePath(file), in.readAll(), S_IFREG | mode, 0};
+    }
+    return makeZip(path, entries);
+}
+
+// Signs an archive with an Ed25519 key by the publisher's script
+// (scripts/sign_update), which writes "<archive>.sig"; empty, or why it failed.
+inline QString signWithPublisherScript(const QString &sourceDir, const QString &key, const QString &archive)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(sourceDir + QStringLiteral("/scripts/sign_update"), {key, archive});
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return QStringLiteral("sign_update failed: ") + QString::fromLocal8Bit(process.readAll());
+    return QString();
 }
 
 // An archive of count empty stored entries "e0", "e1", ..., written by hand:

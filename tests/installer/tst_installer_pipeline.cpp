@@ -1,12 +1,17 @@
+#include "home/ota_update_limits.h"
 #include "installer/installer_log.h"
 #include "installer/installer_platform.h"
 #include "installer/payload_copy.h"
 #include "installer/process_stop.h"
 #include "installer/relaunch.h"
 #include "installer/update_pipeline.h"
+#include "installer/update_signing_key.h"
+#include "installer/verified_update.h"
 #include "installer_test_support.h"
+#include "signed_update_support.h"
 
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -17,6 +22,8 @@
 #include <unistd.h>
 
 using namespace installer_test;
+
+Q_DECLARE_METATYPE(update_test::ZipEntry)
 
 class TestInstallerPipeline : public QObject
 {
@@ -33,6 +40,13 @@ private slots:
     void unsafeTargetsAreRefused();
     void stopsOnlyTheInstallationsProcesses();
     void payloadSearch();
+    void specialEntryInPayloadIsRefusedBeforeAnythingStops_data();
+    void specialEntryInPayloadIsRefusedBeforeAnythingStops();
+    void copyNeverWaitsOnASpecialFile();
+    void archiveCapsAreTheProgramsCaps();
+    void verifiedUpdateIsUnpackedPrivately();
+    void archiveEntriesAreRefused_data();
+    void archiveEntriesAreRefused();
     void copyReplacesReadOnlyFilesAndCleansOldOnes();
     void backupsNeverCollideWithPayloadNames();
     void retryCoolDownsFollowTheError();
@@ -238,6 +252,183 @@ void TestInstallerPipeline::payloadSearch()
     QVERIFY(logText().contains(QStringLiteral("PAYLOAD_NOT_FOUND return=[]")));
     QCOMPARE(FindPayloadRoot(mac.filePath(QStringLiteral("missing")).toStdString(), "Keyloom", 12),
              std::string());
+}
+
+// A FIFO, socket or device among the files to install: the run refuses it
+// before anything is stopped or copied, and never waits on it (a FIFO opened
+// for reading would block the run for good, with the program stopped and
+// the installation half copied).
+void TestInstallerPipeline::specialEntryInPayloadIsRefusedBeforeAnythingStops_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("socket") << "socket";
+    QTest::newRow("device") << "device";
+}
+
+void TestInstallerPipeline::specialEntryInPayloadIsRefusedBeforeAnythingStops()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir root;
+    const QString installation = root.filePath(QStringLiteral("install"));
+    const QString payload = root.filePath(QStringLiteral("payload"));
+    QVERIFY(writeUpdateFixture(installation, payload));
+    QVERIFY(copyStandin(installation + QStringLiteral("/Keyloom"), "old"));
+    const QString special = payload + QStringLiteral("/sub/zz_") + kind;
+    if (!makeSpecialFile(kind, special))
+        QSKIP("this file system or user cannot make that kind of file");
+    QProcess running;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("STANDIN_SLEEP_MS"), QStringLiteral("600000"));
+    running.setProcessEnvironment(env);
+    running.start(installation + QStringLiteral("/Keyloom"), QStringList());
+    const auto stop = qScopeGuard([&] {
+        running.kill();
+        running.waitForFinished(5000);
+    });
+    QVERIFY(running.waitForStarted());
+    QVERIFY(
+        waitFor([&] { return readFile(installation + QStringLiteral("/Keyloom.record")).endsWith('\n'); }));
+    const auto before = snapshotTree(installation);
+
+    const int code = exitOfChild([&] {
+        return RunUpdatePipeline(payload.toStdString(), installation.toStdString(), "Keyloom",
+                                 currentInvokingUser())
+            .code;
+    });
+    QCOMPARE(code, int(kExitUnsafePayload));
+    QVERIFY(logText().contains(
+        QStringLiteral("reason=special_file_in_payload path=[%1] returnCode=%2").arg(special).arg(code)));
+    QCOMPARE(running.state(), QProcess::Running);
+    QCOMPARE(snapshotTree(installation), before);
+}
+
+// A FIFO put among the files after they were checked: the copy refuses it
+// at once and the installation is put back.
+void TestInstallerPipeline::copyNeverWaitsOnASpecialFile()
+{
+    QTemporaryDir root;
+    const QString installation = root.filePath(QStringLiteral("install"));
+    const QString payload = root.filePath(QStringLiteral("payload"));
+    QVERIFY(writeUpdateFixture(installation, payload));
+    QVERIFY(makeSpecialFile(QStringLiteral("fifo"), payload + QStringLiteral("/zz_fifo")));
+    const auto before = snapshotTree(installation);
+    QCOMPARE(exitOfChild([&] { return copyPhase(payload, installation) ? 0 : 1; }), 1);
+    QCOMPARE(snapshotTree(installation), before);
+}
+
+void TestInstallerPipeline::archiveCapsAreTheProgramsCaps()
+{
+    const UpdateArchiveLimits installer;
+    const OtaUpdateLimits program = otaUpdateLimits();
+    QCOMPARE(installer.maxArchiveBytes, program.maxArchiveBytes);
+    QCOMPARE(installer.maxEntries, program.maxEntries);
+    QCOMPARE(installer.maxEntryBytes, program.maxEntryBytes);
+    QCOMPARE(installer.maxTotalBytes, program.maxTotalBytes);
+    QCOMPARE(installer.maxSignatureBytes, program.maxSignatureBytes);
+}
+
+// The archive is copied into a private folder (0700) of the installer's own
+// and unpacked there from the very bytes verified; the folder goes after.
+void TestInstallerPipeline::verifiedUpdateIsUnpackedPrivately()
+{
+    QTemporaryDir root;
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    const auto restore = qScopeGuard([] { qunsetenv("XDG_RUNTIME_DIR"); });
+    QVERIFY(writeFile(root.filePath(QStringLiteral("build/app/Keyloom")), "program"));
+    QVERIFY(writeFile(root.filePath(QStringLiteral("build/app/data/lessons.txt")), "lessons"));
+    const QString archive = root.filePath(QStringLiteral("staging/update.zip"));
+    QCOMPARE(packSignedUpdate(root.filePath(QStringLiteral("build")), archive), QString());
+
+    VerifiedUpdate update;
+    const UpdateCheck check =
+        prepareVerifiedUpdate(archive.toStdString(), currentInvokingUser(), kUpdateSigningPublicKey, update);
+    QVERIFY2(check.refusal == UpdateRefusal::None, check.reason.c_str());
+    const QString folder = QString::fromStdString(update.folder);
+    QCOMPARE(QFileInfo(folder).path(), runtime.path());
+    QCOMPARE(QFileInfo(folder).permissions() & 0x0077, QFileDevice::Permissions());
+    QCOMPARE(QFileInfo(folder).ownerId(), ::geteuid());
+    const QString payload = QString::fromStdString(update.payload);
+    QCOMPARE(readFile(payload + QStringLiteral("/app/Keyloom")), QByteArray("program"));
+    QCOMPARE(readFile(payload + QStringLiteral("/app/data/lessons.txt")), QByteArray("lessons"));
+    // Changing the student's files now changes nothing of what is installed.
+    QVERIFY(writeFile(archive, "replaced"));
+    QCOMPARE(readFile(payload + QStringLiteral("/app/Keyloom")), QByteArray("program"));
+    removeVerifiedUpdate(update);
+    QVERIFY(!QFileInfo::exists(folder));
+    QVERIFY(update.folder.empty());
+}
+
+// Signed archives that may still not be unpacked, with the caps made small.
+void TestInstallerPipeline::archiveEntriesAreRefused_data()
+{
+    QTest::addColumn<QList<update_test::ZipEntry>>("entries");
+    QTest::addColumn<int>("refusal");
+    QTest::addColumn<QString>("path");
+    const auto entry = [](const QString &name, const QByteArray &data, unsigned mode = 0) {
+        return update_test::ZipEntry{name, data, mode, 0};
+    };
+    const int unsafe = int(UpdateRefusal::UnsafeEntry);
+    const auto noise = [](int size) { // bytes that do not compress
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (char &c : bytes)
+            c = char(QRandomGenerator::global()->generate());
+        return bytes;
+    };
+    QTest::newRow("leaves the folder")
+        << QList<update_test::ZipEntry>{entry("app/../../evil", "x")} << unsafe << "app/../../evil";
+    QTest::newRow("absolute name") << QList<update_test::ZipEntry>{entry("/tmp/evil", "x")} << unsafe
+                                   << "/tmp/evil";
+    QTest::newRow("backslashes that climb")
+        << QList<update_test::ZipEntry>{entry("app\\..\\..\\evil", "x")} << unsafe << "app\\..\\..\\evil";
+    QTest::newRow("link") << QList<update_test::ZipEntry>{entry("app/link", "/etc/passwd", S_IFLNK | 0777)}
+                          << unsafe << "app/link";
+    QTest::newRow("FIFO") << QList<update_test::ZipEntry>{entry("app/fifo", "", S_IFIFO | 0644)} << unsafe
+                          << "app/fifo";
+    QTest::newRow("too many entries")
+        << QList<update_test::ZipEntry>{entry("a", "1"), entry("b", "2"), entry("c", "3"), entry("d", "4")}
+        << unsafe << "";
+    QTest::newRow("an entry too large")
+        << QList<update_test::ZipEntry>{entry("big", QByteArray(101, 'x'))} << unsafe << "big";
+    QTest::newRow("too large unpacked")
+        << QList<update_test::ZipEntry>{entry("a", QByteArray(80, 'a')), entry("b", QByteArray(80, 'b'))}
+        << unsafe << "b";
+    QTest::newRow("archive too large")
+        << QList<update_test::ZipEntry>{entry("noise", noise(3000))} << int(UpdateRefusal::NotVerified) << "";
+}
+
+void TestInstallerPipeline::archiveEntriesAreRefused()
+{
+    QFETCH(QList<update_test::ZipEntry>, entries);
+    QFETCH(int, refusal);
+    QFETCH(QString, path);
+    QTemporaryDir root;
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    const auto restore = qScopeGuard([] { qunsetenv("XDG_RUNTIME_DIR"); });
+    const QString archive = root.filePath(QStringLiteral("update.zip"));
+    QVERIFY(update_test::makeZip(archive, entries));
+    QCOMPARE(update_test::signWithPublisherScript(QStringLiteral(KEYLOOM_SOURCE_DIR),
+                                                  QStringLiteral(UPDATE_TEST_SIGNING_KEY), archive),
+             QString());
+    UpdateArchiveLimits limits;
+    limits.maxArchiveBytes = 2048;
+    limits.maxEntries = 3;
+    limits.maxEntryBytes = 100;
+    limits.maxTotalBytes = 150;
+
+    VerifiedUpdate update;
+    const UpdateCheck check = prepareVerifiedUpdate(archive.toStdString(), currentInvokingUser(),
+                                                    kUpdateSigningPublicKey, update, limits);
+    QCOMPARE(int(check.refusal), refusal);
+    QCOMPARE(QString::fromStdString(check.path), path.isEmpty() ? archive : path);
+    QVERIFY(logText().contains(QStringLiteral("[VerifyUpdate] refused path=[%1]").arg(check.path.c_str())));
+    // Nothing was written outside the private folder, which goes whole.
+    QVERIFY(!QFileInfo::exists(root.filePath(QStringLiteral("evil"))));
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/evil")));
+    removeVerifiedUpdate(update);
+    QVERIFY(QDir(runtime.path()).isEmpty());
 }
 
 void TestInstallerPipeline::copyReplacesReadOnlyFilesAndCleansOldOnes()

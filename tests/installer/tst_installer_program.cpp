@@ -1,6 +1,8 @@
 // Runs of the built MentraUpdater in its log-only mode, with the pauses shortened.
 #include "installer/payload_copy.h"
+#include "installer/update_pipeline.h"
 #include "installer_test_support.h"
+#include "signed_update_support.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -29,6 +31,11 @@ private slots:
     void failedCopyLeavesInstallationByteForByte();
     void linkInsideInstallationIsRefused_data();
     void linkInsideInstallationIsRefused();
+    void specialFileHandedOverIsRefusedBeforeAnythingStops_data();
+    void specialFileHandedOverIsRefusedBeforeAnythingStops();
+    void updateChangedAfterItsCheckIsRefused_data();
+    void updateChangedAfterItsCheckIsRefused();
+    void unpackedFolderChangedAfterTheCheckIsNeverInstalled();
     void runKilledMidCopyIsPutRightByTheNextRun();
     void repairRunOnlyPutsKilledRunsRight();
     void unstartableProgramGivesEight();
@@ -42,8 +49,24 @@ private:
     {
         return QString::fromUtf8(readFile(m_data->filePath(QStringLiteral("KeyloomOta/MentraUpdater.log"))));
     }
-    // A temporary installation with a stand-in program and data, and a payload for it.
+    // A temporary installation with a stand-in program and data, and a payload
+    // for it unpacked in extract/ from the signed staging/update.zip.
     void makeInstallation(const QString &root);
+    // Packs and signs extract/ again after a test changed it.
+    void repack(const QString &root);
+    // The hand-off's arguments: the unpacked folder, the installation, the
+    // program's name and the signed archive.
+    static QStringList handOff(const QString &root)
+    {
+        return {root + QStringLiteral("/extract"), root + QStringLiteral("/install"),
+                QStringLiteral("Keyloom"), root + QStringLiteral("/staging/update.zip")};
+    }
+    // The installer's private folders left in the runtime folder.
+    QStringList privateFolders() const
+    {
+        return QDir(m_data->filePath(QStringLiteral("runtime")))
+            .entryList({QStringLiteral("KeyloomUpdate-*")}, QDir::AllEntries | QDir::Hidden);
+    }
 
     std::unique_ptr<QTemporaryDir> m_data;
 };
@@ -51,6 +74,9 @@ private:
 void TestInstallerProgram::init()
 {
     m_data = std::make_unique<QTemporaryDir>();
+    QVERIFY(QDir().mkpath(m_data->filePath(QStringLiteral("runtime"))));
+    QVERIFY(QFile::setPermissions(m_data->filePath(QStringLiteral("runtime")),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }
 
 int TestInstallerProgram::run(const QStringList &arguments, const QProcessEnvironment &extra)
@@ -58,6 +84,7 @@ int TestInstallerProgram::run(const QStringList &arguments, const QProcessEnviro
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_DATA_HOME"), m_data->path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_data->filePath(QStringLiteral("runtime")));
     env.insert(QStringLiteral("MENTRA_UPDATER_LOG_ONLY"), QStringLiteral("1"));
     env.insert(QStringLiteral("MENTRA_UPDATER_TIME_SCALE"), QStringLiteral("0.01"));
     env.remove(QStringLiteral("PKEXEC_UID"));
@@ -84,30 +111,41 @@ void TestInstallerProgram::makeInstallation(const QString &root)
     QVERIFY(writeFile(root + QStringLiteral("/extract/Release/app/data/lessons.txt"), "new lessons"));
     QVERIFY(writeFile(root + QStringLiteral("/extract/Release/app/data/extra/new.txt"), "added"));
     QVERIFY(writeFile(root + QStringLiteral("/extract/__MACOSX/Release/app/Keyloom"), "resource fork"));
+    repack(root);
+}
+
+void TestInstallerProgram::repack(const QString &root)
+{
+    const QString error =
+        packSignedUpdate(root + QStringLiteral("/extract"), root + QStringLiteral("/staging/update.zip"));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 void TestInstallerProgram::missingArgumentsGiveUsage()
 {
-    QCOMPARE(run({}), 1);
+    QCOMPARE(run({}), int(kExitMissingArguments));
     QVERIFY(
         log().contains(QStringLiteral("[EarlyReturn] line=101 reason=missing_command_line_arguments argc=1 "
-                                      "returnCode=1")));
+                                      "returnCode=%1")
+                           .arg(kExitMissingArguments)));
     QVERIFY(log().contains(
         QStringLiteral("about_to_MessageBoxW text=[Usage: MentraUpdater <sourceDir> <targetDir> "
                        "<mainExeName>\nError: missing command-line arguments.]")));
-    QVERIFY(log().contains(QStringLiteral("[Exit] returnCode=1")));
+    QVERIFY(log().contains(QStringLiteral("[Exit] returnCode=%1").arg(kExitMissingArguments)));
 
-    QCOMPARE(run({QStringLiteral("/a"), QStringLiteral("/b")}), 1);
-    QVERIFY(log().contains(QStringLiteral("argc=3 returnCode=1")));
+    QCOMPARE(run({QStringLiteral("/a"), QStringLiteral("/b")}), int(kExitMissingArguments));
+    QVERIFY(log().contains(QStringLiteral("argc=3 returnCode=%1").arg(kExitMissingArguments)));
     QVERIFY(log().startsWith(QLatin1Char('['))); // a new run starts a new log
     QCOMPARE(log().count(QStringLiteral("[WinMain] entered")), 1);
 }
 
 void TestInstallerProgram::emptyArgumentEndsBeforeAnyWindow()
 {
-    QCOMPARE(run({QString(), QStringLiteral("/b"), QStringLiteral("Keyloom"), QStringLiteral("extra")}), 2);
+    QCOMPARE(run({QString(), QStringLiteral("/b"), QStringLiteral("Keyloom"), QStringLiteral("extra")}),
+             int(kExitEmptyArgument));
     QVERIFY(log().contains(QStringLiteral("[Argv4] argv[4]=[extra]")));
-    QVERIFY(log().contains(QStringLiteral("reason=empty_source_target_or_exe_name returnCode=2")));
+    QVERIFY(log().contains(
+        QStringLiteral("reason=empty_source_target_or_exe_name returnCode=%1").arg(kExitEmptyArgument)));
     QVERIFY(log().contains(QStringLiteral("Error: empty source, target, or exe name argument.")));
     QVERIFY(!log().contains(QStringLiteral("[Splash]")));
 }
@@ -116,11 +154,13 @@ void TestInstallerProgram::missingSourceGivesThree()
 {
     QTemporaryDir root;
     QVERIFY(writeFile(root.filePath(QStringLiteral("file")), "not a folder"));
-    QCOMPARE(run({root.filePath(QStringLiteral("file")), root.path(), QStringLiteral("Keyloom")}), 3);
+    QCOMPARE(run({root.filePath(QStringLiteral("file")), root.path(), QStringLiteral("Keyloom")}),
+             int(kExitSourceNotFound));
     QVERIFY(
         log().contains(QStringLiteral("[VerifySourcePath] path=[%1/file] DirExists=false").arg(root.path())));
     QVERIFY(log().contains(QStringLiteral("Error: Source Path Not Found:\n%1/file").arg(root.path())));
-    QCOMPARE(run({root.path(), root.filePath(QStringLiteral("missing")), QStringLiteral("Keyloom")}), 4);
+    QCOMPARE(run({root.path(), root.filePath(QStringLiteral("missing")), QStringLiteral("Keyloom")}),
+             int(kExitTargetNotFound));
 }
 
 void TestInstallerProgram::unsafeTargetsAreRefused()
@@ -131,8 +171,10 @@ void TestInstallerProgram::unsafeTargetsAreRefused()
     QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("empty"))));
     const QString home = QString::fromLocal8Bit(getpwuid(getuid())->pw_dir);
     for (const QString &target : {root.filePath(QStringLiteral("empty")), QStringLiteral("/"), home}) {
-        QCOMPARE(run({payload, target, QStringLiteral("Keyloom")}), 9);
-        QVERIFY2(log().contains(QStringLiteral("reason=unsafe_target path=[%1] returnCode=9").arg(target)),
+        QCOMPARE(run({payload, target, QStringLiteral("Keyloom")}), int(kExitUnsafeTarget));
+        QVERIFY2(log().contains(QStringLiteral("reason=unsafe_target path=[%1] returnCode=%2")
+                                    .arg(target)
+                                    .arg(kExitUnsafeTarget)),
                  qPrintable(target));
         QVERIFY(
             log().contains(QStringLiteral("Error: Refusing to install into this folder:\n%1").arg(target)));
@@ -144,7 +186,8 @@ void TestInstallerProgram::unsafeTargetsAreRefused()
     const QString install = root.filePath(QStringLiteral("install"));
     QVERIFY(copyStandin(install + QStringLiteral("/update/Keyloom"), "new"));
     const auto before = snapshotTree(install);
-    QCOMPARE(run({install + QStringLiteral("/update"), install, QStringLiteral("Keyloom")}), 9);
+    QCOMPARE(run({install + QStringLiteral("/update"), install, QStringLiteral("Keyloom")}),
+             int(kExitUnsafeTarget));
     QVERIFY(log().contains(QStringLiteral("The update folder and the installation folder overlap.")));
     QCOMPARE(snapshotTree(install), before);
 }
@@ -154,14 +197,26 @@ void TestInstallerProgram::updateIsInstalledAndProgramStarted()
     QTemporaryDir root;
     makeInstallation(root.path());
     const QString install = root.filePath(QStringLiteral("install"));
-    QCOMPARE(run({root.filePath(QStringLiteral("extract")), install, QStringLiteral("Keyloom")}), 0);
+    QCOMPARE(run(handOff(root.path())), int(kExitSuccess));
     QCOMPARE(readFile(install + QStringLiteral("/Keyloom")),
              readFile(root.filePath(QStringLiteral("extract/Release/app/Keyloom"))));
+    QVERIFY(QFileInfo(install + QStringLiteral("/Keyloom")).isExecutable());
     QCOMPARE(readFile(install + QStringLiteral("/data/lessons.txt")), QByteArray("new lessons"));
     QCOMPARE(readFile(install + QStringLiteral("/data/extra/new.txt")), QByteArray("added"));
     QCOMPARE(readFile(install + QStringLiteral("/settings.ini")), QByteArray("student settings"));
     QVERIFY(!QFileInfo::exists(install + QStringLiteral("/Keyloom.old")));
-    QVERIFY(log().contains(QStringLiteral("PAYLOAD_FOUND return=[%1/extract/Release/app]").arg(root.path())));
+    // Installed from the installer's own unpacking of the verified archive,
+    // in a private folder of its own that is gone afterwards.
+    const QRegularExpression found(
+        QStringLiteral("PAYLOAD_FOUND return=\\[(%1/KeyloomUpdate-\\w{6})/payload/"
+                       "Release/app\\]")
+            .arg(QRegularExpression::escape(m_data->filePath(QStringLiteral("runtime")))));
+    const QRegularExpressionMatch match = found.match(log());
+    QVERIFY2(match.hasMatch(), qPrintable(log()));
+    QVERIFY(log().contains(QStringLiteral("[VerifyUpdate] signature verified")));
+    QVERIFY(log().contains(
+        QStringLiteral("[VerifyUpdate] removed private folder=[%1] return=TRUE").arg(match.captured(1))));
+    QVERIFY(privateFolders().isEmpty());
     QVERIFY(log().contains(QStringLiteral("[Exit] returnCode=0 success")));
     const QString record = install + QStringLiteral("/Keyloom.record");
     QVERIFY(waitFor([&] { return readFile(record).endsWith('\n'); }));
@@ -174,13 +229,14 @@ void TestInstallerProgram::payloadOnlyUnderMacosxGivesSix()
     QTemporaryDir root;
     makeInstallation(root.path());
     QVERIFY(QDir(root.filePath(QStringLiteral("extract/Release"))).removeRecursively());
+    repack(root.path());
     const auto before = snapshotTree(root.filePath(QStringLiteral("install")));
-    QCOMPARE(run({root.filePath(QStringLiteral("extract")), root.filePath(QStringLiteral("install")),
-                  QStringLiteral("Keyloom")}),
-             6);
-    QVERIFY(log().contains(QStringLiteral("reason=payload_not_found_after_search returnCode=6")));
-    QVERIFY(
-        log().contains(QString::fromUtf8("Error: Source Path Not Found \u2014 could not locate payload.")));
+    QCOMPARE(run(handOff(root.path())), int(kExitPayloadNotFound));
+    QVERIFY(log().contains(
+        QStringLiteral("reason=payload_not_found_after_search returnCode=%1").arg(kExitPayloadNotFound)));
+    QVERIFY(log().contains(QString::fromUtf8("Error: Source Path Not Found \u2014 could not locate payload.\n"
+                                             "Searched recursively under:\n%1/extract")
+                               .arg(root.path())));
     QCOMPARE(snapshotTree(root.filePath(QStringLiteral("install"))), before);
 }
 
@@ -188,12 +244,14 @@ void TestInstallerProgram::failedCopyLeavesInstallationByteForByte()
 {
     QTemporaryDir root;
     makeInstallation(root.path());
-    // A link in the payload is refused; it is listed last, after every other file was replaced.
-    QVERIFY(QFile::link(QStringLiteral("/etc/hostname"),
-                        root.filePath(QStringLiteral("extract/Release/app/zz_link"))));
+    // The update puts a folder where the installation holds a file, which
+    // cannot be entered; it is listed last, after every other file was replaced.
+    QVERIFY(writeFile(root.filePath(QStringLiteral("extract/Release/app/zz_entry/inner.txt")), "inner"));
+    repack(root.path());
     const QString install = root.filePath(QStringLiteral("install"));
+    QVERIFY(writeFile(install + QStringLiteral("/zz_entry"), "a file where the update puts a folder"));
     const auto before = snapshotTree(install);
-    QCOMPARE(run({root.filePath(QStringLiteral("extract")), install, QStringLiteral("Keyloom")}), 7);
+    QCOMPARE(run(handOff(root.path())), int(kExitCopyFailed));
     QVERIFY(log().contains(QStringLiteral("[CopyTreeWithRetries] all_attempts_failed")));
     QVERIFY(log().contains(
         QRegularExpression(QStringLiteral("\\[Rollback\\] restore from=\\[%1/\\.mentra-backup-\\w{6}/\\d+\\] "
@@ -201,8 +259,8 @@ void TestInstallerProgram::failedCopyLeavesInstallationByteForByte()
                                .arg(QRegularExpression::escape(install)))));
     QVERIFY(
         log().contains(QStringLiteral("Error: Access Denied / copy failed on file (after 5 retries + rename "
-                                      "fallback):\n%1/extract/Release/app/zz_link")
-                           .arg(root.path())));
+                                      "fallback):\n%1/zz_entry")
+                           .arg(install)));
     QCOMPARE(snapshotTree(install), before);
     QVERIFY(!QFileInfo::exists(install + QStringLiteral("/Keyloom.record"))); // nothing was started
 }
@@ -229,6 +287,7 @@ void TestInstallerProgram::linkInsideInstallationIsRefused()
     const QString install = root.filePath(QStringLiteral("install"));
     const QString outside = root.filePath(QStringLiteral("outside"));
     QVERIFY(writeFile(root.filePath(QStringLiteral("extract/Release/app/lib/libkeyloom.so")), "new library"));
+    repack(root.path());
     QVERIFY(writeFile(outside + QStringLiteral("/libkeyloom.so"), "a file the update must not reach"));
     QVERIFY(QDir().mkpath(QFileInfo(install + QLatin1Char('/') + link).path()));
     const QString linkTarget = target.isEmpty() ? outside : outside + QLatin1Char('/') + target;
@@ -236,11 +295,12 @@ void TestInstallerProgram::linkInsideInstallationIsRefused()
     const auto installBefore = snapshotTree(install);
     const auto outsideBefore = snapshotTree(outside);
 
-    QCOMPARE(run({root.filePath(QStringLiteral("extract")), install, QStringLiteral("Keyloom")}), 9);
+    QCOMPARE(run(handOff(root.path())), int(kExitUnsafeTarget));
     const QString linkPath = install + QLatin1Char('/') + link;
-    QVERIFY2(
-        log().contains(QStringLiteral("reason=link_in_installation path=[%1] returnCode=9").arg(linkPath)),
-        qPrintable(log()));
+    QVERIFY2(log().contains(QStringLiteral("reason=link_in_installation path=[%1] returnCode=%2")
+                                .arg(linkPath)
+                                .arg(kExitUnsafeTarget)),
+             qPrintable(log()));
     QVERIFY(
         log().contains(QStringLiteral("Error: Refusing to install into this folder:\n%1\n\n").arg(install)));
     QVERIFY(!log().contains(QStringLiteral("[CopyTreeOnce] begin")));
@@ -253,6 +313,191 @@ void TestInstallerProgram::linkInsideInstallationIsRefused()
                 .entryList({QStringLiteral(".mentra-backup-*")}, QDir::AllEntries | QDir::Hidden)
                 .isEmpty());
     QVERIFY(!QFileInfo::exists(install + QStringLiteral("/Keyloom.record"))); // nothing was started
+}
+
+namespace {
+
+// The installed program running, as the student would have it while the installer starts.
+struct RunningProgram
+{
+    explicit RunningProgram(const QString &program)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("STANDIN_SLEEP_MS"), QStringLiteral("600000"));
+        process.setProcessEnvironment(env);
+        process.start(program, QStringList());
+        process.waitForStarted();
+        waitFor([&] { return readFile(program + QStringLiteral(".record")).endsWith('\n'); });
+    }
+    ~RunningProgram()
+    {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    QProcess process;
+};
+
+} // namespace
+
+// The archive or its signature handed over as a FIFO, a socket, a device or a
+// link: refused at once, without waiting on it and before anything is
+// stopped; the running program runs on and the installation is untouched.
+void TestInstallerProgram::specialFileHandedOverIsRefusedBeforeAnythingStops_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("archive is a FIFO") << "update.zip"
+                                       << "fifo"
+                                       << "It is a FIFO, not a file.";
+    QTest::newRow("signature is a FIFO") << "update.zip.sig"
+                                         << "fifo"
+                                         << "It is a FIFO, not a file.";
+    QTest::newRow("archive is a socket") << "update.zip"
+                                         << "socket"
+                                         << "It is a socket, not a file.";
+    QTest::newRow("signature is a socket") << "update.zip.sig"
+                                           << "socket"
+                                           << "It is a socket, not a file.";
+    QTest::newRow("archive is a device") << "update.zip"
+                                         << "device"
+                                         << "It is a device, not a file.";
+    QTest::newRow("archive is a link to the signed archive") << "update.zip"
+                                                             << "link"
+                                                             << "It is a link, not a file.";
+}
+
+void TestInstallerProgram::specialFileHandedOverIsRefusedBeforeAnythingStops()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir root;
+    makeInstallation(root.path());
+    const QString install = root.filePath(QStringLiteral("install"));
+    const QString path = root.filePath(QStringLiteral("staging/") + file);
+    if (kind == QLatin1String("link")) {
+        QVERIFY(QFile::rename(path, path + QStringLiteral(".real")));
+        QVERIFY(QFile::link(path + QStringLiteral(".real"), path));
+    } else if (!makeSpecialFile(kind, path)) {
+        QSKIP("this file system or user cannot make that kind of file");
+    }
+    RunningProgram running(install + QStringLiteral("/Keyloom"));
+    const auto before = snapshotTree(install);
+
+    QCOMPARE(run(handOff(root.path())), int(kExitUnsafePayload));
+    QVERIFY2(log().contains(QStringLiteral("reason=unsafe_update path=[%1] %2 returnCode=%3")
+                                .arg(path, reason)
+                                .arg(kExitUnsafePayload)),
+             qPrintable(log()));
+    QVERIFY(log().contains(
+        QStringLiteral("Error: The update was not installed: it holds something that is not a plain file or "
+                       "folder.\n%1\n\n%2")
+            .arg(path, reason)));
+    QVERIFY(!log().contains(QStringLiteral("Sleep(500) begin"))); // nothing was stopped
+    QCOMPARE(running.process.state(), QProcess::Running);
+    QCOMPARE(snapshotTree(install), before);
+    QVERIFY(privateFolders().isEmpty());
+}
+
+// An update that is not the one the publisher signed, or no longer is, is
+// refused before anything is stopped, as the student (unelevated) and with
+// raised rights for another student: nothing changes and the program runs on.
+void TestInstallerProgram::updateChangedAfterItsCheckIsRefused_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("signature missing") << "no signature"
+                                       << "The file is missing.";
+    QTest::newRow("signature of another archive") << "other signature"
+                                                  << "The update's signature does not match";
+    QTest::newRow("archive replaced after the program's check") << "archive replaced"
+                                                                << "The update's signature does not match";
+    QTest::newRow("archive signed by another key") << "other key"
+                                                   << "The update's signature does not match";
+    QTest::newRow("no archive handed over") << "no archive"
+                                            << "No signed update archive was handed over.";
+}
+
+void TestInstallerProgram::updateChangedAfterItsCheckIsRefused()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
+    QTemporaryDir root;
+    QVERIFY(::chmod(QFile::encodeName(root.path()).constData(), 0755) == 0); // readable by the other student
+    makeInstallation(root.path());
+    const QString install = root.filePath(QStringLiteral("install"));
+    const QString archive = root.filePath(QStringLiteral("staging/update.zip"));
+    QStringList arguments = handOff(root.path());
+    if (fault == QLatin1String("no signature")) {
+        QVERIFY(QFile::remove(archive + QStringLiteral(".sig")));
+    } else if (fault == QLatin1String("other signature")) {
+        QVERIFY(writeFile(root.filePath(QStringLiteral("other/Keyloom")), "another program"));
+        QCOMPARE(packSignedUpdate(root.filePath(QStringLiteral("other")),
+                                  root.filePath(QStringLiteral("other.zip"))),
+                 QString());
+        QVERIFY(QFile::remove(archive + QStringLiteral(".sig")));
+        QVERIFY(
+            QFile::copy(root.filePath(QStringLiteral("other.zip.sig")), archive + QStringLiteral(".sig")));
+    } else if (fault == QLatin1String("archive replaced")) {
+        QVERIFY(copyStandin(root.filePath(QStringLiteral("planted/Release/app/Keyloom")), "planted"));
+        QVERIFY(update_test::makeZipOfFolder(archive, root.filePath(QStringLiteral("planted"))));
+    } else if (fault == QLatin1String("other key")) {
+        const QString key = makeOtherKey(root.filePath(QStringLiteral("other.pem")));
+        QVERIFY(!key.isEmpty());
+        QCOMPARE(update_test::signWithPublisherScript(QStringLiteral(KEYLOOM_SOURCE_DIR), key, archive),
+                 QString());
+    } else {
+        arguments.removeLast();
+    }
+    RunningProgram running(install + QStringLiteral("/Keyloom"));
+    const auto before = snapshotTree(install);
+
+    QCOMPARE(run(arguments), int(kExitUpdateNotVerified));
+    QVERIFY2(log().contains(QStringLiteral("reason=update_not_verified path=[%1] %2")
+                                .arg(fault == QLatin1String("no signature") ? archive + QStringLiteral(".sig")
+                                     : fault == QLatin1String("no archive") ? QString()
+                                                                            : archive,
+                                     reason)),
+             qPrintable(log()));
+    QVERIFY(log().contains(QStringLiteral(" returnCode=%1\n").arg(kExitUpdateNotVerified)));
+    QVERIFY(log().contains(QStringLiteral("Error: The update was not installed: it could not be verified as "
+                                          "the one Keyloom's publisher signed.")));
+    QVERIFY(!log().contains(QStringLiteral("Sleep(500) begin"))); // nothing was stopped
+    QCOMPARE(running.process.state(), QProcess::Running);
+    QCOMPARE(snapshotTree(install), before);
+    QVERIFY(privateFolders().isEmpty());
+
+    // The same with raised rights, started for another student.
+    if (geteuid() != 0)
+        return;
+    const passwd *nobody = getpwnam("nobody");
+    QVERIFY(nobody);
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PKEXEC_UID"), QString::number(nobody->pw_uid));
+    QCOMPARE(run(arguments, env), int(kExitUpdateNotVerified));
+    QCOMPARE(running.process.state(), QProcess::Running);
+    QCOMPARE(snapshotTree(install), before);
+}
+
+// Anything running as the student may change the folder the program
+// unpacked after the program checked the archive: the installer never
+// installs from it, only from its own unpacking of the verified archive.
+void TestInstallerProgram::unpackedFolderChangedAfterTheCheckIsNeverInstalled()
+{
+    QTemporaryDir root;
+    makeInstallation(root.path());
+    const QString install = root.filePath(QStringLiteral("install"));
+    const QString unpacked = root.filePath(QStringLiteral("extract/Release/app"));
+    const QByteArray signedProgram = readFile(unpacked + QStringLiteral("/Keyloom"));
+    QVERIFY(copyStandin(unpacked + QStringLiteral("/Keyloom"), "planted"));
+    QVERIFY(writeFile(unpacked + QStringLiteral("/data/lessons.txt"), "planted lessons"));
+    QVERIFY(writeFile(unpacked + QStringLiteral("/planted.txt"), "planted"));
+
+    QCOMPARE(run(handOff(root.path())), int(kExitSuccess));
+    QCOMPARE(readFile(install + QStringLiteral("/Keyloom")), signedProgram);
+    QCOMPARE(readFile(install + QStringLiteral("/data/lessons.txt")), QByteArray("new lessons"));
+    QVERIFY(!QFileInfo::exists(install + QStringLiteral("/planted.txt")));
 }
 
 // A run killed with SIGKILL in the middle of its copy leaves new files beside
@@ -285,7 +530,7 @@ void TestInstallerProgram::runKilledMidCopyIsPutRightByTheNextRun()
     QCOMPARE(QDir(install).entryList({QStringLiteral(".mentra-backup-*")}, QDir::Dirs | QDir::Hidden).size(),
              1);
 
-    QCOMPARE(run({root.filePath(QStringLiteral("extract")), install, QStringLiteral("Keyloom")}), 0);
+    QCOMPARE(run(handOff(root.path())), int(kExitSuccess));
     QVERIFY(
         log().contains(QStringLiteral("[Recovery] restored the previous installation from the backups of an "
                                       "interrupted run path=[%1/.mentra-backup-")
@@ -308,18 +553,18 @@ void TestInstallerProgram::repairRunOnlyPutsKilledRunsRight()
     const QString install = root.filePath(QStringLiteral("install"));
     const QString payload = root.filePath(QStringLiteral("extract/Release/app"));
     const auto before = snapshotTree(install);
-    QCOMPARE(run({QStringLiteral("--recover")}), 1);
+    QCOMPARE(run({QStringLiteral("--recover")}), int(kExitMissingArguments));
     QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("empty"))));
     QCOMPARE(
         run({QStringLiteral("--recover"), root.filePath(QStringLiteral("empty")), QStringLiteral("Keyloom")}),
-        9);
+        int(kExitUnsafeTarget));
     QVERIFY(
         log().contains(QStringLiteral("[Recovery] refused: The installation folder does not hold Keyloom.")));
     const QString earlier = log();
 
     QVERIFY(killedCopyPhase(payload, install, 12));
     QVERIFY(snapshotTree(install) != before);
-    QCOMPARE(run({QStringLiteral("--recover"), install, QStringLiteral("Keyloom")}), 0);
+    QCOMPARE(run({QStringLiteral("--recover"), install, QStringLiteral("Keyloom")}), int(kExitSuccess));
     QCOMPARE(snapshotTree(install), before);
     QVERIFY(log().startsWith(earlier));
     QVERIFY(log().contains(QStringLiteral("[Recovery] end backup_folders_left=0")));
@@ -333,8 +578,9 @@ void TestInstallerProgram::unstartableProgramGivesEight()
     makeInstallation(root.path());
     const QString payloadProgram = root.filePath(QStringLiteral("extract/Release/app/Keyloom"));
     QVERIFY(QFile::setPermissions(payloadProgram, QFile::ReadOwner | QFile::WriteOwner));
+    repack(root.path());
     const QString install = root.filePath(QStringLiteral("install"));
-    QCOMPARE(run({root.filePath(QStringLiteral("extract")), install, QStringLiteral("Keyloom")}), 8);
+    QCOMPARE(run(handOff(root.path())), int(kExitRelaunchFailed));
     QVERIFY(log().contains(
         QStringLiteral("[Restart] CreateProcessW return=FALSE Win32 error 5: Access is denied.")));
     QVERIFY(log().contains(
@@ -358,7 +604,7 @@ void TestInstallerProgram::relaunchDropsToTheInvokingUser()
     QVERIFY(::chmod(QFile::encodeName(root.path()).constData(), 0755) == 0);
     QProcessEnvironment env;
     env.insert(QStringLiteral("PKEXEC_UID"), QString::number(nobody->pw_uid));
-    QCOMPARE(run({root.filePath(QStringLiteral("extract")), install, QStringLiteral("Keyloom")}, env), 0);
+    QCOMPARE(run(handOff(root.path()), env), int(kExitSuccess));
     const QString record = install + QStringLiteral("/Keyloom.record");
     QVERIFY(waitFor([&] { return readFile(record).endsWith('\n'); }));
     QCOMPARE(QString::fromUtf8(readFile(record)).section(QLatin1Char(' '), 0, 1),
@@ -372,10 +618,7 @@ void TestInstallerProgram::windowedRunShowsSplashAndSucceeds()
     QProcessEnvironment env;
     env.insert(QStringLiteral("MENTRA_UPDATER_LOG_ONLY"), QStringLiteral("0"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    QCOMPARE(run({root.filePath(QStringLiteral("extract")), root.filePath(QStringLiteral("install")),
-                  QStringLiteral("Keyloom")},
-                 env),
-             0);
+    QCOMPARE(run(handOff(root.path()), env), int(kExitSuccess));
     QVERIFY(log().contains(QStringLiteral("[Splash] shown")));
     QVERIFY(log().contains(QStringLiteral("[Restart] success via CreateProcessW")));
     QVERIFY(log().contains(QStringLiteral("[Exit] returnCode=0 success")));
@@ -390,10 +633,7 @@ void TestInstallerProgram::unreachableDisplayRunsWithoutWindow()
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QString());
     env.insert(QStringLiteral("WAYLAND_DISPLAY"), QString());
     env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":97"));
-    QCOMPARE(run({root.filePath(QStringLiteral("extract")), root.filePath(QStringLiteral("install")),
-                  QStringLiteral("Keyloom")},
-                 env),
-             0);
+    QCOMPARE(run(handOff(root.path()), env), int(kExitSuccess));
     QVERIFY(log().contains(QStringLiteral("[Splash] create_failed_continuing_headless")));
 }
 

@@ -1,0 +1,28 @@
+#pragma once
+
+// The installer's exit codes, each stated here only. A header of values and
+// nothing else: the program, which shares no code with the installer, reads
+// the code of the installer's repair run from it too.
+enum UpdaterExitCode {
+    kExitSuccess = 0,
+    kExitMissingArguments = 1,
+    kExitEmptyArgument = 2,
+    kExitSourceNotFound = 3,
+    kExitTargetNotFound = 4,
+    kExitCouldNotStop = 5,
+    kExitPayloadNotFound = 6,
+    kExitCopyFailed = 7,
+    kExitRelaunchFailed = 8,
+    kExitUnsafeTarget = 9,
+    // The repair of killed runs (updater_main.h): another run holds the
+    // installation, or a killed run's leftovers could not all be put right.
+    kExitInstallationBusy = 10,
+    kExitRepairIncomplete = 11,
+    // The update is not the one the publisher signed (or cannot be shown to be).
+    kExitUpdateNotVerified = 12,
+    // What was handed over, or what the update holds, is not a plain file or
+    // folder (a link, FIFO, socket or device), or an entry would leave the
+    // update's folder.
+    kExitUnsafePayload = 13,
+    kExitFatal = 99,
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "installer/installer_platform.h"
+#include "installer/update_archive_limits.h"
+
+#include <string>
+
+// The update the installer installs is the archive the publisher signed, never
+// the folder the program unpacked: the program and anything running as the
+// student may change that folder at any time, also after it was checked. The
+// archive and its detached signature ("<archive>.sig") are each read once,
+// without following a link or waiting on a special file, into a private
+// folder of the installer's own (0700, made fresh under a folder of the
+// installer's user that nobody else can write); the copy is verified and then
+// unpacked there, with the program's refusals: no entry leaves the folder, no
+// link or special file, the caps on entries and sizes. The student's files
+// are not read again.
+
+struct VerifiedUpdate
+{
+    std::string folder;  // the private folder; empty until made
+    std::string payload; // the unpacked archive inside it
+};
+
+enum class UpdateRefusal {
+    None,
+    NotVerified, // missing, unreadable, too large, or its signature does not verify
+    NotAFile,    // the archive or its signature is a link, a FIFO, a socket, a device or a folder
+    UnsafeEntry, // the verified archive holds an entry that may not be unpacked
+};
+
+struct UpdateCheck
+{
+    UpdateRefusal refusal = UpdateRefusal::None;
+    std::string path;   // what was refused
+    std::string reason; // why, fit to show
+};
+
+UpdateCheck prepareVerifiedUpdate(const std::string &archivePath, const InvokingUser &user,
+                                  const std::string &publicKeyBase64, VerifiedUpdate &update,
+                                  const UpdateArchiveLimits &limits = UpdateArchiveLimits());
+
+// Removes the private folder and everything in it; links inside are removed as links.
+void removeVerifiedUpdate(VerifiedUpdate &update);
