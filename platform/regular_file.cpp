@@ -175,6 +175,30 @@ bool KeyloomMoveFileAside(const QString &path, QString *aside)
     return moved;
 }
 
+bool KeyloomBackupNamesTaken(int folderFd, const std::string &name)
+{
+    for (int number = 0; number < kKeyloomBackupNames; ++number) {
+        struct stat st
+        {
+        };
+        if (::fstatat(folderFd, backup_name(name, number).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return false;
+    }
+    return true;
+}
+
+bool KeyloomBackupNamesTaken(const QString &path)
+{
+    const QFileInfo info(path);
+    const int folder =
+        ::open(QFile::encodeName(info.absolutePath()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return false;
+    const bool taken = KeyloomBackupNamesTaken(folder, QFile::encodeName(info.fileName()).toStdString());
+    ::close(folder);
+    return taken;
+}
+
 bool KeyloomMoveSpecialFileAside(const QString &path)
 {
     return KeyloomPathIsSpecialFile(path) && KeyloomMoveFileAside(path);
