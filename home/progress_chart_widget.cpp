@@ -130,22 +130,23 @@ void ProgressChartWidget::rebuildGeometry()
     }
 }
 
-QPainterPath ProgressChartWidget::speedCurve() const
+QPainterPath ProgressChartWidget::curveThrough(QPointF PlotPoint::*marker) const
 {
     QVector<QPointF> points;
     points.reserve(plotPoints.size());
     for (const PlotPoint &point : plotPoints)
-        points.append(point.wpmPos);
+        points.append(point.*marker);
     return splineThrough(points);
+}
+
+QPainterPath ProgressChartWidget::speedCurve() const
+{
+    return curveThrough(&PlotPoint::wpmPos);
 }
 
 QPainterPath ProgressChartWidget::accuracyCurve() const
 {
-    QVector<QPointF> points;
-    points.reserve(plotPoints.size());
-    for (const PlotPoint &point : plotPoints)
-        points.append(point.accPos);
-    return splineThrough(points);
+    return curveThrough(&PlotPoint::accPos);
 }
 
 namespace {

@@ -74,6 +74,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    QPainterPath curveThrough(QPointF PlotPoint::*marker) const;
+
     QVector<TypingDailyAggregate> dailyPoints;
     QVector<PlotPoint> plotPoints;
     double yMin = 0;
