@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -44,6 +45,20 @@ QByteArray historyState(const QString &path)
         return "a folder";
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The real page at 1024 x 600, shown once it has charted the days given as
+// the history's; null when it never did.
+std::unique_ptr<MyProgressPage> pageCharting(const QVector<TypingDailyAggregate> &days)
+{
+    MyProgressPage::setHistoryLoader([days](const QDate &, const QDate &) {
+        return TypingHistoryRead{days, false};
+    });
+    auto page = std::make_unique<MyProgressPage>();
+    QSignalSpy applied(page.get(), &MyProgressPage::historyApplied);
+    page->resize(1024, 600);
+    page->show();
+    return applied.wait(5000) ? std::move(page) : nullptr;
 }
 
 bool waitForIdlePool()
@@ -420,15 +435,9 @@ void TestMyProgressPage::curvesStayWithinThePlot()
     QVector<TypingDailyAggregate> days;
     for (int i = 0; i < speeds.size(); ++i)
         days.append(day(today.addDays(i - speeds.size() + 1), speeds[i], accuracies[i]));
-    MyProgressPage::setHistoryLoader([days](const QDate &, const QDate &) {
-        return TypingHistoryRead{days, false};
-    });
-    MyProgressPage page;
-    QSignalSpy applied(&page, &MyProgressPage::historyApplied);
-    page.resize(1024, 600);
-    page.show();
-    QVERIFY(applied.wait(5000));
-    const ProgressChartWidget *chart = page.chartWidget();
+    const auto page = pageCharting(days);
+    QVERIFY(page);
+    const ProgressChartWidget *chart = page->chartWidget();
     QCOMPARE(chart->points().size(), speeds.size());
     const QRectF plot(chart->plotRect());
     for (const bool speed : {true, false}) {
@@ -457,15 +466,9 @@ void TestMyProgressPage::curvesStayWithinThePlot()
 void TestMyProgressPage::axisLabelsStayWhole()
 {
     const QDate today = QDateTime::currentDateTimeUtc().date();
-    MyProgressPage::setHistoryLoader([today](const QDate &, const QDate &) {
-        return TypingHistoryRead{{day(today.addDays(-1), 40, 90), day(today, 1000000, 100)}, false};
-    });
-    MyProgressPage page;
-    QSignalSpy applied(&page, &MyProgressPage::historyApplied);
-    page.resize(1024, 600);
-    page.show();
-    QVERIFY(applied.wait(5000));
-    const ProgressChartWidget *chart = page.chartWidget();
+    const auto page = pageCharting({day(today.addDays(-1), 40, 90), day(today, 1000000, 100)});
+    QVERIFY(page);
+    const ProgressChartWidget *chart = page->chartWidget();
     QCOMPARE(chart->axisMax(), 1000010.0);
     const QVector<ProgressChartWidget::AxisLabel> labels = chart->axisLabels();
     QStringList texts;
