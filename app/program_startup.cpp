@@ -15,6 +15,7 @@
 #include "home/startup_dialog_gate.h"
 #include "online/online_profile_store.h"
 #include "platform/data_protection.h"
+#include "platform/regular_file.h"
 #include "platform/shared_segment.h"
 #include "platform/ui/alt_code_composer.h"
 
@@ -66,12 +67,11 @@ QString keyloom_protection_key_backup_names_taken_message(const QString &stuckEn
     return QStringLiteral(
                "Keyloom cannot make the key that protects the data it saves on this computer: the "
                "damaged key could not be moved aside, because every backup name for \"%1\" is taken "
-               "(the names ending in \".corrupt.bak\" and \".corrupt.1.bak\" to "
-               "\".corrupt.999.bak\").\n\nDelete the backups you no longer need from this "
-               "folder, then start Keyloom again:\n%2\n\nUntil then, your registration for online "
+               "(%2).\n\nDelete the backups you no longer need from this folder, then start Keyloom "
+               "again:\n%3\n\nUntil then, your registration for online "
                "live tests is made again each time you go online, and a required update is checked "
                "again each time Keyloom starts with an internet connection.")
-        .arg(stuck.fileName(), QDir::toNativeSeparators(stuck.path()));
+        .arg(stuck.fileName(), KeyloomBackupNamesText(), QDir::toNativeSeparators(stuck.path()));
 }
 
 bool read_application_style_sheet(const QString &programFolder, QString *sheet)

@@ -6,6 +6,7 @@
 #include "engine/text/evaluation_text.h"
 #include "foundation/forensic_ota_trace.h"
 #include "home/typing_session_store.h"
+#include "platform/regular_file.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -182,10 +183,9 @@ QString not_stored_sentence(const TypingHistoryWrite &write, const QString &hist
                               "make it yours.");
     case TypingHistoryNotStored::BackupNamesTaken:
         return QStringLiteral("The history cannot be used, and it could not be moved aside to start a new "
-                              "one: every backup name for it is taken (the names ending in \".corrupt.bak\" "
-                              "and \".corrupt.1.bak\" to \".corrupt.999.bak\").\n\nTo keep new results, "
-                              "delete the backups you no longer need from this folder:\n%1")
-            .arg(QDir::toNativeSeparators(QFileInfo(historyPath).path()));
+                              "one: every backup name for it is taken (%1).\n\nTo keep new results, delete "
+                              "the backups you no longer need from this folder:\n%2")
+            .arg(KeyloomBackupNamesText(), QDir::toNativeSeparators(QFileInfo(historyPath).path()));
     case TypingHistoryNotStored::Unknown:
         break;
     }

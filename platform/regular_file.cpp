@@ -187,6 +187,13 @@ bool KeyloomBackupNamesTaken(int folderFd, const std::string &name)
     return true;
 }
 
+QString KeyloomBackupNamesText()
+{
+    return QStringLiteral(
+               "the names ending in \".corrupt.bak\" and \".corrupt.1.bak\" to \".corrupt.%1.bak\"")
+        .arg(kKeyloomBackupNames - 1);
+}
+
 bool KeyloomBackupNamesTaken(const QString &path)
 {
     const QFileInfo info(path);

@@ -46,6 +46,8 @@ bool KeyloomMoveFileAside(const QString &path, QString *aside = nullptr);
 // why a move aside failed; the student can free one by clearing old backups.
 bool KeyloomBackupNamesTaken(const QString &path);
 bool KeyloomBackupNamesTaken(int folderFd, const std::string &name);
+// Those names as the student is told them, to find the backups to clear.
+QString KeyloomBackupNamesText();
 
 // The same for the entry `name` of an open folder, for callers that hold the
 // folder open and never resolve its path again. *asideName receives the
