@@ -15,6 +15,7 @@
 #include "home/startup_dialog_gate.h"
 #include "online/online_profile_store.h"
 #include "platform/data_protection.h"
+#include "platform/regular_file.h"
 #include "platform/shared_segment.h"
 #include "platform/ui/alt_code_composer.h"
 
@@ -58,6 +59,19 @@ QString keyloom_protection_key_unusable_message()
                           "again each time Keyloom starts with an internet connection.")
         .arg(QDir::toNativeSeparators(key.isEmpty() ? QStringLiteral("(no data folder)")
                                                     : QFileInfo(key).path()));
+}
+
+QString keyloom_protection_key_backup_names_taken_message(const QString &stuckEntry)
+{
+    const QFileInfo stuck(stuckEntry);
+    return QStringLiteral(
+               "Keyloom cannot make the key that protects the data it saves on this computer: the "
+               "damaged key could not be moved aside, because every backup name for \"%1\" is taken "
+               "(%2).\n\nDelete the backups you no longer need from this folder, then start Keyloom "
+               "again:\n%3\n\nUntil then, your registration for online "
+               "live tests is made again each time you go online, and a required update is checked "
+               "again each time Keyloom starts with an internet connection.")
+        .arg(stuck.fileName(), KeyloomBackupNamesText(), QDir::toNativeSeparators(stuck.path()));
 }
 
 bool read_application_style_sheet(const QString &programFolder, QString *sheet)
@@ -211,15 +225,26 @@ int keyloom_run_program(int argc, char **argv)
 
     // Before the window: its home screen checks for updates and registers the
     // student, which seal what they keep.
-    const KeyloomProtectionKeyCheck key = KeyloomRenewDamagedProtectionKey();
+    std::string stuckKey;
+    const KeyloomProtectionKeyCheck key = KeyloomRenewDamagedProtectionKey(&stuckKey);
     auto window = std::make_unique<MainWindow>(language, profile, nullptr);
     // What the start could not do as usual is said once, over the window.
     if (!guard.notice.isEmpty())
         warn_when_startup_allows(window.get(), guard.notice);
-    if (key != KeyloomProtectionKeyCheck::Unchanged)
-        warn_when_startup_allows(window.get(), key == KeyloomProtectionKeyCheck::Renewed
-                                                   ? keyloom_protection_key_renewed_message()
-                                                   : keyloom_protection_key_unusable_message());
+    switch (key) {
+    case KeyloomProtectionKeyCheck::Unchanged:
+        break;
+    case KeyloomProtectionKeyCheck::Renewed:
+        warn_when_startup_allows(window.get(), keyloom_protection_key_renewed_message());
+        break;
+    case KeyloomProtectionKeyCheck::BackupNamesTaken:
+        warn_when_startup_allows(window.get(), keyloom_protection_key_backup_names_taken_message(
+                                                   QString::fromStdString(stuckKey)));
+        break;
+    case KeyloomProtectionKeyCheck::Failed:
+        warn_when_startup_allows(window.get(), keyloom_protection_key_unusable_message());
+        break;
+    }
     splash->setProgress(92);
     window->showMaximized();
     window->raise();

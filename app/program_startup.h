@@ -19,6 +19,9 @@ QString keyloom_protection_key_renewed_message();
 // What the student reads when no protection key can be made: nothing Keyloom
 // keeps sealed can be kept.
 QString keyloom_protection_key_unusable_message();
+// What the student reads when a damaged key (or key folder) at stuckEntry
+// stays because every backup name beside it is taken: which folder to clear.
+QString keyloom_protection_key_backup_names_taken_message(const QString &stuckEntry);
 
 // The whole start-up, the event loop and the shut-down; the exit code.
 int keyloom_run_program(int argc, char **argv);

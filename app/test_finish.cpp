@@ -6,8 +6,10 @@
 #include "engine/text/evaluation_text.h"
 #include "foundation/forensic_ota_trace.h"
 #include "home/typing_session_store.h"
+#include "platform/regular_file.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
 
 QString finished_test_canonical_words(const QString &paneText, const QString &sessionLanguage, bool *hasWords)
@@ -154,11 +156,40 @@ QString set_aside_sentence(const TypingHistoryWrite &write)
                    "Where Keyloom keeps your typing history stood a link that leads to no file. It "
                    "was moved aside as:\n%1")
             .arg(aside);
+    case TypingHistorySetAside::RefusesResults:
+        return QStringLiteral("The file where Keyloom keeps your typing history refused this result: its "
+                              "table is not one Keyloom can write to. It was moved aside as:\n%1")
+            .arg(aside);
     case TypingHistorySetAside::None:
     case TypingHistorySetAside::Unreadable:
         break;
     }
     return QStringLiteral("Your typing history could not be read, so it was kept aside as:\n%1").arg(aside);
+}
+
+// Why a row was not stored, and what the student can do, where the store
+// could tell; empty where it could not.
+QString not_stored_sentence(const TypingHistoryWrite &write, const QString &historyPath)
+{
+    const QString kept = QStringLiteral(" Your earlier results were left as they are, and My Progress still "
+                                        "shows them.\n\nTo keep new results, ");
+    switch (write.notStoredBecause) {
+    case TypingHistoryNotStored::ReadOnlyFile:
+        return QStringLiteral("The file is read-only.") + kept +
+               QStringLiteral("allow changes to it: remove its read-only setting.");
+    case TypingHistoryNotStored::AnotherUsersFile:
+        return QStringLiteral("The file belongs to another user of this computer.") + kept +
+               QStringLiteral("sign in as the user it belongs to, or ask that user or an administrator to "
+                              "make it yours.");
+    case TypingHistoryNotStored::BackupNamesTaken:
+        return QStringLiteral("The history cannot be used, and it could not be moved aside to start a new "
+                              "one: every backup name for it is taken (%1).\n\nTo keep new results, delete "
+                              "the backups you no longer need from this folder:\n%2")
+            .arg(KeyloomBackupNamesText(), QDir::toNativeSeparators(QFileInfo(historyPath).path()));
+    case TypingHistoryNotStored::Unknown:
+        break;
+    }
+    return QString();
 }
 
 } // namespace
@@ -183,9 +214,11 @@ TypingHistoryNotice typing_history_notice(const TypingHistoryWrite &write, const
         QStringLiteral("This result could not be added to your typing history, so My Progress will not "
                        "show it.\n\nThe history could not be written at:\n%1\n\n")
             .arg(QDir::toNativeSeparators(historyPath));
+    if (setAside)
+        return {QStringLiteral("History Not Saved"), text + set_aside_sentence(write)};
+    const QString why = not_stored_sentence(write, historyPath);
     return {QStringLiteral("History Not Saved"),
-            text + (setAside ? set_aside_sentence(write)
-                             : QStringLiteral("Your earlier results were left as they are."))};
+            text + (why.isEmpty() ? QStringLiteral("Your earlier results were left as they are.") : why)};
 }
 
 QString typing_debug_log_exercise_label(const QString &title, int zeroBasedIndex)

@@ -1,5 +1,6 @@
 #include "home/progress_chart_widget.h"
 
+#include <QFontMetricsF>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
@@ -80,13 +81,27 @@ QPainterPath ProgressChartWidget::splineThrough(const QVector<QPointF> &p)
         path.lineTo(p.at(1));
         return path;
     }
-    for (int i = 0; i <= n - 2; ++i) {
-        const QPointF a = p.at(std::max(i - 1, 0));
-        const QPointF b = p.at(i);
-        const QPointF c = p.at(i + 1);
-        const QPointF d = p.at(std::min(i + 2, n - 1));
-        path.cubicTo(b + (c - a) / 6.0, c - (d - b) / 6.0, c);
+    // Each point's tangent as a control offset: Catmull-Rom's (next -
+    // previous) / 6, the end points repeated. Within the run its height is
+    // flattened at a peak or a trough and shortened where a steep neighbour
+    // would carry a control point past the next point's height; each segment
+    // then keeps between the heights of its two ends (a Bézier curve stays
+    // within its control points), so no curve overshoots a day's value, nor
+    // the top or bottom of the plot, between days.
+    QVector<QPointF> tangent(n);
+    for (int i = 0; i < n; ++i) {
+        const QPointF previous = p.at(std::max(i - 1, 0));
+        const QPointF next = p.at(std::min(i + 1, n - 1));
+        tangent[i] = (next - previous) / 6.0;
+        if (i == 0 || i == n - 1)
+            continue;
+        const double rise = p.at(i).y() - previous.y();
+        const double onward = next.y() - p.at(i).y();
+        const double room = rise * onward > 0 ? std::min(std::fabs(rise), std::fabs(onward)) : 0.0;
+        tangent[i].setY(std::clamp(tangent[i].y(), -room, room));
     }
+    for (int i = 0; i <= n - 2; ++i)
+        path.cubicTo(p.at(i) + tangent.at(i), p.at(i + 1) - tangent.at(i + 1), p.at(i + 1));
     return path;
 }
 
@@ -113,6 +128,73 @@ void ProgressChartWidget::rebuildGeometry()
         const double accY = kTop + h - std::clamp(day.avgAccuracy / 100.0, 0.0, 1.0) * h;
         plotPoints.append({day, QPointF(x, wpmY), QPointF(x, accY)});
     }
+}
+
+QPainterPath ProgressChartWidget::curveThrough(QPointF PlotPoint::*marker) const
+{
+    QVector<QPointF> points;
+    points.reserve(plotPoints.size());
+    for (const PlotPoint &point : plotPoints)
+        points.append(point.*marker);
+    return splineThrough(points);
+}
+
+QPainterPath ProgressChartWidget::speedCurve() const
+{
+    return curveThrough(&PlotPoint::wpmPos);
+}
+
+QPainterPath ProgressChartWidget::accuracyCurve() const
+{
+    return curveThrough(&PlotPoint::accPos);
+}
+
+namespace {
+
+// The labels of one axis share one font: the given one, made smaller only as
+// far as needed for the widest label to fit its box whole (a right-aligned
+// number wider than its box would lose its first digits past the widget's
+// edge).
+void fit_whole(QVector<ProgressChartWidget::AxisLabel> &labels, QFont font)
+{
+    const auto widest = [&labels](const QFont &candidate) {
+        const QFontMetricsF metrics(candidate);
+        qreal width = 0;
+        for (const ProgressChartWidget::AxisLabel &label : labels)
+            width = std::max(width, metrics.horizontalAdvance(label.text));
+        return width;
+    };
+    const qreal room = labels.first().rect.width();
+    const qreal needed = widest(font);
+    if (needed > room)
+        font.setPointSizeF(font.pointSizeF() * room / needed);
+    // Glyph widths do not shrink exactly with the size.
+    while (widest(font) > room && font.pointSizeF() > 1)
+        font.setPointSizeF(font.pointSizeF() - 0.25);
+    for (ProgressChartWidget::AxisLabel &label : labels)
+        label.font = font;
+}
+
+} // namespace
+
+QVector<ProgressChartWidget::AxisLabel> ProgressChartWidget::axisLabels() const
+{
+    const QRect plot = plotRect();
+    const int w = plot.width();
+    const int h = plot.height();
+    QVector<AxisLabel> speed;
+    QVector<AxisLabel> accuracy;
+    for (int k = 0; k <= 4; ++k) {
+        const double f = k / 4.0;
+        const double y = kTop + h - f * h;
+        speed.append({QString::number(qRound(yMin + (yMax - yMin) * f)), QRectF(0, y - 8, 42, 16),
+                      Qt::AlignRight | Qt::AlignVCenter, QFont()});
+        accuracy.append({QStringLiteral("%1%").arg(qRound(f * 100)), QRectF(kLeft + w + 6, y - 8, 40, 16),
+                         Qt::AlignLeft | Qt::AlignVCenter, QFont()});
+    }
+    fit_whole(speed, sizedFont(font(), 8));
+    fit_whole(accuracy, sizedFont(font(), 8));
+    return speed + accuracy;
 }
 
 int ProgressChartWidget::hitTestIndex(const QPoint &pos) const
@@ -192,19 +274,15 @@ void ProgressChartWidget::paintEvent(QPaintEvent *)
     const QRect plot = plotRect();
     const int w = plot.width();
     const int h = plot.height();
-    const QPen gridPen(kGridGray, 1);
-    painter.setPen(gridPen);
-    painter.setFont(sizedFont(font(), 8));
+    painter.setPen(QPen(kGridGray, 1));
     for (int k = 0; k <= 4; ++k) {
-        const double f = k / 4.0;
-        const double y = kTop + h - f * h;
+        const double y = kTop + h - k / 4.0 * h;
         painter.drawLine(QPointF(kLeft, y), QPointF(kLeft + w, y));
-        painter.setPen(kAxisText);
-        painter.drawText(QRectF(0, y - 8, 42, 16), Qt::AlignRight | Qt::AlignVCenter,
-                         QString::number(qRound(yMin + (yMax - yMin) * f)));
-        painter.drawText(QRectF(kLeft + w + 6, y - 8, 40, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                         QStringLiteral("%1%").arg(qRound(f * 100)));
-        painter.setPen(gridPen);
+    }
+    painter.setPen(kAxisText);
+    for (const AxisLabel &label : axisLabels()) {
+        painter.setFont(label.font);
+        painter.drawText(label.rect, label.alignment, label.text);
     }
     painter.setPen(QPen(QColor(QStringLiteral("#9CA3AF")), 1.2));
     painter.setBrush(Qt::NoBrush);
@@ -217,18 +295,10 @@ void ProgressChartWidget::paintEvent(QPaintEvent *)
         return;
     }
 
-    QVector<QPointF> speed;
-    QVector<QPointF> accuracy;
-    speed.reserve(plotPoints.size());
-    accuracy.reserve(plotPoints.size());
-    for (const PlotPoint &point : plotPoints) {
-        speed.append(point.wpmPos);
-        accuracy.append(point.accPos);
-    }
     painter.setPen(QPen(kWpmBlue, 2.4));
-    painter.drawPath(splineThrough(speed));
+    painter.drawPath(speedCurve());
     painter.setPen(QPen(kAccGreen, 2.4));
-    painter.drawPath(splineThrough(accuracy));
+    painter.drawPath(accuracyCurve());
 
     const int n = plotPoints.size();
     painter.setFont(sizedFont(font(), 8));

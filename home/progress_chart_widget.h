@@ -2,9 +2,12 @@
 
 #include "home/typing_session_store.h"
 
+#include <QFont>
 #include <QPainterPath>
 #include <QPointF>
 #include <QRect>
+#include <QRectF>
+#include <QString>
 #include <QVector>
 #include <QWidget>
 
@@ -29,6 +32,16 @@ public:
         QPointF accPos;
     };
 
+    // One label of an axis: its text, the box it is drawn in, aligned so, in
+    // that font.
+    struct AxisLabel
+    {
+        QString text;
+        QRectF rect;
+        int alignment;
+        QFont font;
+    };
+
     explicit ProgressChartWidget(QWidget *parent = nullptr);
 
     void setDailyPoints(const QVector<TypingDailyAggregate> &points);
@@ -38,6 +51,12 @@ public:
     static QPainterPath splineThrough(const QVector<QPointF> &points);
     int hitTestIndex(const QPoint &pos) const;
     void rebuildGeometry();
+
+    // The curves as drawn, through the days' speed and accuracy markers.
+    QPainterPath speedCurve() const;
+    QPainterPath accuracyCurve() const;
+    // The speed labels (bottom first), then the accuracy labels, as drawn.
+    QVector<AxisLabel> axisLabels() const;
 
     const QVector<TypingDailyAggregate> &points() const { return dailyPoints; }
     const QVector<PlotPoint> &plot() const { return plotPoints; }
@@ -55,6 +74,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    QPainterPath curveThrough(QPointF PlotPoint::*marker) const;
+
     QVector<TypingDailyAggregate> dailyPoints;
     QVector<PlotPoint> plotPoints;
     double yMin = 0;

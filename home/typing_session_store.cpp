@@ -16,9 +16,12 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <fcntl.h>
+#include <iterator>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +35,21 @@ const char *const kCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
 // SQLite's primary result codes of a file that is not a sound database.
 const int kSqliteCorrupt = 11;
 const int kSqliteNotADatabase = 26;
+// ... and of a statement that the schema refuses.
+const int kSqliteError = 1;
+const int kSqliteConstraint = 19;
+const int kSqliteMismatch = 20;
+
+// The columns a row of ours fills (the row number fills itself), and whether
+// it is read back as a number.
+struct RowColumn
+{
+    const char *name;
+    bool number;
+};
+const RowColumn kRowColumns[] = {{"taken_at_utc", false}, {"taken_date_utc", false}, {"duration_sec", false},
+                                 {"language", false},     {"mode", false},           {"net_wpm", true},
+                                 {"accuracy_pct", true}};
 
 QString typing_sessions_db_path()
 {
@@ -55,6 +73,7 @@ QMutex &history_lock()
 enum class HistoryFile {
     Absent,     // nothing yet: a read finds no sessions, an append creates it
     Ours,       // empty, or holding our table, and sound
+    ReadOnly,   // the same, but this user may only read it: read as it stands, never written or moved
     Foreign,    // another program's sound database: never written; an append moves it aside
     Unusable,   // not a database, damaged, no access, a folder: an append moves it aside
     DeadLink,   // a link that leads to no regular file: an append moves the link aside
@@ -110,12 +129,13 @@ private:
 
 enum class Access { Usable, Denied, Failed };
 
-// Whether this process may read and write the regular file at the path:
-// opened without waiting and without following a link, and closed at once.
-Access read_write_access(const QString &path)
+// Whether this process may open the regular file at the path as asked
+// (O_RDWR, O_RDONLY): opened without waiting and without following a link,
+// and closed at once.
+Access access_to(const QString &path, int mode)
 {
     const int fd =
-        ::open(QFile::encodeName(path).constData(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+        ::open(QFile::encodeName(path).constData(), mode | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return errno == EACCES || errno == EPERM ? Access::Denied : Access::Failed;
     ::close(fd);
@@ -140,6 +160,49 @@ enum class Contents {
 Contents damaged_or_failed(const QSqlError &error)
 {
     return is_damage(error) ? Contents::Damaged : Contents::Failed;
+}
+
+// SQLite gives a column whose declared type names text, and not a whole
+// number, text affinity: a speed stored there would be read back as words.
+bool keeps_numbers(const QString &declaredType)
+{
+    const QString type = declaredType.toUpper();
+    return type.contains(QLatin1String("INT")) ||
+           !(type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB")) ||
+             type.contains(QLatin1String("TEXT")));
+}
+
+// Whether our rows can go into the typing_session table and be read back:
+// every column they fill is there, those read as numbers keep numbers, and
+// no other column must be filled by every row (NOT NULL without a default;
+// a whole-number key fills itself). Ours, or Foreign.
+Contents table_columns(QSqlQuery &query)
+{
+    if (!query.exec(QStringLiteral("PRAGMA table_info(typing_session)")))
+        return damaged_or_failed(query.lastError());
+    QStringList found;
+    bool otherRequired = false;
+    bool numbersKept = true;
+    while (query.next()) {
+        const QString name = query.value(1).toString().toLower();
+        const QString type = query.value(2).toString();
+        const auto ours =
+            std::find_if(std::begin(kRowColumns), std::end(kRowColumns),
+                         [&](const RowColumn &column) { return name == QLatin1String(column.name); });
+        if (ours != std::end(kRowColumns)) {
+            found << name;
+            numbersKept = numbersKept && (!ours->number || keeps_numbers(type));
+            continue;
+        }
+        const bool fillsItself =
+            query.value(5).toInt() > 0 && type.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+        otherRequired =
+            otherRequired || (query.value(3).toInt() != 0 && query.value(4).isNull() && !fillsItself);
+    }
+    if (query.lastError().isValid())
+        return damaged_or_failed(query.lastError());
+    const bool complete = found.size() == int(std::size(kRowColumns));
+    return complete && numbersKept && !otherRequired ? Contents::Ours : Contents::Foreign;
 }
 
 // Opens the database named (a path, or a URI with its parameters) with the
@@ -168,6 +231,11 @@ Contents look_inside(const QString &name, const QString &options)
         return damaged_or_failed(query.lastError());
     if (anything && !ours)
         return Contents::Foreign;
+    if (ours) {
+        const Contents columns = table_columns(query);
+        if (columns != Contents::Ours)
+            return columns;
+    }
     if (!query.exec(QStringLiteral("PRAGMA quick_check")))
         return damaged_or_failed(query.lastError());
     if (!query.next())
@@ -186,14 +254,15 @@ QString companion_path(const QString &path, const char *suffix)
 }
 
 // A file beside the history that SQLite can use: a regular file (not a
-// link) this process may read and write.
-bool usable_companion(const QString &companion)
+// link) this process may open as asked (O_RDWR; O_RDONLY to read a history
+// it may not write).
+bool usable_companion(const QString &companion, int mode)
 {
     struct stat st
     {
     };
     return ::lstat(QFile::encodeName(companion).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
-           read_write_access(companion) == Access::Usable;
+           access_to(companion, mode) == Access::Usable;
 }
 
 // The files SQLite recovers a killed write from: a write-ahead log that may
@@ -201,45 +270,77 @@ bool usable_companion(const QString &companion)
 // left half done. Such a file, when usable, is kept with the history.
 const char *const kRecoverySuffixes[] = {"-wal", "-journal"};
 
-bool has_recovery_file(const QString &path)
+bool has_recovery_file(const QString &path, int mode)
 {
     for (const char *suffix : kRecoverySuffixes) {
         const QString companion = companion_path(path, suffix);
-        if (usable_companion(companion) && QFileInfo(companion).size() > 0)
+        if (usable_companion(companion, mode) && QFileInfo(companion).size() > 0)
             return true;
     }
     return false;
 }
 
-// What the history holds once SQLite has recovered a killed write: a
-// private copy of the file and of its log or journal is opened as SQLite
-// opens a database, so that the recovery runs on the copy and the history
-// and the files beside it are never opened for writing.
-Contents look_after_recovery(const QString &path, Contents asItStands)
+// What a private copy of the history found.
+enum class Copy { Made, TooLarge, Failed };
+
+// Copies the history and each usable file SQLite would recover it from into
+// a private folder (beside the history, else in the temporary folder), so
+// that SQLite may recover a killed write there while the history and the
+// files beside it are never opened for writing.
+Copy copy_with_recovery_files(const QString &path, int mode, std::unique_ptr<QTemporaryDir> *folder,
+                              QString *copy)
 {
-    // What is copied: the history, and each usable file SQLite would recover it from.
     QVector<QPair<QString, QString>> files{{QFileInfo(path).canonicalFilePath(), QString()}};
     qint64 total = QFileInfo(files.first().first).size();
     for (const char *suffix : kRecoverySuffixes) {
         const QString companion = companion_path(path, suffix);
-        if (usable_companion(companion)) {
+        if (usable_companion(companion, mode)) {
             files.append({companion, QLatin1String(suffix)});
             total += QFileInfo(companion).size();
         }
     }
     // A log that large is no log of ours.
     if (total > kMaxHistoryLookBytes)
-        return asItStands == Contents::Empty ? Contents::Foreign : asItStands;
-    QTemporaryDir look(QFileInfo(path).absolutePath() + QStringLiteral("/.typing_sessions-look-XXXXXX"));
-    if (!look.isValid())
-        return Contents::Failed;
-    const QString copy = look.filePath(QStringLiteral("typing_sessions.sqlite"));
+        return Copy::TooLarge;
+    const QString pattern = QStringLiteral("/.typing_sessions-look-XXXXXX");
+    *folder = std::make_unique<QTemporaryDir>(QFileInfo(path).absolutePath() + pattern);
+    if (!(*folder)->isValid())
+        *folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + pattern);
+    if (!(*folder)->isValid())
+        return Copy::Failed;
+    *copy = (*folder)->filePath(QStringLiteral("typing_sessions.sqlite"));
     for (const auto &file : files) {
-        if (!QFile::copy(file.first, copy + file.second))
-            return Contents::Failed;
+        if (!QFile::copy(file.first, *copy + file.second))
+            return Copy::Failed;
     }
-    return look_inside(copy, QString());
+    return Copy::Made;
 }
+
+// What the history holds once SQLite has recovered a killed write, looked
+// at on a private copy.
+Contents look_after_recovery(const QString &path, int mode, Contents asItStands)
+{
+    std::unique_ptr<QTemporaryDir> folder;
+    QString copy;
+    switch (copy_with_recovery_files(path, mode, &folder, &copy)) {
+    case Copy::Made:
+        return look_inside(copy, QString());
+    case Copy::TooLarge:
+        return asItStands == Contents::Empty ? Contents::Foreign : asItStands;
+    case Copy::Failed:
+        break;
+    }
+    return Contents::Failed;
+}
+
+// The history read as it stands ("immutable": no locks, no journal or
+// write-ahead log opened or made), for a connection opened with the options
+// below.
+QString as_it_stands(const QString &path)
+{
+    return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?immutable=1");
+}
+const char kAsItStandsOptions[] = "QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY";
 
 // Looks at the history without changing a byte of it or making any file
 // beside it: SQLite reads the file as it stands ("immutable": no locks, no
@@ -262,7 +363,16 @@ HistoryFile classifyHistoryFile(const QString &path)
         return HistoryFile::DeadLink;
     if (!S_ISREG(st.st_mode))
         return HistoryFile::Unusable;
-    switch (read_write_access(QFileInfo(path).canonicalFilePath())) {
+    // A history this user may only read is looked at, and its files beside
+    // it taken, as far as they can be read.
+    const QString target = QFileInfo(path).canonicalFilePath();
+    int mode = O_RDWR;
+    Access access = access_to(target, mode);
+    if (access == Access::Denied) {
+        mode = O_RDONLY;
+        access = access_to(target, mode);
+    }
+    switch (access) {
     case Access::Usable:
         break;
     case Access::Denied:
@@ -271,15 +381,13 @@ HistoryFile classifyHistoryFile(const QString &path)
         return HistoryFile::OutOfReach;
     }
 
-    Contents contents =
-        look_inside(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?immutable=1"),
-                    QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
-    if ((contents == Contents::Empty || contents == Contents::Damaged) && has_recovery_file(path))
-        contents = look_after_recovery(path, contents);
+    Contents contents = look_inside(as_it_stands(path), QLatin1String(kAsItStandsOptions));
+    if ((contents == Contents::Empty || contents == Contents::Damaged) && has_recovery_file(path, mode))
+        contents = look_after_recovery(path, mode, contents);
     switch (contents) {
     case Contents::Empty:
     case Contents::Ours:
-        return HistoryFile::Ours;
+        return mode == O_RDWR ? HistoryFile::Ours : HistoryFile::ReadOnly;
     case Contents::Foreign:
         return HistoryFile::Foreign;
     case Contents::Damaged:
@@ -294,8 +402,8 @@ HistoryFile classifyHistoryFile(const QString &path)
 // use and that could make it wait: anything but a regular file this process
 // may read and write (a FIFO, device, link, folder, a file without access).
 // None holds anything SQLite could read. False when one could not be looked
-// at or moved.
-bool set_aside_unusable_companions(const QString &path)
+// at or moved (*write, when given, then tells when every backup name was taken).
+bool set_aside_unusable_companions(const QString &path, TypingHistoryWrite *write)
 {
     for (const char *suffix : kCompanionSuffixes) {
         const QString companion = companion_path(path, suffix);
@@ -308,31 +416,40 @@ bool set_aside_unusable_companions(const QString &path)
             return false;
         }
         if (S_ISREG(st.st_mode)) {
-            const Access access = read_write_access(companion);
+            const Access access = access_to(companion, O_RDWR);
             if (access == Access::Usable)
                 continue;
             if (access == Access::Failed)
                 return false;
         }
-        if (!KeyloomMoveFileAside(companion))
+        if (!KeyloomMoveFileAside(companion)) {
+            if (write && KeyloomBackupNamesTaken(companion))
+                write->notStoredBecause = TypingHistoryNotStored::BackupNamesTaken;
             return false;
+        }
     }
     return true;
 }
 
 // Moves the history aside, SQLite's files beside it with it, so that a fresh
-// history starts clean; *aside receives the history's new name. A link in
-// the history's place is moved as a link: what it leads to, and the files
-// beside that, are never touched.
-bool set_aside_history(const QString &path, QString *aside)
+// history starts clean; write->setAsideAs receives the history's new name,
+// and setAsideBecause the reason given. A link in the history's place is
+// moved as a link: what it leads to, and the files beside that, are never
+// touched. When it cannot be moved, write tells whether every backup name
+// was taken.
+bool set_aside_history(const QString &path, TypingHistorySetAside because, TypingHistoryWrite *write)
 {
     QStringList companions;
     if (!QFileInfo(path).isSymLink()) {
         for (const char *suffix : kCompanionSuffixes)
             companions << path + QLatin1String(suffix);
     }
-    if (!KeyloomMoveFileAside(path, aside))
+    if (!KeyloomMoveFileAside(path, &write->setAsideAs)) {
+        if (KeyloomBackupNamesTaken(path))
+            write->notStoredBecause = TypingHistoryNotStored::BackupNamesTaken;
         return false;
+    }
+    write->setAsideBecause = because;
     for (const QString &companion : companions) {
         struct stat st
         {
@@ -355,54 +472,112 @@ TypingHistorySetAside set_aside_reason(HistoryFile file)
     }
 }
 
+// Why this user may read the history but not write it: another user's
+// file, or one of its own that is read-only.
+TypingHistoryNotStored not_writable_reason(const QString &path)
+{
+    struct stat st
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && st.st_uid != ::geteuid()
+               ? TypingHistoryNotStored::AnotherUsersFile
+               : TypingHistoryNotStored::ReadOnlyFile;
+}
+
 // Readies the history's path for SQLite: a FIFO or device in the history's
-// place (it never held a history) and the unusable files beside the history
-// are moved aside; a history that is not ours to write, or cannot be used,
-// only when `write` is given (which then tells where it went, and why).
-// What stands there afterwards.
+// place (it never held a history) and the unusable files beside a history
+// ours to write are moved aside; a history that is not ours to write, or
+// cannot be used, only when `write` is given (which then tells where it went,
+// and why, or why it stays). What stands there afterwards.
 HistoryFile prepare_history(const QString &path, TypingHistoryWrite *write)
 {
     KeyloomMoveSpecialFileAside(path);
     HistoryFile file = classifyHistoryFile(path);
     const bool replaceable =
         file == HistoryFile::Foreign || file == HistoryFile::Unusable || file == HistoryFile::DeadLink;
-    if (replaceable && write && set_aside_history(path, &write->setAsideAs)) {
-        write->setAsideBecause = set_aside_reason(file);
+    if (replaceable && write && set_aside_history(path, set_aside_reason(file), write))
         file = HistoryFile::Absent;
-    }
-    if ((file == HistoryFile::Absent || file == HistoryFile::Ours) && !set_aside_unusable_companions(path))
+    if (file == HistoryFile::ReadOnly && write)
+        write->notStoredBecause = not_writable_reason(path);
+    if ((file == HistoryFile::Absent || file == HistoryFile::Ours) &&
+        !set_aside_unusable_companions(path, write))
         return HistoryFile::OutOfReach;
     return file;
 }
 
-// Inserts one row into the history at the path (made when absent); the
-// failure, if any.
-QSqlError insert_row(const QString &path, qint64 takenAtUtc, const QDate &takenDateUtc, double durationSec,
-                     double netWpm, double accuracyPct, const QString &language, const QString &mode)
+// One row of the history, as the caller gives it.
+struct Row
 {
-    ScopedConnection connection(QStringLiteral("typing_session_conn_"));
-    QSqlDatabase db = connection.database();
-    db.setDatabaseName(path);
-    if (!db.open())
-        return db.lastError();
-    QSqlQuery query(db);
-    query.exec(QStringLiteral("PRAGMA journal_mode=WAL;"));
-    query.exec(QStringLiteral("PRAGMA synchronous=NORMAL;"));
-    ensureSchema(query);
+    qint64 takenAtUtc;
+    QDate takenDateUtc;
+    double durationSec;
+    double netWpm;
+    double accuracyPct;
+    QString language;
+    QString mode;
+};
+
+// Inserts the row on the open connection; the failure, if any.
+QSqlError insert_into(QSqlQuery &query, const Row &row)
+{
     if (!query.prepare(
             QStringLiteral("INSERT INTO typing_session (taken_at_utc, taken_date_utc, duration_sec, "
                            "language, mode, net_wpm, accuracy_pct) VALUES (?, ?, ?, ?, ?, ?, ?)")))
         return query.lastError();
-    query.addBindValue(QVariant::fromValue<qint64>(takenAtUtc));
-    query.addBindValue(takenDateUtc.toString(Qt::ISODate));
-    query.addBindValue(durationSec);
-    query.addBindValue(language);
-    query.addBindValue(mode);
-    query.addBindValue(netWpm);
-    query.addBindValue(accuracyPct);
+    query.addBindValue(QVariant::fromValue<qint64>(row.takenAtUtc));
+    query.addBindValue(row.takenDateUtc.toString(Qt::ISODate));
+    query.addBindValue(row.durationSec);
+    query.addBindValue(row.language);
+    query.addBindValue(row.mode);
+    query.addBindValue(row.netWpm);
+    query.addBindValue(row.accuracyPct);
     if (!query.exec())
         return query.lastError();
     return QSqlError();
+}
+
+// What an insert into the history did.
+struct Insert
+{
+    QSqlError error;      // invalid when the row was stored
+    bool refused = false; // the history's own schema refused it (a constraint, a trigger, a type)
+};
+
+// Inserts one row into the history at the path (made when absent).
+Insert insert_row(const QString &path, const Row &row)
+{
+    Insert insert;
+    ScopedConnection connection(QStringLiteral("typing_session_conn_"));
+    QSqlDatabase db = connection.database();
+    db.setDatabaseName(path);
+    if (!db.open()) {
+        insert.error = db.lastError();
+        return insert;
+    }
+    QSqlQuery query(db);
+    query.exec(QStringLiteral("PRAGMA journal_mode=WAL;"));
+    query.exec(QStringLiteral("PRAGMA synchronous=NORMAL;"));
+    // A schema that could not be made (locked, read-only, full) fails the
+    // insert too, but that failure is the disk's, not the schema's.
+    const bool schemaReady = ensureSchema(query);
+    insert.error = insert_into(query, row);
+    const int code = insert.error.nativeErrorCode().toInt() & 0xff;
+    insert.refused = insert.error.isValid() && (code == kSqliteConstraint || code == kSqliteMismatch ||
+                                                (code == kSqliteError && schemaReady));
+    return insert;
+}
+
+// Whether a fresh history of ours takes the row (one that refuses it too,
+// a text left null, is no fault of the history's).
+bool fresh_history_takes(const Row &row)
+{
+    ScopedConnection connection(QStringLiteral("typing_session_trial_"));
+    QSqlDatabase db = connection.database();
+    db.setDatabaseName(QStringLiteral(":memory:"));
+    if (!db.open())
+        return false;
+    QSqlQuery query(db);
+    return ensureSchema(query) && !insert_into(query, row).isValid();
 }
 
 // A speed in words a minute and an accuracy in percent that no result comes
@@ -467,21 +642,28 @@ TypingHistoryWrite TypingSessionStore::writeSession(qint64 takenAtUtc, const QDa
                                                     const QString &language, const QString &mode)
 {
     TypingHistoryWrite write;
+    const Row row{takenAtUtc, takenDateUtc, durationSec, netWpm, accuracyPct, language, mode};
     QMutexLocker lock(&history_lock());
     const QString path = typing_sessions_db_path();
     for (;;) {
         const HistoryFile file = prepare_history(path, &write);
         if (file != HistoryFile::Absent && file != HistoryFile::Ours)
             return write;
-        const QSqlError error =
-            insert_row(path, takenAtUtc, takenDateUtc, durationSec, netWpm, accuracyPct, language, mode);
-        write.stored = !error.isValid();
-        // A history that says it is damaged only once written to is set
-        // aside like one found damaged, once, and a fresh one takes the row.
-        if (write.stored || !is_damage(error) || !write.setAsideAs.isEmpty() ||
-            !set_aside_history(path, &write.setAsideAs))
+        const Insert insert = insert_row(path, row);
+        write.stored = !insert.error.isValid();
+        if (write.stored || !write.setAsideAs.isEmpty())
             return write;
-        write.setAsideBecause = TypingHistorySetAside::Unreadable;
+        // A history that says it is damaged only once written to is set
+        // aside like one found damaged, and one whose table refuses a row
+        // that a history of ours takes like another program's; once, and a
+        // fresh one takes the row.
+        TypingHistorySetAside because = TypingHistorySetAside::None;
+        if (is_damage(insert.error))
+            because = TypingHistorySetAside::Unreadable;
+        else if (insert.refused && fresh_history_takes(row))
+            because = TypingHistorySetAside::RefusesResults;
+        if (because == TypingHistorySetAside::None || !set_aside_history(path, because, &write))
+            return write;
     }
 }
 
@@ -503,17 +685,33 @@ TypingHistoryRead TypingSessionStore::readDailyAggregates(const QDate &from, con
 
     // From here on the history exists: any failure means it cannot be read.
     read.unreadable = true;
-    if (file != HistoryFile::Ours)
+    if (file != HistoryFile::Ours && file != HistoryFile::ReadOnly)
         return read;
+    // A history this user may only read is read as it stands, or, when a
+    // log or journal beside it may hold rows the file lacks, on a private
+    // copy; nothing is made beside it. (The copy outlives the connection.)
+    std::unique_ptr<QTemporaryDir> copyFolder;
     ScopedConnection connection(QStringLiteral("typing_session_query_"));
     {
         QSqlDatabase db = connection.database();
-        db.setDatabaseName(path);
+        if (file == HistoryFile::Ours) {
+            db.setDatabaseName(path);
+        } else if (!has_recovery_file(path, O_RDONLY)) {
+            db.setDatabaseName(as_it_stands(path));
+            db.setConnectOptions(QLatin1String(kAsItStandsOptions));
+        } else {
+            QString copy;
+            if (copy_with_recovery_files(path, O_RDONLY, &copyFolder, &copy) != Copy::Made)
+                return read;
+            db.setDatabaseName(copy);
+        }
         if (!db.open())
             return read;
         QSqlQuery query(db);
-        query.exec(QStringLiteral("PRAGMA journal_mode=WAL;"));
-        ensureSchema(query);
+        if (file == HistoryFile::Ours) {
+            query.exec(QStringLiteral("PRAGMA journal_mode=WAL;"));
+            ensureSchema(query);
+        }
         if (!query.prepare(QStringLiteral("SELECT taken_date_utc, net_wpm, accuracy_pct FROM typing_session "
                                           "WHERE taken_date_utc >= ? AND taken_date_utc <= ?")))
             return read;

@@ -24,8 +24,17 @@ struct TypingHistoryRead
 enum class TypingHistorySetAside {
     None,
     Unreadable,              // not a database, damaged, cut short, no access, a folder
-    AnotherProgramsDatabase, // a sound database, but not a history of ours
+    AnotherProgramsDatabase, // a sound database, but not a history of ours (its table has other columns)
     BrokenLink,              // a link that leads to no regular file
+    RefusesResults,          // its table refused a result that a history of ours takes
+};
+
+// Why a row was not stored, where that can be told.
+enum class TypingHistoryNotStored {
+    Unknown,          // stored, or not for a reason told apart (locked, out of reach, disk full)
+    ReadOnlyFile,     // a sound history this user may read but not write
+    AnotherUsersFile, // a sound history of another user, which this one may read but not write
+    BackupNamesTaken, // a file that had to be moved aside stays: every backup name beside it is taken
 };
 
 // What an append did.
@@ -36,6 +45,7 @@ struct TypingHistoryWrite
     // started ("<history>.corrupt.bak"); empty when none was moved.
     QString setAsideAs;
     TypingHistorySetAside setAsideBecause = TypingHistorySetAside::None;
+    TypingHistoryNotStored notStoredBecause = TypingHistoryNotStored::Unknown;
 };
 
 // The local history of finished typing tests: typing_sessions.sqlite under
@@ -46,8 +56,11 @@ struct TypingHistoryWrite
 // A file at the path is first looked at as it stands (no lock taken, nothing
 // made beside it), and, when a write-ahead log or journal beside it may hold
 // what the file lacks, as SQLite would recover it (on a private copy): only
-// a sound empty database or a sound one holding our table is ever written
-// (switched to WAL, given the schema). Another program's database is never
+// a sound empty database or a sound one holding our table (every column our
+// rows fill and are read from, kept as we keep it, and no other column a row
+// must fill) is ever written (switched to WAL, given the schema). A sound
+// history this user may read but not write (read-only, another user's) is
+// read as it stands and never written, moved or given a file beside it. Another program's database is never
 // opened for writing and no file is made beside it. SQLite's own files
 // beside the history (-journal, -wal, -shm) that it could not use, or that
 // would make it wait (a FIFO, a link, a folder, a file without access), are
@@ -66,9 +79,11 @@ public:
     // used (not a database, damaged or failing its check, no access, a
     // folder in its place), another program's database, and a link that
     // leads to no regular file are moved aside untouched, with SQLite's files
-    // beside them (a link alone), and a fresh history takes the row. A locked
-    // database, or a history whose folder cannot be reached, gives no row and
-    // is left as it was.
+    // beside them (a link alone), and a fresh history takes the row; so is a
+    // history whose table refuses a row that a history of ours takes (after
+    // the refused insert). A locked database, a sound history this user may
+    // not write, or a history whose folder cannot be reached, gives no row
+    // and is left as it was.
     static TypingHistoryWrite writeSession(qint64 takenAtUtc, const QDate &takenDateUtc, double durationSec,
                                            double netWpm, double accuracyPct, const QString &language,
                                            const QString &mode);
@@ -85,6 +100,6 @@ public:
     // The same, telling a history that cannot be read (damaged, cut short, not
     // a database or not ours, a folder in its place, its folder out of reach)
     // from one that is absent or empty. The history itself is never moved or
-    // replaced.
+    // replaced; one this user may not write is read all the same.
     static TypingHistoryRead readDailyAggregates(const QDate &from, const QDate &to);
 };

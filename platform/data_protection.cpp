@@ -87,18 +87,33 @@ bool read_exactly(int fd, unsigned char *out, size_t size)
     return true;
 }
 
+// Where a key, or key folder, that cannot be used stays because every backup
+// name beside it is taken: its path, for the student to clear old backups.
+void note_backup_names_taken(int folderFd, const std::string &folder, const char *name, std::string *stuck)
+{
+    if (stuck && KeyloomBackupNamesTaken(folderFd, name))
+        *stuck = folder + '/' + name;
+}
+
 // Opens the key folder, never through a link, made private before the key
 // in it is used. When a key may be made, a folder that cannot be used as it
 // stands (a link, a file, another user's) is moved aside and made anew;
-// *renewed then tells that the key it may have held is gone.
-int open_key_folder(bool mayCreate, bool *renewed)
+// *renewed then tells that the key it may have held is gone, *stuck where it
+// stays with every backup name taken.
+int open_key_folder(bool mayCreate, bool *renewed, std::string *stuck)
 {
     const std::string product = product_folder();
     if (product.empty())
         return -1;
     if (mayCreate)
         ::mkdir(product.c_str(), 0700);
-    return KeyloomOpenPrivateFolder(product + '/' + kKeyFolder, mayCreate, renewed);
+    const int fd = KeyloomOpenPrivateFolder(product + '/' + kKeyFolder, mayCreate, renewed);
+    if (fd < 0 && mayCreate) {
+        const FileDescriptor productFd(::open(product.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (productFd.get() >= 0)
+            note_backup_names_taken(productFd.get(), product, kKeyFolder, stuck);
+    }
+    return fd;
 }
 
 enum class KeyFile {
@@ -165,10 +180,10 @@ bool create_key_file(int folderFd)
 
 // The key, made when missing and renewed when it cannot be used (only when a
 // key may be made); *renewed tells that a key, or the folder that held it,
-// was set aside.
-bool load_user_key(UserKey *key, bool mayCreate, bool *renewed = nullptr)
+// was set aside, *stuck what stays because every backup name is taken.
+bool load_user_key(UserKey *key, bool mayCreate, bool *renewed = nullptr, std::string *stuck = nullptr)
 {
-    const FileDescriptor folder(open_key_folder(mayCreate, renewed));
+    const FileDescriptor folder(open_key_folder(mayCreate, renewed, stuck));
     if (folder.get() < 0)
         return false;
     const KeyFile found = read_key_file(folder.get(), key);
@@ -180,8 +195,10 @@ bool load_user_key(UserKey *key, bool mayCreate, bool *renewed = nullptr)
     // kept aside (never opened), and a new key lets the program seal again
     // (what the old one sealed is lost either way).
     if (found != KeyFile::Missing) {
-        if (!KeyloomMoveEntryAside(folder.get(), kKeyFile))
+        if (!KeyloomMoveEntryAside(folder.get(), kKeyFile)) {
+            note_backup_names_taken(folder.get(), product_folder() + '/' + kKeyFolder, kKeyFile, stuck);
             return false;
+        }
         if (renewed)
             *renewed = true;
     }
@@ -309,12 +326,18 @@ bool KeyloomProtectForCurrentUser(const QByteArray &plain, const QByteArray &ent
                                          blob);
 }
 
-KeyloomProtectionKeyCheck KeyloomRenewDamagedProtectionKey()
+KeyloomProtectionKeyCheck KeyloomRenewDamagedProtectionKey(std::string *stuckEntry)
 {
     UserKey key;
     bool renewed = false;
-    if (!load_user_key(&key, true, &renewed))
-        return KeyloomProtectionKeyCheck::Failed;
+    std::string stuck;
+    if (!load_user_key(&key, true, &renewed, &stuck)) {
+        if (stuck.empty())
+            return KeyloomProtectionKeyCheck::Failed;
+        if (stuckEntry)
+            *stuckEntry = stuck;
+        return KeyloomProtectionKeyCheck::BackupNamesTaken;
+    }
     return renewed ? KeyloomProtectionKeyCheck::Renewed : KeyloomProtectionKeyCheck::Unchanged;
 }
 

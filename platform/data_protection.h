@@ -34,15 +34,18 @@ bool KeyloomUnprotectForCurrentUser(const QByteArray &blob, const QByteArray &en
 std::string KeyloomDataProtectionKeyPath();
 
 enum class KeyloomProtectionKeyCheck {
-    Unchanged, // usable (made now when there was none)
-    Renewed,   // could not be used: moved aside and made anew
-    Failed,    // no key can be used or made: nothing can be sealed
+    Unchanged,        // usable (made now when there was none)
+    Renewed,          // could not be used: moved aside and made anew
+    BackupNamesTaken, // could not be used, and stays: every backup name beside it is taken
+    Failed,           // no key can be used or made: nothing can be sealed
 };
 
 // The program's start: a key that cannot be used is renewed before anything
 // is sealed, so that the student can be told that what it protected must be
-// redone, or that nothing can be sealed at all.
-KeyloomProtectionKeyCheck KeyloomRenewDamagedProtectionKey();
+// redone, or that nothing can be sealed at all. With BackupNamesTaken,
+// *stuckEntry receives the path of what could not be moved aside (the key,
+// or the key folder), whose folder holds the backups to clear.
+KeyloomProtectionKeyCheck KeyloomRenewDamagedProtectionKey(std::string *stuckEntry = nullptr);
 
 // The sealing itself, apart from the key file, so that a blob from another
 // machine can be shown to fail.

@@ -175,6 +175,37 @@ bool KeyloomMoveFileAside(const QString &path, QString *aside)
     return moved;
 }
 
+bool KeyloomBackupNamesTaken(int folderFd, const std::string &name)
+{
+    for (int number = 0; number < kKeyloomBackupNames; ++number) {
+        struct stat st
+        {
+        };
+        if (::fstatat(folderFd, backup_name(name, number).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return false;
+    }
+    return true;
+}
+
+QString KeyloomBackupNamesText()
+{
+    return QStringLiteral(
+               "the names ending in \".corrupt.bak\" and \".corrupt.1.bak\" to \".corrupt.%1.bak\"")
+        .arg(kKeyloomBackupNames - 1);
+}
+
+bool KeyloomBackupNamesTaken(const QString &path)
+{
+    const QFileInfo info(path);
+    const int folder =
+        ::open(QFile::encodeName(info.absolutePath()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return false;
+    const bool taken = KeyloomBackupNamesTaken(folder, QFile::encodeName(info.fileName()).toStdString());
+    ::close(folder);
+    return taken;
+}
+
 bool KeyloomMoveSpecialFileAside(const QString &path)
 {
     return KeyloomPathIsSpecialFile(path) && KeyloomMoveFileAside(path);

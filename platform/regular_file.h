@@ -42,6 +42,13 @@ constexpr int kKeyloomBackupNames = 1000;
 // name taken, which the program's own backups never come near).
 bool KeyloomMoveFileAside(const QString &path, QString *aside = nullptr);
 
+// True when every backup name of the entry is taken (by anything), which is
+// why a move aside failed; the student can free one by clearing old backups.
+bool KeyloomBackupNamesTaken(const QString &path);
+bool KeyloomBackupNamesTaken(int folderFd, const std::string &name);
+// Those names as the student is told them, to find the backups to clear.
+QString KeyloomBackupNamesText();
+
 // The same for the entry `name` of an open folder, for callers that hold the
 // folder open and never resolve its path again. *asideName receives the
 // backup's name in that folder.

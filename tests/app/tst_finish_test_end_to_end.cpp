@@ -144,7 +144,23 @@ bool make_unusable_history(const QString &damage, const QString &folder)
         return QFile::link(damage == QLatin1String("dead link") ? folder + QStringLiteral("/gone/nothing")
                                                                 : history,
                            history);
-    const bool foreign = damage.startsWith(QLatin1String("foreign"));
+    // Our table, another program's, or a table of our name but other columns, which no row of ours fits.
+    QString create = QStringLiteral(
+        "CREATE TABLE typing_session ( id INTEGER PRIMARY KEY AUTOINCREMENT, taken_at_utc INTEGER NOT NULL, "
+        "taken_date_utc TEXT NOT NULL, duration_sec REAL NOT NULL, language TEXT NOT NULL, mode TEXT NOT "
+        "NULL, net_wpm REAL NOT NULL, accuracy_pct REAL NOT NULL)");
+    QString insert = QStringLiteral("INSERT INTO typing_session (taken_at_utc, taken_date_utc, duration_sec, "
+                                    "language, mode, net_wpm, accuracy_pct) VALUES (%1, '2026-01-02', 60, "
+                                    "'English', 'offline', 30, 95)");
+    if (damage.startsWith(QLatin1String("foreign"))) {
+        create = QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT)");
+        insert = QStringLiteral("INSERT INTO notes (text) VALUES ('a note of its own, %1')");
+    } else if (damage == QLatin1String("other columns")) {
+        create = QStringLiteral("CREATE TABLE typing_session (id INTEGER PRIMARY KEY, taken_date_utc TEXT, "
+                                "speed REAL)");
+        insert =
+            QStringLiteral("INSERT INTO typing_session (taken_date_utc, speed) VALUES ('2026-01-02', %1)");
+    }
     const QString made = folder + QStringLiteral("/../made.sqlite");
     bool ok = true;
     {
@@ -153,22 +169,10 @@ bool make_unusable_history(const QString &damage, const QString &folder)
         ok = db.open();
         QSqlQuery query(db);
         ok = ok && query.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        ok = ok &&
-             query.exec(foreign ? QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT)")
-                                : QStringLiteral("CREATE TABLE typing_session ( id INTEGER PRIMARY KEY "
-                                                 "AUTOINCREMENT, taken_at_utc INTEGER NOT NULL, "
-                                                 "taken_date_utc TEXT NOT NULL, duration_sec REAL NOT "
-                                                 "NULL, language TEXT NOT NULL, mode TEXT NOT NULL, "
-                                                 "net_wpm REAL NOT NULL, accuracy_pct REAL NOT NULL)"));
+        ok = ok && query.exec(create);
         ok = ok && query.exec(QStringLiteral("BEGIN"));
         for (int i = 0; ok && i < 3000; ++i)
-            ok = foreign
-                     ? query.exec(QStringLiteral("INSERT INTO notes (text) VALUES ('a note of its own')"))
-                     : query.exec(QStringLiteral("INSERT INTO typing_session (taken_at_utc, taken_date_utc, "
-                                                 "duration_sec, language, mode, net_wpm, accuracy_pct) "
-                                                 "VALUES (%1, '2026-01-02', 60, 'English', 'offline', 30, "
-                                                 "95)")
-                                      .arg(i));
+            ok = query.exec(insert.arg(i));
         ok = ok && query.exec(QStringLiteral("COMMIT"));
         if (damage == QLatin1String("foreign wal open")) {
             for (const char *suffix : {"", "-wal", "-shm"})
@@ -506,6 +510,8 @@ void TestFinishTestEndToEnd::historyOutcomeIsSaidOnce_data()
     QTest::newRow("the same, copied with its log while open")
         << "foreign wal open" << QStringList{"History Started Afresh", "another program's database"} << 1
         << 2;
+    QTest::newRow("a typing_session table of other columns")
+        << "other columns" << QStringList{"History Started Afresh", "another program's database"} << 1 << 2;
     QTest::newRow("a history of ours with a damaged page")
         << "damaged page" << QStringList{"History Started Afresh", "could not be read"} << 1 << 2;
     QTest::newRow("a link that leads nowhere")

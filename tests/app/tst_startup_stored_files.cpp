@@ -296,17 +296,23 @@ private slots:
         QVERIFY2(run.ended,
                  qPrintable(QStringLiteral("the program hung; it got as far as: \"%1\"").arg(run.seen)));
         QVERIFY(run.normalExit);
+        // Every name taken: the folder that holds them is named to be cleared.
         const bool made = form != QLatin1String("no key can be made");
-        const QString said = QStringLiteral("message ") + (made ? keyloom_protection_key_renewed_message()
-                                                                : keyloom_protection_key_unusable_message());
+        const QString said =
+            QStringLiteral("message ") + (made ? keyloom_protection_key_renewed_message()
+                                               : keyloom_protection_key_backup_names_taken_message(folder));
         QCOMPARE(run.seen.count(said), 1);
         // Whenever the notice shows (over the window, or over the dashboard), the test is kept.
         QString rest = run.seen;
         rest.remove(said);
         QCOMPARE(rest.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
                  QStringList({"window", "dashboard", "history=1"}));
-        if (!made)
+        if (!made) {
+            // Not an unwritable folder: the names, and the folder that holds them.
+            QVERIFY(said.contains(QStringLiteral("every backup name")));
+            QVERIFY(said.contains(QDir::toNativeSeparators(QFileInfo(folder).path()) + QLatin1Char('\n')));
             return;
+        }
         QVERIFY(QFileInfo(key).isFile() && !QFileInfo(key).isSymLink());
         QCOMPARE(QFileInfo(key).size(), qint64(32));
         if (form == QLatin1String("every backup name taken")) {

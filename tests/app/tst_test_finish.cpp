@@ -16,6 +16,7 @@
 #include <time.h>
 
 Q_DECLARE_METATYPE(TypingHistorySetAside)
+Q_DECLARE_METATYPE(TypingHistoryNotStored)
 
 class TestTestFinish : public QObject
 {
@@ -242,8 +243,10 @@ void TestTestFinish::historyNoticeSaysWhatBecameOfTheRow_data()
     QTest::addColumn<bool>("stored");
     QTest::addColumn<QString>("setAsideAs");
     QTest::addColumn<TypingHistorySetAside>("because");
+    QTest::addColumn<TypingHistoryNotStored>("notStored");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
+    const auto none = TypingHistoryNotStored::Unknown;
     const QString lost =
         QStringLiteral("This result could not be added to your typing history, so My Progress "
                        "will not show it.\n\nThe history could not be written at:\n/h/t.sqlite\n\n");
@@ -252,36 +255,64 @@ void TestTestFinish::historyNoticeSaysWhatBecameOfTheRow_data()
     const QString aside = QStringLiteral("/h/t.sqlite.corrupt.bak");
     const QString unreadable =
         QStringLiteral("Your typing history could not be read, so it was kept aside as:\n") + aside;
-    QTest::newRow("stored") << true << QString() << TypingHistorySetAside::None << QString() << QString();
-    QTest::newRow("stored in a fresh history") << true << aside << TypingHistorySetAside::Unreadable
+    QTest::newRow("stored") << true << QString() << TypingHistorySetAside::None << none << QString()
+                            << QString();
+    QTest::newRow("stored in a fresh history") << true << aside << TypingHistorySetAside::Unreadable << none
                                                << "History Started Afresh" << unreadable + fresh;
     QTest::newRow("stored beside another program's database")
-        << true << aside << TypingHistorySetAside::AnotherProgramsDatabase << "History Started Afresh"
+        << true << aside << TypingHistorySetAside::AnotherProgramsDatabase << none << "History Started Afresh"
         << "The file where Keyloom keeps your typing history is another program's database. Keyloom did not "
            "change it and moved it aside as:\n" +
                aside + fresh;
     QTest::newRow("stored in place of a link that leads nowhere")
-        << true << aside << TypingHistorySetAside::BrokenLink << "History Started Afresh"
+        << true << aside << TypingHistorySetAside::BrokenLink << none << "History Started Afresh"
         << "Where Keyloom keeps your typing history stood a link that leads to no file. It was moved aside "
            "as:\n" +
                aside + fresh;
-    QTest::newRow("lost") << false << QString() << TypingHistorySetAside::None << "History Not Saved"
+    QTest::newRow("stored beside a history that refused it")
+        << true << aside << TypingHistorySetAside::RefusesResults << none << "History Started Afresh"
+        << "The file where Keyloom keeps your typing history refused this result: its table is not one "
+           "Keyloom can write to. It was moved aside as:\n" +
+               aside + fresh;
+    QTest::newRow("lost") << false << QString() << TypingHistorySetAside::None << none << "History Not Saved"
                           << lost + "Your earlier results were left as they are.";
     QTest::newRow("lost after the history was moved aside")
-        << false << aside << TypingHistorySetAside::Unreadable << "History Not Saved" << lost + unreadable;
+        << false << aside << TypingHistorySetAside::Unreadable << none << "History Not Saved"
+        << lost + unreadable;
+    const QString kept = QStringLiteral(" Your earlier results were left as they are, and My Progress still "
+                                        "shows them.\n\nTo keep new results, ");
+    QTest::newRow("lost to a read-only history")
+        << false << QString() << TypingHistorySetAside::None << TypingHistoryNotStored::ReadOnlyFile
+        << "History Not Saved"
+        << lost + "The file is read-only." + kept + "allow changes to it: remove its read-only setting.";
+    QTest::newRow("lost to another user's history")
+        << false << QString() << TypingHistorySetAside::None << TypingHistoryNotStored::AnotherUsersFile
+        << "History Not Saved"
+        << lost + "The file belongs to another user of this computer." + kept +
+               "sign in as the user it belongs to, or ask that user or an administrator to make it yours.";
+    QTest::newRow("lost with every backup name taken")
+        << false << QString() << TypingHistorySetAside::None << TypingHistoryNotStored::BackupNamesTaken
+        << "History Not Saved"
+        << lost + "The history cannot be used, and it could not be moved aside to start a new one: every "
+                  "backup name for it is taken (the names ending in \".corrupt.bak\" and \".corrupt.1.bak\" "
+                  "to \".corrupt.999.bak\").\n\nTo keep new results, delete the backups you no longer need "
+                  "from this folder:\n/h";
 }
 
 // Each outcome of an append is told in its own words, and a row stored in the
-// history as it was is told nothing.
+// history as it was is told nothing. A row not stored is told why, and what
+// the student can do.
 void TestTestFinish::historyNoticeSaysWhatBecameOfTheRow()
 {
     QFETCH(bool, stored);
     QFETCH(QString, setAsideAs);
     QFETCH(TypingHistorySetAside, because);
+    QFETCH(TypingHistoryNotStored, notStored);
     TypingHistoryWrite write;
     write.stored = stored;
     write.setAsideAs = setAsideAs;
     write.setAsideBecause = because;
+    write.notStoredBecause = notStored;
     const TypingHistoryNotice notice = typing_history_notice(write, QStringLiteral("/h/t.sqlite"));
     QTEST(notice.title, "title");
     QTEST(notice.text, "text");

@@ -7,6 +7,7 @@
 #include "tests/support/history_rows.h"
 
 #include <QDateTime>
+#include <QFontMetricsF>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QSqlDatabase>
@@ -15,6 +16,7 @@
 #include <QtTest>
 
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -45,6 +47,20 @@ QByteArray historyState(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The real page at 1024 x 600, shown once it has charted the days given as
+// the history's; null when it never did.
+std::unique_ptr<MyProgressPage> pageCharting(const QVector<TypingDailyAggregate> &days)
+{
+    MyProgressPage::setHistoryLoader([days](const QDate &, const QDate &) {
+        return TypingHistoryRead{days, false};
+    });
+    auto page = std::make_unique<MyProgressPage>();
+    QSignalSpy applied(page.get(), &MyProgressPage::historyApplied);
+    page->resize(1024, 600);
+    page->show();
+    return applied.wait(5000) ? std::move(page) : nullptr;
+}
+
 bool waitForIdlePool()
 {
     return QThreadPool::globalInstance()->waitForDone(5000);
@@ -71,6 +87,8 @@ private slots:
     void rowsTheChartCannotDrawAreLeftOut();
     void unreadableHistoryIsSaidAndLeftAlone_data();
     void unreadableHistoryIsSaidAndLeftAlone();
+    void curvesStayWithinThePlot();
+    void axisLabelsStayWhole();
 
 private:
     QTemporaryDir m_home;
@@ -404,6 +422,66 @@ void TestMyProgressPage::unreadableHistoryIsSaidAndLeftAlone()
                         : QStringLiteral("No typing sessions yet.\nComplete a test to see your progress."));
 
     QCOMPARE(historyState(path), before);
+}
+
+// Steep rises and falls between flat days: both curves still pass through
+// every day's marker, and no part of them runs above 100 % or the top of the
+// speed axis, or below 0.
+void TestMyProgressPage::curvesStayWithinThePlot()
+{
+    const QDate today = QDateTime::currentDateTimeUtc().date();
+    const QVector<double> speeds{0, 0, 120, 120, 0, 0, 120, 3, 110};
+    const QVector<double> accuracies{100, 100, 0, 0, 100, 100, 0, 97, 2};
+    QVector<TypingDailyAggregate> days;
+    for (int i = 0; i < speeds.size(); ++i)
+        days.append(day(today.addDays(i - speeds.size() + 1), speeds[i], accuracies[i]));
+    const auto page = pageCharting(days);
+    QVERIFY(page);
+    const ProgressChartWidget *chart = page->chartWidget();
+    QCOMPARE(chart->points().size(), speeds.size());
+    const QRectF plot(chart->plotRect());
+    for (const bool speed : {true, false}) {
+        const QPainterPath curve = speed ? chart->speedCurve() : chart->accuracyCurve();
+        QCOMPARE(curve.elementCount(), 1 + 3 * (speeds.size() - 1));
+        for (int i = 0; i < speeds.size(); ++i) {
+            const ProgressChartWidget::PlotPoint &point = chart->plot().at(i);
+            QCOMPARE(QPointF(curve.elementAt(3 * i)), speed ? point.wpmPos : point.accPos);
+        }
+        for (int step = 0; step <= 2000; ++step) {
+            const QPointF at = curve.pointAtPercent(step / 2000.0);
+            QVERIFY2(at.y() >= plot.top() - 1e-9 && at.y() <= plot.bottom() + 1e-9,
+                     qPrintable(QStringLiteral("%1 curve at (%2, %3) outside the plot %4..%5")
+                                    .arg(speed ? "speed" : "accuracy")
+                                    .arg(at.x())
+                                    .arg(at.y())
+                                    .arg(plot.top())
+                                    .arg(plot.bottom())));
+        }
+    }
+}
+
+// A day as fast as a result can be read puts the speed axis at 1000010: every
+// label of both axes is drawn whole, inside the widget, in a font no smaller
+// than can be read, and shows the number it stands for.
+void TestMyProgressPage::axisLabelsStayWhole()
+{
+    const QDate today = QDateTime::currentDateTimeUtc().date();
+    const auto page = pageCharting({day(today.addDays(-1), 40, 90), day(today, 1000000, 100)});
+    QVERIFY(page);
+    const ProgressChartWidget *chart = page->chartWidget();
+    QCOMPARE(chart->axisMax(), 1000010.0);
+    const QVector<ProgressChartWidget::AxisLabel> labels = chart->axisLabels();
+    QStringList texts;
+    for (const ProgressChartWidget::AxisLabel &label : labels) {
+        texts << label.text;
+        const QFontMetricsF metrics(label.font);
+        QVERIFY2(metrics.horizontalAdvance(label.text) <= label.rect.width() + 1e-9,
+                 qPrintable(label.text + " does not fit its box"));
+        QVERIFY(label.rect.left() >= 0 && label.rect.right() <= chart->width());
+        QVERIFY(label.font.pointSizeF() >= 6);
+    }
+    QCOMPARE(texts,
+             QStringList({"0", "250003", "500005", "750008", "1000010", "0%", "25%", "50%", "75%", "100%"}));
 }
 
 QTEST_MAIN(TestMyProgressPage)

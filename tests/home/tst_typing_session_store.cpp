@@ -2,6 +2,7 @@
 // aggregates, concurrent appends, files that are not ours to touch, and a
 // history or SQLite's files beside it replaced by what cannot be used.
 #include "home/typing_session_store.h"
+#include "platform/regular_file.h"
 #include "tests/support/history_rows.h"
 #include "tests/support/test_files.h"
 
@@ -19,6 +20,9 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+Q_DECLARE_METATYPE(TypingHistorySetAside)
+Q_DECLARE_METATYPE(TypingHistoryNotStored)
 
 namespace {
 
@@ -40,27 +44,32 @@ QStringList folderState(const QString &folder)
     return state;
 }
 
-// A file this process may neither read nor write. Root may open anything,
-// so a test run as root does the store's work as the user nobody meanwhile
-// (the folders handed to nobody for the span).
-class WithoutAccess
+// The store's work done as the user nobody where the test runs as root (root
+// may open anything): the history's folders and files are handed to nobody
+// for the span, all but the history itself when it is to stay root's (another
+// user's file), the history given `mode` first. Run by anyone else, only the
+// mode is given.
+class AsNobody
 {
 public:
-    WithoutAccess(const QString &home, const QString &path) : m_home(home)
+    AsNobody(const QString &home, const QString &path, mode_t mode, bool historyStaysRoots = false)
+        : m_home(home), m_path(path), m_historyStaysRoots(historyStaysRoots)
     {
-        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0) == 0);
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), mode) == 0);
         if (::geteuid() != 0)
             return;
         const passwd *nobody = ::getpwnam("nobody");
         QVERIFY(nobody);
         QVERIFY(::chmod(QFile::encodeName(home).constData(), 0755) == 0);
-        for (const QString &entry : entries())
-            QVERIFY(::lchown(QFile::encodeName(entry).constData(), nobody->pw_uid, nobody->pw_gid) == 0);
+        for (const QString &entry : entries()) {
+            if (!(historyStaysRoots && entry == path))
+                QVERIFY(::lchown(QFile::encodeName(entry).constData(), nobody->pw_uid, nobody->pw_gid) == 0);
+        }
         QVERIFY(::setegid(nobody->pw_gid) == 0);
         QVERIFY(::seteuid(nobody->pw_uid) == 0);
         m_switched = true;
     }
-    ~WithoutAccess()
+    ~AsNobody()
     {
         if (!m_switched)
             return;
@@ -69,6 +78,7 @@ public:
         for (const QString &entry : entries())
             (void)::lchown(QFile::encodeName(entry).constData(), 0, 0);
         (void)::chmod(QFile::encodeName(m_home).constData(), 0700);
+        (void)::chmod(QFile::encodeName(m_path).constData(), 0600);
     }
 
 private:
@@ -83,8 +93,36 @@ private:
     }
 
     QString m_home;
+    QString m_path;
+    bool m_historyStaysRoots = false;
     bool m_switched = false;
 };
+
+// A database at the path made by the statements given.
+bool makeDatabase(const QString &path, const QStringList &statements)
+{
+    bool made = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "made");
+        db.setDatabaseName(path);
+        made = db.open();
+        QSqlQuery query(db);
+        for (const QString &statement : statements)
+            made = made && query.exec(statement);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("made");
+    return made;
+}
+
+// Our table's columns, for tables made to differ from it.
+const QString kOurColumns = QStringLiteral(
+    "id INTEGER PRIMARY KEY AUTOINCREMENT, taken_at_utc INTEGER NOT NULL, taken_date_utc TEXT NOT NULL, "
+    "duration_sec REAL NOT NULL, language TEXT NOT NULL, mode TEXT NOT NULL, net_wpm REAL NOT NULL, "
+    "accuracy_pct REAL NOT NULL");
+const QString kOurRow = QStringLiteral(
+    "INSERT INTO typing_session (taken_at_utc, taken_date_utc, duration_sec, language, mode, net_wpm, "
+    "accuracy_pct) VALUES (1, '2026-03-01', 60, 'English', 'offline', 20, 40)");
 
 } // namespace
 
@@ -113,6 +151,12 @@ private slots:
     void earlierSetAsideHistoriesAreNeverDestroyed();
     void historyThatCannotBeReachedIsNotEmpty();
     void lockedDatabaseIsLeftAsItWas();
+    void tableNotOursIsSetAside_data();
+    void tableNotOursIsSetAside();
+    void resultOurHistoryRefusesKeepsTheHistory();
+    void historyThatCannotBeWrittenIsReadAndKept_data();
+    void historyThatCannotBeWrittenIsReadAndKept();
+    void everyBackupNameTakenIsTold();
 
 private:
     QString folder() const { return m_home.path() + "/Keyloom/progress"; }
@@ -490,9 +534,9 @@ void TestTypingSessionStore::unusableHistoryIsSetAside()
     QCOMPARE(folderState(folder()), before);
 
     {
-        std::unique_ptr<WithoutAccess> access;
+        std::unique_ptr<AsNobody> access;
         if (damage == "no access")
-            access = std::make_unique<WithoutAccess>(m_home.path(), dbPath());
+            access = std::make_unique<AsNobody>(m_home.path(), dbPath(), 0);
         const TypingHistoryWrite first =
             TypingSessionStore::writeSession(10, QDate(2026, 5, 1), 60, 30, 90, "English", "offline");
         QVERIFY(first.stored);
@@ -639,9 +683,9 @@ void TestTypingSessionStore::unusableCompanionIsSetAside()
     damage();
     QVector<TypingDailyAggregate> days;
     {
-        std::unique_ptr<WithoutAccess> access;
+        std::unique_ptr<AsNobody> access;
         if (kind == "no access")
-            access = std::make_unique<WithoutAccess>(m_home.path(), companion);
+            access = std::make_unique<AsNobody>(m_home.path(), companion, 0);
         QVERIFY2(finishes([&] {
                      days = TypingSessionStore::loadDailyAggregates(QDate(2026, 3, 9), QDate(2026, 3, 9));
                  }),
@@ -656,9 +700,9 @@ void TestTypingSessionStore::unusableCompanionIsSetAside()
     }
     TypingHistoryWrite write;
     {
-        std::unique_ptr<WithoutAccess> access;
+        std::unique_ptr<AsNobody> access;
         if (kind == "no access")
-            access = std::make_unique<WithoutAccess>(m_home.path(), companion);
+            access = std::make_unique<AsNobody>(m_home.path(), companion, 0);
         QVERIFY2(finishes([&] {
                      write = TypingSessionStore::writeSession(2, QDate(2026, 3, 9), 60, 50, 100, "English",
                                                               "offline");
@@ -721,6 +765,167 @@ void TestTypingSessionStore::lockedDatabaseIsLeftAsItWas()
     const auto days = TypingSessionStore::loadDailyAggregates(QDate(2026, 3, 9), QDate(2026, 3, 9));
     QCOMPARE(days.size(), 1);
     QCOMPARE(days[0].sessionCount, 1);
+}
+
+void TestTypingSessionStore::tableNotOursIsSetAside_data()
+{
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<TypingHistorySetAside>("because"); // None: the table is ours to write
+    const QString ours = "CREATE TABLE typing_session (" + kOurColumns;
+    QTest::newRow("other columns") << QStringList{"CREATE TABLE typing_session (id INTEGER PRIMARY KEY, "
+                                                  "taken_date_utc TEXT, speed REAL)",
+                                                  "INSERT INTO typing_session (taken_date_utc, speed) VALUES "
+                                                  "('2026-03-01', 20)"}
+                                   << TypingHistorySetAside::AnotherProgramsDatabase;
+    QString missing = ours;
+    missing.remove(", accuracy_pct REAL NOT NULL");
+    QTest::newRow("a column missing")
+        << QStringList{missing + ")"} << TypingHistorySetAside::AnotherProgramsDatabase;
+    QTest::newRow("another column a row must fill")
+        << QStringList{ours + ", student TEXT NOT NULL)"} << TypingHistorySetAside::AnotherProgramsDatabase;
+    QString speedAsText = ours;
+    speedAsText.replace("net_wpm REAL", "net_wpm TEXT");
+    QTest::newRow("speeds kept as text")
+        << QStringList{speedAsText + ")"} << TypingHistorySetAside::AnotherProgramsDatabase;
+    QTest::newRow("a check that refuses results")
+        << QStringList{ours + ", CHECK (accuracy_pct <= 50))", kOurRow}
+        << TypingHistorySetAside::RefusesResults;
+    QTest::newRow("a trigger that refuses results")
+        << QStringList{ours + ")", kOurRow,
+                       "CREATE TRIGGER keep_out BEFORE INSERT ON typing_session BEGIN SELECT RAISE(ABORT, "
+                       "'closed'); END"}
+        << TypingHistorySetAside::RefusesResults;
+    QString sameDay = kOurRow;
+    sameDay.replace("2026-03-01", "2026-03-09");
+    QTest::newRow("one result a day")
+        << QStringList{ours + ", UNIQUE (taken_date_utc))", sameDay} << TypingHistorySetAside::RefusesResults;
+    QTest::newRow("another column with a default")
+        << QStringList{ours + ", note TEXT NOT NULL DEFAULT '')", kOurRow} << TypingHistorySetAside::None;
+    QTest::newRow("another column left empty")
+        << QStringList{ours + ", note TEXT)", kOurRow} << TypingHistorySetAside::None;
+}
+
+// A typing_session table that is not ours to write (other columns, one of
+// ours missing or kept as text, another that every row must fill) is another
+// program's database: never written, and moved aside untouched by an append,
+// so that a fresh history keeps the result and every later one. A table that
+// refuses the result a history of ours takes goes the same way once refused.
+// Other columns our rows may leave empty do no harm: such a table is ours.
+void TestTypingSessionStore::tableNotOursIsSetAside()
+{
+    QFETCH(QStringList, statements);
+    QFETCH(TypingHistorySetAside, because);
+    QVERIFY(QDir().mkpath(folder()));
+    QVERIFY(makeDatabase(dbPath(), statements));
+    const QByteArray before = readFile(dbPath());
+    const bool unreadable = because == TypingHistorySetAside::AnotherProgramsDatabase;
+    const bool seeded = !unreadable && !statements.filter(QRegularExpression("^INSERT")).isEmpty();
+
+    const TypingHistoryRead read =
+        TypingSessionStore::readDailyAggregates(QDate(2026, 1, 1), QDate(2026, 12, 31));
+    QCOMPARE(read.unreadable, unreadable);
+    QCOMPARE(read.days.size(), seeded ? 1 : 0);
+    if (unreadable)
+        QCOMPARE(readFile(dbPath()), before);
+
+    for (int round = 0; round < 2; ++round) {
+        const TypingHistoryWrite write =
+            TypingSessionStore::writeSession(2, QDate(2026, 3, 9), 60, 30, 90, "English", "offline");
+        QVERIFY(write.stored);
+        const bool setAside = round == 0 && because != TypingHistorySetAside::None;
+        QCOMPARE(write.setAsideAs, setAside ? dbPath() + ".corrupt.bak" : QString());
+        QCOMPARE(write.setAsideBecause, setAside ? because : TypingHistorySetAside::None);
+    }
+    const auto days = TypingSessionStore::loadDailyAggregates(QDate(2026, 1, 1), QDate(2026, 12, 31));
+    if (because == TypingHistorySetAside::None) {
+        QCOMPARE(days.size(), 2);
+        QCOMPARE(days[1].sessionCount, 2);
+        return;
+    }
+    QCOMPARE(days.size(), 1);
+    QCOMPARE(days[0].date, QDate(2026, 3, 9));
+    QCOMPARE(days[0].sessionCount, 2);
+    if (unreadable)
+        QCOMPARE(readFile(dbPath() + ".corrupt.bak"), before);
+}
+
+// A result that a history of ours refuses as well (a text left null) is not
+// blamed on the history: nothing is stored and the history stays.
+void TestTypingSessionStore::resultOurHistoryRefusesKeepsTheHistory()
+{
+    QVERIFY(TypingSessionStore::appendSession(1, QDate(2026, 3, 9), 60, 30, 90, "English", "offline"));
+    const TypingHistoryWrite write =
+        TypingSessionStore::writeSession(2, QDate(2026, 3, 9), 60, 30, 90, QString(), "offline");
+    QVERIFY(!write.stored);
+    QCOMPARE(write.setAsideAs, QString());
+    QVERIFY(!QFileInfo::exists(dbPath() + ".corrupt.bak"));
+    const auto days = TypingSessionStore::loadDailyAggregates(QDate(2026, 3, 9), QDate(2026, 3, 9));
+    QCOMPARE(days.size(), 1);
+    QCOMPARE(days[0].sessionCount, 1);
+}
+
+void TestTypingSessionStore::historyThatCannotBeWrittenIsReadAndKept_data()
+{
+    QTest::addColumn<bool>("anotherUsers");
+    QTest::addColumn<TypingHistoryNotStored>("because");
+    QTest::newRow("read-only") << false << TypingHistoryNotStored::ReadOnlyFile;
+    QTest::newRow("another user's") << true << TypingHistoryNotStored::AnotherUsersFile;
+}
+
+// A sound history this user may read but not write is read as it stands
+// (My Progress shows every earlier day); an append stores nothing, says why,
+// and leaves the history and its folder exactly as they were.
+void TestTypingSessionStore::historyThatCannotBeWrittenIsReadAndKept()
+{
+    QFETCH(bool, anotherUsers);
+    QFETCH(TypingHistoryNotStored, because);
+    if (anotherUsers && ::geteuid() != 0)
+        QSKIP("a file of another user needs root to be made");
+    QVERIFY(TypingSessionStore::appendSession(1, QDate(2026, 3, 8), 60, 30, 90, "English", "offline"));
+    QVERIFY(TypingSessionStore::appendSession(2, QDate(2026, 3, 9), 60, 50, 100, "Hindi", "offline"));
+    QVERIFY(TypingSessionStore::appendSession(3, QDate(2026, 3, 9), 60, 40, 90, "Hindi", "offline"));
+    {
+        const AsNobody as(m_home.path(), dbPath(), anotherUsers ? 0644 : 0444, anotherUsers);
+        const QStringList before = folderState(folder());
+        for (int round = 0; round < 2; ++round) {
+            const TypingHistoryRead read =
+                TypingSessionStore::readDailyAggregates(QDate(2026, 1, 1), QDate(2026, 12, 31));
+            QVERIFY(!read.unreadable);
+            QCOMPARE(read.days.size(), 2);
+            QCOMPARE(read.days[1].sessionCount, 2);
+            QCOMPARE(read.days[1].avgNetWpm, 45.0);
+            const TypingHistoryWrite write =
+                TypingSessionStore::writeSession(4, QDate(2026, 3, 10), 60, 30, 90, "English", "offline");
+            QVERIFY(!write.stored);
+            QCOMPARE(write.setAsideAs, QString());
+            QCOMPARE(write.notStoredBecause, because);
+            QCOMPARE(folderState(folder()), before);
+        }
+    }
+    QCOMPARE(TypingSessionStore::loadDailyAggregates(QDate(2026, 1, 1), QDate(2026, 12, 31)).size(), 2);
+}
+
+// A history that has to be moved aside while every backup name beside it is
+// taken stays as it is, and the append says that the names are taken.
+void TestTypingSessionStore::everyBackupNameTakenIsTold()
+{
+    QVERIFY(QDir().mkpath(folder()));
+    const QByteArray junk = "not a history" + QByteArray(5000, 'x');
+    QVERIFY(writeFile(dbPath(), junk));
+    for (int number = 0; number < kKeyloomBackupNames; ++number)
+        QVERIFY(writeFile(dbPath() + (number == 0 ? QStringLiteral(".corrupt.bak")
+                                                  : QStringLiteral(".corrupt.%1.bak").arg(number)),
+                          "earlier"));
+    const TypingHistoryWrite write =
+        TypingSessionStore::writeSession(1, QDate(2026, 3, 9), 60, 30, 90, "English", "offline");
+    QVERIFY(!write.stored);
+    QCOMPARE(write.setAsideAs, QString());
+    QCOMPARE(write.notStoredBecause, TypingHistoryNotStored::BackupNamesTaken);
+    QCOMPARE(readFile(dbPath()), junk);
+
+    // Once a name is free, the next result moves the history there and starts afresh.
+    QVERIFY(QFile::remove(dbPath() + ".corrupt.bak"));
+    QVERIFY(TypingSessionStore::writeSession(1, QDate(2026, 3, 9), 60, 30, 90, "English", "offline").stored);
 }
 
 QTEST_GUILESS_MAIN(TestTypingSessionStore)

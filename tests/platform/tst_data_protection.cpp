@@ -1,4 +1,5 @@
 #include "platform/data_protection.h"
+#include "platform/regular_file.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -264,6 +265,48 @@ private slots:
         QVERIFY(KeyloomProtectForCurrentUser("z", "e", &sealed));
         QVERIFY(KeyloomUnprotectForCurrentUser(sealed, "e", &out));
         QCOMPARE(out, QByteArray("z"));
+    }
+
+    void keyThatCannotBeSetAsideNamesTheTakenBackups_data()
+    {
+        QTest::addColumn<bool>("folder"); // the key folder stands in the way, else the key
+        QTest::newRow("damaged key") << false;
+        QTest::newRow("a file in the key folder's place") << true;
+    }
+
+    // A key, or a key folder, that cannot be used and has every backup name
+    // taken stays as it is; the start hears that the names are taken, and
+    // which entry they belong to, until one is freed.
+    void keyThatCannotBeSetAsideNamesTheTakenBackups()
+    {
+        QFETCH(bool, folder);
+        const QString keyFolder = QFileInfo(keyPath()).path();
+        QVERIFY(QDir().mkpath(keyFolder));
+        const QString stuck = folder ? keyFolder : keyPath();
+        if (folder)
+            QVERIFY(QDir(keyFolder).removeRecursively());
+        QFile blocker(stuck);
+        QVERIFY(blocker.open(QIODevice::WriteOnly) && blocker.write("short") == 5);
+        blocker.close();
+        const auto backup = [&](int number) {
+            return stuck + (number == 0 ? QStringLiteral(".corrupt.bak")
+                                        : QStringLiteral(".corrupt.%1.bak").arg(number));
+        };
+        for (int number = 0; number < kKeyloomBackupNames; ++number) {
+            QFile taken(backup(number));
+            QVERIFY(taken.open(QIODevice::WriteOnly));
+        }
+
+        std::string said;
+        QCOMPARE(KeyloomRenewDamagedProtectionKey(&said), KeyloomProtectionKeyCheck::BackupNamesTaken);
+        QCOMPARE(QString::fromStdString(said), stuck);
+        QCOMPARE(QFileInfo(stuck).size(), qint64(5));
+
+        QVERIFY(QFile::remove(backup(7)));
+        said.clear();
+        QCOMPARE(KeyloomRenewDamagedProtectionKey(&said), KeyloomProtectionKeyCheck::Renewed);
+        QCOMPARE(QFileInfo(backup(7)).size(), qint64(5));
+        QCOMPARE(QFileInfo(keyPath()).size(), qint64(32));
     }
 
     // Where no key can be made (a file stands where the product's data
