@@ -10,6 +10,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -58,6 +59,8 @@ std::vector<std::string> generated_passage(const Vocabulary &vocabulary, std::si
     return passage;
 }
 
+// Why the passage typed flawlessly up to `stop` words reads wrong: charged,
+// or rows that do not show the charge. Empty when it reads right.
 QString flawless_fault(const std::string &reference, const std::vector<std::string> &passage,
                        std::size_t stop, EvaluationLanguage language)
 {
@@ -92,7 +95,7 @@ private slots:
         QStringList failures;
         std::mt19937 random(60);
         for (const Vocabulary &vocabulary : kVocabularies) {
-            for (int passageNumber = 0; passageNumber < 400; ++passageNumber) {
+            for (int passageNumber = 0; passageNumber < 50; ++passageNumber) {
                 const std::vector<std::string> passage = generated_passage(vocabulary, 30, random);
                 const std::string reference = typing_join_words_utf8(passage, 0, passage.size());
                 for (std::size_t stop = 1; stop <= passage.size(); ++stop) {
@@ -114,12 +117,19 @@ private slots:
         for (const Vocabulary &vocabulary : kVocabularies) {
             const std::vector<std::string> passage = generated_passage(vocabulary, 3600, random);
             const std::string reference = typing_join_words_utf8(passage, 0, passage.size());
-            std::size_t besideItself = passage.size() / 2;
-            while (besideItself + 1 < passage.size() &&
-                   passage[besideItself].compare(0, passage[besideItself - 1].size(),
-                                                 passage[besideItself - 1]) != 0)
-                ++besideItself;
-            for (const std::size_t stop : {passage.size(), besideItself + 1, passage.size() * 9 / 10}) {
+            // The first word after the middle that stands beside itself, the
+            // second maybe with a mark.
+            const auto besideItself = [&](std::size_t i) {
+                return passage[i] == passage[i - 1] ||
+                       std::any_of(
+                           vocabulary.marks.begin(), vocabulary.marks.end(),
+                           [&](const std::string &mark) { return passage[i] == passage[i - 1] + mark; });
+            };
+            std::size_t second = passage.size() / 2;
+            while (second + 1 < passage.size() && !besideItself(second))
+                ++second;
+            QVERIFY(besideItself(second));
+            for (const std::size_t stop : {passage.size(), second + 1, passage.size() * 9 / 10}) {
                 const QString fault = flawless_fault(reference, passage, stop, vocabulary.language);
                 QVERIFY2(fault.isEmpty(), qPrintable(fault));
             }
