@@ -37,21 +37,24 @@ const Vocabulary kVocabularies[] = {
      {"]", "A"}},
 };
 
+// Most copies of a word that stand in a row in a generated passage.
+constexpr std::size_t kLongestRun = 4;
+
 // A passage of `count` words of the vocabulary: about one word in four
-// stands beside itself (twice, never thrice), about one in five ends with a
-// mark.
+// stands beside itself (in runs of up to kLongestRun alike), about one in
+// five ends with a mark.
 std::vector<std::string> generated_passage(const Vocabulary &vocabulary, std::size_t count,
                                            std::mt19937 &random)
 {
     std::vector<std::string> passage;
     std::string previous;
-    bool twice = false;
+    std::size_t run = 0; // copies of `previous` in a row
     while (passage.size() < count) {
-        const bool again = !previous.empty() && !twice && random() % 4 == 0;
+        const bool again = !previous.empty() && run < kLongestRun && random() % 4 == 0;
         std::string word = previous;
         while (!again && word == previous)
             word = vocabulary.words[random() % vocabulary.words.size()];
-        twice = again;
+        run = again ? run + 1 : 1;
         previous = word;
         passage.push_back(random() % 5 == 0 ? word + vocabulary.marks[random() % vocabulary.marks.size()]
                                             : word);
