@@ -364,7 +364,8 @@ void run_dropped_first_char_pass(InterpreterWorkingState &state)
 // "next week." typed "week next.": the words swapped, the phrase's closing
 // mark stayed at its end. True when `moved` is `word` plus a closing mark of
 // the language (in Kruti Dev the danda; its . and ? are letters) that
-// `neighbour` (the passage word) ends with and `typedNeighbour` lacks.
+// `neighbour` (the passage word) ends with and `typedNeighbour` lacks. A word
+// beside itself ("so so.") swapped so reads as the passage does: no swap.
 bool swapped_with_closing_mark(const std::string &word, const std::string &moved,
                                const std::string &neighbour, const std::string &typedNeighbour,
                                EvaluationLanguage language, bool slipAllowed)
@@ -380,6 +381,8 @@ bool swapped_with_closing_mark(const std::string &word, const std::string &moved
         neighbour.compare(neighbour.size() - mark.size(), mark.size(), mark) != 0)
         return false;
     const std::string bare = neighbour.substr(0, neighbour.size() - mark.size());
+    if (bare == word)
+        return false;
     return bare == typedNeighbour || (slipAllowed && !typedNeighbour.empty() &&
                                       ScoringPolicy::is_half_penalty_tier(
                                           ScoringPolicy::classify_pair(bare, typedNeighbour, language)));

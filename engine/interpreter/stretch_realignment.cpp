@@ -272,9 +272,17 @@ Realigned realign_stretch(const AlignmentRows &rows, std::size_t from, std::size
     Realigned realigned = align_stretch(words, end.stopped, false, cost + 1, drift);
     if (end.stopped && realigned.unreached != end.unreached && stops_better(realigned, cost))
         return realigned;
-    if (!withRowBefore && reads_better_in_place(realigned, rows, from, to, lastTyped, cost))
-        return realigned;
-    return end.atPassageEnd ? stop_short_of_the_end(words, cost, drift) : Realigned{};
+    const bool inPlace = !withRowBefore && reads_better_in_place(realigned, rows, from, to, lastTyped, cost);
+    // A stop short of the end is weighed against the best reading that
+    // reaches it, not against the rows: "we go so so so" for "we go so so so
+    // up so" is read cheaper in place than the alignment laid it (the last
+    // "so" on the passage's last), and cheaper still stopped where it ends.
+    if (end.atPassageEnd) {
+        Realigned stop = stop_short_of_the_end(words, inPlace ? realigned.cost : cost, drift);
+        if (!stop.rows.empty())
+            return stop;
+    }
+    return inPlace ? realigned : Realigned{};
 }
 
 // The typist may stop anywhere, and the last typed words may stand again

@@ -1,15 +1,86 @@
 // A test may stop after any word: every prefix of every shipped passage,
-// typed without a mistake, costs nothing on the fair path, and the same
-// prefix with one slip just before the stop costs that one slip, however
-// often its last words stand again later in the passage.
+// and of passages made of a few short words that often stand beside
+// themselves ("so so.", "/khjs /khjs]"), typed without a mistake, costs
+// nothing on the fair path, and the same prefix with one slip just before
+// the stop costs that one slip, however often its last words stand again
+// later in the passage.
 #include "engine/scoring/scoring_policy.h"
 
 #include "scoring_truth/shipped_passages.h"
 
 #include <QtTest>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
+
+namespace {
+
+// Short common words and the marks that end a phrase: English, and Hindi in
+// Kruti Dev (सब लोग अलग धीरे आगे ..., the comma typed "]", the danda "A").
+struct Vocabulary
+{
+    EvaluationLanguage language;
+    std::vector<std::string> words;
+    std::vector<std::string> marks;
+};
+
+const Vocabulary kVocabularies[] = {
+    {EvaluationLanguage::English,
+     {"so", "it", "was", "the", "a",    "to",  "go",  "we",  "is", "in",
+      "on", "no", "up",  "far", "more", "all", "day", "one", "by", "and"},
+     {",", "."}},
+    {EvaluationLanguage::Hindi,
+     {"lc",   "yksx", "vyx", "/khjs", "vkxs", "og",  ";g", "?kj",  "dke", "ckj",
+      "lkFk", "ikl",  "nwj", "vHkh",  "cgqr", "u;k", "ge", "vkSj", "gS",  "x;k"},
+     {"]", "A"}},
+};
+
+// Most copies of a word that stand in a row in a generated passage.
+constexpr std::size_t kLongestRun = 4;
+
+// A passage of `count` words of the vocabulary: about one word in four
+// stands beside itself (in runs of up to kLongestRun alike), about one in
+// five ends with a mark.
+std::vector<std::string> generated_passage(const Vocabulary &vocabulary, std::size_t count,
+                                           std::mt19937 &random)
+{
+    std::vector<std::string> passage;
+    std::string previous;
+    std::size_t run = 0; // copies of `previous` in a row
+    while (passage.size() < count) {
+        const bool again = !previous.empty() && run < kLongestRun && random() % 4 == 0;
+        std::string word = previous;
+        while (!again && word == previous)
+            word = vocabulary.words[random() % vocabulary.words.size()];
+        run = again ? run + 1 : 1;
+        previous = word;
+        passage.push_back(random() % 5 == 0 ? word + vocabulary.marks[random() % vocabulary.marks.size()]
+                                            : word);
+    }
+    return passage;
+}
+
+// Why the passage typed flawlessly up to `stop` words reads wrong: charged,
+// or rows that do not show the charge. Empty when it reads right.
+QString flawless_fault(const std::string &reference, const std::vector<std::string> &passage,
+                       std::size_t stop, EvaluationLanguage language)
+{
+    const std::vector<std::string> typed(passage.begin(), passage.begin() + stop);
+    const FairReading reading = fair_reading(reference, typing_join_words_utf8(typed, 0, stop), language);
+    if (reading.charge.full == 0 && reading.charge.half == 0 && reading.shown == reading.charge)
+        return {};
+    const std::size_t from = stop >= 4 ? stop - 4 : 0;
+    return QStringLiteral("stopped after %1 words (\"...%2\"): %3 full, %4 half (%5)")
+        .arg(stop)
+        .arg(QString::fromStdString(typing_join_words_utf8(passage, from, stop)))
+        .arg(reading.charge.full)
+        .arg(reading.charge.half)
+        .arg(reading.mistakes.join(QLatin1String(", ")));
+}
+
+} // namespace
 
 class TestStoppingAnywhere : public QObject
 {
@@ -19,6 +90,70 @@ class TestStoppingAnywhere : public QObject
 
 private slots:
     void initTestCase() { QVERIFY2(m_sweep.load(), qPrintable(m_sweep.error)); }
+
+    // Words beside themselves, with and without a mark after either, typed
+    // as they stand and stopped after any word: nothing is charged.
+    void flawlessWordsBesideThemselves()
+    {
+        QStringList failures;
+        std::mt19937 random(60);
+        for (const Vocabulary &vocabulary : kVocabularies) {
+            for (int passageNumber = 0; passageNumber < 50; ++passageNumber) {
+                const std::vector<std::string> passage = generated_passage(vocabulary, 30, random);
+                const std::string reference = typing_join_words_utf8(passage, 0, passage.size());
+                for (std::size_t stop = 1; stop <= passage.size(); ++stop) {
+                    const QString fault = flawless_fault(reference, passage, stop, vocabulary.language);
+                    if (!fault.isEmpty())
+                        failures << QString::fromStdString(reference) + QLatin1String(": ") + fault;
+                }
+            }
+        }
+        print_sweep_failures(failures);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 6).join(QLatin1String("; "))));
+    }
+
+    // A long passage with words beside themselves, typed flawlessly to its
+    // end, to the word after one of them, and part of the way.
+    void flawlessLongPassage()
+    {
+        std::mt19937 random(3600);
+        for (const Vocabulary &vocabulary : kVocabularies) {
+            const std::vector<std::string> passage = generated_passage(vocabulary, 3600, random);
+            const std::string reference = typing_join_words_utf8(passage, 0, passage.size());
+            // The first word after the middle that stands beside itself, the
+            // second maybe with a mark.
+            const auto besideItself = [&](std::size_t i) {
+                return passage[i] == passage[i - 1] ||
+                       std::any_of(
+                           vocabulary.marks.begin(), vocabulary.marks.end(),
+                           [&](const std::string &mark) { return passage[i] == passage[i - 1] + mark; });
+            };
+            std::size_t second = passage.size() / 2;
+            while (second + 1 < passage.size() && !besideItself(second))
+                ++second;
+            QVERIFY(besideItself(second));
+            for (const std::size_t stop : {passage.size(), second + 1, passage.size() * 9 / 10}) {
+                const QString fault = flawless_fault(reference, passage, stop, vocabulary.language);
+                QVERIFY2(fault.isEmpty(), qPrintable(fault));
+            }
+        }
+    }
+
+    // Every shipped passage typed flawlessly, stopped after each word.
+    void flawlessEveryStop()
+    {
+        QStringList failures;
+        for (const ShippedPassage &passage : m_sweep.passages) {
+            const std::string reference = typing_join_words_utf8(passage.words, 0, passage.words.size());
+            for (std::size_t stop = 1; stop <= passage.words.size(); ++stop) {
+                const QString fault = flawless_fault(reference, passage.words, stop, passage.language);
+                if (!fault.isEmpty())
+                    failures << passage.id + QLatin1Char(' ') + fault;
+            }
+        }
+        print_sweep_failures(failures);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 6).join(QLatin1String("; "))));
+    }
 
     // Kinds of typing that stops after word k: flawless, the last word
     // slipped, the word before the last left out, the two words before the

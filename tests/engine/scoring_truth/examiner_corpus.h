@@ -28,6 +28,16 @@ inline const ExaminerCase kExaminerCorpus[] = {
      "The new rules give more far power to the states.", 0, 1},
     {"swap before the last word", "The committee will meet again next week.",
      "The committee will meet again week next.", 0, 1},
+    // A word beside itself, the second with the end mark: typed as it
+    // stands it is no swap.
+    {"word beside itself, typed as it stands", "it was so so.", "it was so so.", 0, 0},
+    {"word beside itself, stopped after it", "It was so so. We went home.", "It was so so.", 0, 0},
+    {"word beside itself, the words before it swapped", "it was so so.", "was it so so.", 0, 1},
+    // A word three times in a row, the passage ending with it again: typed
+    // flawlessly and stopped after the third, the stop is there; one copy
+    // too many is still one word added.
+    {"word thrice, stopped after it", "we go so so so up so", "we go so so so", 0, 0},
+    {"word thrice, one copy too many", "we go so so so up so", "we go so so so so", 1, 0},
     {"doubled word", "The report was described as complete by the officer.",
      "The report was described described as complete by the officer.", 1, 0},
     {"doubled word, the next but one left out", "The report was described as complete by the officer.",
@@ -81,6 +91,19 @@ inline const ExaminerCase kExaminerCorpus[] = {
      "Hkkjr dk lafo/kku foo ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA", 0, 1, true},
     {"kruti swapped words", "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA",
      "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ,d ls gSA", 0, 1, true},
+    // सब लोग अलग अलग। and वह धीरे धीरे, आगे बढ़ता गया, typed as they stand.
+    {"kruti word beside itself, typed as it stands", "lc yksx vyx vyxA", "lc yksx vyx vyxA", 0, 0, true},
+    {"kruti word beside itself before a comma, typed as it stands", "og /khjs /khjs] vkxs c<+rk x;k",
+     "og /khjs /khjs] vkxs c<+rk x;k", 0, 0, true},
+    {"kruti word beside itself, stopped after it", "og /khjs /khjs] vkxs c<+rk x;k", "og /khjs /khjs]", 0, 0,
+     true},
+    {"kruti word beside itself, the words before it swapped", "lc yksx vyx vyxA", "yksx lc vyx vyxA", 0, 1,
+     true},
+    // सब लोग अलग अलग अलग पास अलग and वह धीरे धीरे धीरे आगे धीरे, stopped
+    // after the third.
+    {"kruti word thrice, stopped after it", "lc yksx vyx vyx vyx ikl vyx", "lc yksx vyx vyx vyx", 0, 0, true},
+    {"kruti word thrice, stopped after it, the passage ending with it", "og /khjs /khjs /khjs vkxs /khjs",
+     "og /khjs /khjs /khjs", 0, 0, true},
     {"kruti doubled word", "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA",
      "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa esa ls ,d gSA", 1, 0, true},
     {"kruti second-to-last omitted", "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA",
