@@ -105,7 +105,7 @@ private slots:
         {
             int words;
             int typedWords;
-        } sizes[] = {{2000, 1803}, {3200, 2880}, {3200, 2883}, {4000, 3600}, {4000, 3603}, {12000, 2003}};
+        } sizes[] = {{2000, 1803}, {3200, 2880}, {3200, 2883}, {4000, 3600}, {4000, 3603}, {12000, 3603}};
         for (const auto &size : sizes) {
             for (const bool english : {true, false}) {
                 QTest::newRow(qPrintable(QStringLiteral("%1, %2 words, %3 typed")
