@@ -123,11 +123,12 @@ bool table_within_bounds(std::size_t referenceWords, std::size_t referenceBytes,
            referenceBytes * typedBytes <= kMaxBytePairs;
 }
 
-std::size_t bytes_of(const std::vector<std::string> &words)
+// The bytes of the first `count` words, as their rows hold them.
+std::size_t bytes_of(const std::vector<std::string> &words, std::size_t count)
 {
     std::size_t bytes = 0;
-    for (const std::string &word : words)
-        bytes += word.size() + 1;
+    for (std::size_t w = 0; w < count; ++w)
+        bytes += words[w].size() + 1;
     return bytes;
 }
 
@@ -160,22 +161,23 @@ bool words_of_rows(const AlignmentRows &rows, std::size_t from, std::size_t to,
 // and neither those rows nor a band that cannot follow the typist (two
 // compounds typed as two words each) read the stop. Where the stop is pinned
 // the reading is the whole table's. No rows when it cannot be aligned.
-Realigned align_at_the_stop(StretchWords &words, bool withinBounds, bool noneAdded, int cost, int bound,
-                            std::size_t drift)
+Realigned align_at_the_stop(StretchWords &words, bool withinBounds, int cost, std::size_t drift)
 {
-    if (withinBounds && drift != kBandDrift)
-        return align_stretch(words, true, noneAdded, bound, drift);
     const std::vector<std::string> &reference = words.reference();
-    const std::size_t keep = stop_reading_reach(words);
-    if (keep == 0 || keep >= reference.size())
-        return withinBounds ? align_stretch(words, true, noneAdded, bound, drift) : Realigned{};
+    const std::vector<std::string> &typed = words.typed();
+    std::size_t keep = reference.size();
+    if (!withinBounds || drift == kBandDrift) {
+        keep = stop_reading_reach(words);
+        if (keep == 0 || !table_within_bounds(keep, bytes_of(reference, keep), typed.size(),
+                                              bytes_of(typed, typed.size())))
+            keep = reference.size();
+    }
+    if (keep == reference.size())
+        return withinBounds ? align_stretch(words, true, false, cost + 1, drift) : Realigned{};
     const std::vector<std::string> kept(reference.begin(), reference.begin() + static_cast<long>(keep));
-    if (!table_within_bounds(keep, bytes_of(kept), words.typed().size(), bytes_of(words.typed())))
-        return withinBounds ? align_stretch(words, true, noneAdded, bound, drift) : Realigned{};
-    StretchWords cut(kept, words.typed(), words.language(), words.led_by());
+    StretchWords cut(kept, typed, words.language(), words.led_by());
     cut.reach_memo() = passage_reached(words);
-    Realigned realigned =
-        align_stretch(cut, true, noneAdded, bound, drift_allowed(keep, words.typed().size(), cost));
+    Realigned realigned = align_stretch(cut, true, false, cost + 1, drift_allowed(keep, typed.size(), cost));
     if (realigned.rows.empty())
         return realigned;
     for (std::size_t q = keep; q < reference.size(); ++q)
@@ -322,7 +324,7 @@ Realigned realign_stretch(const AlignmentRows &rows, std::size_t from, std::size
         cost = stretch_cost(rows, from, to, lastTyped, reached, language, kUnreachable);
     // A stop as dear as the rows may still read better (stops_better), and so
     // may a reading as dear that finds more words typed right.
-    Realigned realigned = end.stopped ? align_at_the_stop(words, withinBounds, false, cost, cost + 1, drift)
+    Realigned realigned = end.stopped ? align_at_the_stop(words, withinBounds, cost, drift)
                                       : align_stretch(words, false, false, cost + 1, drift);
     if (end.stopped && realigned.unreached != end.unreached && stops_better(realigned, cost))
         return realigned;
