@@ -252,3 +252,26 @@ BenchCase make_garbled_block_case(BenchScript script, int referenceWords, int ty
     }
     return {joined_words(reference), joined_words(typed)};
 }
+
+BenchCase make_compounds_case(BenchScript script, int referenceWords, int typedWords, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    const std::vector<std::string> words = make_reference(script, referenceWords + referenceWords / 10, rng);
+    const char *hyphen = script == BenchScript::KrutiDev ? "&" : "-";
+    std::vector<std::string> reference;
+    std::vector<std::string> typed;
+    for (size_t w = 0; w < words.size() && static_cast<int>(reference.size()) < referenceWords; ++w) {
+        const bool isTyped = static_cast<int>(reference.size()) < typedWords;
+        if (isTyped)
+            typed.push_back(words[w]);
+        if (reference.size() % 10 == 9 && w + 1 < words.size()) {
+            reference.push_back(words[w] + hyphen + words[w + 1]);
+            ++w;
+            if (isTyped)
+                typed.push_back(words[w]);
+        } else {
+            reference.push_back(words[w]);
+        }
+    }
+    return {joined_words(reference), joined_words(typed)};
+}

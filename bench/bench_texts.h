@@ -34,3 +34,8 @@ BenchCase make_omission_case(BenchScript script, int referenceWords, int typedWo
                              unsigned seed);
 BenchCase make_garbled_block_case(BenchScript script, int referenceWords, int typedWords, int blockWords,
                                   unsigned seed);
+
+// The reference of make_typed_case with every tenth word two words joined by
+// a hyphen (Kruti Dev types it "&"), its first typedWords words typed without
+// a mistake but for each hyphen typed as a space.
+BenchCase make_compounds_case(BenchScript script, int referenceWords, int typedWords, unsigned seed);

@@ -1,7 +1,8 @@
 // Time and memory of one evaluation (TypingEngineUI::evaluate) on passages of
 // the size of a ten-minute exam, and on the shapes whose cost once depended on
 // where the mistakes fall (one word left out near the stop, a garbled block),
-// up to 2,800 passage words, English and Hindi typed in Kruti Dev. Two
+// up to 2,800 passage words, English and Hindi typed in Kruti Dev; then by the
+// passage's length, 100 to 3,200 words. Two
 // measurements:
 //  - cold: the first evaluation of each case in a fresh child process, as
 //    after the program starts (nothing mapped or cached yet):
@@ -106,6 +107,21 @@ const std::vector<NamedCase> &bench_cases()
                      s.language});
             list.push_back({shape_name(s.name, 2800, 2400, ""),
                             [script] { return make_typed_case(script, 2800, 2400, 7); }, s.language});
+        }
+        // The fair path's cost by the passage's length: the first case's
+        // mistakes typed to nine tenths, and compounds typed with a space
+        // for the hyphen.
+        for (const auto &s : scripts) {
+            const BenchScript script = s.script;
+            for (int words : {100, 400, 1600, 3200})
+                list.push_back({shape_name(s.name, words, words * 9 / 10, ""),
+                                [script, words] { return make_typed_case(script, words, words * 9 / 10, 7); },
+                                s.language});
+            for (int words : {1600, 3200})
+                list.push_back(
+                    {shape_name(s.name, words, words * 9 / 10, "_compounds"),
+                     [script, words] { return make_compounds_case(script, words, words * 9 / 10, 7); },
+                     s.language});
         }
         return list;
     }();

@@ -193,6 +193,13 @@ PreDpReferenceWindow build_tracker_cropped_reference_window(const std::string &r
     };
     std::int64_t tracker = 0;
     std::int64_t reachedMost = 0;
+    // Three typed words that stand nowhere near the tracker may stand far
+    // ahead by chance (a long passage of common words; three words typed
+    // around a slip or a compound typed as two): a place further ahead than
+    // a skipped line or two is not reached where the walk's next place comes
+    // back to where the typist was.
+    std::int64_t jumpedTo = -1; // such a place, until the walk's next place
+    std::int64_t reachedAhead = 0;
     size_t e = 0;
     while (e < typedCount) {
         std::int64_t chosen = -1;
@@ -202,6 +209,7 @@ PreDpReferenceWindow build_tracker_cropped_reference_window(const std::string &r
                               engine_text::normalized_word(typedWords[e + 1]),
                               endsUnfinished ? unfinished : engine_text::normalized_word(typedWords[e + 2]),
                               endsUnfinished, tracker);
+        const std::int64_t from = tracker;
         if (chosen >= 0) {
             tracker = chosen + 3;
             e += 3;
@@ -209,10 +217,25 @@ PreDpReferenceWindow build_tracker_cropped_reference_window(const std::string &r
             tracker += 1;
             e += 1;
         }
+        if (chosen >= 0 && jumpedTo >= 0) {
+            if (chosen + static_cast<std::int64_t>(kFarthestSlippedRun) >= jumpedTo)
+                reachedMost = std::max(reachedMost, reachedAhead);
+            jumpedTo = -1;
+        }
+        if (keepReached && chosen > from + static_cast<std::int64_t>(kFarthestSlippedRun)) {
+            jumpedTo = chosen;
+            reachedAhead = 0;
+        }
         // Never fewer passage words than typed ones: the typist has typed
         // that far even where the tracker went back.
-        reachedMost = std::max({reachedMost, tracker, static_cast<std::int64_t>(e)});
+        if (jumpedTo >= 0)
+            reachedAhead = std::max(reachedAhead, tracker);
+        else
+            reachedMost = std::max(reachedMost, tracker);
+        reachedMost = std::max(reachedMost, static_cast<std::int64_t>(e));
     }
+    if (jumpedTo >= 0)
+        reachedMost = std::max(reachedMost, reachedAhead);
     // The walk may take the last words in threes other than those that end
     // the typing (a run that stands earlier in the passage too sends it
     // back): the fair path's window reaches at least to where the last

@@ -266,6 +266,17 @@ PassageReach passage_reached(StretchWords &words)
     return *words.reach_memo();
 }
 
+std::size_t stop_reading_reach(StretchWords &words)
+{
+    const PassageReach reach = passage_reached(words);
+    const std::size_t n = words.reference().size();
+    if (reach.pinned)
+        return reach.passage;
+    if (reach.passage == 0 && words.led_by() == 0)
+        return n;
+    return std::min(n, reach.passage + reach.typedAfter * kMaxMergeWords + kFarthestSlippedRun);
+}
+
 Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int bound, std::size_t maxDrift)
 {
     const std::vector<std::string> &reference = words.reference();

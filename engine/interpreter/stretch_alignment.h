@@ -292,6 +292,14 @@ constexpr std::size_t kGoingOn = 3;
 // between left out). 0 when no run stands.
 PassageReach passage_reached(StretchWords &words);
 
+// The passage words a reading of the stop may lay typed words on, from the
+// stretch's first: up to where the last three typed words pin the stop
+// (passage_reached), else as far past the words the typist reached as the
+// typed words after them can cover, each joining at most kMaxMergeWords
+// passage words, after a skipped line or two (kFarthestSlippedRun). All of
+// them where the typing places the typist nowhere in the stretch.
+std::size_t stop_reading_reach(StretchWords &words);
+
 // The cheapest alignment of the passage words with the typed words; with
 // `openEnd` the passage words after the last typed word are free, but for
 // those the typist reached (passage_reached), and the stop lies where the

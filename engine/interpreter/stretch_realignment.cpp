@@ -114,8 +114,26 @@ std::size_t drift_allowed(std::size_t referenceWords, std::size_t typedWords, in
     return kBandDrift;
 }
 
-// The passage words and the typed words of rows [from, to), and whether a
-// stretch of them may be aligned at all.
+// Whether a table of these words and bytes may be aligned at all.
+bool table_within_bounds(std::size_t referenceWords, std::size_t referenceBytes, std::size_t typedWords,
+                         std::size_t typedBytes)
+{
+    return referenceWords > 0 && typedWords > 0 &&
+           (referenceWords + 1) * (typedWords + 1) <= kMaxTableCells &&
+           referenceBytes * typedBytes <= kMaxBytePairs;
+}
+
+// The bytes of the first `count` words, as their rows hold them.
+std::size_t bytes_of(const std::vector<std::string> &words, std::size_t count)
+{
+    std::size_t bytes = 0;
+    for (std::size_t w = 0; w < count; ++w)
+        bytes += words[w].size() + 1;
+    return bytes;
+}
+
+// The passage words and the typed words of rows [from, to) (all of them),
+// and whether a stretch of them may be aligned at all.
 bool words_of_rows(const AlignmentRows &rows, std::size_t from, std::size_t to,
                    std::vector<std::string> *reference, std::vector<std::string> *typed)
 {
@@ -129,9 +147,43 @@ bool words_of_rows(const AlignmentRows &rows, std::size_t from, std::size_t to,
         for (std::string &word : words_of(std::get<1>(rows[q])))
             typed->push_back(std::move(word));
     }
-    return !reference->empty() && !typed->empty() &&
-           (reference->size() + 1) * (typed->size() + 1) <= kMaxTableCells &&
-           referenceBytes * typedBytes <= kMaxBytePairs;
+    return table_within_bounds(reference->size(), referenceBytes, typed->size(), typedBytes);
+}
+
+// The alignment of a stretch where the stop is read (an open end), costing
+// `cost` as it stands. A stretch whose table passes a bound (`withinBounds`
+// false: too large to align; or aligned only near its diagonal, `drift`
+// kBandDrift) is aligned on the passage words a reading of the stop may lay
+// typed words on (stop_reading_reach), the words after them unreached: the
+// alignment may have laid the last typed words over later copies of them far
+// past the stop (its window reaches as many passage words past the stop as
+// words were typed beyond the passage's, each word typed as two one more),
+// and neither those rows nor a band that cannot follow the typist (two
+// compounds typed as two words each) read the stop. Where the stop is pinned
+// the reading is the whole table's. No rows when it cannot be aligned.
+Realigned align_at_the_stop(StretchWords &words, bool withinBounds, int cost, std::size_t drift)
+{
+    const std::vector<std::string> &reference = words.reference();
+    const std::vector<std::string> &typed = words.typed();
+    std::size_t keep = reference.size();
+    if (!withinBounds || drift == kBandDrift) {
+        keep = stop_reading_reach(words);
+        if (keep == 0 || !table_within_bounds(keep, bytes_of(reference, keep), typed.size(),
+                                              bytes_of(typed, typed.size())))
+            keep = reference.size();
+    }
+    if (keep == reference.size())
+        return withinBounds ? align_stretch(words, true, false, cost + 1, drift) : Realigned{};
+    const std::vector<std::string> kept(reference.begin(), reference.begin() + static_cast<long>(keep));
+    StretchWords cut(kept, typed, words.language(), words.led_by());
+    cut.reach_memo() = passage_reached(words);
+    Realigned realigned = align_stretch(cut, true, false, cost + 1, drift_allowed(keep, typed.size(), cost));
+    if (realigned.rows.empty())
+        return realigned;
+    for (std::size_t q = keep; q < reference.size(); ++q)
+        realigned.rows.emplace_back(reference[q], std::string(), "unreached");
+    realigned.unreached += reference.size() - keep;
+    return realigned;
 }
 
 // Rows [from, to) replaced by `realigned`.
@@ -250,7 +302,10 @@ Realigned realign_stretch(const AlignmentRows &rows, std::size_t from, std::size
 {
     std::vector<std::string> reference;
     std::vector<std::string> typed;
-    if (!words_of_rows(rows, from, to, &reference, &typed) ||
+    // Where the stop is read, a stretch too large to align is read on the
+    // passage words the stop may reach (align_at_the_stop).
+    const bool withinBounds = words_of_rows(rows, from, to, &reference, &typed);
+    if (reference.empty() || typed.empty() || (!withinBounds && !end.stopped) ||
         (withRowBefore && !may_end_on_its_word(reference, typed, language)))
         return Realigned{};
     StretchWords words(reference, typed, language, typed_right_before(rows, from));
@@ -269,7 +324,8 @@ Realigned realign_stretch(const AlignmentRows &rows, std::size_t from, std::size
         cost = stretch_cost(rows, from, to, lastTyped, reached, language, kUnreachable);
     // A stop as dear as the rows may still read better (stops_better), and so
     // may a reading as dear that finds more words typed right.
-    Realigned realigned = align_stretch(words, end.stopped, false, cost + 1, drift);
+    Realigned realigned = end.stopped ? align_at_the_stop(words, withinBounds, cost, drift)
+                                      : align_stretch(words, false, false, cost + 1, drift);
     if (end.stopped && realigned.unreached != end.unreached && stops_better(realigned, cost))
         return realigned;
     const bool inPlace = !withRowBefore && reads_better_in_place(realigned, rows, from, to, lastTyped, cost);

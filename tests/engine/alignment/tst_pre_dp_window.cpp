@@ -84,6 +84,26 @@ private slots:
         QCOMPARE(fair.window_word_count, 17);
     }
 
+    // Three typed words around a compound typed as two words stand nowhere
+    // near the typist but, by chance, far ahead: the walk comes back, and the
+    // window ends where the typist is, not there. Words skipped as far are
+    // still reached where the walk goes on from them.
+    void fairWindowLeavesAChanceCopyFarAhead()
+    {
+        std::string filler;
+        for (int i = 1; i <= 40; ++i)
+            filler += " x" + std::to_string(i);
+        const std::string reference = "one two three four-five six seven eight nine ten" + filler +
+                                      " five six seven y1 y2 y3 y4 y5 y6 y7 y8 y9";
+        const PreDpReferenceWindow chance = build_pre_dp_reference_window(
+            reference, "one two three four five six seven eight nine ten ", true);
+        QCOMPARE(chance.tracker_index, 10);
+        QCOMPARE(chance.window_word_count, 14);
+        const PreDpReferenceWindow skipped =
+            build_pre_dp_reference_window(reference, "one two three x35 x36 x37 x38 x39 x40 ", true);
+        QCOMPARE(skipped.tracker_index, 49);
+    }
+
     void indexBuiltOncePerReference()
     {
         const std::string reference = "one reference used only by this test case";
