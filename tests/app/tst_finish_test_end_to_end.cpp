@@ -199,6 +199,61 @@ int history_sessions_today()
     return days.isEmpty() ? 0 : days.first().sessionCount;
 }
 
+// What the evaluation worker hands back, recorded from inside its run: a spy
+// on the worker made after Submit could miss a signal the worker's thread
+// already sent. The evaluation itself runs as in the program.
+class HandedBack
+{
+public:
+    explicit HandedBack(const QString &language)
+    {
+        EvaluationWorker::setEvaluatorForTesting([this, language](const std::string &ref,
+                                                                  const std::string &typedUtf8, double m,
+                                                                  QVariantHash *out, QVariantList *outRows) {
+            const TypingEvaluationResult r =
+                TypingEngineUI::evaluate(ref, typedUtf8, m, evaluation_language_for(language));
+            *out = r.metrics;
+            *outRows = r.rows;
+            QMutexLocker lock(&m_mutex);
+            m_metrics = r.metrics;
+            m_rows = r.rows;
+            m_minutes = m;
+            ++m_count;
+        });
+    }
+    ~HandedBack() { EvaluationWorker::setEvaluatorForTesting({}); }
+    HandedBack(const HandedBack &) = delete;
+    HandedBack &operator=(const HandedBack &) = delete;
+
+    int count() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_count;
+    }
+    QVariantHash metrics() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_metrics;
+    }
+    QVariantList rows() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_rows;
+    }
+    double minutes() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_minutes;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QVariantHash m_metrics;
+    QVariantList m_rows;
+    double m_minutes = 0;
+    int m_count = 0;
+};
+
 } // namespace
 
 class TestFinishTestEndToEnd : public QObject
@@ -267,29 +322,18 @@ void TestFinishTestEndToEnd::finishAndCompare(const QString &language)
         tabs->setCurrentIndex(0); // the SSC sheet, built as its tab opens
         sscSheet = sheet_text(tabs->widget(0));
     });
-    // The worker's evaluation runs as in the program, in the session's
-    // language; what it hands back is kept for the comparison below.
-    QMutex mutex;
+    // What the worker hands back is kept for the comparison below.
     QVariantHash result;
     QVariantList rows;
-    double minutes = 0;
-    EvaluationWorker::setEvaluatorForTesting([&](const std::string &ref, const std::string &typedUtf8,
-                                                 double m, QVariantHash *out, QVariantList *outRows) {
-        const TypingEvaluationResult r =
-            TypingEngineUI::evaluate(ref, typedUtf8, m, evaluation_language_for(language));
-        *out = r.metrics;
-        *outRows = r.rows;
-        QMutexLocker lock(&mutex);
-        result = r.metrics;
-        rows = r.rows;
-        minutes = m;
-    });
-    child<QPushButton>(*w, "submitButton")->click();
-    QVERIFY(w->findChild<EvaluationWorker *>());
-    QTRY_VERIFY_WITH_TIMEOUT(seen, 30000);
-    EvaluationWorker::setEvaluatorForTesting({});
-    QMutexLocker lock(&mutex);
-    QCOMPARE(minutes, 0.75);
+    {
+        const HandedBack handedBack(language);
+        child<QPushButton>(*w, "submitButton")->click();
+        QVERIFY(w->findChild<EvaluationWorker *>());
+        QTRY_VERIFY_WITH_TIMEOUT(seen, 30000);
+        QCOMPARE(handedBack.minutes(), 0.75);
+        result = handedBack.metrics();
+        rows = handedBack.rows();
+    }
 
     // The same reference, typed text and minutes through keyloom_eval.
     const Evaluated expected = run_keyloom_eval(reference, typed, 45.0 / 60.0, language);
@@ -369,13 +413,12 @@ void TestFinishTestEndToEnd::hindiPassageHoldsTheKeysTyped()
 
     bool seen = false;
     whenModalShows([&seen](QWidget *) { seen = true; });
+    const HandedBack evaluated(QStringLiteral("hindi"));
     child<QPushButton>(*w, "submitButton")->click();
-    auto *worker = w->findChild<EvaluationWorker *>();
-    QVERIFY(worker);
-    QSignalSpy evaluated(worker, &EvaluationWorker::finished_signal);
+    QVERIFY(w->findChild<EvaluationWorker *>());
     QTRY_VERIFY_WITH_TIMEOUT(seen, 30000);
     QCOMPARE(evaluated.count(), 1);
-    const QVariantList rows = evaluated.at(0).at(1).value<QVariantList>();
+    const QVariantList rows = evaluated.rows();
     const auto correct = [&rows](const QString &word) {
         for (const QVariant &row : rows) {
             QString reference, typedWord, type;
@@ -645,16 +688,15 @@ void TestFinishTestEndToEnd::twoTestsDrillsAndProgress()
             practice.passOver(dashboard);
             dashboard->findChild<QPushButton *>(QStringLiteral("PracticeMistakesBtn"))->click();
         });
+        const HandedBack evaluated(QStringLiteral("english"));
         child<QPushButton>(*w, "submitButton")->click();
-        auto *worker = w->findChild<EvaluationWorker *>();
-        QVERIFY(worker);
-        QSignalSpy evaluated(worker, &EvaluationWorker::finished_signal);
+        QVERIFY(w->findChild<EvaluationWorker *>());
         QTRY_COMPARE_WITH_TIMEOUT(drillsFinished, wheel ? 1 : 2, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 10000);
         QTRY_VERIFY(w->typedText().isEmpty());
         QCOMPARE(evaluated.count(), 1);
         QCOMPARE(drilledWords.size(), 1);
-        const QList<QVariant> rows = evaluated.at(0).at(1).value<QVariantList>();
+        const QVariantList rows = evaluated.rows();
         QVERIFY(!mistakeWordsFromRows(rows).words.isEmpty());
         expected << build_typing_session_history_row(QDateTime::currentDateTimeUtc(),
                                                      finished_test_metrics(rows, typed, "english"), 45,
