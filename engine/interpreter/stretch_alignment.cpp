@@ -203,6 +203,22 @@ PassageReach reach_of(StretchWords &words)
     if (whole.passage == 0 && words.led_by() == 0)
         return {};
     const std::size_t firstAfter = whole.passage == 0 ? 0 : whole.run + kGoingOn;
+    // The last typed word alone after the run, typed with a slip or wrong
+    // (it stands on none of the passage words): the typist stopped on the
+    // passage word after the run, as sure as the run places them, and typed
+    // that word so.
+    if (whole.passage > 0 && whole.passage < n && whole.sure && firstAfter + 1 == m &&
+        (words.last_stands_on(whole.passage) || words.last_typed_wrong()))
+        return {whole.passage + 1, 0, true};
+    // The run typed again right after itself, its last word slipped, cut off
+    // or typed wrong: a run typed twice at the stop, the typist where the
+    // run stands (with its last word whole, the run itself says so).
+    if (whole.passage > 0 && whole.sure && firstAfter + kGoingOn == m &&
+        std::equal(typed.begin() + static_cast<long>(whole.run),
+                   typed.begin() + static_cast<long>(firstAfter - 1),
+                   typed.begin() + static_cast<long>(firstAfter)) &&
+        (words.last_stands_on(whole.passage - 1) || words.last_typed_wrong()))
+        return {whole.passage, 0, true};
     const PassageReach inPlace{whole.passage, m - firstAfter,
                                whole.passage > 0 && whole.sure && firstAfter == m};
     if (m < kGoingOn || n < kGoingOn)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/alignment/pre_dp_window_manager.h"
+#include "engine/interpreter/interpreter_word_tests.h"
 #include "engine/records/alignment_row.h"
 #include "engine/scoring/scoring_policy.h"
 #include "engine/text/evaluation_language.h"
@@ -116,6 +117,29 @@ public:
             cost = static_cast<std::int8_t>(
                 stretch_alignment::pair_cost(m_reference[i], m_typed[j], m_language));
         return cost;
+    }
+
+    // Where the stop is read, the last typed word stands on passage word i:
+    // it is that word, its start cut off by the stop, or that word with a
+    // slip the policy grades a half (a slip at the stop is read as it is
+    // anywhere else).
+    bool last_stands_on(std::size_t i)
+    {
+        const std::size_t last = m_typed.size() - 1;
+        return same(i, last) ||
+               interpreter_words::is_strict_incomplete_prefix(m_typed[last], m_reference[i], m_language) ||
+               pair_cost(i, last) == kHalf;
+    }
+
+    // The last typed word stands on none of the passage words: a word typed
+    // wrong, which stands where the typing before it places it.
+    bool last_typed_wrong()
+    {
+        for (std::size_t i = 0; i < m_reference.size(); ++i) {
+            if (last_stands_on(i))
+                return false;
+        }
+        return true;
     }
 
     // The passage words [end - count, end) joined by spaces.

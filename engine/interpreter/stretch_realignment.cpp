@@ -26,6 +26,9 @@ constexpr std::size_t kWholeTableCells = 4096;
 constexpr std::size_t kMaxTableCells = 40000;
 constexpr std::size_t kMaxBytePairs = 4000000;
 
+// What rows that lay a typed word past a pinned stop cost (stretch_cost).
+constexpr int kPastThePinnedStop = kUnreachable - 1;
+
 // What the rows of [from, to) cost as they stand; a passage word after the
 // last typed word costs nothing, but for the passage words of the rows the
 // typist reached (passage_reached). Rows that lay a typed word on a passage
@@ -42,7 +45,7 @@ int stretch_cost(const AlignmentRows &rows, std::size_t from, std::size_t to, st
         const std::string &typed = std::get<1>(rows[r]);
         const bool reachedRow = !reference.empty() && passageWords < reach.passage;
         if (reach.pinned && !reference.empty() && !typed.empty() && passageWords >= reach.passage)
-            return kUnreachable - 1;
+            return kPastThePinnedStop;
         if (!reference.empty() && (reachedRow || reach.pinned))
             passageWords += words_of(reference).size();
         if (!reference.empty() && !typed.empty())
@@ -195,14 +198,16 @@ void replace_rows(AlignmentRows *rows, std::size_t from, std::size_t to, const A
 
 // Whether the last typed word is one of the passage words, or the start of
 // one cut off by the stop, so that an alignment may end with it on its own
-// passage word.
-bool may_end_on_its_word(const std::vector<std::string> &reference, const std::vector<std::string> &typed,
-                         EvaluationLanguage language)
+// passage word; or the last typed words place the typist (a pinned reach),
+// whatever that word is.
+bool may_end_on_its_word(StretchWords &words)
 {
-    return std::any_of(reference.begin(), reference.end(), [&](const std::string &word) {
-        return word == typed.back() ||
-               interpreter_words::is_strict_incomplete_prefix(typed.back(), word, language);
-    });
+    const std::vector<std::string> &typed = words.typed();
+    return passage_reached(words).pinned ||
+           std::any_of(words.reference().begin(), words.reference().end(), [&](const std::string &word) {
+               return word == typed.back() ||
+                      interpreter_words::is_strict_incomplete_prefix(typed.back(), word, words.language());
+           });
 }
 
 // Rows that reach the passage's end say the typist reached it, and so does a
@@ -216,15 +221,18 @@ bool may_end_on_its_word(const std::vector<std::string> &reference, const std::v
 // on a passage word, and its last typed word stands on its own passage word
 // where that reading's does not; or where it is clearly cheaper, by more than
 // kClearMargin: a saving of a word or two stays the typist's reaching the end.
+// Where the last typed words place the typist (a pinned reach: a run typed
+// twice, its last word slipped or cut off, is that run added), the stop lies
+// there as it would anywhere else.
 // No rows when the rows as they stand read better.
 constexpr int kClearMargin = 2 * kFull;
 
 Realigned stop_short_of_the_end(StretchWords &words, int cost, std::size_t drift)
 {
-    if (!may_end_on_its_word(words.reference(), words.typed(), words.language()))
+    if (!may_end_on_its_word(words))
         return Realigned{};
     Realigned realigned = align_stretch(words, true, false, cost + 1, drift);
-    if (realigned.unreached == 0 || !realigned.endsOnItsWord)
+    if (realigned.unreached == 0 || !(realigned.endsOnItsWord || realigned.pinned))
         return Realigned{};
     // A stop with no word added keeps every typed word on a passage word.
     if (realigned.added == 0)
@@ -305,10 +313,11 @@ Realigned realign_stretch(const AlignmentRows &rows, std::size_t from, std::size
     // Where the stop is read, a stretch too large to align is read on the
     // passage words the stop may reach (align_at_the_stop).
     const bool withinBounds = words_of_rows(rows, from, to, &reference, &typed);
-    if (reference.empty() || typed.empty() || (!withinBounds && !end.stopped) ||
-        (withRowBefore && !may_end_on_its_word(reference, typed, language)))
+    if (reference.empty() || typed.empty() || (!withinBounds && !end.stopped))
         return Realigned{};
     StretchWords words(reference, typed, language, typed_right_before(rows, from));
+    if (withRowBefore && !may_end_on_its_word(words))
+        return Realigned{};
     const PassageReach reached = end.stopped || end.atPassageEnd ? passage_reached(words) : PassageReach{};
     // The drift allowed asks the cost only up to the widest band: the cost
     // of a dearer stretch is summed to the end only when it is aligned.
@@ -420,7 +429,10 @@ std::vector<std::pair<std::size_t, std::size_t>> correct_places(const AlignmentR
 // whole table stays within kMaxCells (a few words typed twice and typed on),
 // and aligned with the end open. The first reading that costs less than the
 // rows, finds some word typed right and moves some crossed correct row off
-// its words (rows that stay where they are bounded rightly) is taken; on rows
+// its words (rows that stay where they are bounded rightly), or replaces rows
+// that lay typed words past where the last typed words place the typist (a
+// run typed twice whose last word slipped: no reading of the stop however
+// bounded), is taken; on rows
 // that reach the passage's end, only a stop that reads it better there
 // (stop_short_of_the_end).
 bool realign_stop_across_correct_runs(AlignmentRows *rows, EvaluationLanguage language, bool passageContinues)
@@ -484,7 +496,8 @@ bool realign_stop_across_correct_runs(AlignmentRows *rows, EvaluationLanguage la
                 correct_places(realigned.rows, 0, realigned.rows.size(), [](std::size_t) { return true; });
             const auto bounding =
                 correct_places(*rows, from, end, [&](std::size_t q) { return crossed[end - 1 - q]; });
-            if (!std::includes(kept.begin(), kept.end(), bounding.begin(), bounding.end())) {
+            if (cost == kPastThePinnedStop ||
+                !std::includes(kept.begin(), kept.end(), bounding.begin(), bounding.end())) {
                 replace_rows(rows, from, end, realigned.rows);
                 return true;
             }

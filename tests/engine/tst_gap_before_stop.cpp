@@ -13,7 +13,6 @@
 #include <QtTest>
 
 #include <algorithm>
-#include <cctype>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -33,16 +32,6 @@ FairCharge charge_of_pair(const std::string &reference, const std::string &typed
     if (tier == ScoringPolicy::PairPenaltyTier::NoPenalty)
         return {};
     return ScoringPolicy::is_half_penalty_tier(tier) ? FairCharge{0, 1} : FairCharge{1, 0};
-}
-
-// The first half of a word's characters (at least one left out), empty for
-// a word too short to cut.
-std::string cut_off(const std::string &word)
-{
-    const QString text = QString::fromStdString(word);
-    if (text.size() < 3)
-        return {};
-    return text.left(text.size() / 2).toStdString();
 }
 
 // A reading of the typing as a stretch left out: its charge, the passage
@@ -154,30 +143,6 @@ QString rows_fault(const FairReading &reading, const StretchReading &expected)
 // over the stretch; and a slip beside a cut-off last word, or a wrong word
 // beside a word left out, read half a mistake apart.
 constexpr int kSlipAfterStretchMark = 6;
-
-// The slips typed into a word after the stretch: a key typed twice, the last
-// letter left out ("form" for "forms"), a capital (English), a wrong word.
-enum class Slip { OneKey, LetterMissing, Capital, WrongWord };
-
-std::string slipped_word(const std::string &word, Slip slip, EvaluationLanguage language)
-{
-    switch (slip) {
-    case Slip::OneKey:
-        return doubled_letter(word);
-    case Slip::LetterMissing: {
-        const QString text = QString::fromStdString(word);
-        return text.size() >= 4 ? text.chopped(1).toStdString() : std::string();
-    }
-    case Slip::Capital:
-        if (language == EvaluationLanguage::Hindi || word.empty() ||
-            !std::islower(static_cast<unsigned char>(word[0])))
-            return {};
-        return static_cast<char>(std::toupper(static_cast<unsigned char>(word[0]))) + word.substr(1);
-    case Slip::WrongWord:
-        return "qzxv";
-    }
-    return {};
-}
 
 // What is wrong with the fair path's reading of `typed` (the passage's first
 // `p` words, then words typed after `gap` passage words left out): empty
@@ -352,7 +317,7 @@ private slots:
                 for (const std::size_t gap : {3, 5, 11, 16}) {
                     for (const std::size_t after : {3, 4, 5, 6, 8}) {
                         for (std::size_t slipAt = 0; slipAt < after; ++slipAt) {
-                            const Slip slip = static_cast<Slip>((slipAt + after + gap + p) % 4);
+                            const WordSlip slip = static_cast<WordSlip>((slipAt + after + gap + p) % 4);
                             const bool cut = (slipAt + after + p) % 2 == 1 && slipAt + 1 < after;
                             std::vector<std::string> typed = typed_around(words, p, gap, after);
                             std::string &word = typed[p + slipAt];

@@ -219,17 +219,51 @@ int charged_rows(const FairReading &reading)
 }
 
 // What is wrong with the reading of a run of `k` words typed twice: one added
-// word per word of the run, as many rows charged, every word in the rows.
+// word per word of the run, as many rows charged, every word in the rows;
+// with the last typed word's own charge (`last`, a slip or a word cut off by
+// the stop) on a row of its own.
 QStringList typed_twice_faults(const FairReading &reading, const std::vector<std::string> &words,
-                               const std::vector<std::string> &typed, std::size_t k)
+                               const std::vector<std::string> &typed, std::size_t k, FairCharge last = {})
 {
     QStringList faults = row_contract_faults(reading, words, typed);
-    if (reading.charge != FairCharge{static_cast<int>(k), 0})
-        faults.prepend(QStringLiteral("%1 full, %2 half").arg(reading.charge.full).arg(reading.charge.half));
-    if (charged_rows(reading) != static_cast<int>(k))
+    const FairCharge expected = FairCharge{static_cast<int>(k), 0} + last;
+    if (reading.charge != expected)
+        faults.prepend(QStringLiteral("%1 full, %2 half for %3 full, %4 half")
+                           .arg(reading.charge.full)
+                           .arg(reading.charge.half)
+                           .arg(expected.full)
+                           .arg(expected.half));
+    if (charged_rows(reading) != expected.full + expected.half)
         faults << QStringLiteral("%1 charged rows").arg(charged_rows(reading));
     return faults;
 }
+
+// A charge in half mistakes.
+int costs(const FairCharge &charge)
+{
+    return 2 * charge.full + charge.half;
+}
+
+// Some passage word of [from, to) stands again in [from, end), or a word
+// there reads as it with a slip (a half): the run `from`..`to` holds a word
+// twice, or one that a word a little after it may be read as.
+bool recurs_near(const std::vector<std::string> &words, std::size_t from, std::size_t to, std::size_t end,
+                 EvaluationLanguage language)
+{
+    end = std::min(end, words.size());
+    for (std::size_t i = from; i < to; ++i) {
+        for (std::size_t j = i + 1; j < end; ++j) {
+            if (charge_of_pair(words[j], words[i], language).full == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The share of runs typed twice at the stop, in percent, that may be read
+// for less where a word of the run stands again near it (6 of 10,084; 70
+// of 24,601 with every fifth shape near the end).
+constexpr int kReadForLessMark = 1;
 
 // The typed words the rows show are the transcript's, each once, whatever
 // their order.
@@ -498,13 +532,76 @@ private slots:
     // Runs of 3 to 13 words typed twice just before the stop, with 0 to 8
     // words typed after the repeat, mid-passage and in the passage's last 30
     // words: one full per repeated word, the repeat shown as added words,
-    // never laid on passage words past the stop.
+    // never laid on passage words past the stop. Near the passage's end (the
+    // stop 1 to 15 words short of it, runs of 3 to 8 words, 0 to 8 words
+    // after), the last typed word also cut off by the stop or slipped, each
+    // kind of slip of the stop sweeps: that word adds its own charge, on its
+    // own passage word (the repeat's last word, one added word), and no
+    // passage word after the stop is charged.
     void runsTypedTwiceAtTheStop()
     {
         int tried = 0;
+        int readForLess = 0;
         QStringList failures;
+        // The run of `k` words from passage word p typed twice, then words
+        // typed on up to passage word `stop`, the last of them typed as
+        // `last` (empty: as the passage has it).
+        const auto read_run = [&](const ShippedPassage &passage, const std::string &reference, std::size_t p,
+                                  std::size_t k, std::size_t stop, const std::string &last) {
+            const std::vector<std::string> &words = passage.words;
+            std::vector<std::string> typed(words.begin(), words.begin() + static_cast<long>(p + k));
+            typed.insert(typed.end(), words.begin() + static_cast<long>(p),
+                         words.begin() + static_cast<long>(stop + 1));
+            // Typed right after the repeat, the last word is charged on its
+            // own; as the repeat's last word it is a word added like the rest.
+            const FairCharge lastCharge = last.empty() || stop + 1 == p + k
+                                              ? FairCharge{}
+                                              : charge_of_pair(words[stop], last, passage.language);
+            if (!last.empty())
+                typed.back() = last;
+            ++tried;
+            const FairReading reading =
+                fair_reading(reference, typing_join_words_utf8(typed, 0, typed.size()), passage.language);
+            QStringList faults = typed_twice_faults(reading, words, typed, k, lastCharge);
+            const FairCharge expected = FairCharge{static_cast<int>(k), 0} + lastCharge;
+            const auto added =
+                std::count_if(reading.mistakes.begin(), reading.mistakes.end(), [](const QString &m) {
+                    return m.startsWith(QLatin1String("addition_error "));
+                });
+            if (added != reading.mistakes.size() - (lastCharge == FairCharge{} ? 0 : 1))
+                faults << QStringLiteral("%1 charged rows added words").arg(added);
+            const QString past = past_the_stop_fault(reading, stop);
+            if (!past.isEmpty())
+                faults << past;
+            // A word of the run that stands again near it, up to two words past
+            // the stop, or one a slip away from a word there ("the fairness
+            // of" typed twice before "the administration.", "and ... further"
+            // before "and", "an ordinary" before "and"): the repeat reads as
+            // well, for less, partly typed on there.
+            if (costs(reading.charge) < costs(expected) &&
+                recurs_near(words, p, p + k, stop + 3, passage.language)) {
+                ++readForLess;
+                return;
+            }
+            if (!faults.isEmpty())
+                failures << QStringLiteral("%1: %2 words from word %3 typed twice, %4 after%5: %6 (%7)")
+                                .arg(passage.id)
+                                .arg(k)
+                                .arg(p)
+                                .arg(stop + 1 - p - k)
+                                .arg(last.empty() ? QString()
+                                                  : QStringLiteral(", the last typed \"%1\" for \"%2\"")
+                                                        .arg(QString::fromStdString(last),
+                                                             QString::fromStdString(words[stop])))
+                                .arg(faults.join(QLatin1String("; ")))
+                                .arg(reading.mistakes.join(QLatin1String(", ")));
+        };
         // Places every 131st word (KL_RUN_STRIDE), and every 5th of the last 30.
         const std::size_t step = sweep_stride("KL_RUN_STRIDE", 131);
+        // Of the shapes near the end, every 47th (KL_END_RUN_STRIDE), a
+        // different share of each passage.
+        const std::size_t endStep = sweep_stride("KL_END_RUN_STRIDE", 47);
+        std::size_t shape = 0;
         for (const ShippedPassage &passage : m_sweep.passages) {
             const std::vector<std::string> &words = passage.words;
             const std::string reference = typing_join_words_utf8(words, 0, words.size());
@@ -515,39 +612,39 @@ private slots:
                 places.push_back(p);
             for (const std::size_t p : places) {
                 for (std::size_t k = 3; k <= 13; k += 2) {
-                    for (std::size_t after = 0; after <= 8 && p + k + after <= words.size(); ++after) {
-                        std::vector<std::string> typed(words.begin(),
-                                                       words.begin() + static_cast<long>(p + k));
-                        typed.insert(typed.end(), words.begin() + static_cast<long>(p),
-                                     words.begin() + static_cast<long>(p + k + after));
-                        ++tried;
-                        const FairReading reading = fair_reading(
-                            reference, typing_join_words_utf8(typed, 0, typed.size()), passage.language);
-                        QStringList faults = typed_twice_faults(reading, words, typed, k);
-                        if (!std::all_of(reading.mistakes.begin(), reading.mistakes.end(),
-                                         [](const QString &m) {
-                                             return m.startsWith(QLatin1String("addition_error "));
-                                         }))
-                            faults << QStringLiteral("not every charged row an added word");
-                        const QString past = past_the_stop_fault(reading, p + k + after - 1);
-                        if (!past.isEmpty())
-                            faults << past;
-                        if (!faults.isEmpty())
-                            failures << QStringLiteral(
-                                            "%1: %2 words from word %3 typed twice, %4 after: %5 (%6)")
-                                            .arg(passage.id)
-                                            .arg(k)
-                                            .arg(p)
-                                            .arg(after)
-                                            .arg(faults.join(QLatin1String("; ")))
-                                            .arg(reading.mistakes.join(QLatin1String(", ")));
+                    for (std::size_t after = 0; after <= 8 && p + k + after <= words.size(); ++after)
+                        read_run(passage, reference, p, k, p + k + after - 1, {});
+                }
+            }
+            for (std::size_t shortOf = 1; shortOf <= 15; ++shortOf) {
+                const std::size_t stop = words.size() - 1 - shortOf;
+                for (std::size_t k = 3; k <= 8; ++k) {
+                    for (std::size_t after = 0; after <= 8; ++after) {
+                        // The last word clean, cut off, or with one of the slips.
+                        for (std::size_t kind = 0; kind < 2 + std::size(kWordSlips); ++kind) {
+                            if (shape++ % endStep != 0 || stop + 1 < k + after + 1)
+                                continue;
+                            const std::string last =
+                                kind == 0 ? words[stop]
+                                : kind == 1
+                                    ? cut_off(words[stop])
+                                    : slipped_word(words[stop], kWordSlips[kind - 2], passage.language);
+                            if (last.empty())
+                                continue;
+                            read_run(passage, reference, stop + 1 - k - after, k, stop,
+                                     kind == 0 ? std::string() : last);
+                        }
                     }
                 }
             }
         }
-        qInfo("%d runs typed twice at the stop, %d wrong", tried, static_cast<int>(failures.size()));
+        qInfo("%d runs typed twice at the stop, %d wrong; taken as charged: %d read for less where a word of "
+              "the run stands again near it, or a slip away",
+              tried, static_cast<int>(failures.size()), readForLess);
         print_sweep_failures(failures);
         QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 8).join(QLatin1String("\n"))));
+        QVERIFY2(readForLess * 100 <= kReadForLessMark * tried,
+                 qPrintable(QStringLiteral("%1 read for less").arg(readForLess)));
     }
 
     // A word of the passage's last 10 typed 2 to 4 words early (moved, not

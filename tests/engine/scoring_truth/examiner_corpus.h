@@ -317,6 +317,23 @@ inline const ExaminerCase kExaminerCorpus[] = {
      "Telemedicine links allow a doctor in a district hospital to allow a doctor in a district hospital to "
      "advise a patient in a distant",
      8, 0},
+    // A run typed twice just before a stop near the passage's end, the last
+    // typed word with a slip: each repeated word once more, the slip its own.
+    {"words typed twice before a stop near the end, the last word slipped",
+     "Children, too, should spend some time playing outdoors instead of sitting in front of a screen.",
+     "Children, too, should spend some time playing spend some time playing outdoors intsead", 4, 1},
+    {"words typed twice before a stop near the end, the last word capitalised",
+     "Children, too, should spend some time playing outdoors instead of sitting in front of a screen.",
+     "Children, too, should spend some time playing spend some time playing outdoors Instead", 4, 1},
+    {"words typed twice before a stop near the end, the last word wrong",
+     "Children, too, should spend some time playing outdoors instead of sitting in front of a screen.",
+     "Children, too, should spend some time playing spend some time playing outdoors zebra", 5, 0},
+    {"kruti words typed twice before a stop near the end, the last word one key more",
+     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA lafo/kku lHkk us yxHkx rhu "
+     "o\"kZ rd blds izR;sd vuqPNsn ij fopkj fd;kA",
+     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA lafo/kku lHkk us yxHkx lHkk us "
+     "yxHkx rhu o\"kZ rdd",
+     3, 1, true},
     {"kruti words typed twice",
      "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA lafo/kku lHkk us yxHkx rhu "
      "o\"kZ "

@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QString>
 #include <QStringList>
 #include <QtGlobal>
 
@@ -96,6 +97,43 @@ inline std::string doubled_letter(const std::string &word)
         }
     }
     return {};
+}
+
+// The slips the sweeps type into a word: a key typed twice, the last letter
+// left out ("form" for "forms"), a capital (English), a wrong word.
+enum class WordSlip { OneKey, LetterMissing, Capital, WrongWord };
+constexpr WordSlip kWordSlips[] = {WordSlip::OneKey, WordSlip::LetterMissing, WordSlip::Capital,
+                                   WordSlip::WrongWord};
+
+// The word with `slip` typed into it; empty where the slip does not fit it.
+inline std::string slipped_word(const std::string &word, WordSlip slip, EvaluationLanguage language)
+{
+    switch (slip) {
+    case WordSlip::OneKey:
+        return doubled_letter(word);
+    case WordSlip::LetterMissing: {
+        const QString text = QString::fromStdString(word);
+        return text.size() >= 4 ? text.chopped(1).toStdString() : std::string();
+    }
+    case WordSlip::Capital:
+        if (language == EvaluationLanguage::Hindi || word.empty() ||
+            !std::islower(static_cast<unsigned char>(word[0])))
+            return {};
+        return static_cast<char>(std::toupper(static_cast<unsigned char>(word[0]))) + word.substr(1);
+    case WordSlip::WrongWord:
+        return "qzxv";
+    }
+    return {};
+}
+
+// The first half of a word's characters (at least one left out), empty for
+// a word too short to cut.
+inline std::string cut_off(const std::string &word)
+{
+    const QString text = QString::fromStdString(word);
+    if (text.size() < 3)
+        return {};
+    return text.left(text.size() / 2).toStdString();
 }
 
 // A sweep's step through a passage: the environment variable's value when it
