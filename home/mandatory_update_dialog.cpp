@@ -1,7 +1,7 @@
 #include "home/mandatory_update_dialog.h"
 
+#include "foundation/service_address.h"
 #include "home/update_application_quit.h"
-#include "home/update_endpoints.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -66,7 +66,7 @@ MandatoryUpdateDialog::MandatoryUpdateDialog(QWidget *parent, const QString &ver
 
     connect(button, &QPushButton::clicked, this, [this] {
         // Only an https address is handed to the browser.
-        if (downloadUrl.isValid() && isHttpsAddress(downloadUrl))
+        if (keyloomIsHttpsAddress(downloadUrl))
             QDesktopServices::openUrl(downloadUrl);
         allowClose = true;
         quitApplicationForUpdate();

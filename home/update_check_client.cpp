@@ -40,7 +40,7 @@ QString resolveApiBaseUrl(QString *errorMessage)
         logUpdateCheck(QStringLiteral("no_service"), QStringLiteral("base=%1").arg(base));
         return QString();
     }
-    if (!raw.isEmpty() && !isHttpsAddress(QUrl(base, QUrl::StrictMode))) {
+    if (!raw.isEmpty() && !keyloomIsHttpsAddress(QUrl(base, QUrl::StrictMode))) {
         *errorMessage = QStringLiteral("api_base_url_not_https");
         logUpdateCheck(QStringLiteral("api_base_url_refused"), QStringLiteral("env=%1").arg(base));
         return QString();
@@ -124,7 +124,7 @@ DashboardUpdateInfo parseUpdateCheckPayload(const QByteArray &body, int httpStat
     info.downloadUrl = readTextField(payload, "download_url");
     // The address is opened in the browser by the mandatory dialog; only an
     // https address may reach it.
-    if (!info.downloadUrl.isEmpty() && !isHttpsAddress(QUrl(info.downloadUrl, QUrl::TolerantMode))) {
+    if (!info.downloadUrl.isEmpty() && !keyloomIsHttpsAddress(QUrl(info.downloadUrl, QUrl::TolerantMode))) {
         logUpdateCheck(QStringLiteral("download_url_refused"),
                        QStringLiteral("url=%1").arg(info.downloadUrl));
         info.downloadUrl.clear();

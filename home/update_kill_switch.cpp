@@ -1,8 +1,8 @@
 #include "home/update_kill_switch.h"
 
+#include "foundation/service_address.h"
 #include "home/mandatory_update_dialog.h"
 #include "home/ota_kill_switch_store.h"
-#include "home/update_endpoints.h"
 
 #include <QUrl>
 
@@ -24,7 +24,8 @@ void holdMandatoryUpdateLockForThisRun(const QString &latestVersion, const QStri
 
 bool isUsableMandatoryUpdate(const QString &latestVersion, const QString &downloadUrl)
 {
-    return isDottedVersion(latestVersion) && isHttpsAddress(QUrl(downloadUrl.trimmed(), QUrl::TolerantMode));
+    return isDottedVersion(latestVersion) &&
+           keyloomIsHttpsAddress(QUrl(downloadUrl.trimmed(), QUrl::TolerantMode));
 }
 
 bool isUpdateKillSwitchActive(QString *latestVersion, QString *downloadUrl)
