@@ -1,6 +1,5 @@
 #include "home/update_kill_switch.h"
 
-#include "foundation/service_address.h"
 #include "home/mandatory_update_dialog.h"
 #include "home/ota_kill_switch_store.h"
 
@@ -24,8 +23,8 @@ void holdMandatoryUpdateLockForThisRun(const QString &latestVersion, const QStri
 
 bool isUsableMandatoryUpdate(const QString &latestVersion, const QString &downloadUrl)
 {
-    return isDottedVersion(latestVersion) &&
-           keyloomIsHttpsAddress(QUrl(downloadUrl.trimmed(), QUrl::TolerantMode));
+    return isUsableUpdateVersionText(latestVersion) && isDottedVersion(latestVersion) &&
+           isUsableUpdateAddress(downloadUrl);
 }
 
 bool isUpdateKillSwitchActive(QString *latestVersion, QString *downloadUrl)
@@ -37,8 +36,9 @@ bool isUpdateKillSwitchActive(QString *latestVersion, QString *downloadUrl)
     }
     if (state.isKilled && !isUsableMandatoryUpdate(state.latestVersion, state.downloadUrl)) {
         // Left in the files as it is; the next usable answer overwrites it.
-        logUpdateCheck(QStringLiteral("ota_lock_unusable"),
-                       QStringLiteral("latest=%1 url=%2").arg(state.latestVersion, state.downloadUrl));
+        logUpdateCheck(QStringLiteral("ota_lock_unusable"), QStringLiteral("latest_chars=%1 url_chars=%2")
+                                                                .arg(state.latestVersion.size())
+                                                                .arg(state.downloadUrl.size()));
         state = OtaKillSwitchState();
     }
     if (!state.isKilled && heldLock().isKilled)
