@@ -8,3 +8,9 @@ bool keyloomServiceAddressIsSet(const QUrl &url)
         host.chop(1);
     return !host.isEmpty() && host != QLatin1String("invalid") && !host.endsWith(QLatin1String(".invalid"));
 }
+
+bool keyloomIsHttpsAddress(const QUrl &url)
+{
+    return url.isValid() && url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
+           !url.host().isEmpty();
+}

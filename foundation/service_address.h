@@ -9,3 +9,8 @@
 // caller says at once that no service is set, without asking the system's
 // name server.
 bool keyloomServiceAddressIsSet(const QUrl &url);
+
+// The one test of an https address: valid, absolute, of the https scheme (in
+// any case) and with a host. Every address the program asks a service at,
+// downloads from or hands to the browser passes it.
+bool keyloomIsHttpsAddress(const QUrl &url);

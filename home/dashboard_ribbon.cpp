@@ -1,5 +1,6 @@
 #include "home/dashboard_ribbon.h"
 
+#include "foundation/service_address.h"
 #include "foundation/ui/keyloom_pictures.h"
 #include "home/contact_details.h"
 
@@ -162,9 +163,9 @@ TabBarWebsiteLinkOverlay::TabBarWebsiteLinkOverlay(QTabWidget *tabWidget, QObjec
     m_linkButton->setFont(font);
     connect(m_linkButton, &QPushButton::clicked, this, [site] {
         const QUrl url = QUrl::fromUserInput(site);
-        // Only a web address is handed to the browser.
-        if (url.isValid() &&
-            (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")))
+        // Only a web address is handed to the browser: https, or a plain
+        // web site ("www.example.org" reads as http).
+        if (keyloomIsHttpsAddress(url) || (url.isValid() && url.scheme() == QLatin1String("http")))
             QDesktopServices::openUrl(url);
     });
     m_tabWidget->installEventFilter(this);

@@ -1,7 +1,7 @@
 #include "home/mandatory_update_dialog.h"
 
+#include "foundation/service_address.h"
 #include "home/update_application_quit.h"
-#include "home/update_endpoints.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace mandatory_dialog_internal {
@@ -28,6 +29,22 @@ const char kStyle[] =
     "QPushButton#mandatoryUpdatePrimary:hover { background: rgb(5, 112, 183); }\n"
     "QPushButton#mandatoryUpdatePrimary:pressed { background: #1a252f; }\n";
 
+const int kMarginX = 24;
+const int kMarginY = 22;
+// The widest the version may be shown: a version of 64 characters fits.
+const int kMostVersionWidth = 840;
+// More than that width shows; a longer text is cut first, so that fitting it
+// to the line never measures megabytes.
+const int kMostCharsMeasured = 1024;
+
+// The area the dialog may take: its parent's screen, else its own.
+QRect availableArea(const QWidget *dialog)
+{
+    const QWidget *onScreen = dialog->parentWidget() != nullptr ? dialog->parentWidget() : dialog;
+    const QScreen *screen = onScreen->screen();
+    return screen != nullptr ? screen->availableGeometry() : QRect();
+}
+
 } // namespace
 
 MandatoryUpdateDialog::MandatoryUpdateDialog(QWidget *parent, const QString &versionText, const QUrl &url)
@@ -38,11 +55,15 @@ MandatoryUpdateDialog::MandatoryUpdateDialog(QWidget *parent, const QString &ver
     setModal(true);
     setWindowModality(parent != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setMinimumWidth(440);
+    // Whatever the lock holds, the window stays within the screen.
+    const QRect area = availableArea(this);
+    setMinimumWidth(area.isValid() ? qMin(440, area.width()) : 440);
+    if (area.isValid())
+        setMaximumSize(area.size());
     setStyleSheet(QLatin1String(kStyle));
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 22, 24, 22);
+    layout->setContentsMargins(kMarginX, kMarginY, kMarginX, kMarginY);
     layout->setSpacing(14);
     auto *title = new QLabel(this);
     title->setObjectName(QStringLiteral("mandatoryUpdateTitle"));
@@ -66,7 +87,7 @@ MandatoryUpdateDialog::MandatoryUpdateDialog(QWidget *parent, const QString &ver
 
     connect(button, &QPushButton::clicked, this, [this] {
         // Only an https address is handed to the browser.
-        if (downloadUrl.isValid() && isHttpsAddress(downloadUrl))
+        if (keyloomIsHttpsAddress(downloadUrl))
             QDesktopServices::openUrl(downloadUrl);
         allowClose = true;
         quitApplicationForUpdate();
@@ -81,8 +102,21 @@ MandatoryUpdateDialog::~MandatoryUpdateDialog() = default;
 void MandatoryUpdateDialog::showUpdate(const QString &versionText, const QUrl &url)
 {
     downloadUrl = url;
-    findChild<QLabel *>(QStringLiteral("mandatoryUpdateTitle"))
-        ->setText(QStringLiteral("Latest Version Available: %1").arg(versionText));
+    // The version takes one line at most, cut short with an ellipsis where
+    // it is wider than the window may be. A window sized by its contents
+    // takes at most two thirds of the screen's width (QWidget::adjustSize);
+    // the line fits within that.
+    auto *title = findChild<QLabel *>(QStringLiteral("mandatoryUpdateTitle"));
+    ensurePolished(); // the style sheet's font is the one measured
+    const QRect area = availableArea(this);
+    const int room = area.isValid() ? area.width() * 2 / 3 - 2 * kMarginX : kMostVersionWidth;
+    const QString line = versionText.left(kMostCharsMeasured).simplified();
+    QString shown = title->fontMetrics().elidedText(line, Qt::ElideRight, qMin(kMostVersionWidth, room));
+    // Kept on its one line: the label breaks neither at a blank nor before
+    // the ellipsis.
+    shown.replace(QLatin1Char(' '), QChar(QChar::Nbsp));
+    shown.replace(QChar(0x2026), QStringLiteral("\u2060\u2026"));
+    title->setText(QStringLiteral("Latest Version Available: %1").arg(shown));
 }
 
 void MandatoryUpdateDialog::keyPressEvent(QKeyEvent *event)

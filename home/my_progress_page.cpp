@@ -1,6 +1,7 @@
 #include "home/my_progress_page.h"
 
 #include "home/progress_chart_widget.h"
+#include "online/online_profile_entry.h"
 #include "online/online_profile_store.h"
 #include "online/online_student_profile.h"
 
@@ -80,7 +81,8 @@ bool progressProfilePromptNeeded(const std::function<QString()> &dashboardName,
         if (const OnlineStudentProfile *profile = fromFile())
             mobile = profile->mobile.trimmed();
     }
-    return mobile.isEmpty();
+    // A stored number that breaks the rule is asked for again, to be corrected.
+    return mobile.isEmpty() || !onlineMobileNumberAccepted(mobile);
 }
 
 void MyProgressPage::setHistoryLoader(HistoryLoader loader)

@@ -18,7 +18,7 @@ struct OnlineStudentProfile;
 QPair<QDate, QDate> progressRangeEndingOn(const QDate &today, int days);
 
 // Whether the student's profile is incomplete: no name, the guest name, or no
-// mobile number. The dashboard profile comes first, the online profile file
+// mobile number (or one that breaks onlineMobileNumberAccepted). The dashboard profile comes first, the online profile file
 // (when it loads) fills what it leaves empty. The mobile is asked for only
 // when the name does not already decide.
 bool progressProfilePromptNeeded(const std::function<QString()> &dashboardName,

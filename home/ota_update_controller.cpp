@@ -110,7 +110,7 @@ void OtaUpdateController::startUpdate(const QString &address, QWidget *dialogPar
         return;
     const QString trimmed = address.trimmed();
     const QUrl url(trimmed, QUrl::TolerantMode);
-    const bool valid = url.isValid() && !url.scheme().isEmpty() && isHttpsAddress(url);
+    const bool valid = keyloomIsHttpsAddress(url);
     // An address that names no download location is never asked.
     if (!valid || !keyloomServiceAddressIsSet(url)) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Update"),

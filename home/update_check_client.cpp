@@ -40,7 +40,7 @@ QString resolveApiBaseUrl(QString *errorMessage)
         logUpdateCheck(QStringLiteral("no_service"), QStringLiteral("base=%1").arg(base));
         return QString();
     }
-    if (!raw.isEmpty() && !isHttpsAddress(QUrl(base, QUrl::StrictMode))) {
+    if (!raw.isEmpty() && !keyloomIsHttpsAddress(QUrl(base, QUrl::StrictMode))) {
         *errorMessage = QStringLiteral("api_base_url_not_https");
         logUpdateCheck(QStringLiteral("api_base_url_refused"), QStringLiteral("env=%1").arg(base));
         return QString();
@@ -87,6 +87,18 @@ QString readTextField(const QJsonObject &object, const char *key)
     return value.isString() ? value.toString().trimmed() : QString();
 }
 
+// Whitespace anywhere (a line break, a tab, a blank inside), control
+// characters, and format characters such as direction overrides, which
+// reorder what is shown.
+bool hasWhitespaceOrControl(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.isSpace() || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            return true;
+    }
+    return false;
+}
+
 QList<int> parseVersionParts(const QString &text)
 {
     QString version = text.trimmed();
@@ -122,11 +134,15 @@ DashboardUpdateInfo parseUpdateCheckPayload(const QByteArray &body, int httpStat
     const QJsonObject payload = unwrapPayloadRoot(document.object());
     info.latestVersion = readTextField(payload, "latest_version");
     info.downloadUrl = readTextField(payload, "download_url");
-    // The address is opened in the browser by the mandatory dialog; only an
-    // https address may reach it.
-    if (!info.downloadUrl.isEmpty() && !isHttpsAddress(QUrl(info.downloadUrl, QUrl::TolerantMode))) {
+    // Refused texts are logged by their length: one may be megabytes long.
+    if (!info.latestVersion.isEmpty() && !isUsableUpdateVersionText(info.latestVersion)) {
+        logUpdateCheck(QStringLiteral("latest_version_refused"),
+                       QStringLiteral("chars=%1").arg(info.latestVersion.size()));
+        info.latestVersion.clear();
+    }
+    if (!info.downloadUrl.isEmpty() && !isUsableUpdateAddress(info.downloadUrl)) {
         logUpdateCheck(QStringLiteral("download_url_refused"),
-                       QStringLiteral("url=%1").arg(info.downloadUrl));
+                       QStringLiteral("chars=%1").arg(info.downloadUrl.size()));
         info.downloadUrl.clear();
     }
     bool mandatoryPresent = false;
@@ -212,6 +228,23 @@ void logUpdateCheck(const QString &stage, const QString &detail)
         qWarning().noquote() << QStringLiteral("[UPDATE_CHECK] stage=%1").arg(stage);
     else
         qWarning().noquote() << QStringLiteral("[UPDATE_CHECK] stage=%1 %2").arg(stage, detail);
+}
+
+bool isUsableUpdateVersionText(const QString &text)
+{
+    const QString version = text.trimmed();
+    return version.size() <= kMaxUpdateVersionChars && !hasWhitespaceOrControl(version);
+}
+
+bool isUsableUpdateAddress(const QString &text)
+{
+    const QString address = text.trimmed();
+    if (address.size() > kMaxUpdateAddressChars || hasWhitespaceOrControl(address))
+        return false;
+    const QUrl url(address, QUrl::TolerantMode);
+    // An "@" in the authority, with or without a user name, puts the host
+    // the student reads first somewhere other than where the address leads.
+    return keyloomIsHttpsAddress(url) && !url.authority().contains(QLatin1Char('@'));
 }
 
 bool isDottedVersion(const QString &text)

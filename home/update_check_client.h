@@ -17,8 +17,8 @@ struct DashboardUpdateInfo
     bool isMandatoryUpdate = false;
     bool mandatoryExplicitlyFalse = false; // "is_mandatory_update" present and false
     bool jsonOk = false;                   // the body was a JSON object
-    QString latestVersion;
-    QString downloadUrl; // https only; any other address reads as empty
+    QString latestVersion;                 // passes isUsableUpdateVersionText, else empty
+    QString downloadUrl;                   // passes isUsableUpdateAddress, else empty
     bool ok = false;     // usable: mandatory, explicitly not mandatory, or both texts given
     int httpStatus = 0;
     QString errorMessage; // empty on success
@@ -33,6 +33,23 @@ struct DashboardUpdateInfo
 // a larger one is an unusable answer.
 void requestDashboardUpdateCheck(QObject *parent,
                                  const std::function<void(const DashboardUpdateInfo &)> &callback);
+
+// What an update answer's texts may be, asked wherever one is taken: from an
+// answer, and from a stored lock. Beyond these a text cannot be what the
+// service means (a version of a megabyte, an address that names another
+// host behind user information, "https://keyloom.example@other.example/",
+// or carries a line break), and it would be shown to the student or
+// handed to the browser; it reads as empty instead, so it neither sets a
+// lock nor is shown.
+constexpr int kMaxUpdateVersionChars = 64;
+constexpr int kMaxUpdateAddressChars = 2048;
+// Trimmed: at most 64 characters, none of them whitespace or a control or
+// format character.
+bool isUsableUpdateVersionText(const QString &text);
+// Trimmed: at most 2,048 characters, none of them whitespace or a control
+// or format character; an https address (keyloomIsHttpsAddress) without
+// user information.
+bool isUsableUpdateAddress(const QString &text);
 
 // True when current is an older dotted version than latest; false when
 // either does not parse ("5.56-beta", "").

@@ -36,12 +36,6 @@ QByteArray updateSigningPublicKey()
     return QByteArray::fromBase64(QByteArrayLiteral(KEYLOOM_UPDATE_SIGNING_PUBLIC_KEY));
 }
 
-bool isHttpsAddress(const QUrl &url)
-{
-    return url.isValid() && url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
-           !url.host().isEmpty();
-}
-
 namespace update_test_seams {
 
 void setUpdateArchiveUrl(const QString &url)

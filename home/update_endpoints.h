@@ -19,10 +19,6 @@ QString updateArchiveUrl();
 // none, and then no update verifies.
 QByteArray updateSigningPublicKey();
 
-// True for an absolute https address with a host. Every address the update
-// flow takes from a reply or from the environment must pass.
-bool isHttpsAddress(const QUrl &url);
-
 namespace update_test_seams {
 
 // An empty text or key restores the built-in value.

@@ -2,7 +2,6 @@
 
 #include "home/mandatory_update_dialog.h"
 #include "home/ota_kill_switch_store.h"
-#include "home/update_endpoints.h"
 
 #include <QUrl>
 
@@ -24,7 +23,8 @@ void holdMandatoryUpdateLockForThisRun(const QString &latestVersion, const QStri
 
 bool isUsableMandatoryUpdate(const QString &latestVersion, const QString &downloadUrl)
 {
-    return isDottedVersion(latestVersion) && isHttpsAddress(QUrl(downloadUrl.trimmed(), QUrl::TolerantMode));
+    return isUsableUpdateVersionText(latestVersion) && isDottedVersion(latestVersion) &&
+           isUsableUpdateAddress(downloadUrl);
 }
 
 bool isUpdateKillSwitchActive(QString *latestVersion, QString *downloadUrl)
@@ -36,8 +36,9 @@ bool isUpdateKillSwitchActive(QString *latestVersion, QString *downloadUrl)
     }
     if (state.isKilled && !isUsableMandatoryUpdate(state.latestVersion, state.downloadUrl)) {
         // Left in the files as it is; the next usable answer overwrites it.
-        logUpdateCheck(QStringLiteral("ota_lock_unusable"),
-                       QStringLiteral("latest=%1 url=%2").arg(state.latestVersion, state.downloadUrl));
+        logUpdateCheck(QStringLiteral("ota_lock_unusable"), QStringLiteral("latest_chars=%1 url_chars=%2")
+                                                                .arg(state.latestVersion.size())
+                                                                .arg(state.downloadUrl.size()));
         state = OtaKillSwitchState();
     }
     if (!state.isKilled && heldLock().isKilled)

@@ -15,7 +15,8 @@ class QWidget;
 // mandatory clears it.
 
 // Whether a mandatory update can be acted on: it names a dotted version and
-// an https address to download it from. Anything less would lock the
+// an https address to download it from, both within the bounds of an
+// answer's texts (isUsableUpdateVersionText, isUsableUpdateAddress). Anything less would lock the
 // student out with nothing to install, so a mandatory answer without both
 // stores no lock, and a stored lock without both is not enforced.
 bool isUsableMandatoryUpdate(const QString &latestVersion, const QString &downloadUrl);

@@ -2,14 +2,10 @@
 
 #include <QLineEdit>
 #include <QRegularExpression>
-#include <QRegularExpressionValidator>
 
 void onlineMakeMobileNumberField(QLineEdit *field)
 {
-    field->setMaxLength(kOnlineMobileNumberDigits);
     field->setInputMethodHints(Qt::ImhDigitsOnly);
-    field->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("^\\d{0,%1}$").arg(kOnlineMobileNumberDigits)), field));
 }
 
 bool onlineMobileNumberAccepted(const QString &mobile)
@@ -24,6 +20,6 @@ QString onlineProfileEntryProblem(const QString &name, const QString &mobile)
     if (name.trimmed().isEmpty())
         return QStringLiteral("Enter your full name to save.");
     if (!onlineMobileNumberAccepted(mobile))
-        return QStringLiteral("A mobile number has 10 digits: complete it, or leave it empty.");
+        return QStringLiteral("A mobile number has exactly 10 digits: correct it, or leave it empty.");
     return QString();
 }

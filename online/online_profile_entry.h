@@ -15,7 +15,10 @@ inline constexpr int kOnlineMobileNumberDigits = 10;
 // facade all ask: trimmed, exactly 10 digits, or empty (no number).
 bool onlineMobileNumberAccepted(const QString &mobile);
 
-// Makes a line edit the mobile field: digits only, at most 10.
+// Makes a line edit the mobile field. It takes whatever is typed or pasted,
+// whole: the rule above judges it and its message says what is wrong, where
+// a filter or a length limit would drop or cut it unseen (an 11-digit paste
+// cut to 10 digits that pass).
 void onlineMakeMobileNumberField(QLineEdit *field);
 
 // What the fields still need before the profile can be saved, as a sentence

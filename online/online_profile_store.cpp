@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QJsonObject>
 #include <QSettings>
+#include <QtDebug>
 
 #include <memory>
 
@@ -166,6 +167,12 @@ bool onlineResolveStudentSyncIdentity(OnlineStudentProfile *out)
     const QString dashboardMobile = onlineLoadDashboardProfileMobile();
     if (!dashboardMobile.isEmpty())
         out->mobile = dashboardMobile;
+    // A stored number that breaks the rule (a file edited by hand) is not
+    // sent; it stays stored, and the profile dialog shows it for correction.
+    if (!onlineMobileNumberAccepted(out->mobile)) {
+        qWarning().noquote() << "[OnlineProfile] stored mobile number breaks the rule; left out of the sync";
+        out->mobile.clear();
+    }
     if (out->hwid.trimmed().isEmpty())
         out->hwid = onlineMachineHwidHex();
     if (out->roll_number.trimmed().isEmpty() && !out->hwid.trimmed().isEmpty())

@@ -30,7 +30,8 @@ bool onlineProfileClearAuthToken();
 
 // The identity a student sync sends: the file, then the dashboard name and
 // mobile, the guest name, this machine's device id and a derived roll
-// number. Writes nothing.
+// number. A mobile number that breaks onlineMobileNumberAccepted is left
+// out (empty). Writes nothing.
 bool onlineResolveStudentSyncIdentity(OnlineStudentProfile *out);
 QString onlineResolveDisplayProfileName();
 QString onlineResolveDashboardRollNumber(); // "Unassigned" when none

@@ -1,5 +1,7 @@
 #include "online/online_service_config.h"
 
+#include "foundation/service_address.h"
+
 #include <QUrl>
 
 #ifndef KEYLOOM_API_BASE_URL
@@ -31,8 +33,7 @@ bool onlineSetApiBaseUrlForTesting(const QByteArray &url)
         g_testBaseUrl.clear();
         return true;
     }
-    const QUrl parsed(QString::fromUtf8(url), QUrl::StrictMode);
-    if (!parsed.isValid() || parsed.scheme() != QLatin1String("https") || parsed.host().isEmpty())
+    if (!keyloomIsHttpsAddress(QUrl(QString::fromUtf8(url), QUrl::StrictMode)))
         return false;
     g_testBaseUrl = url;
     return true;

@@ -2,6 +2,7 @@
 
 #include "foundation/service_address.h"
 #include "online/online_identity.h"
+#include "online/online_profile_entry.h"
 #include "online/online_profile_store.h"
 #include "online/online_service_http.h"
 #include "online/online_sync_diagnostics.h"
@@ -78,7 +79,10 @@ void persistStudentIdentityFromSyncResponse(const QJsonObject &response)
         roll = identityText(data, rollKeys);
 
     OnlineStudentProfile profile;
-    const QString dashboardMobile = onlineLoadDashboardProfileMobile();
+    // Only a number the rule accepts is copied into the profile file.
+    QString dashboardMobile = onlineLoadDashboardProfileMobile();
+    if (!onlineMobileNumberAccepted(dashboardMobile))
+        dashboardMobile.clear();
     if (!onlineProfileLoad(&profile)) {
         profile.hwid = onlineMachineHwidHex();
         profile.mobile = dashboardMobile;

@@ -1,5 +1,6 @@
 #include "home/dashboard_profile_edit_dialog.h"
 #include "online/online_profile_dialog.h"
+#include "online/online_profile_entry.h"
 #include "online/online_profile_facade.h"
 #include "online/online_profile_file.h"
 #include "online/online_profile_store.h"
@@ -9,6 +10,7 @@
 #include "tests/support/test_files.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -69,9 +71,11 @@ private slots:
         QVERIFY2(said->text().contains(hint), qPrintable(said->text()));
         field(&dialog, 1)->clear();
         QCOMPARE(save->isEnabled(), !name.trimmed().isEmpty());
-        // The mobile field takes digits only.
+        // What is typed stays as typed; the rule refuses letters with its message.
         QTest::keyClicks(field(&dialog, 1), "12ab");
-        QCOMPARE(dialog.mobileNumber(), QStringLiteral("12"));
+        QCOMPARE(dialog.mobileNumber(), QStringLiteral("12ab"));
+        QVERIFY(!save->isEnabled());
+        QCOMPARE(said->text(), onlineProfileEntryProblem(name, QStringLiteral("12ab")));
     }
 
     // The registration dialog of the online live tests and this one take a
@@ -89,10 +93,10 @@ private slots:
                                      << "12345" << false;
         QTest::newRow("ten digits") << "9876543210"
                                     << "9876543210" << true;
-        QTest::newRow("eleven digits") << "98765432101"
-                                       << "9876543210" << true;
+        QTest::newRow("eleven digits, kept whole") << "98765432101"
+                                                   << "98765432101" << false;
         QTest::newRow("letters and spaces") << " 98 7a6-5"
-                                            << "98765" << false;
+                                            << "98 7a6-5" << false;
     }
 
     void bothProfileDialogsShareOneRule()
@@ -124,6 +128,65 @@ private slots:
         QCOMPARE(reopened.mobileNumber(), mobile);
         field(&reopened, 0)->setText(QStringLiteral("Asha Rao"));
         QVERIFY(reopened.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save)->isEnabled());
+    }
+
+    // A pasted number longer than 10 digits is kept whole and refused with
+    // the rule's message, never cut to 10 that Save would take.
+    void pastedOverlongNumberIsRefusedWhole()
+    {
+        const QString number = QStringLiteral("09876543210");
+        DashboardProfileEditDialog dialog(nullptr);
+        dialog.show();
+        field(&dialog, 0)->setText(QStringLiteral("Asha"));
+        QApplication::clipboard()->setText(number);
+        QTest::keySequence(field(&dialog, 1), QKeySequence::Paste);
+        QCOMPARE(dialog.mobileNumber(), number);
+        QVERIFY(!dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save)->isEnabled());
+        auto *said = dialog.findChild<QLabel *>(QStringLiteral("dashboardProfileEditHint"));
+        QVERIFY(said->isVisibleTo(&dialog));
+        QCOMPARE(said->text(), onlineProfileEntryProblem(QStringLiteral("Asha"), number));
+    }
+
+    // A stored number that breaks the rule (a settings file edited by hand,
+    // a profile file of an older version) opens whole, with the rule's
+    // message, for the student to correct; once corrected it saves.
+    void storedRuleBreakingNumberIsShownForCorrection_data()
+    {
+        QTest::addColumn<QString>("settingsMobile");
+        QTest::addColumn<QString>("fileMobile");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("settings: eleven digits") << "09876543210"
+                                                 << ""
+                                                 << "09876543210";
+        QTest::newRow("settings: letters") << "98765abcde"
+                                           << ""
+                                           << "98765abcde";
+        QTest::newRow("settings: a line break") << "98765\n43210"
+                                                << ""
+                                                << "98765\n43210";
+        QTest::newRow("profile file: five digits") << ""
+                                                   << "12345"
+                                                   << "12345";
+    }
+
+    void storedRuleBreakingNumberIsShownForCorrection()
+    {
+        QFETCH(QString, settingsMobile);
+        QFETCH(QString, fileMobile);
+        QFETCH(QString, shown);
+        QVERIFY(OnlineProfileFacade::saveIdentity(QStringLiteral("Asha"), fileMobile));
+        editDashboardMobileByHand(settingsMobile);
+        DashboardProfileEditDialog dialog(nullptr);
+        dialog.show();
+        QCOMPARE(field(&dialog, 1)->text(), shown);
+        QPushButton *save = dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save);
+        QVERIFY(!save->isEnabled());
+        auto *said = dialog.findChild<QLabel *>(QStringLiteral("dashboardProfileEditHint"));
+        QVERIFY(said->isVisibleTo(&dialog));
+        QCOMPARE(said->text(), onlineProfileEntryProblem(QStringLiteral("Asha"), shown));
+        field(&dialog, 1)->setText(QStringLiteral("9876543210"));
+        QVERIFY(save->isEnabled());
+        QVERIFY(!said->isVisibleTo(&dialog));
     }
 
     void sidebarLinesAndSavedEdit()

@@ -233,6 +233,13 @@ void TestMyProgressPage::profilePrompt_data()
     QTest::newRow("dashboard name, file mobile") << "Asha"
                                                  << "" << true << "OTHER"
                                                  << "9876543210" << false;
+    // A stored number that breaks the rule asks for correction.
+    QTest::newRow("name, mobile of 11 digits") << "Asha"
+                                               << "09876543210" << false << ""
+                                               << "" << true;
+    QTest::newRow("file name, file mobile of 5 digits") << ""
+                                                        << "" << true << "ASHA"
+                                                        << "12345" << true;
 }
 
 void TestMyProgressPage::profilePrompt()

@@ -1,6 +1,8 @@
 #include "home/update_check_client.h"
 #include "tests/home/update_test_support.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QPointer>
 
@@ -185,6 +187,75 @@ private slots:
             QVERIFY(!update_test::messagesWith("stage=network_error").isEmpty() ||
                     !update_test::messagesWith("stage=http_error").isEmpty());
         }
+    }
+
+    // The version and the download address an answer carries are taken only
+    // within bounds: a version of at most 64 characters, an https address
+    // of at most 2,048, neither with whitespace or control characters, the
+    // address without user information. Any other reads as empty, which
+    // leaves the answer without it (no lock, no advertised update).
+    void answerTextsWithinBounds_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("versionKept");
+        QTest::addColumn<bool>("addressKept");
+        const QString address = QStringLiteral("https://d/x");
+        const QString version = QStringLiteral("6.0");
+        QTest::newRow("version of 64") << QStringLiteral("6.") + QString(62, '0') << address << true << true;
+        QTest::newRow("version of 65") << QStringLiteral("6.") + QString(63, '0') << address << false << true;
+        QTest::newRow("version of a megabyte")
+            << QStringLiteral("6.") + QStringLiteral("1.").repeated(512 * 1024) << address << false << true;
+        QTest::newRow("version with a line break") << "6.0\n6.1" << address << false << true;
+        QTest::newRow("version with a blank") << "6. 0" << address << false << true;
+        QTest::newRow("version with a tab") << "6.\t0" << address << false << true;
+        QTest::newRow("version with a control character")
+            << QStringLiteral("6.0\u0007") << address << false << true;
+        QTest::newRow("version with a direction mark")
+            << QStringLiteral("6.0\u202e1") << address << false << true;
+        QTest::newRow("address of 2048")
+            << version << QStringLiteral("https://d/") + QString(2038, 'a') << true << true;
+        QTest::newRow("address of 2049")
+            << version << QStringLiteral("https://d/") + QString(2039, 'a') << true << false;
+        QTest::newRow("address with user information")
+            << version << "https://keyloom.example@other.example/update.zip" << true << false;
+        QTest::newRow("address with user and password")
+            << version << "https://keyloom.example:x@other.example/update.zip" << true << false;
+        QTest::newRow("address with an empty user")
+            << version << "https://@other.example/update.zip" << true << false;
+        QTest::newRow("address with a line break")
+            << version << "https://keyloom.example/update.zip\nhttps://other.example/" << true << false;
+        QTest::newRow("address with a blank")
+            << version << "https://keyloom.example/up date.zip" << true << false;
+        QTest::newRow("address with a control character")
+            << version << QStringLiteral("https://keyloom.example/\u0000update.zip") << true << false;
+        QTest::newRow("address with upper-case scheme")
+            << version << "HTTPS://keyloom.example/update.zip" << true << true;
+        QTest::newRow("blanks around both are trimmed") << " 6.0\n"
+                                                        << " https://d/x\t" << true << true;
+    }
+
+    void answerTextsWithinBounds()
+    {
+        QFETCH(QString, version);
+        QFETCH(QString, address);
+        QFETCH(bool, versionKept);
+        QFETCH(bool, addressKept);
+        setBase(QStringLiteral("https://127.0.0.1:%1/api/v1").arg(m_server->serverPort()));
+        const QByteArray body =
+            QJsonDocument(QJsonObject{{"latest_version", version}, {"download_url", address}})
+                .toJson(QJsonDocument::Compact);
+        m_server->setHandler([&](const TestHttpRequest &) { return TestHttpReply::json(body); });
+        DashboardUpdateInfo info;
+        QVERIFY(check(&info));
+        QVERIFY(info.jsonOk);
+        QCOMPARE(info.latestVersion, versionKept ? version.trimmed() : QString());
+        QCOMPARE(info.downloadUrl, addressKept ? address.trimmed() : QString());
+        QCOMPARE(info.ok, versionKept && addressKept);
+        QCOMPARE(info.isUpdateAvailable, versionKept);
+        // A refused text is logged by its length, never whole.
+        for (const QString &line : update_test::messagesWith(QStringLiteral("[UPDATE_CHECK]")))
+            QVERIFY2(line.size() < 4096, qPrintable(line.left(200)));
     }
 
     void parentDestroyedMidRequest()

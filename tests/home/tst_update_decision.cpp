@@ -10,8 +10,11 @@
 #include "tests/home/update_test_support.h"
 #include "tests/support/desktop_url_recorder.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -310,6 +313,25 @@ private slots:
         QTest::newRow("plain http address")
             << QByteArray("{\"data\":{\"is_mandatory_update\":true,\"latest_version\":\"6.0\","
                           "\"download_url\":\"http://d/x\"}}");
+        const auto mandatory = [](const QString &version, const QString &address) {
+            return QJsonDocument(QJsonObject{
+                                     {"is_mandatory_update", true},
+                                     {"latest_version", version},
+                                     {"download_url", address},
+                                 })
+                .toJson(QJsonDocument::Compact);
+        };
+        QTest::newRow("version of 65") << mandatory(QStringLiteral("6.") + QString(63, '0'), "https://d/x");
+        QTest::newRow("dotted version of a megabyte")
+            << mandatory(QStringLiteral("6.") + QStringLiteral("1.").repeated(512 * 1024), "https://d/x");
+        QTest::newRow("version with a line break") << mandatory("6.0\n7.0", "https://d/x");
+        QTest::newRow("address of 2049")
+            << mandatory("6.0", QStringLiteral("https://d/") + QString(2039, 'a'));
+        QTest::newRow("address with user information")
+            << mandatory("6.0", "https://keyloom.example@other.example/update.zip");
+        QTest::newRow("address with a line break") << mandatory("6.0", "https://d/x\nhttps://other.example/");
+        QTest::newRow("address with a control character")
+            << mandatory("6.0", QStringLiteral("https://d/\u0001x"));
     }
 
     void unusableMandatoryAnswerLocksNothing()
@@ -331,6 +353,75 @@ private slots:
         QVERIFY(home.sidebar.newVersionLabel->isHidden());
     }
 
+    // An answer at the bounds (a version of 64 characters, an address of
+    // 2,048) is usable: the lock holds it whole.
+    void mandatoryAnswerAtTheBoundsLocks()
+    {
+        const QString version = QStringLiteral("6.") + QString(62, '0');
+        const QString address = QStringLiteral("https://d/") + QString(2038, 'a');
+        answerCheck(200, QJsonDocument(QJsonObject{
+                                           {"is_mandatory_update", true},
+                                           {"latest_version", version},
+                                           {"download_url", address},
+                                       })
+                             .toJson(QJsonDocument::Compact));
+        HomeScreen home;
+        MandatoryDialogWatch watch;
+        startStartupUpdateCheck(home.screen, home.sidebar);
+        QTRY_VERIFY_WITH_TIMEOUT(watch.shown, 10000);
+        QString storedVersion;
+        QString storedAddress;
+        QVERIFY(isUpdateKillSwitchActive(&storedVersion, &storedAddress));
+        QCOMPARE(storedVersion, version);
+        QCOMPARE(storedAddress, address);
+        QCOMPARE(m_urls.opened, QList<QUrl>({QUrl(address)}));
+    }
+
+    // The lock window never grows past the screen, whatever it is given to
+    // show: a long version is cut short to fit, and the window's size is
+    // bound to the screen's available area.
+    void lockWindowStaysWithinTheScreen_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::newRow("64 characters") << QStringLiteral("6.") + QString(62, '0');
+        QTest::newRow("a megabyte without a break")
+            << QStringLiteral("6.") + QStringLiteral("1.").repeated(512 * 1024);
+        QTest::newRow("a megabyte of words") << QStringLiteral("6 ").repeated(512 * 1024);
+        QTest::newRow("a thousand lines") << QStringLiteral("6.0\n").repeated(1000);
+    }
+
+    void lockWindowStaysWithinTheScreen()
+    {
+        QFETCH(QString, version);
+        QRect frame;
+        QRect available;
+        QString title;
+        bool versionFits = false;
+        whenShown("mandatoryUpdateDialog", [&](QWidget *dialog) {
+            frame = dialog->frameGeometry();
+            available = dialog->screen()->availableGeometry();
+            const QLabel *label = dialog->findChild<QLabel *>("mandatoryUpdateTitle");
+            title = label->text();
+            // The version's line shows whole, its ellipsis included.
+            versionFits = label->fontMetrics().horizontalAdvance(title.section(QStringLiteral(": "), 1)) <=
+                          label->contentsRect().width();
+            dialog->findChild<QPushButton *>("mandatoryUpdatePrimary")->click();
+        });
+        showMandatoryUpdateDialog(nullptr, version, QUrl("https://d/x"));
+        QVERIFY(frame.isValid());
+        QVERIFY2(available.contains(frame),
+                 qPrintable(QStringLiteral("window %1,%2 %3x%4 on a screen of %5x%6")
+                                .arg(frame.x())
+                                .arg(frame.y())
+                                .arg(frame.width())
+                                .arg(frame.height())
+                                .arg(available.width())
+                                .arg(available.height())));
+        QVERIFY(title.startsWith(QStringLiteral("Latest Version Available: ")));
+        QVERIFY(title.size() < 400);
+        QVERIFY(versionFits);
+    }
+
     // A lock stored from such an answer (by an earlier version) is not shown.
     void unusableStoredLockIsNotShown_data()
     {
@@ -342,6 +433,11 @@ private slots:
         QTest::newRow("no address") << "6.0" << QString();
         QTest::newRow("plain http address") << "6.0"
                                             << "http://d/x";
+        QTest::newRow("version of 65") << QStringLiteral("6.") + QString(63, '0') << "https://d/x";
+        QTest::newRow("address with user information") << "6.0"
+                                                       << "https://keyloom.example@other.example/update.zip";
+        QTest::newRow("address with a line break") << "6.0"
+                                                   << "https://d/x\nhttps://other.example/";
     }
 
     void unusableStoredLockIsNotShown()

@@ -1,5 +1,6 @@
 #include "online/online_identity.h"
 #include "online/online_profile_dialog.h"
+#include "online/online_profile_entry.h"
 #include "online/online_profile_facade.h"
 #include "online/online_profile_file.h"
 #include "online/online_profile_store.h"
@@ -7,8 +8,10 @@
 #include "tests/support/private_home.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -66,10 +69,10 @@ private slots:
         QVERIFY(save->isEnabled());
         // A mobile number takes its 10 digits, or none (the rule of the
         // Update Profile dialog, which opens with it).
-        QTest::keyClicks(fields[1], QStringLiteral(" 98765 "));
+        QTest::keyClicks(fields[1], QStringLiteral(" 98765"));
         QCOMPARE(dialog.mobileNumber(), QStringLiteral("98765"));
         QVERIFY(!save->isEnabled());
-        QTest::keyClicks(fields[1], QStringLiteral("43210"));
+        QTest::keyClicks(fields[1], QStringLiteral("43210 "));
         QVERIFY(save->isEnabled());
         QCOMPARE(dialog.studentName(), QStringLiteral("asha"));
         QCOMPARE(dialog.mobileNumber(), QStringLiteral("9876543210"));
@@ -77,6 +80,43 @@ private slots:
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         fields[0]->clear();
         QVERIFY(!save->isEnabled());
+    }
+
+    // The mobile field never cuts what is typed or pasted: a number longer
+    // than 10 digits stays whole in the field, and the rule refuses it with
+    // its message; Save, and Enter, stay without effect.
+    void overlongMobileIsRefusedWhole_data()
+    {
+        QTest::addColumn<bool>("pasted");
+        QTest::newRow("pasted") << true;
+        QTest::newRow("typed") << false;
+    }
+
+    void overlongMobileIsRefusedWhole()
+    {
+        QFETCH(bool, pasted);
+        const QString number = QStringLiteral("09876543210");
+        OnlineProfileDialog dialog;
+        dialog.show();
+        const QList<QLineEdit *> fields = inputs(dialog);
+        QTest::keyClicks(fields[0], QStringLiteral("Asha"));
+        if (pasted) {
+            QApplication::clipboard()->setText(number);
+            QTest::keySequence(fields[1], QKeySequence::Paste);
+        } else {
+            QTest::keyClicks(fields[1], number);
+        }
+        QCOMPARE(fields[1]->text(), number);
+        QCOMPARE(dialog.mobileNumber(), number);
+        auto *save = dialog.findChild<QPushButton *>(QStringLiteral("onlineProfileSaveBtn"));
+        QVERIFY(!save->isEnabled());
+        auto *hint = dialog.findChild<QLabel *>(QStringLiteral("onlineProfileHint"));
+        QVERIFY(hint->isVisibleTo(&dialog));
+        QCOMPARE(hint->text(), onlineProfileEntryProblem(QStringLiteral("Asha"), number));
+        QVERIFY(!onlineMobileNumberAccepted(number));
+        QTest::keyClick(fields[1], Qt::Key_Return);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected)); // never accepted
     }
 
     void closeAndCancelReject_data()

@@ -41,7 +41,7 @@ private slots:
         QCOMPARE(onlineProfileEntryProblem(QStringLiteral("  "), QStringLiteral("9876543210")),
                  QStringLiteral("Enter your full name to save."));
         QCOMPARE(onlineProfileEntryProblem(QStringLiteral("Asha"), QStringLiteral("12345")),
-                 QStringLiteral("A mobile number has 10 digits: complete it, or leave it empty."));
+                 QStringLiteral("A mobile number has exactly 10 digits: correct it, or leave it empty."));
     }
 };
 

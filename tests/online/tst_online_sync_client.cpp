@@ -250,6 +250,52 @@ private slots:
         QCOMPARE(body.value(QStringLiteral("mobile")).toString(), QStringLiteral("9876543210"));
     }
 
+    // A stored number that breaks the rule (a settings file edited by hand,
+    // a profile file of an older version) is left out of the sync, not
+    // sent; it stays stored for the student to correct, and a sync reply
+    // does not copy it into the profile file.
+    void storedRuleBreakingNumberIsNotSent_data()
+    {
+        QTest::addColumn<QString>("settingsMobile");
+        QTest::addColumn<QString>("fileMobile");
+        QTest::newRow("settings: eleven digits") << "09876543210"
+                                                 << "";
+        QTest::newRow("settings: letters") << "98765abcde"
+                                           << "";
+        QTest::newRow("settings: a line break") << "98765\n43210"
+                                                << "";
+        QTest::newRow("profile file: five digits") << ""
+                                                   << "12345";
+        QTest::newRow("profile file: eleven digits") << ""
+                                                     << "09876543210";
+    }
+
+    void storedRuleBreakingNumberIsNotSent()
+    {
+        QFETCH(QString, settingsMobile);
+        QFETCH(QString, fileMobile);
+        QJsonObject file{{"name", "ASHA"},
+                         {"hwid", kTestMachineHwid},
+                         {"roll_number", onlineRollNumberDisplayFormat(kTestMachineHwid)}};
+        if (!fileMobile.isEmpty())
+            file.insert(QStringLiteral("mobile"), fileMobile);
+        QVERIFY(onlineProfileWriteObject(file));
+        editDashboardMobileByHand(settingsMobile);
+        m_server->enqueueReply("POST", kSync,
+                               TestHttpReply::json(R"({"token":"t1","student":{"name":"Asha K"}})"));
+        QCOMPARE(run([](OnlineSyncClient *c) { c->runBackgroundProfileSync(); }).only(),
+                 QStringLiteral("backgroundProfileSyncFinished:true"));
+        QCOMPARE(m_server->requests().size(), 1);
+        const QJsonObject body = QJsonDocument::fromJson(m_server->requests().first().body).object();
+        QCOMPARE(body.value(QStringLiteral("name")).toString(), QStringLiteral("ASHA"));
+        QVERIFY2(!body.contains(QStringLiteral("mobile")), m_server->requests().first().body.constData());
+        // Kept where it was, for the profile dialog to show.
+        QCOMPARE(onlineLoadDashboardProfileMobile(), settingsMobile);
+        QCOMPARE(
+            QJsonDocument::fromJson(readProfileBytes()).object().value(QStringLiteral("mobile")).toString(),
+            fileMobile);
+    }
+
     void syncReplyIdentityIsKept()
     {
         m_server->enqueueReply(

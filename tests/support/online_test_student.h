@@ -5,6 +5,7 @@
 
 #include "online/online_identity.h"
 #include "online/online_profile_file.h"
+#include "online/online_profile_store.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -32,4 +33,12 @@ inline void resetOnlineStudent()
     QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Keyloom"),
               QStringLiteral("Dashboard"))
         .clear();
+}
+
+// The dashboard's mobile number written straight into its settings file, as
+// a hand edit would, past the rule the store's save applies.
+inline void editDashboardMobileByHand(const QString &mobile)
+{
+    QSettings(onlineDashboardProfileSettingsPath(), QSettings::IniFormat)
+        .setValue(QStringLiteral("UserProfile/Mobile"), mobile);
 }
