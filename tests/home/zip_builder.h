@@ -91,9 +91,12 @@ inline bool makeZip(const QString &path, const QList<ZipEntry> &entries)
                 auto *zeros = new ZeroSource;
                 zeros->size = static_cast<zip_uint64_t>(entry.zeros);
                 source = zip_source_function(archive, zeroSourceCallback, zeros);
+            } else if (entry.data.isEmpty()) {
+                // libzip keeps no buffer of an empty entry, so it would free none.
+                source = zip_source_buffer(archive, nullptr, 0, 0);
             } else {
                 // libzip copies nothing: the bytes must live until zip_close.
-                void *copy = malloc(static_cast<size_t>(qMax(1, entry.data.size())));
+                void *copy = malloc(static_cast<size_t>(entry.data.size()));
                 memcpy(copy, entry.data.constData(), static_cast<size_t>(entry.data.size()));
                 source = zip_source_buffer(archive, copy, static_cast<zip_uint64_t>(entry.data.size()), 1);
             }
