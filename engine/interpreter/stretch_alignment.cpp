@@ -445,6 +445,10 @@ Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int b
             return false;
         if (endCell(i).step == Step::Swap)
             return i == n || !words.same(i, m - 1);
+        // A passage word joined by hyphens typed as its parts, the last of
+        // them last: the typist stopped on that word.
+        if (endCell(i).step == Step::Split)
+            return engine_text::is_hyphen_joined_part(typed[m - 1], reference[i - 1], language);
         return endCell(i).step == Step::Pair &&
                (words.same(i - 1, m - 1) || (openEnd && interpreter_words::is_strict_incomplete_prefix(
                                                             typed[m - 1], reference[i - 1], language)));

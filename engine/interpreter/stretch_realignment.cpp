@@ -3,6 +3,7 @@
 #include "engine/interpreter/interpreter_word_tests.h"
 #include "engine/interpreter/stretch_alignment.h"
 #include "engine/records/last_typed_row.h"
+#include "engine/text/word_forms.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -206,7 +207,8 @@ bool may_end_on_its_word(StretchWords &words)
     return passage_reached(words).pinned ||
            std::any_of(words.reference().begin(), words.reference().end(), [&](const std::string &word) {
                return word == typed.back() ||
-                      interpreter_words::is_strict_incomplete_prefix(typed.back(), word, words.language());
+                      interpreter_words::is_strict_incomplete_prefix(typed.back(), word, words.language()) ||
+                      engine_text::is_hyphen_joined_part(typed.back(), word, words.language());
            });
 }
 
