@@ -303,9 +303,6 @@ const double kMethodsAgreeMark = 100.0;
 const std::map<std::string, const char *> kOpenCases = {
     {"initial left out, the name after the next initial typed twice",
      "C. and R. are one letter apart: read as C. typed R. (a half) and R. typed Das, (1 full and 1 half)"},
-    {"three-part word typed with spaces, its last part slipped a few words before the end",
-     "the slipped last part stands on no passage word, so no stop is read there: the parts are laid over "
-     "the words after the stop (5 full; 3 full farther from the end)"},
 };
 
 } // namespace

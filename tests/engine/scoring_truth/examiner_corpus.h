@@ -555,4 +555,6 @@ inline const ExaminerCase kExaminerCorpus[] = {
      "ljdkj us dgk fd lkFk&gh&lkFk lHkh dks feyuk pkfg,A", "ljdkj us dgk fd lkFk gh lkFk", 0, 1, true},
     {"kruti two-part word typed with spaces, stopped a few words before the end",
      "ns'k ds vyx&vyx jkT;ksa esa ubZ rduhd gSA", "ns'k ds vyx vyx", 0, 1, true},
+    {"kruti three-part word typed with spaces, its last part slipped a few words before the end",
+     "ljdkj us dgk fd lkFk&gh&lkFk lHkh dks feyuk pkfg,A", "ljdkj us dgk fd lkFk gh lkFd", 3, 0, true},
 };
