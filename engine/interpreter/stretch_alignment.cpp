@@ -214,9 +214,10 @@ PassageReach reach_of(StretchWords &words)
     // word joined by hyphens, typed apart ("day to dya" for "day-to-day").
     if (whole.passage > 0 && whole.passage < n && whole.sure && firstAfter + 1 < m &&
         m - firstAfter <= static_cast<std::size_t>(kMaxMergeWords) && words.last_typed_wrong() &&
-        std::all_of(typed.begin() + static_cast<long>(firstAfter), typed.end() - 1, [&](const std::string &part) {
-            return engine_text::is_hyphen_joined_part(part, reference[whole.passage], words.language());
-        }))
+        std::all_of(
+            typed.begin() + static_cast<long>(firstAfter), typed.end() - 1, [&](const std::string &part) {
+                return engine_text::is_hyphen_joined_part(part, reference[whole.passage], words.language());
+            }))
         return {whole.passage + 1, 0, true};
     // The run typed again right after itself, its last word slipped, cut off
     // or typed wrong: a run typed twice at the stop, the typist where the

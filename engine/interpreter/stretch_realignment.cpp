@@ -197,8 +197,9 @@ void replace_rows(AlignmentRows *rows, std::size_t from, std::size_t to, const A
     rows->insert(rows->begin() + static_cast<long>(from), realigned.begin(), realigned.end());
 }
 
-// Whether the last typed word is one of the passage words, or the start of
-// one cut off by the stop, so that an alignment may end with it on its own
+// Whether the last typed word is one of the passage words, the start of one
+// cut off by the stop, or the last of the parts a passage word joins by
+// hyphens typed apart, so that an alignment may end with it on its own
 // passage word; or the last typed words place the typist (a pinned reach),
 // whatever that word is.
 bool may_end_on_its_word(StretchWords &words)
