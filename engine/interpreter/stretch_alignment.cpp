@@ -210,6 +210,15 @@ PassageReach reach_of(StretchWords &words)
     if (whole.passage > 0 && whole.passage < n && whole.sure && firstAfter + 1 == m &&
         (words.last_stands_on(whole.passage) || words.last_typed_wrong()))
         return {whole.passage + 1, 0, true};
+    // So too where the words before it are the first parts of that passage
+    // word joined by hyphens, typed apart ("day to dya" for "day-to-day").
+    if (whole.passage > 0 && whole.passage < n && whole.sure && firstAfter + 1 < m &&
+        m - firstAfter <= static_cast<std::size_t>(kMaxMergeWords) && words.last_typed_wrong() &&
+        std::all_of(
+            typed.begin() + static_cast<long>(firstAfter), typed.end() - 1, [&](const std::string &part) {
+                return engine_text::is_hyphen_joined_part(part, reference[whole.passage], words.language());
+            }))
+        return {whole.passage + 1, 0, true};
     // The run typed again right after itself, its last word slipped, cut off
     // or typed wrong: a run typed twice at the stop, the typist where the
     // run stands (with its last word whole, the run itself says so).
@@ -445,6 +454,10 @@ Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int b
             return false;
         if (endCell(i).step == Step::Swap)
             return i == n || !words.same(i, m - 1);
+        // A passage word joined by hyphens typed as its parts, the last of
+        // them last: the typist stopped on that word.
+        if (endCell(i).step == Step::Split)
+            return engine_text::is_hyphen_joined_part(typed[m - 1], reference[i - 1], language);
         return endCell(i).step == Step::Pair &&
                (words.same(i - 1, m - 1) || (openEnd && interpreter_words::is_strict_incomplete_prefix(
                                                             typed[m - 1], reference[i - 1], language)));

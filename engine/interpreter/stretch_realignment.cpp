@@ -3,6 +3,7 @@
 #include "engine/interpreter/interpreter_word_tests.h"
 #include "engine/interpreter/stretch_alignment.h"
 #include "engine/records/last_typed_row.h"
+#include "engine/text/word_forms.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -196,8 +197,9 @@ void replace_rows(AlignmentRows *rows, std::size_t from, std::size_t to, const A
     rows->insert(rows->begin() + static_cast<long>(from), realigned.begin(), realigned.end());
 }
 
-// Whether the last typed word is one of the passage words, or the start of
-// one cut off by the stop, so that an alignment may end with it on its own
+// Whether the last typed word is one of the passage words, the start of one
+// cut off by the stop, or the last of the parts a passage word joins by
+// hyphens typed apart, so that an alignment may end with it on its own
 // passage word; or the last typed words place the typist (a pinned reach),
 // whatever that word is.
 bool may_end_on_its_word(StretchWords &words)
@@ -206,7 +208,8 @@ bool may_end_on_its_word(StretchWords &words)
     return passage_reached(words).pinned ||
            std::any_of(words.reference().begin(), words.reference().end(), [&](const std::string &word) {
                return word == typed.back() ||
-                      interpreter_words::is_strict_incomplete_prefix(typed.back(), word, words.language());
+                      interpreter_words::is_strict_incomplete_prefix(typed.back(), word, words.language()) ||
+                      engine_text::is_hyphen_joined_part(typed.back(), word, words.language());
            });
 }
 

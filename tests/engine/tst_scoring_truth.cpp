@@ -418,6 +418,14 @@ private slots:
                     << reference.toUtf8() << typedWhole.toUtf8() << c.hindi;
                 QTest::newRow((tag + ", typed last").constData())
                     << reference.toUtf8() << typedLast.toUtf8() << c.hindi;
+                // Typed last a few words before the passage's end, where the
+                // stop is weighed against the typist's reaching the end.
+                const QString nearEnd = reference.left(reference.indexOf(inPassage) + inPassage.size()) +
+                                        (&passage == &english ? QStringLiteral(" basis in the hall.")
+                                         : &passage == &kruti ? QStringLiteral(" lHkh dks feyuk pkfg,A")
+                                                              : QStringLiteral(" सभी को मिलना चाहिए।"));
+                QTest::newRow((tag + ", typed last a few words before the end").constData())
+                    << nearEnd.toUtf8() << typedLast.toUtf8() << c.hindi;
             }
         }
     }

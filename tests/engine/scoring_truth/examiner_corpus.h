@@ -537,4 +537,24 @@ inline const ExaminerCase kExaminerCorpus[] = {
     {"devanagari three-part word typed with spaces",
      "सरकार ने कहा कि कम-से-कम सभी नागरिकों को इस योजना का लाभ मिलना चाहिए।",
      "सरकार ने कहा कि कम से कम सभी नागरिकों को इस योजना का लाभ मिलना चाहिए।", 0, 1, true},
+    // Typed last a few words before the passage's end, a word typed as its
+    // parts is the stop on that word, as farther from the end; its last part
+    // cut off or slipped costs what it costs there.
+    {"three-part word typed with spaces, stopped a few words before the end",
+     "We met on a day-to-day basis in the hall.", "We met on a day to day", 0, 1},
+    {"three-part word typed with spaces, stopped a few words before the end of a longer passage",
+     "All the staff were told about it in advance. The officers met on a day-to-day basis in the hall.",
+     "All the staff were told about it in advance. The officers met on a day to day", 0, 1},
+    {"four-part word typed with spaces, stopped a few words before the end",
+     "It is a state-of-the-art plan for the day.", "It is a state of the art", 0, 1},
+    {"three-part word typed with spaces, its last part cut off a few words before the end",
+     "We met on a day-to-day basis in the hall.", "We met on a day to da", 3, 0},
+    {"three-part word typed with spaces, its last part slipped a few words before the end",
+     "We met on a day-to-day basis in the hall.", "We met on a day to dya", 3, 0},
+    {"kruti three-part word typed with spaces, stopped a few words before the end",
+     "ljdkj us dgk fd lkFk&gh&lkFk lHkh dks feyuk pkfg,A", "ljdkj us dgk fd lkFk gh lkFk", 0, 1, true},
+    {"kruti two-part word typed with spaces, stopped a few words before the end",
+     "ns'k ds vyx&vyx jkT;ksa esa ubZ rduhd gSA", "ns'k ds vyx vyx", 0, 1, true},
+    {"kruti three-part word typed with spaces, its last part slipped a few words before the end",
+     "ljdkj us dgk fd lkFk&gh&lkFk lHkh dks feyuk pkfg,A", "ljdkj us dgk fd lkFk gh lkFd", 3, 0, true},
 };
