@@ -263,3 +263,12 @@ std::string selfExecutablePath()
         return {};
     return std::string(buffer, static_cast<std::size_t>(length));
 }
+
+std::string selfFolder()
+{
+    const std::string self = selfExecutablePath();
+    const std::size_t slash = self.find_last_of('/');
+    if (slash == std::string::npos || slash == 0)
+        return {};
+    return self.substr(0, slash);
+}

@@ -89,3 +89,5 @@ UniqueFd openParentInside(const std::string &root, const std::string &path, std:
 std::string canonicalPath(const std::string &path);
 std::string fileNameOf(const std::string &path);
 std::string selfExecutablePath();
+// The folder the running installer's file lies in; empty when it cannot be told.
+std::string selfFolder();
