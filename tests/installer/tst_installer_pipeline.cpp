@@ -428,7 +428,10 @@ void TestInstallerPipeline::archiveEntriesAreRefused()
     QVERIFY(!QFileInfo::exists(root.filePath(QStringLiteral("evil"))));
     QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/evil")));
     removeVerifiedUpdate(update);
-    QVERIFY(QDir(runtime.path()).isEmpty());
+    QVERIFY(QDir(runtime.path())
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                .filter(QStringLiteral("KeyloomUpdate-"))
+                .isEmpty());
 }
 
 void TestInstallerPipeline::copyReplacesReadOnlyFilesAndCleansOldOnes()

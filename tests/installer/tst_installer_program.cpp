@@ -10,6 +10,7 @@
 #include <QtTest>
 #include <csignal>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,6 +43,7 @@ private slots:
     void relaunchDropsToTheInvokingUser();
     void elevatedRunChangesOnlyItsOwnInstallation_data();
     void elevatedRunChangesOnlyItsOwnInstallation();
+    void abandonedPrivateFoldersAreRemovedByTheNextRun();
     void windowedRunShowsSplashAndSucceeds();
     void unreachableDisplayRunsWithoutWindow();
 
@@ -711,6 +713,49 @@ void TestInstallerProgram::elevatedRunChangesOnlyItsOwnInstallation()
             : QStringLiteral("Run with administrator rights, the installer installs only into the folder "
                              "it stands in:\n%1")
                   .arg(QString::fromStdString(own)));
+}
+
+// A run killed before it ended leaves its private folder (a copy of the
+// archive and its unpacked payload). The next run removes every such folder
+// no running installer holds, never through a link, and leaves a held one.
+void TestInstallerProgram::abandonedPrivateFoldersAreRemovedByTheNextRun()
+{
+    QTemporaryDir root;
+    makeInstallation(root.path());
+    const QString runtime = m_data->filePath(QStringLiteral("runtime"));
+    const QString outside = root.filePath(QStringLiteral("outside"));
+    QVERIFY(writeFile(outside + QStringLiteral("/precious.txt"), "not the installer's"));
+    const auto outsideBefore = snapshotTree(outside);
+    // Left by killed runs: one with its copies and a link to the outside folder.
+    const QString killed = runtime + QStringLiteral("/KeyloomUpdate-Ab12Cd");
+    QVERIFY(writeFile(killed + QStringLiteral("/update.zip"), "archive copy"));
+    QVERIFY(writeFile(killed + QStringLiteral("/payload/Release/app/Keyloom"), "unpacked"));
+    QVERIFY(QFile::link(outside, killed + QStringLiteral("/payload/link")));
+    QVERIFY(QDir().mkpath(runtime + QStringLiteral("/KeyloomUpdate-emptyA")));
+    // A link named like a private folder is not one.
+    QVERIFY(QFile::link(outside, runtime + QStringLiteral("/KeyloomUpdate-linked")));
+    // Held by a run still under way.
+    const QString held = runtime + QStringLiteral("/KeyloomUpdate-Held99");
+    QVERIFY(writeFile(held + QStringLiteral("/update.zip"), "a live run's copy"));
+    const UniqueFd hold(::open(QFile::encodeName(held).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    QVERIFY(hold.valid() && ::flock(hold.get(), LOCK_EX | LOCK_NB) == 0);
+
+    QCOMPARE(run(handOff(root.path())), int(kExitSuccess));
+    QCOMPARE(privateFolders(),
+             QStringList({QStringLiteral("KeyloomUpdate-Held99"), QStringLiteral("KeyloomUpdate-linked")}));
+    QCOMPARE(readFile(held + QStringLiteral("/update.zip")), QByteArray("a live run's copy"));
+    QCOMPARE(snapshotTree(outside), outsideBefore);
+    QVERIFY(log().contains(
+        QStringLiteral("[VerifyUpdate] removed abandoned private folder=[%1] return=TRUE").arg(killed)));
+    QVERIFY(log().contains(QStringLiteral("[VerifyUpdate] private folder in use path=[%1]").arg(held)));
+
+    // Once its run has ended, the next run removes that one too, also a run
+    // that is refused.
+    ::flock(hold.get(), LOCK_UN);
+    QCOMPARE(run({root.filePath(QStringLiteral("extract")), root.filePath(QStringLiteral("install")),
+                  QStringLiteral("Keyloom")}),
+             int(kExitUpdateNotVerified));
+    QCOMPARE(privateFolders(), QStringList({QStringLiteral("KeyloomUpdate-linked")}));
 }
 
 void TestInstallerProgram::windowedRunShowsSplashAndSucceeds()
