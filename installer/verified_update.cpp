@@ -9,11 +9,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <pwd.h>
-#include <sys/file.h>
 #include <sys/fsuid.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -86,15 +84,6 @@ std::string privateBase(const InvokingUser &user)
     return {};
 }
 
-bool lockExclusive(int fd, bool wait)
-{
-    int locked = 0;
-    do
-        locked = ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
-    while (locked != 0 && errno == EINTR);
-    return locked == 0;
-}
-
 // The lock under which private folders are made and swept, held until the
 // returned file is closed; invalid when it cannot be taken.
 UniqueFd lockPrivateBase(const std::string &base)
@@ -118,16 +107,12 @@ UniqueFd lockPrivateBase(const std::string &base)
 void removeAbandonedPrivateFolders(const std::string &base)
 {
     const UniqueFd baseFd(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    DIR *dir = baseFd.valid() ? ::fdopendir(::dup(baseFd.get())) : nullptr;
-    if (!dir)
-        return;
     std::vector<std::string> names;
-    while (const dirent *entry = ::readdir(dir))
-        if (std::strncmp(entry->d_name, kPrivatePrefix, sizeof(kPrivatePrefix) - 1) == 0)
-            names.emplace_back(entry->d_name);
-    ::closedir(dir);
-    std::sort(names.begin(), names.end());
+    if (!baseFd.valid() || !namesInFolder(baseFd.get(), names))
+        return;
     for (const std::string &name : names) {
+        if (name.compare(0, sizeof(kPrivatePrefix) - 1, kPrivatePrefix) != 0)
+            continue;
         struct stat st
         {
         };
