@@ -25,6 +25,17 @@ struct RefusedArchiveCaps
     static constexpr qint64 totalBytes = 150;
 };
 
+// The caps above in either side's record of them (the fields carry the same names).
+template <typename Limits> Limits refusedArchiveLimits()
+{
+    Limits limits;
+    limits.maxArchiveBytes = RefusedArchiveCaps::archiveBytes;
+    limits.maxEntries = RefusedArchiveCaps::entries;
+    limits.maxEntryBytes = RefusedArchiveCaps::entryBytes;
+    limits.maxTotalBytes = RefusedArchiveCaps::totalBytes;
+    return limits;
+}
+
 struct RefusedArchive
 {
     QString row;

@@ -186,17 +186,11 @@ private slots:
     void refusedArchives()
     {
         QFETCH(int, row);
-        using Caps = update_test::RefusedArchiveCaps;
         const update_test::RefusedArchive archive = update_test::refusedArchives().at(row);
         const QString zip = m_folder + "/update.zip";
         QVERIFY(update_test::makeRefusedArchive(zip, archive));
-        OtaUpdateLimits limits;
-        limits.maxArchiveBytes = Caps::archiveBytes;
-        limits.maxEntries = Caps::entries;
-        limits.maxEntryBytes = Caps::entryBytes;
-        limits.maxTotalBytes = Caps::totalBytes;
         OtaZipExtractWorker worker;
-        worker.setLimits(limits);
+        worker.setLimits(update_test::refusedArchiveLimits<OtaUpdateLimits>());
         bool refused = false;
         QObject::connect(&worker, &OtaZipExtractWorker::refused, [&] { refused = true; });
         const Outcome outcome = runWorker(worker, zip, m_folder + "/extract");

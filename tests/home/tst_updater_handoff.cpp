@@ -67,6 +67,10 @@ private:
     // from staging/update.zip, signed beside it; returns the payload folder.
     QString makePayload(const QString &root);
     static QString archiveOf(const QString &root) { return root + QStringLiteral("/staging/update.zip"); }
+    // A hand-off of the update in `root` to root/install whose start goes
+    // through a stand-in launcher, a shell script that records what it is
+    // asked to run in root/launcher-args and then runs `then`.
+    static UpdaterHandoffRequest throughLauncher(const QString &root, const QString &then);
 
     QTemporaryDir m_data;
     QTemporaryDir m_runtime;
@@ -99,6 +103,23 @@ QString TestUpdaterHandoff::makePayload(const QString &root)
     if (!error.isEmpty())
         qWarning("%s", qPrintable(error));
     return payload;
+}
+
+UpdaterHandoffRequest TestUpdaterHandoff::throughLauncher(const QString &root, const QString &then)
+{
+    const QString launcher = root + QStringLiteral("/fake-pkexec");
+    writeFile(launcher, QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1/launcher-args'\n%2\n")
+                            .arg(root, then)
+                            .toUtf8());
+    QFile::setPermissions(launcher, QFile::ReadOwner | QFile::ExeOwner);
+    UpdaterHandoffRequest request;
+    request.extractDir = root + QStringLiteral("/extract");
+    request.stagingRoot = root + QStringLiteral("/staging");
+    request.appDir = root + QStringLiteral("/install");
+    request.archivePath = archiveOf(root);
+    request.elevation = KeyloomElevation::Launcher;
+    request.elevationLauncher = launcher;
+    return request;
 }
 
 void TestUpdaterHandoff::payloadSearch()
@@ -185,21 +206,8 @@ void TestUpdaterHandoff::launcherCancelledOrRefused()
     const QString payload = makePayload(root.path());
     const QString install = root.filePath(QStringLiteral("install"));
     QVERIFY(copyProgram(kUpdaterBinary, install + QStringLiteral("/MentraUpdater"), "installed"));
-    const QString launcher = root.filePath(QStringLiteral("fake-pkexec"));
-    QVERIFY(
-        writeFile(launcher, QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1/launcher-args'\nexit %2\n")
-                                .arg(root.path())
-                                .arg(launcherExit)
-                                .toUtf8()));
-    QVERIFY(QFile::setPermissions(launcher, QFile::ReadOwner | QFile::ExeOwner));
     QStringList stages;
-    UpdaterHandoffRequest request;
-    request.extractDir = root.filePath(QStringLiteral("extract"));
-    request.stagingRoot = root.filePath(QStringLiteral("staging"));
-    request.appDir = install;
-    request.archivePath = archiveOf(root.path());
-    request.elevation = KeyloomElevation::Launcher;
-    request.elevationLauncher = launcher;
+    UpdaterHandoffRequest request = throughLauncher(root.path(), QStringLiteral("exit %1").arg(launcherExit));
     request.onStage = [&](const QString &text) { stages << text; };
     const UpdaterHandoffResult result = handOffToUpdater(request);
     QVERIFY(!result.started);
@@ -225,19 +233,7 @@ void TestUpdaterHandoff::launcherStartsTheInstalledInstaller()
     const QString install = root.filePath(QStringLiteral("install"));
     QVERIFY(copyProgram(kStandin, install + QStringLiteral("/Keyloom"), "old build"));
     QVERIFY(copyProgram(kUpdaterBinary, install + QStringLiteral("/MentraUpdater")));
-    const QString launcher = root.filePath(QStringLiteral("fake-pkexec"));
-    QVERIFY(writeFile(launcher,
-                      QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1/launcher-args'\nexec \"$@\"\n")
-                          .arg(root.path())
-                          .toUtf8()));
-    QVERIFY(QFile::setPermissions(launcher, QFile::ReadOwner | QFile::ExeOwner));
-    UpdaterHandoffRequest request;
-    request.extractDir = root.filePath(QStringLiteral("extract"));
-    request.stagingRoot = root.filePath(QStringLiteral("staging"));
-    request.appDir = install;
-    request.archivePath = archiveOf(root.path());
-    request.elevation = KeyloomElevation::Launcher;
-    request.elevationLauncher = launcher;
+    const UpdaterHandoffRequest request = throughLauncher(root.path(), QStringLiteral("exec \"$@\""));
     forgetLog();
     const UpdaterHandoffResult result = handOffToUpdater(request);
     QVERIFY2(result.started, qPrintable(result.message));
@@ -258,17 +254,7 @@ void TestUpdaterHandoff::installedInstallerMissingIsNotReplacedByACopy()
     makePayload(root.path());
     const QString install = root.filePath(QStringLiteral("install"));
     QVERIFY(copyProgram(kStandin, install + QStringLiteral("/Keyloom"), "old build"));
-    const QString launcher = root.filePath(QStringLiteral("fake-pkexec"));
-    QVERIFY(writeFile(launcher,
-                      QStringLiteral("#!/bin/sh\ntouch '%1/launcher-ran'\n").arg(root.path()).toUtf8()));
-    QVERIFY(QFile::setPermissions(launcher, QFile::ReadOwner | QFile::ExeOwner));
-    UpdaterHandoffRequest request;
-    request.extractDir = root.filePath(QStringLiteral("extract"));
-    request.stagingRoot = root.filePath(QStringLiteral("staging"));
-    request.appDir = install;
-    request.archivePath = archiveOf(root.path());
-    request.elevation = KeyloomElevation::Launcher;
-    request.elevationLauncher = launcher;
+    const UpdaterHandoffRequest request = throughLauncher(root.path(), QStringLiteral("exit 0"));
     const UpdaterHandoffResult result = handOffToUpdater(request);
     QVERIFY(!result.started);
     QCOMPARE(result.message,
@@ -277,7 +263,7 @@ void TestUpdaterHandoff::installedInstallerMissingIsNotReplacedByACopy()
                             "started with them. Please reinstall Keyloom so that MentraUpdater exists in the "
                             "installation folder.")
                  .arg(install));
-    QVERIFY(!QFileInfo::exists(root.filePath(QStringLiteral("launcher-ran"))));
+    QVERIFY(!QFileInfo::exists(root.filePath(QStringLiteral("launcher-args")))); // never asked
     QVERIFY(!QFileInfo::exists(root.filePath(QStringLiteral("staging/MentraUpdater"))));
 }
 

@@ -371,7 +371,6 @@ void TestInstallerPipeline::archiveEntriesAreRefused_data()
 void TestInstallerPipeline::archiveEntriesAreRefused()
 {
     QFETCH(int, row);
-    using Caps = update_test::RefusedArchiveCaps;
     const update_test::RefusedArchive refused = update_test::refusedArchives().at(row);
     QTemporaryDir root;
     QTemporaryDir runtime;
@@ -382,15 +381,10 @@ void TestInstallerPipeline::archiveEntriesAreRefused()
     QCOMPARE(update_test::signWithPublisherScript(QStringLiteral(KEYLOOM_SOURCE_DIR),
                                                   QStringLiteral(UPDATE_TEST_SIGNING_KEY), archive),
              QString());
-    UpdateArchiveLimits limits;
-    limits.maxArchiveBytes = Caps::archiveBytes;
-    limits.maxEntries = Caps::entries;
-    limits.maxEntryBytes = Caps::entryBytes;
-    limits.maxTotalBytes = Caps::totalBytes;
-
     VerifiedUpdate update;
-    const UpdateCheck check = prepareVerifiedUpdate(archive.toStdString(), currentInvokingUser(),
-                                                    kUpdateSigningPublicKey, update, limits);
+    const UpdateCheck check =
+        prepareVerifiedUpdate(archive.toStdString(), currentInvokingUser(), kUpdateSigningPublicKey, update,
+                              update_test::refusedArchiveLimits<UpdateArchiveLimits>());
     QVERIFY2(check.refusal != UpdateRefusal::None, qPrintable(refused.row));
     if (!refused.entry.isEmpty()) {
         QCOMPARE(int(check.refusal), int(UpdateRefusal::UnsafeEntry));
