@@ -449,7 +449,8 @@ void OtaUpdateController::proceedAfterSuccessfulExtract()
     const QString payload = extractDir;
     emit readyForHandOff(payload);
 
-    // The installer copy runs from the staging folder, which therefore stays.
+    // The installer reads the signed archive from the staging folder (and, started
+    // with the student's rights, runs from there), which therefore stays.
     UpdaterHandoffRequest request;
     request.extractDir = payload;
     request.stagingRoot = stagingRoot;

@@ -39,6 +39,11 @@ QString systemText(std::uint32_t code)
 
 } // namespace
 
+QString installedUpdaterPath(const QString &appDir)
+{
+    return QDir(QFileInfo(appDir).absoluteFilePath()).filePath(kUpdater);
+}
+
 QString resolvePayloadRoot(const QString &extractRoot)
 {
     if (!QFileInfo(extractRoot).isDir())
@@ -90,41 +95,64 @@ UpdaterHandoffResult handOffToUpdater(const UpdaterHandoffRequest &request)
     stage(request, QStringLiteral("Preparing to install…"));
 
     const QString appDir = QFileInfo(request.appDir).absoluteFilePath();
-    QString source = payloadUpdater;
-    if (!QFileInfo::exists(source)) {
-        source = QDir(appDir).filePath(kUpdater);
-        if (!QFileInfo::exists(source)) {
-            return failure(
-                QStringLiteral("%1 not found in the downloaded ZIP!\n\nAlso missing beside the installed "
-                               "%2:\n%3\n\nPlease include %1 in update.zip from the program's build output "
-                               "folder, and reinstall so that %1 exists in the installation folder.")
-                    .arg(kUpdater, kProgram, nativePath(source)));
-        }
-    }
-    const QString stagingRoot = QFileInfo(request.stagingRoot).absoluteFilePath();
-    const QString destination = QDir(stagingRoot).filePath(kUpdater);
-    if (QFileInfo::exists(destination))
-        QFile::remove(destination);
-    if (!QFile::copy(source, destination) ||
-        !QFile::setPermissions(destination, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
-        return failure(QStringLiteral("Could not copy %1 to temp (Access Denied?).\nSource: %2\nTemp: %3")
-                           .arg(kUpdater, nativePath(source), nativePath(destination)));
-    }
-
-    stage(request, QStringLiteral("Requesting administrator permission…"));
     KeyloomElevatedStartRequest start;
-    start.program = destination;
     start.arguments = QStringList{nativePath(payloadRoot), nativePath(appDir), kProgram,
                                   nativePath(QFileInfo(request.archivePath).absoluteFilePath())};
-    start.workingFolder = stagingRoot;
     start.writableFolder = appDir;
     start.elevation = request.elevation;
     start.launcher = request.elevationLauncher;
+    // Decided once, so that the installer chosen below is the one started the chosen way.
+    const bool elevated = KeyloomStartUsesLauncher(start);
+    start.elevation = elevated ? KeyloomElevation::Launcher : KeyloomElevation::Direct;
+
+    QString installer;
+    if (elevated) {
+        // With an administrator's rights only the installer the administrator
+        // installed runs: a copy in a folder the student can write could be
+        // swapped while the administrator's prompt is open.
+        installer = installedUpdaterPath(appDir);
+        if (!QFileInfo(installer).isFile()) {
+            return failure(
+                QStringLiteral("%1 is missing beside the installed %2:\n%3\n\nThe update needs "
+                               "administrator rights, and only the installed %1 is started with them. "
+                               "Please reinstall %2 so that %1 exists in the installation folder.")
+                    .arg(kUpdater, kProgram, nativePath(installer)));
+        }
+        start.workingFolder = appDir;
+    } else {
+        // Started with the student's own rights, the update's own installer runs
+        // from the staging folder.
+        QString source = payloadUpdater;
+        if (!QFileInfo::exists(source)) {
+            source = QDir(appDir).filePath(kUpdater);
+            if (!QFileInfo::exists(source)) {
+                return failure(
+                    QStringLiteral(
+                        "%1 not found in the downloaded ZIP!\n\nAlso missing beside the installed "
+                        "%2:\n%3\n\nPlease include %1 in update.zip from the program's build output "
+                        "folder, and reinstall so that %1 exists in the installation folder.")
+                        .arg(kUpdater, kProgram, nativePath(source)));
+            }
+        }
+        const QString stagingRoot = QFileInfo(request.stagingRoot).absoluteFilePath();
+        installer = QDir(stagingRoot).filePath(kUpdater);
+        if (QFileInfo::exists(installer))
+            QFile::remove(installer);
+        if (!QFile::copy(source, installer) ||
+            !QFile::setPermissions(installer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+            return failure(QStringLiteral("Could not copy %1 to temp (Access Denied?).\nSource: %2\nTemp: %3")
+                               .arg(kUpdater, nativePath(source), nativePath(installer)));
+        }
+        start.workingFolder = stagingRoot;
+    }
+    start.program = installer;
+
+    stage(request, QStringLiteral("Requesting administrator permission…"));
     const KeyloomElevatedStartResult started = KeyloomStartElevatedWin32(start);
     if (started.started) {
         UpdaterHandoffResult result;
         result.started = true;
-        result.updaterPath = destination;
+        result.updaterPath = installer;
         result.payloadRoot = payloadRoot;
         return result;
     }
@@ -136,7 +164,7 @@ UpdaterHandoffResult handOffToUpdater(const UpdaterHandoffRequest &request)
                            "again and confirm the administrator prompt.\n\nWin32: %2 \u2014 %3\nUpdater: %4")
                 .arg(kProgram)
                 .arg(started.error)
-                .arg(systemText(started.error), nativePath(destination)),
+                .arg(systemText(started.error), nativePath(installer)),
             started.error);
     }
     return failure(
@@ -144,7 +172,7 @@ UpdaterHandoffResult handOffToUpdater(const UpdaterHandoffRequest &request)
                        "manually.\n\n%1 failed.\nWin32: %2 \u2014 %3\nUpdater: %4\nPayload: %5\nTarget: %6")
             .arg(started.elevated ? QStringLiteral("pkexec") : QStringLiteral("Starting the installer"))
             .arg(started.error)
-            .arg(systemText(started.error), nativePath(destination), nativePath(payloadRoot),
+            .arg(systemText(started.error), nativePath(installer), nativePath(payloadRoot),
                  nativePath(appDir)),
         started.error);
 }

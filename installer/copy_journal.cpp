@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,11 +115,7 @@ InstallationLock::InstallationLock(const std::string &installRoot, bool wait)
     const int fd = ::open(installRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
-    int locked = 0;
-    do
-        locked = ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
-    while (locked != 0 && errno == EINTR);
-    if (locked != 0) {
+    if (!lockExclusive(fd, wait)) {
         ::close(fd);
         return;
     }

@@ -7,9 +7,11 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -207,6 +209,32 @@ UniqueFd &UniqueFd::operator=(UniqueFd &&other) noexcept
     return *this;
 }
 
+bool namesInFolder(int folderFd, std::vector<std::string> &names)
+{
+    const int listed = ::dup(folderFd);
+    DIR *dir = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!dir) {
+        if (listed >= 0)
+            ::close(listed);
+        return false;
+    }
+    while (const dirent *entry = ::readdir(dir))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.emplace_back(entry->d_name);
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return true;
+}
+
+bool lockExclusive(int fd, bool wait)
+{
+    int locked = 0;
+    do
+        locked = ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
+    while (locked != 0 && errno == EINTR);
+    return locked == 0;
+}
+
 UniqueFd openFolderNoFollow(int parentFd, const std::string &name)
 {
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
@@ -262,4 +290,13 @@ std::string selfExecutablePath()
     if (length <= 0)
         return {};
     return std::string(buffer, static_cast<std::size_t>(length));
+}
+
+std::string selfFolder()
+{
+    const std::string self = selfExecutablePath();
+    const std::size_t slash = self.find_last_of('/');
+    if (slash == std::string::npos || slash == 0)
+        return {};
+    return self.substr(0, slash);
 }

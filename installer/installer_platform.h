@@ -72,6 +72,14 @@ private:
     int m_fd;
 };
 
+// The names in the open folder `folderFd` without "." and "..", sorted; false
+// when it cannot be listed.
+bool namesInFolder(int folderFd, std::vector<std::string> &names);
+
+// Takes an exclusive lock (flock) on the open file `fd`, held until it is
+// closed; `wait`: block until it is free, otherwise give up at once.
+bool lockExclusive(int fd, bool wait);
+
 // Inside the installation nothing is reached through a symbolic link: its
 // folders are opened one name at a time from the installation folder, each
 // without following a link, and the entries in them are named relative to
@@ -89,3 +97,5 @@ UniqueFd openParentInside(const std::string &root, const std::string &path, std:
 std::string canonicalPath(const std::string &path);
 std::string fileNameOf(const std::string &path);
 std::string selfExecutablePath();
+// The folder the running installer's file lies in; empty when it cannot be told.
+std::string selfFolder();

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
-#include <dirent.h>
 #include <exception>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -109,25 +108,6 @@ unsigned keepBackup(int folderFd, const std::string &name, const std::string &de
     if (::renameat(folderFd, name.c_str(), backups.get(), backupName.c_str()) == 0)
         return 0;
     return win32ErrorFromErrno(errno);
-}
-
-// The names in the open folder `folderFd` without "." and "..", sorted; false
-// when it cannot be listed.
-bool namesInFolder(int folderFd, std::vector<std::string> &names)
-{
-    const int listed = ::dup(folderFd);
-    DIR *dir = listed >= 0 ? ::fdopendir(listed) : nullptr;
-    if (!dir) {
-        if (listed >= 0)
-            ::close(listed);
-        return false;
-    }
-    while (const dirent *entry = ::readdir(dir))
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-            names.emplace_back(entry->d_name);
-    ::closedir(dir);
-    std::sort(names.begin(), names.end());
-    return true;
 }
 
 } // namespace

@@ -28,7 +28,12 @@ const char *const kSystemFolders[] = {
 std::string usageMessage()
 {
     return "Usage: " + kUpdater +
-           " <sourceDir> <targetDir> <mainExeName>\nError: missing command-line arguments.";
+           " <sourceDir> <targetDir> <mainExeName> <updateArchive>\n"
+           "<sourceDir>: the folder the program unpacked the update into; it must exist, and is named in "
+           "messages only.\n"
+           "<updateArchive>: the signed update archive, its signature beside it as <updateArchive>.sig; "
+           "the installer installs only what it unpacks from it itself.\n"
+           "Error: missing command-line arguments.";
 }
 
 std::string emptyArgumentMessage()
@@ -123,6 +128,18 @@ std::string unsafeTargetReason(const std::string &targetDir, const std::string &
     endpwent();
     if (!isRegularFile(JoinPath(canonical, mainExeName)))
         return "The installation folder does not hold " + mainExeName + ".";
+    return {};
+}
+
+std::string foreignInstallationReason(const std::string &targetDir, const std::string &mainExeName,
+                                      const std::string &ownFolder)
+{
+    if (mainExeName != kMain)
+        return "Run with administrator rights, the installer stops and starts only " + kMain + ", not " +
+               mainExeName + ".";
+    if (ownFolder.empty() || canonicalPath(targetDir) != ownFolder)
+        return "Run with administrator rights, the installer installs only into the folder it stands in:\n" +
+               ownFolder;
     return {};
 }
 

@@ -37,6 +37,13 @@ std::string fatalMessage(bool standardException);
 // a home folder nor a system folder.
 std::string unsafeTargetReason(const std::string &targetDir, const std::string &mainExeName);
 
+// With raised rights nothing the installer changes comes from its command
+// line, which the student writes: empty when `targetDir` is `ownFolder`, the
+// folder the installer stands in, and `mainExeName` the main program's own
+// name; otherwise why not.
+std::string foreignInstallationReason(const std::string &targetDir, const std::string &mainExeName,
+                                      const std::string &ownFolder);
+
 // One "EarlyReturn" line: the return site, the reason and "returnCode=" with `code`.
 void logEarlyReturn(int line, const std::string &reason, int code);
 

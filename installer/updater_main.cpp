@@ -43,7 +43,7 @@ int runUpdater(int argc, char **argv, UpdaterUi &ui, const InvokingUser &user)
                          usageMessage());
 
     const std::string sourceDir = argv[1];
-    const std::string targetDir = argv[2];
+    std::string targetDir = argv[2];
     const std::string mainExeName = argv[3];
     // The signed archive the payload was unpacked from follows the three
     // arguments; its signature lies beside it.
@@ -73,6 +73,18 @@ int runUpdater(int argc, char **argv, UpdaterUi &ui, const InvokingUser &user)
         return earlyExit(ui, 401, kExitTargetNotFound,
                          "reason=target_install_dir_not_found path=[" + targetDir + "]",
                          targetNotFoundMessage(targetDir));
+    }
+    if (user.raised) {
+        const std::string own = selfFolder();
+        const std::string foreign = foreignInstallationReason(targetDir, mainExeName, own);
+        if (!foreign.empty()) {
+            ui.closeSplash();
+            return earlyExit(ui, 903, kExitUnsafeTarget,
+                             "reason=not_own_installation path=[" + targetDir + "] exeName=[" + mainExeName +
+                                 "] own=[" + own + "]",
+                             unsafeTargetMessage(targetDir, foreign));
+        }
+        targetDir = own; // as checked, never again through the path the student named
     }
     // Everything under the target is stopped and overwritten: only a real installation qualifies.
     std::string unsafe = unsafeTargetReason(targetDir, mainExeName);
@@ -150,18 +162,25 @@ int runUpdater(int argc, char **argv, UpdaterUi &ui, const InvokingUser &user)
     return result.code == kExitSuccess ? kExitCopyFailed : result.code;
 }
 
-int runRepair(int argc, char **argv)
+int runRepair(int argc, char **argv, const InvokingUser &user)
 {
     const char *tag = "Recovery";
     if (argc < 4 || !*argv[2] || !*argv[3]) {
         LogLine(tag, "usage: " + std::string(kRepairOption) + " <targetDir> <mainExeName>");
         return finishRun(argc < 4 ? kExitMissingArguments : kExitEmptyArgument);
     }
-    const std::string targetDir = argv[2];
+    std::string targetDir = argv[2];
     const std::string mainExeName = argv[3];
     LogLine(tag, "begin targetDir=[" + targetDir + "] exeName=[" + mainExeName + "]");
-    const std::string unsafe = isDirectory(targetDir) ? unsafeTargetReason(targetDir, mainExeName)
-                                                      : "The installation folder does not exist.";
+    std::string unsafe;
+    if (user.raised) {
+        unsafe = foreignInstallationReason(targetDir, mainExeName, selfFolder());
+        if (unsafe.empty())
+            targetDir = selfFolder();
+    }
+    if (unsafe.empty())
+        unsafe = isDirectory(targetDir) ? unsafeTargetReason(targetDir, mainExeName)
+                                        : "The installation folder does not exist.";
     if (!unsafe.empty()) {
         LogLine(tag, "refused: " + unsafe);
         return finishRun(kExitUnsafeTarget);
@@ -198,7 +217,7 @@ int UpdaterMain(int argc, char **argv, UpdaterUi &ui)
     openInstallerLog(user, repair);
     LogLine("WinMain", "entered");
     try {
-        return repair ? runRepair(argc, argv) : runUpdater(argc, argv, ui, user);
+        return repair ? runRepair(argc, argv, user) : runUpdater(argc, argv, ui, user);
     } catch (const std::exception &e) {
         LogLine("FatalException", e.what());
         Alert(ui, fatalMessage(true));

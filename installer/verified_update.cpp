@@ -22,6 +22,8 @@
 namespace {
 
 const char *const kTag = "VerifyUpdate";
+constexpr char kPrivatePrefix[] = "KeyloomUpdate-";
+constexpr char kPrivateLockName[] = "KeyloomUpdate.lock";
 constexpr char kArchiveName[] = "update.zip";
 constexpr char kSignatureName[] = "update.zip.sig";
 constexpr char kPayloadName[] = "payload";
@@ -80,6 +82,53 @@ std::string privateBase(const InvokingUser &user)
         if (ownedPrivately(candidate))
             return candidate;
     return {};
+}
+
+// The lock under which private folders are made and swept, held until the
+// returned file is closed; invalid when it cannot be taken.
+UniqueFd lockPrivateBase(const std::string &base)
+{
+    const UniqueFd baseFd(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd lock(baseFd.valid() ? ::openat(baseFd.get(), kPrivateLockName,
+                                            O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600)
+                                 : -1);
+    struct stat st
+    {
+    };
+    if (!lock.valid() || ::fstat(lock.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+        !lockExclusive(lock.get(), true))
+        return UniqueFd();
+    return lock;
+}
+
+// Removes the private folders in `base` that no run holds: left by runs that
+// were killed. Only folders of this user, never through a link; the removal
+// never follows a link nor leaves the file system.
+void removeAbandonedPrivateFolders(const std::string &base)
+{
+    const UniqueFd baseFd(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    std::vector<std::string> names;
+    if (!baseFd.valid() || !namesInFolder(baseFd.get(), names))
+        return;
+    for (const std::string &name : names) {
+        if (name.compare(0, sizeof(kPrivatePrefix) - 1, kPrivatePrefix) != 0)
+            continue;
+        struct stat st
+        {
+        };
+        if (::fstatat(baseFd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
+            st.st_uid != ::geteuid())
+            continue;
+        const std::string path = JoinPath(base, name);
+        const UniqueFd folder = openFolderNoFollow(baseFd.get(), name);
+        if (!folder.valid() || !lockExclusive(folder.get(), false)) {
+            LogLine(kTag, "private folder in use path=[" + path + "]");
+            continue;
+        }
+        const bool removed = removeTreeAt(baseFd.get(), name);
+        LogLine(kTag,
+                "removed abandoned private folder=[" + path + "] return=" + (removed ? "TRUE" : "FALSE"));
+    }
 }
 
 struct Mapping
@@ -324,6 +373,14 @@ UpdateCheck prepareVerifiedUpdate(const std::string &archivePath, const Invoking
                                   const UpdateArchiveLimits &limits)
 {
     LogLine(kTag, "begin archive=[" + archivePath + "]");
+    // Every run sweeps, also one that is refused next; the lock stays taken
+    // until this run's folder is made and held.
+    const std::string base = privateBase(user);
+    UniqueFd baseLock = base.empty() ? UniqueFd() : lockPrivateBase(base);
+    if (!base.empty() && !baseLock.valid())
+        LogLine(kTag, "private folders not swept: no lock in path=[" + base + "]");
+    if (baseLock.valid())
+        removeAbandonedPrivateFolders(base);
     if (archivePath.empty())
         return refused(UpdateRefusal::NotVerified, archivePath, "No signed update archive was handed over.");
 
@@ -339,36 +396,39 @@ UpdateCheck prepareVerifiedUpdate(const std::string &archivePath, const Invoking
     if (check.refusal != UpdateRefusal::None)
         return check;
 
-    const std::string base = privateBase(user);
-    std::string folder = JoinPath(base, "KeyloomUpdate-XXXXXX");
+    std::string folder = JoinPath(base, std::string(kPrivatePrefix) + "XXXXXX");
     if (base.empty() || !::mkdtemp(folder.data()))
         return refused(UpdateRefusal::NotVerified, base,
                        "The installer cannot make a private folder for the update.");
     update.folder = folder;
-    const UniqueFd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    update.hold = UniqueFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const int folderFd = update.hold.get();
     struct stat st
     {
     };
-    if (!folderFd.valid() || ::fstat(folderFd.get(), &st) != 0 || st.st_uid != ::geteuid() ||
+    if (!update.hold.valid() || ::fstat(folderFd, &st) != 0 || st.st_uid != ::geteuid() ||
         (st.st_mode & 077) != 0)
         return refused(UpdateRefusal::NotVerified, folder, "The installer's private folder is not private.");
+    if (!lockExclusive(folderFd, false))
+        return refused(UpdateRefusal::NotVerified, folder, "The installer cannot lock its private folder.");
+    baseLock = UniqueFd(); // made and held: no other run's sweep takes it now
     LogLine(kTag, "private folder=[" + folder + "]");
 
-    check = copyInto(archiveFd.get(), archivePath, folderFd.get(), kArchiveName, limits.maxArchiveBytes);
+    check = copyInto(archiveFd.get(), archivePath, folderFd, kArchiveName, limits.maxArchiveBytes);
     if (check.refusal == UpdateRefusal::None)
-        check = copyInto(signatureFd.get(), signaturePath, folderFd.get(), kSignatureName,
-                         limits.maxSignatureBytes);
+        check =
+            copyInto(signatureFd.get(), signaturePath, folderFd, kSignatureName, limits.maxSignatureBytes);
     if (check.refusal != UpdateRefusal::None)
         return check;
 
     // From here on only the private copies are read.
     std::string signature(static_cast<std::size_t>(limits.maxSignatureBytes), '\0');
-    const UniqueFd signatureCopy(::openat(folderFd.get(), kSignatureName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    const UniqueFd signatureCopy(::openat(folderFd, kSignatureName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     const ssize_t signatureRead =
         signatureCopy.valid() ? ::read(signatureCopy.get(), signature.data(), signature.size()) : -1;
     signature.resize(signatureRead > 0 ? static_cast<std::size_t>(signatureRead) : 0);
 
-    const UniqueFd archiveCopy(::openat(folderFd.get(), kArchiveName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    const UniqueFd archiveCopy(::openat(folderFd, kArchiveName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     Mapping bytes;
     if (archiveCopy.valid() && ::fstat(archiveCopy.get(), &st) == 0 && st.st_size > 0) {
         bytes.size = static_cast<std::size_t>(st.st_size);
@@ -383,9 +443,9 @@ UpdateCheck prepareVerifiedUpdate(const std::string &archivePath, const Invoking
     LogLine(kTag, "signature verified bytes=" + std::to_string(bytes.size));
 
     // The very bytes verified are the ones unpacked.
-    if (::mkdirat(folderFd.get(), kPayloadName, 0700) != 0)
+    if (::mkdirat(folderFd, kPayloadName, 0700) != 0)
         return refused(UpdateRefusal::NotVerified, folder, "The installer cannot make its payload folder.");
-    const UniqueFd payloadFd = openFolderNoFollow(folderFd.get(), kPayloadName);
+    const UniqueFd payloadFd = openFolderNoFollow(folderFd, kPayloadName);
     if (!payloadFd.valid())
         return refused(UpdateRefusal::NotVerified, folder, "The installer cannot open its payload folder.");
     check = unpack(bytes, archivePath, payloadFd.get(), limits);
@@ -405,5 +465,5 @@ void removeVerifiedUpdate(VerifiedUpdate &update)
         ::open(parent.empty() ? "/" : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     const bool removed = parentFd.valid() && removeTreeAt(parentFd.get(), fileNameOf(update.folder));
     LogLine(kTag, "removed private folder=[" + update.folder + "] return=" + (removed ? "TRUE" : "FALSE"));
-    update = {};
+    update = VerifiedUpdate();
 }

@@ -16,10 +16,18 @@
 // link or special file, the caps on entries and sizes. The student's files
 // are not read again.
 
+// Each private folder ("KeyloomUpdate-" and six characters) is locked (flock)
+// by its run for as long as the run lasts; the system drops the lock when the
+// run ends, also when it is killed. Every run first removes the private
+// folders of its user that no run holds, so a killed run's archive copy and
+// payload do not stay for good. Folders are made and swept under one lock
+// file beside them ("KeyloomUpdate.lock"), so a folder is never seen between
+// its making and its locking.
 struct VerifiedUpdate
 {
     std::string folder;  // the private folder; empty until made
     std::string payload; // the unpacked archive inside it
+    UniqueFd hold;       // the private folder, open and locked while the run lasts
 };
 
 enum class UpdateRefusal {

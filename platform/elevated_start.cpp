@@ -64,13 +64,6 @@ pid_t spawn(const QStringList &command, const QString &folder, int &error)
     return error == 0 ? pid : -1;
 }
 
-bool uses_launcher(const KeyloomElevatedStartRequest &request)
-{
-    if (request.elevation == KeyloomElevation::Automatic)
-        return ::access(QFile::encodeName(request.writableFolder).constData(), W_OK) != 0;
-    return request.elevation == KeyloomElevation::Launcher;
-}
-
 pid_t spawn_request(const KeyloomElevatedStartRequest &request, bool useLauncher, int &error)
 {
     QStringList command;
@@ -82,10 +75,17 @@ pid_t spawn_request(const KeyloomElevatedStartRequest &request, bool useLauncher
 
 } // namespace
 
+bool KeyloomStartUsesLauncher(const KeyloomElevatedStartRequest &request)
+{
+    if (request.elevation == KeyloomElevation::Automatic)
+        return ::access(QFile::encodeName(request.writableFolder).constData(), W_OK) != 0;
+    return request.elevation == KeyloomElevation::Launcher;
+}
+
 KeyloomElevatedStartResult KeyloomStartElevatedWin32(const KeyloomElevatedStartRequest &request)
 {
     KeyloomElevatedStartResult result;
-    const bool useLauncher = uses_launcher(request);
+    const bool useLauncher = KeyloomStartUsesLauncher(request);
     result.elevated = useLauncher;
 
     int error = 0;
@@ -133,7 +133,7 @@ KeyloomElevatedStartResult KeyloomStartElevatedWin32(const KeyloomElevatedStartR
 int KeyloomRunElevatedWin32(const KeyloomElevatedStartRequest &request)
 {
     int error = 0;
-    const pid_t pid = spawn_request(request, uses_launcher(request), error);
+    const pid_t pid = spawn_request(request, KeyloomStartUsesLauncher(request), error);
     if (pid < 0)
         return -1;
     QElapsedTimer waited;

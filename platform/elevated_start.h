@@ -39,6 +39,10 @@ constexpr int kKeyloomLauncherNotAuthorised = 127;
 constexpr std::uint32_t kKeyloomErrorCancelled = 1223;
 constexpr std::uint32_t kKeyloomErrorTimeout = 1460;
 
+// Whether the start goes through the launcher: decided by `elevation`, and for
+// Automatic by whether the user may write `writableFolder`.
+bool KeyloomStartUsesLauncher(const KeyloomElevatedStartRequest &request);
+
 // Returns once the program runs (for the launcher: once the launcher has become the
 // program after consent) or has failed to start. The program is not waited for.
 KeyloomElevatedStartResult KeyloomStartElevatedWin32(const KeyloomElevatedStartRequest &request);

@@ -1,4 +1,5 @@
 #include "home/ota_zip_extract_worker.h"
+#include "tests/home/refused_update_archives.h"
 #include "tests/home/update_test_support.h"
 #include "tests/home/zip_builder.h"
 #include "tests/support/test_files.h"
@@ -171,6 +172,35 @@ private slots:
         QCOMPARE(outcome.message,
                  QStringLiteral("Link or special file inside update package (blocked):\nlink"));
         QVERIFY(treeOf(m_folder + "/extract").isEmpty());
+    }
+
+    // The table the installer's own unpacking is held to as well.
+    void refusedArchives_data()
+    {
+        QTest::addColumn<int>("row");
+        const QList<update_test::RefusedArchive> rows = update_test::refusedArchives();
+        for (int i = 0; i < rows.size(); ++i)
+            QTest::newRow(qPrintable(rows[i].row)) << i;
+    }
+
+    void refusedArchives()
+    {
+        QFETCH(int, row);
+        const update_test::RefusedArchive archive = update_test::refusedArchives().at(row);
+        const QString zip = m_folder + "/update.zip";
+        QVERIFY(update_test::makeRefusedArchive(zip, archive));
+        OtaZipExtractWorker worker;
+        worker.setLimits(update_test::refusedArchiveLimits<OtaUpdateLimits>());
+        bool refused = false;
+        QObject::connect(&worker, &OtaZipExtractWorker::refused, [&] { refused = true; });
+        const Outcome outcome = runWorker(worker, zip, m_folder + "/extract");
+        QVERIFY(!outcome.ok);
+        QVERIFY2(refused, qPrintable(outcome.message));
+        if (!archive.entry.isEmpty())
+            QVERIFY2(outcome.message.contains("\n" + archive.entry), qPrintable(outcome.message));
+        // Nothing outside the destination.
+        const QStringList outside = treeOf(m_dir->path()).filter(QRegularExpression("^(?!staging/extract/)"));
+        QCOMPARE(outside, QStringList({"staging", "staging/extract", "staging/update.zip"}));
     }
 
     void neverWritesThroughAPlantedLink()

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -51,7 +52,9 @@ private slots:
     void layoutAndInstallerFailures();
     void launcherCancelledOrRefused_data();
     void launcherCancelledOrRefused();
-    void launcherStartsTheStagedInstaller();
+    void launcherStartsTheInstalledInstaller();
+    void installedInstallerMissingIsNotReplacedByACopy();
+    void polkitActionNamesTheInstalledInstaller();
     void updateIsInstalledEndToEnd();
 
 private:
@@ -64,6 +67,10 @@ private:
     // from staging/update.zip, signed beside it; returns the payload folder.
     QString makePayload(const QString &root);
     static QString archiveOf(const QString &root) { return root + QStringLiteral("/staging/update.zip"); }
+    // A hand-off of the update in `root` to root/install whose start goes
+    // through a stand-in launcher, a shell script that records what it is
+    // asked to run in root/launcher-args and then runs `then`.
+    static UpdaterHandoffRequest throughLauncher(const QString &root, const QString &then);
 
     QTemporaryDir m_data;
     QTemporaryDir m_runtime;
@@ -96,6 +103,23 @@ QString TestUpdaterHandoff::makePayload(const QString &root)
     if (!error.isEmpty())
         qWarning("%s", qPrintable(error));
     return payload;
+}
+
+UpdaterHandoffRequest TestUpdaterHandoff::throughLauncher(const QString &root, const QString &then)
+{
+    const QString launcher = root + QStringLiteral("/fake-pkexec");
+    writeFile(launcher, QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1/launcher-args'\n%2\n")
+                            .arg(root, then)
+                            .toUtf8());
+    QFile::setPermissions(launcher, QFile::ReadOwner | QFile::ExeOwner);
+    UpdaterHandoffRequest request;
+    request.extractDir = root + QStringLiteral("/extract");
+    request.stagingRoot = root + QStringLiteral("/staging");
+    request.appDir = root + QStringLiteral("/install");
+    request.archivePath = archiveOf(root);
+    request.elevation = KeyloomElevation::Launcher;
+    request.elevationLauncher = launcher;
+    return request;
 }
 
 void TestUpdaterHandoff::payloadSearch()
@@ -153,7 +177,9 @@ void TestUpdaterHandoff::layoutAndInstallerFailures()
                                                  "beside Keyloom at:\n%1/extract/app/MentraUpdater\n\n")
                                       .arg(root.path())));
 
-    // The staging folder cannot receive the copy.
+    // The staging folder cannot receive the copy (the installation is the
+    // student's own, so the update's installer would run from there).
+    QVERIFY(QDir().mkpath(request.appDir));
     writeFile(root.filePath(QStringLiteral("extract/app/MentraUpdater")), "installer");
     result = handOffToUpdater(request);
     QCOMPARE(result.message, QStringLiteral("Could not copy MentraUpdater to temp (Access Denied?).\nSource: "
@@ -178,66 +204,79 @@ void TestUpdaterHandoff::launcherCancelledOrRefused()
     QFETCH(QString, expected);
     QTemporaryDir root;
     const QString payload = makePayload(root.path());
-    QVERIFY(writeFile(root.filePath(QStringLiteral("staging/MentraUpdater")), "left by an earlier attempt"));
-    const QString launcher = root.filePath(QStringLiteral("fake-pkexec"));
-    QVERIFY(
-        writeFile(launcher, QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1/launcher-args'\nexit %2\n")
-                                .arg(root.path())
-                                .arg(launcherExit)
-                                .toUtf8()));
-    QVERIFY(QFile::setPermissions(launcher, QFile::ReadOwner | QFile::ExeOwner));
+    const QString install = root.filePath(QStringLiteral("install"));
+    QVERIFY(copyProgram(kUpdaterBinary, install + QStringLiteral("/MentraUpdater"), "installed"));
     QStringList stages;
-    UpdaterHandoffRequest request;
-    request.extractDir = root.filePath(QStringLiteral("extract"));
-    request.stagingRoot = root.filePath(QStringLiteral("staging"));
-    request.appDir = root.filePath(QStringLiteral("install"));
-    request.archivePath = archiveOf(root.path());
-    request.elevation = KeyloomElevation::Launcher;
-    request.elevationLauncher = launcher;
+    UpdaterHandoffRequest request = throughLauncher(root.path(), QStringLiteral("exit %1").arg(launcherExit));
     request.onStage = [&](const QString &text) { stages << text; };
     const UpdaterHandoffResult result = handOffToUpdater(request);
     QVERIFY(!result.started);
     QVERIFY2(result.message.contains(expected), qPrintable(result.message));
-    QVERIFY(result.message.contains(QStringLiteral("Updater: %1/staging/MentraUpdater").arg(root.path())));
+    QVERIFY(result.message.contains(QStringLiteral("Updater: %1/MentraUpdater").arg(install)));
     QCOMPARE(stages, QStringList({QStringLiteral("Preparing to install…"),
                                   QStringLiteral("Requesting administrator permission…")}));
-    // The stale copy was replaced, and the launcher got the installer, its
-    // three arguments as they are, and the signed archive.
-    QCOMPARE(readFile(root.filePath(QStringLiteral("staging/MentraUpdater"))), readFile(kUpdaterBinary));
+    // The launcher was asked for the installed installer, never a copy in the
+    // staging folder, with its three arguments as they are and the signed archive.
     QCOMPARE(QString::fromUtf8(readFile(root.filePath(QStringLiteral("launcher-args")))),
-             QStringList({root.filePath(QStringLiteral("staging/MentraUpdater")), payload,
-                          root.filePath(QStringLiteral("install")), QStringLiteral("Keyloom"),
+             QStringList({installedUpdaterPath(install), payload, install, QStringLiteral("Keyloom"),
                           archiveOf(root.path())})
                      .join(QLatin1Char('\n')) +
                  QLatin1Char('\n'));
+    QVERIFY(!QFileInfo::exists(root.filePath(QStringLiteral("staging/MentraUpdater"))));
 }
 
-void TestUpdaterHandoff::launcherStartsTheStagedInstaller()
+// Through the launcher the installed installer runs and installs the update.
+void TestUpdaterHandoff::launcherStartsTheInstalledInstaller()
 {
     QTemporaryDir root;
     makePayload(root.path());
     const QString install = root.filePath(QStringLiteral("install"));
     QVERIFY(copyProgram(kStandin, install + QStringLiteral("/Keyloom"), "old build"));
-    const QString launcher = root.filePath(QStringLiteral("fake-pkexec"));
-    QVERIFY(writeFile(launcher,
-                      QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1/launcher-args'\nexec \"$@\"\n")
-                          .arg(root.path())
-                          .toUtf8()));
-    QVERIFY(QFile::setPermissions(launcher, QFile::ReadOwner | QFile::ExeOwner));
-    UpdaterHandoffRequest request;
-    request.extractDir = root.filePath(QStringLiteral("extract"));
-    request.stagingRoot = root.filePath(QStringLiteral("staging"));
-    request.appDir = install;
-    request.archivePath = archiveOf(root.path());
-    request.elevation = KeyloomElevation::Launcher;
-    request.elevationLauncher = launcher;
+    QVERIFY(copyProgram(kUpdaterBinary, install + QStringLiteral("/MentraUpdater")));
+    const UpdaterHandoffRequest request = throughLauncher(root.path(), QStringLiteral("exec \"$@\""));
     forgetLog();
     const UpdaterHandoffResult result = handOffToUpdater(request);
     QVERIFY2(result.started, qPrintable(result.message));
+    QCOMPARE(result.updaterPath, install + QStringLiteral("/MentraUpdater"));
+    QCOMPARE(QString::fromUtf8(readFile(root.filePath(QStringLiteral("launcher-args")))).section('\n', 0, 0),
+             install + QStringLiteral("/MentraUpdater"));
     QVERIFY(waitFor([&] { return log().contains(QStringLiteral("[Exit] returnCode=")); }));
-    QVERIFY(log().contains(QStringLiteral("[Exit] returnCode=0 success")));
+    QVERIFY2(log().contains(QStringLiteral("[Exit] returnCode=0 success")), qPrintable(log().right(2000)));
     QCOMPARE(readFile(install + QStringLiteral("/Keyloom")),
              readFile(root.filePath(QStringLiteral("extract/Release app/Keyloom"))));
+}
+
+// An installation without its installer is not updated with administrator
+// rights: the update's installer is never started in its place.
+void TestUpdaterHandoff::installedInstallerMissingIsNotReplacedByACopy()
+{
+    QTemporaryDir root;
+    makePayload(root.path());
+    const QString install = root.filePath(QStringLiteral("install"));
+    QVERIFY(copyProgram(kStandin, install + QStringLiteral("/Keyloom"), "old build"));
+    const UpdaterHandoffRequest request = throughLauncher(root.path(), QStringLiteral("exit 0"));
+    const UpdaterHandoffResult result = handOffToUpdater(request);
+    QVERIFY(!result.started);
+    QCOMPARE(result.message,
+             QStringLiteral("MentraUpdater is missing beside the installed Keyloom:\n%1/MentraUpdater\n\nThe "
+                            "update needs administrator rights, and only the installed MentraUpdater is "
+                            "started with them. Please reinstall Keyloom so that MentraUpdater exists in the "
+                            "installation folder.")
+                 .arg(install));
+    QVERIFY(!QFileInfo::exists(root.filePath(QStringLiteral("launcher-args")))); // never asked
+    QVERIFY(!QFileInfo::exists(root.filePath(QStringLiteral("staging/MentraUpdater"))));
+}
+
+// The polkit action the build makes names the installer the program asks
+// pkexec for when it is installed where the build says.
+void TestUpdaterHandoff::polkitActionNamesTheInstalledInstaller()
+{
+    const QString policy = QString::fromUtf8(readFile(QStringLiteral(KEYLOOM_POLKIT_POLICY)));
+    const QRegularExpression execPath(
+        QStringLiteral("<annotate key=\"org\\.freedesktop\\.policykit\\.exec\\.path\">([^<]*)</annotate>"));
+    const QRegularExpressionMatch match = execPath.match(policy);
+    QVERIFY2(match.hasMatch(), qPrintable(policy));
+    QCOMPARE(match.captured(1), installedUpdaterPath(QStringLiteral(KEYLOOM_INSTALL_DIR)));
 }
 
 void TestUpdaterHandoff::updateIsInstalledEndToEnd()
@@ -255,6 +294,7 @@ void TestUpdaterHandoff::updateIsInstalledEndToEnd()
     QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), install + QLatin1Char('/') + tool));
     QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("elsewhere"))));
     QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), root.filePath(QStringLiteral("elsewhere/")) + tool));
+    QVERIFY(writeFile(root.filePath(QStringLiteral("staging/MentraUpdater")), "left by an earlier attempt"));
 
     // The running program (which quits shortly after the hand-off), a helper from the
     // installation and a program of the same name from another folder.
@@ -285,6 +325,10 @@ void TestUpdaterHandoff::updateIsInstalledEndToEnd()
     const UpdaterHandoffResult result = handOffToUpdater(request);
     QVERIFY2(result.started, qPrintable(result.message));
     QCOMPARE(result.payloadRoot, payload);
+    // Started with the student's rights: the update's installer, copied over
+    // the one an earlier attempt left in the staging folder.
+    QCOMPARE(result.updaterPath, root.filePath(QStringLiteral("staging/MentraUpdater")));
+    QCOMPARE(readFile(result.updaterPath), readFile(payload + QStringLiteral("/MentraUpdater")));
 
     QVERIFY(waitFor([&] { return log().contains(QStringLiteral("[Exit] returnCode=")); }));
     QVERIFY2(log().contains(QStringLiteral("[Exit] returnCode=0 success")), qPrintable(log().right(2000)));

@@ -44,10 +44,10 @@ inline QMap<QString, QByteArray> snapshotTree(const QString &root)
     return tree;
 }
 
-// A copy of the stand-in program; `marker` bytes appended make copies tell apart.
-inline bool copyStandin(const QString &destination, const QByteArray &marker = {})
+// A copy of the program `source` that anyone may run; `marker` bytes appended make copies tell apart.
+inline bool copyStandinFrom(const QString &source, const QString &destination, const QByteArray &marker = {})
 {
-    QByteArray bytes = readFile(QStringLiteral(INSTALLER_STANDIN_BINARY));
+    QByteArray bytes = readFile(source);
     if (bytes.isEmpty())
         return false;
     bytes += marker;
@@ -56,6 +56,12 @@ inline bool copyStandin(const QString &destination, const QByteArray &marker = {
     return QFile::setPermissions(destination, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                                   QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
                                                   QFile::ExeOther);
+}
+
+// A copy of the stand-in program.
+inline bool copyStandin(const QString &destination, const QByteArray &marker = {})
+{
+    return copyStandinFrom(QStringLiteral(INSTALLER_STANDIN_BINARY), destination, marker);
 }
 
 // Runs `body` in a child process and gives its exit status, or -1 when it

@@ -9,9 +9,9 @@
 #include "installer/verified_update.h"
 #include "installer_test_support.h"
 #include "signed_update_support.h"
+#include "tests/home/refused_update_archives.h"
 
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -22,8 +22,6 @@
 #include <unistd.h>
 
 using namespace installer_test;
-
-Q_DECLARE_METATYPE(update_test::ZipEntry)
 
 class TestInstallerPipeline : public QObject
 {
@@ -360,75 +358,48 @@ void TestInstallerPipeline::verifiedUpdateIsUnpackedPrivately()
     QVERIFY(update.folder.empty());
 }
 
-// Signed archives that may still not be unpacked, with the caps made small.
+// Signed archives that may still not be unpacked, with the caps made small:
+// the table the program's unpacking is held to as well.
 void TestInstallerPipeline::archiveEntriesAreRefused_data()
 {
-    QTest::addColumn<QList<update_test::ZipEntry>>("entries");
-    QTest::addColumn<int>("refusal");
-    QTest::addColumn<QString>("path");
-    const auto entry = [](const QString &name, const QByteArray &data, unsigned mode = 0) {
-        return update_test::ZipEntry{name, data, mode, 0};
-    };
-    const int unsafe = int(UpdateRefusal::UnsafeEntry);
-    const auto noise = [](int size) { // bytes that do not compress
-        QByteArray bytes(size, Qt::Uninitialized);
-        for (char &c : bytes)
-            c = char(QRandomGenerator::global()->generate());
-        return bytes;
-    };
-    QTest::newRow("leaves the folder")
-        << QList<update_test::ZipEntry>{entry("app/../../evil", "x")} << unsafe << "app/../../evil";
-    QTest::newRow("absolute name") << QList<update_test::ZipEntry>{entry("/tmp/evil", "x")} << unsafe
-                                   << "/tmp/evil";
-    QTest::newRow("backslashes that climb")
-        << QList<update_test::ZipEntry>{entry("app\\..\\..\\evil", "x")} << unsafe << "app\\..\\..\\evil";
-    QTest::newRow("link") << QList<update_test::ZipEntry>{entry("app/link", "/etc/passwd", S_IFLNK | 0777)}
-                          << unsafe << "app/link";
-    QTest::newRow("FIFO") << QList<update_test::ZipEntry>{entry("app/fifo", "", S_IFIFO | 0644)} << unsafe
-                          << "app/fifo";
-    QTest::newRow("too many entries")
-        << QList<update_test::ZipEntry>{entry("a", "1"), entry("b", "2"), entry("c", "3"), entry("d", "4")}
-        << unsafe << "";
-    QTest::newRow("an entry too large")
-        << QList<update_test::ZipEntry>{entry("big", QByteArray(101, 'x'))} << unsafe << "big";
-    QTest::newRow("too large unpacked")
-        << QList<update_test::ZipEntry>{entry("a", QByteArray(80, 'a')), entry("b", QByteArray(80, 'b'))}
-        << unsafe << "b";
-    QTest::newRow("archive too large")
-        << QList<update_test::ZipEntry>{entry("noise", noise(3000))} << int(UpdateRefusal::NotVerified) << "";
+    QTest::addColumn<int>("row");
+    const QList<update_test::RefusedArchive> rows = update_test::refusedArchives();
+    for (int i = 0; i < rows.size(); ++i)
+        QTest::newRow(qPrintable(rows[i].row)) << i;
 }
 
 void TestInstallerPipeline::archiveEntriesAreRefused()
 {
-    QFETCH(QList<update_test::ZipEntry>, entries);
-    QFETCH(int, refusal);
-    QFETCH(QString, path);
+    QFETCH(int, row);
+    const update_test::RefusedArchive refused = update_test::refusedArchives().at(row);
     QTemporaryDir root;
     QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
     const auto restore = qScopeGuard([] { qunsetenv("XDG_RUNTIME_DIR"); });
     const QString archive = root.filePath(QStringLiteral("update.zip"));
-    QVERIFY(update_test::makeZip(archive, entries));
+    QVERIFY(update_test::makeRefusedArchive(archive, refused));
     QCOMPARE(update_test::signWithPublisherScript(QStringLiteral(KEYLOOM_SOURCE_DIR),
                                                   QStringLiteral(UPDATE_TEST_SIGNING_KEY), archive),
              QString());
-    UpdateArchiveLimits limits;
-    limits.maxArchiveBytes = 2048;
-    limits.maxEntries = 3;
-    limits.maxEntryBytes = 100;
-    limits.maxTotalBytes = 150;
-
     VerifiedUpdate update;
-    const UpdateCheck check = prepareVerifiedUpdate(archive.toStdString(), currentInvokingUser(),
-                                                    kUpdateSigningPublicKey, update, limits);
-    QCOMPARE(int(check.refusal), refusal);
-    QCOMPARE(QString::fromStdString(check.path), path.isEmpty() ? archive : path);
+    const UpdateCheck check =
+        prepareVerifiedUpdate(archive.toStdString(), currentInvokingUser(), kUpdateSigningPublicKey, update,
+                              update_test::refusedArchiveLimits<UpdateArchiveLimits>());
+    QVERIFY2(check.refusal != UpdateRefusal::None, qPrintable(refused.row));
+    if (!refused.entry.isEmpty()) {
+        QCOMPARE(int(check.refusal), int(UpdateRefusal::UnsafeEntry));
+        QCOMPARE(QString::fromStdString(check.path), refused.entry);
+    }
     QVERIFY(logText().contains(QStringLiteral("[VerifyUpdate] refused path=[%1]").arg(check.path.c_str())));
     // Nothing was written outside the private folder, which goes whole.
-    QVERIFY(!QFileInfo::exists(root.filePath(QStringLiteral("evil"))));
-    QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/evil")));
+    QCOMPARE(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList({QStringLiteral("update.zip"), QStringLiteral("update.zip.sig")}));
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/etc/x")));
     removeVerifiedUpdate(update);
-    QVERIFY(QDir(runtime.path()).isEmpty());
+    QVERIFY(QDir(runtime.path())
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                .filter(QStringLiteral("KeyloomUpdate-"))
+                .isEmpty());
 }
 
 void TestInstallerPipeline::copyReplacesReadOnlyFilesAndCleansOldOnes()

@@ -10,6 +10,7 @@
 #include <QtTest>
 #include <csignal>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,11 +41,15 @@ private slots:
     void repairRunOnlyPutsKilledRunsRight();
     void unstartableProgramGivesEight();
     void relaunchDropsToTheInvokingUser();
+    void elevatedRunChangesOnlyItsOwnInstallation_data();
+    void elevatedRunChangesOnlyItsOwnInstallation();
+    void abandonedPrivateFoldersAreRemovedByTheNextRun();
     void windowedRunShowsSplashAndSucceeds();
     void unreachableDisplayRunsWithoutWindow();
 
 private:
-    int run(const QStringList &arguments, const QProcessEnvironment &extra = {});
+    int run(const QStringList &arguments, const QProcessEnvironment &extra = {},
+            const QString &program = QStringLiteral(MENTRA_UPDATER_BINARY));
     QString log() const
     {
         return QString::fromUtf8(readFile(m_data->filePath(QStringLiteral("KeyloomOta/MentraUpdater.log"))));
@@ -60,6 +65,12 @@ private:
     {
         return {root + QStringLiteral("/extract"), root + QStringLiteral("/install"),
                 QStringLiteral("Keyloom"), root + QStringLiteral("/staging/update.zip")};
+    }
+    // The installer as an administrator installs it: in `folder`, beside the program.
+    static QString installInstaller(const QString &folder)
+    {
+        const QString installer = folder + QStringLiteral("/MentraUpdater");
+        return copyStandinFrom(QStringLiteral(MENTRA_UPDATER_BINARY), installer) ? installer : QString();
     }
     // The installer's private folders left in the runtime folder.
     QStringList privateFolders() const
@@ -79,7 +90,8 @@ void TestInstallerProgram::init()
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }
 
-int TestInstallerProgram::run(const QStringList &arguments, const QProcessEnvironment &extra)
+int TestInstallerProgram::run(const QStringList &arguments, const QProcessEnvironment &extra,
+                              const QString &program)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -96,7 +108,7 @@ int TestInstallerProgram::run(const QStringList &arguments, const QProcessEnviro
             env.insert(key, extra.value(key));
     }
     process.setProcessEnvironment(env);
-    process.start(QStringLiteral(MENTRA_UPDATER_BINARY), arguments);
+    process.start(program, arguments);
     if (!process.waitForFinished(60000))
         return -1;
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
@@ -128,9 +140,13 @@ void TestInstallerProgram::missingArgumentsGiveUsage()
         log().contains(QStringLiteral("[EarlyReturn] line=101 reason=missing_command_line_arguments argc=1 "
                                       "returnCode=%1")
                            .arg(kExitMissingArguments)));
-    QVERIFY(log().contains(
-        QStringLiteral("about_to_MessageBoxW text=[Usage: MentraUpdater <sourceDir> <targetDir> "
-                       "<mainExeName>\nError: missing command-line arguments.]")));
+    QVERIFY(log().contains(QStringLiteral(
+        "about_to_MessageBoxW text=[Usage: MentraUpdater <sourceDir> <targetDir> <mainExeName> "
+        "<updateArchive>\n"
+        "<sourceDir>: the folder the program unpacked the update into; it must exist, and is named in "
+        "messages only.\n<updateArchive>: the signed update archive, its signature beside it as "
+        "<updateArchive>.sig; the installer installs only what it unpacks from it itself.\n"
+        "Error: missing command-line arguments.]")));
     QVERIFY(log().contains(QStringLiteral("[Exit] returnCode=%1").arg(kExitMissingArguments)));
 
     QCOMPARE(run({QStringLiteral("/a"), QStringLiteral("/b")}), int(kExitMissingArguments));
@@ -450,6 +466,8 @@ void TestInstallerProgram::updateChangedAfterItsCheckIsRefused()
     } else {
         arguments.removeLast();
     }
+    const QString installer = installInstaller(install); // started with raised rights below
+    QVERIFY(!installer.isEmpty());
     RunningProgram running(install + QStringLiteral("/Keyloom"));
     const auto before = snapshotTree(install);
 
@@ -475,7 +493,7 @@ void TestInstallerProgram::updateChangedAfterItsCheckIsRefused()
     QVERIFY(nobody);
     QProcessEnvironment env;
     env.insert(QStringLiteral("PKEXEC_UID"), QString::number(nobody->pw_uid));
-    QCOMPARE(run(arguments, env), int(kExitUpdateNotVerified));
+    QCOMPARE(run(arguments, env, installer), int(kExitUpdateNotVerified));
     QCOMPARE(running.process.state(), QProcess::Running);
     QCOMPARE(snapshotTree(install), before);
 }
@@ -602,13 +620,142 @@ void TestInstallerProgram::relaunchDropsToTheInvokingUser()
     const QString install = root.filePath(QStringLiteral("install"));
     QVERIFY(::chmod(QFile::encodeName(install).constData(), 0777) == 0); // the record is written as that user
     QVERIFY(::chmod(QFile::encodeName(root.path()).constData(), 0755) == 0);
+    const QString installer = installInstaller(install);
+    QVERIFY(!installer.isEmpty());
     QProcessEnvironment env;
     env.insert(QStringLiteral("PKEXEC_UID"), QString::number(nobody->pw_uid));
-    QCOMPARE(run(handOff(root.path()), env), int(kExitSuccess));
+    QCOMPARE(run(handOff(root.path()), env, installer), int(kExitSuccess));
     const QString record = install + QStringLiteral("/Keyloom.record");
     QVERIFY(waitFor([&] { return readFile(record).endsWith('\n'); }));
     QCOMPARE(QString::fromUtf8(readFile(record)).section(QLatin1Char(' '), 0, 1),
              QStringLiteral("uid=%1 cwd=%2").arg(nobody->pw_uid).arg(install));
+}
+
+// Started with raised rights (pkexec names the student in PKEXEC_UID), the
+// installer takes neither the folder nor the program's name from the command
+// line the student wrote: another folder, another program's name, or a copy
+// of the installer standing outside the installation are refused before
+// anything is stopped or changed. Every folder stays byte for byte as it was
+// and every program runs on.
+void TestInstallerProgram::elevatedRunChangesOnlyItsOwnInstallation_data()
+{
+    QTest::addColumn<QString>("installerFolder"); // where the started installer lies
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<bool>("repair");
+    QTest::newRow("another folder holding a file of the program's name") << "install"
+                                                                         << "other"
+                                                                         << "Keyloom" << false;
+    QTest::newRow("another program of the installation") << "install"
+                                                         << "install"
+                                                         << "helper" << false;
+    QTest::newRow("a copy outside the installation naming it") << "staging"
+                                                               << "install"
+                                                               << "Keyloom" << false;
+    QTest::newRow("repair of another folder") << "install"
+                                              << "other"
+                                              << "Keyloom" << true;
+    QTest::newRow("repair for another program") << "install"
+                                                << "install"
+                                                << "helper" << true;
+}
+
+void TestInstallerProgram::elevatedRunChangesOnlyItsOwnInstallation()
+{
+    QFETCH(QString, installerFolder);
+    QFETCH(QString, target);
+    QFETCH(QString, program);
+    QFETCH(bool, repair);
+    if (geteuid() != 0)
+        QSKIP("needs root to run the installer with raised rights");
+    const passwd *nobody = getpwnam("nobody");
+    QVERIFY(nobody);
+    QTemporaryDir root;
+    QVERIFY(::chmod(QFile::encodeName(root.path()).constData(), 0755) == 0);
+    makeInstallation(root.path());
+    const QString install = root.filePath(QStringLiteral("install"));
+    const QString other = root.filePath(QStringLiteral("other"));
+    QVERIFY(copyStandin(other + QStringLiteral("/Keyloom"), "not the installation"));
+    QVERIFY(writeFile(other + QStringLiteral("/data/lessons.txt"), "another folder's file"));
+    QVERIFY(copyStandin(install + QStringLiteral("/helper"), "helper"));
+    const QString installer = installInstaller(root.filePath(installerFolder));
+    QVERIFY(!installer.isEmpty());
+    // A killed run's leftovers, which a repair would otherwise put right.
+    QVERIFY(writeFile(root.filePath(target + QStringLiteral("/.mentra-backup-abcdef/journal")), "begin\n"));
+    RunningProgram inOther(other + QStringLiteral("/Keyloom"));
+    RunningProgram main(install + QStringLiteral("/Keyloom"));
+    RunningProgram helper(install + QStringLiteral("/helper"));
+    const auto installBefore = snapshotTree(install);
+    const auto otherBefore = snapshotTree(other);
+
+    const QString targetDir = root.filePath(target);
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PKEXEC_UID"), QString::number(nobody->pw_uid));
+    const QStringList arguments =
+        repair ? QStringList{QStringLiteral("--recover"), targetDir, program}
+               : QStringList{root.filePath(QStringLiteral("extract")), targetDir, program,
+                             root.filePath(QStringLiteral("staging/update.zip"))};
+    QCOMPARE(run(arguments, env, installer), int(kExitUnsafeTarget));
+    for (RunningProgram *running : {&inOther, &main, &helper})
+        QCOMPARE(running->process.state(), QProcess::Running);
+    QCOMPARE(snapshotTree(install), installBefore);
+    QCOMPARE(snapshotTree(other), otherBefore);
+
+    // The reasons, as the log and the alert give them.
+    const std::string own = root.filePath(installerFolder).toStdString();
+    const std::string reason = foreignInstallationReason(targetDir.toStdString(), program.toStdString(), own);
+    QCOMPARE(
+        QString::fromStdString(reason),
+        program != QLatin1String("Keyloom")
+            ? QStringLiteral("Run with administrator rights, the installer stops and starts only Keyloom, "
+                             "not %1.")
+                  .arg(program)
+            : QStringLiteral("Run with administrator rights, the installer installs only into the folder "
+                             "it stands in:\n%1")
+                  .arg(QString::fromStdString(own)));
+}
+
+// A run killed before it ended leaves its private folder (a copy of the
+// archive and its unpacked payload). The next run removes every such folder
+// no running installer holds, never through a link, and leaves a held one.
+void TestInstallerProgram::abandonedPrivateFoldersAreRemovedByTheNextRun()
+{
+    QTemporaryDir root;
+    makeInstallation(root.path());
+    const QString runtime = m_data->filePath(QStringLiteral("runtime"));
+    const QString outside = root.filePath(QStringLiteral("outside"));
+    QVERIFY(writeFile(outside + QStringLiteral("/precious.txt"), "not the installer's"));
+    const auto outsideBefore = snapshotTree(outside);
+    // Left by killed runs: one with its copies and a link to the outside folder.
+    const QString killed = runtime + QStringLiteral("/KeyloomUpdate-Ab12Cd");
+    QVERIFY(writeFile(killed + QStringLiteral("/update.zip"), "archive copy"));
+    QVERIFY(writeFile(killed + QStringLiteral("/payload/Release/app/Keyloom"), "unpacked"));
+    QVERIFY(QFile::link(outside, killed + QStringLiteral("/payload/link")));
+    QVERIFY(QDir().mkpath(runtime + QStringLiteral("/KeyloomUpdate-emptyA")));
+    // A link named like a private folder is not one.
+    QVERIFY(QFile::link(outside, runtime + QStringLiteral("/KeyloomUpdate-linked")));
+    // Held by a run still under way.
+    const QString held = runtime + QStringLiteral("/KeyloomUpdate-Held99");
+    QVERIFY(writeFile(held + QStringLiteral("/update.zip"), "a live run's copy"));
+    const UniqueFd hold(::open(QFile::encodeName(held).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    QVERIFY(hold.valid() && ::flock(hold.get(), LOCK_EX | LOCK_NB) == 0);
+
+    QCOMPARE(run(handOff(root.path())), int(kExitSuccess));
+    QCOMPARE(privateFolders(),
+             QStringList({QStringLiteral("KeyloomUpdate-Held99"), QStringLiteral("KeyloomUpdate-linked")}));
+    QCOMPARE(readFile(held + QStringLiteral("/update.zip")), QByteArray("a live run's copy"));
+    QCOMPARE(snapshotTree(outside), outsideBefore);
+    QVERIFY(log().contains(
+        QStringLiteral("[VerifyUpdate] removed abandoned private folder=[%1] return=TRUE").arg(killed)));
+    QVERIFY(log().contains(QStringLiteral("[VerifyUpdate] private folder in use path=[%1]").arg(held)));
+
+    // Once its run has ended, the next run removes that one too, also a run
+    // that is refused.
+    ::flock(hold.get(), LOCK_UN);
+    QCOMPARE(run({root.filePath(QStringLiteral("extract")), root.filePath(QStringLiteral("install")),
+                  QStringLiteral("Keyloom")}),
+             int(kExitUpdateNotVerified));
+    QCOMPARE(privateFolders(), QStringList({QStringLiteral("KeyloomUpdate-linked")}));
 }
 
 void TestInstallerProgram::windowedRunShowsSplashAndSucceeds()
