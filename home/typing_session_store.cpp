@@ -567,6 +567,20 @@ Insert insert_row(const QString &path, const Row &row)
     return insert;
 }
 
+// The same insert, tried on a private copy of the history (with what SQLite
+// would recover it from), so that a history whose table refuses the row is
+// found out before anything is written into it: no log mode, no index, no
+// row. False when no copy could be made.
+bool try_on_copy(const QString &path, const Row &row, Insert *trial)
+{
+    std::unique_ptr<QTemporaryDir> folder;
+    QString copy;
+    if (copy_with_recovery_files(path, O_RDWR, &folder, &copy) != Copy::Made)
+        return false;
+    *trial = insert_row(copy, row);
+    return true;
+}
+
 // Whether a fresh history of ours takes the row (one that refuses it too,
 // a text left null, is no fault of the history's).
 bool fresh_history_takes(const Row &row)
@@ -645,23 +659,38 @@ TypingHistoryWrite TypingSessionStore::writeSession(qint64 takenAtUtc, const QDa
     const Row row{takenAtUtc, takenDateUtc, durationSec, netWpm, accuracyPct, language, mode};
     QMutexLocker lock(&history_lock());
     const QString path = typing_sessions_db_path();
+    // A history that says it is damaged only once written to is set aside
+    // like one found damaged, and one whose table refuses a row that a
+    // history of ours takes like another program's; once, and a fresh one
+    // takes the row. A row a fresh history refuses too is no fault of the
+    // history's.
+    const auto refusal = [&row](const Insert &insert) {
+        if (is_damage(insert.error))
+            return TypingHistorySetAside::Unreadable;
+        if (insert.refused && fresh_history_takes(row))
+            return TypingHistorySetAside::RefusesResults;
+        return TypingHistorySetAside::None;
+    };
     for (;;) {
         const HistoryFile file = prepare_history(path, &write);
         if (file != HistoryFile::Absent && file != HistoryFile::Ours)
             return write;
-        const Insert insert = insert_row(path, row);
-        write.stored = !insert.error.isValid();
-        if (write.stored || !write.setAsideAs.isEmpty())
-            return write;
-        // A history that says it is damaged only once written to is set
-        // aside like one found damaged, and one whose table refuses a row
-        // that a history of ours takes like another program's; once, and a
-        // fresh one takes the row.
         TypingHistorySetAside because = TypingHistorySetAside::None;
-        if (is_damage(insert.error))
-            because = TypingHistorySetAside::Unreadable;
-        else if (insert.refused && fresh_history_takes(row))
-            because = TypingHistorySetAside::RefusesResults;
+        if (file == HistoryFile::Ours) {
+            Insert trial;
+            if (!try_on_copy(path, row, &trial))
+                return write;
+            because = refusal(trial);
+            if (because == TypingHistorySetAside::None && trial.refused)
+                return write;
+        }
+        if (because == TypingHistorySetAside::None) {
+            const Insert insert = insert_row(path, row);
+            write.stored = !insert.error.isValid();
+            if (write.stored || !write.setAsideAs.isEmpty())
+                return write;
+            because = refusal(insert);
+        }
         if (because == TypingHistorySetAside::None || !set_aside_history(path, because, &write))
             return write;
     }
@@ -707,10 +736,17 @@ TypingHistoryRead TypingSessionStore::readDailyAggregates(const QDate &from, con
         }
         if (!db.open())
             return read;
+        // Nothing is written on a read: a history without our table (an
+        // empty database) has no days yet.
         QSqlQuery query(db);
-        if (file == HistoryFile::Ours) {
-            query.exec(QStringLiteral("PRAGMA journal_mode=WAL;"));
-            ensureSchema(query);
+        if (!query.exec(QStringLiteral(
+                "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'typing_session'")))
+            return read;
+        if (!query.next()) {
+            if (query.lastError().isValid())
+                return read;
+            read.unreadable = false;
+            return read;
         }
         if (!query.prepare(QStringLiteral("SELECT taken_date_utc, net_wpm, accuracy_pct FROM typing_session "
                                           "WHERE taken_date_utc >= ? AND taken_date_utc <= ?")))

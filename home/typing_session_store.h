@@ -58,7 +58,8 @@ struct TypingHistoryWrite
 // what the file lacks, as SQLite would recover it (on a private copy): only
 // a sound empty database or a sound one holding our table (every column our
 // rows fill and are read from, kept as we keep it, and no other column a row
-// must fill) is ever written (switched to WAL, given the schema). A sound
+// must fill) is ever written (switched to WAL, given the schema), and only
+// by an append once a private copy took its row. A sound
 // history this user may read but not write (read-only, another user's) is
 // read as it stands and never written, moved or given a file beside it. Another program's database is never
 // opened for writing and no file is made beside it. SQLite's own files
@@ -80,10 +81,11 @@ public:
     // folder in its place), another program's database, and a link that
     // leads to no regular file are moved aside untouched, with SQLite's files
     // beside them (a link alone), and a fresh history takes the row; so is a
-    // history whose table refuses a row that a history of ours takes (after
-    // the refused insert). A locked database, a sound history this user may
-    // not write, or a history whose folder cannot be reached, gives no row
-    // and is left as it was.
+    // history whose table refuses a row that a history of ours takes (the
+    // row is tried on a private copy first, so nothing is written into a
+    // history before it is known to take the row). A locked database, a
+    // sound history this user may not write, or a history whose folder
+    // cannot be reached, gives no row and is left as it was.
     static TypingHistoryWrite writeSession(qint64 takenAtUtc, const QDate &takenDateUtc, double durationSec,
                                            double netWpm, double accuracyPct, const QString &language,
                                            const QString &mode);
@@ -99,7 +101,8 @@ public:
     static QVector<TypingDailyAggregate> loadDailyAggregates(const QDate &from, const QDate &to);
     // The same, telling a history that cannot be read (damaged, cut short, not
     // a database or not ours, a folder in its place, its folder out of reach)
-    // from one that is absent or empty. The history itself is never moved or
-    // replaced; one this user may not write is read all the same.
+    // from one that is absent or empty. A read writes nothing into the
+    // history, and never moves or replaces it; one this user may not write
+    // is read all the same.
     static TypingHistoryRead readDailyAggregates(const QDate &from, const QDate &to);
 };

@@ -268,8 +268,8 @@ void TestTypingSessionStore::onlyWholeDatesAndSaneValuesAreCounted_data()
     QTest::newRow("a result") << "2026-03-09" << QVariant(50.0) << QVariant(100.0) << true;
     QTest::newRow("whole numbers") << "2026-03-09" << QVariant(50) << QVariant(100) << true;
     QTest::newRow("many mistakes, below zero") << "2026-03-09" << QVariant(-1e6) << QVariant(-1e6) << true;
-    QTest::newRow("a held key, scored over 0.01 minutes") << "2026-03-09" << QVariant(1e6) << QVariant(100.0)
-                                                         << true;
+    QTest::newRow("a held key, scored over 0.01 minutes")
+        << "2026-03-09" << QVariant(1e6) << QVariant(100.0) << true;
     QTest::newRow("beyond any result") << "2026-03-09" << QVariant(1e6 + 0.5) << QVariant(100.0) << false;
     QTest::newRow("speed 1e308") << "2026-03-09" << QVariant(1e308) << QVariant(95.0) << false;
     QTest::newRow("speed +inf") << "2026-03-09" << QVariant(inf) << QVariant(95.0) << false;
@@ -278,7 +278,8 @@ void TestTypingSessionStore::onlyWholeDatesAndSaneValuesAreCounted_data()
     QTest::newRow("accuracy 1e308") << "2026-03-09" << QVariant(30.0) << QVariant(1e308) << false;
     QTest::newRow("accuracy +inf") << "2026-03-09" << QVariant(30.0) << QVariant(inf) << false;
     QTest::newRow("accuracy -1e308") << "2026-03-09" << QVariant(30.0) << QVariant(-1e308) << false;
-    QTest::newRow("a date followed by junk") << "2026-03-09junk" << QVariant(50.0) << QVariant(100.0) << false;
+    QTest::newRow("a date followed by junk")
+        << "2026-03-09junk" << QVariant(50.0) << QVariant(100.0) << false;
     QTest::newRow("a date and a time") << "2026-03-09T10:00:00" << QVariant(50.0) << QVariant(100.0) << false;
     QTest::newRow("a day without its nought") << "2026-03-9" << QVariant(50.0) << QVariant(100.0) << false;
     QTest::newRow("no such day") << "2026-02-30" << QVariant(50.0) << QVariant(100.0) << false;
@@ -584,8 +585,8 @@ void TestTypingSessionStore::earlierSetAsideHistoriesAreNeverDestroyed()
 {
     QFETCH(QString, kind);
     const auto earlierName = [this](int number) {
-        return dbPath() + (number == 0 ? QStringLiteral(".corrupt.bak")
-                                       : QStringLiteral(".corrupt.%1.bak").arg(number));
+        return dbPath() +
+               (number == 0 ? QStringLiteral(".corrupt.bak") : QStringLiteral(".corrupt.%1.bak").arg(number));
     };
     QVERIFY(QDir().mkpath(folder()));
     for (int number = 0; number < 10; ++number) {
@@ -601,7 +602,8 @@ void TestTypingSessionStore::earlierSetAsideHistoriesAreNeverDestroyed()
     }
     // Every earlier name with what it holds (a folder's contents too).
     const auto earlierState = [&] {
-        QStringList state = folderState(folder()).filter(QRegularExpression("^typing_sessions\\.sqlite\\.corrupt(\\.\\d)?\\.bak "));
+        QStringList state = folderState(folder()).filter(
+            QRegularExpression("^typing_sessions\\.sqlite\\.corrupt(\\.\\d)?\\.bak "));
         for (int number = 0; number < 10; ++number)
             state << folderState(earlierName(number));
         return state;
@@ -610,7 +612,8 @@ void TestTypingSessionStore::earlierSetAsideHistoriesAreNeverDestroyed()
     QCOMPARE(before.size(), kind == "folders" ? 20 : 10);
 
     for (int round = 10; round < 12; ++round) {
-        const QByteArray damaged = "not a history, round " + QByteArray::number(round) + QByteArray(5000, 'x');
+        const QByteArray damaged =
+            "not a history, round " + QByteArray::number(round) + QByteArray(5000, 'x');
         QVERIFY(writeFile(dbPath(), damaged));
         const TypingHistoryWrite write =
             TypingSessionStore::writeSession(round, QDate(2026, 5, 1), 60, 30, 90, "English", "offline");
@@ -799,6 +802,21 @@ void TestTypingSessionStore::tableNotOursIsSetAside_data()
     sameDay.replace("2026-03-01", "2026-03-09");
     QTest::newRow("one result a day")
         << QStringList{ours + ", UNIQUE (taken_date_utc))", sameDay} << TypingHistorySetAside::RefusesResults;
+    // A key that does not fill itself: every row of ours would have to name it.
+    QString keyedRow = kOurRow;
+    keyedRow.replace("(taken_at_utc,", "(id, taken_at_utc,").replace("(1,", "('a', 1,");
+    const auto textKey = [&](const char *key) {
+        return QString(ours).replace("id INTEGER PRIMARY KEY AUTOINCREMENT", QLatin1String(key));
+    };
+    QTest::newRow("a text key a row must fill")
+        << QStringList{textKey("id TEXT PRIMARY KEY NOT NULL") + ")", keyedRow}
+        << TypingHistorySetAside::AnotherProgramsDatabase;
+    QTest::newRow("a text key, without row numbers")
+        << QStringList{textKey("id TEXT PRIMARY KEY") + ") WITHOUT ROWID", keyedRow}
+        << TypingHistorySetAside::AnotherProgramsDatabase;
+    // SQLite lets a text key of a table with row numbers stay empty.
+    QTest::newRow("a text key left empty")
+        << QStringList{textKey("id TEXT PRIMARY KEY") + ")", keyedRow} << TypingHistorySetAside::None;
     QTest::newRow("another column with a default")
         << QStringList{ours + ", note TEXT NOT NULL DEFAULT '')", kOurRow} << TypingHistorySetAside::None;
     QTest::newRow("another column left empty")
@@ -825,8 +843,8 @@ void TestTypingSessionStore::tableNotOursIsSetAside()
         TypingSessionStore::readDailyAggregates(QDate(2026, 1, 1), QDate(2026, 12, 31));
     QCOMPARE(read.unreadable, unreadable);
     QCOMPARE(read.days.size(), seeded ? 1 : 0);
-    if (unreadable)
-        QCOMPARE(readFile(dbPath()), before);
+    // A read writes nothing: no log mode, no index, no table.
+    QCOMPARE(readFile(dbPath()), before);
 
     for (int round = 0; round < 2; ++round) {
         const TypingHistoryWrite write =
@@ -845,8 +863,8 @@ void TestTypingSessionStore::tableNotOursIsSetAside()
     QCOMPARE(days.size(), 1);
     QCOMPARE(days[0].date, QDate(2026, 3, 9));
     QCOMPARE(days[0].sessionCount, 2);
-    if (unreadable)
-        QCOMPARE(readFile(dbPath() + ".corrupt.bak"), before);
+    // Set aside byte for byte as it was, refused result or not.
+    QCOMPARE(readFile(dbPath() + ".corrupt.bak"), before);
 }
 
 // A result that a history of ours refuses as well (a text left null) is not
