@@ -342,6 +342,13 @@ QString as_it_stands(const QString &path)
 }
 const char kAsItStandsOptions[] = "QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY";
 
+// Whether this process may make files in the folder of the file at the path.
+bool folder_writable(const QString &path)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    return ::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
 // Looks at the history without changing a byte of it or making any file
 // beside it: SQLite reads the file as it stands ("immutable": no locks, no
 // journal or write-ahead log opened or made), so that a database that is not
@@ -380,6 +387,10 @@ HistoryFile classifyHistoryFile(const QString &path)
     case Access::Failed:
         return HistoryFile::OutOfReach;
     }
+    // SQLite writes beside the history too (its journal, or its log and
+    // index): in a folder this user may not write, a history is only read.
+    if (mode == O_RDWR && !folder_writable(target))
+        mode = O_RDONLY;
 
     Contents contents = look_inside(as_it_stands(path), QLatin1String(kAsItStandsOptions));
     if ((contents == Contents::Empty || contents == Contents::Damaged) && has_recovery_file(path, mode))
@@ -473,14 +484,18 @@ TypingHistorySetAside set_aside_reason(HistoryFile file)
 }
 
 // Why this user may read the history but not write it: another user's
-// file, or one of its own that is read-only.
+// file, one of its own that is read-only, or one in a folder it may not
+// write.
 TypingHistoryNotStored not_writable_reason(const QString &path)
 {
     struct stat st
     {
     };
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && st.st_uid != ::geteuid()
-               ? TypingHistoryNotStored::AnotherUsersFile
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0 && st.st_uid != ::geteuid())
+        return TypingHistoryNotStored::AnotherUsersFile;
+    const QString target = QFileInfo(path).canonicalFilePath();
+    return access_to(target, O_RDWR) == Access::Usable && !folder_writable(target)
+               ? TypingHistoryNotStored::ReadOnlyFolder
                : TypingHistoryNotStored::ReadOnlyFile;
 }
 

@@ -33,6 +33,7 @@ enum class TypingHistorySetAside {
 enum class TypingHistoryNotStored {
     Unknown,          // stored, or not for a reason told apart (locked, out of reach, disk full)
     ReadOnlyFile,     // a sound history this user may read but not write
+    ReadOnlyFolder,   // a sound history in a folder this user may not write (SQLite makes files beside it)
     AnotherUsersFile, // a sound history of another user, which this one may read but not write
     BackupNamesTaken, // a file that had to be moved aside stays: every backup name beside it is taken
 };
@@ -59,10 +60,13 @@ struct TypingHistoryWrite
 // a sound empty database or a sound one holding our table (every column our
 // rows fill and are read from, kept as we keep it, and no other column a row
 // must fill) is ever written (switched to WAL, given the schema), and only
-// by an append once a private copy took its row. A sound
-// history this user may read but not write (read-only, another user's) is
-// read as it stands and never written, moved or given a file beside it. Another program's database is never
-// opened for writing and no file is made beside it. SQLite's own files
+// by an append once a private copy took its row. A sound history this user
+// may read but not write (read-only, another user's, or in a folder it may
+// not write, where SQLite could make no journal or log beside it) is read
+// as it stands, or on a private copy when a log or journal beside it may
+// hold what the file lacks, and never written, moved or given a file beside
+// it. Another program's database is never opened for writing and no file
+// is made beside it. SQLite's own files
 // beside the history (-journal, -wal, -shm) that it could not use, or that
 // would make it wait (a FIFO, a link, a folder, a file without access), are
 // moved aside ("<name>.corrupt.bak") before the history is opened; a usable

@@ -3,6 +3,7 @@
 // history or SQLite's files beside it replaced by what cannot be used.
 #include "home/typing_session_store.h"
 #include "platform/regular_file.h"
+#include "tests/support/history_as_nobody.h"
 #include "tests/support/history_rows.h"
 #include "tests/support/test_files.h"
 
@@ -43,60 +44,6 @@ QStringList folderState(const QString &folder)
     }
     return state;
 }
-
-// The store's work done as the user nobody where the test runs as root (root
-// may open anything): the history's folders and files are handed to nobody
-// for the span, all but the history itself when it is to stay root's (another
-// user's file), the history given `mode` first. Run by anyone else, only the
-// mode is given.
-class AsNobody
-{
-public:
-    AsNobody(const QString &home, const QString &path, mode_t mode, bool historyStaysRoots = false)
-        : m_home(home), m_path(path), m_historyStaysRoots(historyStaysRoots)
-    {
-        QVERIFY(::chmod(QFile::encodeName(path).constData(), mode) == 0);
-        if (::geteuid() != 0)
-            return;
-        const passwd *nobody = ::getpwnam("nobody");
-        QVERIFY(nobody);
-        QVERIFY(::chmod(QFile::encodeName(home).constData(), 0755) == 0);
-        for (const QString &entry : entries()) {
-            if (!(historyStaysRoots && entry == path))
-                QVERIFY(::lchown(QFile::encodeName(entry).constData(), nobody->pw_uid, nobody->pw_gid) == 0);
-        }
-        QVERIFY(::setegid(nobody->pw_gid) == 0);
-        QVERIFY(::seteuid(nobody->pw_uid) == 0);
-        m_switched = true;
-    }
-    ~AsNobody()
-    {
-        if (!m_switched)
-            return;
-        (void)::seteuid(0);
-        (void)::setegid(0);
-        for (const QString &entry : entries())
-            (void)::lchown(QFile::encodeName(entry).constData(), 0, 0);
-        (void)::chmod(QFile::encodeName(m_home).constData(), 0700);
-        (void)::chmod(QFile::encodeName(m_path).constData(), 0600);
-    }
-
-private:
-    QStringList entries() const
-    {
-        QStringList all{m_home + "/Keyloom", m_home + "/Keyloom/progress"};
-        QDirIterator it(m_home + "/Keyloom/progress", QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext())
-            all << it.next();
-        return all;
-    }
-
-    QString m_home;
-    QString m_path;
-    bool m_historyStaysRoots = false;
-    bool m_switched = false;
-};
 
 // A database at the path made by the statements given.
 bool makeDatabase(const QString &path, const QStringList &statements)
@@ -157,6 +104,8 @@ private slots:
     void historyThatCannotBeWrittenIsReadAndKept_data();
     void historyThatCannotBeWrittenIsReadAndKept();
     void everyBackupNameTakenIsTold();
+    void historyInAFolderThatCannotBeWrittenIsRead_data();
+    void historyInAFolderThatCannotBeWrittenIsRead();
 
 private:
     QString folder() const { return m_home.path() + "/Keyloom/progress"; }
@@ -944,6 +893,76 @@ void TestTypingSessionStore::everyBackupNameTakenIsTold()
     // Once a name is free, the next result moves the history there and starts afresh.
     QVERIFY(QFile::remove(dbPath() + ".corrupt.bak"));
     QVERIFY(TypingSessionStore::writeSession(1, QDate(2026, 3, 9), 60, 30, 90, "English", "offline").stored);
+}
+
+void TestTypingSessionStore::historyInAFolderThatCannotBeWrittenIsRead_data()
+{
+    QTest::addColumn<QString>("journalMode");
+    QTest::addColumn<bool>("rowInLog");
+    QTest::newRow("write-ahead log") << "WAL" << false;
+    QTest::newRow("write-ahead log, a row only in the log") << "WAL" << true;
+    QTest::newRow("rollback journal") << "DELETE" << false;
+}
+
+// A sound history in a folder this user may not write is read, although
+// SQLite could make no file beside it (a history in write-ahead-log mode
+// needs two): every earlier day, with a row a killed write left in the log.
+// An append stores nothing, says that the folder cannot be written, and
+// leaves the folder exactly as it was.
+void TestTypingSessionStore::historyInAFolderThatCannotBeWrittenIsRead()
+{
+    QFETCH(QString, journalMode);
+    QFETCH(bool, rowInLog);
+    QVERIFY(TypingSessionStore::appendSession(1, QDate(2026, 3, 8), 60, 30, 90, "English", "offline"));
+    QVERIFY(TypingSessionStore::appendSession(2, QDate(2026, 3, 9), 60, 50, 100, "Hindi", "offline"));
+    QVERIFY(TypingSessionStore::appendSession(3, QDate(2026, 3, 9), 60, 40, 90, "Hindi", "offline"));
+    QVERIFY(setHistoryJournalMode(dbPath(), journalMode));
+    if (rowInLog) {
+        // The files as a write killed before its checkpoint leaves them.
+        const QString killed = m_home.path() + "/killed";
+        QVERIFY(QDir(killed).removeRecursively() && QDir().mkpath(killed));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "killed");
+            db.setDatabaseName(dbPath());
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec("PRAGMA wal_autocheckpoint=0"));
+            QVERIFY(query.exec("INSERT INTO typing_session (taken_at_utc, taken_date_utc, duration_sec, "
+                               "language, mode, net_wpm, accuracy_pct) VALUES (4, '2026-03-10', 60, "
+                               "'English', 'offline', 20, 80)"));
+            for (const char *suffix : {"", "-wal"})
+                QVERIFY(QFile::copy(dbPath() + suffix, killed + "/history" + suffix));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("killed");
+        for (const char *suffix : {"", "-wal"}) {
+            QFile::remove(dbPath() + suffix);
+            QVERIFY(QFile::copy(killed + "/history" + suffix, dbPath() + suffix));
+        }
+        QVERIFY(QFileInfo(dbPath() + "-wal").size() > 0);
+    }
+    const int dayCount = rowInLog ? 3 : 2;
+    {
+        const AsNobody as(m_home.path(), folder(), 0555);
+        const QStringList before = folderState(folder());
+        for (int round = 0; round < 2; ++round) {
+            const TypingHistoryRead read =
+                TypingSessionStore::readDailyAggregates(QDate(2026, 1, 1), QDate(2026, 12, 31));
+            QVERIFY(!read.unreadable);
+            QCOMPARE(read.days.size(), dayCount);
+            QCOMPARE(read.days[0].date, QDate(2026, 3, 8));
+            QCOMPARE(read.days[1].sessionCount, 2);
+            QCOMPARE(read.days[1].avgNetWpm, 45.0);
+            const TypingHistoryWrite write =
+                TypingSessionStore::writeSession(5, QDate(2026, 3, 11), 60, 30, 90, "English", "offline");
+            QVERIFY(!write.stored);
+            QCOMPARE(write.setAsideAs, QString());
+            QCOMPARE(write.notStoredBecause, TypingHistoryNotStored::ReadOnlyFolder);
+            QCOMPARE(folderState(folder()), before);
+        }
+    }
+    QCOMPARE(TypingSessionStore::loadDailyAggregates(QDate(2026, 1, 1), QDate(2026, 12, 31)).size(),
+             dayCount);
 }
 
 QTEST_GUILESS_MAIN(TestTypingSessionStore)
