@@ -75,6 +75,7 @@ enum class HistoryFile {
     Ours,       // empty, or holding our table, and sound
     ReadOnly,   // the same, but this user may only read it: read as it stands, never written or moved
     Foreign,    // another program's sound database: never written; an append moves it aside
+    OtherTable, // a sound database whose typing_session table our rows do not fit: the same
     Unusable,   // not a database, damaged, no access, a folder: an append moves it aside
     DeadLink,   // a link that leads to no regular file: an append moves the link aside
     OutOfReach, // cannot be looked at (its folder is not a folder or cannot be entered): left alone
@@ -150,11 +151,12 @@ bool is_damage(const QSqlError &error)
 
 // What a look inside a database found.
 enum class Contents {
-    Empty,   // no schema at all
-    Ours,    // holds our table
-    Foreign, // holds something, but not our table
-    Damaged, // not a database, or one that fails its check
-    Failed,  // could not be looked at
+    Empty,      // no schema at all
+    Ours,       // holds our table
+    Foreign,    // holds something, but not our table
+    OtherTable, // holds a typing_session table of another layout, which our rows do not fit
+    Damaged,    // not a database, or one that fails its check
+    Failed,     // could not be looked at
 };
 
 Contents damaged_or_failed(const QSqlError &error)
@@ -175,7 +177,7 @@ bool keeps_numbers(const QString &declaredType)
 // Whether our rows can go into the typing_session table and be read back:
 // every column they fill is there, those read as numbers keep numbers, and
 // no other column must be filled by every row (NOT NULL without a default;
-// a whole-number key fills itself). Ours, or Foreign.
+// a whole-number key fills itself). Ours, or OtherTable.
 Contents table_columns(QSqlQuery &query)
 {
     if (!query.exec(QStringLiteral("PRAGMA table_info(typing_session)")))
@@ -202,7 +204,7 @@ Contents table_columns(QSqlQuery &query)
     if (query.lastError().isValid())
         return damaged_or_failed(query.lastError());
     const bool complete = found.size() == int(std::size(kRowColumns));
-    return complete && numbersKept && !otherRequired ? Contents::Ours : Contents::Foreign;
+    return complete && numbersKept && !otherRequired ? Contents::Ours : Contents::OtherTable;
 }
 
 // Opens the database named (a path, or a URI with its parameters) with the
@@ -401,6 +403,8 @@ HistoryFile classifyHistoryFile(const QString &path)
         return mode == O_RDWR ? HistoryFile::Ours : HistoryFile::ReadOnly;
     case Contents::Foreign:
         return HistoryFile::Foreign;
+    case Contents::OtherTable:
+        return HistoryFile::OtherTable;
     case Contents::Damaged:
         return HistoryFile::Unusable;
     case Contents::Failed:
@@ -476,6 +480,8 @@ TypingHistorySetAside set_aside_reason(HistoryFile file)
     switch (file) {
     case HistoryFile::Foreign:
         return TypingHistorySetAside::AnotherProgramsDatabase;
+    case HistoryFile::OtherTable:
+        return TypingHistorySetAside::OtherTable;
     case HistoryFile::DeadLink:
         return TypingHistorySetAside::BrokenLink;
     default:
@@ -508,8 +514,8 @@ HistoryFile prepare_history(const QString &path, TypingHistoryWrite *write)
 {
     KeyloomMoveSpecialFileAside(path);
     HistoryFile file = classifyHistoryFile(path);
-    const bool replaceable =
-        file == HistoryFile::Foreign || file == HistoryFile::Unusable || file == HistoryFile::DeadLink;
+    const bool replaceable = file == HistoryFile::Foreign || file == HistoryFile::OtherTable ||
+                             file == HistoryFile::Unusable || file == HistoryFile::DeadLink;
     if (replaceable && write && set_aside_history(path, set_aside_reason(file), write))
         file = HistoryFile::Absent;
     if (file == HistoryFile::ReadOnly && write)

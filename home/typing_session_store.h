@@ -24,7 +24,8 @@ struct TypingHistoryRead
 enum class TypingHistorySetAside {
     None,
     Unreadable,              // not a database, damaged, cut short, no access, a folder
-    AnotherProgramsDatabase, // a sound database, but not a history of ours (its table has other columns)
+    AnotherProgramsDatabase, // a sound database without a history table
+    OtherTable,              // a history table of another layout (other columns), which our rows do not fit
     BrokenLink,              // a link that leads to no regular file
     RefusesResults,          // its table refused a result that a history of ours takes
 };

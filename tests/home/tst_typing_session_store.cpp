@@ -728,17 +728,16 @@ void TestTypingSessionStore::tableNotOursIsSetAside_data()
                                                   "taken_date_utc TEXT, speed REAL)",
                                                   "INSERT INTO typing_session (taken_date_utc, speed) VALUES "
                                                   "('2026-03-01', 20)"}
-                                   << TypingHistorySetAside::AnotherProgramsDatabase;
+                                   << TypingHistorySetAside::OtherTable;
     QString missing = ours;
     missing.remove(", accuracy_pct REAL NOT NULL");
-    QTest::newRow("a column missing")
-        << QStringList{missing + ")"} << TypingHistorySetAside::AnotherProgramsDatabase;
+    QTest::newRow("a column missing") << QStringList{missing + ")"} << TypingHistorySetAside::OtherTable;
     QTest::newRow("another column a row must fill")
-        << QStringList{ours + ", student TEXT NOT NULL)"} << TypingHistorySetAside::AnotherProgramsDatabase;
+        << QStringList{ours + ", student TEXT NOT NULL)"} << TypingHistorySetAside::OtherTable;
     QString speedAsText = ours;
     speedAsText.replace("net_wpm REAL", "net_wpm TEXT");
     QTest::newRow("speeds kept as text")
-        << QStringList{speedAsText + ")"} << TypingHistorySetAside::AnotherProgramsDatabase;
+        << QStringList{speedAsText + ")"} << TypingHistorySetAside::OtherTable;
     QTest::newRow("a check that refuses results")
         << QStringList{ours + ", CHECK (accuracy_pct <= 50))", kOurRow}
         << TypingHistorySetAside::RefusesResults;
@@ -759,10 +758,10 @@ void TestTypingSessionStore::tableNotOursIsSetAside_data()
     };
     QTest::newRow("a text key a row must fill")
         << QStringList{textKey("id TEXT PRIMARY KEY NOT NULL") + ")", keyedRow}
-        << TypingHistorySetAside::AnotherProgramsDatabase;
+        << TypingHistorySetAside::OtherTable;
     QTest::newRow("a text key, without row numbers")
         << QStringList{textKey("id TEXT PRIMARY KEY") + ") WITHOUT ROWID", keyedRow}
-        << TypingHistorySetAside::AnotherProgramsDatabase;
+        << TypingHistorySetAside::OtherTable;
     // SQLite lets a text key of a table with row numbers stay empty.
     QTest::newRow("a text key left empty")
         << QStringList{textKey("id TEXT PRIMARY KEY") + ")", keyedRow} << TypingHistorySetAside::None;
@@ -772,12 +771,13 @@ void TestTypingSessionStore::tableNotOursIsSetAside_data()
         << QStringList{ours + ", note TEXT)", kOurRow} << TypingHistorySetAside::None;
 }
 
-// A typing_session table that is not ours to write (other columns, one of
-// ours missing or kept as text, another that every row must fill) is another
-// program's database: never written, and moved aside untouched by an append,
-// so that a fresh history keeps the result and every later one. A table that
-// refuses the result a history of ours takes goes the same way once refused.
-// Other columns our rows may leave empty do no harm: such a table is ours.
+// A typing_session table of another layout (other columns, one of ours
+// missing or kept as text, another that every row must fill, a key that
+// does not fill itself) is never written, and moved aside untouched by an
+// append, so that a fresh history keeps the result and every later one. A
+// table that refuses the result a history of ours takes goes the same way,
+// found out on a private copy. Other columns our rows may leave empty do no
+// harm: such a table is ours. A read writes into none of them.
 void TestTypingSessionStore::tableNotOursIsSetAside()
 {
     QFETCH(QStringList, statements);
@@ -785,7 +785,7 @@ void TestTypingSessionStore::tableNotOursIsSetAside()
     QVERIFY(QDir().mkpath(folder()));
     QVERIFY(makeDatabase(dbPath(), statements));
     const QByteArray before = readFile(dbPath());
-    const bool unreadable = because == TypingHistorySetAside::AnotherProgramsDatabase;
+    const bool unreadable = because == TypingHistorySetAside::OtherTable;
     const bool seeded = !unreadable && !statements.filter(QRegularExpression("^INSERT")).isEmpty();
 
     const TypingHistoryRead read =
