@@ -299,7 +299,7 @@ void TestTestFinish::historyNoticeSaysWhatBecameOfTheRow_data()
                kept +
                "allow this user to make changes in that folder, or ask an administrator to:\n/h\n\n"
                "यह परिणाम आपकी टाइपिंग हिस्ट्री में नहीं जुड़ सका, क्योंकि जिस फ़ोल्डर में हिस्ट्री रखी है उसमें "
-               "बदलाव नहीं किए जा सकते। आपके पिछले परिणाम जैसे थे वैसे ही हैं, और My Progress उन्हें अब भी "
+               "बदलाव नहीं किए जा सकते। आपके पिछले परिणाम जैसे थे वैसे ही हैं, और My\u00a0Progress उन्हें अब भी "
                "दिखाता है। नए परिणाम सहेजने के लिए इस फ़ोल्डर में बदलाव की अनुमति दें, या किसी एडमिनिस्ट्रेटर से "
                "यह करने को कहें।";
     QTest::newRow("lost to another user's history")
