@@ -57,21 +57,21 @@ struct TypingHistoryWrite
 // SQLite's locking and WAL mode keep other processes apart.
 // A file at the path is first looked at as it stands (no lock taken, nothing
 // made beside it), and, when a write-ahead log or journal beside it may hold
-// what the file lacks, as SQLite would recover it (on a private copy): only
-// a sound empty database or a sound one holding our table (every column our
+// what the file lacks, as SQLite would recover it (on a private copy): only a
+// sound empty database or a sound one holding our table (every column our
 // rows fill and are read from, kept as we keep it, and no other column a row
-// must fill) is ever written (switched to WAL, given the schema), and only
-// by an append once a private copy took its row. A sound history this user
-// may read but not write (read-only, another user's, or in a folder it may
-// not write, where SQLite could make no journal or log beside it) is read
-// as it stands, or on a private copy when a log or journal beside it may
-// hold what the file lacks, and never written, moved or given a file beside
-// it. Another program's database is never opened for writing and no file
-// is made beside it. SQLite's own files
-// beside the history (-journal, -wal, -shm) that it could not use, or that
-// would make it wait (a FIFO, a link, a folder, a file without access), are
-// moved aside ("<name>.corrupt.bak") before the history is opened; a usable
-// log or journal stays, so that SQLite recovers a killed write.
+// must fill) is ever written (switched to WAL, given the schema), and only by
+// an append once a private copy took its row. A sound history this user may
+// read but not write (read-only, another user's, or in a folder it may not
+// write, where SQLite could make no journal or log beside it) is read as it
+// stands, or on a private copy when a log or journal beside it may hold what
+// the file lacks, and never written, moved or given a file beside it. Another
+// program's database, or a history table of another layout, is never opened
+// for writing and no file is made beside it. SQLite's own files beside the
+// history (-journal, -wal, -shm) that it could not use, or that would make it
+// wait (a FIFO, a link, a folder, a file without access), are moved aside
+// ("<name>.corrupt.bak") before the history is opened; a usable log or
+// journal stays, so that SQLite recovers a killed write.
 class TypingSessionStore
 {
 public:
