@@ -104,8 +104,6 @@ private slots:
     void historyThatCannotBeWrittenIsReadAndKept_data();
     void historyThatCannotBeWrittenIsReadAndKept();
     void everyBackupNameTakenIsTold();
-    void historyInAFolderThatCannotBeWrittenIsRead_data();
-    void historyInAFolderThatCannotBeWrittenIsRead();
 
 private:
     QString folder() const { return m_home.path() + "/Keyloom/progress"; }
@@ -833,86 +831,37 @@ void TestTypingSessionStore::resultOurHistoryRefusesKeepsTheHistory()
 
 void TestTypingSessionStore::historyThatCannotBeWrittenIsReadAndKept_data()
 {
+    QTest::addColumn<bool>("folderReadOnly"); // else the file
     QTest::addColumn<bool>("anotherUsers");
+    QTest::addColumn<QString>("journalMode");
+    QTest::addColumn<bool>("rowInLog"); // a row a killed write left in the write-ahead log
     QTest::addColumn<TypingHistoryNotStored>("because");
-    QTest::newRow("read-only") << false << TypingHistoryNotStored::ReadOnlyFile;
-    QTest::newRow("another user's") << true << TypingHistoryNotStored::AnotherUsersFile;
+    QTest::newRow("read-only") << false << false << "WAL" << false << TypingHistoryNotStored::ReadOnlyFile;
+    QTest::newRow("another user's") << false << true << "WAL" << false
+                                    << TypingHistoryNotStored::AnotherUsersFile;
+    QTest::newRow("in a folder it may not write, write-ahead log")
+        << true << false << "WAL" << false << TypingHistoryNotStored::ReadOnlyFolder;
+    QTest::newRow("in a folder it may not write, a row only in the log")
+        << true << false << "WAL" << true << TypingHistoryNotStored::ReadOnlyFolder;
+    QTest::newRow("in a folder it may not write, rollback journal")
+        << true << false << "DELETE" << false << TypingHistoryNotStored::ReadOnlyFolder;
 }
 
-// A sound history this user may read but not write is read as it stands
-// (My Progress shows every earlier day); an append stores nothing, says why,
-// and leaves the history and its folder exactly as they were.
+// A sound history this user may read but not write is read as it stands, or
+// on a private copy where SQLite could make no file beside it (a history in
+// write-ahead-log mode needs two, in a folder this user may not write): My
+// Progress shows every earlier day, with a row a killed write left in the
+// log. An append stores nothing, says why, and leaves the history and its
+// folder exactly as they were.
 void TestTypingSessionStore::historyThatCannotBeWrittenIsReadAndKept()
 {
+    QFETCH(bool, folderReadOnly);
     QFETCH(bool, anotherUsers);
+    QFETCH(QString, journalMode);
+    QFETCH(bool, rowInLog);
     QFETCH(TypingHistoryNotStored, because);
     if (anotherUsers && ::geteuid() != 0)
         QSKIP("a file of another user needs root to be made");
-    QVERIFY(TypingSessionStore::appendSession(1, QDate(2026, 3, 8), 60, 30, 90, "English", "offline"));
-    QVERIFY(TypingSessionStore::appendSession(2, QDate(2026, 3, 9), 60, 50, 100, "Hindi", "offline"));
-    QVERIFY(TypingSessionStore::appendSession(3, QDate(2026, 3, 9), 60, 40, 90, "Hindi", "offline"));
-    {
-        const AsNobody as(m_home.path(), dbPath(), anotherUsers ? 0644 : 0444, anotherUsers);
-        const QStringList before = folderState(folder());
-        for (int round = 0; round < 2; ++round) {
-            const TypingHistoryRead read =
-                TypingSessionStore::readDailyAggregates(QDate(2026, 1, 1), QDate(2026, 12, 31));
-            QVERIFY(!read.unreadable);
-            QCOMPARE(read.days.size(), 2);
-            QCOMPARE(read.days[1].sessionCount, 2);
-            QCOMPARE(read.days[1].avgNetWpm, 45.0);
-            const TypingHistoryWrite write =
-                TypingSessionStore::writeSession(4, QDate(2026, 3, 10), 60, 30, 90, "English", "offline");
-            QVERIFY(!write.stored);
-            QCOMPARE(write.setAsideAs, QString());
-            QCOMPARE(write.notStoredBecause, because);
-            QCOMPARE(folderState(folder()), before);
-        }
-    }
-    QCOMPARE(TypingSessionStore::loadDailyAggregates(QDate(2026, 1, 1), QDate(2026, 12, 31)).size(), 2);
-}
-
-// A history that has to be moved aside while every backup name beside it is
-// taken stays as it is, and the append says that the names are taken.
-void TestTypingSessionStore::everyBackupNameTakenIsTold()
-{
-    QVERIFY(QDir().mkpath(folder()));
-    const QByteArray junk = "not a history" + QByteArray(5000, 'x');
-    QVERIFY(writeFile(dbPath(), junk));
-    for (int number = 0; number < kKeyloomBackupNames; ++number)
-        QVERIFY(writeFile(dbPath() + (number == 0 ? QStringLiteral(".corrupt.bak")
-                                                  : QStringLiteral(".corrupt.%1.bak").arg(number)),
-                          "earlier"));
-    const TypingHistoryWrite write =
-        TypingSessionStore::writeSession(1, QDate(2026, 3, 9), 60, 30, 90, "English", "offline");
-    QVERIFY(!write.stored);
-    QCOMPARE(write.setAsideAs, QString());
-    QCOMPARE(write.notStoredBecause, TypingHistoryNotStored::BackupNamesTaken);
-    QCOMPARE(readFile(dbPath()), junk);
-
-    // Once a name is free, the next result moves the history there and starts afresh.
-    QVERIFY(QFile::remove(dbPath() + ".corrupt.bak"));
-    QVERIFY(TypingSessionStore::writeSession(1, QDate(2026, 3, 9), 60, 30, 90, "English", "offline").stored);
-}
-
-void TestTypingSessionStore::historyInAFolderThatCannotBeWrittenIsRead_data()
-{
-    QTest::addColumn<QString>("journalMode");
-    QTest::addColumn<bool>("rowInLog");
-    QTest::newRow("write-ahead log") << "WAL" << false;
-    QTest::newRow("write-ahead log, a row only in the log") << "WAL" << true;
-    QTest::newRow("rollback journal") << "DELETE" << false;
-}
-
-// A sound history in a folder this user may not write is read, although
-// SQLite could make no file beside it (a history in write-ahead-log mode
-// needs two): every earlier day, with a row a killed write left in the log.
-// An append stores nothing, says that the folder cannot be written, and
-// leaves the folder exactly as it was.
-void TestTypingSessionStore::historyInAFolderThatCannotBeWrittenIsRead()
-{
-    QFETCH(QString, journalMode);
-    QFETCH(bool, rowInLog);
     QVERIFY(TypingSessionStore::appendSession(1, QDate(2026, 3, 8), 60, 30, 90, "English", "offline"));
     QVERIFY(TypingSessionStore::appendSession(2, QDate(2026, 3, 9), 60, 50, 100, "Hindi", "offline"));
     QVERIFY(TypingSessionStore::appendSession(3, QDate(2026, 3, 9), 60, 40, 90, "Hindi", "offline"));
@@ -943,7 +892,9 @@ void TestTypingSessionStore::historyInAFolderThatCannotBeWrittenIsRead()
     }
     const int dayCount = rowInLog ? 3 : 2;
     {
-        const AsNobody as(m_home.path(), folder(), 0555);
+        const AsNobody as = folderReadOnly
+                                ? AsNobody(m_home.path(), folder(), 0555)
+                                : AsNobody(m_home.path(), dbPath(), anotherUsers ? 0644 : 0444, anotherUsers);
         const QStringList before = folderState(folder());
         for (int round = 0; round < 2; ++round) {
             const TypingHistoryRead read =
@@ -957,12 +908,35 @@ void TestTypingSessionStore::historyInAFolderThatCannotBeWrittenIsRead()
                 TypingSessionStore::writeSession(5, QDate(2026, 3, 11), 60, 30, 90, "English", "offline");
             QVERIFY(!write.stored);
             QCOMPARE(write.setAsideAs, QString());
-            QCOMPARE(write.notStoredBecause, TypingHistoryNotStored::ReadOnlyFolder);
+            QCOMPARE(write.notStoredBecause, because);
             QCOMPARE(folderState(folder()), before);
         }
     }
     QCOMPARE(TypingSessionStore::loadDailyAggregates(QDate(2026, 1, 1), QDate(2026, 12, 31)).size(),
              dayCount);
+}
+
+// A history that has to be moved aside while every backup name beside it is
+// taken stays as it is, and the append says that the names are taken.
+void TestTypingSessionStore::everyBackupNameTakenIsTold()
+{
+    QVERIFY(QDir().mkpath(folder()));
+    const QByteArray junk = "not a history" + QByteArray(5000, 'x');
+    QVERIFY(writeFile(dbPath(), junk));
+    for (int number = 0; number < kKeyloomBackupNames; ++number)
+        QVERIFY(writeFile(dbPath() + (number == 0 ? QStringLiteral(".corrupt.bak")
+                                                  : QStringLiteral(".corrupt.%1.bak").arg(number)),
+                          "earlier"));
+    const TypingHistoryWrite write =
+        TypingSessionStore::writeSession(1, QDate(2026, 3, 9), 60, 30, 90, "English", "offline");
+    QVERIFY(!write.stored);
+    QCOMPARE(write.setAsideAs, QString());
+    QCOMPARE(write.notStoredBecause, TypingHistoryNotStored::BackupNamesTaken);
+    QCOMPARE(readFile(dbPath()), junk);
+
+    // Once a name is free, the next result moves the history there and starts afresh.
+    QVERIFY(QFile::remove(dbPath() + ".corrupt.bak"));
+    QVERIFY(TypingSessionStore::writeSession(1, QDate(2026, 3, 9), 60, 30, 90, "English", "offline").stored);
 }
 
 QTEST_GUILESS_MAIN(TestTypingSessionStore)
