@@ -564,8 +564,12 @@ struct Insert
     bool refused = false; // the history's own schema refused it (a constraint, a trigger, a type)
 };
 
+// How an insert treats the file: as the history, or as a private copy that
+// is thrown away afterwards and need never reach the disk.
+enum class Target { History, Trial };
+
 // Inserts one row into the history at the path (made when absent).
-Insert insert_row(const QString &path, const Row &row)
+Insert insert_row(const QString &path, const Row &row, Target target = Target::History)
 {
     Insert insert;
     ScopedConnection connection(QStringLiteral("typing_session_conn_"));
@@ -576,8 +580,13 @@ Insert insert_row(const QString &path, const Row &row)
         return insert;
     }
     QSqlQuery query(db);
-    query.exec(QStringLiteral("PRAGMA journal_mode=WAL;"));
-    query.exec(QStringLiteral("PRAGMA synchronous=NORMAL;"));
+    if (target == Target::Trial) {
+        query.exec(QStringLiteral("PRAGMA journal_mode=MEMORY;"));
+        query.exec(QStringLiteral("PRAGMA synchronous=OFF;"));
+    } else {
+        query.exec(QStringLiteral("PRAGMA journal_mode=WAL;"));
+        query.exec(QStringLiteral("PRAGMA synchronous=NORMAL;"));
+    }
     // A schema that could not be made (locked, read-only, full) fails the
     // insert too, but that failure is the disk's, not the schema's.
     const bool schemaReady = ensureSchema(query);
@@ -598,7 +607,7 @@ bool try_on_copy(const QString &path, const Row &row, Insert *trial)
     QString copy;
     if (copy_with_recovery_files(path, O_RDWR, &folder, &copy) != Copy::Made)
         return false;
-    *trial = insert_row(copy, row);
+    *trial = insert_row(copy, row, Target::Trial);
     return true;
 }
 
