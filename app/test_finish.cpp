@@ -151,6 +151,12 @@ QString set_aside_sentence(const TypingHistoryWrite &write)
                    "The file where Keyloom keeps your typing history is another program's database. "
                    "Keyloom did not change it and moved it aside as:\n%1")
             .arg(aside);
+    case TypingHistorySetAside::OtherTable:
+        return QStringLiteral(
+                   "The file where Keyloom keeps your typing history holds a history table of another "
+                   "layout, one this version of Keyloom cannot write to. Keyloom did not change it and "
+                   "moved it aside as:\n%1")
+            .arg(aside);
     case TypingHistorySetAside::BrokenLink:
         return QStringLiteral(
                    "Where Keyloom keeps your typing history stood a link that leads to no file. It "
@@ -177,6 +183,20 @@ QString not_stored_sentence(const TypingHistoryWrite &write, const QString &hist
     case TypingHistoryNotStored::ReadOnlyFile:
         return QStringLiteral("The file is read-only.") + kept +
                QStringLiteral("allow changes to it: remove its read-only setting.");
+    case TypingHistoryNotStored::ReadOnlyFolder:
+        // The cause and the step are said in Hindi too: the student may have to ask
+        // an administrator, and should know what to ask for.
+        return QStringLiteral("The folder it is kept in cannot be written: this user of the computer may "
+                              "read it but not make changes in it.") +
+               kept +
+               QStringLiteral("allow this user to make changes in that folder, or ask an administrator "
+                              "to:\n%1\n\n")
+                   .arg(QDir::toNativeSeparators(QFileInfo(historyPath).path())) +
+               QStringLiteral("यह परिणाम आपकी टाइपिंग हिस्ट्री में नहीं जुड़ सका, क्योंकि जिस फ़ोल्डर में "
+                              "हिस्ट्री रखी है उसमें बदलाव नहीं किए जा सकते। आपके पिछले परिणाम जैसे थे वैसे "
+                              "ही हैं, और %1 उन्हें अब भी दिखाता है। नए परिणाम सहेजने के लिए इस "
+                              "फ़ोल्डर में बदलाव की अनुमति दें, या किसी एडमिनिस्ट्रेटर से यह करने को कहें।")
+                   .arg(QStringLiteral("My\u00a0Progress")); // the page's name on one line
     case TypingHistoryNotStored::AnotherUsersFile:
         return QStringLiteral("The file belongs to another user of this computer.") + kept +
                QStringLiteral("sign in as the user it belongs to, or ask that user or an administrator to "

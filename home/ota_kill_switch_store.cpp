@@ -3,6 +3,7 @@
 #include "foundation/crypto_utils.h"
 #include "foundation/keyloom_atomic_double_store_win32.h"
 #include "foundation/keyloom_paths_win32.h"
+#include "home/update_check_client.h"
 #include "platform/registry.h"
 #include "platform/regular_file.h"
 
@@ -205,9 +206,14 @@ bool tryImportLegacyRegistry(OtaKillSwitchState *out)
     out->isKilled = (useFlat ? flat : nested).toBool();
     if (!out->isKilled)
         return false;
-    out->latestVersion =
+    // Held to the bounds of an answer's texts, as a stored lock is read: a
+    // text beyond them is no version or address the service gave, and is
+    // neither saved nor logged.
+    const QString latest =
         legacyValue(useFlat ? kLegacyFlatKeyLatest : kLegacyNestedKeyLatest).toString().trimmed();
-    out->downloadUrl = legacyValue(useFlat ? kLegacyFlatKeyUrl : kLegacyNestedKeyUrl).toString().trimmed();
+    const QString url = legacyValue(useFlat ? kLegacyFlatKeyUrl : kLegacyNestedKeyUrl).toString().trimmed();
+    out->latestVersion = isUsableUpdateVersionText(latest) ? latest : QString();
+    out->downloadUrl = isUsableUpdateAddress(url) ? url : QString();
     out->writtenTs = nowSeconds();
     logOtaStore(QStringLiteral("legacy_registry_import"),
                 QStringLiteral("has_flat=%1 has_legacy=%2 latest=%3")

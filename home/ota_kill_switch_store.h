@@ -22,7 +22,9 @@ struct OtaKillSwitchState
 // The lock, stored twice (per-user primary, shared backup) as a signed JSON
 // record inside the user-bound data-protection envelope; written as a pair,
 // read back to verify, read from whichever copy is valid and newer, and
-// imported once from the legacy registry location when neither copy reads.
+// imported once from the legacy registry location when neither copy reads
+// (its texts held to the bounds of an answer's: one beyond them is saved
+// as empty).
 class OtaKillSwitchStore
 {
 public:

@@ -75,6 +75,7 @@ enum class HistoryFile {
     Ours,       // empty, or holding our table, and sound
     ReadOnly,   // the same, but this user may only read it: read as it stands, never written or moved
     Foreign,    // another program's sound database: never written; an append moves it aside
+    OtherTable, // a sound database whose typing_session table our rows do not fit: the same
     Unusable,   // not a database, damaged, no access, a folder: an append moves it aside
     DeadLink,   // a link that leads to no regular file: an append moves the link aside
     OutOfReach, // cannot be looked at (its folder is not a folder or cannot be entered): left alone
@@ -150,11 +151,12 @@ bool is_damage(const QSqlError &error)
 
 // What a look inside a database found.
 enum class Contents {
-    Empty,   // no schema at all
-    Ours,    // holds our table
-    Foreign, // holds something, but not our table
-    Damaged, // not a database, or one that fails its check
-    Failed,  // could not be looked at
+    Empty,      // no schema at all
+    Ours,       // holds our table
+    Foreign,    // holds something, but not our table
+    OtherTable, // holds a typing_session table of another layout, which our rows do not fit
+    Damaged,    // not a database, or one that fails its check
+    Failed,     // could not be looked at
 };
 
 Contents damaged_or_failed(const QSqlError &error)
@@ -175,7 +177,7 @@ bool keeps_numbers(const QString &declaredType)
 // Whether our rows can go into the typing_session table and be read back:
 // every column they fill is there, those read as numbers keep numbers, and
 // no other column must be filled by every row (NOT NULL without a default;
-// a whole-number key fills itself). Ours, or Foreign.
+// a whole-number key fills itself). Ours, or OtherTable.
 Contents table_columns(QSqlQuery &query)
 {
     if (!query.exec(QStringLiteral("PRAGMA table_info(typing_session)")))
@@ -202,7 +204,7 @@ Contents table_columns(QSqlQuery &query)
     if (query.lastError().isValid())
         return damaged_or_failed(query.lastError());
     const bool complete = found.size() == int(std::size(kRowColumns));
-    return complete && numbersKept && !otherRequired ? Contents::Ours : Contents::Foreign;
+    return complete && numbersKept && !otherRequired ? Contents::Ours : Contents::OtherTable;
 }
 
 // Opens the database named (a path, or a URI with its parameters) with the
@@ -342,6 +344,13 @@ QString as_it_stands(const QString &path)
 }
 const char kAsItStandsOptions[] = "QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY";
 
+// Whether this process may make files in the folder of the file at the path.
+bool folder_writable(const QString &path)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    return ::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
 // Looks at the history without changing a byte of it or making any file
 // beside it: SQLite reads the file as it stands ("immutable": no locks, no
 // journal or write-ahead log opened or made), so that a database that is not
@@ -380,6 +389,10 @@ HistoryFile classifyHistoryFile(const QString &path)
     case Access::Failed:
         return HistoryFile::OutOfReach;
     }
+    // SQLite writes beside the history too (its journal, or its log and
+    // index): in a folder this user may not write, a history is only read.
+    if (mode == O_RDWR && !folder_writable(target))
+        mode = O_RDONLY;
 
     Contents contents = look_inside(as_it_stands(path), QLatin1String(kAsItStandsOptions));
     if ((contents == Contents::Empty || contents == Contents::Damaged) && has_recovery_file(path, mode))
@@ -390,6 +403,8 @@ HistoryFile classifyHistoryFile(const QString &path)
         return mode == O_RDWR ? HistoryFile::Ours : HistoryFile::ReadOnly;
     case Contents::Foreign:
         return HistoryFile::Foreign;
+    case Contents::OtherTable:
+        return HistoryFile::OtherTable;
     case Contents::Damaged:
         return HistoryFile::Unusable;
     case Contents::Failed:
@@ -465,6 +480,8 @@ TypingHistorySetAside set_aside_reason(HistoryFile file)
     switch (file) {
     case HistoryFile::Foreign:
         return TypingHistorySetAside::AnotherProgramsDatabase;
+    case HistoryFile::OtherTable:
+        return TypingHistorySetAside::OtherTable;
     case HistoryFile::DeadLink:
         return TypingHistorySetAside::BrokenLink;
     default:
@@ -473,14 +490,18 @@ TypingHistorySetAside set_aside_reason(HistoryFile file)
 }
 
 // Why this user may read the history but not write it: another user's
-// file, or one of its own that is read-only.
+// file, one of its own that is read-only, or one in a folder it may not
+// write.
 TypingHistoryNotStored not_writable_reason(const QString &path)
 {
     struct stat st
     {
     };
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && st.st_uid != ::geteuid()
-               ? TypingHistoryNotStored::AnotherUsersFile
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0 && st.st_uid != ::geteuid())
+        return TypingHistoryNotStored::AnotherUsersFile;
+    const QString target = QFileInfo(path).canonicalFilePath();
+    return access_to(target, O_RDWR) == Access::Usable && !folder_writable(target)
+               ? TypingHistoryNotStored::ReadOnlyFolder
                : TypingHistoryNotStored::ReadOnlyFile;
 }
 
@@ -493,8 +514,8 @@ HistoryFile prepare_history(const QString &path, TypingHistoryWrite *write)
 {
     KeyloomMoveSpecialFileAside(path);
     HistoryFile file = classifyHistoryFile(path);
-    const bool replaceable =
-        file == HistoryFile::Foreign || file == HistoryFile::Unusable || file == HistoryFile::DeadLink;
+    const bool replaceable = file == HistoryFile::Foreign || file == HistoryFile::OtherTable ||
+                             file == HistoryFile::Unusable || file == HistoryFile::DeadLink;
     if (replaceable && write && set_aside_history(path, set_aside_reason(file), write))
         file = HistoryFile::Absent;
     if (file == HistoryFile::ReadOnly && write)
@@ -543,8 +564,12 @@ struct Insert
     bool refused = false; // the history's own schema refused it (a constraint, a trigger, a type)
 };
 
+// How an insert treats the file: as the history, or as a private copy that
+// is thrown away afterwards and need never reach the disk.
+enum class Target { History, Trial };
+
 // Inserts one row into the history at the path (made when absent).
-Insert insert_row(const QString &path, const Row &row)
+Insert insert_row(const QString &path, const Row &row, Target target = Target::History)
 {
     Insert insert;
     ScopedConnection connection(QStringLiteral("typing_session_conn_"));
@@ -555,8 +580,13 @@ Insert insert_row(const QString &path, const Row &row)
         return insert;
     }
     QSqlQuery query(db);
-    query.exec(QStringLiteral("PRAGMA journal_mode=WAL;"));
-    query.exec(QStringLiteral("PRAGMA synchronous=NORMAL;"));
+    if (target == Target::Trial) {
+        query.exec(QStringLiteral("PRAGMA journal_mode=MEMORY;"));
+        query.exec(QStringLiteral("PRAGMA synchronous=OFF;"));
+    } else {
+        query.exec(QStringLiteral("PRAGMA journal_mode=WAL;"));
+        query.exec(QStringLiteral("PRAGMA synchronous=NORMAL;"));
+    }
     // A schema that could not be made (locked, read-only, full) fails the
     // insert too, but that failure is the disk's, not the schema's.
     const bool schemaReady = ensureSchema(query);
@@ -565,6 +595,20 @@ Insert insert_row(const QString &path, const Row &row)
     insert.refused = insert.error.isValid() && (code == kSqliteConstraint || code == kSqliteMismatch ||
                                                 (code == kSqliteError && schemaReady));
     return insert;
+}
+
+// The same insert, tried on a private copy of the history (with what SQLite
+// would recover it from), so that a history whose table refuses the row is
+// found out before anything is written into it: no log mode, no index, no
+// row. False when no copy could be made.
+bool try_on_copy(const QString &path, const Row &row, Insert *trial)
+{
+    std::unique_ptr<QTemporaryDir> folder;
+    QString copy;
+    if (copy_with_recovery_files(path, O_RDWR, &folder, &copy) != Copy::Made)
+        return false;
+    *trial = insert_row(copy, row, Target::Trial);
+    return true;
 }
 
 // Whether a fresh history of ours takes the row (one that refuses it too,
@@ -645,23 +689,38 @@ TypingHistoryWrite TypingSessionStore::writeSession(qint64 takenAtUtc, const QDa
     const Row row{takenAtUtc, takenDateUtc, durationSec, netWpm, accuracyPct, language, mode};
     QMutexLocker lock(&history_lock());
     const QString path = typing_sessions_db_path();
+    // A history that says it is damaged only once written to is set aside
+    // like one found damaged, and one whose table refuses a row that a
+    // history of ours takes like another program's; once, and a fresh one
+    // takes the row. A row a fresh history refuses too is no fault of the
+    // history's.
+    const auto refusal = [&row](const Insert &insert) {
+        if (is_damage(insert.error))
+            return TypingHistorySetAside::Unreadable;
+        if (insert.refused && fresh_history_takes(row))
+            return TypingHistorySetAside::RefusesResults;
+        return TypingHistorySetAside::None;
+    };
     for (;;) {
         const HistoryFile file = prepare_history(path, &write);
         if (file != HistoryFile::Absent && file != HistoryFile::Ours)
             return write;
-        const Insert insert = insert_row(path, row);
-        write.stored = !insert.error.isValid();
-        if (write.stored || !write.setAsideAs.isEmpty())
-            return write;
-        // A history that says it is damaged only once written to is set
-        // aside like one found damaged, and one whose table refuses a row
-        // that a history of ours takes like another program's; once, and a
-        // fresh one takes the row.
         TypingHistorySetAside because = TypingHistorySetAside::None;
-        if (is_damage(insert.error))
-            because = TypingHistorySetAside::Unreadable;
-        else if (insert.refused && fresh_history_takes(row))
-            because = TypingHistorySetAside::RefusesResults;
+        if (file == HistoryFile::Ours) {
+            Insert trial;
+            if (!try_on_copy(path, row, &trial))
+                return write;
+            because = refusal(trial);
+            if (because == TypingHistorySetAside::None && trial.refused)
+                return write;
+        }
+        if (because == TypingHistorySetAside::None) {
+            const Insert insert = insert_row(path, row);
+            write.stored = !insert.error.isValid();
+            if (write.stored || !write.setAsideAs.isEmpty())
+                return write;
+            because = refusal(insert);
+        }
         if (because == TypingHistorySetAside::None || !set_aside_history(path, because, &write))
             return write;
     }
@@ -707,10 +766,17 @@ TypingHistoryRead TypingSessionStore::readDailyAggregates(const QDate &from, con
         }
         if (!db.open())
             return read;
+        // Nothing is written on a read: a history without our table (an
+        // empty database) has no days yet.
         QSqlQuery query(db);
-        if (file == HistoryFile::Ours) {
-            query.exec(QStringLiteral("PRAGMA journal_mode=WAL;"));
-            ensureSchema(query);
+        if (!query.exec(QStringLiteral(
+                "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'typing_session'")))
+            return read;
+        if (!query.next()) {
+            if (query.lastError().isValid())
+                return read;
+            read.unreadable = false;
+            return read;
         }
         if (!query.prepare(QStringLiteral("SELECT taken_date_utc, net_wpm, accuracy_pct FROM typing_session "
                                           "WHERE taken_date_utc >= ? AND taken_date_utc <= ?")))

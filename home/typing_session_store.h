@@ -24,7 +24,8 @@ struct TypingHistoryRead
 enum class TypingHistorySetAside {
     None,
     Unreadable,              // not a database, damaged, cut short, no access, a folder
-    AnotherProgramsDatabase, // a sound database, but not a history of ours (its table has other columns)
+    AnotherProgramsDatabase, // a sound database without a history table
+    OtherTable,              // a history table of another layout (other columns), which our rows do not fit
     BrokenLink,              // a link that leads to no regular file
     RefusesResults,          // its table refused a result that a history of ours takes
 };
@@ -33,6 +34,7 @@ enum class TypingHistorySetAside {
 enum class TypingHistoryNotStored {
     Unknown,          // stored, or not for a reason told apart (locked, out of reach, disk full)
     ReadOnlyFile,     // a sound history this user may read but not write
+    ReadOnlyFolder,   // a sound history in a folder this user may not write (SQLite makes files beside it)
     AnotherUsersFile, // a sound history of another user, which this one may read but not write
     BackupNamesTaken, // a file that had to be moved aside stays: every backup name beside it is taken
 };
@@ -55,17 +57,21 @@ struct TypingHistoryWrite
 // SQLite's locking and WAL mode keep other processes apart.
 // A file at the path is first looked at as it stands (no lock taken, nothing
 // made beside it), and, when a write-ahead log or journal beside it may hold
-// what the file lacks, as SQLite would recover it (on a private copy): only
-// a sound empty database or a sound one holding our table (every column our
+// what the file lacks, as SQLite would recover it (on a private copy): only a
+// sound empty database or a sound one holding our table (every column our
 // rows fill and are read from, kept as we keep it, and no other column a row
-// must fill) is ever written (switched to WAL, given the schema). A sound
-// history this user may read but not write (read-only, another user's) is
-// read as it stands and never written, moved or given a file beside it. Another program's database is never
-// opened for writing and no file is made beside it. SQLite's own files
-// beside the history (-journal, -wal, -shm) that it could not use, or that
-// would make it wait (a FIFO, a link, a folder, a file without access), are
-// moved aside ("<name>.corrupt.bak") before the history is opened; a usable
-// log or journal stays, so that SQLite recovers a killed write.
+// must fill) is ever written (switched to WAL, given the schema), and only by
+// an append once a private copy took its row. A sound history this user may
+// read but not write (read-only, another user's, or in a folder it may not
+// write, where SQLite could make no journal or log beside it) is read as it
+// stands, or on a private copy when a log or journal beside it may hold what
+// the file lacks, and never written, moved or given a file beside it. Another
+// program's database, or a history table of another layout, is never opened
+// for writing and no file is made beside it. SQLite's own files beside the
+// history (-journal, -wal, -shm) that it could not use, or that would make it
+// wait (a FIFO, a link, a folder, a file without access), are moved aside
+// ("<name>.corrupt.bak") before the history is opened; a usable log or
+// journal stays, so that SQLite recovers a killed write.
 class TypingSessionStore
 {
 public:
@@ -80,10 +86,11 @@ public:
     // folder in its place), another program's database, and a link that
     // leads to no regular file are moved aside untouched, with SQLite's files
     // beside them (a link alone), and a fresh history takes the row; so is a
-    // history whose table refuses a row that a history of ours takes (after
-    // the refused insert). A locked database, a sound history this user may
-    // not write, or a history whose folder cannot be reached, gives no row
-    // and is left as it was.
+    // history whose table refuses a row that a history of ours takes (the
+    // row is tried on a private copy first, so nothing is written into a
+    // history before it is known to take the row). A locked database, a
+    // sound history this user may not write, or a history whose folder
+    // cannot be reached, gives no row and is left as it was.
     static TypingHistoryWrite writeSession(qint64 takenAtUtc, const QDate &takenDateUtc, double durationSec,
                                            double netWpm, double accuracyPct, const QString &language,
                                            const QString &mode);
@@ -99,7 +106,8 @@ public:
     static QVector<TypingDailyAggregate> loadDailyAggregates(const QDate &from, const QDate &to);
     // The same, telling a history that cannot be read (damaged, cut short, not
     // a database or not ours, a folder in its place, its folder out of reach)
-    // from one that is absent or empty. The history itself is never moved or
-    // replaced; one this user may not write is read all the same.
+    // from one that is absent or empty. A read writes nothing into the
+    // history, and never moves or replaces it; one this user may not write
+    // is read all the same.
     static TypingHistoryRead readDailyAggregates(const QDate &from, const QDate &to);
 };

@@ -35,12 +35,12 @@ void requestDashboardUpdateCheck(QObject *parent,
                                  const std::function<void(const DashboardUpdateInfo &)> &callback);
 
 // What an update answer's texts may be, asked wherever one is taken: from an
-// answer, and from a stored lock. Beyond these a text cannot be what the
-// service means (a version of a megabyte, an address that names another
-// host behind user information, "https://keyloom.example@other.example/",
-// or carries a line break), and it would be shown to the student or
-// handed to the browser; it reads as empty instead, so it neither sets a
-// lock nor is shown.
+// answer, from a stored lock, and from a lock imported from the old settings.
+// Beyond these a text cannot be what the service means (a version of a
+// megabyte, an address that names another host behind user information,
+// "https://keyloom.example@other.example/", or carries a line break), and it
+// would be shown to the student or handed to the browser; it reads as empty
+// instead, so it neither sets a lock nor is shown.
 constexpr int kMaxUpdateVersionChars = 64;
 constexpr int kMaxUpdateAddressChars = 2048;
 // Trimmed: at most 64 characters, none of them whitespace or a control or

@@ -554,7 +554,8 @@ void TestFinishTestEndToEnd::historyOutcomeIsSaidOnce_data()
         << "foreign wal open" << QStringList{"History Started Afresh", "another program's database"} << 1
         << 2;
     QTest::newRow("a typing_session table of other columns")
-        << "other columns" << QStringList{"History Started Afresh", "another program's database"} << 1 << 2;
+        << "other columns" << QStringList{"History Started Afresh", "a history table of another layout"} << 1
+        << 2;
     QTest::newRow("a history of ours with a damaged page")
         << "damaged page" << QStringList{"History Started Afresh", "could not be read"} << 1 << 2;
     QTest::newRow("a link that leads nowhere")

@@ -264,6 +264,11 @@ void TestTestFinish::historyNoticeSaysWhatBecameOfTheRow_data()
         << "The file where Keyloom keeps your typing history is another program's database. Keyloom did not "
            "change it and moved it aside as:\n" +
                aside + fresh;
+    QTest::newRow("stored beside a history table of another layout")
+        << true << aside << TypingHistorySetAside::OtherTable << none << "History Started Afresh"
+        << "The file where Keyloom keeps your typing history holds a history table of another layout, one "
+           "this version of Keyloom cannot write to. Keyloom did not change it and moved it aside as:\n" +
+               aside + fresh;
     QTest::newRow("stored in place of a link that leads nowhere")
         << true << aside << TypingHistorySetAside::BrokenLink << none << "History Started Afresh"
         << "Where Keyloom keeps your typing history stood a link that leads to no file. It was moved aside "
@@ -285,6 +290,18 @@ void TestTestFinish::historyNoticeSaysWhatBecameOfTheRow_data()
         << false << QString() << TypingHistorySetAside::None << TypingHistoryNotStored::ReadOnlyFile
         << "History Not Saved"
         << lost + "The file is read-only." + kept + "allow changes to it: remove its read-only setting.";
+    QTest::newRow("lost to a folder that cannot be written")
+        << false << QString() << TypingHistorySetAside::None << TypingHistoryNotStored::ReadOnlyFolder
+        << "History Not Saved"
+        << lost +
+               "The folder it is kept in cannot be written: this user of the computer may read it but not "
+               "make changes in it." +
+               kept +
+               "allow this user to make changes in that folder, or ask an administrator to:\n/h\n\n"
+               "यह परिणाम आपकी टाइपिंग हिस्ट्री में नहीं जुड़ सका, क्योंकि जिस फ़ोल्डर में हिस्ट्री रखी है उसमें "
+               "बदलाव नहीं किए जा सकते। आपके पिछले परिणाम जैसे थे वैसे ही हैं, और My\u00a0Progress उन्हें अब भी "
+               "दिखाता है। नए परिणाम सहेजने के लिए इस फ़ोल्डर में बदलाव की अनुमति दें, या किसी एडमिनिस्ट्रेटर से "
+               "यह करने को कहें।";
     QTest::newRow("lost to another user's history")
         << false << QString() << TypingHistorySetAside::None << TypingHistoryNotStored::AnotherUsersFile
         << "History Not Saved"

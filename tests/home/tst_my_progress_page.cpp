@@ -4,6 +4,7 @@
 #include "home/progress_chart_widget.h"
 #include "home/typing_session_store.h"
 #include "online/online_student_profile.h"
+#include "tests/support/history_as_nobody.h"
 #include "tests/support/history_rows.h"
 
 #include <QDateTime>
@@ -85,6 +86,8 @@ private slots:
     void onlyTheNewestLoadApplies();
     void pageChartsTheRealHistory();
     void rowsTheChartCannotDrawAreLeftOut();
+    void historyInAReadOnlyFolderIsCharted_data();
+    void historyInAReadOnlyFolderIsCharted();
     void unreadableHistoryIsSaidAndLeftAlone_data();
     void unreadableHistoryIsSaidAndLeftAlone();
     void curvesStayWithinThePlot();
@@ -365,6 +368,44 @@ void TestMyProgressPage::rowsTheChartCannotDrawAreLeftOut()
     const QRectF plot(chart->plotRect());
     for (const ProgressChartWidget::PlotPoint &point : chart->plot())
         QVERIFY(plot.contains(point.wpmPos) && plot.contains(point.accPos));
+}
+
+void TestMyProgressPage::historyInAReadOnlyFolderIsCharted_data()
+{
+    QTest::addColumn<QString>("journalMode");
+    QTest::newRow("write-ahead log") << "WAL";
+    QTest::newRow("rollback journal") << "DELETE";
+}
+
+// A history in a folder the student may only read (SQLite can make no log
+// beside it) is charted by the real page, read as the student: every
+// earlier day of the range, and the history left as it was.
+void TestMyProgressPage::historyInAReadOnlyFolderIsCharted()
+{
+    QFETCH(QString, journalMode);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (int back = 1; back <= 5; ++back)
+        QVERIFY(TypingSessionStore::appendSession(now.toSecsSinceEpoch() - back * 86400,
+                                                  now.date().addDays(-back), 300, 20 + back, 90 + back,
+                                                  "English", "offline"));
+    const QString history = TypingSessionStore::historyFilePath();
+    QVERIFY(setHistoryJournalMode(history, journalMode));
+    const QByteArray before = historyState(history);
+
+    const AsNobody as(m_home.path(), QFileInfo(history).path(), 0555);
+    MyProgressPage page;
+    QSignalSpy applied(&page, &MyProgressPage::historyApplied);
+    page.resize(1024, 600);
+    page.show();
+    QVERIFY(applied.wait(5000));
+    const auto &points = page.chartWidget()->points();
+    QCOMPARE(points.size(), 5);
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(points.at(i).date, now.date().addDays(i - 5));
+        QCOMPARE(points.at(i).avgNetWpm, 25.0 - i);
+    }
+    QVERIFY(!page.chartWidget()->emptyStateText().contains("could not be read"));
+    QCOMPARE(historyState(history), before);
 }
 
 void TestMyProgressPage::unreadableHistoryIsSaidAndLeftAlone_data()

@@ -235,6 +235,11 @@ private slots:
         QTest::newRow("nested true") << "[Software\\Keyloom\\Security\\update]\nis_killed=true\n"
                                         "latest_version=6.2\n"
                                      << true << "6.2";
+        // Held to the bounds of an answer's texts: 4,096 digits are no version.
+        QTest::newRow("flat true, a version beyond the bounds")
+            << "update_is_killed=dword:00000001\nupdate_latest_version=" + QString(4096, '6') +
+                   "\nupdate_download_url=https://d/l\n"
+            << true << "";
         QTest::newRow("flat false wins over nested true")
             << "update_is_killed=dword:00000000\n[Software\\Keyloom\\Security\\update]\nis_killed=1\n"
             << false << "";

@@ -3,6 +3,7 @@
 // history or SQLite's files beside it replaced by what cannot be used.
 #include "home/typing_session_store.h"
 #include "platform/regular_file.h"
+#include "tests/support/history_as_nobody.h"
 #include "tests/support/history_rows.h"
 #include "tests/support/test_files.h"
 
@@ -43,60 +44,6 @@ QStringList folderState(const QString &folder)
     }
     return state;
 }
-
-// The store's work done as the user nobody where the test runs as root (root
-// may open anything): the history's folders and files are handed to nobody
-// for the span, all but the history itself when it is to stay root's (another
-// user's file), the history given `mode` first. Run by anyone else, only the
-// mode is given.
-class AsNobody
-{
-public:
-    AsNobody(const QString &home, const QString &path, mode_t mode, bool historyStaysRoots = false)
-        : m_home(home), m_path(path), m_historyStaysRoots(historyStaysRoots)
-    {
-        QVERIFY(::chmod(QFile::encodeName(path).constData(), mode) == 0);
-        if (::geteuid() != 0)
-            return;
-        const passwd *nobody = ::getpwnam("nobody");
-        QVERIFY(nobody);
-        QVERIFY(::chmod(QFile::encodeName(home).constData(), 0755) == 0);
-        for (const QString &entry : entries()) {
-            if (!(historyStaysRoots && entry == path))
-                QVERIFY(::lchown(QFile::encodeName(entry).constData(), nobody->pw_uid, nobody->pw_gid) == 0);
-        }
-        QVERIFY(::setegid(nobody->pw_gid) == 0);
-        QVERIFY(::seteuid(nobody->pw_uid) == 0);
-        m_switched = true;
-    }
-    ~AsNobody()
-    {
-        if (!m_switched)
-            return;
-        (void)::seteuid(0);
-        (void)::setegid(0);
-        for (const QString &entry : entries())
-            (void)::lchown(QFile::encodeName(entry).constData(), 0, 0);
-        (void)::chmod(QFile::encodeName(m_home).constData(), 0700);
-        (void)::chmod(QFile::encodeName(m_path).constData(), 0600);
-    }
-
-private:
-    QStringList entries() const
-    {
-        QStringList all{m_home + "/Keyloom", m_home + "/Keyloom/progress"};
-        QDirIterator it(m_home + "/Keyloom/progress", QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext())
-            all << it.next();
-        return all;
-    }
-
-    QString m_home;
-    QString m_path;
-    bool m_historyStaysRoots = false;
-    bool m_switched = false;
-};
 
 // A database at the path made by the statements given.
 bool makeDatabase(const QString &path, const QStringList &statements)
@@ -268,8 +215,8 @@ void TestTypingSessionStore::onlyWholeDatesAndSaneValuesAreCounted_data()
     QTest::newRow("a result") << "2026-03-09" << QVariant(50.0) << QVariant(100.0) << true;
     QTest::newRow("whole numbers") << "2026-03-09" << QVariant(50) << QVariant(100) << true;
     QTest::newRow("many mistakes, below zero") << "2026-03-09" << QVariant(-1e6) << QVariant(-1e6) << true;
-    QTest::newRow("a held key, scored over 0.01 minutes") << "2026-03-09" << QVariant(1e6) << QVariant(100.0)
-                                                         << true;
+    QTest::newRow("a held key, scored over 0.01 minutes")
+        << "2026-03-09" << QVariant(1e6) << QVariant(100.0) << true;
     QTest::newRow("beyond any result") << "2026-03-09" << QVariant(1e6 + 0.5) << QVariant(100.0) << false;
     QTest::newRow("speed 1e308") << "2026-03-09" << QVariant(1e308) << QVariant(95.0) << false;
     QTest::newRow("speed +inf") << "2026-03-09" << QVariant(inf) << QVariant(95.0) << false;
@@ -278,7 +225,8 @@ void TestTypingSessionStore::onlyWholeDatesAndSaneValuesAreCounted_data()
     QTest::newRow("accuracy 1e308") << "2026-03-09" << QVariant(30.0) << QVariant(1e308) << false;
     QTest::newRow("accuracy +inf") << "2026-03-09" << QVariant(30.0) << QVariant(inf) << false;
     QTest::newRow("accuracy -1e308") << "2026-03-09" << QVariant(30.0) << QVariant(-1e308) << false;
-    QTest::newRow("a date followed by junk") << "2026-03-09junk" << QVariant(50.0) << QVariant(100.0) << false;
+    QTest::newRow("a date followed by junk")
+        << "2026-03-09junk" << QVariant(50.0) << QVariant(100.0) << false;
     QTest::newRow("a date and a time") << "2026-03-09T10:00:00" << QVariant(50.0) << QVariant(100.0) << false;
     QTest::newRow("a day without its nought") << "2026-03-9" << QVariant(50.0) << QVariant(100.0) << false;
     QTest::newRow("no such day") << "2026-02-30" << QVariant(50.0) << QVariant(100.0) << false;
@@ -584,8 +532,8 @@ void TestTypingSessionStore::earlierSetAsideHistoriesAreNeverDestroyed()
 {
     QFETCH(QString, kind);
     const auto earlierName = [this](int number) {
-        return dbPath() + (number == 0 ? QStringLiteral(".corrupt.bak")
-                                       : QStringLiteral(".corrupt.%1.bak").arg(number));
+        return dbPath() +
+               (number == 0 ? QStringLiteral(".corrupt.bak") : QStringLiteral(".corrupt.%1.bak").arg(number));
     };
     QVERIFY(QDir().mkpath(folder()));
     for (int number = 0; number < 10; ++number) {
@@ -601,7 +549,8 @@ void TestTypingSessionStore::earlierSetAsideHistoriesAreNeverDestroyed()
     }
     // Every earlier name with what it holds (a folder's contents too).
     const auto earlierState = [&] {
-        QStringList state = folderState(folder()).filter(QRegularExpression("^typing_sessions\\.sqlite\\.corrupt(\\.\\d)?\\.bak "));
+        QStringList state = folderState(folder()).filter(
+            QRegularExpression("^typing_sessions\\.sqlite\\.corrupt(\\.\\d)?\\.bak "));
         for (int number = 0; number < 10; ++number)
             state << folderState(earlierName(number));
         return state;
@@ -610,7 +559,8 @@ void TestTypingSessionStore::earlierSetAsideHistoriesAreNeverDestroyed()
     QCOMPARE(before.size(), kind == "folders" ? 20 : 10);
 
     for (int round = 10; round < 12; ++round) {
-        const QByteArray damaged = "not a history, round " + QByteArray::number(round) + QByteArray(5000, 'x');
+        const QByteArray damaged =
+            "not a history, round " + QByteArray::number(round) + QByteArray(5000, 'x');
         QVERIFY(writeFile(dbPath(), damaged));
         const TypingHistoryWrite write =
             TypingSessionStore::writeSession(round, QDate(2026, 5, 1), 60, 30, 90, "English", "offline");
@@ -776,17 +726,16 @@ void TestTypingSessionStore::tableNotOursIsSetAside_data()
                                                   "taken_date_utc TEXT, speed REAL)",
                                                   "INSERT INTO typing_session (taken_date_utc, speed) VALUES "
                                                   "('2026-03-01', 20)"}
-                                   << TypingHistorySetAside::AnotherProgramsDatabase;
+                                   << TypingHistorySetAside::OtherTable;
     QString missing = ours;
     missing.remove(", accuracy_pct REAL NOT NULL");
-    QTest::newRow("a column missing")
-        << QStringList{missing + ")"} << TypingHistorySetAside::AnotherProgramsDatabase;
+    QTest::newRow("a column missing") << QStringList{missing + ")"} << TypingHistorySetAside::OtherTable;
     QTest::newRow("another column a row must fill")
-        << QStringList{ours + ", student TEXT NOT NULL)"} << TypingHistorySetAside::AnotherProgramsDatabase;
+        << QStringList{ours + ", student TEXT NOT NULL)"} << TypingHistorySetAside::OtherTable;
     QString speedAsText = ours;
     speedAsText.replace("net_wpm REAL", "net_wpm TEXT");
     QTest::newRow("speeds kept as text")
-        << QStringList{speedAsText + ")"} << TypingHistorySetAside::AnotherProgramsDatabase;
+        << QStringList{speedAsText + ")"} << TypingHistorySetAside::OtherTable;
     QTest::newRow("a check that refuses results")
         << QStringList{ours + ", CHECK (accuracy_pct <= 50))", kOurRow}
         << TypingHistorySetAside::RefusesResults;
@@ -799,18 +748,34 @@ void TestTypingSessionStore::tableNotOursIsSetAside_data()
     sameDay.replace("2026-03-01", "2026-03-09");
     QTest::newRow("one result a day")
         << QStringList{ours + ", UNIQUE (taken_date_utc))", sameDay} << TypingHistorySetAside::RefusesResults;
+    // A key that does not fill itself: every row of ours would have to name it.
+    QString keyedRow = kOurRow;
+    keyedRow.replace("(taken_at_utc,", "(id, taken_at_utc,").replace("(1,", "('a', 1,");
+    const auto textKey = [&](const char *key) {
+        return QString(ours).replace("id INTEGER PRIMARY KEY AUTOINCREMENT", QLatin1String(key));
+    };
+    QTest::newRow("a text key a row must fill")
+        << QStringList{textKey("id TEXT PRIMARY KEY NOT NULL") + ")", keyedRow}
+        << TypingHistorySetAside::OtherTable;
+    QTest::newRow("a text key, without row numbers")
+        << QStringList{textKey("id TEXT PRIMARY KEY") + ") WITHOUT ROWID", keyedRow}
+        << TypingHistorySetAside::OtherTable;
+    // SQLite lets a text key of a table with row numbers stay empty.
+    QTest::newRow("a text key left empty")
+        << QStringList{textKey("id TEXT PRIMARY KEY") + ")", keyedRow} << TypingHistorySetAside::None;
     QTest::newRow("another column with a default")
         << QStringList{ours + ", note TEXT NOT NULL DEFAULT '')", kOurRow} << TypingHistorySetAside::None;
     QTest::newRow("another column left empty")
         << QStringList{ours + ", note TEXT)", kOurRow} << TypingHistorySetAside::None;
 }
 
-// A typing_session table that is not ours to write (other columns, one of
-// ours missing or kept as text, another that every row must fill) is another
-// program's database: never written, and moved aside untouched by an append,
-// so that a fresh history keeps the result and every later one. A table that
-// refuses the result a history of ours takes goes the same way once refused.
-// Other columns our rows may leave empty do no harm: such a table is ours.
+// A typing_session table of another layout (other columns, one of ours
+// missing or kept as text, another that every row must fill, a key that
+// does not fill itself) is never written, and moved aside untouched by an
+// append, so that a fresh history keeps the result and every later one. A
+// table that refuses the result a history of ours takes goes the same way,
+// found out on a private copy. Other columns our rows may leave empty do no
+// harm: such a table is ours. A read writes into none of them.
 void TestTypingSessionStore::tableNotOursIsSetAside()
 {
     QFETCH(QStringList, statements);
@@ -818,15 +783,15 @@ void TestTypingSessionStore::tableNotOursIsSetAside()
     QVERIFY(QDir().mkpath(folder()));
     QVERIFY(makeDatabase(dbPath(), statements));
     const QByteArray before = readFile(dbPath());
-    const bool unreadable = because == TypingHistorySetAside::AnotherProgramsDatabase;
+    const bool unreadable = because == TypingHistorySetAside::OtherTable;
     const bool seeded = !unreadable && !statements.filter(QRegularExpression("^INSERT")).isEmpty();
 
     const TypingHistoryRead read =
         TypingSessionStore::readDailyAggregates(QDate(2026, 1, 1), QDate(2026, 12, 31));
     QCOMPARE(read.unreadable, unreadable);
     QCOMPARE(read.days.size(), seeded ? 1 : 0);
-    if (unreadable)
-        QCOMPARE(readFile(dbPath()), before);
+    // A read writes nothing: no log mode, no index, no table.
+    QCOMPARE(readFile(dbPath()), before);
 
     for (int round = 0; round < 2; ++round) {
         const TypingHistoryWrite write =
@@ -845,8 +810,8 @@ void TestTypingSessionStore::tableNotOursIsSetAside()
     QCOMPARE(days.size(), 1);
     QCOMPARE(days[0].date, QDate(2026, 3, 9));
     QCOMPARE(days[0].sessionCount, 2);
-    if (unreadable)
-        QCOMPARE(readFile(dbPath() + ".corrupt.bak"), before);
+    // Set aside byte for byte as it was, refused result or not.
+    QCOMPARE(readFile(dbPath() + ".corrupt.bak"), before);
 }
 
 // A result that a history of ours refuses as well (a text left null) is not
@@ -866,43 +831,89 @@ void TestTypingSessionStore::resultOurHistoryRefusesKeepsTheHistory()
 
 void TestTypingSessionStore::historyThatCannotBeWrittenIsReadAndKept_data()
 {
+    QTest::addColumn<bool>("folderReadOnly"); // else the file
     QTest::addColumn<bool>("anotherUsers");
+    QTest::addColumn<QString>("journalMode");
+    QTest::addColumn<bool>("rowInLog"); // a row a killed write left in the write-ahead log
     QTest::addColumn<TypingHistoryNotStored>("because");
-    QTest::newRow("read-only") << false << TypingHistoryNotStored::ReadOnlyFile;
-    QTest::newRow("another user's") << true << TypingHistoryNotStored::AnotherUsersFile;
+    QTest::newRow("read-only") << false << false << "WAL" << false << TypingHistoryNotStored::ReadOnlyFile;
+    QTest::newRow("another user's") << false << true << "WAL" << false
+                                    << TypingHistoryNotStored::AnotherUsersFile;
+    QTest::newRow("in a folder it may not write, write-ahead log")
+        << true << false << "WAL" << false << TypingHistoryNotStored::ReadOnlyFolder;
+    QTest::newRow("in a folder it may not write, a row only in the log")
+        << true << false << "WAL" << true << TypingHistoryNotStored::ReadOnlyFolder;
+    QTest::newRow("in a folder it may not write, rollback journal")
+        << true << false << "DELETE" << false << TypingHistoryNotStored::ReadOnlyFolder;
 }
 
-// A sound history this user may read but not write is read as it stands
-// (My Progress shows every earlier day); an append stores nothing, says why,
-// and leaves the history and its folder exactly as they were.
+// A sound history this user may read but not write is read as it stands, or
+// on a private copy where SQLite could make no file beside it (a history in
+// write-ahead-log mode needs two, in a folder this user may not write): My
+// Progress shows every earlier day, with a row a killed write left in the
+// log. An append stores nothing, says why, and leaves the history and its
+// folder exactly as they were.
 void TestTypingSessionStore::historyThatCannotBeWrittenIsReadAndKept()
 {
+    QFETCH(bool, folderReadOnly);
     QFETCH(bool, anotherUsers);
+    QFETCH(QString, journalMode);
+    QFETCH(bool, rowInLog);
     QFETCH(TypingHistoryNotStored, because);
     if (anotherUsers && ::geteuid() != 0)
         QSKIP("a file of another user needs root to be made");
     QVERIFY(TypingSessionStore::appendSession(1, QDate(2026, 3, 8), 60, 30, 90, "English", "offline"));
     QVERIFY(TypingSessionStore::appendSession(2, QDate(2026, 3, 9), 60, 50, 100, "Hindi", "offline"));
     QVERIFY(TypingSessionStore::appendSession(3, QDate(2026, 3, 9), 60, 40, 90, "Hindi", "offline"));
+    QVERIFY(setHistoryJournalMode(dbPath(), journalMode));
+    if (rowInLog) {
+        // The files as a write killed before its checkpoint leaves them.
+        const QString killed = m_home.path() + "/killed";
+        QVERIFY(QDir(killed).removeRecursively() && QDir().mkpath(killed));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "killed");
+            db.setDatabaseName(dbPath());
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec("PRAGMA wal_autocheckpoint=0"));
+            QVERIFY(query.exec("INSERT INTO typing_session (taken_at_utc, taken_date_utc, duration_sec, "
+                               "language, mode, net_wpm, accuracy_pct) VALUES (4, '2026-03-10', 60, "
+                               "'English', 'offline', 20, 80)"));
+            for (const char *suffix : {"", "-wal"})
+                QVERIFY(QFile::copy(dbPath() + suffix, killed + "/history" + suffix));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("killed");
+        for (const char *suffix : {"", "-wal"}) {
+            QFile::remove(dbPath() + suffix);
+            QVERIFY(QFile::copy(killed + "/history" + suffix, dbPath() + suffix));
+        }
+        QVERIFY(QFileInfo(dbPath() + "-wal").size() > 0);
+    }
+    const int dayCount = rowInLog ? 3 : 2;
     {
-        const AsNobody as(m_home.path(), dbPath(), anotherUsers ? 0644 : 0444, anotherUsers);
+        const AsNobody as = folderReadOnly
+                                ? AsNobody(m_home.path(), folder(), 0555)
+                                : AsNobody(m_home.path(), dbPath(), anotherUsers ? 0644 : 0444, anotherUsers);
         const QStringList before = folderState(folder());
         for (int round = 0; round < 2; ++round) {
             const TypingHistoryRead read =
                 TypingSessionStore::readDailyAggregates(QDate(2026, 1, 1), QDate(2026, 12, 31));
             QVERIFY(!read.unreadable);
-            QCOMPARE(read.days.size(), 2);
+            QCOMPARE(read.days.size(), dayCount);
+            QCOMPARE(read.days[0].date, QDate(2026, 3, 8));
             QCOMPARE(read.days[1].sessionCount, 2);
             QCOMPARE(read.days[1].avgNetWpm, 45.0);
             const TypingHistoryWrite write =
-                TypingSessionStore::writeSession(4, QDate(2026, 3, 10), 60, 30, 90, "English", "offline");
+                TypingSessionStore::writeSession(5, QDate(2026, 3, 11), 60, 30, 90, "English", "offline");
             QVERIFY(!write.stored);
             QCOMPARE(write.setAsideAs, QString());
             QCOMPARE(write.notStoredBecause, because);
             QCOMPARE(folderState(folder()), before);
         }
     }
-    QCOMPARE(TypingSessionStore::loadDailyAggregates(QDate(2026, 1, 1), QDate(2026, 12, 31)).size(), 2);
+    QCOMPARE(TypingSessionStore::loadDailyAggregates(QDate(2026, 1, 1), QDate(2026, 12, 31)).size(),
+             dayCount);
 }
 
 // A history that has to be moved aside while every backup name beside it is

@@ -30,3 +30,22 @@ inline bool insertRawHistoryRow(const QString &historyPath, const QString &date,
     QSqlDatabase::removeDatabase(connection);
     return inserted;
 }
+
+// Switches the history to the journal mode named ("WAL", "DELETE").
+inline bool setHistoryJournalMode(const QString &historyPath, const QString &mode)
+{
+    const QString connection = QStringLiteral("history_journal_mode_") + QUuid::createUuid().toString();
+    bool switched = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(historyPath);
+        if (db.open()) {
+            QSqlQuery query(db);
+            switched = query.exec(QStringLiteral("PRAGMA journal_mode=") + mode) && query.next() &&
+                       query.value(0).toString().compare(mode, Qt::CaseInsensitive) == 0;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return switched;
+}

@@ -1,0 +1,31 @@
+// Shows a history notice as the main window shows it after a test, over a
+// maximised window, for looking at it on a real display:
+//   history_notice_preview folder|layout
+// "folder": the result was not stored, its folder cannot be written;
+// "layout": a history table of another layout was moved aside.
+#include "app/test_finish.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QTimer>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QString history = QStringLiteral("/home/asha/.local/share/Keyloom/progress/typing_sessions.sqlite");
+    TypingHistoryWrite write;
+    if (app.arguments().value(1) == QLatin1String("layout")) {
+        write.stored = true;
+        write.setAsideAs = history + QStringLiteral(".corrupt.bak");
+        write.setAsideBecause = TypingHistorySetAside::OtherTable;
+    } else {
+        write.notStoredBecause = TypingHistoryNotStored::ReadOnlyFolder;
+    }
+    const TypingHistoryNotice notice = typing_history_notice(write, history);
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("Keyloom"));
+    window.showMaximized();
+    QTimer::singleShot(300, &window, [&] { QMessageBox::warning(&window, notice.title, notice.text); });
+    return app.exec();
+}
