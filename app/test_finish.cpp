@@ -177,8 +177,9 @@ QString set_aside_sentence(const TypingHistoryWrite &write)
 // could tell; empty where it could not.
 QString not_stored_sentence(const TypingHistoryWrite &write, const QString &historyPath)
 {
-    const QString kept = QStringLiteral(" Your earlier results were left as they are, and My Progress still "
-                                        "shows them.\n\nTo keep new results, ");
+    const QString kept =
+        QStringLiteral(" Your earlier results were left as they are, and My\u00a0Progress still "
+                       "shows them.\n\nTo keep new results, ");
     switch (write.notStoredBecause) {
     case TypingHistoryNotStored::ReadOnlyFile:
         return QStringLiteral("The file is read-only.") + kept +
@@ -227,11 +228,11 @@ TypingHistoryNotice typing_history_notice(const TypingHistoryWrite &write, const
             return {};
         return {QStringLiteral("History Started Afresh"),
                 set_aside_sentence(write) +
-                    QStringLiteral("\n\nA new history was started with this result; My "
-                                   "Progress shows your results from now on.")};
+                    QStringLiteral("\n\nA new history was started with this result; My\u00a0Progress "
+                                   "shows your results from now on.")};
     }
     const QString text =
-        QStringLiteral("This result could not be added to your typing history, so My Progress will not "
+        QStringLiteral("This result could not be added to your typing history, so My\u00a0Progress will not "
                        "show it.\n\nThe history could not be written at:\n%1\n\n")
             .arg(QDir::toNativeSeparators(historyPath));
     if (setAside)

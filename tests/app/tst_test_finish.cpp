@@ -248,10 +248,10 @@ void TestTestFinish::historyNoticeSaysWhatBecameOfTheRow_data()
     QTest::addColumn<QString>("text");
     const auto none = TypingHistoryNotStored::Unknown;
     const QString lost =
-        QStringLiteral("This result could not be added to your typing history, so My Progress "
+        QStringLiteral("This result could not be added to your typing history, so My\u00a0Progress "
                        "will not show it.\n\nThe history could not be written at:\n/h/t.sqlite\n\n");
     const QString fresh = QStringLiteral(
-        "\n\nA new history was started with this result; My Progress shows your results from now on.");
+        "\n\nA new history was started with this result; My\u00a0Progress shows your results from now on.");
     const QString aside = QStringLiteral("/h/t.sqlite.corrupt.bak");
     const QString unreadable =
         QStringLiteral("Your typing history could not be read, so it was kept aside as:\n") + aside;
@@ -284,8 +284,9 @@ void TestTestFinish::historyNoticeSaysWhatBecameOfTheRow_data()
     QTest::newRow("lost after the history was moved aside")
         << false << aside << TypingHistorySetAside::Unreadable << none << "History Not Saved"
         << lost + unreadable;
-    const QString kept = QStringLiteral(" Your earlier results were left as they are, and My Progress still "
-                                        "shows them.\n\nTo keep new results, ");
+    const QString kept =
+        QStringLiteral(" Your earlier results were left as they are, and My\u00a0Progress still "
+                       "shows them.\n\nTo keep new results, ");
     QTest::newRow("lost to a read-only history")
         << false << QString() << TypingHistorySetAside::None << TypingHistoryNotStored::ReadOnlyFile
         << "History Not Saved"
