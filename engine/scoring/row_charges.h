@@ -35,7 +35,8 @@ struct RowCharge
     std::string reference;
     std::string typed;
     // Charges that found no row of their own to show on (two charged groups
-    // over the same rows): counted with the row's own, never lost.
+    // over the same rows, the slip of a word typed as its parts beside the
+    // half of its joins): counted and shown with the row's own, never lost.
     std::vector<RowKind> also;
     // False for a row the typist never reached: after the last typed word,
     // or after the end of a tail group.

@@ -55,6 +55,17 @@ public:
     // The word without whitespace and the ASCII marks, A-Z folded; in Hindi
     // the same of what the word reads (word_reading), without the danda.
     static std::string spacing_form(const std::string &word, EvaluationLanguage language);
+    // A passage word joined by hyphens typed as its parts with one part
+    // slipped (engine_text::hyphen_slip_but_one_part): the kind of that slip
+    // in the word typed whole, charged beside the half its joins cost; a part
+    // typed as another word is a substitution. Correct where the typed words
+    // are not so.
+    static ErrorTag part_slip_kind(const std::string &reference, const std::string &typed,
+                                   EvaluationLanguage language);
+    // The same with that slip a half: the parts cost two halves, the joins'
+    // and the slip's.
+    static bool is_half_part_slip(const std::string &reference, const std::string &typed,
+                                  EvaluationLanguage language);
     // The one rule of what a kind costs: nothing, a half or a full error.
     static PairPenaltyTier tier_for_tag(ErrorTag tag);
     static bool is_half_penalty_tier(PairPenaltyTier tier);
