@@ -40,8 +40,10 @@ int pair_cost(const std::string &reference, const std::string &typed, Evaluation
         return kHalf;
     // Typed as its parts with one part slipped: the joins' half and what
     // that slip costs in the word typed whole.
-    if (ScoringPolicy::is_half_part_slip(reference, typed, language))
-        return kHalf + kHalf;
+    const ScoringPolicy::ErrorTag partSlip = ScoringPolicy::part_slip_kind(reference, typed, language);
+    if (partSlip != ScoringPolicy::ErrorTag::Correct)
+        return kHalf +
+               (ScoringPolicy::is_half_penalty_tier(ScoringPolicy::tier_for_tag(partSlip)) ? kHalf : kFull);
     const ScoringPolicy::PairPenaltyTier tier = ScoringPolicy::classify_pair(reference, typed, language);
     if (tier == ScoringPolicy::PairPenaltyTier::NoPenalty)
         return 0;
@@ -227,8 +229,8 @@ PassageReach reach_of(StretchWords &words)
                           return engine_text::is_hyphen_joined_part(part, reference[whole.passage],
                                                                     words.language());
                       })) ||
-         ScoringPolicy::is_half_part_slip(reference[whole.passage], words.split(m - 1, m - firstAfter),
-                                          words.language())))
+         ScoringPolicy::is_part_slip_at_the_stop(reference[whole.passage], words.split(m - 1, m - firstAfter),
+                                                 words.language())))
         return {whole.passage + 1, 0, true};
     // The run typed again right after itself, its last word slipped, cut off
     // or typed wrong: a run typed twice at the stop, the typist where the
@@ -370,7 +372,9 @@ Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int b
         if (i > 0) {
             for (std::size_t k = 2; k <= std::min<std::size_t>(j, kMaxMergeWords); ++k) {
                 const int start = from(i - 1, j - k);
-                if (start > least || start > best.cost || !words.split_slips(i - 1, j - 1, k))
+                if (start > least || start > best.cost ||
+                    !words.split_slips(i - 1, j - 1, k,
+                                       openEnd && j == m ? PartsEnd::AtTheStop : PartsEnd::Anywhere))
                     continue;
                 consider(start + pair_cost(reference[i - 1], words.split(j - 1, k), language),
                          rightAt(i - 1, j - k), Step::Split, static_cast<std::uint8_t>(k));
@@ -470,8 +474,8 @@ Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int b
         // typist stopped on that word.
         if (endCell(i).step == Step::Split)
             return engine_text::is_hyphen_joined_part(typed[m - 1], reference[i - 1], language) ||
-                   ScoringPolicy::is_half_part_slip(reference[i - 1], words.split(m - 1, endCell(i).merged),
-                                                    language);
+                   ScoringPolicy::is_part_slip_at_the_stop(reference[i - 1],
+                                                           words.split(m - 1, endCell(i).merged), language);
         return endCell(i).step == Step::Pair &&
                (words.same(i - 1, m - 1) || (openEnd && interpreter_words::is_strict_incomplete_prefix(
                                                             typed[m - 1], reference[i - 1], language)));

@@ -345,6 +345,18 @@ bool ScoringPolicy::is_half_part_slip(const std::string &reference, const std::s
     return is_half_penalty_tier(tier_for_tag(part_slip_kind(reference, typed, language)));
 }
 
+bool ScoringPolicy::is_part_slip_at_the_stop(const std::string &reference, const std::string &typed,
+                                             EvaluationLanguage language)
+{
+    std::string whole;
+    if (!engine_text::hyphen_slip_but_one_part(reference, typed, language, &whole))
+        return false;
+    // Typed whole, the parts are the passage word's beginning: its last part
+    // cut off (the keys are the passage's, joined by its own hyphen).
+    return (whole.size() < reference.size() && reference.compare(0, whole.size(), whole) == 0) ||
+           is_half_penalty_tier(tier_for_tag(get_tag_from_pair(reference, whole, language)));
+}
+
 ScoringPolicy::PairPenaltyTier ScoringPolicy::tier_for_tag(ErrorTag tag)
 {
     const auto value = static_cast<std::int32_t>(tag);

@@ -66,6 +66,11 @@ public:
     // and the slip's.
     static bool is_half_part_slip(const std::string &reference, const std::string &typed,
                                   EvaluationLanguage language);
+    // The same where the parts are the last typed words: their last part may
+    // also be cut off by the stop, costing what a word cut off there costs
+    // ("road clean" for "road-cleaning": the half and a full).
+    static bool is_part_slip_at_the_stop(const std::string &reference, const std::string &typed,
+                                         EvaluationLanguage language);
     // The one rule of what a kind costs: nothing, a half or a full error.
     static PairPenaltyTier tier_for_tag(ErrorTag tag);
     static bool is_half_penalty_tier(PairPenaltyTier tier);
