@@ -1,7 +1,6 @@
 #include "engine/interpreter/interpreter_detection_passes.h"
 
 #include "engine/interpreter/interpreter_word_tests.h"
-#include "engine/records/last_typed_row.h"
 #include "engine/scoring/scoring_policy.h"
 #include "engine/text/word_forms.h"
 
@@ -581,7 +580,6 @@ std::string without_edge_marks(const std::string &word, bool *danda)
 
 void run_edge_punctuation_pass(InterpreterWorkingState &state)
 {
-    const std::int32_t lastTyped = last_typed_row(state.rows);
     for (std::int32_t i = 0; i < state.row_count(); ++i) {
         const AlignmentRow &row = row_at(state.rows, i);
         const std::string &reference = row_reference(row);
@@ -592,18 +590,16 @@ void run_edge_punctuation_pass(InterpreterWorkingState &state)
         // (in Kruti Dev the ASCII marks are letters, and the policy grades
         // them), or the hyphens that join a word's parts, typed as spaces or
         // left out, or typed for the spaces between words (hyphen_slip),
-        // one of its parts slipped too or not, the last cut off by the stop
-        // (the slip is charged beside it).
+        // one of its parts typed otherwise too or not (what that part costs is
+        // charged beside it).
         bool danda = false;
         const std::string bareReference = without_edge_marks(reference, &danda);
         const std::string bareTyped = without_edge_marks(typed, &danda);
         const bool dandaSlip = danda && !bareReference.empty() && bareReference == bareTyped;
-        const bool partSlip = i == lastTyped
-                                  ? ScoringPolicy::is_part_slip_at_the_stop(reference, typed, state.language)
-                                  : ScoringPolicy::is_half_part_slip(reference, typed, state.language);
-        if (!partSlip && ((!dandaSlip && !engine_text::hyphen_slip(reference, typed, state.language)) ||
-                          ScoringPolicy::classify_pair(reference, typed, state.language) !=
-                              ScoringPolicy::PairPenaltyTier::Full))
+        if (!ScoringPolicy::is_part_slip(reference, typed, state.language) &&
+            ((!dandaSlip && !engine_text::hyphen_slip(reference, typed, state.language)) ||
+             ScoringPolicy::classify_pair(reference, typed, state.language) !=
+                 ScoringPolicy::PairPenaltyTier::Full))
             continue;
         append_group(state.groups, state.owned,
                      make_interpreter_group(MistakeGroupType::EdgePunctuation, {i}, 0.5, false));

@@ -38,8 +38,8 @@ int pair_cost(const std::string &reference, const std::string &typed, Evaluation
     // interpreter charges it so).
     if (engine_text::hyphen_slip(reference, typed, language))
         return kHalf;
-    // Typed as its parts with one part slipped: the joins' half and what
-    // that slip costs in the word typed whole.
+    // Typed as its parts with one part typed otherwise: the joins' half and
+    // what that part costs in the word typed whole.
     const ScoringPolicy::ErrorTag partSlip = ScoringPolicy::part_slip_kind(reference, typed, language);
     if (partSlip != ScoringPolicy::ErrorTag::Correct)
         return kHalf +
@@ -219,7 +219,7 @@ PassageReach reach_of(StretchWords &words)
     // So too where the words before it are the first parts of that passage
     // word joined by hyphens, typed apart ("day to dya" for "day-to-day"),
     // and where the words after the run are that word's parts with one of
-    // them slipped, whatever passage word the last of them would stand on
+    // them typed otherwise, whatever passage word the last would stand on
     // ("a state of the ar" for "a state-of-the-art").
     if (whole.passage > 0 && whole.passage < n && whole.sure && firstAfter + 1 < m &&
         m - firstAfter <= static_cast<std::size_t>(kMaxMergeWords) &&
@@ -229,8 +229,8 @@ PassageReach reach_of(StretchWords &words)
                           return engine_text::is_hyphen_joined_part(part, reference[whole.passage],
                                                                     words.language());
                       })) ||
-         ScoringPolicy::is_part_slip_at_the_stop(reference[whole.passage], words.split(m - 1, m - firstAfter),
-                                                 words.language())))
+         ScoringPolicy::is_part_slip(reference[whole.passage], words.split(m - 1, m - firstAfter),
+                                     words.language())))
         return {whole.passage + 1, 0, true};
     // The run typed again right after itself, its last word slipped, cut off
     // or typed wrong: a run typed twice at the stop, the typist where the
@@ -372,9 +372,7 @@ Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int b
         if (i > 0) {
             for (std::size_t k = 2; k <= std::min<std::size_t>(j, kMaxMergeWords); ++k) {
                 const int start = from(i - 1, j - k);
-                if (start > least || start > best.cost ||
-                    !words.split_slips(i - 1, j - 1, k,
-                                       openEnd && j == m ? PartsEnd::AtTheStop : PartsEnd::Anywhere))
+                if (start > least || start > best.cost || !words.split_slips(i - 1, j - 1, k))
                     continue;
                 consider(start + pair_cost(reference[i - 1], words.split(j - 1, k), language),
                          rightAt(i - 1, j - k), Step::Split, static_cast<std::uint8_t>(k));
@@ -470,12 +468,12 @@ Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int b
         if (endCell(i).step == Step::Swap)
             return i == n || !words.same(i, m - 1);
         // A passage word joined by hyphens typed as its parts, the last of
-        // them last (one of them may be slipped, the last cut off): the
-        // typist stopped on that word.
+        // them last (one of them may be typed otherwise, the last cut off):
+        // the typist stopped on that word.
         if (endCell(i).step == Step::Split)
             return engine_text::is_hyphen_joined_part(typed[m - 1], reference[i - 1], language) ||
-                   ScoringPolicy::is_part_slip_at_the_stop(reference[i - 1],
-                                                           words.split(m - 1, endCell(i).merged), language);
+                   ScoringPolicy::is_part_slip(reference[i - 1], words.split(m - 1, endCell(i).merged),
+                                               language);
         return endCell(i).step == Step::Pair &&
                (words.same(i - 1, m - 1) || (openEnd && interpreter_words::is_strict_incomplete_prefix(
                                                             typed[m - 1], reference[i - 1], language)));

@@ -45,10 +45,6 @@ struct PassageReach
     bool pinned = false;
 };
 
-// Where typed words laid on one passage word as its parts stand: anywhere,
-// or last before the stop.
-enum class PartsEnd { Anywhere, AtTheStop };
-
 struct LazyForm
 {
     bool known = false;
@@ -187,9 +183,8 @@ public:
 
     // The typed words [j + 1 - count, j] are passage word i with spaces
     // slipped: two by the spacing kind, any number at the joins of its parts
-    // (one of the parts may be slipped too, a half in the word typed whole;
-    // where they end the typing, the last may be cut off by the stop).
-    bool split_slips(std::size_t i, std::size_t j, std::size_t count, PartsEnd end = PartsEnd::Anywhere)
+    // (one of the parts typed otherwise too: ScoringPolicy::part_slip_kind).
+    bool split_slips(std::size_t i, std::size_t j, std::size_t count)
     {
         const std::string &reference = m_reference[i];
         if (count == 2 &&
@@ -200,9 +195,7 @@ public:
         return (m_hyphensBefore[i + 1] > m_hyphensBefore[i] ||
                 m_typedHyphensBefore[j + 1] > m_typedHyphensBefore[j + 1 - count]) &&
                (engine_text::hyphen_slip(reference, split(j, count), m_language) ||
-                (end == PartsEnd::AtTheStop
-                     ? ScoringPolicy::is_part_slip_at_the_stop(reference, split(j, count), m_language)
-                     : ScoringPolicy::is_half_part_slip(reference, split(j, count), m_language)));
+                ScoringPolicy::is_part_slip(reference, split(j, count), m_language));
     }
 
     // Some typed word is some passage words with a space slipped, or some two

@@ -339,22 +339,10 @@ ScoringPolicy::ErrorTag ScoringPolicy::part_slip_kind(const std::string &referen
     return get_tag_from_pair(reference, whole, language);
 }
 
-bool ScoringPolicy::is_half_part_slip(const std::string &reference, const std::string &typed,
-                                      EvaluationLanguage language)
+bool ScoringPolicy::is_part_slip(const std::string &reference, const std::string &typed,
+                                 EvaluationLanguage language)
 {
-    return is_half_penalty_tier(tier_for_tag(part_slip_kind(reference, typed, language)));
-}
-
-bool ScoringPolicy::is_part_slip_at_the_stop(const std::string &reference, const std::string &typed,
-                                             EvaluationLanguage language)
-{
-    std::string whole;
-    if (!engine_text::hyphen_slip_but_one_part(reference, typed, language, &whole))
-        return false;
-    // Typed whole, the parts are the passage word's beginning: its last part
-    // cut off (the keys are the passage's, joined by its own hyphen).
-    return (whole.size() < reference.size() && reference.compare(0, whole.size(), whole) == 0) ||
-           is_half_penalty_tier(tier_for_tag(get_tag_from_pair(reference, whole, language)));
+    return part_slip_kind(reference, typed, language) != ErrorTag::Correct;
 }
 
 ScoringPolicy::PairPenaltyTier ScoringPolicy::tier_for_tag(ErrorTag tag)
@@ -482,8 +470,8 @@ std::vector<RowCharge> ScoringPolicy::charge_rows(const AlignmentRows &rows,
                 std::tie(half.reference, half.typed) = transposition_words(rows, group);
             }
             place_charge(charges, rows, charge_candidates(rowsInOrder, group), std::move(half));
-            // A word typed as its parts with one of them slipped pays for
-            // the slip as well, on the same row.
+            // A word typed as its parts with one of them typed otherwise
+            // pays for that part as well, on the same row.
             if (group.kind() == MistakeGroupType::EdgePunctuation && group.rows.size() == 1 &&
                 row_in_range(rows, group.rows.front())) {
                 const AlignmentRow &row = rows[static_cast<size_t>(group.rows.front())];

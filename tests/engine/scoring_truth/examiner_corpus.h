@@ -609,12 +609,22 @@ inline const ExaminerCase kExaminerCorpus[] = {
     {"two-part word typed as its parts, the last part slipped at the stop",
      "They built an all-weather road to the village.", "They built an all wetaher", 0, 2},
     // Cut off by more than a letter, the last part costs what the word cut
-    // off there costs typed whole ("road-clean": a full), beside the half.
+    // off there costs typed whole ("road-clean": a full), beside the half;
+    // a part typed as another word stays a wrong word beside it.
     {"two-part word typed as its parts, its last part cut short at the stop",
      "The roads were cleaned by road-cleaning machines every night.", "The roads were cleaned by road clean", 1,
      1},
     {"two-part word typed as its parts, its last part cut short at the stop, before the passage's own words",
      "They built an all-weather road to the village.", "They built an all weath", 1, 1},
+    {"two-part word typed as its parts, its last part cut short mid-passage",
+     "The roads were cleaned by road-cleaning machines every night.",
+     "The roads were cleaned by road clean machines every night.", 1, 1},
+    {"four-part word typed as its parts, a part typed as another word",
+     "The hospital has a state-of-the-art laboratory for blood tests.",
+     "The hospital has a state of zebra art laboratory for blood tests.", 1, 1},
+    {"four-part word typed as its parts, a part typed as another word at the stop",
+     "They plan to set up a state-of-the-art training centre in the city.",
+     "They plan to set up a state of zebra art", 1, 1},
     {"kruti three-part word typed as its parts, the last part slipped",
      "ljdkj us dgk fd de&ls&de lHkh ukxfjdksa dks bl ;kstuk dk ykHk feyuk pkfg,A",
      "ljdkj us dgk fd de ls ed lHkh ukxfjdksa dks bl ;kstuk dk ykHk feyuk pkfg,A", 0, 2, true},
@@ -637,6 +647,9 @@ inline const ExaminerCase kExaminerCorpus[] = {
      0, 2, true},
     {"kruti three-part word typed as its parts, its last part cut short at the stop",
      "ljdkj us dgk fd lkFk&gh&lkFk lHkh dks feyuk pkfg,A", "ljdkj us dgk fd lkFk gh l", 1, 1, true},
+    {"kruti three-part word typed as its parts, a part typed as another word",
+     "ljdkj us dgk fd de&ls&de lHkh ukxfjdksa dks bl ;kstuk dk ykHk feyuk pkfg,A",
+     "ljdkj us dgk fd de xqykc de lHkh ukxfjdksa dks bl ;kstuk dk ykHk feyuk pkfg,A", 1, 1, true},
     {"devanagari two-part word typed as its parts, the last part slipped",
      "देश के अलग-अलग राज्यों में नई तकनीक अपनाई जा रही है।",
      "देश के अलग अलन राज्यों में नई तकनीक अपनाई जा रही है।", 0, 2, true},
