@@ -52,10 +52,12 @@ HybridSsotMetrics extract_hybrid_ssot(const QList<QVariant> &rows, const QString
             continue;
 
         ++m.counted_rows;
-        if (display.penalty_tier == QLatin1String("Full"))
-            ++m.full;
-        else if (display.penalty_tier == QLatin1String("Half"))
-            ++m.half;
+        for (const QString &tier : QStringList(display.penalty_tier) + display.further_penalty_tiers) {
+            if (tier == QLatin1String("Full"))
+                ++m.full;
+            else if (tier == QLatin1String("Half"))
+                ++m.half;
+        }
 
         if (reference.isEmpty())
             ++m.added;

@@ -285,6 +285,8 @@ std::vector<ResolvedRowDisplay> build_resolved_display_from_alignment(const Alig
         if (charged) {
             record.visibility = QStringLiteral("Show");
             set_tier(&record, ScoringPolicy::tier_for_tag(charge.kind));
+            for (const ErrorTag further : charge.also)
+                record.further_penalty_tiers << penalty_tier_text(ScoringPolicy::tier_for_tag(further));
         } else if (record.visibility == QLatin1String("Show")) {
             set_tier(&record, Tier::NoPenalty);
         }
@@ -330,6 +332,7 @@ bool read_resolved_row_fields(const QVariant &row, ResolvedRowDisplay *record)
     record->show_in_english_error_list = map.value(QLatin1String(kRowMapShowInEnglishErrorList)).toBool();
     record->listed_reference_words = map.value(QLatin1String(kRowMapListedReferenceWords)).toString();
     record->listed_typed_words = map.value(QLatin1String(kRowMapListedTypedWords)).toString();
+    record->further_penalty_tiers = map.value(QLatin1String(kRowMapFurtherPenaltyTiers)).toStringList();
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <string>
@@ -31,6 +32,9 @@ struct ResolvedRowDisplay
     // the passage word a transposed word's slip stands for. Empty: the row's.
     QString listed_reference_words;
     QString listed_typed_words;
+    // The tiers of the charges the row carries beside its own (RowCharge::also),
+    // each counted as a mistake of its own.
+    QStringList further_penalty_tiers;
 
     ~ResolvedRowDisplay();
 };

@@ -589,14 +589,17 @@ void run_edge_punctuation_pass(InterpreterWorkingState &state)
         // Only a mark the policy takes for a letter: a danda in either word
         // (in Kruti Dev the ASCII marks are letters, and the policy grades
         // them), or the hyphens that join a word's parts, typed as spaces or
-        // left out, or typed for the spaces between words (hyphen_slip).
+        // left out, or typed for the spaces between words (hyphen_slip),
+        // one of its parts typed otherwise too or not (what that part costs is
+        // charged beside it).
         bool danda = false;
         const std::string bareReference = without_edge_marks(reference, &danda);
         const std::string bareTyped = without_edge_marks(typed, &danda);
         const bool dandaSlip = danda && !bareReference.empty() && bareReference == bareTyped;
-        if ((!dandaSlip && !engine_text::hyphen_slip(reference, typed, state.language)) ||
-            ScoringPolicy::classify_pair(reference, typed, state.language) !=
-                ScoringPolicy::PairPenaltyTier::Full)
+        if (!ScoringPolicy::is_part_slip(reference, typed, state.language) &&
+            ((!dandaSlip && !engine_text::hyphen_slip(reference, typed, state.language)) ||
+             ScoringPolicy::classify_pair(reference, typed, state.language) !=
+                 ScoringPolicy::PairPenaltyTier::Full))
             continue;
         append_group(state.groups, state.owned,
                      make_interpreter_group(MistakeGroupType::EdgePunctuation, {i}, 0.5, false));

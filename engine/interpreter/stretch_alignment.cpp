@@ -38,6 +38,12 @@ int pair_cost(const std::string &reference, const std::string &typed, Evaluation
     // interpreter charges it so).
     if (engine_text::hyphen_slip(reference, typed, language))
         return kHalf;
+    // Typed as its parts with one part typed otherwise: the joins' half and
+    // what that part costs in the word typed whole.
+    const ScoringPolicy::ErrorTag partSlip = ScoringPolicy::part_slip_kind(reference, typed, language);
+    if (partSlip != ScoringPolicy::ErrorTag::Correct)
+        return kHalf +
+               (ScoringPolicy::is_half_penalty_tier(ScoringPolicy::tier_for_tag(partSlip)) ? kHalf : kFull);
     const ScoringPolicy::PairPenaltyTier tier = ScoringPolicy::classify_pair(reference, typed, language);
     if (tier == ScoringPolicy::PairPenaltyTier::NoPenalty)
         return 0;
@@ -211,13 +217,20 @@ PassageReach reach_of(StretchWords &words)
         (words.last_stands_on(whole.passage) || words.last_typed_wrong()))
         return {whole.passage + 1, 0, true};
     // So too where the words before it are the first parts of that passage
-    // word joined by hyphens, typed apart ("day to dya" for "day-to-day").
+    // word joined by hyphens, typed apart ("day to dya" for "day-to-day"),
+    // and where the words after the run are that word's parts with one of
+    // them typed otherwise, whatever passage word the last would stand on
+    // ("a state of the ar" for "a state-of-the-art").
     if (whole.passage > 0 && whole.passage < n && whole.sure && firstAfter + 1 < m &&
-        m - firstAfter <= static_cast<std::size_t>(kMaxMergeWords) && words.last_typed_wrong() &&
-        std::all_of(
-            typed.begin() + static_cast<long>(firstAfter), typed.end() - 1, [&](const std::string &part) {
-                return engine_text::is_hyphen_joined_part(part, reference[whole.passage], words.language());
-            }))
+        m - firstAfter <= static_cast<std::size_t>(kMaxMergeWords) &&
+        ((words.last_typed_wrong() &&
+          std::all_of(typed.begin() + static_cast<long>(firstAfter), typed.end() - 1,
+                      [&](const std::string &part) {
+                          return engine_text::is_hyphen_joined_part(part, reference[whole.passage],
+                                                                    words.language());
+                      })) ||
+         ScoringPolicy::is_part_slip(reference[whole.passage], words.split(m - 1, m - firstAfter),
+                                     words.language())))
         return {whole.passage + 1, 0, true};
     // The run typed again right after itself, its last word slipped, cut off
     // or typed wrong: a run typed twice at the stop, the typist where the
@@ -455,9 +468,12 @@ Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int b
         if (endCell(i).step == Step::Swap)
             return i == n || !words.same(i, m - 1);
         // A passage word joined by hyphens typed as its parts, the last of
-        // them last: the typist stopped on that word.
+        // them last (one of them may be typed otherwise, the last cut off):
+        // the typist stopped on that word.
         if (endCell(i).step == Step::Split)
-            return engine_text::is_hyphen_joined_part(typed[m - 1], reference[i - 1], language);
+            return engine_text::is_hyphen_joined_part(typed[m - 1], reference[i - 1], language) ||
+                   ScoringPolicy::is_part_slip(reference[i - 1], words.split(m - 1, endCell(i).merged),
+                                               language);
         return endCell(i).step == Step::Pair &&
                (words.same(i - 1, m - 1) || (openEnd && interpreter_words::is_strict_incomplete_prefix(
                                                             typed[m - 1], reference[i - 1], language)));

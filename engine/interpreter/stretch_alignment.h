@@ -182,7 +182,8 @@ public:
     }
 
     // The typed words [j + 1 - count, j] are passage word i with spaces
-    // slipped: two by the spacing kind, any number at the joins of its parts.
+    // slipped: two by the spacing kind, any number at the joins of its parts
+    // (one of the parts typed otherwise too: ScoringPolicy::part_slip_kind).
     bool split_slips(std::size_t i, std::size_t j, std::size_t count)
     {
         const std::string &reference = m_reference[i];
@@ -193,7 +194,8 @@ public:
             return true;
         return (m_hyphensBefore[i + 1] > m_hyphensBefore[i] ||
                 m_typedHyphensBefore[j + 1] > m_typedHyphensBefore[j + 1 - count]) &&
-               engine_text::hyphen_slip(reference, split(j, count), m_language);
+               (engine_text::hyphen_slip(reference, split(j, count), m_language) ||
+                ScoringPolicy::is_part_slip(reference, split(j, count), m_language));
     }
 
     // Some typed word is some passage words with a space slipped, or some two

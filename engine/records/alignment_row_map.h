@@ -24,6 +24,11 @@ inline constexpr char kRowMapShowInEnglishErrorList[] = "show_in_english_error_l
 // transposition's swapped words): written only where set.
 inline constexpr char kRowMapListedReferenceWords[] = "listed_reference_words"; // QString
 inline constexpr char kRowMapListedTypedWords[] = "listed_typed_words";         // QString
+// The tiers of the charges a row carries beside its own ("Half", "Full"): a
+// word typed as its parts with one part typed otherwise pays for that part
+// beside its joins' half. Written only where set; the result sheets count
+// them too.
+inline constexpr char kRowMapFurtherPenaltyTiers[] = "further_penalty_tiers"; // QStringList
 
 // The row as the mistake groups charge it, which the word-counting methods
 // read (a skipped passage word is an omission, a word transposition one

@@ -35,7 +35,9 @@ struct RowCharge
     std::string reference;
     std::string typed;
     // Charges that found no row of their own to show on (two charged groups
-    // over the same rows): counted with the row's own, never lost.
+    // over the same rows; beside the half of its joins, the part typed
+    // otherwise of a word typed as its parts): counted and shown with the
+    // row's own, never lost.
     std::vector<RowKind> also;
     // False for a row the typist never reached: after the last typed word,
     // or after the end of a tail group.

@@ -330,6 +330,21 @@ std::string ScoringPolicy::spacing_form(const std::string &word, EvaluationLangu
                : engine_text::compact_form(word);
 }
 
+ScoringPolicy::ErrorTag ScoringPolicy::part_slip_kind(const std::string &reference, const std::string &typed,
+                                                      EvaluationLanguage language)
+{
+    std::string whole;
+    if (!engine_text::hyphen_slip_but_one_part(reference, typed, language, &whole))
+        return ErrorTag::Correct;
+    return get_tag_from_pair(reference, whole, language);
+}
+
+bool ScoringPolicy::is_part_slip(const std::string &reference, const std::string &typed,
+                                 EvaluationLanguage language)
+{
+    return part_slip_kind(reference, typed, language) != ErrorTag::Correct;
+}
+
 ScoringPolicy::PairPenaltyTier ScoringPolicy::tier_for_tag(ErrorTag tag)
 {
     const auto value = static_cast<std::int32_t>(tag);
@@ -455,6 +470,16 @@ std::vector<RowCharge> ScoringPolicy::charge_rows(const AlignmentRows &rows,
                 std::tie(half.reference, half.typed) = transposition_words(rows, group);
             }
             place_charge(charges, rows, charge_candidates(rowsInOrder, group), std::move(half));
+            // A word typed as its parts with one of them typed otherwise
+            // pays for that part as well, on the same row.
+            if (group.kind() == MistakeGroupType::EdgePunctuation && group.rows.size() == 1 &&
+                row_in_range(rows, group.rows.front())) {
+                const AlignmentRow &row = rows[static_cast<size_t>(group.rows.front())];
+                RowCharge partSlip;
+                partSlip.kind = part_slip_kind(row_reference(row), row_typed(row), language);
+                if (partSlip.kind != ErrorTag::Correct)
+                    place_charge(charges, rows, group.rows, std::move(partSlip));
+            }
             // A moved word typed with a slip pays for the slip as well.
             if (slip) {
                 RowCharge slipCharge;

@@ -55,6 +55,18 @@ public:
     // The word without whitespace and the ASCII marks, A-Z folded; in Hindi
     // the same of what the word reads (word_reading), without the danda.
     static std::string spacing_form(const std::string &word, EvaluationLanguage language);
+    // A passage word joined by hyphens typed as its parts with one part
+    // typed otherwise (engine_text::hyphen_slip_but_one_part): the kind that
+    // part costs in the word typed whole, charged beside the half its joins
+    // cost. A one-key slip is a half ("state of the atr": two halves); a part
+    // cut off by the stop costs what the word cut off there does, and a part
+    // typed as another word stays a wrong word ("road clean" for
+    // "road-cleaning", "state of zebra art": the half and a full). Correct
+    // where the typed words are not so.
+    static ErrorTag part_slip_kind(const std::string &reference, const std::string &typed,
+                                   EvaluationLanguage language);
+    static bool is_part_slip(const std::string &reference, const std::string &typed,
+                             EvaluationLanguage language);
     // The one rule of what a kind costs: nothing, a half or a full error.
     static PairPenaltyTier tier_for_tag(ErrorTag tag);
     static bool is_half_penalty_tier(PairPenaltyTier tier);

@@ -4,6 +4,7 @@
 #include "engine/text/whitespace.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace engine_text {
 
@@ -92,6 +93,22 @@ bool without_joins(const std::string &reading, std::string *parts, bool *hyphen)
     return true;
 }
 
+// The parts a word reads (word_reading), cut at its hyphens.
+std::vector<std::string> parts_read(const std::string &word, EvaluationLanguage language)
+{
+    const std::string reading = word_reading(word, language);
+    std::vector<std::string> parts(1);
+    for (std::size_t pos = 0; pos < reading.size();) {
+        if (const std::size_t length = hyphen_length_at(reading, pos)) {
+            parts.emplace_back();
+            pos += length;
+        } else {
+            parts.back().push_back(reading[pos++]);
+        }
+    }
+    return parts;
+}
+
 } // namespace
 
 std::size_t hyphen_length_at(const std::string &reading, std::size_t pos)
@@ -176,6 +193,50 @@ bool hyphen_slip(const std::string &reference, const std::string &typed, Evaluat
     return without_joins(referenceReading, &referenceParts, &hyphen) &&
            without_joins(typedReading, &typedParts, &hyphen) && hyphen && !referenceParts.empty() &&
            referenceParts == typedParts;
+}
+
+bool hyphen_slip_but_one_part(const std::string &reference, const std::string &typed,
+                              EvaluationLanguage language, std::string *whole)
+{
+    if (typed.find(' ') == std::string::npos || reference.find(' ') != std::string::npos ||
+        !may_hold_hyphen(reference))
+        return false;
+    // The passage word's own hyphen: Kruti Dev's key, or the first one it holds.
+    std::string join;
+    if (is_kruti_dev_word(reference, language)) {
+        join.assign(1, kKrutiDevHyphen);
+    } else {
+        for (std::size_t pos = 0; pos < reference.size() && join.empty(); ++pos) {
+            if (const std::size_t length = hyphen_length_at(reference, pos))
+                join = reference.substr(pos, length);
+        }
+    }
+    if (join.empty())
+        return false;
+    std::string joined;
+    joined.reserve(typed.size() + 2 * join.size());
+    for (const char c : typed) {
+        if (c == ' ')
+            joined += join;
+        else
+            joined.push_back(c);
+    }
+    if (joined == reference)
+        return false;
+    const std::vector<std::string> referenceParts = parts_read(reference, language);
+    const std::vector<std::string> typedParts = parts_read(joined, language);
+    if (referenceParts.size() < 2 || referenceParts.size() != typedParts.size())
+        return false;
+    std::size_t differing = 0;
+    for (std::size_t k = 0; k < referenceParts.size(); ++k) {
+        if (referenceParts[k].empty() || typedParts[k].empty())
+            return false;
+        differing += referenceParts[k] == typedParts[k] ? 0 : 1;
+    }
+    if (differing != 1)
+        return false;
+    *whole = std::move(joined);
+    return true;
 }
 
 bool may_hold_hyphen(const std::string &text)

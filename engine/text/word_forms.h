@@ -51,6 +51,16 @@ std::string interpreter_compact_form(const std::string &word, EvaluationLanguage
 // differ only in their spaces are not either (that is the spacing kind).
 bool hyphen_slip(const std::string &reference, const std::string &typed, EvaluationLanguage language);
 
+// The typed words are the passage word's parts, one for one, with some of
+// its joins typed as spaces (the rest as hyphens) and one part typed
+// otherwise ("state of the atr" for "state-of-the-art"): *whole receives the
+// typed parts joined as the passage word joins them ("state-of-the-atr"),
+// which is that part's slip in the word typed whole. False where every part
+// is right (that is hyphen_slip) or more than one differs. Hindi words are
+// compared by what they read, as hyphen_slip compares them.
+bool hyphen_slip_but_one_part(const std::string &reference, const std::string &typed,
+                              EvaluationLanguage language, std::string *whole);
+
 // The hyphen that joins a word's parts, as the word reads (word_reading):
 // "-", U+2010 or U+2011, whatever writes it (Kruti Dev's "&" reads "-"). Its
 // length in bytes at `pos` (below the reading's size), 0 for any other

@@ -40,6 +40,33 @@ private slots:
         QCOMPARE(m.typed_rows, 5);
     }
 
+    // A row that carries a charge beside its own (a word typed as its parts
+    // with one part slipped: the joins' half and the slip's tier) counts
+    // both, and a map read back keeps them.
+    void furtherChargesCount()
+    {
+        qputenv("KL_FAIR_SCORING", "1");
+        const QList<QVariant> rows = TypingEngineUI::evaluate("an all-weather road", "an all wetaher road",
+                                                              1.0, EvaluationLanguage::English)
+                                         .rows;
+        const QList<QVariant> cutShort =
+            TypingEngineUI::evaluate("an all-weather road to the village", "an all weath", 1.0,
+                                     EvaluationLanguage::English)
+                .rows;
+        qunsetenv("KL_FAIR_SCORING");
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[1].toMap().value(kRowMapFurtherPenaltyTiers).toStringList(), QStringList{"Half"});
+        const HybridSsotMetrics m = extract_hybrid_ssot(rows, "an all wetaher road");
+        QCOMPARE(QList<int>({m.full, m.half, m.counted_rows}), QList<int>({0, 2, 3}));
+        const HybridSsotMetrics cut = extract_hybrid_ssot(cutShort, "an all weath");
+        QCOMPARE(QList<int>({cut.full, cut.half}), QList<int>({1, 1}));
+        // Rows that carry nothing beside their own write no such key.
+        for (const QVariant &row : rows + cutShort) {
+            if (row != rows[1] && row != cutShort[1])
+                QVERIFY(!row.toMap().contains(kRowMapFurtherPenaltyTiers));
+        }
+    }
+
     void chargedRowsCountWords()
     {
         // "far more" typed "more far" with "quick" skipped by a jump that left

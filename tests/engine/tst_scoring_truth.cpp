@@ -363,11 +363,14 @@ private slots:
     // joined by hyphens where the passage has spaces. One half, never a full,
     // mid-passage or typed last, in every hyphen form the passages use
     // (Kruti Dev's "&" reads "-"; the Unicode hyphens U+2010 and U+2011).
+    // Typed as its parts with one key doubled in one part, whichever, it
+    // costs that half and the slip's.
     void compounds_data()
     {
         QTest::addColumn<QByteArray>("reference");
         QTest::addColumn<QByteArray>("typed");
         QTest::addColumn<bool>("hindi");
+        QTest::addColumn<int>("half");
         struct Compound
         {
             QStringList parts;
@@ -409,15 +412,21 @@ private slots:
                 forms.append({joined, oneSpace});
             }
             forms.append({spaced, joined});
+            for (int k = 0; k < c.parts.size(); ++k) {
+                QStringList slipped = c.parts;
+                slipped[k] += slipped[k].back();
+                forms.append({joined, slipped.join(QLatin1Char(' '))});
+            }
             for (const auto &[inPassage, typedForm] : forms) {
+                const int half = typedForm.size() > inPassage.size() ? 2 : 1;
                 const QString reference = passage.arg(inPassage);
                 const QString typedWhole = passage.arg(typedForm);
                 const QString typedLast = typedWhole.left(typedWhole.indexOf(typedForm) + typedForm.size());
                 const QByteArray tag = (inPassage + QStringLiteral(" typed ") + typedForm).toUtf8();
                 QTest::newRow((tag + ", mid-passage").constData())
-                    << reference.toUtf8() << typedWhole.toUtf8() << c.hindi;
+                    << reference.toUtf8() << typedWhole.toUtf8() << c.hindi << half;
                 QTest::newRow((tag + ", typed last").constData())
-                    << reference.toUtf8() << typedLast.toUtf8() << c.hindi;
+                    << reference.toUtf8() << typedLast.toUtf8() << c.hindi << half;
                 // Typed last a few words before the passage's end, where the
                 // stop is weighed against the typist's reaching the end.
                 const QString nearEnd = reference.left(reference.indexOf(inPassage) + inPassage.size()) +
@@ -425,7 +434,7 @@ private slots:
                                          : &passage == &kruti ? QStringLiteral(" lHkh dks feyuk pkfg,A")
                                                               : QStringLiteral(" सभी को मिलना चाहिए।"));
                 QTest::newRow((tag + ", typed last a few words before the end").constData())
-                    << nearEnd.toUtf8() << typedLast.toUtf8() << c.hindi;
+                    << nearEnd.toUtf8() << typedLast.toUtf8() << c.hindi << half;
             }
         }
     }
@@ -435,13 +444,14 @@ private slots:
         QFETCH(QByteArray, reference);
         QFETCH(QByteArray, typed);
         QFETCH(bool, hindi);
+        QFETCH(int, half);
         Charge shown;
         const Charge fair = evaluate(reference.toStdString(), typed.toStdString(), true,
                                      hindi ? EvaluationLanguage::Hindi : EvaluationLanguage::English, &shown);
         const QByteArray message = "fair " + QByteArray::number(fair.full) + "/" +
                                    QByteArray::number(fair.half) + ", shown " +
                                    QByteArray::number(shown.full) + "/" + QByteArray::number(shown.half);
-        QVERIFY2((fair == Charge{0, 1}), message.constData());
+        QVERIFY2((fair == Charge{0, half}), message.constData());
         QVERIFY2(shown == fair, message.constData());
     }
 

@@ -133,6 +133,55 @@ private slots:
         QCOMPARE(hyphen_slip(typed.toStdString(), reference.toStdString(), language), slip);
     }
 
+    // A passage word typed as its parts, one for one, with one part typed
+    // otherwise: the word typed whole is those parts joined by the passage
+    // word's own hyphens (Kruti Dev's "&", a Unicode hyphen). Not where
+    // every part is right, more than one differs, or the parts do not match
+    // one for one.
+    void hyphenSlipButOnePart_data()
+    {
+        QTest::addColumn<QByteArray>("reference");
+        QTest::addColumn<QByteArray>("typed");
+        QTest::addColumn<bool>("hindi");
+        QTest::addColumn<QByteArray>("whole"); // empty: not such a slip
+        QTest::newRow("last part slipped") << QByteArray("state-of-the-art") << QByteArray("state of the atr")
+                                           << false << QByteArray("state-of-the-atr");
+        QTest::newRow("first part slipped, one hyphen typed")
+            << QByteArray("state-of-the-art") << QByteArray("sate-of the art") << false
+            << QByteArray("sate-of-the-art");
+        QTest::newRow("middle part slipped, Unicode hyphen")
+            << QByteArray("up‐to‐date") << QByteArray("up ot date") << false << QByteArray("up‐ot‐date");
+        QTest::newRow("last part cut off")
+            << QByteArray("all-weather") << QByteArray("all weath") << false << QByteArray("all-weath");
+        QTest::newRow("kruti") << QByteArray("de&ls&de") << QByteArray("de ls ed") << true
+                               << QByteArray("de&ls&ed");
+        QTest::newRow("every part right")
+            << QByteArray("day-to-day") << QByteArray("day to day") << false << QByteArray();
+        QTest::newRow("two parts slipped")
+            << QByteArray("state-of-the-art") << QByteArray("sate of teh art") << false << QByteArray();
+        QTest::newRow("typed with its hyphens")
+            << QByteArray("state-of-the-art") << QByteArray("state-of-the-atr") << false << QByteArray();
+        QTest::newRow("a part left out")
+            << QByteArray("up-to-date") << QByteArray("up date") << false << QByteArray();
+        QTest::newRow("a part split")
+            << QByteArray("all-weather") << QByteArray("all wea ther") << false << QByteArray();
+        QTest::newRow("no hyphen in the passage")
+            << QByteArray("day to day") << QByteArray("day to dya") << false << QByteArray();
+    }
+
+    void hyphenSlipButOnePart()
+    {
+        QFETCH(QByteArray, reference);
+        QFETCH(QByteArray, typed);
+        QFETCH(bool, hindi);
+        QFETCH(QByteArray, whole);
+        const EvaluationLanguage language = hindi ? EvaluationLanguage::Hindi : EvaluationLanguage::English;
+        std::string joined;
+        QCOMPARE(hyphen_slip_but_one_part(reference.toStdString(), typed.toStdString(), language, &joined),
+                 !whole.isEmpty());
+        QCOMPARE(QByteArray::fromStdString(joined), whole);
+    }
+
     // A typed word is a part of a passage word joined by the same hyphens
     // the hyphen slip accepts, whatever writes them.
     void hyphenJoinedPart_data()
