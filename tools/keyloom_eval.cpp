@@ -6,12 +6,10 @@
 #include "engine/text/evaluation_language.h"
 #include "engine/text/evaluation_text.h"
 #include "engine/typing_engine_ui.h"
+#include "tools/evaluation_json.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QStringList>
 
 #include <cerrno>
@@ -129,11 +127,7 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    QJsonObject out;
-    out.insert(QStringLiteral("metrics"), QJsonObject::fromVariantHash(result.metrics));
-    out.insert(QStringLiteral("rows"), QJsonArray::fromVariantList(result.rows));
-    out.insert(QStringLiteral("canonical_last_typed_row"), result.canonical_last_typed_row);
-    const QByteArray json = QJsonDocument(out).toJson(QJsonDocument::Indented);
+    const QByteArray json = evaluation_json(result);
     std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
     return 0;
 }

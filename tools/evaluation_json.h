@@ -1,0 +1,20 @@
+#pragma once
+
+// The JSON keyloom_eval prints for an evaluation: its figures, its rows and
+// where the typist stopped. The evaluation recorder writes the same object.
+#include "engine/typing_engine_ui.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+inline QByteArray evaluation_json(const TypingEvaluationResult &result,
+                                  QJsonDocument::JsonFormat format = QJsonDocument::Indented)
+{
+    QJsonObject out;
+    out.insert(QStringLiteral("metrics"), QJsonObject::fromVariantHash(result.metrics));
+    out.insert(QStringLiteral("rows"), QJsonArray::fromVariantList(result.rows));
+    out.insert(QStringLiteral("canonical_last_typed_row"), result.canonical_last_typed_row);
+    return QJsonDocument(out).toJson(format);
+}
