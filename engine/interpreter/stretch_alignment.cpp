@@ -97,13 +97,8 @@ Reach whole_run_reach(StretchWords &words)
     // typing's last (`cutOff`) or whole.
     const auto stands = [&](std::size_t q, std::size_t j, bool cutOff) {
         for (std::size_t k = 0; k < kGoingOn; ++k) {
-            if (words.same(q + k, j + k))
-                continue;
-            if (cutOff && j + k + 1 == m &&
-                interpreter_words::is_strict_incomplete_prefix(typed[j + k], reference[q + k],
-                                                               words.language()))
-                continue;
-            return false;
+            if (!words.stands_on(q + k, j + k, cutOff ? kExact | kCutOff : kExact))
+                return false;
         }
         return true;
     };
@@ -191,6 +186,17 @@ Reach whole_run_reach(StretchWords &words)
     return {};
 }
 
+// Typed words [from, to) are each one of the parts passage word i joins by
+// hyphens.
+bool parts_stand_on(StretchWords &words, std::size_t from, std::size_t to, std::size_t i)
+{
+    for (std::size_t j = from; j < to; ++j) {
+        if (!words.stands_on(i, j, kHyphenPart))
+            return false;
+    }
+    return true;
+}
+
 PassageReach reach_of(StretchWords &words)
 {
     const Reach whole = whole_run_reach(words);
@@ -208,16 +214,15 @@ PassageReach reach_of(StretchWords &words)
     // passage word after the run, as sure as the run places them, and typed
     // that word so.
     if (whole.passage > 0 && whole.passage < n && whole.sure && firstAfter + 1 == m &&
-        (words.last_stands_on(whole.passage) || words.last_typed_wrong()))
+        (words.stands_on(whole.passage, m - 1, kLastWordStanding) ||
+         !words.last_stands_somewhere(kLastWordStanding)))
         return {whole.passage + 1, 0, true};
     // So too where the words before it are the first parts of that passage
     // word joined by hyphens, typed apart ("day to dya" for "day-to-day").
     if (whole.passage > 0 && whole.passage < n && whole.sure && firstAfter + 1 < m &&
-        m - firstAfter <= static_cast<std::size_t>(kMaxMergeWords) && words.last_typed_wrong() &&
-        std::all_of(
-            typed.begin() + static_cast<long>(firstAfter), typed.end() - 1, [&](const std::string &part) {
-                return engine_text::is_hyphen_joined_part(part, reference[whole.passage], words.language());
-            }))
+        m - firstAfter <= static_cast<std::size_t>(kMaxMergeWords) &&
+        !words.last_stands_somewhere(kLastWordStanding) &&
+        parts_stand_on(words, firstAfter, m - 1, whole.passage))
         return {whole.passage + 1, 0, true};
     // The run typed again right after itself, its last word slipped, cut off
     // or typed wrong: a run typed twice at the stop, the typist where the
@@ -226,7 +231,8 @@ PassageReach reach_of(StretchWords &words)
         std::equal(typed.begin() + static_cast<long>(whole.run),
                    typed.begin() + static_cast<long>(firstAfter - 1),
                    typed.begin() + static_cast<long>(firstAfter)) &&
-        (words.last_stands_on(whole.passage - 1) || words.last_typed_wrong()))
+        (words.stands_on(whole.passage - 1, m - 1, kLastWordStanding) ||
+         !words.last_stands_somewhere(kLastWordStanding)))
         return {whole.passage, 0, true};
     const PassageReach inPlace{whole.passage, m - firstAfter,
                                whole.passage > 0 && whole.sure && firstAfter == m};
@@ -237,13 +243,8 @@ PassageReach reach_of(StretchWords &words)
     // begins).
     const auto slippedRunAt = [&](std::size_t q, std::size_t j) {
         std::size_t standing = 0;
-        for (std::size_t k = 0; k < kGoingOn; ++k) {
-            standing += words.same(q + k, j + k) ||
-                                (j + k + 1 == m && interpreter_words::is_strict_incomplete_prefix(
-                                                       typed[j + k], reference[q + k], words.language()))
-                            ? 1
-                            : 0;
-        }
+        for (std::size_t k = 0; k < kGoingOn; ++k)
+            standing += words.stands_on(q + k, j + k, kExact | kCutOff) ? 1 : 0;
         return standing + 1 >= kGoingOn;
     };
     // Two of the kGoingOn typed words from j on stand among the passage
@@ -258,8 +259,7 @@ PassageReach reach_of(StretchWords &words)
         for (std::size_t k = 0; k < kGoingOn; ++k) {
             bool found = false;
             for (std::size_t p = first; p < last && !found; ++p)
-                found = words.same(p, j + k) ||
-                        engine_text::is_hyphen_joined_part(typed[j + k], reference[p], words.language());
+                found = words.stands_on(p, j + k, kExact | kHyphenPart);
             standing += found ? 1 : 0;
         }
         return standing + 1 >= kGoingOn;
@@ -457,10 +457,9 @@ Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int b
         // A passage word joined by hyphens typed as its parts, the last of
         // them last: the typist stopped on that word.
         if (endCell(i).step == Step::Split)
-            return engine_text::is_hyphen_joined_part(typed[m - 1], reference[i - 1], language);
+            return words.stands_on(i - 1, m - 1, kHyphenPart);
         return endCell(i).step == Step::Pair &&
-               (words.same(i - 1, m - 1) || (openEnd && interpreter_words::is_strict_incomplete_prefix(
-                                                            typed[m - 1], reference[i - 1], language)));
+               words.stands_on(i - 1, m - 1, openEnd ? kExact | kCutOff : kExact);
     };
     std::size_t end = n;
     if (openEnd) {

@@ -45,6 +45,21 @@ struct PassageReach
     bool pinned = false;
 };
 
+// How a typed word stands on a passage word, one bit a kind; a caller names
+// the kinds it accepts (a set of them, `Standings`).
+enum Standing : unsigned {
+    kNotStanding = 0,
+    kExact = 1u << 0,      // the same bytes
+    kCutOff = 1u << 1,     // its start, cut off by the stop: the last typed word only
+    kHalfSlip = 1u << 2,   // with a slip the policy grades a half (a slip at the stop is read as anywhere)
+    kHyphenPart = 1u << 3, // one of the parts the passage word joins by hyphens ("of" in "state-of-the-art")
+};
+using Standings = unsigned;
+
+// Where the stop is read, the last typed word stands on its passage word
+// as the word itself, its start cut off by the stop, or with a half slip.
+constexpr Standings kLastWordStanding = kExact | kCutOff | kHalfSlip;
+
 struct LazyForm
 {
     bool known = false;
@@ -119,27 +134,36 @@ public:
         return cost;
     }
 
-    // Where the stop is read, the last typed word stands on passage word i:
-    // it is that word, its start cut off by the stop, or that word with a
-    // slip the policy grades a half (a slip at the stop is read as it is
-    // anywhere else).
-    bool last_stands_on(std::size_t i)
+    // How typed word j stands on passage word i: the first of the kinds
+    // `accepted` that applies, kNotStanding when none does.
+    Standing standing(std::size_t i, std::size_t j, Standings accepted)
     {
-        const std::size_t last = m_typed.size() - 1;
-        return same(i, last) ||
-               interpreter_words::is_strict_incomplete_prefix(m_typed[last], m_reference[i], m_language) ||
-               pair_cost(i, last) == kHalf;
+        if ((accepted & kExact) != 0 && same(i, j))
+            return kExact;
+        if ((accepted & kCutOff) != 0 && j + 1 == m_typed.size() &&
+            interpreter_words::is_strict_incomplete_prefix(m_typed[j], m_reference[i], m_language))
+            return kCutOff;
+        if ((accepted & kHalfSlip) != 0 && pair_cost(i, j) == kHalf)
+            return kHalfSlip;
+        if ((accepted & kHyphenPart) != 0 &&
+            engine_text::is_hyphen_joined_part(m_typed[j], m_reference[i], m_language))
+            return kHyphenPart;
+        return kNotStanding;
+    }
+    bool stands_on(std::size_t i, std::size_t j, Standings accepted)
+    {
+        return standing(i, j, accepted) != kNotStanding;
     }
 
-    // The last typed word stands on none of the passage words: a word typed
-    // wrong, which stands where the typing before it places it.
-    bool last_typed_wrong()
+    // The last typed word stands, in one of the kinds `accepted`, on some
+    // passage word.
+    bool last_stands_somewhere(Standings accepted)
     {
         for (std::size_t i = 0; i < m_reference.size(); ++i) {
-            if (last_stands_on(i))
-                return false;
+            if (stands_on(i, m_typed.size() - 1, accepted))
+                return true;
         }
-        return true;
+        return false;
     }
 
     // The passage words [end - count, end) joined by spaces.

@@ -204,13 +204,7 @@ void replace_rows(AlignmentRows *rows, std::size_t from, std::size_t to, const A
 // whatever that word is.
 bool may_end_on_its_word(StretchWords &words)
 {
-    const std::vector<std::string> &typed = words.typed();
-    return passage_reached(words).pinned ||
-           std::any_of(words.reference().begin(), words.reference().end(), [&](const std::string &word) {
-               return word == typed.back() ||
-                      interpreter_words::is_strict_incomplete_prefix(typed.back(), word, words.language()) ||
-                      engine_text::is_hyphen_joined_part(typed.back(), word, words.language());
-           });
+    return passage_reached(words).pinned || words.last_stands_somewhere(kExact | kCutOff | kHyphenPart);
 }
 
 // Rows that reach the passage's end say the typist reached it, and so does a
