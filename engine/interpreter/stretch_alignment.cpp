@@ -62,12 +62,12 @@ std::vector<std::string> words_of(const std::string &text)
 namespace {
 
 // Where the last run of kGoingOn typed words standing whole in the passage
-// places the typist (see passage_reached): the passage words reached and
-// the run's first typed word.
-struct Reach
+// places the typist (see stop_reading): the passage words up to the end of
+// its place (0: no run stands) and the run's first typed word.
+struct LastWholeRun
 {
-    std::size_t passage = 0;
-    std::size_t run = 0;
+    std::size_t end = 0;
+    std::size_t first = 0;
     bool sure = false; // the run stands whole, or cut off by the stop at one place alone
 };
 
@@ -85,7 +85,7 @@ bool ends_typed_twice(const StretchWords &words)
     return false;
 }
 
-Reach whole_run_reach(StretchWords &words)
+LastWholeRun last_whole_run(StretchWords &words)
 {
     const std::vector<std::string> &reference = words.reference();
     const std::vector<std::string> &typed = words.typed();
@@ -186,58 +186,108 @@ Reach whole_run_reach(StretchWords &words)
     return {};
 }
 
-// Typed words [from, to) are each one of the parts passage word i joins by
-// hyphens.
-bool parts_stand_on(StretchWords &words, std::size_t from, std::size_t to, std::size_t i)
+// What the stop's rules after the last whole run read: the run, the typed
+// words after it, and where the last typed word may stand.
+class AfterTheRun
 {
-    for (std::size_t j = from; j < to; ++j) {
-        if (!words.stands_on(i, j, kHyphenPart))
-            return false;
+public:
+    AfterTheRun(StretchWords &words, const LastWholeRun &run)
+        : m_words(words), m_run(run), m_firstAfter(run.end == 0 ? 0 : run.first + kGoingOn)
+    {
     }
-    return true;
+
+    const LastWholeRun &run() const { return m_run; }
+    std::size_t first_after() const { return m_firstAfter; }
+    // Typed words after the run.
+    std::size_t typed_after() const { return m_words.typed().size() - m_firstAfter; }
+    // The run lies before the passage's last word.
+    bool words_after_the_run() const { return m_run.end < m_words.reference().size(); }
+    // The last typed word stands on none of the passage words: a word typed
+    // wrong, which stands where the typing before it places it.
+    bool last_typed_wrong() { return !m_words.last_stands_somewhere(kLastWordStanding); }
+    // The last typed word stands on passage word i, or is typed wrong.
+    bool last_on_or_wrong(std::size_t i)
+    {
+        return m_words.stands_on(i, m_words.typed().size() - 1, kLastWordStanding) || last_typed_wrong();
+    }
+    // The typed words after the run, but the last, are parts of passage word i
+    // joined by hyphens.
+    bool parts_before_the_last_on(std::size_t i)
+    {
+        for (std::size_t j = m_firstAfter; j + 1 < m_words.typed().size(); ++j) {
+            if (!m_words.stands_on(i, j, kHyphenPart))
+                return false;
+        }
+        return true;
+    }
+    // The typed words after the run are the run typed again, its last word
+    // aside.
+    bool run_typed_again() const
+    {
+        const std::vector<std::string> &typed = m_words.typed();
+        return std::equal(typed.begin() + static_cast<long>(m_run.first),
+                          typed.begin() + static_cast<long>(m_firstAfter - 1),
+                          typed.begin() + static_cast<long>(m_firstAfter));
+    }
+
+private:
+    StretchWords &m_words;
+    LastWholeRun m_run;
+    std::size_t m_firstAfter;
+};
+
+// The rules that pin the stop after the last whole run, where the run
+// places the typist surely (the guard they share). The first that holds
+// pins the stop `past` passage words after the run's end.
+
+// The last typed word alone after the run, typed with a slip or wrong (it
+// stands on none of the passage words): the typist stopped on the passage
+// word after the run and typed that word so.
+bool last_word_after_the_run(AfterTheRun &after)
+{
+    return after.words_after_the_run() && after.typed_after() == 1 && after.last_on_or_wrong(after.run().end);
 }
 
-PassageReach reach_of(StretchWords &words)
+// So too where the words before it are the first parts of that passage
+// word joined by hyphens, typed apart ("day to dya" for "day-to-day").
+bool parts_after_the_run(AfterTheRun &after)
 {
-    const Reach whole = whole_run_reach(words);
-    const std::vector<std::string> &reference = words.reference();
-    const std::vector<std::string> &typed = words.typed();
-    const std::size_t n = reference.size();
-    const std::size_t m = typed.size();
-    // Without a whole run in the stretch, the words typed right that lead it
-    // place the typist at its start.
-    if (whole.passage == 0 && words.led_by() == 0)
-        return {};
-    const std::size_t firstAfter = whole.passage == 0 ? 0 : whole.run + kGoingOn;
-    // The last typed word alone after the run, typed with a slip or wrong
-    // (it stands on none of the passage words): the typist stopped on the
-    // passage word after the run, as sure as the run places them, and typed
-    // that word so.
-    if (whole.passage > 0 && whole.passage < n && whole.sure && firstAfter + 1 == m &&
-        (words.stands_on(whole.passage, m - 1, kLastWordStanding) ||
-         !words.last_stands_somewhere(kLastWordStanding)))
-        return {whole.passage + 1, 0, true};
-    // So too where the words before it are the first parts of that passage
-    // word joined by hyphens, typed apart ("day to dya" for "day-to-day").
-    if (whole.passage > 0 && whole.passage < n && whole.sure && firstAfter + 1 < m &&
-        m - firstAfter <= static_cast<std::size_t>(kMaxMergeWords) &&
-        !words.last_stands_somewhere(kLastWordStanding) &&
-        parts_stand_on(words, firstAfter, m - 1, whole.passage))
-        return {whole.passage + 1, 0, true};
-    // The run typed again right after itself, its last word slipped, cut off
-    // or typed wrong: a run typed twice at the stop, the typist where the
-    // run stands (with its last word whole, the run itself says so).
-    if (whole.passage > 0 && whole.sure && firstAfter + kGoingOn == m &&
-        std::equal(typed.begin() + static_cast<long>(whole.run),
-                   typed.begin() + static_cast<long>(firstAfter - 1),
-                   typed.begin() + static_cast<long>(firstAfter)) &&
-        (words.stands_on(whole.passage - 1, m - 1, kLastWordStanding) ||
-         !words.last_stands_somewhere(kLastWordStanding)))
-        return {whole.passage, 0, true};
-    const PassageReach inPlace{whole.passage, m - firstAfter,
-                               whole.passage > 0 && whole.sure && firstAfter == m};
-    if (m < kGoingOn || n < kGoingOn)
-        return inPlace;
+    return after.words_after_the_run() && after.typed_after() > 1 &&
+           after.typed_after() <= static_cast<std::size_t>(kMaxMergeWords) && after.last_typed_wrong() &&
+           after.parts_before_the_last_on(after.run().end);
+}
+
+// The run typed again right after itself, its last word slipped, cut off
+// or typed wrong: a run typed twice at the stop, the typist where the run
+// stands (with its last word whole, the run itself says so).
+bool run_typed_twice_at_the_stop(AfterTheRun &after)
+{
+    return after.typed_after() == kGoingOn && after.run_typed_again() &&
+           after.last_on_or_wrong(after.run().end - 1);
+}
+
+struct PinningRule
+{
+    StopRule rule;
+    bool (*holds)(AfterTheRun &);
+    std::size_t past; // passage words past the run's end where the stop lies
+};
+
+constexpr PinningRule kPinningRules[] = {
+    {StopRule::LastWordAfterTheRun, last_word_after_the_run, 1},
+    {StopRule::PartsAfterTheRun, parts_after_the_run, 1},
+    {StopRule::RunTypedTwiceAtTheStop, run_typed_twice_at_the_stop, 0},
+};
+
+// The words typed after the last whole run, one of them slipped, may go on
+// with the passage further on, after a stretch left out: the typist is
+// there where they stand no nearer than typed on in place. The nearest such
+// place within kFarthestSlippedRun.
+std::optional<StopReading> slipped_run_further_on(StretchWords &words, const AfterTheRun &after)
+{
+    const std::size_t n = words.reference().size();
+    const std::size_t m = words.typed().size();
+    const LastWholeRun &run = after.run();
     // Two of kGoingOn typed words from j on stand at passage word q, the
     // third a slip (a last word cut off by the stop stands on the word it
     // begins).
@@ -264,42 +314,59 @@ PassageReach reach_of(StretchWords &words)
         }
         return standing + 1 >= kGoingOn;
     };
-    // The words typed after the last whole run, one of them slipped, may go
-    // on with the passage further on, after a stretch left out: the typist
-    // is there where they stand no nearer than typed on in place. The
-    // nearest such place within kFarthestSlippedRun.
-    const std::size_t lowest = whole.passage == 0 ? 0 : whole.run + 1;
+    const std::size_t lowest = run.end == 0 ? 0 : run.first + 1;
     for (std::size_t j = m - kGoingOn + 1; j-- > lowest;) {
-        const std::size_t onInPlace = whole.passage + j - firstAfter;
+        const std::size_t onInPlace = run.end + j - after.first_after();
         if (standsNear(onInPlace, j))
             break;
-        for (std::size_t q = onInPlace + 1; q + kGoingOn <= n && q <= whole.passage + kFarthestSlippedRun;
-             ++q) {
+        for (std::size_t q = onInPlace + 1; q + kGoingOn <= n && q <= run.end + kFarthestSlippedRun; ++q) {
             if (slippedRunAt(q, j))
-                return {q + kGoingOn, m - j - kGoingOn, false};
+                return StopReading{q + kGoingOn, m - j - kGoingOn, false, StopRule::SlippedRunFurtherOn};
         }
     }
-    return inPlace;
+    return std::nullopt;
+}
+
+StopReading read_the_stop(StretchWords &words)
+{
+    const LastWholeRun run = last_whole_run(words);
+    // Without a whole run in the stretch, the words typed right that lead it
+    // place the typist at its start.
+    if (run.end == 0 && words.led_by() == 0)
+        return {};
+    AfterTheRun after(words, run);
+    const bool placedSurely = run.end > 0 && run.sure;
+    if (placedSurely) {
+        for (const PinningRule &rule : kPinningRules) {
+            if (rule.holds(after))
+                return {run.end + rule.past, 0, true, rule.rule};
+        }
+    }
+    const StopReading inPlace{run.end, after.typed_after(), placedSurely && after.typed_after() == 0,
+                              run.end == 0 ? StopRule::LedIn : StopRule::AfterTheLastRun};
+    if (words.typed().size() < kGoingOn || words.reference().size() < kGoingOn)
+        return inPlace;
+    return slipped_run_further_on(words, after).value_or(inPlace);
 }
 
 } // namespace
 
-PassageReach passage_reached(StretchWords &words)
+StopReading stop_reading(StretchWords &words)
 {
-    if (!words.reach_memo())
-        words.reach_memo() = reach_of(words);
-    return *words.reach_memo();
+    if (!words.stop_memo())
+        words.stop_memo() = read_the_stop(words);
+    return *words.stop_memo();
 }
 
-std::size_t stop_reading_reach(StretchWords &words)
+std::size_t stop_reading_span(StretchWords &words)
 {
-    const PassageReach reach = passage_reached(words);
+    const StopReading stop = stop_reading(words);
     const std::size_t n = words.reference().size();
-    if (reach.pinned)
-        return reach.passage;
-    if (reach.passage == 0 && words.led_by() == 0)
+    if (stop.pinned)
+        return stop.reached;
+    if (stop.why == StopRule::Nowhere)
         return n;
-    return std::min(n, reach.passage + reach.typedAfter * kMaxMergeWords + kFarthestSlippedRun);
+    return std::min(n, stop.reached + stop.typedAfter * kMaxMergeWords + kFarthestSlippedRun);
 }
 
 Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int bound, std::size_t maxDrift)
@@ -464,12 +531,12 @@ Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int b
     std::size_t end = n;
     if (openEnd) {
         // The stop lies where the last typed word does, no earlier than the
-        // words the typist reached (passage_reached), and there when the
+        // words the typist reached (stop_reading), and there when the
         // last three typed words place the typist.
-        const PassageReach reach = passage_reached(words);
-        if (reach.pinned)
-            end = reach.passage;
-        for (std::size_t i = end; i-- > reach.passage;) {
+        const StopReading stop = stop_reading(words);
+        if (stop.pinned)
+            end = stop.reached;
+        for (std::size_t i = end; i-- > stop.reached;) {
             const int cost = endCell(i).cost;
             if (cost < endCell(end).cost || (cost == endCell(end).cost && endsOnItsWord(i)))
                 end = i;
@@ -480,8 +547,8 @@ Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int b
 
     Realigned result;
     result.cost = endCell(end).cost;
-    result.pinned = openEnd && passage_reached(words).pinned;
-    result.reached = openEnd ? passage_reached(words).passage : 0;
+    if (openEnd)
+        result.stop = stop_reading(words);
     result.endsOnItsWord = endsOnItsWord(end);
     result.unreached = n - end;
     AlignmentRows reversed;

@@ -34,15 +34,28 @@ int pair_cost(const std::string &reference, const std::string &typed, Evaluation
 // The words of a row's text, split at single spaces.
 std::vector<std::string> words_of(const std::string &text);
 
-// Where the typist got to in a stretch's passage words (passage_reached):
-// the passage words reached and the typed words after the run that places
-// the typist there.
-struct PassageReach
+// Why a stop reading puts the stop where it does: the rule of
+// stop_reading that placed it.
+enum class StopRule : std::uint8_t {
+    Nowhere,                // nothing in the stretch places the typist
+    LedIn,                  // no whole run: the words typed right before the stretch lead it
+    AfterTheLastRun,        // the last whole run, the words after it typed on in place
+    LastWordAfterTheRun,    // the last typed word alone after the run, slipped or wrong
+    PartsAfterTheRun,       // a hyphen-joined word's parts after the run, the last slipped or wrong
+    RunTypedTwiceAtTheStop, // the run typed again right after itself, its last word slipped
+    SlippedRunFurtherOn,    // two of three typed words stand further on, after words left out
+};
+
+// Where the typist got to in a stretch's passage words (stop_reading): the
+// passage words reached and the typed words after the run that places the
+// typist there, and why.
+struct StopReading
 {
-    std::size_t passage = 0;
+    std::size_t reached = 0;
     std::size_t typedAfter = 0;
     // The last kGoingOn typed words stand whole there: the typist stopped there.
     bool pinned = false;
+    StopRule why = StopRule::Nowhere;
 };
 
 // How a typed word stands on a passage word, one bit a kind; a caller names
@@ -113,8 +126,8 @@ public:
     const std::vector<std::string> &typed() const { return m_typed; }
     EvaluationLanguage language() const { return m_language; }
     std::size_t led_by() const { return m_ledBy; }
-    // passage_reached's answer, worked out once.
-    std::optional<PassageReach> &reach_memo() { return m_reach; }
+    // stop_reading's answer, worked out once.
+    std::optional<StopReading> &stop_memo() { return m_stop; }
 
     // Passage word i and typed word j (from 0) are the same bytes.
     bool same(std::size_t i, std::size_t j) const { return m_referenceId[i] == m_typedId[j]; }
@@ -258,7 +271,7 @@ private:
     const std::vector<std::string> &m_typed;
     EvaluationLanguage m_language;
     std::size_t m_ledBy = 0;
-    std::optional<PassageReach> m_reach;
+    std::optional<StopReading> m_stop;
     std::vector<std::uint32_t> m_referenceId; // equal words, equal ids, on both sides
     std::vector<std::uint32_t> m_typedId;
     std::vector<std::uint32_t> m_referenceSlot; // distinct passage words, from 0
@@ -310,8 +323,7 @@ struct Realigned
     std::size_t matched = 0;    // typed words on their own passage word
     std::size_t added = 0;      // typed words on no passage word
     bool endsOnItsWord = false; // the last typed word stands on its own passage word
-    bool pinned = false;        // the stop lies where the last three typed words stand
-    std::size_t reached = 0;    // passage words the typist reached (passage_reached)
+    StopReading stop;           // where the stop was read (an open end), and why
 };
 
 // Typed words that stand together on the passage's own words, as many as
@@ -337,20 +349,21 @@ constexpr std::size_t kGoingOn = 3;
 // with one word slipped after a stretch left out: two of three typed words
 // standing further on, where the words typed after the last whole run do
 // not stand in place ("form by post" after "live in", the twelve words
-// between left out). 0 when no run stands.
-PassageReach passage_reached(StretchWords &words);
+// between left out). With the rule that placed it (`why`); nothing reached
+// when no run stands. Worked out once per stretch's words.
+StopReading stop_reading(StretchWords &words);
 
 // The passage words a reading of the stop may lay typed words on, from the
 // stretch's first: up to where the last three typed words pin the stop
-// (passage_reached), else as far past the words the typist reached as the
+// (stop_reading), else as far past the words the typist reached as the
 // typed words after them can cover, each joining at most kMaxMergeWords
 // passage words, after a skipped line or two (kFarthestSlippedRun). All of
 // them where the typing places the typist nowhere in the stretch.
-std::size_t stop_reading_reach(StretchWords &words);
+std::size_t stop_reading_span(StretchWords &words);
 
 // The cheapest alignment of the passage words with the typed words; with
 // `openEnd` the passage words after the last typed word are free, but for
-// those the typist reached (passage_reached), and the stop lies where the
+// those the typist reached (stop_reading), and the stop lies where the
 // last three typed words stand when they do (a run typed twice there is
 // added, not laid over the passage words after it); with
 // `noneAdded` every typed word stands on a passage word (no word added).

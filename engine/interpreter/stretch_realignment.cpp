@@ -32,22 +32,22 @@ constexpr int kPastThePinnedStop = kUnreachable - 1;
 
 // What the rows of [from, to) cost as they stand; a passage word after the
 // last typed word costs nothing, but for the passage words of the rows the
-// typist reached (passage_reached). Rows that lay a typed word on a passage
-// word past where the last typed words place the typist (a pinned reach)
+// typist reached (stop_reading). Rows that lay a typed word on a passage
+// word past where the last typed words place the typist (a pinned stop)
 // are no reading of the stop: they cost more than any alignment. The sum
 // stops once it passes `cap`.
 int stretch_cost(const AlignmentRows &rows, std::size_t from, std::size_t to, std::int32_t lastTyped,
-                 const PassageReach &reach, EvaluationLanguage language, int cap)
+                 const StopReading &stop, EvaluationLanguage language, int cap)
 {
     int cost = 0;
     std::size_t passageWords = 0;
     for (std::size_t r = from; r < to && cost <= cap; ++r) {
         const std::string &reference = std::get<0>(rows[r]);
         const std::string &typed = std::get<1>(rows[r]);
-        const bool reachedRow = !reference.empty() && passageWords < reach.passage;
-        if (reach.pinned && !reference.empty() && !typed.empty() && passageWords >= reach.passage)
+        const bool reachedRow = !reference.empty() && passageWords < stop.reached;
+        if (stop.pinned && !reference.empty() && !typed.empty() && passageWords >= stop.reached)
             return kPastThePinnedStop;
-        if (!reference.empty() && (reachedRow || reach.pinned))
+        if (!reference.empty() && (reachedRow || stop.pinned))
             passageWords += words_of(reference).size();
         if (!reference.empty() && !typed.empty())
             cost += pair_cost(reference, typed, language);
@@ -158,7 +158,7 @@ bool words_of_rows(const AlignmentRows &rows, std::size_t from, std::size_t to,
 // `cost` as it stands. A stretch whose table passes a bound (`withinBounds`
 // false: too large to align; or aligned only near its diagonal, `drift`
 // kBandDrift) is aligned on the passage words a reading of the stop may lay
-// typed words on (stop_reading_reach), the words after them unreached: the
+// typed words on (stop_reading_span), the words after them unreached: the
 // alignment may have laid the last typed words over later copies of them far
 // past the stop (its window reaches as many passage words past the stop as
 // words were typed beyond the passage's, each word typed as two one more),
@@ -171,7 +171,7 @@ Realigned align_at_the_stop(StretchWords &words, bool withinBounds, int cost, st
     const std::vector<std::string> &typed = words.typed();
     std::size_t keep = reference.size();
     if (!withinBounds || drift == kBandDrift) {
-        keep = stop_reading_reach(words);
+        keep = stop_reading_span(words);
         if (keep == 0 || !table_within_bounds(keep, bytes_of(reference, keep), typed.size(),
                                               bytes_of(typed, typed.size())))
             keep = reference.size();
@@ -180,7 +180,7 @@ Realigned align_at_the_stop(StretchWords &words, bool withinBounds, int cost, st
         return withinBounds ? align_stretch(words, true, false, cost + 1, drift) : Realigned{};
     const std::vector<std::string> kept(reference.begin(), reference.begin() + static_cast<long>(keep));
     StretchWords cut(kept, typed, words.language(), words.led_by());
-    cut.reach_memo() = passage_reached(words);
+    cut.stop_memo() = stop_reading(words);
     Realigned realigned = align_stretch(cut, true, false, cost + 1, drift_allowed(keep, typed.size(), cost));
     if (realigned.rows.empty())
         return realigned;
@@ -200,11 +200,11 @@ void replace_rows(AlignmentRows *rows, std::size_t from, std::size_t to, const A
 // Whether the last typed word is one of the passage words, the start of one
 // cut off by the stop, or the last of the parts a passage word joins by
 // hyphens typed apart, so that an alignment may end with it on its own
-// passage word; or the last typed words place the typist (a pinned reach),
+// passage word; or the last typed words place the typist (a pinned stop),
 // whatever that word is.
 bool may_end_on_its_word(StretchWords &words)
 {
-    return passage_reached(words).pinned || words.last_stands_somewhere(kExact | kCutOff | kHyphenPart);
+    return stop_reading(words).pinned || words.last_stands_somewhere(kExact | kCutOff | kHyphenPart);
 }
 
 // Rows that reach the passage's end say the typist reached it, and so does a
@@ -218,7 +218,7 @@ bool may_end_on_its_word(StretchWords &words)
 // on a passage word, and its last typed word stands on its own passage word
 // where that reading's does not; or where it is clearly cheaper, by more than
 // kClearMargin: a saving of a word or two stays the typist's reaching the end.
-// Where the last typed words place the typist (a pinned reach: a run typed
+// Where the last typed words place the typist (a pinned stop: a run typed
 // twice, its last word slipped or cut off, is that run added), the stop lies
 // there as it would anywhere else.
 // No rows when the rows as they stand read better.
@@ -229,7 +229,7 @@ Realigned stop_short_of_the_end(StretchWords &words, int cost, std::size_t drift
     if (!may_end_on_its_word(words))
         return Realigned{};
     Realigned realigned = align_stretch(words, true, false, cost + 1, drift);
-    if (realigned.unreached == 0 || !(realigned.endsOnItsWord || realigned.pinned))
+    if (realigned.unreached == 0 || !(realigned.endsOnItsWord || realigned.stop.pinned))
         return Realigned{};
     // A stop with no word added keeps every typed word on a passage word.
     if (realigned.added == 0)
@@ -315,11 +315,11 @@ Realigned realign_stretch(const AlignmentRows &rows, std::size_t from, std::size
     StretchWords words(reference, typed, language, typed_right_before(rows, from));
     if (withRowBefore && !may_end_on_its_word(words))
         return Realigned{};
-    const PassageReach reached = end.stopped || end.atPassageEnd ? passage_reached(words) : PassageReach{};
+    const StopReading stop = end.stopped || end.atPassageEnd ? stop_reading(words) : StopReading{};
     // The drift allowed asks the cost only up to the widest band: the cost
     // of a dearer stretch is summed to the end only when it is aligned.
     const int band = static_cast<int>(kMaxCells / (reference.size() + 1));
-    int cost = stretch_cost(rows, from, to, lastTyped, reached, language, band);
+    int cost = stretch_cost(rows, from, to, lastTyped, stop, language, band);
     const std::size_t drift = drift_allowed(reference.size(), typed.size(), cost);
     // A long run of mistakes (a garbled block, aligned within a narrow band)
     // holds no words typed right to find: it is aligned again only where the
@@ -327,7 +327,7 @@ Realigned realign_stretch(const AlignmentRows &rows, std::size_t from, std::size
     if (drift == kBandDrift && !end.stopped && !end.atPassageEnd && !words.any_join(drift))
         return Realigned{};
     if (cost > band)
-        cost = stretch_cost(rows, from, to, lastTyped, reached, language, kUnreachable);
+        cost = stretch_cost(rows, from, to, lastTyped, stop, language, kUnreachable);
     // A stop as dear as the rows may still read better (stops_better), and so
     // may a reading as dear that finds more words typed right.
     Realigned realigned = end.stopped ? align_at_the_stop(words, withinBounds, cost, drift)
@@ -387,8 +387,7 @@ bool realign_last_stretch(AlignmentRows *rows, EvaluationLanguage language, bool
         return false;
     const bool stopped = passageContinues || end < rows->size();
     StretchWords words(reference, typed, language, typed_right_before(*rows, from));
-    const int cost =
-        stretch_cost(*rows, from, end, lastTyped, passage_reached(words), language, kUnreachable);
+    const int cost = stretch_cost(*rows, from, end, lastTyped, stop_reading(words), language, kUnreachable);
     const Realigned realigned =
         align_stretch(words, true, !stopped, cost, drift_allowed(reference.size(), typed.size(), cost));
     if (realigned.unreached == 0 || realigned.matched == 0 || realigned.cost >= cost)
@@ -485,7 +484,7 @@ bool realign_stop_across_correct_runs(AlignmentRows *rows, EvaluationLanguage la
             return false;
         StretchWords words(reference, typed, language, typed_right_before(*rows, from));
         const int cost =
-            stretch_cost(*rows, from, end, lastTyped, passage_reached(words), language, kUnreachable);
+            stretch_cost(*rows, from, end, lastTyped, stop_reading(words), language, kUnreachable);
         const Realigned realigned = stopped ? align_stretch(words, true, false, cost, kAnyDrift)
                                             : stop_short_of_the_end(words, cost, kAnyDrift);
         if (realigned.matched > 0 && realigned.cost < cost) {
@@ -551,8 +550,8 @@ AlignmentRows realign_word_stretches(const AlignmentRows &rows, EvaluationLangua
             // stop lies there ("the" typed after a line that begins with
             // "the", then "Paris Agreement," as the passage goes on).
             if (!withRowBefore.rows.empty() && (realigned.rows.empty() ||
-                                                (withRowBefore.pinned && !realigned.pinned &&
-                                                 withRowBefore.reached <= kFarthestSlippedRun) ||
+                                                (withRowBefore.stop.pinned && !realigned.stop.pinned &&
+                                                 withRowBefore.stop.reached <= kFarthestSlippedRun) ||
                                                 stops_better(withRowBefore, realigned.cost))) {
                 realigned = std::move(withRowBefore);
                 from = r - 1;
