@@ -369,8 +369,10 @@ std::size_t stop_reading_span(StretchWords &words)
     return std::min(n, stop.reached + stop.typedAfter * kMaxMergeWords + kFarthestSlippedRun);
 }
 
-Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int bound, std::size_t maxDrift)
+Realigned align_stretch(StretchWords &words, Ending ending, Adding adding, int bound, std::size_t maxDrift)
 {
+    const bool openEnd = ending == Ending::AtTheStop;
+    const bool noneAdded = adding == Adding::NoWordAdded;
     const std::vector<std::string> &reference = words.reference();
     const std::vector<std::string> &typed = words.typed();
     const EvaluationLanguage language = words.language();

@@ -361,18 +361,27 @@ StopReading stop_reading(StretchWords &words);
 // them where the typing places the typist nowhere in the stretch.
 std::size_t stop_reading_span(StretchWords &words);
 
-// The cheapest alignment of the passage words with the typed words; with
-// `openEnd` the passage words after the last typed word are free, but for
+// Where an alignment of a stretch ends (align_stretch).
+enum class Ending : std::uint8_t {
+    WithThePassageWords, // every passage word is typed, typed wrong or left out
+    AtTheStop,           // the stop is read: the passage words after it are free
+};
+
+// Whether an alignment may add a typed word (stand it on no passage word).
+enum class Adding : std::uint8_t { Allowed, NoWordAdded };
+
+// The cheapest alignment of the passage words with the typed words; ending
+// AtTheStop the passage words after the last typed word are free, but for
 // those the typist reached (stop_reading), and the stop lies where the
 // last three typed words stand when they do (a run typed twice there is
 // added, not laid over the passage words after it); with
-// `noneAdded` every typed word stands on a passage word (no word added).
+// NoWordAdded every typed word stands on a passage word.
 // Only an alignment cheaper than `bound` is of use to the caller: a cell that
 // costs as much is never left, so the work follows the cheap cells alone,
 // and when nothing cheaper exists no rows come back (cost kUnreachable).
 // The cells below the bound, and so the alignment chosen, are those of the
 // whole table; with `maxDrift` (drift_allowed), of the cells that many words
 // from the diagonal at most.
-Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int bound, std::size_t maxDrift);
+Realigned align_stretch(StretchWords &words, Ending ending, Adding adding, int bound, std::size_t maxDrift);
 
 } // namespace stretch_alignment

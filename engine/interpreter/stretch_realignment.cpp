@@ -27,17 +27,25 @@ constexpr std::size_t kWholeTableCells = 4096;
 constexpr std::size_t kMaxTableCells = 40000;
 constexpr std::size_t kMaxBytePairs = 4000000;
 
-// What rows that lay a typed word past a pinned stop cost (stretch_cost).
-constexpr int kPastThePinnedStop = kUnreachable - 1;
+// What the rows of a stretch cost as they stand (stretch_cost).
+struct RowsCost
+{
+    int cost = 0;
+    // The rows lay a typed word on a passage word past where the last typed
+    // words place the typist (a pinned stop): they are no reading of the
+    // stop, and cost more than any alignment.
+    bool pastThePinnedStop = false;
+};
+
+// What rows past a pinned stop cost: more than any alignment, which costs
+// less than kUnreachable, yet a bound one above it (cost + 1) still holds.
+constexpr int kDearerThanAnyAlignment = kUnreachable - 1;
 
 // What the rows of [from, to) cost as they stand; a passage word after the
 // last typed word costs nothing, but for the passage words of the rows the
-// typist reached (stop_reading). Rows that lay a typed word on a passage
-// word past where the last typed words place the typist (a pinned stop)
-// are no reading of the stop: they cost more than any alignment. The sum
-// stops once it passes `cap`.
-int stretch_cost(const AlignmentRows &rows, std::size_t from, std::size_t to, std::int32_t lastTyped,
-                 const StopReading &stop, EvaluationLanguage language, int cap)
+// typist reached (stop_reading). The sum stops once it passes `cap`.
+RowsCost stretch_cost(const AlignmentRows &rows, std::size_t from, std::size_t to, std::int32_t lastTyped,
+                      const StopReading &stop, EvaluationLanguage language, int cap)
 {
     int cost = 0;
     std::size_t passageWords = 0;
@@ -46,7 +54,7 @@ int stretch_cost(const AlignmentRows &rows, std::size_t from, std::size_t to, st
         const std::string &typed = std::get<1>(rows[r]);
         const bool reachedRow = !reference.empty() && passageWords < stop.reached;
         if (stop.pinned && !reference.empty() && !typed.empty() && passageWords >= stop.reached)
-            return kPastThePinnedStop;
+            return {kDearerThanAnyAlignment, true};
         if (!reference.empty() && (reachedRow || stop.pinned))
             passageWords += words_of(reference).size();
         if (!reference.empty() && !typed.empty())
@@ -57,7 +65,7 @@ int stretch_cost(const AlignmentRows &rows, std::size_t from, std::size_t to, st
                  (!is_past_the_stop(static_cast<std::int32_t>(r), lastTyped) || reachedRow))
             cost += kFull;
     }
-    return cost;
+    return {cost, false};
 }
 
 // Whether an alignment of a stop reads it better than another reading (or
@@ -177,11 +185,13 @@ Realigned align_at_the_stop(StretchWords &words, bool withinBounds, int cost, st
             keep = reference.size();
     }
     if (keep == reference.size())
-        return withinBounds ? align_stretch(words, true, false, cost + 1, drift) : Realigned{};
+        return withinBounds ? align_stretch(words, Ending::AtTheStop, Adding::Allowed, cost + 1, drift)
+                            : Realigned{};
     const std::vector<std::string> kept(reference.begin(), reference.begin() + static_cast<long>(keep));
     StretchWords cut(kept, typed, words.language(), words.led_by());
     cut.stop_memo() = stop_reading(words);
-    Realigned realigned = align_stretch(cut, true, false, cost + 1, drift_allowed(keep, typed.size(), cost));
+    Realigned realigned = align_stretch(cut, Ending::AtTheStop, Adding::Allowed, cost + 1,
+                                        drift_allowed(keep, typed.size(), cost));
     if (realigned.rows.empty())
         return realigned;
     for (std::size_t q = keep; q < reference.size(); ++q)
@@ -228,7 +238,7 @@ Realigned stop_short_of_the_end(StretchWords &words, int cost, std::size_t drift
 {
     if (!may_end_on_its_word(words))
         return Realigned{};
-    Realigned realigned = align_stretch(words, true, false, cost + 1, drift);
+    Realigned realigned = align_stretch(words, Ending::AtTheStop, Adding::Allowed, cost + 1, drift);
     if (realigned.unreached == 0 || !(realigned.endsOnItsWord || realigned.stop.pinned))
         return Realigned{};
     // A stop with no word added keeps every typed word on a passage word.
@@ -236,7 +246,8 @@ Realigned stop_short_of_the_end(StretchWords &words, int cost, std::size_t drift
         return realigned;
     // Past the bound, the reading with no word added comes back unreachable:
     // the stop is then clearly cheaper.
-    const Realigned noneAdded = align_stretch(words, true, true, realigned.cost + kClearMargin + 1, drift);
+    const Realigned noneAdded = align_stretch(words, Ending::AtTheStop, Adding::NoWordAdded,
+                                              realigned.cost + kClearMargin + 1, drift);
     const bool tieBroken = noneAdded.cost == realigned.cost && !noneAdded.endsOnItsWord;
     // The margin keeps a reading that reaches the end with the last typed
     // word on its own passage word; one that stops short as well, or lays
@@ -297,14 +308,21 @@ struct StretchEnd
     bool atPassageEnd = false;
 };
 
+// Where the rows realign_stretch aligns again start.
+enum class StretchStart : std::uint8_t {
+    AtTheStretch,
+    // With the correct row before a stretch whose own alignment left the
+    // last typed word off its passage word: only a stop that puts it there
+    // is of use.
+    WithTheRowBefore,
+};
+
 // The rows [from, to) aligned again, or no rows where they read no better
-// (reads_better_in_place, or a stop read better). `withRowBefore`: the rows
-// start with the correct row before a stretch whose own alignment left the
-// last typed word off its passage word; only a stop that puts it there is of
-// use.
+// (reads_better_in_place, or a stop read better).
 Realigned realign_stretch(const AlignmentRows &rows, std::size_t from, std::size_t to, std::int32_t lastTyped,
-                          const StretchEnd &end, bool withRowBefore, EvaluationLanguage language)
+                          const StretchEnd &end, StretchStart start, EvaluationLanguage language)
 {
+    const bool withRowBefore = start == StretchStart::WithTheRowBefore;
     std::vector<std::string> reference;
     std::vector<std::string> typed;
     // Where the stop is read, a stretch too large to align is read on the
@@ -319,7 +337,7 @@ Realigned realign_stretch(const AlignmentRows &rows, std::size_t from, std::size
     // The drift allowed asks the cost only up to the widest band: the cost
     // of a dearer stretch is summed to the end only when it is aligned.
     const int band = static_cast<int>(kMaxCells / (reference.size() + 1));
-    int cost = stretch_cost(rows, from, to, lastTyped, stop, language, band);
+    int cost = stretch_cost(rows, from, to, lastTyped, stop, language, band).cost;
     const std::size_t drift = drift_allowed(reference.size(), typed.size(), cost);
     // A long run of mistakes (a garbled block, aligned within a narrow band)
     // holds no words typed right to find: it is aligned again only where the
@@ -327,11 +345,12 @@ Realigned realign_stretch(const AlignmentRows &rows, std::size_t from, std::size
     if (drift == kBandDrift && !end.stopped && !end.atPassageEnd && !words.any_join(drift))
         return Realigned{};
     if (cost > band)
-        cost = stretch_cost(rows, from, to, lastTyped, stop, language, kUnreachable);
+        cost = stretch_cost(rows, from, to, lastTyped, stop, language, kUnreachable).cost;
     // A stop as dear as the rows may still read better (stops_better), and so
     // may a reading as dear that finds more words typed right.
-    Realigned realigned = end.stopped ? align_at_the_stop(words, withinBounds, cost, drift)
-                                      : align_stretch(words, false, false, cost + 1, drift);
+    Realigned realigned =
+        end.stopped ? align_at_the_stop(words, withinBounds, cost, drift)
+                    : align_stretch(words, Ending::WithThePassageWords, Adding::Allowed, cost + 1, drift);
     if (end.stopped && realigned.unreached != end.unreached && stops_better(realigned, cost))
         return realigned;
     const bool inPlace = !withRowBefore && reads_better_in_place(realigned, rows, from, to, lastTyped, cost);
@@ -387,9 +406,11 @@ bool realign_last_stretch(AlignmentRows *rows, EvaluationLanguage language, bool
         return false;
     const bool stopped = passageContinues || end < rows->size();
     StretchWords words(reference, typed, language, typed_right_before(*rows, from));
-    const int cost = stretch_cost(*rows, from, end, lastTyped, stop_reading(words), language, kUnreachable);
+    const int cost =
+        stretch_cost(*rows, from, end, lastTyped, stop_reading(words), language, kUnreachable).cost;
     const Realigned realigned =
-        align_stretch(words, true, !stopped, cost, drift_allowed(reference.size(), typed.size(), cost));
+        align_stretch(words, Ending::AtTheStop, stopped ? Adding::Allowed : Adding::NoWordAdded, cost,
+                      drift_allowed(reference.size(), typed.size(), cost));
     if (realigned.unreached == 0 || realigned.matched == 0 || realigned.cost >= cost)
         return false;
     replace_rows(rows, from, end, realigned.rows);
@@ -483,16 +504,18 @@ bool realign_stop_across_correct_runs(AlignmentRows *rows, EvaluationLanguage la
             (reference.size() + 1) * (typed.size() + 1) > kMaxCells)
             return false;
         StretchWords words(reference, typed, language, typed_right_before(*rows, from));
-        const int cost =
+        const RowsCost asTheyStand =
             stretch_cost(*rows, from, end, lastTyped, stop_reading(words), language, kUnreachable);
-        const Realigned realigned = stopped ? align_stretch(words, true, false, cost, kAnyDrift)
-                                            : stop_short_of_the_end(words, cost, kAnyDrift);
+        const int cost = asTheyStand.cost;
+        const Realigned realigned =
+            stopped ? align_stretch(words, Ending::AtTheStop, Adding::Allowed, cost, kAnyDrift)
+                    : stop_short_of_the_end(words, cost, kAnyDrift);
         if (realigned.matched > 0 && realigned.cost < cost) {
             const auto kept =
                 correct_places(realigned.rows, 0, realigned.rows.size(), [](std::size_t) { return true; });
             const auto bounding =
                 correct_places(*rows, from, end, [&](std::size_t q) { return crossed[end - 1 - q]; });
-            if (cost == kPastThePinnedStop ||
+            if (asTheyStand.pastThePinnedStop ||
                 !std::includes(kept.begin(), kept.end(), bounding.begin(), bounding.end())) {
                 replace_rows(rows, from, end, realigned.rows);
                 return true;
@@ -538,13 +561,15 @@ AlignmentRows realign_word_stretches(const AlignmentRows &rows, EvaluationLangua
         const bool stopped = unreached > 0 || (passageContinues && to == rows.size());
         const StretchEnd end{unreached, stopped, !stopped && to == rows.size()};
         std::size_t from = r;
-        Realigned realigned = realign_stretch(rows, r, to, lastTyped, end, false, language);
+        Realigned realigned =
+            realign_stretch(rows, r, to, lastTyped, end, StretchStart::AtTheStretch, language);
         // The typist may have stopped on the correct row before the stop's
         // stretch, the typed words after it added: unless the last typed
         // word already stands on its own passage word, the stretch is aligned
         // again with that row, and taken so where that reads the stop better.
         if ((end.stopped || end.atPassageEnd) && r > 0 && !realigned.endsOnItsWord) {
-            Realigned withRowBefore = realign_stretch(rows, r - 1, to, lastTyped, end, true, language);
+            Realigned withRowBefore =
+                realign_stretch(rows, r - 1, to, lastTyped, end, StretchStart::WithTheRowBefore, language);
             // Where the row before and the typed words after it place the
             // typist (the last three typed words stand whole there), the
             // stop lies there ("the" typed after a line that begins with
