@@ -85,103 +85,156 @@ bool ends_typed_twice(const StretchWords &words)
     return false;
 }
 
-LastWholeRun last_whole_run(StretchWords &words)
+// Where runs of kGoingOn typed words stand in a stretch's passage words,
+// and how the typing before them leads there (last_whole_run).
+class RunPlaces
 {
-    const std::vector<std::string> &reference = words.reference();
-    const std::vector<std::string> &typed = words.typed();
-    const std::size_t n = reference.size();
-    const std::size_t m = typed.size();
-    if (m < kGoingOn || n < kGoingOn)
-        return {};
-    // The run stands at q, its last word cut off by the stop where it is the
-    // typing's last (`cutOff`) or whole.
-    const auto stands = [&](std::size_t q, std::size_t j, bool cutOff) {
+public:
+    explicit RunPlaces(StretchWords &words) : m_words(words), m_n(words.reference().size())
+    {
+        // The typed words that go on in place from the words that lead the
+        // stretch: a run that begins with one of them stands where the typing
+        // places it, or no further away than a skipped line or two (the word
+        // before a line left out, with the words typed after it, may stand
+        // together again far later in the passage).
+        const std::size_t m = words.typed().size();
+        while (words.led_by() > 0 && m_inPlace < m && m_inPlace < m_n && words.same(m_inPlace, m_inPlace))
+            ++m_inPlace;
+    }
+
+    // The best place of the run from typed word j: the run (its end 0 where
+    // it stands nowhere) and how many typed words before it stand before
+    // that place too.
+    struct Place
+    {
+        LastWholeRun run;
+        std::size_t longest = 0;
+    };
+    Place best_place(std::size_t j);
+
+    // Where the run from typed word j, placed at `end`, is a later copy of
+    // words the typist typed in place: a run one or two words back goes on
+    // elsewhere.
+    std::optional<LastWholeRun> typed_in_place_before(std::size_t j, std::size_t end);
+
+private:
+    StretchWords &m_words;
+    const std::size_t m_n;
+    std::size_t m_inPlace = 0;
+
+    // The run from typed word j stands at passage word q, its last word cut
+    // off by the stop where it is the typing's last (`cutOff`) or whole.
+    bool stands(std::size_t q, std::size_t j, bool cutOff)
+    {
         for (std::size_t k = 0; k < kGoingOn; ++k) {
-            if (!words.stands_on(q + k, j + k, cutOff ? kExact | kCutOff : kExact))
+            if (!m_words.stands_on(q + k, j + k, cutOff ? kExact | kCutOff : kExact))
                 return false;
         }
         return true;
-    };
+    }
+
+    bool may_stand(std::size_t q, std::size_t j) const
+    {
+        return j >= m_inPlace || q <= j + kFarthestSlippedRun;
+    }
+
     // Typed word k stands right after typed word k - 1 (the first, after the
     // words that lead the stretch) at a passage place other than p: the
     // typing before it places it there.
-    const auto placed_elsewhere = [&](std::size_t k, std::size_t p) {
+    bool placed_elsewhere(std::size_t k, std::size_t p)
+    {
         if (k == 0)
-            return words.led_by() > 0 && p != 0 && words.same(0, 0);
-        for (std::size_t other = 1; other < n; ++other) {
-            if (other != p && words.same(other, k) && words.same(other - 1, k - 1))
+            return m_words.led_by() > 0 && p != 0 && m_words.same(0, 0);
+        for (std::size_t other = 1; other < m_n; ++other) {
+            if (other != p && m_words.same(other, k) && m_words.same(other - 1, k - 1))
                 return true;
         }
         return false;
-    };
+    }
+
     // How many of the kGoingOn typed words before typed word j stand before
     // passage word q too, but for one the typing before it places elsewhere
     // ("gSA" typed on in place does not lead a later "gSA vLirky esa izlo");
     // before the stretch, the words typed right that lead it.
-    const auto standing_before = [&](std::size_t q, std::size_t j) {
+    std::size_t standing_before(std::size_t q, std::size_t j)
+    {
         std::size_t before = 0;
-        while (before < kGoingOn && before < j && before < q && words.same(q - before - 1, j - before - 1) &&
+        while (before < kGoingOn && before < j && before < q &&
+               m_words.same(q - before - 1, j - before - 1) &&
                !placed_elsewhere(j - before - 1, q - before - 1))
             ++before;
         if (before == q && before == j)
-            before = std::min(kGoingOn, before + words.led_by());
+            before = std::min(kGoingOn, before + m_words.led_by());
         return before;
-    };
-    // The typed words that go on in place from the words that lead the
-    // stretch: a run that begins with one of them stands where the typing
-    // places it, or no further away than a skipped line or two (the word
-    // before a line left out, with the words typed after it, may stand
-    // together again far later in the passage).
-    std::size_t inPlace = 0;
-    while (words.led_by() > 0 && inPlace < m && inPlace < n && words.same(inPlace, inPlace))
-        ++inPlace;
-    const auto mayStand = [&](std::size_t q, std::size_t j) {
-        return j >= inPlace || q <= j + kFarthestSlippedRun;
-    };
-    for (std::size_t j = m - kGoingOn + 1; j-- > 0;) {
-        std::size_t reached = 0;
-        std::size_t longest = 0; // of the typed words before the run, those standing before the place too
-        std::size_t nearest = 0;
-        // A run that stands whole somewhere is read whole: "and the State"
-        // stands in "and the State tax", not as cut off in "and the States".
-        bool whole = false;
-        for (std::size_t q = 0; q + kGoingOn <= n && !whole; ++q)
-            whole = mayStand(q, j) && stands(q, j, false);
-        std::size_t places = 0;
-        for (std::size_t q = 0; q + kGoingOn <= n; ++q) {
-            if (!mayStand(q, j) || !stands(q, j, !whole))
-                continue;
-            ++places;
-            const std::size_t before = standing_before(q, j);
-            const std::size_t distance = q > j ? q - j : j - q;
-            if (reached == 0 || before > longest || (before == longest && distance <= nearest)) {
-                reached = q + kGoingOn;
-                longest = before;
-                nearest = distance;
-            }
-        }
-        if (reached == 0)
+    }
+};
+
+// Of the places the run stands at, the one most of the typed words before
+// it stand before too, then the nearest to where the typist was (as many
+// passage words on as words were typed), the later on a tie. A run that
+// stands whole somewhere is read whole: "and the State" stands in "and the
+// State tax", not as cut off in "and the States". A run cut off by the stop
+// places the typist surely only where it stands at one place alone ("and
+// the St" stands in "and the States." and in "and the State tax").
+RunPlaces::Place RunPlaces::best_place(std::size_t j)
+{
+    bool whole = false;
+    for (std::size_t q = 0; q + kGoingOn <= m_n && !whole; ++q)
+        whole = may_stand(q, j) && stands(q, j, false);
+    Place best;
+    std::size_t nearest = 0;
+    std::size_t places = 0;
+    for (std::size_t q = 0; q + kGoingOn <= m_n; ++q) {
+        if (!may_stand(q, j) || !stands(q, j, !whole))
             continue;
-        // A run cut off by the stop places the typist only where it stands
-        // at one place alone ("and the St" stands in "and the States." and in
-        // "and the State tax").
-        const bool sure = whole || places == 1;
+        ++places;
+        const std::size_t before = standing_before(q, j);
+        const std::size_t distance = q > j ? q - j : j - q;
+        if (best.run.end == 0 || before > best.longest || (before == best.longest && distance <= nearest)) {
+            best.run.end = q + kGoingOn;
+            best.longest = before;
+            nearest = distance;
+        }
+    }
+    best.run.first = j;
+    best.run.sure = whole || places == 1;
+    return best;
+}
+
+// "vLirky esa izlo" typed on in place, then "ds", stands again in a later
+// "vLirky esa izlo ds": the run that stands only where the typing before it
+// does not is that later copy.
+std::optional<LastWholeRun> RunPlaces::typed_in_place_before(std::size_t j, std::size_t end)
+{
+    for (std::size_t back = 1; back < kGoingOn && back <= j; ++back) {
+        for (std::size_t q = 0; q + kGoingOn <= m_n; ++q) {
+            if (q + kGoingOn + back != end && stands(q, j - back, false) &&
+                standing_before(q, j - back) == kGoingOn)
+                return LastWholeRun{q + kGoingOn, j - back, false};
+        }
+    }
+    return std::nullopt;
+}
+
+LastWholeRun last_whole_run(StretchWords &words)
+{
+    const std::size_t m = words.typed().size();
+    if (m < kGoingOn || words.reference().size() < kGoingOn)
+        return {};
+    RunPlaces places(words);
+    for (std::size_t j = m - kGoingOn + 1; j-- > 0;) {
+        const RunPlaces::Place place = places.best_place(j);
+        if (place.run.end == 0)
+            continue;
         // The last words typed again right after themselves (a run typed
         // twice at the stop): the typist is where the run stands.
         if (j + kGoingOn == m && ends_typed_twice(words))
-            return {reached, j, sure};
-        // A run that stands only where the typing before it does not, while
-        // a run one or two words back goes on elsewhere, is a later copy of
-        // words the typist typed in place: "vLirky esa izlo" typed on in
-        // place, then "ds", stands again in a later "vLirky esa izlo ds".
-        for (std::size_t back = 1; longest < kGoingOn && back < kGoingOn && back <= j; ++back) {
-            for (std::size_t q = 0; q + kGoingOn <= n; ++q) {
-                if (q + kGoingOn + back != reached && stands(q, j - back, false) &&
-                    standing_before(q, j - back) == kGoingOn)
-                    return {q + kGoingOn, j - back};
-            }
+            return place.run;
+        if (place.longest < kGoingOn) {
+            if (const std::optional<LastWholeRun> copy = places.typed_in_place_before(j, place.run.end))
+                return *copy;
         }
-        return {reached, j, sure};
+        return place.run;
     }
     return {};
 }
