@@ -435,6 +435,75 @@ std::vector<std::pair<std::size_t, std::size_t>> correct_places(const AlignmentR
     return places;
 }
 
+// Rows taken back from the last typed one while their table stays within
+// kMaxCells: rows with passage words and with typed words from `from` on
+// (each holds one word at least, so their table is no larger than the
+// words').
+class RowsTakenBack
+{
+public:
+    RowsTakenBack(const AlignmentRows &rows, std::size_t end) : m_rows(rows), m_end(end), m_from(end) {}
+
+    std::size_t from() const { return m_from; }
+    // Row from - 1 taken too keeps the table within kMaxCells.
+    bool next_fits() const
+    {
+        const std::size_t reference = m_referenceRows + (std::get<0>(m_rows[m_from - 1]).empty() ? 0 : 1);
+        const std::size_t typed = m_typedRows + (std::get<1>(m_rows[m_from - 1]).empty() ? 0 : 1);
+        return (reference + 1) * (typed + 1) <= kMaxCells;
+    }
+    // Takes row from - 1; `inRun`: it is in a run of correct rows crossed.
+    void take(bool inRun)
+    {
+        --m_from;
+        m_referenceRows += std::get<0>(m_rows[m_from]).empty() ? 0 : 1;
+        m_typedRows += std::get<1>(m_rows[m_from]).empty() ? 0 : 1;
+        m_crossed.push_back(inRun);
+    }
+    // Row q (taken) is in a run of correct rows crossed.
+    bool crossed(std::size_t q) const { return m_crossed[m_end - 1 - q]; }
+
+private:
+    const AlignmentRows &m_rows;
+    std::size_t m_end;
+    std::size_t m_from;
+    std::size_t m_referenceRows = 0;
+    std::size_t m_typedRows = 0;
+    std::vector<bool> m_crossed; // by row from the last typed one back
+};
+
+enum class StopAcross : std::uint8_t { Replaced, Kept, OutOfBounds };
+
+// The rows taken back up to the last typed one aligned with the end open,
+// and taken where that reads the stop better (realign_stop_across_correct_runs).
+StopAcross read_stop_across(AlignmentRows *rows, const RowsTakenBack &back, std::size_t end,
+                            std::int32_t lastTyped, bool stopped, EvaluationLanguage language)
+{
+    const std::size_t from = back.from();
+    std::vector<std::string> reference;
+    std::vector<std::string> typed;
+    if (!words_of_rows(*rows, from, end, &reference, &typed) ||
+        (reference.size() + 1) * (typed.size() + 1) > kMaxCells)
+        return StopAcross::OutOfBounds;
+    StretchWords words(reference, typed, language, typed_right_before(*rows, from));
+    const RowsCost asTheyStand =
+        stretch_cost(*rows, from, end, lastTyped, stop_reading(words), language, kUnreachable);
+    const int cost = asTheyStand.cost;
+    const Realigned realigned =
+        stopped ? align_stretch(words, Ending::AtTheStop, Adding::Allowed, cost, kAnyDrift)
+                : stop_short_of_the_end(words, cost, kAnyDrift);
+    if (realigned.matched == 0 || realigned.cost >= cost)
+        return StopAcross::Kept;
+    const auto kept =
+        correct_places(realigned.rows, 0, realigned.rows.size(), [](std::size_t) { return true; });
+    const auto bounding = correct_places(*rows, from, end, [&](std::size_t q) { return back.crossed(q); });
+    if (!asTheyStand.pastThePinnedStop &&
+        std::includes(kept.begin(), kept.end(), bounding.begin(), bounding.end()))
+        return StopAcross::Kept;
+    replace_rows(rows, from, end, realigned.rows);
+    return StopAcross::Replaced;
+}
+
 // A run typed twice before the stop may have its second copy laid over a
 // later copy of the run's last words, whose correct rows then bound the
 // stop's stretch ("...on the twenty-sixth of November, 1949," typed again
@@ -459,72 +528,84 @@ bool realign_stop_across_correct_runs(AlignmentRows *rows, EvaluationLanguage la
         return false;
     const std::size_t end = static_cast<std::size_t>(lastTyped) + 1;
     const bool stopped = passageContinues || end < rows->size();
-    // Rows with passage words and with typed words from `from` on: each holds
-    // one word at least, so their table is no larger than the words'.
-    std::size_t referenceRows = 0;
-    std::size_t typedRows = 0;
-    std::vector<bool> crossed; // by row from the last typed one back: in a run of correct rows crossed
-    std::size_t from = end;
-    // Whether row `row` taken too keeps the table within kMaxCells.
-    const auto fits = [&](std::size_t row) {
-        const std::size_t reference = referenceRows + (std::get<0>((*rows)[row]).empty() ? 0 : 1);
-        const std::size_t typed = typedRows + (std::get<1>((*rows)[row]).empty() ? 0 : 1);
-        return (reference + 1) * (typed + 1) <= kMaxCells;
-    };
-    const auto take = [&](bool inRun) {
-        --from;
-        referenceRows += std::get<0>((*rows)[from]).empty() ? 0 : 1;
-        typedRows += std::get<1>((*rows)[from]).empty() ? 0 : 1;
-        crossed.push_back(inRun);
-    };
+    RowsTakenBack back(*rows, end);
     const auto bounds = [rows](std::size_t q) { return bounds_stretch(*rows, q); };
-    while (from > 0 && !bounds(from - 1)) {
-        if (!fits(from - 1))
+    while (back.from() > 0 && !bounds(back.from() - 1)) {
+        if (!back.next_fits())
             return false;
-        take(false);
+        back.take(false);
     }
-    while (from > 0) {
+    while (back.from() > 0) {
         // A long run of correct rows is crossed only as far as the table
         // allows: a run typed twice is read within it, the rows before it
         // stay.
         bool full = false;
-        while (from > 0 && bounds(from - 1) && !full) {
-            full = !fits(from - 1);
+        while (back.from() > 0 && bounds(back.from() - 1) && !full) {
+            full = !back.next_fits();
             if (!full)
-                take(true);
+                back.take(true);
         }
-        while (from > 0 && !bounds(from - 1) && !full) {
-            if (!fits(from - 1))
+        while (back.from() > 0 && !bounds(back.from() - 1) && !full) {
+            if (!back.next_fits())
                 return false;
-            take(false);
+            back.take(false);
         }
-        std::vector<std::string> reference;
-        std::vector<std::string> typed;
-        if (!words_of_rows(*rows, from, end, &reference, &typed) ||
-            (reference.size() + 1) * (typed.size() + 1) > kMaxCells)
-            return false;
-        StretchWords words(reference, typed, language, typed_right_before(*rows, from));
-        const RowsCost asTheyStand =
-            stretch_cost(*rows, from, end, lastTyped, stop_reading(words), language, kUnreachable);
-        const int cost = asTheyStand.cost;
-        const Realigned realigned =
-            stopped ? align_stretch(words, Ending::AtTheStop, Adding::Allowed, cost, kAnyDrift)
-                    : stop_short_of_the_end(words, cost, kAnyDrift);
-        if (realigned.matched > 0 && realigned.cost < cost) {
-            const auto kept =
-                correct_places(realigned.rows, 0, realigned.rows.size(), [](std::size_t) { return true; });
-            const auto bounding =
-                correct_places(*rows, from, end, [&](std::size_t q) { return crossed[end - 1 - q]; });
-            if (asTheyStand.pastThePinnedStop ||
-                !std::includes(kept.begin(), kept.end(), bounding.begin(), bounding.end())) {
-                replace_rows(rows, from, end, realigned.rows);
-                return true;
-            }
-        }
+        const StopAcross read = read_stop_across(rows, back, end, lastTyped, stopped, language);
+        if (read != StopAcross::Kept)
+            return read == StopAcross::Replaced;
         if (full)
             return false;
     }
     return false;
+}
+
+// How the stretch of rows [from, to) ends: the passage words the alignment
+// left unreached in it; then, or when the passage goes on after the rows,
+// the typist stopped before its end, in the last stretch.
+StretchEnd stretch_end(const AlignmentRows &rows, std::size_t from, std::size_t to, std::int32_t lastTyped,
+                       bool passageContinues)
+{
+    std::size_t unreached = 0;
+    for (std::size_t q = from; q < to; ++q) {
+        if (is_past_the_stop(static_cast<std::int32_t>(q), lastTyped))
+            unreached += words_of(std::get<0>(rows[q])).size();
+    }
+    const bool stopped = unreached > 0 || (passageContinues && to == rows.size());
+    return {unreached, stopped, !stopped && to == rows.size()};
+}
+
+// The stretch of rows [from, to) read again onto `out`, which holds the rows
+// before it. The typist may have stopped on the correct row before the
+// stop's stretch, the typed words after it added: unless the last typed
+// word already stands on its own passage word, the stretch is aligned again
+// with that row, and taken so where that reads the stop better.
+void read_stretch(const AlignmentRows &rows, std::size_t from, std::size_t to, std::int32_t lastTyped,
+                  const StretchEnd &end, EvaluationLanguage language, AlignmentRows *out)
+{
+    std::size_t taken = from;
+    Realigned realigned =
+        realign_stretch(rows, from, to, lastTyped, end, StretchStart::AtTheStretch, language);
+    if ((end.stopped || end.atPassageEnd) && from > 0 && !realigned.endsOnItsWord) {
+        Realigned withRowBefore =
+            realign_stretch(rows, from - 1, to, lastTyped, end, StretchStart::WithTheRowBefore, language);
+        // Where the row before and the typed words after it place the
+        // typist (the last three typed words stand whole there), the stop
+        // lies there ("the" typed after a line that begins with "the", then
+        // "Paris Agreement," as the passage goes on).
+        if (!withRowBefore.rows.empty() && (realigned.rows.empty() ||
+                                            (withRowBefore.stop.pinned && !realigned.stop.pinned &&
+                                             withRowBefore.stop.reached <= kFarthestSlippedRun) ||
+                                            stops_better(withRowBefore, realigned.cost))) {
+            realigned = std::move(withRowBefore);
+            taken = from - 1;
+            out->pop_back();
+        }
+    }
+    if (!realigned.rows.empty())
+        out->insert(out->end(), realigned.rows.begin(), realigned.rows.end());
+    else
+        out->insert(out->end(), rows.begin() + static_cast<long>(taken),
+                    rows.begin() + static_cast<long>(to));
 }
 
 } // namespace
@@ -549,45 +630,8 @@ AlignmentRows realign_word_stretches(const AlignmentRows &rows, EvaluationLangua
         std::size_t to = r;
         while (to < rows.size() && !bounds(to))
             ++to;
-
-        // The passage words the alignment left unreached: then, or when the
-        // passage goes on after the rows, the typist stopped before its end,
-        // in the last stretch.
-        std::size_t unreached = 0;
-        for (std::size_t q = r; q < to; ++q) {
-            if (is_past_the_stop(static_cast<std::int32_t>(q), lastTyped))
-                unreached += words_of(std::get<0>(rows[q])).size();
-        }
-        const bool stopped = unreached > 0 || (passageContinues && to == rows.size());
-        const StretchEnd end{unreached, stopped, !stopped && to == rows.size()};
-        std::size_t from = r;
-        Realigned realigned =
-            realign_stretch(rows, r, to, lastTyped, end, StretchStart::AtTheStretch, language);
-        // The typist may have stopped on the correct row before the stop's
-        // stretch, the typed words after it added: unless the last typed
-        // word already stands on its own passage word, the stretch is aligned
-        // again with that row, and taken so where that reads the stop better.
-        if ((end.stopped || end.atPassageEnd) && r > 0 && !realigned.endsOnItsWord) {
-            Realigned withRowBefore =
-                realign_stretch(rows, r - 1, to, lastTyped, end, StretchStart::WithTheRowBefore, language);
-            // Where the row before and the typed words after it place the
-            // typist (the last three typed words stand whole there), the
-            // stop lies there ("the" typed after a line that begins with
-            // "the", then "Paris Agreement," as the passage goes on).
-            if (!withRowBefore.rows.empty() && (realigned.rows.empty() ||
-                                                (withRowBefore.stop.pinned && !realigned.stop.pinned &&
-                                                 withRowBefore.stop.reached <= kFarthestSlippedRun) ||
-                                                stops_better(withRowBefore, realigned.cost))) {
-                realigned = std::move(withRowBefore);
-                from = r - 1;
-                out.pop_back();
-            }
-        }
-        if (!realigned.rows.empty())
-            out.insert(out.end(), realigned.rows.begin(), realigned.rows.end());
-        else
-            out.insert(out.end(), rows.begin() + static_cast<long>(from),
-                       rows.begin() + static_cast<long>(to));
+        read_stretch(rows, r, to, lastTyped, stretch_end(rows, r, to, lastTyped, passageContinues), language,
+                     &out);
         r = to;
     }
 
