@@ -30,6 +30,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -51,10 +52,12 @@ public:
     {
         add(std::move(name), reference, typing_join_words_utf8(typed, 0, typed.size()), language, fair);
     }
+    // A case's name says what it types: a shape two families make is
+    // recorded once.
     void add(std::string name, const std::shared_ptr<const std::string> &reference, std::string typed,
              EvaluationLanguage language, bool fair = true)
     {
-        if (typed.empty())
+        if (typed.empty() || !m_names.insert(name).second)
             return;
         m_cases.push_back({std::move(name), reference, std::move(typed), language, fair});
     }
@@ -62,6 +65,7 @@ public:
 
 private:
     std::vector<Case> m_cases;
+    std::unordered_set<std::string> m_names;
 };
 
 std::shared_ptr<const std::string> text_of(const std::vector<std::string> &words)
@@ -141,6 +145,9 @@ void compounds(Cases *cases)
         {{"state", "of", "the", "art"}, QStringLiteral("\u2010"), false},
         {{"day", "to", "day"}, QStringLiteral("\u2011"), false},
         {{"all", "weather"}, "-", false},
+        // Five parts: as many as the alignment joins.
+        {{"down", "to", "the", "last", "detail"}, "-", false},
+        {{"de", "ls", "de", "ls", "de"}, "&", true},
         {{"vyx", "vyx"}, "&", true},
         {{"de", "ls", "de"}, "&", true},
         {{"dHkh", "u", "dHkh"}, "&", true},

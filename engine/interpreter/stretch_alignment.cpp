@@ -68,12 +68,12 @@ std::vector<std::string> words_of(const std::string &text)
 namespace {
 
 // Where the last run of kGoingOn typed words standing whole in the passage
-// places the typist (see passage_reached): the passage words reached and
-// the run's first typed word.
-struct Reach
+// places the typist (see stop_reading): the passage words up to the end of
+// its place (0: no run stands) and the run's first typed word.
+struct LastWholeRun
 {
-    std::size_t passage = 0;
-    std::size_t run = 0;
+    std::size_t end = 0;
+    std::size_t first = 0;
     bool sure = false; // the run stands whole, or cut off by the stop at one place alone
 };
 
@@ -91,172 +91,281 @@ bool ends_typed_twice(const StretchWords &words)
     return false;
 }
 
-Reach whole_run_reach(StretchWords &words)
+// Where runs of kGoingOn typed words stand in a stretch's passage words,
+// and how the typing before them leads there (last_whole_run).
+class RunPlaces
 {
-    const std::vector<std::string> &reference = words.reference();
-    const std::vector<std::string> &typed = words.typed();
-    const std::size_t n = reference.size();
-    const std::size_t m = typed.size();
-    if (m < kGoingOn || n < kGoingOn)
-        return {};
-    // The run stands at q, its last word cut off by the stop where it is the
-    // typing's last (`cutOff`) or whole.
-    const auto stands = [&](std::size_t q, std::size_t j, bool cutOff) {
+public:
+    explicit RunPlaces(StretchWords &words) : m_words(words), m_n(words.reference().size())
+    {
+        // The typed words that go on in place from the words that lead the
+        // stretch: a run that begins with one of them stands where the typing
+        // places it, or no further away than a skipped line or two (the word
+        // before a line left out, with the words typed after it, may stand
+        // together again far later in the passage).
+        const std::size_t m = words.typed().size();
+        while (words.led_by() > 0 && m_inPlace < m && m_inPlace < m_n && words.same(m_inPlace, m_inPlace))
+            ++m_inPlace;
+    }
+
+    // The best place of the run from typed word j: the run (its end 0 where
+    // it stands nowhere) and how many typed words before it stand before
+    // that place too.
+    struct Place
+    {
+        LastWholeRun run;
+        std::size_t longest = 0;
+    };
+    Place best_place(std::size_t j);
+
+    // Where the run from typed word j, placed at `end`, is a later copy of
+    // words the typist typed in place: a run one or two words back goes on
+    // elsewhere.
+    std::optional<LastWholeRun> typed_in_place_before(std::size_t j, std::size_t end);
+
+private:
+    StretchWords &m_words;
+    const std::size_t m_n;
+    std::size_t m_inPlace = 0;
+
+    // The run from typed word j stands at passage word q, its last word cut
+    // off by the stop where it is the typing's last (`cutOff`) or whole.
+    bool stands(std::size_t q, std::size_t j, bool cutOff)
+    {
         for (std::size_t k = 0; k < kGoingOn; ++k) {
-            if (words.same(q + k, j + k))
-                continue;
-            if (cutOff && j + k + 1 == m &&
-                interpreter_words::is_strict_incomplete_prefix(typed[j + k], reference[q + k],
-                                                               words.language()))
-                continue;
-            return false;
+            if (!m_words.stands_on(q + k, j + k, cutOff ? kExact | kCutOff : kExact))
+                return false;
         }
         return true;
-    };
+    }
+
+    bool may_stand(std::size_t q, std::size_t j) const
+    {
+        return j >= m_inPlace || q <= j + kFarthestSlippedRun;
+    }
+
     // Typed word k stands right after typed word k - 1 (the first, after the
     // words that lead the stretch) at a passage place other than p: the
     // typing before it places it there.
-    const auto placed_elsewhere = [&](std::size_t k, std::size_t p) {
+    bool placed_elsewhere(std::size_t k, std::size_t p)
+    {
         if (k == 0)
-            return words.led_by() > 0 && p != 0 && words.same(0, 0);
-        for (std::size_t other = 1; other < n; ++other) {
-            if (other != p && words.same(other, k) && words.same(other - 1, k - 1))
+            return m_words.led_by() > 0 && p != 0 && m_words.same(0, 0);
+        for (std::size_t other = 1; other < m_n; ++other) {
+            if (other != p && m_words.same(other, k) && m_words.same(other - 1, k - 1))
                 return true;
         }
         return false;
-    };
+    }
+
     // How many of the kGoingOn typed words before typed word j stand before
     // passage word q too, but for one the typing before it places elsewhere
     // ("gSA" typed on in place does not lead a later "gSA vLirky esa izlo");
     // before the stretch, the words typed right that lead it.
-    const auto standing_before = [&](std::size_t q, std::size_t j) {
+    std::size_t standing_before(std::size_t q, std::size_t j)
+    {
         std::size_t before = 0;
-        while (before < kGoingOn && before < j && before < q && words.same(q - before - 1, j - before - 1) &&
+        while (before < kGoingOn && before < j && before < q &&
+               m_words.same(q - before - 1, j - before - 1) &&
                !placed_elsewhere(j - before - 1, q - before - 1))
             ++before;
         if (before == q && before == j)
-            before = std::min(kGoingOn, before + words.led_by());
+            before = std::min(kGoingOn, before + m_words.led_by());
         return before;
-    };
-    // The typed words that go on in place from the words that lead the
-    // stretch: a run that begins with one of them stands where the typing
-    // places it, or no further away than a skipped line or two (the word
-    // before a line left out, with the words typed after it, may stand
-    // together again far later in the passage).
-    std::size_t inPlace = 0;
-    while (words.led_by() > 0 && inPlace < m && inPlace < n && words.same(inPlace, inPlace))
-        ++inPlace;
-    const auto mayStand = [&](std::size_t q, std::size_t j) {
-        return j >= inPlace || q <= j + kFarthestSlippedRun;
-    };
-    for (std::size_t j = m - kGoingOn + 1; j-- > 0;) {
-        std::size_t reached = 0;
-        std::size_t longest = 0; // of the typed words before the run, those standing before the place too
-        std::size_t nearest = 0;
-        // A run that stands whole somewhere is read whole: "and the State"
-        // stands in "and the State tax", not as cut off in "and the States".
-        bool whole = false;
-        for (std::size_t q = 0; q + kGoingOn <= n && !whole; ++q)
-            whole = mayStand(q, j) && stands(q, j, false);
-        std::size_t places = 0;
-        for (std::size_t q = 0; q + kGoingOn <= n; ++q) {
-            if (!mayStand(q, j) || !stands(q, j, !whole))
-                continue;
-            ++places;
-            const std::size_t before = standing_before(q, j);
-            const std::size_t distance = q > j ? q - j : j - q;
-            if (reached == 0 || before > longest || (before == longest && distance <= nearest)) {
-                reached = q + kGoingOn;
-                longest = before;
-                nearest = distance;
-            }
-        }
-        if (reached == 0)
+    }
+};
+
+// Of the places the run stands at, the one most of the typed words before
+// it stand before too, then the nearest to where the typist was (as many
+// passage words on as words were typed), the later on a tie. A run that
+// stands whole somewhere is read whole: "and the State" stands in "and the
+// State tax", not as cut off in "and the States". A run cut off by the stop
+// places the typist surely only where it stands at one place alone ("and
+// the St" stands in "and the States." and in "and the State tax").
+RunPlaces::Place RunPlaces::best_place(std::size_t j)
+{
+    bool whole = false;
+    for (std::size_t q = 0; q + kGoingOn <= m_n && !whole; ++q)
+        whole = may_stand(q, j) && stands(q, j, false);
+    Place best;
+    std::size_t nearest = 0;
+    std::size_t places = 0;
+    for (std::size_t q = 0; q + kGoingOn <= m_n; ++q) {
+        if (!may_stand(q, j) || !stands(q, j, !whole))
             continue;
-        // A run cut off by the stop places the typist only where it stands
-        // at one place alone ("and the St" stands in "and the States." and in
-        // "and the State tax").
-        const bool sure = whole || places == 1;
+        ++places;
+        const std::size_t before = standing_before(q, j);
+        const std::size_t distance = q > j ? q - j : j - q;
+        if (best.run.end == 0 || before > best.longest || (before == best.longest && distance <= nearest)) {
+            best.run.end = q + kGoingOn;
+            best.longest = before;
+            nearest = distance;
+        }
+    }
+    best.run.first = j;
+    best.run.sure = whole || places == 1;
+    return best;
+}
+
+// "vLirky esa izlo" typed on in place, then "ds", stands again in a later
+// "vLirky esa izlo ds": the run that stands only where the typing before it
+// does not is that later copy.
+std::optional<LastWholeRun> RunPlaces::typed_in_place_before(std::size_t j, std::size_t end)
+{
+    for (std::size_t back = 1; back < kGoingOn && back <= j; ++back) {
+        for (std::size_t q = 0; q + kGoingOn <= m_n; ++q) {
+            if (q + kGoingOn + back != end && stands(q, j - back, false) &&
+                standing_before(q, j - back) == kGoingOn)
+                return LastWholeRun{q + kGoingOn, j - back, false};
+        }
+    }
+    return std::nullopt;
+}
+
+LastWholeRun last_whole_run(StretchWords &words)
+{
+    const std::size_t m = words.typed().size();
+    if (m < kGoingOn || words.reference().size() < kGoingOn)
+        return {};
+    RunPlaces places(words);
+    for (std::size_t j = m - kGoingOn + 1; j-- > 0;) {
+        const RunPlaces::Place place = places.best_place(j);
+        if (place.run.end == 0)
+            continue;
         // The last words typed again right after themselves (a run typed
         // twice at the stop): the typist is where the run stands.
         if (j + kGoingOn == m && ends_typed_twice(words))
-            return {reached, j, sure};
-        // A run that stands only where the typing before it does not, while
-        // a run one or two words back goes on elsewhere, is a later copy of
-        // words the typist typed in place: "vLirky esa izlo" typed on in
-        // place, then "ds", stands again in a later "vLirky esa izlo ds".
-        for (std::size_t back = 1; longest < kGoingOn && back < kGoingOn && back <= j; ++back) {
-            for (std::size_t q = 0; q + kGoingOn <= n; ++q) {
-                if (q + kGoingOn + back != reached && stands(q, j - back, false) &&
-                    standing_before(q, j - back) == kGoingOn)
-                    return {q + kGoingOn, j - back};
-            }
+            return place.run;
+        if (place.longest < kGoingOn) {
+            if (const std::optional<LastWholeRun> copy = places.typed_in_place_before(j, place.run.end))
+                return *copy;
         }
-        return {reached, j, sure};
+        return place.run;
     }
     return {};
 }
 
-PassageReach reach_of(StretchWords &words)
+// What the stop's rules after the last whole run read: the run, the typed
+// words after it, and where the last typed word may stand.
+class AfterTheRun
 {
-    const Reach whole = whole_run_reach(words);
-    const std::vector<std::string> &reference = words.reference();
-    const std::vector<std::string> &typed = words.typed();
-    const std::size_t n = reference.size();
-    const std::size_t m = typed.size();
-    // Without a whole run in the stretch, the words typed right that lead it
-    // place the typist at its start.
-    if (whole.passage == 0 && words.led_by() == 0)
-        return {};
-    const std::size_t firstAfter = whole.passage == 0 ? 0 : whole.run + kGoingOn;
-    // The last typed word alone after the run, typed with a slip or wrong
-    // (it stands on none of the passage words): the typist stopped on the
-    // passage word after the run, as sure as the run places them, and typed
-    // that word so.
-    if (whole.passage > 0 && whole.passage < n && whole.sure && firstAfter + 1 == m &&
-        (words.last_stands_on(whole.passage) || words.last_typed_wrong()))
-        return {whole.passage + 1, 0, true};
-    // So too where the words before it are the first parts of that passage
-    // word joined by hyphens, typed apart ("day to dya" for "day-to-day"),
-    // and where the words after the run are that word's parts with one of
-    // them typed otherwise, whatever passage word the last would stand on
-    // ("a state of the ar" for "a state-of-the-art").
-    if (whole.passage > 0 && whole.passage < n && whole.sure && firstAfter + 1 < m &&
-        m - firstAfter <= static_cast<std::size_t>(kMaxMergeWords) &&
-        ((words.last_typed_wrong() &&
-          std::all_of(typed.begin() + static_cast<long>(firstAfter), typed.end() - 1,
-                      [&](const std::string &part) {
-                          return engine_text::is_hyphen_joined_part(part, reference[whole.passage],
-                                                                    words.language());
-                      })) ||
-         ScoringPolicy::is_part_slip(reference[whole.passage], words.split(m - 1, m - firstAfter),
-                                     words.language())))
-        return {whole.passage + 1, 0, true};
-    // The run typed again right after itself, its last word slipped, cut off
-    // or typed wrong: a run typed twice at the stop, the typist where the
-    // run stands (with its last word whole, the run itself says so).
-    if (whole.passage > 0 && whole.sure && firstAfter + kGoingOn == m &&
-        std::equal(typed.begin() + static_cast<long>(whole.run),
-                   typed.begin() + static_cast<long>(firstAfter - 1),
-                   typed.begin() + static_cast<long>(firstAfter)) &&
-        (words.last_stands_on(whole.passage - 1) || words.last_typed_wrong()))
-        return {whole.passage, 0, true};
-    const PassageReach inPlace{whole.passage, m - firstAfter,
-                               whole.passage > 0 && whole.sure && firstAfter == m};
-    if (m < kGoingOn || n < kGoingOn)
-        return inPlace;
+public:
+    AfterTheRun(StretchWords &words, const LastWholeRun &run)
+        : m_words(words), m_run(run), m_firstAfter(run.end == 0 ? 0 : run.first + kGoingOn)
+    {
+    }
+
+    const LastWholeRun &run() const { return m_run; }
+    std::size_t first_after() const { return m_firstAfter; }
+    // Typed words after the run.
+    std::size_t typed_after() const { return m_words.typed().size() - m_firstAfter; }
+    // The run lies before the passage's last word.
+    bool words_after_the_run() const { return m_run.end < m_words.reference().size(); }
+    // The last typed word stands on none of the passage words: a word typed
+    // wrong, which stands where the typing before it places it.
+    bool last_typed_wrong() { return !m_words.last_stands_somewhere(kLastWordStanding); }
+    // The last typed word stands on passage word i, or is typed wrong.
+    bool last_on_or_wrong(std::size_t i)
+    {
+        return m_words.stands_on(i, m_words.typed().size() - 1, kLastWordStanding) || last_typed_wrong();
+    }
+    // The typed words after the run, but the last, are parts of passage word i
+    // joined by hyphens.
+    bool parts_before_the_last_on(std::size_t i)
+    {
+        for (std::size_t j = m_firstAfter; j + 1 < m_words.typed().size(); ++j) {
+            if (!m_words.stands_on(i, j, kHyphenPart))
+                return false;
+        }
+        return true;
+    }
+    // The typed words after the run are passage word i's parts with one of
+    // them typed otherwise.
+    bool parts_with_one_otherwise(std::size_t i)
+    {
+        return ScoringPolicy::is_part_slip(m_words.reference()[i],
+                                           m_words.split(m_words.typed().size() - 1, typed_after()),
+                                           m_words.language());
+    }
+    // The typed words after the run are the run typed again, its last word
+    // aside.
+    bool run_typed_again() const
+    {
+        const std::vector<std::string> &typed = m_words.typed();
+        return std::equal(typed.begin() + static_cast<long>(m_run.first),
+                          typed.begin() + static_cast<long>(m_firstAfter - 1),
+                          typed.begin() + static_cast<long>(m_firstAfter));
+    }
+
+private:
+    StretchWords &m_words;
+    LastWholeRun m_run;
+    std::size_t m_firstAfter;
+};
+
+// The rules that pin the stop after the last whole run, where the run
+// places the typist surely (the guard they share). The first that holds
+// pins the stop `past` passage words after the run's end.
+
+// The last typed word alone after the run, typed with a slip or wrong (it
+// stands on none of the passage words): the typist stopped on the passage
+// word after the run and typed that word so.
+bool last_word_after_the_run(AfterTheRun &after)
+{
+    return after.words_after_the_run() && after.typed_after() == 1 && after.last_on_or_wrong(after.run().end);
+}
+
+// So too where the words before it are the first parts of that passage
+// word joined by hyphens, typed apart ("day to dya" for "day-to-day"), and
+// where the words after the run are that word's parts with one of them typed
+// otherwise, whatever passage word the last would stand on ("a state of the
+// ar" for "a state-of-the-art").
+bool parts_after_the_run(AfterTheRun &after)
+{
+    return after.words_after_the_run() && after.typed_after() > 1 &&
+           after.typed_after() <= static_cast<std::size_t>(kMaxMergeWords) &&
+           ((after.last_typed_wrong() && after.parts_before_the_last_on(after.run().end)) ||
+            after.parts_with_one_otherwise(after.run().end));
+}
+
+// The run typed again right after itself, its last word slipped, cut off
+// or typed wrong: a run typed twice at the stop, the typist where the run
+// stands (with its last word whole, the run itself says so).
+bool run_typed_twice_at_the_stop(AfterTheRun &after)
+{
+    return after.typed_after() == kGoingOn && after.run_typed_again() &&
+           after.last_on_or_wrong(after.run().end - 1);
+}
+
+struct PinningRule
+{
+    StopRule rule;
+    bool (*holds)(AfterTheRun &);
+    std::size_t past; // passage words past the run's end where the stop lies
+};
+
+constexpr PinningRule kPinningRules[] = {
+    {StopRule::LastWordAfterTheRun, last_word_after_the_run, 1},
+    {StopRule::PartsAfterTheRun, parts_after_the_run, 1},
+    {StopRule::RunTypedTwiceAtTheStop, run_typed_twice_at_the_stop, 0},
+};
+
+// The words typed after the last whole run, one of them slipped, may go on
+// with the passage further on, after a stretch left out: the typist is
+// there where they stand no nearer than typed on in place. The nearest such
+// place within kFarthestSlippedRun.
+std::optional<StopReading> slipped_run_further_on(StretchWords &words, const AfterTheRun &after)
+{
+    const std::size_t n = words.reference().size();
+    const std::size_t m = words.typed().size();
+    const LastWholeRun &run = after.run();
     // Two of kGoingOn typed words from j on stand at passage word q, the
     // third a slip (a last word cut off by the stop stands on the word it
     // begins).
     const auto slippedRunAt = [&](std::size_t q, std::size_t j) {
         std::size_t standing = 0;
-        for (std::size_t k = 0; k < kGoingOn; ++k) {
-            standing += words.same(q + k, j + k) ||
-                                (j + k + 1 == m && interpreter_words::is_strict_incomplete_prefix(
-                                                       typed[j + k], reference[q + k], words.language()))
-                            ? 1
-                            : 0;
-        }
+        for (std::size_t k = 0; k < kGoingOn; ++k)
+            standing += words.stands_on(q + k, j + k, kExact | kCutOff) ? 1 : 0;
         return standing + 1 >= kGoingOn;
     };
     // Two of the kGoingOn typed words from j on stand among the passage
@@ -271,150 +380,205 @@ PassageReach reach_of(StretchWords &words)
         for (std::size_t k = 0; k < kGoingOn; ++k) {
             bool found = false;
             for (std::size_t p = first; p < last && !found; ++p)
-                found = words.same(p, j + k) ||
-                        engine_text::is_hyphen_joined_part(typed[j + k], reference[p], words.language());
+                found = words.stands_on(p, j + k, kExact | kHyphenPart);
             standing += found ? 1 : 0;
         }
         return standing + 1 >= kGoingOn;
     };
-    // The words typed after the last whole run, one of them slipped, may go
-    // on with the passage further on, after a stretch left out: the typist
-    // is there where they stand no nearer than typed on in place. The
-    // nearest such place within kFarthestSlippedRun.
-    const std::size_t lowest = whole.passage == 0 ? 0 : whole.run + 1;
+    const std::size_t lowest = run.end == 0 ? 0 : run.first + 1;
     for (std::size_t j = m - kGoingOn + 1; j-- > lowest;) {
-        const std::size_t onInPlace = whole.passage + j - firstAfter;
+        const std::size_t onInPlace = run.end + j - after.first_after();
         if (standsNear(onInPlace, j))
             break;
-        for (std::size_t q = onInPlace + 1; q + kGoingOn <= n && q <= whole.passage + kFarthestSlippedRun;
-             ++q) {
+        for (std::size_t q = onInPlace + 1; q + kGoingOn <= n && q <= run.end + kFarthestSlippedRun; ++q) {
             if (slippedRunAt(q, j))
-                return {q + kGoingOn, m - j - kGoingOn, false};
+                return StopReading{q + kGoingOn, m - j - kGoingOn, false, StopRule::SlippedRunFurtherOn};
         }
     }
-    return inPlace;
+    return std::nullopt;
+}
+
+StopReading read_the_stop(StretchWords &words)
+{
+    const LastWholeRun run = last_whole_run(words);
+    // Without a whole run in the stretch, the words typed right that lead it
+    // place the typist at its start.
+    if (run.end == 0 && words.led_by() == 0)
+        return {};
+    AfterTheRun after(words, run);
+    const bool placedSurely = run.end > 0 && run.sure;
+    if (placedSurely) {
+        for (const PinningRule &rule : kPinningRules) {
+            if (rule.holds(after))
+                return {run.end + rule.past, 0, true, rule.rule};
+        }
+    }
+    const StopReading inPlace{run.end, after.typed_after(), placedSurely && after.typed_after() == 0,
+                              run.end == 0 ? StopRule::LedIn : StopRule::AfterTheLastRun};
+    if (words.typed().size() < kGoingOn || words.reference().size() < kGoingOn)
+        return inPlace;
+    return slipped_run_further_on(words, after).value_or(inPlace);
 }
 
 } // namespace
 
-PassageReach passage_reached(StretchWords &words)
+StopReading stop_reading(StretchWords &words)
 {
-    if (!words.reach_memo())
-        words.reach_memo() = reach_of(words);
-    return *words.reach_memo();
+    if (!words.stop_memo())
+        words.stop_memo() = read_the_stop(words);
+    return *words.stop_memo();
 }
 
-std::size_t stop_reading_reach(StretchWords &words)
+std::size_t stop_reading_span(StretchWords &words)
 {
-    const PassageReach reach = passage_reached(words);
+    const StopReading stop = stop_reading(words);
     const std::size_t n = words.reference().size();
-    if (reach.pinned)
-        return reach.passage;
-    if (reach.passage == 0 && words.led_by() == 0)
+    if (stop.pinned)
+        return stop.reached;
+    if (stop.why == StopRule::Nowhere)
         return n;
-    return std::min(n, reach.passage + reach.typedAfter * kMaxMergeWords + kFarthestSlippedRun);
+    return std::min(n, stop.reached + stop.typedAfter * kMaxMergeWords + kFarthestSlippedRun);
 }
 
-Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int bound, std::size_t maxDrift)
+namespace {
+
+// The table of one alignment of a stretch: the best path into each cell
+// (passage words, typed words) that a path below the bound reaches, and
+// with an open end the best into each cell of the last column whose last
+// step types the last typed word.
+class StretchTable
 {
-    const std::vector<std::string> &reference = words.reference();
-    const std::vector<std::string> &typed = words.typed();
-    const EvaluationLanguage language = words.language();
-    const std::size_t n = reference.size();
-    const std::size_t m = typed.size();
-    const std::size_t columns = m + 1;
-    std::vector<Cell> table((n + 1) * columns);
-    const auto at = [&](std::size_t i, std::size_t j) -> Cell & { return table[i * columns + j]; };
-    const auto from = [&](std::size_t i, std::size_t j) { return at(i, j).cost; };
-    at(0, 0).cost = 0;
+public:
+    StretchTable(StretchWords &words, Ending ending, Adding adding, int bound, std::size_t maxDrift)
+        : m_words(words), m_reference(words.reference()), m_typed(words.typed()), m_n(m_reference.size()),
+          m_m(m_typed.size()), m_openEnd(ending == Ending::AtTheStop),
+          m_noneAdded(adding == Adding::NoWordAdded), m_bound(bound), m_maxDrift(maxDrift),
+          m_table((m_n + 1) * (m_m + 1)), m_stops(m_openEnd ? m_n + 1 : 0)
+    {
+        at(0, 0).cost = 0;
+    }
 
-    // The best path into cell (i, j), `withOmit` false: of those whose last
-    // step types a word.
-    const auto best_into = [&](std::size_t i, std::size_t j, bool withOmit) {
-        // The candidates in the order that breaks a tie: a pair before a
-        // swap or a join, these before a word left out or added; a later one
-        // is taken only when strictly cheaper. The cheap ones are known
-        // first, so that a join or a pair that cannot win (it starts dearer
-        // than one of them) is never worked out.
-        const int omit = withOmit && i > 0 ? from(i - 1, j) + kFull : kUnreachable;
-        const int add = !noneAdded && j > 0 ? from(i, j - 1) + kFull : kUnreachable;
-        // Two neighbouring words typed in swapped order: one half, which the
-        // interpreter charges when it finds the crossed rows.
-        const int swap = i > 1 && j > 1 && !words.same_passage_words(i - 2, i - 1) &&
-                                 words.same(i - 2, j - 1) && words.same(i - 1, j - 2)
-                             ? from(i - 2, j - 2) + kHalf
-                             : kUnreachable;
-        int least = std::min({omit, add, swap});
+    // Works out the cells a path below the bound reaches.
+    void fill();
+    // Where the typing ends in the passage (passage words up to it).
+    std::size_t end_of_typing();
+    // The alignment that ends there; none when it costs as much as the bound.
+    Realigned realigned(std::size_t end);
 
-        Cell best;
-        const auto consider = [&best, &least](int cost, std::uint32_t right, Step step,
-                                              std::uint8_t merged = 0) {
-            least = std::min(least, cost);
-            if (cheaper(cost, right, best)) {
-                best.cost = cost;
-                best.right = right;
-                best.step = step;
-                best.merged = merged;
-            }
-        };
-        const auto rightAt = [&](std::size_t a, std::size_t b) { return at(a, b).right; };
-        if (swap < kUnreachable)
-            consider(swap, rightAt(i - 2, j - 2), Step::Swap);
-        if (j > 0) {
-            for (std::size_t k = 2; k <= std::min<std::size_t>(i, kMaxMergeWords); ++k) {
-                const int start = from(i - k, j - 1);
-                if (start > least || start > best.cost || !words.merge_slips(i, k, j - 1))
-                    continue;
-                consider(start + pair_cost(words.merged(i, k), typed[j - 1], language), rightAt(i - k, j - 1),
-                         Step::Merge, static_cast<std::uint8_t>(k));
-            }
-        }
-        if (i > 0) {
-            for (std::size_t k = 2; k <= std::min<std::size_t>(j, kMaxMergeWords); ++k) {
-                const int start = from(i - 1, j - k);
-                if (start > least || start > best.cost || !words.split_slips(i - 1, j - 1, k))
-                    continue;
-                consider(start + pair_cost(reference[i - 1], words.split(j - 1, k), language),
-                         rightAt(i - 1, j - k), Step::Split, static_cast<std::uint8_t>(k));
-            }
-        }
-        if (omit < kUnreachable)
-            consider(omit, rightAt(i - 1, j), Step::Omit);
-        if (add < kUnreachable)
-            consider(add, rightAt(i, j - 1), Step::Add);
-        // The pair comes first: it is taken unless another is better.
-        if (i > 0 && j > 0) {
-            const int start = from(i - 1, j - 1);
-            if (start < kUnreachable && start <= best.cost) {
-                const int cost = start + words.pair_cost(i - 1, j - 1);
-                const std::uint32_t right = rightAt(i - 1, j - 1) + (words.same(i - 1, j - 1) ? 1 : 0);
-                if (!cheaper(best.cost, best.right, Cell{cost, right})) {
-                    best.cost = cost;
-                    best.right = right;
-                    best.step = Step::Pair;
-                    best.merged = 0;
-                }
-            }
-        }
-        return best;
-    };
-
+private:
+    StretchWords &m_words;
+    const std::vector<std::string> &m_reference;
+    const std::vector<std::string> &m_typed;
+    const std::size_t m_n;
+    const std::size_t m_m;
+    const bool m_openEnd;
+    const bool m_noneAdded;
+    const int m_bound;
+    const std::size_t m_maxDrift;
+    std::vector<Cell> m_table;
     // With an open end, where the typing may stop: the best path into each
     // cell (i, m) whose last step types the last typed word (a word left
     // out after it would be unreached, not left out).
-    std::vector<Cell> stops(openEnd ? n + 1 : 0);
-    // Only cells a path below the bound reaches are worked out. A cell is
-    // entered from the rows up to kMaxMergeWords before it, at most two
-    // columns back, or from its left neighbour (a word added), and no step
-    // costs less than nothing: a cell none of whose sources was reached
-    // stays unreachable whatever its words, so a long stretch with few
-    // mistakes costs a band around its path, not its whole table.
+    std::vector<Cell> m_stops;
+
+    Cell &at(std::size_t i, std::size_t j) { return m_table[i * (m_m + 1) + j]; }
+    int from(std::size_t i, std::size_t j) { return at(i, j).cost; }
+    bool reached(std::size_t i, std::size_t j) { return at(i, j).cost < kUnreachable; }
+    // The cell the alignment ends in: with an open end, its path's last step
+    // types the last typed word.
+    const Cell &end_cell(std::size_t i) { return m_openEnd ? m_stops[i] : at(i, m_m); }
+
+    Cell best_into(std::size_t i, std::size_t j, bool withOmit);
+    void fill_row(std::size_t i, std::size_t sourcesFrom, std::size_t sourcesTo,
+                  std::vector<std::size_t> *firstReached, std::vector<std::size_t> *lastReached);
+    bool ends_on_its_word(std::size_t i);
+    bool add_rows(Realigned *result, std::size_t end, AlignmentRows *reversed);
+};
+
+// The best path into cell (i, j), `withOmit` false: of those whose last
+// step types a word.
+Cell StretchTable::best_into(std::size_t i, std::size_t j, bool withOmit)
+{
+    // The candidates in the order that breaks a tie: a pair before a swap or
+    // a join, these before a word left out or added; a later one is taken
+    // only when strictly cheaper. The cheap ones are known first, so that a
+    // join or a pair that cannot win (it starts dearer than one of them) is
+    // never worked out.
+    const int omit = withOmit && i > 0 ? from(i - 1, j) + kFull : kUnreachable;
+    const int add = !m_noneAdded && j > 0 ? from(i, j - 1) + kFull : kUnreachable;
+    // Two neighbouring words typed in swapped order: one half, which the
+    // interpreter charges when it finds the crossed rows.
+    const int swap = i > 1 && j > 1 && !m_words.same_passage_words(i - 2, i - 1) &&
+                             m_words.same(i - 2, j - 1) && m_words.same(i - 1, j - 2)
+                         ? from(i - 2, j - 2) + kHalf
+                         : kUnreachable;
+    int least = std::min({omit, add, swap});
+
+    Cell best;
+    const auto consider = [&best, &least](int cost, std::uint32_t right, Step step, std::uint8_t merged = 0) {
+        least = std::min(least, cost);
+        if (cheaper(cost, right, best)) {
+            best.cost = cost;
+            best.right = right;
+            best.step = step;
+            best.merged = merged;
+        }
+    };
+    const auto rightAt = [&](std::size_t a, std::size_t b) { return at(a, b).right; };
+    if (swap < kUnreachable)
+        consider(swap, rightAt(i - 2, j - 2), Step::Swap);
+    if (j > 0) {
+        for (std::size_t k = 2; k <= std::min<std::size_t>(i, kMaxMergeWords); ++k) {
+            const int start = from(i - k, j - 1);
+            if (start > least || start > best.cost || !m_words.merge_slips(i, k, j - 1))
+                continue;
+            consider(start + pair_cost(m_words.merged(i, k), m_typed[j - 1], m_words.language()),
+                     rightAt(i - k, j - 1), Step::Merge, static_cast<std::uint8_t>(k));
+        }
+    }
+    if (i > 0) {
+        for (std::size_t k = 2; k <= std::min<std::size_t>(j, kMaxMergeWords); ++k) {
+            const int start = from(i - 1, j - k);
+            if (start > least || start > best.cost || !m_words.split_slips(i - 1, j - 1, k))
+                continue;
+            consider(start + pair_cost(m_reference[i - 1], m_words.split(j - 1, k), m_words.language()),
+                     rightAt(i - 1, j - k), Step::Split, static_cast<std::uint8_t>(k));
+        }
+    }
+    if (omit < kUnreachable)
+        consider(omit, rightAt(i - 1, j), Step::Omit);
+    if (add < kUnreachable)
+        consider(add, rightAt(i, j - 1), Step::Add);
+    // The pair comes first: it is taken unless another is better.
+    if (i > 0 && j > 0) {
+        const int start = from(i - 1, j - 1);
+        if (start < kUnreachable && start <= best.cost) {
+            const int cost = start + m_words.pair_cost(i - 1, j - 1);
+            const std::uint32_t right = rightAt(i - 1, j - 1) + (m_words.same(i - 1, j - 1) ? 1 : 0);
+            if (!cheaper(best.cost, best.right, Cell{cost, right})) {
+                best.cost = cost;
+                best.right = right;
+                best.step = Step::Pair;
+                best.merged = 0;
+            }
+        }
+    }
+    return best;
+}
+
+// Only cells a path below the bound reaches are worked out. A cell is
+// entered from the rows up to kMaxMergeWords before it, at most two columns
+// back, or from its left neighbour (a word added), and no step costs less
+// than nothing: a cell none of whose sources was reached stays unreachable
+// whatever its words, so a long stretch with few mistakes costs a band
+// around its path, not its whole table.
+void StretchTable::fill()
+{
     constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
-    std::vector<std::size_t> firstReached(n + 1, kNone);
-    std::vector<std::size_t> lastReached(n + 1, 0);
+    std::vector<std::size_t> firstReached(m_n + 1, kNone);
+    std::vector<std::size_t> lastReached(m_n + 1, 0);
     firstReached[0] = 0;
-    const auto reached = [&](std::size_t i, std::size_t j) { return at(i, j).cost < kUnreachable; };
-    for (std::size_t i = 0; i <= n; ++i) {
+    for (std::size_t i = 0; i <= m_n; ++i) {
         std::size_t sourcesFrom = i == 0 ? 0 : kNone;
         std::size_t sourcesTo = 0;
         for (std::size_t back = 1; back <= std::min<std::size_t>(i, kMaxMergeWords); ++back) {
@@ -423,139 +587,164 @@ Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int b
             sourcesFrom = std::min(sourcesFrom, firstReached[i - back]);
             sourcesTo = std::max(sourcesTo, lastReached[i - back] + 2);
         }
-        if (sourcesFrom == kNone)
-            continue;
-        const std::size_t last = maxDrift == kAnyDrift ? m : std::min(m, i + maxDrift);
-        for (std::size_t j = std::max<std::size_t>(
-                 {i == 0 ? std::size_t(1) : std::size_t(0), maxDrift < i ? i - maxDrift : 0, sourcesFrom});
-             j <= last; ++j) {
-            // Past the sources of the rows before, only a word added after a
-            // cell reached on this row gets further.
-            if (j > sourcesTo && !reached(i, j - 1))
-                break;
-            const Cell best = best_into(i, j, true);
-            // A cell as dear as the bound stays unreachable: no path the
-            // caller takes goes through it.
-            if (best.cost < bound)
-                at(i, j) = best;
-            if (reached(i, j)) {
-                firstReached[i] = std::min(firstReached[i], j);
-                lastReached[i] = j;
-            }
-            if (openEnd && j == m) {
-                const Cell typedLast = best.step == Step::Omit ? best_into(i, j, false) : best;
-                if (typedLast.cost < bound)
-                    stops[i] = typedLast;
-            }
-        }
+        if (sourcesFrom != kNone)
+            fill_row(i, sourcesFrom, sourcesTo, &firstReached, &lastReached);
     }
-    // The cell the alignment ends in: with an open end, its path's last step
-    // types the last typed word.
-    const auto endCell = [&](std::size_t i) -> const Cell & { return openEnd ? stops[i] : at(i, m); };
+}
 
-    // Where the typing ends in the passage: the cheapest place; on a tie the
-    // earliest where the last typed word stands on its own passage word
-    // (stops_better), else the last passage word, so a last word typed wrong
-    // stays paired with the next passage word. Where the stop is read (an
-    // open end), a last word cut off by the stop stands on the word it
-    // begins. Two words typed in swapped order at the stop end on their own
-    // words too, unless the last of them is the passage word after them:
-    // they then stand there in order, the word before them left out
-    // ("...भारत छात्र के" for "...भारत के छात्र के").
-    const auto endsOnItsWord = [&](std::size_t i) {
-        if (i == 0 || m == 0)
-            return false;
-        if (endCell(i).step == Step::Swap)
-            return i == n || !words.same(i, m - 1);
-        // A passage word joined by hyphens typed as its parts, the last of
-        // them last (one of them may be typed otherwise, the last cut off):
-        // the typist stopped on that word.
-        if (endCell(i).step == Step::Split)
-            return engine_text::is_hyphen_joined_part(typed[m - 1], reference[i - 1], language) ||
-                   ScoringPolicy::is_part_slip(reference[i - 1], words.split(m - 1, endCell(i).merged),
-                                               language);
-        return endCell(i).step == Step::Pair &&
-               (words.same(i - 1, m - 1) || (openEnd && interpreter_words::is_strict_incomplete_prefix(
-                                                            typed[m - 1], reference[i - 1], language)));
-    };
-    std::size_t end = n;
-    if (openEnd) {
-        // The stop lies where the last typed word does, no earlier than the
-        // words the typist reached (passage_reached), and there when the
-        // last three typed words place the typist.
-        const PassageReach reach = passage_reached(words);
-        if (reach.pinned)
-            end = reach.passage;
-        for (std::size_t i = end; i-- > reach.passage;) {
-            const int cost = endCell(i).cost;
-            if (cost < endCell(end).cost || (cost == endCell(end).cost && endsOnItsWord(i)))
-                end = i;
+// Row i from the first column its sources reach, within the drift allowed.
+void StretchTable::fill_row(std::size_t i, std::size_t sourcesFrom, std::size_t sourcesTo,
+                            std::vector<std::size_t> *firstReached, std::vector<std::size_t> *lastReached)
+{
+    const std::size_t last = m_maxDrift == kAnyDrift ? m_m : std::min(m_m, i + m_maxDrift);
+    for (std::size_t j = std::max<std::size_t>(
+             {i == 0 ? std::size_t(1) : std::size_t(0), m_maxDrift < i ? i - m_maxDrift : 0, sourcesFrom});
+         j <= last; ++j) {
+        // Past the sources of the rows before, only a word added after a
+        // cell reached on this row gets further.
+        if (j > sourcesTo && !reached(i, j - 1))
+            break;
+        const Cell best = best_into(i, j, true);
+        // A cell as dear as the bound stays unreachable: no path the caller
+        // takes goes through it.
+        if (best.cost < m_bound)
+            at(i, j) = best;
+        if (reached(i, j)) {
+            (*firstReached)[i] = std::min((*firstReached)[i], j);
+            (*lastReached)[i] = j;
+        }
+        if (m_openEnd && j == m_m) {
+            const Cell typedLast = best.step == Step::Omit ? best_into(i, j, false) : best;
+            if (typedLast.cost < m_bound)
+                m_stops[i] = typedLast;
         }
     }
-    if (endCell(end).cost >= bound)
+}
+
+// The typing ends on passage word i - 1 with its last typed word on its own
+// passage word. Where the stop is read (an open end), a last word cut off
+// by the stop stands on the word it begins. Two words typed in swapped
+// order at the stop end on their own words too, unless the last of them is
+// the passage word after them: they then stand there in order, the word
+// before them left out ("...भारत छात्र के" for "...भारत के छात्र के").
+bool StretchTable::ends_on_its_word(std::size_t i)
+{
+    if (i == 0 || m_m == 0)
+        return false;
+    if (end_cell(i).step == Step::Swap)
+        return i == m_n || !m_words.same(i, m_m - 1);
+    // A passage word joined by hyphens typed as its parts, the last of them
+    // last (one of them may be typed otherwise, the last cut off): the typist
+    // stopped on that word.
+    if (end_cell(i).step == Step::Split)
+        return m_words.stands_on(i - 1, m_m - 1, kHyphenPart) ||
+               ScoringPolicy::is_part_slip(m_reference[i - 1], m_words.split(m_m - 1, end_cell(i).merged),
+                                           m_words.language());
+    return end_cell(i).step == Step::Pair &&
+           m_words.stands_on(i - 1, m_m - 1, m_openEnd ? kExact | kCutOff : kExact);
+}
+
+// Where the typing ends in the passage: the cheapest place; on a tie the
+// earliest where the last typed word stands on its own passage word
+// (stops_better), else the last passage word, so a last word typed wrong
+// stays paired with the next passage word. With an open end the stop lies
+// where the last typed word does, no earlier than the words the typist
+// reached (stop_reading), and there when the last three typed words place
+// the typist.
+std::size_t StretchTable::end_of_typing()
+{
+    std::size_t end = m_n;
+    if (!m_openEnd)
+        return end;
+    const StopReading stop = stop_reading(m_words);
+    if (stop.pinned)
+        end = stop.reached;
+    for (std::size_t i = end; i-- > stop.reached;) {
+        const int cost = end_cell(i).cost;
+        if (cost < end_cell(end).cost || (cost == end_cell(end).cost && ends_on_its_word(i)))
+            end = i;
+    }
+    return end;
+}
+
+Realigned StretchTable::realigned(std::size_t end)
+{
+    if (end_cell(end).cost >= m_bound)
         return Realigned{};
-
     Realigned result;
-    result.cost = endCell(end).cost;
-    result.pinned = openEnd && passage_reached(words).pinned;
-    result.reached = openEnd ? passage_reached(words).passage : 0;
-    result.endsOnItsWord = endsOnItsWord(end);
-    result.unreached = n - end;
+    result.cost = end_cell(end).cost;
+    if (m_openEnd)
+        result.stop = stop_reading(m_words);
+    result.endsOnItsWord = ends_on_its_word(end);
+    result.unreached = m_n - end;
     AlignmentRows reversed;
-    for (std::size_t q = n; q > end; --q)
-        reversed.emplace_back(reference[q - 1], std::string(), "unreached");
+    for (std::size_t q = m_n; q > end; --q)
+        reversed.emplace_back(m_reference[q - 1], std::string(), "unreached");
+    if (!add_rows(&result, end, &reversed))
+        return Realigned{};
+    result.rows.assign(reversed.rbegin(), reversed.rend());
+    return result;
+}
+
+// The rows of the path into the end cell, last first, counted into the
+// result; false where a cell on it has no step.
+bool StretchTable::add_rows(Realigned *result, std::size_t end, AlignmentRows *reversed)
+{
+    const EvaluationLanguage language = m_words.language();
+    const auto pairRow = [&](const std::string &reference, const std::string &typed) {
+        reversed->emplace_back(reference, typed, ScoringPolicy::etype_of_pair(reference, typed, language));
+    };
     std::size_t i = end;
-    std::size_t j = m;
+    std::size_t j = m_m;
     while (i > 0 || j > 0) {
-        const Cell &cell = i == end && j == m ? endCell(end) : at(i, j);
+        const Cell &cell = i == end && j == m_m ? end_cell(end) : at(i, j);
         switch (cell.step) {
         case Step::Pair:
-            reversed.emplace_back(reference[i - 1], typed[j - 1],
-                                  ScoringPolicy::etype_of_pair(reference[i - 1], typed[j - 1], language));
-            if (words.same(i - 1, j - 1))
-                ++result.matched;
+            pairRow(m_reference[i - 1], m_typed[j - 1]);
+            if (m_words.same(i - 1, j - 1))
+                ++result->matched;
             --i;
             --j;
             break;
         case Step::Swap:
-            reversed.emplace_back(reference[i - 1], typed[j - 1],
-                                  ScoringPolicy::etype_of_pair(reference[i - 1], typed[j - 1], language));
-            reversed.emplace_back(reference[i - 2], typed[j - 2],
-                                  ScoringPolicy::etype_of_pair(reference[i - 2], typed[j - 2], language));
+            pairRow(m_reference[i - 1], m_typed[j - 1]);
+            pairRow(m_reference[i - 2], m_typed[j - 2]);
             i -= 2;
             j -= 2;
             break;
-        case Step::Merge: {
-            const std::string &joined = words.merged(i, cell.merged);
-            reversed.emplace_back(joined, typed[j - 1],
-                                  ScoringPolicy::etype_of_pair(joined, typed[j - 1], language));
+        case Step::Merge:
+            pairRow(m_words.merged(i, cell.merged), m_typed[j - 1]);
             i -= cell.merged;
             --j;
             break;
-        }
-        case Step::Split: {
-            const std::string &joined = words.split(j - 1, cell.merged);
-            reversed.emplace_back(reference[i - 1], joined,
-                                  ScoringPolicy::etype_of_pair(reference[i - 1], joined, language));
+        case Step::Split:
+            pairRow(m_reference[i - 1], m_words.split(j - 1, cell.merged));
             --i;
             j -= cell.merged;
             break;
-        }
         case Step::Omit:
-            reversed.emplace_back(reference[i - 1], std::string(), "omission_error");
+            reversed->emplace_back(m_reference[i - 1], std::string(), "omission_error");
             --i;
             break;
         case Step::Add:
-            reversed.emplace_back(std::string(), typed[j - 1], "addition_error");
-            ++result.added;
+            reversed->emplace_back(std::string(), m_typed[j - 1], "addition_error");
+            ++result->added;
             --j;
             break;
         case Step::None:
-            return Realigned{}; // unreachable: every cell below the bound but (0, 0) has a step
+            return false; // unreachable: every cell below the bound but (0, 0) has a step
         }
     }
-    result.rows.assign(reversed.rbegin(), reversed.rend());
-    return result;
+    return true;
+}
+
+} // namespace
+
+Realigned align_stretch(StretchWords &words, Ending ending, Adding adding, int bound, std::size_t maxDrift)
+{
+    StretchTable table(words, ending, adding, bound, maxDrift);
+    table.fill();
+    return table.realigned(table.end_of_typing());
 }
 
 } // namespace stretch_alignment

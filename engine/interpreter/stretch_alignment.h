@@ -34,16 +34,44 @@ int pair_cost(const std::string &reference, const std::string &typed, Evaluation
 // The words of a row's text, split at single spaces.
 std::vector<std::string> words_of(const std::string &text);
 
-// Where the typist got to in a stretch's passage words (passage_reached):
-// the passage words reached and the typed words after the run that places
-// the typist there.
-struct PassageReach
+// Why a stop reading puts the stop where it does: the rule of
+// stop_reading that placed it.
+enum class StopRule : std::uint8_t {
+    Nowhere,                // nothing in the stretch places the typist
+    LedIn,                  // no whole run: the words typed right before the stretch lead it
+    AfterTheLastRun,        // the last whole run, the words after it typed on in place
+    LastWordAfterTheRun,    // the last typed word alone after the run, slipped or wrong
+    PartsAfterTheRun,       // a hyphen-joined word's parts after the run, the last slipped or wrong
+    RunTypedTwiceAtTheStop, // the run typed again right after itself, its last word slipped
+    SlippedRunFurtherOn,    // two of three typed words stand further on, after words left out
+};
+
+// Where the typist got to in a stretch's passage words (stop_reading): the
+// passage words reached and the typed words after the run that places the
+// typist there, and why.
+struct StopReading
 {
-    std::size_t passage = 0;
+    std::size_t reached = 0;
     std::size_t typedAfter = 0;
     // The last kGoingOn typed words stand whole there: the typist stopped there.
     bool pinned = false;
+    StopRule why = StopRule::Nowhere;
 };
+
+// How a typed word stands on a passage word, one bit a kind; a caller names
+// the kinds it accepts (a set of them, `Standings`).
+enum Standing : unsigned {
+    kNotStanding = 0,
+    kExact = 1u << 0,      // the same bytes
+    kCutOff = 1u << 1,     // its start, cut off by the stop: the last typed word only
+    kHalfSlip = 1u << 2,   // with a slip the policy grades a half (a slip at the stop is read as anywhere)
+    kHyphenPart = 1u << 3, // one of the parts the passage word joins by hyphens ("of" in "state-of-the-art")
+};
+using Standings = unsigned;
+
+// Where the stop is read, the last typed word stands on its passage word
+// as the word itself, its start cut off by the stop, or with a half slip.
+constexpr Standings kLastWordStanding = kExact | kCutOff | kHalfSlip;
 
 struct LazyForm
 {
@@ -98,8 +126,8 @@ public:
     const std::vector<std::string> &typed() const { return m_typed; }
     EvaluationLanguage language() const { return m_language; }
     std::size_t led_by() const { return m_ledBy; }
-    // passage_reached's answer, worked out once.
-    std::optional<PassageReach> &reach_memo() { return m_reach; }
+    // stop_reading's answer, worked out once.
+    std::optional<StopReading> &stop_memo() { return m_stop; }
 
     // Passage word i and typed word j (from 0) are the same bytes.
     bool same(std::size_t i, std::size_t j) const { return m_referenceId[i] == m_typedId[j]; }
@@ -119,27 +147,36 @@ public:
         return cost;
     }
 
-    // Where the stop is read, the last typed word stands on passage word i:
-    // it is that word, its start cut off by the stop, or that word with a
-    // slip the policy grades a half (a slip at the stop is read as it is
-    // anywhere else).
-    bool last_stands_on(std::size_t i)
+    // How typed word j stands on passage word i: the first of the kinds
+    // `accepted` that applies, kNotStanding when none does.
+    Standing standing(std::size_t i, std::size_t j, Standings accepted)
     {
-        const std::size_t last = m_typed.size() - 1;
-        return same(i, last) ||
-               interpreter_words::is_strict_incomplete_prefix(m_typed[last], m_reference[i], m_language) ||
-               pair_cost(i, last) == kHalf;
+        if ((accepted & kExact) != 0 && same(i, j))
+            return kExact;
+        if ((accepted & kCutOff) != 0 && j + 1 == m_typed.size() &&
+            interpreter_words::is_strict_incomplete_prefix(m_typed[j], m_reference[i], m_language))
+            return kCutOff;
+        if ((accepted & kHalfSlip) != 0 && pair_cost(i, j) == kHalf)
+            return kHalfSlip;
+        if ((accepted & kHyphenPart) != 0 &&
+            engine_text::is_hyphen_joined_part(m_typed[j], m_reference[i], m_language))
+            return kHyphenPart;
+        return kNotStanding;
+    }
+    bool stands_on(std::size_t i, std::size_t j, Standings accepted)
+    {
+        return standing(i, j, accepted) != kNotStanding;
     }
 
-    // The last typed word stands on none of the passage words: a word typed
-    // wrong, which stands where the typing before it places it.
-    bool last_typed_wrong()
+    // The last typed word stands, in one of the kinds `accepted`, on some
+    // passage word.
+    bool last_stands_somewhere(Standings accepted)
     {
         for (std::size_t i = 0; i < m_reference.size(); ++i) {
-            if (last_stands_on(i))
-                return false;
+            if (stands_on(i, m_typed.size() - 1, accepted))
+                return true;
         }
-        return true;
+        return false;
     }
 
     // The passage words [end - count, end) joined by spaces.
@@ -236,7 +273,7 @@ private:
     const std::vector<std::string> &m_typed;
     EvaluationLanguage m_language;
     std::size_t m_ledBy = 0;
-    std::optional<PassageReach> m_reach;
+    std::optional<StopReading> m_stop;
     std::vector<std::uint32_t> m_referenceId; // equal words, equal ids, on both sides
     std::vector<std::uint32_t> m_typedId;
     std::vector<std::uint32_t> m_referenceSlot; // distinct passage words, from 0
@@ -288,8 +325,7 @@ struct Realigned
     std::size_t matched = 0;    // typed words on their own passage word
     std::size_t added = 0;      // typed words on no passage word
     bool endsOnItsWord = false; // the last typed word stands on its own passage word
-    bool pinned = false;        // the stop lies where the last three typed words stand
-    std::size_t reached = 0;    // passage words the typist reached (passage_reached)
+    StopReading stop;           // where the stop was read (an open end), and why
 };
 
 // Typed words that stand together on the passage's own words, as many as
@@ -315,29 +351,39 @@ constexpr std::size_t kGoingOn = 3;
 // with one word slipped after a stretch left out: two of three typed words
 // standing further on, where the words typed after the last whole run do
 // not stand in place ("form by post" after "live in", the twelve words
-// between left out). 0 when no run stands.
-PassageReach passage_reached(StretchWords &words);
+// between left out). With the rule that placed it (`why`); nothing reached
+// when no run stands. Worked out once per stretch's words.
+StopReading stop_reading(StretchWords &words);
 
 // The passage words a reading of the stop may lay typed words on, from the
 // stretch's first: up to where the last three typed words pin the stop
-// (passage_reached), else as far past the words the typist reached as the
+// (stop_reading), else as far past the words the typist reached as the
 // typed words after them can cover, each joining at most kMaxMergeWords
 // passage words, after a skipped line or two (kFarthestSlippedRun). All of
 // them where the typing places the typist nowhere in the stretch.
-std::size_t stop_reading_reach(StretchWords &words);
+std::size_t stop_reading_span(StretchWords &words);
 
-// The cheapest alignment of the passage words with the typed words; with
-// `openEnd` the passage words after the last typed word are free, but for
-// those the typist reached (passage_reached), and the stop lies where the
+// Where an alignment of a stretch ends (align_stretch).
+enum class Ending : std::uint8_t {
+    WithThePassageWords, // every passage word is typed, typed wrong or left out
+    AtTheStop,           // the stop is read: the passage words after it are free
+};
+
+// Whether an alignment may add a typed word (stand it on no passage word).
+enum class Adding : std::uint8_t { Allowed, NoWordAdded };
+
+// The cheapest alignment of the passage words with the typed words; ending
+// AtTheStop the passage words after the last typed word are free, but for
+// those the typist reached (stop_reading), and the stop lies where the
 // last three typed words stand when they do (a run typed twice there is
 // added, not laid over the passage words after it); with
-// `noneAdded` every typed word stands on a passage word (no word added).
+// NoWordAdded every typed word stands on a passage word.
 // Only an alignment cheaper than `bound` is of use to the caller: a cell that
 // costs as much is never left, so the work follows the cheap cells alone,
 // and when nothing cheaper exists no rows come back (cost kUnreachable).
 // The cells below the bound, and so the alignment chosen, are those of the
 // whole table; with `maxDrift` (drift_allowed), of the cells that many words
 // from the diagonal at most.
-Realigned align_stretch(StretchWords &words, bool openEnd, bool noneAdded, int bound, std::size_t maxDrift);
+Realigned align_stretch(StretchWords &words, Ending ending, Adding adding, int bound, std::size_t maxDrift);
 
 } // namespace stretch_alignment

@@ -27,27 +27,35 @@ constexpr std::size_t kWholeTableCells = 4096;
 constexpr std::size_t kMaxTableCells = 40000;
 constexpr std::size_t kMaxBytePairs = 4000000;
 
-// What rows that lay a typed word past a pinned stop cost (stretch_cost).
-constexpr int kPastThePinnedStop = kUnreachable - 1;
+// What the rows of a stretch cost as they stand (stretch_cost).
+struct RowsCost
+{
+    int cost = 0;
+    // The rows lay a typed word on a passage word past where the last typed
+    // words place the typist (a pinned stop): they are no reading of the
+    // stop, and cost more than any alignment.
+    bool pastThePinnedStop = false;
+};
+
+// What rows past a pinned stop cost: more than any alignment, which costs
+// less than kUnreachable, yet a bound one above it (cost + 1) still holds.
+constexpr int kDearerThanAnyAlignment = kUnreachable - 1;
 
 // What the rows of [from, to) cost as they stand; a passage word after the
 // last typed word costs nothing, but for the passage words of the rows the
-// typist reached (passage_reached). Rows that lay a typed word on a passage
-// word past where the last typed words place the typist (a pinned reach)
-// are no reading of the stop: they cost more than any alignment. The sum
-// stops once it passes `cap`.
-int stretch_cost(const AlignmentRows &rows, std::size_t from, std::size_t to, std::int32_t lastTyped,
-                 const PassageReach &reach, EvaluationLanguage language, int cap)
+// typist reached (stop_reading). The sum stops once it passes `cap`.
+RowsCost stretch_cost(const AlignmentRows &rows, std::size_t from, std::size_t to, std::int32_t lastTyped,
+                      const StopReading &stop, EvaluationLanguage language, int cap)
 {
     int cost = 0;
     std::size_t passageWords = 0;
     for (std::size_t r = from; r < to && cost <= cap; ++r) {
         const std::string &reference = std::get<0>(rows[r]);
         const std::string &typed = std::get<1>(rows[r]);
-        const bool reachedRow = !reference.empty() && passageWords < reach.passage;
-        if (reach.pinned && !reference.empty() && !typed.empty() && passageWords >= reach.passage)
-            return kPastThePinnedStop;
-        if (!reference.empty() && (reachedRow || reach.pinned))
+        const bool reachedRow = !reference.empty() && passageWords < stop.reached;
+        if (stop.pinned && !reference.empty() && !typed.empty() && passageWords >= stop.reached)
+            return {kDearerThanAnyAlignment, true};
+        if (!reference.empty() && (reachedRow || stop.pinned))
             passageWords += words_of(reference).size();
         if (!reference.empty() && !typed.empty())
             cost += pair_cost(reference, typed, language);
@@ -57,7 +65,7 @@ int stretch_cost(const AlignmentRows &rows, std::size_t from, std::size_t to, st
                  (!is_past_the_stop(static_cast<std::int32_t>(r), lastTyped) || reachedRow))
             cost += kFull;
     }
-    return cost;
+    return {cost, false};
 }
 
 // Whether an alignment of a stop reads it better than another reading (or
@@ -158,7 +166,7 @@ bool words_of_rows(const AlignmentRows &rows, std::size_t from, std::size_t to,
 // `cost` as it stands. A stretch whose table passes a bound (`withinBounds`
 // false: too large to align; or aligned only near its diagonal, `drift`
 // kBandDrift) is aligned on the passage words a reading of the stop may lay
-// typed words on (stop_reading_reach), the words after them unreached: the
+// typed words on (stop_reading_span), the words after them unreached: the
 // alignment may have laid the last typed words over later copies of them far
 // past the stop (its window reaches as many passage words past the stop as
 // words were typed beyond the passage's, each word typed as two one more),
@@ -171,17 +179,19 @@ Realigned align_at_the_stop(StretchWords &words, bool withinBounds, int cost, st
     const std::vector<std::string> &typed = words.typed();
     std::size_t keep = reference.size();
     if (!withinBounds || drift == kBandDrift) {
-        keep = stop_reading_reach(words);
+        keep = stop_reading_span(words);
         if (keep == 0 || !table_within_bounds(keep, bytes_of(reference, keep), typed.size(),
                                               bytes_of(typed, typed.size())))
             keep = reference.size();
     }
     if (keep == reference.size())
-        return withinBounds ? align_stretch(words, true, false, cost + 1, drift) : Realigned{};
+        return withinBounds ? align_stretch(words, Ending::AtTheStop, Adding::Allowed, cost + 1, drift)
+                            : Realigned{};
     const std::vector<std::string> kept(reference.begin(), reference.begin() + static_cast<long>(keep));
     StretchWords cut(kept, typed, words.language(), words.led_by());
-    cut.reach_memo() = passage_reached(words);
-    Realigned realigned = align_stretch(cut, true, false, cost + 1, drift_allowed(keep, typed.size(), cost));
+    cut.stop_memo() = stop_reading(words);
+    Realigned realigned = align_stretch(cut, Ending::AtTheStop, Adding::Allowed, cost + 1,
+                                        drift_allowed(keep, typed.size(), cost));
     if (realigned.rows.empty())
         return realigned;
     for (std::size_t q = keep; q < reference.size(); ++q)
@@ -200,17 +210,11 @@ void replace_rows(AlignmentRows *rows, std::size_t from, std::size_t to, const A
 // Whether the last typed word is one of the passage words, the start of one
 // cut off by the stop, or the last of the parts a passage word joins by
 // hyphens typed apart, so that an alignment may end with it on its own
-// passage word; or the last typed words place the typist (a pinned reach),
+// passage word; or the last typed words place the typist (a pinned stop),
 // whatever that word is.
 bool may_end_on_its_word(StretchWords &words)
 {
-    const std::vector<std::string> &typed = words.typed();
-    return passage_reached(words).pinned ||
-           std::any_of(words.reference().begin(), words.reference().end(), [&](const std::string &word) {
-               return word == typed.back() ||
-                      interpreter_words::is_strict_incomplete_prefix(typed.back(), word, words.language()) ||
-                      engine_text::is_hyphen_joined_part(typed.back(), word, words.language());
-           });
+    return stop_reading(words).pinned || words.last_stands_somewhere(kExact | kCutOff | kHyphenPart);
 }
 
 // Rows that reach the passage's end say the typist reached it, and so does a
@@ -224,7 +228,7 @@ bool may_end_on_its_word(StretchWords &words)
 // on a passage word, and its last typed word stands on its own passage word
 // where that reading's does not; or where it is clearly cheaper, by more than
 // kClearMargin: a saving of a word or two stays the typist's reaching the end.
-// Where the last typed words place the typist (a pinned reach: a run typed
+// Where the last typed words place the typist (a pinned stop: a run typed
 // twice, its last word slipped or cut off, is that run added), the stop lies
 // there as it would anywhere else.
 // No rows when the rows as they stand read better.
@@ -234,15 +238,16 @@ Realigned stop_short_of_the_end(StretchWords &words, int cost, std::size_t drift
 {
     if (!may_end_on_its_word(words))
         return Realigned{};
-    Realigned realigned = align_stretch(words, true, false, cost + 1, drift);
-    if (realigned.unreached == 0 || !(realigned.endsOnItsWord || realigned.pinned))
+    Realigned realigned = align_stretch(words, Ending::AtTheStop, Adding::Allowed, cost + 1, drift);
+    if (realigned.unreached == 0 || !(realigned.endsOnItsWord || realigned.stop.pinned))
         return Realigned{};
     // A stop with no word added keeps every typed word on a passage word.
     if (realigned.added == 0)
         return realigned;
     // Past the bound, the reading with no word added comes back unreachable:
     // the stop is then clearly cheaper.
-    const Realigned noneAdded = align_stretch(words, true, true, realigned.cost + kClearMargin + 1, drift);
+    const Realigned noneAdded = align_stretch(words, Ending::AtTheStop, Adding::NoWordAdded,
+                                              realigned.cost + kClearMargin + 1, drift);
     const bool tieBroken = noneAdded.cost == realigned.cost && !noneAdded.endsOnItsWord;
     // The margin keeps a reading that reaches the end with the last typed
     // word on its own passage word; one that stops short as well, or lays
@@ -303,14 +308,21 @@ struct StretchEnd
     bool atPassageEnd = false;
 };
 
+// Where the rows realign_stretch aligns again start.
+enum class StretchStart : std::uint8_t {
+    AtTheStretch,
+    // With the correct row before a stretch whose own alignment left the
+    // last typed word off its passage word: only a stop that puts it there
+    // is of use.
+    WithTheRowBefore,
+};
+
 // The rows [from, to) aligned again, or no rows where they read no better
-// (reads_better_in_place, or a stop read better). `withRowBefore`: the rows
-// start with the correct row before a stretch whose own alignment left the
-// last typed word off its passage word; only a stop that puts it there is of
-// use.
+// (reads_better_in_place, or a stop read better).
 Realigned realign_stretch(const AlignmentRows &rows, std::size_t from, std::size_t to, std::int32_t lastTyped,
-                          const StretchEnd &end, bool withRowBefore, EvaluationLanguage language)
+                          const StretchEnd &end, StretchStart start, EvaluationLanguage language)
 {
+    const bool withRowBefore = start == StretchStart::WithTheRowBefore;
     std::vector<std::string> reference;
     std::vector<std::string> typed;
     // Where the stop is read, a stretch too large to align is read on the
@@ -321,11 +333,11 @@ Realigned realign_stretch(const AlignmentRows &rows, std::size_t from, std::size
     StretchWords words(reference, typed, language, typed_right_before(rows, from));
     if (withRowBefore && !may_end_on_its_word(words))
         return Realigned{};
-    const PassageReach reached = end.stopped || end.atPassageEnd ? passage_reached(words) : PassageReach{};
+    const StopReading stop = end.stopped || end.atPassageEnd ? stop_reading(words) : StopReading{};
     // The drift allowed asks the cost only up to the widest band: the cost
     // of a dearer stretch is summed to the end only when it is aligned.
     const int band = static_cast<int>(kMaxCells / (reference.size() + 1));
-    int cost = stretch_cost(rows, from, to, lastTyped, reached, language, band);
+    int cost = stretch_cost(rows, from, to, lastTyped, stop, language, band).cost;
     const std::size_t drift = drift_allowed(reference.size(), typed.size(), cost);
     // A long run of mistakes (a garbled block, aligned within a narrow band)
     // holds no words typed right to find: it is aligned again only where the
@@ -333,11 +345,12 @@ Realigned realign_stretch(const AlignmentRows &rows, std::size_t from, std::size
     if (drift == kBandDrift && !end.stopped && !end.atPassageEnd && !words.any_join(drift))
         return Realigned{};
     if (cost > band)
-        cost = stretch_cost(rows, from, to, lastTyped, reached, language, kUnreachable);
+        cost = stretch_cost(rows, from, to, lastTyped, stop, language, kUnreachable).cost;
     // A stop as dear as the rows may still read better (stops_better), and so
     // may a reading as dear that finds more words typed right.
-    Realigned realigned = end.stopped ? align_at_the_stop(words, withinBounds, cost, drift)
-                                      : align_stretch(words, false, false, cost + 1, drift);
+    Realigned realigned =
+        end.stopped ? align_at_the_stop(words, withinBounds, cost, drift)
+                    : align_stretch(words, Ending::WithThePassageWords, Adding::Allowed, cost + 1, drift);
     if (end.stopped && realigned.unreached != end.unreached && stops_better(realigned, cost))
         return realigned;
     const bool inPlace = !withRowBefore && reads_better_in_place(realigned, rows, from, to, lastTyped, cost);
@@ -394,9 +407,10 @@ bool realign_last_stretch(AlignmentRows *rows, EvaluationLanguage language, bool
     const bool stopped = passageContinues || end < rows->size();
     StretchWords words(reference, typed, language, typed_right_before(*rows, from));
     const int cost =
-        stretch_cost(*rows, from, end, lastTyped, passage_reached(words), language, kUnreachable);
+        stretch_cost(*rows, from, end, lastTyped, stop_reading(words), language, kUnreachable).cost;
     const Realigned realigned =
-        align_stretch(words, true, !stopped, cost, drift_allowed(reference.size(), typed.size(), cost));
+        align_stretch(words, Ending::AtTheStop, stopped ? Adding::Allowed : Adding::NoWordAdded, cost,
+                      drift_allowed(reference.size(), typed.size(), cost));
     if (realigned.unreached == 0 || realigned.matched == 0 || realigned.cost >= cost)
         return false;
     replace_rows(rows, from, end, realigned.rows);
@@ -419,6 +433,75 @@ std::vector<std::pair<std::size_t, std::size_t>> correct_places(const AlignmentR
         typedWord += words_of(std::get<1>(rows[q])).size();
     }
     return places;
+}
+
+// Rows taken back from the last typed one while their table stays within
+// kMaxCells: rows with passage words and with typed words from `from` on
+// (each holds one word at least, so their table is no larger than the
+// words').
+class RowsTakenBack
+{
+public:
+    RowsTakenBack(const AlignmentRows &rows, std::size_t end) : m_rows(rows), m_end(end), m_from(end) {}
+
+    std::size_t from() const { return m_from; }
+    // Row from - 1 taken too keeps the table within kMaxCells.
+    bool next_fits() const
+    {
+        const std::size_t reference = m_referenceRows + (std::get<0>(m_rows[m_from - 1]).empty() ? 0 : 1);
+        const std::size_t typed = m_typedRows + (std::get<1>(m_rows[m_from - 1]).empty() ? 0 : 1);
+        return (reference + 1) * (typed + 1) <= kMaxCells;
+    }
+    // Takes row from - 1; `inRun`: it is in a run of correct rows crossed.
+    void take(bool inRun)
+    {
+        --m_from;
+        m_referenceRows += std::get<0>(m_rows[m_from]).empty() ? 0 : 1;
+        m_typedRows += std::get<1>(m_rows[m_from]).empty() ? 0 : 1;
+        m_crossed.push_back(inRun);
+    }
+    // Row q (taken) is in a run of correct rows crossed.
+    bool crossed(std::size_t q) const { return m_crossed[m_end - 1 - q]; }
+
+private:
+    const AlignmentRows &m_rows;
+    std::size_t m_end;
+    std::size_t m_from;
+    std::size_t m_referenceRows = 0;
+    std::size_t m_typedRows = 0;
+    std::vector<bool> m_crossed; // by row from the last typed one back
+};
+
+enum class StopAcross : std::uint8_t { Replaced, Kept, OutOfBounds };
+
+// The rows taken back up to the last typed one aligned with the end open,
+// and taken where that reads the stop better (realign_stop_across_correct_runs).
+StopAcross read_stop_across(AlignmentRows *rows, const RowsTakenBack &back, std::size_t end,
+                            std::int32_t lastTyped, bool stopped, EvaluationLanguage language)
+{
+    const std::size_t from = back.from();
+    std::vector<std::string> reference;
+    std::vector<std::string> typed;
+    if (!words_of_rows(*rows, from, end, &reference, &typed) ||
+        (reference.size() + 1) * (typed.size() + 1) > kMaxCells)
+        return StopAcross::OutOfBounds;
+    StretchWords words(reference, typed, language, typed_right_before(*rows, from));
+    const RowsCost asTheyStand =
+        stretch_cost(*rows, from, end, lastTyped, stop_reading(words), language, kUnreachable);
+    const int cost = asTheyStand.cost;
+    const Realigned realigned =
+        stopped ? align_stretch(words, Ending::AtTheStop, Adding::Allowed, cost, kAnyDrift)
+                : stop_short_of_the_end(words, cost, kAnyDrift);
+    if (realigned.matched == 0 || realigned.cost >= cost)
+        return StopAcross::Kept;
+    const auto kept =
+        correct_places(realigned.rows, 0, realigned.rows.size(), [](std::size_t) { return true; });
+    const auto bounding = correct_places(*rows, from, end, [&](std::size_t q) { return back.crossed(q); });
+    if (!asTheyStand.pastThePinnedStop &&
+        std::includes(kept.begin(), kept.end(), bounding.begin(), bounding.end()))
+        return StopAcross::Kept;
+    replace_rows(rows, from, end, realigned.rows);
+    return StopAcross::Replaced;
 }
 
 // A run typed twice before the stop may have its second copy laid over a
@@ -445,70 +528,84 @@ bool realign_stop_across_correct_runs(AlignmentRows *rows, EvaluationLanguage la
         return false;
     const std::size_t end = static_cast<std::size_t>(lastTyped) + 1;
     const bool stopped = passageContinues || end < rows->size();
-    // Rows with passage words and with typed words from `from` on: each holds
-    // one word at least, so their table is no larger than the words'.
-    std::size_t referenceRows = 0;
-    std::size_t typedRows = 0;
-    std::vector<bool> crossed; // by row from the last typed one back: in a run of correct rows crossed
-    std::size_t from = end;
-    // Whether row `row` taken too keeps the table within kMaxCells.
-    const auto fits = [&](std::size_t row) {
-        const std::size_t reference = referenceRows + (std::get<0>((*rows)[row]).empty() ? 0 : 1);
-        const std::size_t typed = typedRows + (std::get<1>((*rows)[row]).empty() ? 0 : 1);
-        return (reference + 1) * (typed + 1) <= kMaxCells;
-    };
-    const auto take = [&](bool inRun) {
-        --from;
-        referenceRows += std::get<0>((*rows)[from]).empty() ? 0 : 1;
-        typedRows += std::get<1>((*rows)[from]).empty() ? 0 : 1;
-        crossed.push_back(inRun);
-    };
+    RowsTakenBack back(*rows, end);
     const auto bounds = [rows](std::size_t q) { return bounds_stretch(*rows, q); };
-    while (from > 0 && !bounds(from - 1)) {
-        if (!fits(from - 1))
+    while (back.from() > 0 && !bounds(back.from() - 1)) {
+        if (!back.next_fits())
             return false;
-        take(false);
+        back.take(false);
     }
-    while (from > 0) {
+    while (back.from() > 0) {
         // A long run of correct rows is crossed only as far as the table
         // allows: a run typed twice is read within it, the rows before it
         // stay.
         bool full = false;
-        while (from > 0 && bounds(from - 1) && !full) {
-            full = !fits(from - 1);
+        while (back.from() > 0 && bounds(back.from() - 1) && !full) {
+            full = !back.next_fits();
             if (!full)
-                take(true);
+                back.take(true);
         }
-        while (from > 0 && !bounds(from - 1) && !full) {
-            if (!fits(from - 1))
+        while (back.from() > 0 && !bounds(back.from() - 1) && !full) {
+            if (!back.next_fits())
                 return false;
-            take(false);
+            back.take(false);
         }
-        std::vector<std::string> reference;
-        std::vector<std::string> typed;
-        if (!words_of_rows(*rows, from, end, &reference, &typed) ||
-            (reference.size() + 1) * (typed.size() + 1) > kMaxCells)
-            return false;
-        StretchWords words(reference, typed, language, typed_right_before(*rows, from));
-        const int cost =
-            stretch_cost(*rows, from, end, lastTyped, passage_reached(words), language, kUnreachable);
-        const Realigned realigned = stopped ? align_stretch(words, true, false, cost, kAnyDrift)
-                                            : stop_short_of_the_end(words, cost, kAnyDrift);
-        if (realigned.matched > 0 && realigned.cost < cost) {
-            const auto kept =
-                correct_places(realigned.rows, 0, realigned.rows.size(), [](std::size_t) { return true; });
-            const auto bounding =
-                correct_places(*rows, from, end, [&](std::size_t q) { return crossed[end - 1 - q]; });
-            if (cost == kPastThePinnedStop ||
-                !std::includes(kept.begin(), kept.end(), bounding.begin(), bounding.end())) {
-                replace_rows(rows, from, end, realigned.rows);
-                return true;
-            }
-        }
+        const StopAcross read = read_stop_across(rows, back, end, lastTyped, stopped, language);
+        if (read != StopAcross::Kept)
+            return read == StopAcross::Replaced;
         if (full)
             return false;
     }
     return false;
+}
+
+// How the stretch of rows [from, to) ends: the passage words the alignment
+// left unreached in it; then, or when the passage goes on after the rows,
+// the typist stopped before its end, in the last stretch.
+StretchEnd stretch_end(const AlignmentRows &rows, std::size_t from, std::size_t to, std::int32_t lastTyped,
+                       bool passageContinues)
+{
+    std::size_t unreached = 0;
+    for (std::size_t q = from; q < to; ++q) {
+        if (is_past_the_stop(static_cast<std::int32_t>(q), lastTyped))
+            unreached += words_of(std::get<0>(rows[q])).size();
+    }
+    const bool stopped = unreached > 0 || (passageContinues && to == rows.size());
+    return {unreached, stopped, !stopped && to == rows.size()};
+}
+
+// The stretch of rows [from, to) read again onto `out`, which holds the rows
+// before it. The typist may have stopped on the correct row before the
+// stop's stretch, the typed words after it added: unless the last typed
+// word already stands on its own passage word, the stretch is aligned again
+// with that row, and taken so where that reads the stop better.
+void read_stretch(const AlignmentRows &rows, std::size_t from, std::size_t to, std::int32_t lastTyped,
+                  const StretchEnd &end, EvaluationLanguage language, AlignmentRows *out)
+{
+    std::size_t taken = from;
+    Realigned realigned =
+        realign_stretch(rows, from, to, lastTyped, end, StretchStart::AtTheStretch, language);
+    if ((end.stopped || end.atPassageEnd) && from > 0 && !realigned.endsOnItsWord) {
+        Realigned withRowBefore =
+            realign_stretch(rows, from - 1, to, lastTyped, end, StretchStart::WithTheRowBefore, language);
+        // Where the row before and the typed words after it place the
+        // typist (the last three typed words stand whole there), the stop
+        // lies there ("the" typed after a line that begins with "the", then
+        // "Paris Agreement," as the passage goes on).
+        if (!withRowBefore.rows.empty() && (realigned.rows.empty() ||
+                                            (withRowBefore.stop.pinned && !realigned.stop.pinned &&
+                                             withRowBefore.stop.reached <= kFarthestSlippedRun) ||
+                                            stops_better(withRowBefore, realigned.cost))) {
+            realigned = std::move(withRowBefore);
+            taken = from - 1;
+            out->pop_back();
+        }
+    }
+    if (!realigned.rows.empty())
+        out->insert(out->end(), realigned.rows.begin(), realigned.rows.end());
+    else
+        out->insert(out->end(), rows.begin() + static_cast<long>(taken),
+                    rows.begin() + static_cast<long>(to));
 }
 
 } // namespace
@@ -533,43 +630,8 @@ AlignmentRows realign_word_stretches(const AlignmentRows &rows, EvaluationLangua
         std::size_t to = r;
         while (to < rows.size() && !bounds(to))
             ++to;
-
-        // The passage words the alignment left unreached: then, or when the
-        // passage goes on after the rows, the typist stopped before its end,
-        // in the last stretch.
-        std::size_t unreached = 0;
-        for (std::size_t q = r; q < to; ++q) {
-            if (is_past_the_stop(static_cast<std::int32_t>(q), lastTyped))
-                unreached += words_of(std::get<0>(rows[q])).size();
-        }
-        const bool stopped = unreached > 0 || (passageContinues && to == rows.size());
-        const StretchEnd end{unreached, stopped, !stopped && to == rows.size()};
-        std::size_t from = r;
-        Realigned realigned = realign_stretch(rows, r, to, lastTyped, end, false, language);
-        // The typist may have stopped on the correct row before the stop's
-        // stretch, the typed words after it added: unless the last typed
-        // word already stands on its own passage word, the stretch is aligned
-        // again with that row, and taken so where that reads the stop better.
-        if ((end.stopped || end.atPassageEnd) && r > 0 && !realigned.endsOnItsWord) {
-            Realigned withRowBefore = realign_stretch(rows, r - 1, to, lastTyped, end, true, language);
-            // Where the row before and the typed words after it place the
-            // typist (the last three typed words stand whole there), the
-            // stop lies there ("the" typed after a line that begins with
-            // "the", then "Paris Agreement," as the passage goes on).
-            if (!withRowBefore.rows.empty() && (realigned.rows.empty() ||
-                                                (withRowBefore.pinned && !realigned.pinned &&
-                                                 withRowBefore.reached <= kFarthestSlippedRun) ||
-                                                stops_better(withRowBefore, realigned.cost))) {
-                realigned = std::move(withRowBefore);
-                from = r - 1;
-                out.pop_back();
-            }
-        }
-        if (!realigned.rows.empty())
-            out.insert(out.end(), realigned.rows.begin(), realigned.rows.end());
-        else
-            out.insert(out.end(), rows.begin() + static_cast<long>(from),
-                       rows.begin() + static_cast<long>(to));
+        read_stretch(rows, r, to, lastTyped, stretch_end(rows, r, to, lastTyped, passageContinues), language,
+                     &out);
         r = to;
     }
 
