@@ -16,6 +16,7 @@
 #include "engine/text/evaluation_text.h"
 #include "engine/text/typing_token_utils.h"
 #include "engine/typing_engine_ui.h"
+#include "tests/engine/scoring_truth/compound_shapes.h"
 #include "tests/engine/scoring_truth/examiner_corpus.h"
 #include "tests/engine/scoring_truth/shipped_passages.h"
 #include "tests/engine/scoring_truth/sweep_passages.h"
@@ -125,18 +126,6 @@ void examiner_corpus(Cases *cases)
 // typed last and typed last a few words before the end.
 void compounds(Cases *cases)
 {
-    struct Compound
-    {
-        QStringList parts;
-        QString hyphen;
-        bool hindi;
-    };
-    const QString english = QStringLiteral(
-        "Officers said that the %1 work of every office must be finished before the end of the month.");
-    const QString kruti = QStringLiteral("ljdkj us dgk fd %1 lHkh ukxfjdksa dks bl ;kstuk dk ykHk feyuk "
-                                         "pkfg, vkSj dke le; ij gksuk pkfg,A");
-    const QString devanagari = QStringLiteral(
-        "सरकार ने कहा कि %1 सभी नागरिकों को इस योजना का लाभ मिलना चाहिए और काम समय पर होना चाहिए।");
     const Compound all[] = {
         {{"well", "known"}, "-", false},
         {{"day", "to", "day"}, "-", false},
@@ -155,19 +144,9 @@ void compounds(Cases *cases)
         {{"कम", "से", "कम"}, "-", true},
     };
     for (const Compound &c : all) {
-        const QString &passage =
-            !c.hindi ? english : (c.parts.first().at(0).unicode() < 0x80 ? kruti : devanagari);
         const EvaluationLanguage language = c.hindi ? EvaluationLanguage::Hindi : EvaluationLanguage::English;
-        const QString joined = c.parts.join(c.hyphen);
-        const QString spaced = c.parts.join(QLatin1Char(' '));
-        QList<QPair<QString, QString>> forms = {{joined, spaced}, {joined, c.parts.join(QString())}};
-        for (int k = 0; k + 1 < c.parts.size() && c.parts.size() > 2; ++k) {
-            QString oneSpace = c.parts.first();
-            for (int p = 1; p < c.parts.size(); ++p)
-                oneSpace += (p == k + 1 ? QStringLiteral(" ") : c.hyphen) + c.parts.at(p);
-            forms.append({joined, oneSpace});
-        }
-        forms.append({spaced, joined});
+        const QString joined = c.joined();
+        QList<CompoundForm> forms = compound_join_forms(c);
         // Each part slipped in turn (a key typed twice), typed as parts, and
         // the last part cut off.
         for (int k = 0; k < c.parts.size(); ++k) {
@@ -187,21 +166,12 @@ void compounds(Cases *cases)
                 forms.append({joined, cut.join(QLatin1Char(' '))});
             }
         }
-        for (const auto &[inPassage, typedForm] : forms) {
-            const QString reference = passage.arg(inPassage);
-            const QString typedWhole = passage.arg(typedForm);
-            const QString typedLast = typedWhole.left(typedWhole.indexOf(typedForm) + typedForm.size());
-            const std::string tag = (inPassage + QStringLiteral(" typed ") + typedForm).toStdString();
-            const auto ref = std::make_shared<const std::string>(reference.toStdString());
-            cases->add("compound: " + tag + ", mid-passage", ref, typedWhole.toStdString(), language);
-            cases->add("compound: " + tag + ", typed last", ref, typedLast.toStdString(), language);
-            const QString nearEnd = reference.left(reference.indexOf(inPassage) + inPassage.size()) +
-                                    (&passage == &english ? QStringLiteral(" basis in the hall.")
-                                     : &passage == &kruti ? QStringLiteral(" lHkh dks feyuk pkfg,A")
-                                                          : QStringLiteral(" सभी को मिलना चाहिए।"));
-            cases->add("compound: " + tag + ", typed last a few words before the end",
-                       std::make_shared<const std::string>(nearEnd.toStdString()), typedLast.toStdString(),
-                       language);
+        for (const CompoundForm &form : forms) {
+            const std::string tag = (form.first + QStringLiteral(" typed ") + form.second).toStdString();
+            for (const CompoundPlacement &at : compound_placements(c, form))
+                cases->add("compound: " + tag + ", " + at.where,
+                           std::make_shared<const std::string>(at.reference.toStdString()),
+                           at.typed.toStdString(), language);
         }
     }
 }

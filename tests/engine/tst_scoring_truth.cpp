@@ -7,6 +7,7 @@
 #include "engine/text/typing_token_utils.h"
 #include "engine/typing_engine_ui.h"
 
+#include "scoring_truth/compound_shapes.h"
 #include "scoring_truth/examiner_corpus.h"
 #include "scoring_truth/shown_charge.h"
 #include "scoring_truth/sweep_passages.h"
@@ -371,18 +372,6 @@ private slots:
         QTest::addColumn<QByteArray>("typed");
         QTest::addColumn<bool>("hindi");
         QTest::addColumn<int>("half");
-        struct Compound
-        {
-            QStringList parts;
-            QString hyphen;
-            bool hindi;
-        };
-        const QString english = QStringLiteral(
-            "Officers said that the %1 work of every office must be finished before the end of the month.");
-        const QString kruti = QStringLiteral("ljdkj us dgk fd %1 lHkh ukxfjdksa dks bl ;kstuk dk ykHk feyuk "
-                                             "pkfg, vkSj dke le; ij gksuk pkfg,A");
-        const QString devanagari = QStringLiteral(
-            "सरकार ने कहा कि %1 सभी नागरिकों को इस योजना का लाभ मिलना चाहिए और काम समय पर होना चाहिए।");
         const Compound compounds[] = {
             {{"well", "known"}, "-", false},
             {{"day", "to", "day"}, "-", false},
@@ -398,43 +387,18 @@ private slots:
             {{"कम", "से", "कम"}, "-", true},
         };
         for (const Compound &c : compounds) {
-            const QString &passage =
-                !c.hindi ? english : (c.parts.first().at(0).unicode() < 0x80 ? kruti : devanagari);
-            const QString joined = c.parts.join(c.hyphen);
-            const QString spaced = c.parts.join(QLatin1Char(' '));
-            // The typed forms of the passage's hyphenated word, then of its
-            // words typed joined.
-            QList<QPair<QString, QString>> forms = {{joined, spaced}, {joined, c.parts.join(QString())}};
-            for (int k = 0; k + 1 < c.parts.size() && c.parts.size() > 2; ++k) {
-                QString oneSpace = c.parts.first();
-                for (int p = 1; p < c.parts.size(); ++p)
-                    oneSpace += (p == k + 1 ? QStringLiteral(" ") : c.hyphen) + c.parts.at(p);
-                forms.append({joined, oneSpace});
-            }
-            forms.append({spaced, joined});
+            QList<CompoundForm> forms = compound_join_forms(c);
             for (int k = 0; k < c.parts.size(); ++k) {
                 QStringList slipped = c.parts;
                 slipped[k] += slipped[k].back();
-                forms.append({joined, slipped.join(QLatin1Char(' '))});
+                forms.append({c.joined(), slipped.join(QLatin1Char(' '))});
             }
-            for (const auto &[inPassage, typedForm] : forms) {
-                const int half = typedForm.size() > inPassage.size() ? 2 : 1;
-                const QString reference = passage.arg(inPassage);
-                const QString typedWhole = passage.arg(typedForm);
-                const QString typedLast = typedWhole.left(typedWhole.indexOf(typedForm) + typedForm.size());
-                const QByteArray tag = (inPassage + QStringLiteral(" typed ") + typedForm).toUtf8();
-                QTest::newRow((tag + ", mid-passage").constData())
-                    << reference.toUtf8() << typedWhole.toUtf8() << c.hindi << half;
-                QTest::newRow((tag + ", typed last").constData())
-                    << reference.toUtf8() << typedLast.toUtf8() << c.hindi << half;
-                // Typed last a few words before the passage's end, where the
-                // stop is weighed against the typist's reaching the end.
-                const QString nearEnd = reference.left(reference.indexOf(inPassage) + inPassage.size()) +
-                                        (&passage == &english ? QStringLiteral(" basis in the hall.")
-                                         : &passage == &kruti ? QStringLiteral(" lHkh dks feyuk pkfg,A")
-                                                              : QStringLiteral(" सभी को मिलना चाहिए।"));
-                QTest::newRow((tag + ", typed last a few words before the end").constData())
-                    << nearEnd.toUtf8() << typedLast.toUtf8() << c.hindi << half;
+            for (const CompoundForm &form : forms) {
+                const int half = form.second.size() > form.first.size() ? 2 : 1;
+                const QByteArray tag = (form.first + QStringLiteral(" typed ") + form.second).toUtf8();
+                for (const CompoundPlacement &at : compound_placements(c, form))
+                    QTest::newRow((tag + ", " + at.where).constData())
+                        << at.reference.toUtf8() << at.typed.toUtf8() << c.hindi << half;
             }
         }
     }
