@@ -422,6 +422,10 @@ inline const ExaminerCase kExaminerCorpus[] = {
      "tax had until then been divided sharply between the Union and the States. The new arrangement is a dual "
      "one: on a supply within a State, the Central tax and the State tax are levied together, while",
      "tax had until then been divided sharply between the Union and the States. The new and the St", 15, 0},
+    {"line left out, the words after it whole there and five words back with the last cut off",
+     "tax had until then been divided sharply between the Union and the States. The new arrangement is a dual "
+     "one: on a supply within a State, the Central tax and the State tax are levied together, while",
+     "tax had until then been divided sharply between the Union and the States. The new and the State", 14, 0},
     {"kruti line left out a few words before the stop",
      "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA lafo/kku lHkk us yxHkx rhu o\"kZ rd "
      "blds çR;sd vuqPNsn ij xaHkhjrk ls fopkj fd;k vkSj NCchl uoacj dks bls vaxhdkj fd;k x;kA",
@@ -440,6 +444,16 @@ inline const ExaminerCase kExaminerCorpus[] = {
      "tks izk;% mlh xk¡o dh efgyk gksrh gSA og ifjokjksa dks Vhdkdj.k] vLirky esa izlo vkSj le; ij mipkj ds fy, "
      "izsfjr djrh gSA vLirky esa izlo ds fy, nh tkus okyh vkfFkZd lgk;rk",
      "tks izk;% mlh xk¡o dh efgyk gksrh gSA vLirky esa izlo", 4, 0, true},
+    // Fourteen words left out before the stop, the two typed after them
+    // standing again, with the word before them, more than a line later:
+    // the typing before places the typist, the later copy is never reached.
+    {"kruti fourteen words left out, the words around them again far later",
+     "xzke] iz[kaM vkSj ftyk Lrj ij rhu Lrjh; iapk;rsa xfBr dh tkrh gSa] ftuds pquko izR;sd ik¡p o\"kZ esa jkT; "
+     "fuokZpu vk;ksx }kjk djk, tkrs gSaA vuqlwfpr tkfr] vuqlwfpr tutkfr vkSj efgykvksa ds fy, LFkku vkjf{kr fd, x, "
+     "gSa] ftlls lekt ds detksj oxksZa dks Hkh fu.kZ; ysus dh izfdz;k esa Hkkxhnkjh feyh gSA xzke lHkk bl O;oLFkk dh "
+     "uhao gSA xk¡o ds lHkh ernkrk blds lnL; gksrs gSa vkSj o\"kZ esa dbZ ckj bldh cSBd cqykbZ tkrh gSA xzke",
+     "xzke] iz[kaM vkSj o\"kZ esa",
+     14, 0, true},
     // A word typed early: typed twice where it first stands, left out where
     // it stands again.
     {"word typed early",
