@@ -410,8 +410,14 @@ inline const ExaminerCase kExaminerCorpus[] = {
      "complete even a simple form.",
      "Yet the benefits have not reached everyone in equal measure. have never used a comp", 13, 0},
     // "the" typed after "reduce" begins the line left out too; the words
-    // after it, the last cut off by the stop, say the typist went on after
-    // the line.
+    // after it, whole or the last cut off by the stop, say the typist went
+    // on after the line.
+    {"line left out, the word after it also the line's first",
+     "Farmers are being encouraged to replace diesel pumps with solar pumps, which cut their costs and reduce the "
+     "burden of subsidised power on distribution companies. Under the Paris Agreement, India has pledged to",
+     "Farmers are being encouraged to replace diesel pumps with solar pumps, which cut their costs and reduce the "
+     "Paris Agreement,",
+     9, 0},
     {"line left out, the word after it also the line's first, the last cut off",
      "Farmers are being encouraged to replace diesel pumps with solar pumps, which cut their costs and reduce the "
      "burden of subsidised power on distribution companies. Under the Paris Agreement, India has pledged to",
@@ -508,6 +514,12 @@ inline const ExaminerCase kExaminerCorpus[] = {
      "We spend some time spent on games and then go home.", "We spend some time spend some tmie", 3, 0},
     {"run of three typed twice at the stop, the last word wrong",
      "We spend some time spent on games and then go home.", "We spend some time spend some zebra", 3, 0},
+    // A run of four typed twice near the passage's end, its last word
+    // slipped: four words added, none laid on the passage word after the
+    // stop, which a word of the run would read as with a slip.
+    {"run of four typed twice near the end, the last slipped, a word of the run again after the stop",
+     "The press gave people a new voice in public voice.",
+     "The press gave people a new voice in public new voice in publlic", 4, 0},
     // Only the run's first word typed again, then words typed wrong: no run
     // typed twice, the words typed on over the passage words after it.
     {"first word of the run typed again, then two words wrong",
