@@ -44,6 +44,10 @@ inline const ExaminerCase kExaminerCorpus[] = {
      "The report was described described as by the officer.", 2, 0},
     {"swap, one more word, stopped", "The committee will meet again next week at the office.",
      "The committee will meet again week next at", 0, 1},
+    // Two words swapped at the stop, the passage going on with another
+    // word: the swap ends the typing on its own words, a half.
+    {"swap at the stop, the passage going on with another word", "The rules spoke of fair play for all.",
+     "The rules spoke of fair for play", 0, 1},
     {"swap reading as the opening words, stopped",
      "The rules of the game changed after years and the rules spoke of fair play for all.",
      "The rules of the game changed after years and the rules of spoke fair", 0, 1},
