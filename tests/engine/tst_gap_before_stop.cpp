@@ -206,6 +206,7 @@ private slots:
     // Stretches of 4 to 14 words left out at places of every shipped
     // passage, then 1 to 20 words typed right and the stop, the last word
     // whole or cut off.
+    void stretchLeftOutBeforeTheStop_data() { m_sweep.add_passage_rows(); }
     void stretchLeftOutBeforeTheStop()
     {
         int tried = 0;
@@ -214,83 +215,78 @@ private slots:
         QStringList failures;
         // Places every 151st word (KL_GAP_STRIDE).
         const std::size_t step = sweep_stride("KL_GAP_STRIDE", 151);
-        for (const ShippedPassage &passage : m_sweep.passages) {
-            const std::vector<std::string> &words = passage.words;
-            const std::string reference = typing_join_words_utf8(words, 0, words.size());
-            for (std::size_t p = kLead + words.size() % step; p + 14 + kMostAfter <= words.size();
-                 p += step) {
-                for (const std::size_t gap : kGaps) {
-                    for (std::size_t after = 1; after <= kMostAfter; ++after) {
-                        for (const bool cut : {false, true}) {
-                            std::vector<std::string> typed = typed_around(words, p, gap, after);
-                            if (cut) {
-                                typed.back() = cut_off(typed.back());
-                                if (typed.back().empty())
-                                    continue;
-                            }
-                            ++tried;
-                            const FairReading reading = fair_reading(
-                                reference, typing_join_words_utf8(typed, 0, typed.size()), passage.language);
-                            QStringList faults = row_contract_faults(reading, words, typed);
-                            const std::vector<StretchReading> readings =
-                                stretch_readings(words, p, gap, typed, cut, passage.language);
-                            const auto read = std::find_if(
-                                readings.begin(), readings.end(), [&](const StretchReading &candidate) {
-                                    return candidate.charge == reading.charge &&
-                                           rows_fault(reading, candidate).isEmpty();
-                                });
-                            // A word after the stretch that its first word
-                            // holds too ("...reduce the" + "the Paris ..."
-                            // with "the burden ..." left out) may be read
-                            // typed there, the stretch one word later: the
-                            // same words left out. It does not hold the
-                            // typist inside the stretch when the words after
-                            // it go on with the passage.
-                            const QString past =
-                                past_the_stop_fault(reading, p + gap + after - 1 + (cut ? 3 : 0));
-                            if (!past.isEmpty())
-                                faults << past;
-                            if (read != readings.end()) {
-                                shorter += read->leftOut.size() != gap ? 1 : 0;
-                            } else if (after < kGoingOn &&
-                                       reading.charge.full + reading.charge.half <= static_cast<int>(after)) {
-                                // The words after the stretch read as added (or
-                                // typed for its first words, where the passage
-                                // allows it for less).
-                                ++added;
-                            } else {
-                                const auto made = std::find_if(readings.begin(), readings.end(),
-                                                               [gap](const StretchReading &candidate) {
-                                                                   return candidate.leftOut.size() == gap;
-                                                               });
-                                const FairCharge leftOut =
-                                    made == readings.end() ? FairCharge{} : made->charge;
-                                faults.prepend(QStringLiteral("%1 full, %2 half for %3 full, %4 half%5")
-                                                   .arg(reading.charge.full)
-                                                   .arg(reading.charge.half)
-                                                   .arg(leftOut.full)
-                                                   .arg(leftOut.half)
-                                                   .arg(after < kGoingOn
-                                                            ? QStringLiteral(" or the words added")
-                                                            : QString()));
-                                for (const StretchReading &candidate : readings) {
-                                    if (candidate.charge == reading.charge)
-                                        faults << rows_fault(reading, candidate);
-                                }
-                            }
-                            if (faults.isEmpty())
+        const ShippedPassage &passage = m_sweep.row_passage();
+        const std::vector<std::string> &words = passage.words;
+        const std::string reference = typing_join_words_utf8(words, 0, words.size());
+        for (std::size_t p = kLead + words.size() % step; p + 14 + kMostAfter <= words.size(); p += step) {
+            for (const std::size_t gap : kGaps) {
+                for (std::size_t after = 1; after <= kMostAfter; ++after) {
+                    for (const bool cut : {false, true}) {
+                        std::vector<std::string> typed = typed_around(words, p, gap, after);
+                        if (cut) {
+                            typed.back() = cut_off(typed.back());
+                            if (typed.back().empty())
                                 continue;
-                            failures << QStringLiteral(
-                                            "%1: %2 words from word %3 left out, %4 typed after%5: "
-                                            "%6 (%7)")
-                                            .arg(passage.id)
-                                            .arg(gap)
-                                            .arg(p)
-                                            .arg(after)
-                                            .arg(cut ? ", the last cut off" : "")
-                                            .arg(faults.join(QLatin1String("; ")))
-                                            .arg(reading.mistakes.join(QLatin1String(", ")));
                         }
+                        ++tried;
+                        const FairReading reading = fair_reading(
+                            reference, typing_join_words_utf8(typed, 0, typed.size()), passage.language);
+                        QStringList faults = row_contract_faults(reading, words, typed);
+                        const std::vector<StretchReading> readings =
+                            stretch_readings(words, p, gap, typed, cut, passage.language);
+                        const auto read = std::find_if(readings.begin(), readings.end(),
+                                                       [&](const StretchReading &candidate) {
+                                                           return candidate.charge == reading.charge &&
+                                                                  rows_fault(reading, candidate).isEmpty();
+                                                       });
+                        // A word after the stretch that its first word
+                        // holds too ("...reduce the" + "the Paris ..."
+                        // with "the burden ..." left out) may be read
+                        // typed there, the stretch one word later: the
+                        // same words left out. It does not hold the
+                        // typist inside the stretch when the words after
+                        // it go on with the passage.
+                        const QString past =
+                            past_the_stop_fault(reading, p + gap + after - 1 + (cut ? 3 : 0));
+                        if (!past.isEmpty())
+                            faults << past;
+                        if (read != readings.end()) {
+                            shorter += read->leftOut.size() != gap ? 1 : 0;
+                        } else if (after < kGoingOn &&
+                                   reading.charge.full + reading.charge.half <= static_cast<int>(after)) {
+                            // The words after the stretch read as added (or
+                            // typed for its first words, where the passage
+                            // allows it for less).
+                            ++added;
+                        } else {
+                            const auto made = std::find_if(readings.begin(), readings.end(),
+                                                           [gap](const StretchReading &candidate) {
+                                                               return candidate.leftOut.size() == gap;
+                                                           });
+                            const FairCharge leftOut = made == readings.end() ? FairCharge{} : made->charge;
+                            faults.prepend(QStringLiteral("%1 full, %2 half for %3 full, %4 half%5")
+                                               .arg(reading.charge.full)
+                                               .arg(reading.charge.half)
+                                               .arg(leftOut.full)
+                                               .arg(leftOut.half)
+                                               .arg(after < kGoingOn ? QStringLiteral(" or the words added")
+                                                                     : QString()));
+                            for (const StretchReading &candidate : readings) {
+                                if (candidate.charge == reading.charge)
+                                    faults << rows_fault(reading, candidate);
+                            }
+                        }
+                        if (faults.isEmpty())
+                            continue;
+                        failures << QStringLiteral("%1: %2 words from word %3 left out, %4 typed after%5: "
+                                                   "%6 (%7)")
+                                        .arg(passage.id)
+                                        .arg(gap)
+                                        .arg(p)
+                                        .arg(after)
+                                        .arg(cut ? ", the last cut off" : "")
+                                        .arg(faults.join(QLatin1String("; ")))
+                                        .arg(reading.mistakes.join(QLatin1String(", ")));
                     }
                 }
             }

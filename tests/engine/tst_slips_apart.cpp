@@ -260,9 +260,10 @@ bool recurs_near(const std::vector<std::string> &words, std::size_t from, std::s
     return false;
 }
 
-// The share of runs typed twice at the stop, in percent, that may be read
-// for less where a word of the run stands again near it (6 of 10,084; 70
-// of 24,601 with every fifth shape near the end).
+// The share of a passage's runs typed twice at the stop, in percent, that
+// may be read for less where a word of the run stands again near it (6 of
+// 10,084 over every passage, at most 2 of a passage's 407; 70 of 24,601 with
+// every fifth shape near the end).
 constexpr int kReadForLessMark = 1;
 
 // The typed words the rows show are the transcript's, each once, whatever
@@ -307,6 +308,7 @@ private slots:
     // them, at places of every passage: typed to the end of a stretch of the
     // passage that goes on 45 words past them (whole), or stopped 3 words
     // after them (the stretch going on).
+    void pairsOfSlips_data() { m_sweep.add_passage_rows(); }
     void pairsOfSlips()
     {
         std::map<std::string, int> tried;
@@ -318,82 +320,79 @@ private slots:
         QStringList failures;
         // Places every 97th word (KL_PAIR_STRIDE; every word with 1 takes hours).
         const std::size_t step = sweep_stride("KL_PAIR_STRIDE", 97);
-        for (const ShippedPassage &passage : m_sweep.passages) {
-            const std::vector<std::string> &all = passage.words;
-            for (std::size_t p = kLead + passage.words.size() % step; p + 2 * 2 + kMaxGap + 1 < all.size();
-                 p += step) {
-                ++places;
-                const std::size_t from = p - kLead;
-                for (const Slip first : kSlips) {
-                    for (const Slip second : kSlips) {
-                        for (std::size_t gap = 1; gap <= kMaxGap; ++gap) {
-                            const std::size_t secondAt = p + span_of(first) + gap;
-                            const std::size_t end = secondAt + std::max<std::size_t>(span_of(second), 1);
-                            if (end + kStoppedTrail > all.size())
+        const ShippedPassage &passage = m_sweep.row_passage();
+        const std::vector<std::string> &all = passage.words;
+        for (std::size_t p = kLead + passage.words.size() % step; p + 2 * 2 + kMaxGap + 1 < all.size();
+             p += step) {
+            ++places;
+            const std::size_t from = p - kLead;
+            for (const Slip first : kSlips) {
+                for (const Slip second : kSlips) {
+                    for (std::size_t gap = 1; gap <= kMaxGap; ++gap) {
+                        const std::size_t secondAt = p + span_of(first) + gap;
+                        const std::size_t end = secondAt + std::max<std::size_t>(span_of(second), 1);
+                        if (end + kStoppedTrail > all.size())
+                            continue;
+                        const std::size_t to = std::min(all.size(), end + kWholeTrail);
+                        const std::vector<std::string> words(all.begin() + static_cast<long>(from),
+                                                             all.begin() + static_cast<long>(to));
+                        Typing typing = typed_right(words, 0, words.size());
+                        FairCharge firstAlone;
+                        FairCharge secondAlone;
+                        if (!make_slip(first, words, p - from, passage.language, &typing, &firstAlone) ||
+                            !make_slip(second, words, secondAt - from, passage.language, &typing,
+                                       &secondAlone))
+                            continue;
+                        if (reads_as_retry(first, p - from, second, secondAt - from, words,
+                                           passage.language)) {
+                            ++retries;
+                            continue;
+                        }
+                        if (reads_as_neighbours(first, second, secondAt - from, gap, words)) {
+                            ++besideTwins;
+                            continue;
+                        }
+                        const std::string reference = typing_join_words_utf8(words, 0, words.size());
+                        for (const bool stopped : {false, true}) {
+                            const std::string pair = std::string(name_of(first)) + ", " + name_of(second);
+                            ++tried[pair];
+                            const std::vector<std::string> typed =
+                                typed_words(typing, stopped ? end - from + kStoppedTrail : typing.size());
+                            const FairReading reading = fair_reading(
+                                reference, typing_join_words_utf8(typed, 0, typed.size()), passage.language);
+                            const FairCharge expected = firstAlone + secondAlone;
+                            QStringList faults = row_contract_faults(reading, words, typed);
+                            if (reading.charge != expected && expected.full > 0 &&
+                                reading.charge == FairCharge{expected.full - 1, expected.half + 1} &&
+                                cheaper_reading_nearby(words, p - from, end - from, passage.language)) {
+                                ++cheaperReadings;
+                            } else if (reading.charge != expected)
+                                faults.prepend(QStringLiteral("%1 full, %2 half for %3 full, %4 half")
+                                                   .arg(reading.charge.full)
+                                                   .arg(reading.charge.half)
+                                                   .arg(expected.full)
+                                                   .arg(expected.half));
+                            if (charged_rows(reading) != reading.charge.full + reading.charge.half)
+                                faults << QStringLiteral("%1 charged rows").arg(charged_rows(reading));
+                            if (faults.isEmpty())
                                 continue;
-                            const std::size_t to = std::min(all.size(), end + kWholeTrail);
-                            const std::vector<std::string> words(all.begin() + static_cast<long>(from),
-                                                                 all.begin() + static_cast<long>(to));
-                            Typing typing = typed_right(words, 0, words.size());
-                            FairCharge firstAlone;
-                            FairCharge secondAlone;
-                            if (!make_slip(first, words, p - from, passage.language, &typing, &firstAlone) ||
-                                !make_slip(second, words, secondAt - from, passage.language, &typing,
-                                           &secondAlone))
-                                continue;
-                            if (reads_as_retry(first, p - from, second, secondAt - from, words,
-                                               passage.language)) {
-                                ++retries;
-                                continue;
-                            }
-                            if (reads_as_neighbours(first, second, secondAt - from, gap, words)) {
-                                ++besideTwins;
-                                continue;
-                            }
-                            const std::string reference = typing_join_words_utf8(words, 0, words.size());
-                            for (const bool stopped : {false, true}) {
-                                const std::string pair = std::string(name_of(first)) + ", " + name_of(second);
-                                ++tried[pair];
-                                const std::vector<std::string> typed =
-                                    typed_words(typing, stopped ? end - from + kStoppedTrail : typing.size());
-                                const FairReading reading =
-                                    fair_reading(reference, typing_join_words_utf8(typed, 0, typed.size()),
-                                                 passage.language);
-                                const FairCharge expected = firstAlone + secondAlone;
-                                QStringList faults = row_contract_faults(reading, words, typed);
-                                if (reading.charge != expected && expected.full > 0 &&
-                                    reading.charge == FairCharge{expected.full - 1, expected.half + 1} &&
-                                    cheaper_reading_nearby(words, p - from, end - from, passage.language)) {
-                                    ++cheaperReadings;
-                                } else if (reading.charge != expected)
-                                    faults.prepend(QStringLiteral("%1 full, %2 half for %3 full, %4 half")
-                                                       .arg(reading.charge.full)
-                                                       .arg(reading.charge.half)
-                                                       .arg(expected.full)
-                                                       .arg(expected.half));
-                                if (charged_rows(reading) != reading.charge.full + reading.charge.half)
-                                    faults << QStringLiteral("%1 charged rows").arg(charged_rows(reading));
-                                if (faults.isEmpty())
-                                    continue;
-                                ++wrong[pair];
-                                const std::size_t shownFrom = p - from >= 2 ? p - from - 2 : 0;
-                                const std::vector<std::string> shown = typed_words(
-                                    Typing(typing.begin() + static_cast<long>(shownFrom),
-                                           typing.begin() +
-                                               static_cast<long>(std::min(typing.size(), end - from + 2))),
-                                    typing.size());
-                                failures
-                                    << QStringLiteral("%1 word %2, %3 (%4 apart, %5): \"...%6...\": %7 (%8)")
-                                           .arg(passage.id)
-                                           .arg(p)
-                                           .arg(QString::fromStdString(pair))
-                                           .arg(gap)
-                                           .arg(stopped ? "stopped" : "whole")
-                                           .arg(QString::fromStdString(
-                                               typing_join_words_utf8(shown, 0, shown.size())))
-                                           .arg(faults.join(QLatin1String("; ")))
-                                           .arg(reading.mistakes.join(QLatin1String(", ")));
-                            }
+                            ++wrong[pair];
+                            const std::size_t shownFrom = p - from >= 2 ? p - from - 2 : 0;
+                            const std::vector<std::string> shown = typed_words(
+                                Typing(typing.begin() + static_cast<long>(shownFrom),
+                                       typing.begin() +
+                                           static_cast<long>(std::min(typing.size(), end - from + 2))),
+                                typing.size());
+                            failures << QStringLiteral("%1 word %2, %3 (%4 apart, %5): \"...%6...\": %7 (%8)")
+                                            .arg(passage.id)
+                                            .arg(p)
+                                            .arg(QString::fromStdString(pair))
+                                            .arg(gap)
+                                            .arg(stopped ? "stopped" : "whole")
+                                            .arg(QString::fromStdString(
+                                                typing_join_words_utf8(shown, 0, shown.size())))
+                                            .arg(faults.join(QLatin1String("; ")))
+                                            .arg(reading.mistakes.join(QLatin1String(", ")));
                         }
                     }
                 }
@@ -417,43 +416,43 @@ private slots:
     // Runs of 2 to 14 words typed twice, the passage typed to its end or
     // stopped 6 words after the run: one added word per word of the run, as
     // many rows charged, every passage word once.
+    void runsTypedTwice_data() { m_sweep.add_passage_rows(); }
     void runsTypedTwice()
     {
         int tried = 0;
         QStringList failures;
         // Places every 89th word (KL_RUN_STRIDE).
         const std::size_t step = sweep_stride("KL_RUN_STRIDE", 89);
-        for (const ShippedPassage &passage : m_sweep.passages) {
-            const std::vector<std::string> &words = passage.words;
-            const std::string reference = typing_join_words_utf8(words, 0, words.size());
-            std::vector<std::size_t> places;
-            for (std::size_t p = 1 + words.size() % step; p + 14 + 6 < words.size(); p += step)
+        const ShippedPassage &passage = m_sweep.row_passage();
+        const std::vector<std::string> &words = passage.words;
+        const std::string reference = typing_join_words_utf8(words, 0, words.size());
+        std::vector<std::size_t> places;
+        for (std::size_t p = 1 + words.size() % step; p + 14 + 6 < words.size(); p += step)
+            places.push_back(p);
+        for (const auto &[id, p] : kRunPlaces) {
+            if (passage.id == QLatin1String(id))
                 places.push_back(p);
-            for (const auto &[id, p] : kRunPlaces) {
-                if (passage.id == QLatin1String(id))
-                    places.push_back(p);
-            }
-            for (const std::size_t p : places) {
-                for (std::size_t k = 2; k <= 14; ++k) {
-                    Typing typing = typed_right(words, 0, words.size());
-                    for (std::size_t i = p; i < p + k; ++i)
-                        typing[p + k - 1].push_back(words[i]);
-                    for (const bool stopped : {false, true}) {
-                        ++tried;
-                        const std::vector<std::string> typed =
-                            typed_words(typing, stopped ? p + k + 6 : typing.size());
-                        const FairReading reading = fair_reading(
-                            reference, typing_join_words_utf8(typed, 0, typed.size()), passage.language);
-                        const QStringList faults = typed_twice_faults(reading, words, typed, k);
-                        if (!faults.isEmpty())
-                            failures << QStringLiteral("%1: %2 words from word %3 typed twice (%4): %5 (%6)")
-                                            .arg(passage.id)
-                                            .arg(k)
-                                            .arg(p)
-                                            .arg(stopped ? "stopped" : "whole")
-                                            .arg(faults.join(QLatin1String("; ")))
-                                            .arg(reading.mistakes.join(QLatin1String(", ")));
-                    }
+        }
+        for (const std::size_t p : places) {
+            for (std::size_t k = 2; k <= 14; ++k) {
+                Typing typing = typed_right(words, 0, words.size());
+                for (std::size_t i = p; i < p + k; ++i)
+                    typing[p + k - 1].push_back(words[i]);
+                for (const bool stopped : {false, true}) {
+                    ++tried;
+                    const std::vector<std::string> typed =
+                        typed_words(typing, stopped ? p + k + 6 : typing.size());
+                    const FairReading reading = fair_reading(
+                        reference, typing_join_words_utf8(typed, 0, typed.size()), passage.language);
+                    const QStringList faults = typed_twice_faults(reading, words, typed, k);
+                    if (!faults.isEmpty())
+                        failures << QStringLiteral("%1: %2 words from word %3 typed twice (%4): %5 (%6)")
+                                        .arg(passage.id)
+                                        .arg(k)
+                                        .arg(p)
+                                        .arg(stopped ? "stopped" : "whole")
+                                        .arg(faults.join(QLatin1String("; ")))
+                                        .arg(reading.mistakes.join(QLatin1String(", ")));
                 }
             }
         }
@@ -538,6 +537,7 @@ private slots:
     // kind of slip of the stop sweeps: that word adds its own charge, on its
     // own passage word (the repeat's last word, one added word), and no
     // passage word after the stop is charged.
+    void runsTypedTwiceAtTheStop_data() { m_sweep.add_passage_rows(); }
     void runsTypedTwiceAtTheStop()
     {
         int tried = 0;
@@ -599,41 +599,41 @@ private slots:
         // Places every 131st word (KL_RUN_STRIDE), and every 5th of the last 30.
         const std::size_t step = sweep_stride("KL_RUN_STRIDE", 131);
         // Of the shapes near the end, every 47th (KL_END_RUN_STRIDE), a
-        // different share of each passage.
+        // different share of each passage: the shapes are counted on from
+        // those of the passages before it (15 stops, 6 run lengths, 9 words
+        // after, 6 last words each).
         const std::size_t endStep = sweep_stride("KL_END_RUN_STRIDE", 47);
-        std::size_t shape = 0;
-        for (const ShippedPassage &passage : m_sweep.passages) {
-            const std::vector<std::string> &words = passage.words;
-            const std::string reference = typing_join_words_utf8(words, 0, words.size());
-            std::vector<std::size_t> places;
-            for (std::size_t p = 1 + words.size() % step; p + 13 + 8 + 30 < words.size(); p += step)
-                places.push_back(p);
-            for (std::size_t p = words.size() - 30; p + 3 <= words.size(); p += 5)
-                places.push_back(p);
-            for (const std::size_t p : places) {
-                for (std::size_t k = 3; k <= 13; k += 2) {
-                    for (std::size_t after = 0; after <= 8 && p + k + after <= words.size(); ++after)
-                        read_run(passage, reference, p, k, p + k + after - 1, {});
-                }
+        std::size_t shape = m_sweep.row_passage_index() * 15 * 6 * 9 * (2 + std::size(kWordSlips));
+        const ShippedPassage &passage = m_sweep.row_passage();
+        const std::vector<std::string> &words = passage.words;
+        const std::string reference = typing_join_words_utf8(words, 0, words.size());
+        std::vector<std::size_t> places;
+        for (std::size_t p = 1 + words.size() % step; p + 13 + 8 + 30 < words.size(); p += step)
+            places.push_back(p);
+        for (std::size_t p = words.size() - 30; p + 3 <= words.size(); p += 5)
+            places.push_back(p);
+        for (const std::size_t p : places) {
+            for (std::size_t k = 3; k <= 13; k += 2) {
+                for (std::size_t after = 0; after <= 8 && p + k + after <= words.size(); ++after)
+                    read_run(passage, reference, p, k, p + k + after - 1, {});
             }
-            for (std::size_t shortOf = 1; shortOf <= 15; ++shortOf) {
-                const std::size_t stop = words.size() - 1 - shortOf;
-                for (std::size_t k = 3; k <= 8; ++k) {
-                    for (std::size_t after = 0; after <= 8; ++after) {
-                        // The last word clean, cut off, or with one of the slips.
-                        for (std::size_t kind = 0; kind < 2 + std::size(kWordSlips); ++kind) {
-                            if (shape++ % endStep != 0 || stop + 1 < k + after + 1)
-                                continue;
-                            const std::string last =
-                                kind == 0 ? words[stop]
-                                : kind == 1
-                                    ? cut_off(words[stop])
-                                    : slipped_word(words[stop], kWordSlips[kind - 2], passage.language);
-                            if (last.empty())
-                                continue;
-                            read_run(passage, reference, stop + 1 - k - after, k, stop,
-                                     kind == 0 ? std::string() : last);
-                        }
+        }
+        for (std::size_t shortOf = 1; shortOf <= 15; ++shortOf) {
+            const std::size_t stop = words.size() - 1 - shortOf;
+            for (std::size_t k = 3; k <= 8; ++k) {
+                for (std::size_t after = 0; after <= 8; ++after) {
+                    // The last word clean, cut off, or with one of the slips.
+                    for (std::size_t kind = 0; kind < 2 + std::size(kWordSlips); ++kind) {
+                        if (shape++ % endStep != 0 || stop + 1 < k + after + 1)
+                            continue;
+                        const std::string last =
+                            kind == 0   ? words[stop]
+                            : kind == 1 ? cut_off(words[stop])
+                                        : slipped_word(words[stop], kWordSlips[kind - 2], passage.language);
+                        if (last.empty())
+                            continue;
+                        read_run(passage, reference, stop + 1 - k - after, k, stop,
+                                 kind == 0 ? std::string() : last);
                     }
                 }
             }
@@ -652,65 +652,63 @@ private slots:
     // place, or stopped just before it: a word added and a word left out,
     // two full; stopped before its place, only the word added, the rest
     // unreached and free.
+    void wordTypedEarlyNearTheEnd_data() { m_sweep.add_passage_rows(); }
     void wordTypedEarlyNearTheEnd()
     {
         int tried = 0;
         QStringList failures;
-        for (const ShippedPassage &passage : m_sweep.passages) {
-            const std::vector<std::string> &words = passage.words;
-            const std::string reference = typing_join_words_utf8(words, 0, words.size());
-            for (std::size_t w = words.size() - 10; w < words.size(); ++w) {
-                for (std::size_t early = 2; early <= 4; ++early) {
-                    const std::size_t from = w - early;
-                    // The word stands nowhere among the words it is typed before.
-                    if (std::find(words.begin() + static_cast<long>(from - 1),
-                                  words.begin() + static_cast<long>(w),
-                                  words[w]) != words.begin() + static_cast<long>(w))
+        const ShippedPassage &passage = m_sweep.row_passage();
+        const std::vector<std::string> &words = passage.words;
+        const std::string reference = typing_join_words_utf8(words, 0, words.size());
+        for (std::size_t w = words.size() - 10; w < words.size(); ++w) {
+            for (std::size_t early = 2; early <= 4; ++early) {
+                const std::size_t from = w - early;
+                // The word stands nowhere among the words it is typed before.
+                if (std::find(words.begin() + static_cast<long>(from - 1),
+                              words.begin() + static_cast<long>(w),
+                              words[w]) != words.begin() + static_cast<long>(w))
+                    continue;
+                std::vector<std::string> moved(words.begin(), words.begin() + static_cast<long>(from));
+                moved.push_back(words[w]);
+                moved.insert(moved.end(), words.begin() + static_cast<long>(from),
+                             words.begin() + static_cast<long>(w));
+                moved.insert(moved.end(), words.begin() + static_cast<long>(w + 1), words.end());
+                // The typed words kept: all, through the word after its
+                // place, or through the word before its place (the
+                // word typed early stands one on).
+                for (const std::size_t stop : {words.size(), w + 2, w + 1}) {
+                    if ((stop == words.size() && w + 1 == words.size()) ||
+                        (stop == w + 2 && w + 2 >= words.size()))
                         continue;
-                    std::vector<std::string> moved(words.begin(), words.begin() + static_cast<long>(from));
-                    moved.push_back(words[w]);
-                    moved.insert(moved.end(), words.begin() + static_cast<long>(from),
-                                 words.begin() + static_cast<long>(w));
-                    moved.insert(moved.end(), words.begin() + static_cast<long>(w + 1), words.end());
-                    // The typed words kept: all, through the word after its
-                    // place, or through the word before its place (the
-                    // word typed early stands one on).
-                    for (const std::size_t stop : {words.size(), w + 2, w + 1}) {
-                        if ((stop == words.size() && w + 1 == words.size()) ||
-                            (stop == w + 2 && w + 2 >= words.size()))
-                            continue;
-                        const std::vector<std::string> typed(moved.begin(),
-                                                             moved.begin() + static_cast<long>(stop));
-                        const bool beforeItsPlace = stop == w + 1;
-                        ++tried;
-                        const FairReading reading = fair_reading(
-                            reference, typing_join_words_utf8(typed, 0, typed.size()), passage.language);
-                        QStringList faults = row_contract_faults(reading, words, typed);
-                        if (faults.size() == 1 &&
-                            faults.front().startsWith(QLatin1String("typed paragraph")) &&
-                            typed_words_kept(reading, typed))
-                            faults.clear();
-                        const FairCharge expected{beforeItsPlace ? 1 : 2, 0};
-                        if (reading.charge != expected)
-                            faults.prepend(QStringLiteral("%1 full, %2 half for %3 full")
-                                               .arg(reading.charge.full)
-                                               .arg(reading.charge.half)
-                                               .arg(expected.full));
-                        const QString past = past_the_stop_fault(reading, beforeItsPlace ? w - 1 : stop - 1);
-                        if (!past.isEmpty())
-                            faults << past;
-                        if (!faults.isEmpty())
-                            failures << QStringLiteral(
-                                            "%1: \"%2\" at word %3 typed %4 words early (%5): %6 (%7)")
-                                            .arg(passage.id, QString::fromStdString(words[w]))
-                                            .arg(w)
-                                            .arg(early)
-                                            .arg(stop == words.size() ? "whole"
-                                                 : beforeItsPlace     ? "stopped before its place"
-                                                                      : "stopped a word after its place")
-                                            .arg(faults.join(QLatin1String("; ")))
-                                            .arg(reading.mistakes.join(QLatin1String(", ")));
-                    }
+                    const std::vector<std::string> typed(moved.begin(),
+                                                         moved.begin() + static_cast<long>(stop));
+                    const bool beforeItsPlace = stop == w + 1;
+                    ++tried;
+                    const FairReading reading = fair_reading(
+                        reference, typing_join_words_utf8(typed, 0, typed.size()), passage.language);
+                    QStringList faults = row_contract_faults(reading, words, typed);
+                    if (faults.size() == 1 && faults.front().startsWith(QLatin1String("typed paragraph")) &&
+                        typed_words_kept(reading, typed))
+                        faults.clear();
+                    const FairCharge expected{beforeItsPlace ? 1 : 2, 0};
+                    if (reading.charge != expected)
+                        faults.prepend(QStringLiteral("%1 full, %2 half for %3 full")
+                                           .arg(reading.charge.full)
+                                           .arg(reading.charge.half)
+                                           .arg(expected.full));
+                    const QString past = past_the_stop_fault(reading, beforeItsPlace ? w - 1 : stop - 1);
+                    if (!past.isEmpty())
+                        faults << past;
+                    if (!faults.isEmpty())
+                        failures << QStringLiteral("%1: \"%2\" at word %3 typed %4 words early (%5): %6 (%7)")
+                                        .arg(passage.id, QString::fromStdString(words[w]))
+                                        .arg(w)
+                                        .arg(early)
+                                        .arg(stop == words.size() ? "whole"
+                                             : beforeItsPlace     ? "stopped before its place"
+                                                                  : "stopped a word after its place")
+                                        .arg(faults.join(QLatin1String("; ")))
+                                        .arg(reading.mistakes.join(QLatin1String(", ")));
                 }
             }
         }

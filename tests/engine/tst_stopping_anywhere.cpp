@@ -140,16 +140,16 @@ private slots:
     }
 
     // Every shipped passage typed flawlessly, stopped after each word.
+    void flawlessEveryStop_data() { m_sweep.add_passage_rows(); }
     void flawlessEveryStop()
     {
         QStringList failures;
-        for (const ShippedPassage &passage : m_sweep.passages) {
-            const std::string reference = typing_join_words_utf8(passage.words, 0, passage.words.size());
-            for (std::size_t stop = 1; stop <= passage.words.size(); ++stop) {
-                const QString fault = flawless_fault(reference, passage.words, stop, passage.language);
-                if (!fault.isEmpty())
-                    failures << passage.id + QLatin1Char(' ') + fault;
-            }
+        const ShippedPassage &passage = m_sweep.row_passage();
+        const std::string reference = typing_join_words_utf8(passage.words, 0, passage.words.size());
+        for (std::size_t stop = 1; stop <= passage.words.size(); ++stop) {
+            const QString fault = flawless_fault(reference, passage.words, stop, passage.language);
+            if (!fault.isEmpty())
+                failures << passage.id + QLatin1Char(' ') + fault;
         }
         print_sweep_failures(failures);
         QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 6).join(QLatin1String("; "))));
@@ -158,6 +158,7 @@ private slots:
     // Kinds of typing that stops after word k: flawless, the last word
     // slipped, the word before the last left out, the two words before the
     // last swapped, the last word typed twice (read as that word added).
+    void prefixes_data() { m_sweep.add_passage_rows(); }
     void prefixes()
     {
         enum Kind {
@@ -179,91 +180,88 @@ private slots:
         int shownWrong = 0;
         QStringList failures;
         const std::size_t step = sweep_stride("KL_PREFIX_STRIDE", 9);
-        for (const ShippedPassage &passage : m_sweep.passages) {
-            const std::string reference = typing_join_words_utf8(passage.words, 0, passage.words.size());
-            for (std::size_t k = 1 + (passage.words.size() % step); k <= passage.words.size(); k += step) {
-                for (int kind = Flawless; kind < KindCount; ++kind) {
-                    std::vector<std::string> typed(passage.words.begin(), passage.words.begin() + k);
-                    FairCharge expected;
-                    QStringList expectedMistakes; // checked where given
-                    if (kind == LastWordSlipped) {
-                        typed.back() = doubled_letter(typed.back());
-                        // Hindi is graded by the letters a key types: a
-                        // doubled key may make a word of other letters.
-                        if (typed.back().empty() ||
-                            !ScoringPolicy::is_half_penalty_tier(ScoringPolicy::classify_pair(
-                                passage.words[k - 1], typed.back(), passage.language)))
-                            continue;
-                        expected = {0, 1};
-                    } else if (kind == WordBeforeLastOmitted) {
-                        // Typing the last word where the one before it stands
-                        // must not read as a cheaper slip of that word.
-                        if (k < 2 ||
-                            ScoringPolicy::classify_pair(typed[k - 2], typed[k - 1], passage.language) !=
-                                ScoringPolicy::PairPenaltyTier::Full)
-                            continue;
-                        typed.erase(typed.end() - 2);
-                        expected = {1, 0};
-                    } else if (kind == SwapBeforeLast) {
-                        // Where a swapped word stands beside its twin ("in
-                        // Calcutta in September" typed "in in Calcutta
-                        // September"), a word typed twice and one left out
-                        // reads as well as a swap.
-                        const auto twin = [&typed, k](std::size_t at) {
-                            return at < k && (typed[at] == typed[k - 3] || typed[at] == typed[k - 2]);
-                        };
-                        if (k < 3 || typed[k - 3] == typed[k - 2] || (k >= 4 && twin(k - 4)) || twin(k - 1))
-                            continue;
-                        std::swap(typed[k - 3], typed[k - 2]);
-                        expected = {0, 1};
-                    } else if (kind == LastWordTwice) {
-                        // One word added, wherever that word stands again
-                        // (unless the passage itself repeats it next: "ckj
-                        // ckj", बार बार).
-                        if (k < passage.words.size() && passage.words[k] == typed.back())
-                            continue;
-                        typed.push_back(typed.back());
-                        expected = {1, 0};
-                        expectedMistakes
-                            << QStringLiteral("addition_error ") + QString::fromStdString(typed.back());
-                    }
-                    ++tried[kind];
-                    const FairReading reading = fair_reading(
-                        reference, typing_join_words_utf8(typed, 0, typed.size()), passage.language);
-                    const FairCharge &charge = reading.charge;
-                    if (reading.shown != charge) {
-                        ++shownWrong;
-                        failures << QStringLiteral("%1 %2 after %3 words: rows show %4 full, %5 half; "
-                                                   "charged %6 full, %7 half")
-                                        .arg(passage.id, names[kind])
-                                        .arg(k)
-                                        .arg(reading.shown.full)
-                                        .arg(reading.shown.half)
-                                        .arg(charge.full)
-                                        .arg(charge.half);
-                    }
-                    if (charge.full == expected.full && charge.half == expected.half &&
-                        (expectedMistakes.isEmpty() || reading.mistakes == expectedMistakes))
+        const ShippedPassage &passage = m_sweep.row_passage();
+        const std::string reference = typing_join_words_utf8(passage.words, 0, passage.words.size());
+        for (std::size_t k = 1 + (passage.words.size() % step); k <= passage.words.size(); k += step) {
+            for (int kind = Flawless; kind < KindCount; ++kind) {
+                std::vector<std::string> typed(passage.words.begin(), passage.words.begin() + k);
+                FairCharge expected;
+                QStringList expectedMistakes; // checked where given
+                if (kind == LastWordSlipped) {
+                    typed.back() = doubled_letter(typed.back());
+                    // Hindi is graded by the letters a key types: a
+                    // doubled key may make a word of other letters.
+                    if (typed.back().empty() ||
+                        !ScoringPolicy::is_half_penalty_tier(ScoringPolicy::classify_pair(
+                            passage.words[k - 1], typed.back(), passage.language)))
                         continue;
-                    if (kind == LastWordTwice && k < passage.words.size() && charge.full == 0 &&
-                        charge.half == 1 &&
-                        ScoringPolicy::is_half_penalty_tier(
-                            ScoringPolicy::classify_pair(passage.words[k], typed.back(), passage.language))) {
-                        ++readAsSlip;
+                    expected = {0, 1};
+                } else if (kind == WordBeforeLastOmitted) {
+                    // Typing the last word where the one before it stands
+                    // must not read as a cheaper slip of that word.
+                    if (k < 2 || ScoringPolicy::classify_pair(typed[k - 2], typed[k - 1], passage.language) !=
+                                     ScoringPolicy::PairPenaltyTier::Full)
                         continue;
-                    }
-                    ++wrong[kind];
-                    const std::vector<std::string> ending(
-                        typed.end() - std::min<std::size_t>(typed.size(), 4), typed.end());
-                    failures << QStringLiteral("%1 %2 after %3 words (\"...%4\"): %5 full, %6 half (%7)")
+                    typed.erase(typed.end() - 2);
+                    expected = {1, 0};
+                } else if (kind == SwapBeforeLast) {
+                    // Where a swapped word stands beside its twin ("in
+                    // Calcutta in September" typed "in in Calcutta
+                    // September"), a word typed twice and one left out
+                    // reads as well as a swap.
+                    const auto twin = [&typed, k](std::size_t at) {
+                        return at < k && (typed[at] == typed[k - 3] || typed[at] == typed[k - 2]);
+                    };
+                    if (k < 3 || typed[k - 3] == typed[k - 2] || (k >= 4 && twin(k - 4)) || twin(k - 1))
+                        continue;
+                    std::swap(typed[k - 3], typed[k - 2]);
+                    expected = {0, 1};
+                } else if (kind == LastWordTwice) {
+                    // One word added, wherever that word stands again
+                    // (unless the passage itself repeats it next: "ckj
+                    // ckj", बार बार).
+                    if (k < passage.words.size() && passage.words[k] == typed.back())
+                        continue;
+                    typed.push_back(typed.back());
+                    expected = {1, 0};
+                    expectedMistakes << QStringLiteral("addition_error ") +
+                                            QString::fromStdString(typed.back());
+                }
+                ++tried[kind];
+                const FairReading reading =
+                    fair_reading(reference, typing_join_words_utf8(typed, 0, typed.size()), passage.language);
+                const FairCharge &charge = reading.charge;
+                if (reading.shown != charge) {
+                    ++shownWrong;
+                    failures << QStringLiteral("%1 %2 after %3 words: rows show %4 full, %5 half; "
+                                               "charged %6 full, %7 half")
                                     .arg(passage.id, names[kind])
                                     .arg(k)
-                                    .arg(QString::fromStdString(
-                                        typing_join_words_utf8(ending, 0, ending.size())))
+                                    .arg(reading.shown.full)
+                                    .arg(reading.shown.half)
                                     .arg(charge.full)
-                                    .arg(charge.half)
-                                    .arg(reading.mistakes.join(QLatin1String(", ")));
+                                    .arg(charge.half);
                 }
+                if (charge.full == expected.full && charge.half == expected.half &&
+                    (expectedMistakes.isEmpty() || reading.mistakes == expectedMistakes))
+                    continue;
+                if (kind == LastWordTwice && k < passage.words.size() && charge.full == 0 &&
+                    charge.half == 1 &&
+                    ScoringPolicy::is_half_penalty_tier(
+                        ScoringPolicy::classify_pair(passage.words[k], typed.back(), passage.language))) {
+                    ++readAsSlip;
+                    continue;
+                }
+                ++wrong[kind];
+                const std::vector<std::string> ending(typed.end() - std::min<std::size_t>(typed.size(), 4),
+                                                      typed.end());
+                failures << QStringLiteral("%1 %2 after %3 words (\"...%4\"): %5 full, %6 half (%7)")
+                                .arg(passage.id, names[kind])
+                                .arg(k)
+                                .arg(QString::fromStdString(typing_join_words_utf8(ending, 0, ending.size())))
+                                .arg(charge.full)
+                                .arg(charge.half)
+                                .arg(reading.mistakes.join(QLatin1String(", ")));
             }
         }
         for (int kind = Flawless; kind < KindCount; ++kind)

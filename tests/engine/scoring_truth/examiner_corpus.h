@@ -44,6 +44,10 @@ inline const ExaminerCase kExaminerCorpus[] = {
      "The report was described described as by the officer.", 2, 0},
     {"swap, one more word, stopped", "The committee will meet again next week at the office.",
      "The committee will meet again week next at", 0, 1},
+    // Two words swapped at the stop, the passage going on with another
+    // word: the swap ends the typing on its own words, a half.
+    {"swap at the stop, the passage going on with another word", "The rules spoke of fair play for all.",
+     "The rules spoke of fair for play", 0, 1},
     {"swap reading as the opening words, stopped",
      "The rules of the game changed after years and the rules spoke of fair play for all.",
      "The rules of the game changed after years and the rules of spoke fair", 0, 1},
@@ -409,10 +413,29 @@ inline const ExaminerCase kExaminerCorpus[] = {
      "women in remote villages, have never used a computer or a smartphone, and they still depend on others to "
      "complete even a simple form.",
      "Yet the benefits have not reached everyone in equal measure. have never used a comp", 13, 0},
+    // "the" typed after "reduce" begins the line left out too; the words
+    // after it, whole or the last cut off by the stop, say the typist went
+    // on after the line.
+    {"line left out, the word after it also the line's first",
+     "Farmers are being encouraged to replace diesel pumps with solar pumps, which cut their costs and reduce the "
+     "burden of subsidised power on distribution companies. Under the Paris Agreement, India has pledged to",
+     "Farmers are being encouraged to replace diesel pumps with solar pumps, which cut their costs and reduce the "
+     "Paris Agreement,",
+     9, 0},
+    {"line left out, the word after it also the line's first, the last cut off",
+     "Farmers are being encouraged to replace diesel pumps with solar pumps, which cut their costs and reduce the "
+     "burden of subsidised power on distribution companies. Under the Paris Agreement, India has pledged to",
+     "Farmers are being encouraged to replace diesel pumps with solar pumps, which cut their costs and reduce the "
+     "Paris Agree",
+     10, 0},
     {"line left out, the words after it also five words back, the last cut off",
      "tax had until then been divided sharply between the Union and the States. The new arrangement is a dual "
      "one: on a supply within a State, the Central tax and the State tax are levied together, while",
      "tax had until then been divided sharply between the Union and the States. The new and the St", 15, 0},
+    {"line left out, the words after it whole there and five words back with the last cut off",
+     "tax had until then been divided sharply between the Union and the States. The new arrangement is a dual "
+     "one: on a supply within a State, the Central tax and the State tax are levied together, while",
+     "tax had until then been divided sharply between the Union and the States. The new and the State", 14, 0},
     {"kruti line left out a few words before the stop",
      "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA lafo/kku lHkk us yxHkx rhu o\"kZ rd "
      "blds çR;sd vuqPNsn ij xaHkhjrk ls fopkj fd;k vkSj NCchl uoacj dks bls vaxhdkj fd;k x;kA",
@@ -431,6 +454,16 @@ inline const ExaminerCase kExaminerCorpus[] = {
      "tks izk;% mlh xk¡o dh efgyk gksrh gSA og ifjokjksa dks Vhdkdj.k] vLirky esa izlo vkSj le; ij mipkj ds fy, "
      "izsfjr djrh gSA vLirky esa izlo ds fy, nh tkus okyh vkfFkZd lgk;rk",
      "tks izk;% mlh xk¡o dh efgyk gksrh gSA vLirky esa izlo", 4, 0, true},
+    // Fourteen words left out before the stop, the two typed after them
+    // standing again, with the word before them, more than a line later:
+    // the typing before places the typist, the later copy is never reached.
+    {"kruti fourteen words left out, the words around them again far later",
+     "xzke] iz[kaM vkSj ftyk Lrj ij rhu Lrjh; iapk;rsa xfBr dh tkrh gSa] ftuds pquko izR;sd ik¡p o\"kZ esa jkT; "
+     "fuokZpu vk;ksx }kjk djk, tkrs gSaA vuqlwfpr tkfr] vuqlwfpr tutkfr vkSj efgykvksa ds fy, LFkku vkjf{kr fd, x, "
+     "gSa] ftlls lekt ds detksj oxksZa dks Hkh fu.kZ; ysus dh izfdz;k esa Hkkxhnkjh feyh gSA xzke lHkk bl O;oLFkk dh "
+     "uhao gSA xk¡o ds lHkh ernkrk blds lnL; gksrs gSa vkSj o\"kZ esa dbZ ckj bldh cSBd cqykbZ tkrh gSA xzke",
+     "xzke] iz[kaM vkSj o\"kZ esa",
+     14, 0, true},
     // A word typed early: typed twice where it first stands, left out where
     // it stands again.
     {"word typed early",
@@ -449,6 +482,16 @@ inline const ExaminerCase kExaminerCorpus[] = {
      "Applicants who live in distant villages and cannot reach the office in person may send their forms by "
      "post to the section officer, who will reply within a week.",
      "Applicants who live in forms by pos", 12, 1},
+    {"line left out before the stop, a slip after it and the last word cut off",
+     "Applicants who live in distant villages and cannot reach the office in person may send their forms by "
+     "post to the section officer, who will reply within a week.",
+     "Applicants who live in forms byy pos", 12, 2},
+    // Sixteen words left out, well past a line: the words typed after them,
+    // one slipped, still say where the typist went on.
+    {"sixteen words left out before the stop, a slip after them",
+     "Applicants who live in distant villages and cannot reach the office in person may send their forms by "
+     "post to the section officer, who will reply within a week.",
+     "Applicants who live in the sectoin officer,", 16, 1},
     // The words typed after a line left out stand again later: the typing
     // before the line places the typist.
     {"line left out before the stop, the words around it again later",
@@ -468,6 +511,23 @@ inline const ExaminerCase kExaminerCorpus[] = {
      "Every candidate must reach the centre an hour before the test begins and must show the test begins and "
      "must show",
      6, 0},
+    // A run of three typed twice at the stop, its last word slipped or typed
+    // wrong: the run again, three words added, not laid over the passage
+    // words after the stop ("spend" there reads as "spent" with a slip).
+    {"run of three typed twice at the stop, the last word slipped",
+     "We spend some time spent on games and then go home.", "We spend some time spend some tmie", 3, 0},
+    {"run of three typed twice at the stop, the last word wrong",
+     "We spend some time spent on games and then go home.", "We spend some time spend some zebra", 3, 0},
+    // A run of four typed twice near the passage's end, its last word
+    // slipped: four words added, none laid on the passage word after the
+    // stop, which a word of the run would read as with a slip.
+    {"run of four typed twice near the end, the last slipped, a word of the run again after the stop",
+     "The press gave people a new voice in public voice.",
+     "The press gave people a new voice in public new voice in publlic", 4, 0},
+    // Only the run's first word typed again, then words typed wrong: no run
+    // typed twice, the words typed on over the passage words after it.
+    {"first word of the run typed again, then two words wrong",
+     "We spend some time spent on games and then go home.", "We spend some time spend zebra qzxv", 2, 1},
     // A word typed early near the passage's end: added where typed, left out
     // at its place, unless the typist stopped before it.
     {"word typed early near the end",
@@ -551,6 +611,10 @@ inline const ExaminerCase kExaminerCorpus[] = {
      "We met on a day-to-day basis in the hall.", "We met on a day to da", 0, 2},
     {"three-part word typed with spaces, its last part slipped a few words before the end",
      "We met on a day-to-day basis in the hall.", "We met on a day to dya", 0, 2},
+    // Only its first part typed, then the next word and a word typed wrong:
+    // a wrong word on the hyphen-joined word, the typist gone on past it.
+    {"three-part word typed as its first part, the next word, then a wrong word a few words before the end",
+     "We met on a day-to-day basis in the hall.", "We met on a day basis zebra", 2, 0},
     {"kruti three-part word typed with spaces, stopped a few words before the end",
      "ljdkj us dgk fd lkFk&gh&lkFk lHkh dks feyuk pkfg,A", "ljdkj us dgk fd lkFk gh lkFk", 0, 1, true},
     {"kruti two-part word typed with spaces, stopped a few words before the end",

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -77,6 +78,23 @@ public:
             error = QStringLiteral("%1 shipped passages, not 24").arg(passages.size());
         return error.isEmpty();
     }
+
+    // A sweep's data rows, one per passage, named by its id: each passage
+    // swept has a watchdog of its own.
+    void add_passage_rows() const
+    {
+        QTest::addColumn<int>("passage");
+        for (std::size_t i = 0; i < passages.size(); ++i)
+            QTest::newRow(qPrintable(passages[i].id)) << static_cast<int>(i);
+    }
+
+    // The passage of the data row being run (add_passage_rows), and its
+    // index in `passages`.
+    std::size_t row_passage_index() const
+    {
+        return static_cast<std::size_t>(*static_cast<const int *>(QTest::qData("passage", QMetaType::Int)));
+    }
+    const ShippedPassage &row_passage() const { return passages.at(row_passage_index()); }
 
     std::vector<ShippedPassage> passages;
     QString error;
@@ -221,7 +239,8 @@ inline QStringList row_contract_faults(const FairReading &reading,
     if (typedInRows != typedWords)
         faults << parting("typed paragraph", typedInRows, typedWords);
     if (reading.shown != reading.charge)
-        faults << QStringLiteral("rows show %1 full, %2 half").arg(reading.shown.full).arg(reading.shown.half);
+        faults
+            << QStringLiteral("rows show %1 full, %2 half").arg(reading.shown.full).arg(reading.shown.half);
     return faults;
 }
 
