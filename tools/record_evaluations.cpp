@@ -301,34 +301,8 @@ void runs_typed_twice(const std::vector<ShippedPassage> &passages, std::size_t s
                            std::to_string(p) + " stop " + std::to_string(stop) + " last " + last,
                        reference, typed, passage.language);
         };
-        std::vector<std::size_t> places;
-        for (std::size_t p = 1 + words.size() % stride; p + 13 + 8 + 30 < words.size(); p += stride)
-            places.push_back(p);
-        for (std::size_t p = words.size() - 30; p + 3 <= words.size(); p += 5)
-            places.push_back(p);
-        for (const std::size_t p : places) {
-            for (std::size_t k = 3; k <= 13; k += 2) {
-                for (std::size_t after = 0; after <= 8 && p + k + after <= words.size(); ++after)
-                    run(p, k, p + k + after - 1, {});
-            }
-        }
-        for (std::size_t shortOf = 1; shortOf <= 15; ++shortOf) {
-            const std::size_t stop = words.size() - 1 - shortOf;
-            for (std::size_t k = 3; k <= 8; ++k) {
-                for (std::size_t after = 0; after <= 8; ++after) {
-                    for (std::size_t kind = 0; kind < 2 + std::size(kWordSlips); ++kind) {
-                        if (shape++ % endStride != 0 || stop + 1 < k + after + 1)
-                            continue;
-                        const std::string last =
-                            kind == 0   ? words[stop]
-                            : kind == 1 ? cut_off(words[stop])
-                                        : slipped_word(words[stop], kWordSlips[kind - 2], passage.language);
-                        if (!last.empty())
-                            run(stop + 1 - k - after, k, stop, kind == 0 ? std::string() : last);
-                    }
-                }
-            }
-        }
+        runs_typed_twice_at_the_stop(passage, stride, endStride, shape, run);
+        shape += kRunAtTheStopShapes;
     }
 }
 

@@ -600,44 +600,15 @@ private slots:
         const std::size_t step = sweep_stride("KL_RUN_STRIDE", 131);
         // Of the shapes near the end, every 47th (KL_END_RUN_STRIDE), a
         // different share of each passage: the shapes are counted on from
-        // those of the passages before it (15 stops, 6 run lengths, 9 words
-        // after, 6 last words each).
+        // those of the passages before it.
         const std::size_t endStep = sweep_stride("KL_END_RUN_STRIDE", 47);
-        std::size_t shape = m_sweep.row_passage_index() * 15 * 6 * 9 * (2 + std::size(kWordSlips));
         const ShippedPassage &passage = m_sweep.row_passage();
-        const std::vector<std::string> &words = passage.words;
-        const std::string reference = typing_join_words_utf8(words, 0, words.size());
-        std::vector<std::size_t> places;
-        for (std::size_t p = 1 + words.size() % step; p + 13 + 8 + 30 < words.size(); p += step)
-            places.push_back(p);
-        for (std::size_t p = words.size() - 30; p + 3 <= words.size(); p += 5)
-            places.push_back(p);
-        for (const std::size_t p : places) {
-            for (std::size_t k = 3; k <= 13; k += 2) {
-                for (std::size_t after = 0; after <= 8 && p + k + after <= words.size(); ++after)
-                    read_run(passage, reference, p, k, p + k + after - 1, {});
-            }
-        }
-        for (std::size_t shortOf = 1; shortOf <= 15; ++shortOf) {
-            const std::size_t stop = words.size() - 1 - shortOf;
-            for (std::size_t k = 3; k <= 8; ++k) {
-                for (std::size_t after = 0; after <= 8; ++after) {
-                    // The last word clean, cut off, or with one of the slips.
-                    for (std::size_t kind = 0; kind < 2 + std::size(kWordSlips); ++kind) {
-                        if (shape++ % endStep != 0 || stop + 1 < k + after + 1)
-                            continue;
-                        const std::string last =
-                            kind == 0   ? words[stop]
-                            : kind == 1 ? cut_off(words[stop])
-                                        : slipped_word(words[stop], kWordSlips[kind - 2], passage.language);
-                        if (last.empty())
-                            continue;
-                        read_run(passage, reference, stop + 1 - k - after, k, stop,
-                                 kind == 0 ? std::string() : last);
-                    }
-                }
-            }
-        }
+        const std::string reference = typing_join_words_utf8(passage.words, 0, passage.words.size());
+        runs_typed_twice_at_the_stop(
+            passage, step, endStep, m_sweep.row_passage_index() * kRunAtTheStopShapes,
+            [&](std::size_t p, std::size_t k, std::size_t stop, const std::string &last) {
+                read_run(passage, reference, p, k, stop, last);
+            });
         qInfo("%d runs typed twice at the stop, %d wrong; taken as charged: %d read for less where a word of "
               "the run stands again near it, or a slip away",
               tried, static_cast<int>(failures.size()), readForLess);

@@ -153,6 +153,54 @@ inline std::string cut_off(const std::string &word)
         return {};
     return text.left(text.size() / 2).toStdString();
 }
+// Shapes near the end of one passage that a run-typed-twice sweep counts, to
+// take every n-th of them across the passages: 15 stops, 6 run lengths, 9
+// words after, 6 last words.
+constexpr std::size_t kRunAtTheStopShapes = 15 * 6 * 9 * (2 + std::size(kWordSlips));
+
+// Runs of words typed twice just before the stop, over one passage:
+// `read(p, k, stop, last)` for the run of k words from passage word p typed
+// again and the typing stopped at passage word `stop`, its last word typed
+// `last` (empty: typed right). Mid-passage at every `step`-th place and at
+// every 5th of the last 30 words, runs of 3 to 13 words, 0 to 8 words after
+// them; near the end, stops 1 to 15 words short of it, runs of 3 to 8 words,
+// the last word right, cut off or with each slip, every `endStep`-th shape
+// counted on from `shape` (the passages before it took the shapes before).
+template <typename Read>
+void runs_typed_twice_at_the_stop(const ShippedPassage &passage, std::size_t step, std::size_t endStep,
+                                  std::size_t shape, const Read &read)
+{
+    const std::vector<std::string> &words = passage.words;
+    std::vector<std::size_t> places;
+    for (std::size_t p = 1 + words.size() % step; p + 13 + 8 + 30 < words.size(); p += step)
+        places.push_back(p);
+    for (std::size_t p = words.size() - 30; p + 3 <= words.size(); p += 5)
+        places.push_back(p);
+    for (const std::size_t p : places) {
+        for (std::size_t k = 3; k <= 13; k += 2) {
+            for (std::size_t after = 0; after <= 8 && p + k + after <= words.size(); ++after)
+                read(p, k, p + k + after - 1, std::string());
+        }
+    }
+    for (std::size_t shortOf = 1; shortOf <= 15; ++shortOf) {
+        const std::size_t stop = words.size() - 1 - shortOf;
+        for (std::size_t k = 3; k <= 8; ++k) {
+            for (std::size_t after = 0; after <= 8; ++after) {
+                // The last word clean, cut off, or with one of the slips.
+                for (std::size_t kind = 0; kind < 2 + std::size(kWordSlips); ++kind) {
+                    if (shape++ % endStep != 0 || stop + 1 < k + after + 1)
+                        continue;
+                    const std::string last =
+                        kind == 0   ? words[stop]
+                        : kind == 1 ? cut_off(words[stop])
+                                    : slipped_word(words[stop], kWordSlips[kind - 2], passage.language);
+                    if (!last.empty())
+                        read(stop + 1 - k - after, k, stop, kind == 0 ? std::string() : last);
+                }
+            }
+        }
+    }
+}
 
 // A sweep's step through a passage: the environment variable's value when it
 // is a positive number, else `otherwise`.
