@@ -117,8 +117,10 @@ QList<QVariant> alignment_to_variant_list(const AlignmentRows &rows,
                 map.insert(QLatin1String(kRowMapListedReferenceWords), d.listed_reference_words);
             if (!d.listed_typed_words.isEmpty())
                 map.insert(QLatin1String(kRowMapListedTypedWords), d.listed_typed_words);
-            if (!d.further_penalty_tiers.isEmpty())
+            if (!d.further_penalty_tiers.isEmpty()) {
                 map.insert(QLatin1String(kRowMapFurtherPenaltyTiers), d.further_penalty_tiers);
+                map.insert(QLatin1String(kRowMapFurtherDisplayKinds), d.further_display_kinds);
+            }
         }
         if (charged) {
             map.insert(chargedErrorTypeKey, QString::fromStdString(std::get<2>((*chargedRows)[i])));

@@ -285,8 +285,10 @@ std::vector<ResolvedRowDisplay> build_resolved_display_from_alignment(const Alig
         if (charged) {
             record.visibility = QStringLiteral("Show");
             set_tier(&record, ScoringPolicy::tier_for_tag(charge.kind));
-            for (const ErrorTag further : charge.also)
+            for (const ErrorTag further : charge.also) {
                 record.further_penalty_tiers << penalty_tier_text(ScoringPolicy::tier_for_tag(further));
+                record.further_display_kinds << display_kind_of(further);
+            }
         } else if (record.visibility == QLatin1String("Show")) {
             set_tier(&record, Tier::NoPenalty);
         }
@@ -333,6 +335,7 @@ bool read_resolved_row_fields(const QVariant &row, ResolvedRowDisplay *record)
     record->listed_reference_words = map.value(QLatin1String(kRowMapListedReferenceWords)).toString();
     record->listed_typed_words = map.value(QLatin1String(kRowMapListedTypedWords)).toString();
     record->further_penalty_tiers = map.value(QLatin1String(kRowMapFurtherPenaltyTiers)).toStringList();
+    record->further_display_kinds = map.value(QLatin1String(kRowMapFurtherDisplayKinds)).toStringList();
     return true;
 }
 
@@ -356,6 +359,8 @@ VisibleGranularErrorCounts count_visible_granular_errors(const QList<QVariant> &
         if (!(english ? record.show_in_english_error_list : record.show_in_hindi_error_table))
             continue;
         increment_visible_granular_bucket(&counts, record.display_kind);
+        for (const QString &further : record.further_display_kinds)
+            increment_visible_granular_bucket(&counts, further);
     }
     return counts;
 }

@@ -33,8 +33,9 @@ struct ResolvedRowDisplay
     QString listed_reference_words;
     QString listed_typed_words;
     // The tiers of the charges the row carries beside its own (RowCharge::also),
-    // each counted as a mistake of its own.
+    // each counted as a mistake of its own, and their kinds (as display_kind).
     QStringList further_penalty_tiers;
+    QStringList further_display_kinds;
 
     ~ResolvedRowDisplay();
 };

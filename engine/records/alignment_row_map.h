@@ -29,6 +29,9 @@ inline constexpr char kRowMapListedTypedWords[] = "listed_typed_words";         
 // beside its joins' half. Written only where set; the result sheets count
 // them too.
 inline constexpr char kRowMapFurtherPenaltyTiers[] = "further_penalty_tiers"; // QStringList
+// Their kinds, as the row's display kind names its own ("Spelling"): the
+// error tables count them by kind.
+inline constexpr char kRowMapFurtherDisplayKinds[] = "further_display_kinds"; // QStringList
 
 // The row as the mistake groups charge it, which the word-counting methods
 // read (a skipped passage word is an omission, a word transposition one

@@ -60,6 +60,15 @@ private slots:
         QCOMPARE(QList<int>({m.full, m.half, m.counted_rows}), QList<int>({0, 2, 3}));
         const HybridSsotMetrics cut = extract_hybrid_ssot(cutShort, "an all weath");
         QCOMPARE(QList<int>({cut.full, cut.half}), QList<int>({1, 1}));
+        // The error tables' counts by kind list the slip beside the joins' mark,
+        // so they add up to the mistakes the sheets charge.
+        for (const VisibleGranularErrorCounts &counts :
+             {count_visible_granular_errors_english(rows), count_visible_granular_errors_hindi(rows)}) {
+            QCOMPARE(QList<int>({counts.punctuation, counts.spelling, counts.spacing, counts.other}),
+                     QList<int>({1, 1, 0, 0}));
+        }
+        const VisibleGranularErrorCounts cutCounts = count_visible_granular_errors_english(cutShort);
+        QCOMPARE(cutCounts.punctuation + cutCounts.spelling + cutCounts.substitution + cutCounts.omission, 2);
         // Rows that carry nothing beside their own write no such key.
         for (const QVariant &row : rows + cutShort) {
             if (row != rows[1] && row != cutShort[1])
