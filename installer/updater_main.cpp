@@ -174,9 +174,10 @@ int runRepair(int argc, char **argv, const InvokingUser &user)
     LogLine(tag, "begin targetDir=[" + targetDir + "] exeName=[" + mainExeName + "]");
     std::string unsafe;
     if (user.raised) {
-        unsafe = foreignInstallationReason(targetDir, mainExeName, selfFolder());
+        const std::string own = selfFolder();
+        unsafe = foreignInstallationReason(targetDir, mainExeName, own);
         if (unsafe.empty())
-            targetDir = selfFolder();
+            targetDir = own; // as checked, as the install run does
     }
     if (unsafe.empty())
         unsafe = isDirectory(targetDir) ? unsafeTargetReason(targetDir, mainExeName)
