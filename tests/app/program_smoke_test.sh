@@ -19,7 +19,11 @@ if [ "${KEYLOOM_SMOKE_INSIDE:-}" != 1 ]; then
         command -v "$tool" >/dev/null || { echo "smoke test needs $tool (scripts/common.sh installs it)"; exit 1; }
     done
     export KEYLOOM_SMOKE_INSIDE=1
-    exec xvfb-run -a -s "-screen 0 1366x768x24 -nolisten tcp" "$0" "$@"
+    # -noreset: by default the server resets whenever its last client leaves
+    # (the program closed or killed while no window manager runs), and drops
+    # a connection that arrives meanwhile; on a busy machine the next start
+    # then fails with "could not connect to display" through no fault of its own.
+    exec xvfb-run -a -s "-screen 0 1366x768x24 -nolisten tcp -noreset" "$0" "$@"
 fi
 
 scratch=$(mktemp -d)
