@@ -124,7 +124,7 @@ UpdaterHandoffResult handOffToUpdater(const UpdaterHandoffRequest &request)
         // from the staging folder.
         QString source = payloadUpdater;
         if (!QFileInfo::exists(source)) {
-            source = QDir(appDir).filePath(kUpdater);
+            source = installedUpdaterPath(appDir);
             if (!QFileInfo::exists(source)) {
                 return failure(
                     QStringLiteral(
