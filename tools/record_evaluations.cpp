@@ -343,12 +343,7 @@ void gaps_before_the_stop(const std::vector<ShippedPassage> &passages, std::size
         }
         for (std::size_t w = words.size() - 10; w < words.size(); ++w) {
             for (std::size_t early = 2; early <= 4; ++early) {
-                const std::size_t from = w - early;
-                std::vector<std::string> moved(words.begin(), words.begin() + static_cast<long>(from));
-                moved.push_back(words[w]);
-                moved.insert(moved.end(), words.begin() + static_cast<long>(from),
-                             words.begin() + static_cast<long>(w));
-                moved.insert(moved.end(), words.begin() + static_cast<long>(w + 1), words.end());
+                const std::vector<std::string> moved = word_typed_early(words, w, early);
                 for (const std::size_t stop : {words.size(), w + 2, w + 1}) {
                     if (stop > words.size())
                         continue;
@@ -427,15 +422,7 @@ void long_passages(Cases *cases)
         for (const bool isEnglish : {true, false}) {
             const std::vector<std::string> &vocabulary = isEnglish ? english : kruti;
             std::mt19937 random(60);
-            std::string previous;
-            const auto word = [&] {
-                std::string drawn;
-                do
-                    drawn = vocabulary[random() % vocabulary.size()];
-                while (drawn == previous);
-                previous = drawn;
-                return drawn;
-            };
+            WordDraw word(vocabulary, random);
             std::vector<std::string> passage;
             std::vector<std::string> typed;
             for (std::size_t i = 0; i < size.words; ++i) {

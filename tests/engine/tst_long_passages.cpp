@@ -49,16 +49,7 @@ LongPassage long_passage(std::size_t count, std::size_t typedWords, bool english
 {
     const std::vector<std::string> &vocabulary = english ? kEnglishWords : kKrutiDevWords;
     std::mt19937 random(seed);
-    // No word stands beside itself: a flawless "so so" is read on its own.
-    std::string previous;
-    const auto word = [&] {
-        std::string drawn;
-        do
-            drawn = vocabulary[random() % vocabulary.size()];
-        while (drawn == previous);
-        previous = drawn;
-        return drawn;
-    };
+    WordDraw word(vocabulary, random);
     LongPassage passage;
     std::size_t untilStop = 8 + random() % 8;
     for (std::size_t i = 0; i < count; ++i) {

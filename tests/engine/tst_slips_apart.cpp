@@ -639,11 +639,7 @@ private slots:
                               words.begin() + static_cast<long>(w),
                               words[w]) != words.begin() + static_cast<long>(w))
                     continue;
-                std::vector<std::string> moved(words.begin(), words.begin() + static_cast<long>(from));
-                moved.push_back(words[w]);
-                moved.insert(moved.end(), words.begin() + static_cast<long>(from),
-                             words.begin() + static_cast<long>(w));
-                moved.insert(moved.end(), words.begin() + static_cast<long>(w + 1), words.end());
+                const std::vector<std::string> moved = word_typed_early(words, w, early);
                 // The typed words kept: all, through the word after its
                 // place, or through the word before its place (the
                 // word typed early stands one on).

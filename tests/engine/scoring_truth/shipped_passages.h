@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,45 @@ inline std::string cut_off(const std::string &word)
         return {};
     return text.left(text.size() / 2).toStdString();
 }
+
+// The words with word w typed `early` places before its own, the words it
+// is typed before each one place on.
+inline std::vector<std::string> word_typed_early(const std::vector<std::string> &words, std::size_t w,
+                                                 std::size_t early)
+{
+    const std::size_t from = w - early;
+    std::vector<std::string> moved(words.begin(), words.begin() + static_cast<long>(from));
+    moved.push_back(words[w]);
+    moved.insert(moved.end(), words.begin() + static_cast<long>(from), words.begin() + static_cast<long>(w));
+    moved.insert(moved.end(), words.begin() + static_cast<long>(w + 1), words.end());
+    return moved;
+}
+
+// Words drawn from a generated passage's vocabulary, never the word drawn
+// just before: a flawless "so so" is read on its own, apart from them.
+class WordDraw
+{
+public:
+    WordDraw(const std::vector<std::string> &vocabulary, std::mt19937 &random)
+        : m_vocabulary(vocabulary), m_random(random)
+    {
+    }
+    std::string operator()()
+    {
+        std::string drawn;
+        do
+            drawn = m_vocabulary[m_random() % m_vocabulary.size()];
+        while (drawn == m_previous);
+        m_previous = drawn;
+        return drawn;
+    }
+
+private:
+    const std::vector<std::string> &m_vocabulary;
+    std::mt19937 &m_random;
+    std::string m_previous;
+};
+
 // Shapes near the end of one passage that a run-typed-twice sweep counts, to
 // take every n-th of them across the passages: 15 stops, 6 run lengths, 9
 // words after, 6 last words.
