@@ -74,6 +74,16 @@ InterruptedUpdateRepairResult repairInterruptedUpdate(const QString &appDir, con
                                     QString::fromLatin1(kKeyloomProgramFileName)};
     request.workingFolder = folder;
     request.writableFolder = folder;
+    if (KeyloomStartUsesLauncher(request)) {
+        const QString refusal = KeyloomLauncherRefusal(request);
+        if (!refusal.isEmpty()) {
+            result.detail = QStringLiteral("you may not write the installation folder, and administrator "
+                                           "rights are asked only for an installation that belongs to the "
+                                           "administrator (%1)")
+                                .arg(refusal);
+            return result;
+        }
+    }
     const int code = run(request);
     if (code == kExitInstallationBusy) {
         result.outcome = InterruptedUpdateRepair::Busy;

@@ -156,6 +156,16 @@ UpdaterHandoffResult handOffToUpdater(const UpdaterHandoffRequest &request)
         result.payloadRoot = payloadRoot;
         return result;
     }
+    if (!started.refusal.isEmpty()) {
+        return failure(
+            QStringLiteral("The update cannot be installed: you may not write the installation folder, "
+                           "and it does not belong to the administrator:\n%1\n\nAdministrator rights are "
+                           "asked only for an installation whose folders and %2 are owned by root and "
+                           "writable by no one else. Please make the installation folder writable for you, "
+                           "or ask the administrator to install %3 there.\n\nTarget: %4")
+                .arg(started.refusal, kUpdater, kProgram, nativePath(appDir)),
+            started.error);
+    }
     if (started.error == kKeyloomErrorCancelled) {
         return failure(
             QStringLiteral("Failed to request Admin rights (the administrator prompt returned "
