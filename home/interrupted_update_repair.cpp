@@ -61,7 +61,7 @@ InterruptedUpdateRepairResult repairInterruptedUpdate(const QString &appDir, con
     if (interruptedUpdateLeftovers(appDir).isEmpty())
         return result;
     const QString folder = QFileInfo(appDir).absoluteFilePath();
-    const QString installer = QDir(folder).filePath(QString::fromLatin1(kUpdaterProgramFileName));
+    const QString installer = installedUpdaterPath(folder);
     result.outcome = InterruptedUpdateRepair::Damaged;
     if (!QFileInfo(installer).isFile()) {
         result.detail = QStringLiteral("the update installer %1 is missing beside the program")

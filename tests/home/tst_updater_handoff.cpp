@@ -197,7 +197,10 @@ void TestUpdaterHandoff::layoutAndInstallerFailures()
     writeFile(root.filePath(QStringLiteral("extract/readme.txt")), "x");
     QVERIFY(handOffToUpdater(request).message.endsWith(QStringLiteral("Top-level entries:\nreadme.txt")));
 
+    // An update without its installer is refused, also where the
+    // installation has one: an installer of another version never runs it.
     writeFile(root.filePath(QStringLiteral("extract/app/Keyloom")), "x");
+    QVERIFY(copyProgram(kUpdaterBinary, installedUpdaterPath(request.appDir)));
     result = handOffToUpdater(request);
     QVERIFY(
         result.message.startsWith(QStringLiteral("MentraUpdater not found in the downloaded ZIP!\n\nExpected "
