@@ -61,7 +61,7 @@ InterruptedUpdateRepairResult repairInterruptedUpdate(const QString &appDir, con
     if (interruptedUpdateLeftovers(appDir).isEmpty())
         return result;
     const QString folder = QFileInfo(appDir).absoluteFilePath();
-    const QString installer = QDir(folder).filePath(QString::fromLatin1(kUpdaterProgramFileName));
+    const QString installer = installedUpdaterPath(folder);
     result.outcome = InterruptedUpdateRepair::Damaged;
     if (!QFileInfo(installer).isFile()) {
         result.detail = QStringLiteral("the update installer %1 is missing beside the program")
@@ -74,6 +74,16 @@ InterruptedUpdateRepairResult repairInterruptedUpdate(const QString &appDir, con
                                     QString::fromLatin1(kKeyloomProgramFileName)};
     request.workingFolder = folder;
     request.writableFolder = folder;
+    if (KeyloomStartUsesLauncher(request)) {
+        const QString refusal = KeyloomLauncherRefusal(request);
+        if (!refusal.isEmpty()) {
+            result.detail = QStringLiteral("you may not write the installation folder, and administrator "
+                                           "rights are asked only for an installation that belongs to the "
+                                           "administrator (%1)")
+                                .arg(refusal);
+            return result;
+        }
+    }
     const int code = run(request);
     if (code == kExitInstallationBusy) {
         result.outcome = InterruptedUpdateRepair::Busy;

@@ -122,26 +122,14 @@ UpdaterHandoffResult handOffToUpdater(const UpdaterHandoffRequest &request)
     } else {
         // Started with the student's own rights, the update's own installer runs
         // from the staging folder.
-        QString source = payloadUpdater;
-        if (!QFileInfo::exists(source)) {
-            source = installedUpdaterPath(appDir);
-            if (!QFileInfo::exists(source)) {
-                return failure(
-                    QStringLiteral(
-                        "%1 not found in the downloaded ZIP!\n\nAlso missing beside the installed "
-                        "%2:\n%3\n\nPlease include %1 in update.zip from the program's build output "
-                        "folder, and reinstall so that %1 exists in the installation folder.")
-                        .arg(kUpdater, kProgram, nativePath(source)));
-            }
-        }
         const QString stagingRoot = QFileInfo(request.stagingRoot).absoluteFilePath();
         installer = QDir(stagingRoot).filePath(kUpdater);
         if (QFileInfo::exists(installer))
             QFile::remove(installer);
-        if (!QFile::copy(source, installer) ||
+        if (!QFile::copy(payloadUpdater, installer) ||
             !QFile::setPermissions(installer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
             return failure(QStringLiteral("Could not copy %1 to temp (Access Denied?).\nSource: %2\nTemp: %3")
-                               .arg(kUpdater, nativePath(source), nativePath(installer)));
+                               .arg(kUpdater, nativePath(payloadUpdater), nativePath(installer)));
         }
         start.workingFolder = stagingRoot;
     }
@@ -155,6 +143,16 @@ UpdaterHandoffResult handOffToUpdater(const UpdaterHandoffRequest &request)
         result.updaterPath = installer;
         result.payloadRoot = payloadRoot;
         return result;
+    }
+    if (!started.refusal.isEmpty()) {
+        return failure(
+            QStringLiteral("The update cannot be installed: you may not write the installation folder, "
+                           "and it does not belong to the administrator:\n%1\n\nAdministrator rights are "
+                           "asked only for an installation whose folders and %2 are owned by root and "
+                           "writable by no one else. Please make the installation folder writable for you, "
+                           "or ask the administrator to install %3 there.\n\nTarget: %4")
+                .arg(started.refusal, kUpdater, kProgram, nativePath(appDir)),
+            started.error);
     }
     if (started.error == kKeyloomErrorCancelled) {
         return failure(

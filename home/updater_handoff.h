@@ -10,8 +10,9 @@
 // installation folder needs. When the student may write the installation
 // folder, the update's own installer is copied into the staging folder and
 // started from there; otherwise only the installed installer (the one in the
-// installation folder) is started, through the elevation launcher: the
-// administrator's rights never go to a file the student can write. It gets
+// installation folder) is started, through the elevation launcher, and only
+// when the administrator owns it and the installation folder: the
+// administrator's rights never go to a file the student can change. It gets
 // the payload folder, the installation folder and the program's name, then the
 // signed archive, which it checks and unpacks again on its own before it
 // stops or changes anything. The caller quits on

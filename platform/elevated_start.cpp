@@ -1,11 +1,15 @@
 #include "platform/elevated_start.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
 #include <cerrno>
 #include <climits>
+#include <cstring>
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -64,6 +68,43 @@ pid_t spawn(const QStringList &command, const QString &folder, int &error)
     return error == 0 ? pid : -1;
 }
 
+// Why `path` (of the file type `type`) is not the administrator's alone; empty when it is.
+QString notTheAdministrators(const QString &path, mode_t type)
+{
+    struct stat st
+    {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("%1 cannot be examined (%2)")
+            .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("%1 is a link").arg(path);
+    if ((st.st_mode & S_IFMT) != type)
+        return (type == S_IFDIR ? QStringLiteral("%1 is not a folder")
+                                : QStringLiteral("%1 is not a regular file"))
+            .arg(path);
+    if (st.st_uid != 0)
+        return QStringLiteral("%1 belongs to user %2, not to root").arg(path).arg(st.st_uid);
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return QStringLiteral("%1 may be written by other users").arg(path);
+    return {};
+}
+
+// The same for `folder` and each folder above it. Each step up is one name
+// less: a path with "." or ".." in it is refused rather than resolved.
+QString folderChainRefusal(QString folder)
+{
+    if (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    if (!QDir::isAbsolutePath(folder) || QDir::cleanPath(folder) != folder)
+        return QStringLiteral("%1 is not a plain absolute path").arg(folder);
+    for (QString path = folder;; path = QFileInfo(path).path()) {
+        const QString refusal = notTheAdministrators(path, S_IFDIR);
+        if (!refusal.isEmpty() || path == QLatin1String("/"))
+            return refusal;
+    }
+}
+
 pid_t spawn_request(const KeyloomElevatedStartRequest &request, bool useLauncher, int &error)
 {
     QStringList command;
@@ -77,9 +118,21 @@ pid_t spawn_request(const KeyloomElevatedStartRequest &request, bool useLauncher
 
 bool KeyloomStartUsesLauncher(const KeyloomElevatedStartRequest &request)
 {
+    // Asked for this process's effective user, the one that would write.
     if (request.elevation == KeyloomElevation::Automatic)
-        return ::access(QFile::encodeName(request.writableFolder).constData(), W_OK) != 0;
+        return ::faccessat(AT_FDCWD, QFile::encodeName(request.writableFolder).constData(), W_OK,
+                           AT_EACCESS) != 0;
     return request.elevation == KeyloomElevation::Launcher;
+}
+
+QString KeyloomLauncherRefusal(const KeyloomElevatedStartRequest &request)
+{
+    QString refusal = notTheAdministrators(request.program, S_IFREG);
+    if (refusal.isEmpty())
+        refusal = folderChainRefusal(QFileInfo(request.program).path());
+    if (refusal.isEmpty() && !request.writableFolder.isEmpty())
+        refusal = folderChainRefusal(request.writableFolder);
+    return refusal;
 }
 
 KeyloomElevatedStartResult KeyloomStartElevatedWin32(const KeyloomElevatedStartRequest &request)
@@ -87,6 +140,13 @@ KeyloomElevatedStartResult KeyloomStartElevatedWin32(const KeyloomElevatedStartR
     KeyloomElevatedStartResult result;
     const bool useLauncher = KeyloomStartUsesLauncher(request);
     result.elevated = useLauncher;
+    if (useLauncher) {
+        result.refusal = KeyloomLauncherRefusal(request);
+        if (!result.refusal.isEmpty()) {
+            result.error = 5;
+            return result;
+        }
+    }
 
     int error = 0;
     const pid_t pid = spawn_request(request, useLauncher, error);
@@ -132,8 +192,11 @@ KeyloomElevatedStartResult KeyloomStartElevatedWin32(const KeyloomElevatedStartR
 
 int KeyloomRunElevatedWin32(const KeyloomElevatedStartRequest &request)
 {
+    const bool useLauncher = KeyloomStartUsesLauncher(request);
+    if (useLauncher && !KeyloomLauncherRefusal(request).isEmpty())
+        return -1;
     int error = 0;
-    const pid_t pid = spawn_request(request, KeyloomStartUsesLauncher(request), error);
+    const pid_t pid = spawn_request(request, useLauncher, error);
     if (pid < 0)
         return -1;
     QElapsedTimer waited;

@@ -7,6 +7,7 @@
 #include "app/main_window.h"
 #include "app/program_startup.h"
 #include "home/interrupted_update_repair.h"
+#include "home/updater_handoff.h"
 #include "installer/copy_journal.h"
 #include "installer/payload_copy.h"
 #include "tests/installer/installer_test_support.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -254,6 +256,63 @@ private slots:
                                 "not be put right, because %1.\n\nPlease install Keyloom again.")
                      .arg(reason));
         QCOMPARE(interruptedUpdateLeftovers(installation), QStringList({".mentra-backup-abcdef"}));
+    }
+
+    // Where the student may not write the installation, the repair asks for
+    // administrator rights only when the administrator owns it; the
+    // student's own read-only copy is said to be damaged, and why.
+    void repairIsElevatedOnlyForTheAdministratorsInstallation_data()
+    {
+        QTest::addColumn<bool>("students");
+        QTest::newRow("the administrator's") << false;
+        QTest::newRow("the student's read-only copy") << true;
+    }
+
+    void repairIsElevatedOnlyForTheAdministratorsInstallation()
+    {
+        QFETCH(bool, students);
+        if (::geteuid() != 0)
+            QSKIP("run as root to make the administrator's files");
+        // Below the test's own folder, root's as the folders above it; the
+        // temporary folder is everyone's.
+        QTemporaryDir base(QCoreApplication::applicationDirPath() + QStringLiteral("/repair-XXXXXX"));
+        QVERIFY(::chmod(QFile::encodeName(base.path()).constData(), 0755) == 0);
+        const QString installation = base.filePath(QStringLiteral("install"));
+        QVERIFY(freshInstallation(installation));
+        QVERIFY(writeFile(installation + QStringLiteral("/.mentra-backup-abcdef/0"), "a backup"));
+        QVERIFY(::chmod(QFile::encodeName(installation).constData(), 0555) == 0);
+        if (students)
+            QVERIFY(::chown(QFile::encodeName(installation).constData(), 65534, 65534) == 0);
+
+        QStringList programs;
+        const InstallerRun run = [&](const KeyloomElevatedStartRequest &request) {
+            if (KeyloomStartUsesLauncher(request))
+                programs << request.program;
+            return 11;
+        };
+        // The student's view: the installation folder cannot be written.
+        QVERIFY(::setegid(65534) == 0 && ::seteuid(65534) == 0);
+        auto asRoot = qScopeGuard([] {
+            (void)::seteuid(0);
+            (void)::setegid(0);
+        });
+        const InterruptedUpdateRepairResult repair = repairInterruptedUpdate(
+            installation, startedFrom(installation + QStringLiteral("/Keyloom")), run);
+        asRoot.dismiss();
+        QVERIFY(::seteuid(0) == 0 && ::setegid(0) == 0);
+
+        QCOMPARE(repair.outcome, InterruptedUpdateRepair::Damaged);
+        if (!students) {
+            QCOMPARE(programs, QStringList{installedUpdaterPath(installation)});
+            return;
+        }
+        QCOMPARE(programs, QStringList());
+        QCOMPARE(
+            repair.detail,
+            QStringLiteral("you may not write the installation folder, and administrator rights are asked "
+                           "only for an installation that belongs to the administrator (%1 belongs to "
+                           "user 65534, not to root)")
+                .arg(installation));
     }
 
     // The whole start: the program file is this test, linked into an

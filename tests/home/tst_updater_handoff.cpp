@@ -14,6 +14,7 @@
 #include <QtTest>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -40,6 +41,18 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs = 30000)
 const QString kUpdaterBinary = QStringLiteral(MENTRA_UPDATER_BINARY);
 const QString kStandin = QStringLiteral(INSTALLER_STANDIN_BINARY);
 
+constexpr uid_t kNobody = 65534;
+
+bool setMode(const QString &path, mode_t mode)
+{
+    return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+bool giveToNobody(const QString &path)
+{
+    return ::lchown(QFile::encodeName(path).constData(), kNobody, kNobody) == 0;
+}
+
 } // namespace
 
 class TestUpdaterHandoff : public QObject
@@ -54,6 +67,8 @@ private slots:
     void launcherCancelledOrRefused();
     void launcherStartsTheInstalledInstaller();
     void installedInstallerMissingIsNotReplacedByACopy();
+    void launcherIsAskedOnlyForTheAdministratorsInstallation_data();
+    void launcherIsAskedOnlyForTheAdministratorsInstallation();
     void polkitActionNamesTheInstalledInstaller();
     void updateIsInstalledEndToEnd();
 
@@ -71,9 +86,17 @@ private:
     // through a stand-in launcher, a shell script that records what it is
     // asked to run in root/launcher-args and then runs `then`.
     static UpdaterHandoffRequest throughLauncher(const QString &root, const QString &then);
+    // Where an installation the administrator owns is made: below the test's
+    // own folder (root's, as the folders above it), never below the temporary
+    // folder, which everyone may write.
+    QString administratorsTemplate() const
+    {
+        return QCoreApplication::applicationDirPath() + QStringLiteral("/handoff-XXXXXX");
+    }
 
     QTemporaryDir m_data;
     QTemporaryDir m_runtime;
+    QString m_notAdministrators; // why no installation here is the administrator's
 };
 
 void TestUpdaterHandoff::initTestCase()
@@ -85,6 +108,10 @@ void TestUpdaterHandoff::initTestCase()
     qputenv("XDG_RUNTIME_DIR", m_runtime.path().toUtf8());
     qunsetenv("PKEXEC_UID");
     qunsetenv("SUDO_UID");
+    KeyloomElevatedStartRequest here;
+    here.program = QCoreApplication::applicationFilePath();
+    m_notAdministrators = ::geteuid() != 0 ? QStringLiteral("run as root to make the administrator's files")
+                                           : KeyloomLauncherRefusal(here);
 }
 
 QString TestUpdaterHandoff::makePayload(const QString &root)
@@ -111,7 +138,7 @@ UpdaterHandoffRequest TestUpdaterHandoff::throughLauncher(const QString &root, c
     writeFile(launcher, QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1/launcher-args'\n%2\n")
                             .arg(root, then)
                             .toUtf8());
-    QFile::setPermissions(launcher, QFile::ReadOwner | QFile::ExeOwner);
+    QFile::setPermissions(launcher, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
     UpdaterHandoffRequest request;
     request.extractDir = root + QStringLiteral("/extract");
     request.stagingRoot = root + QStringLiteral("/staging");
@@ -170,7 +197,10 @@ void TestUpdaterHandoff::layoutAndInstallerFailures()
     writeFile(root.filePath(QStringLiteral("extract/readme.txt")), "x");
     QVERIFY(handOffToUpdater(request).message.endsWith(QStringLiteral("Top-level entries:\nreadme.txt")));
 
+    // An update without its installer is refused, also where the
+    // installation has one: an installer of another version never runs it.
     writeFile(root.filePath(QStringLiteral("extract/app/Keyloom")), "x");
+    QVERIFY(copyProgram(kUpdaterBinary, installedUpdaterPath(request.appDir)));
     result = handOffToUpdater(request);
     QVERIFY(
         result.message.startsWith(QStringLiteral("MentraUpdater not found in the downloaded ZIP!\n\nExpected "
@@ -202,7 +232,9 @@ void TestUpdaterHandoff::launcherCancelledOrRefused()
 {
     QFETCH(int, launcherExit);
     QFETCH(QString, expected);
-    QTemporaryDir root;
+    if (!m_notAdministrators.isEmpty())
+        QSKIP(qPrintable(m_notAdministrators));
+    QTemporaryDir root(administratorsTemplate());
     const QString payload = makePayload(root.path());
     const QString install = root.filePath(QStringLiteral("install"));
     QVERIFY(copyProgram(kUpdaterBinary, install + QStringLiteral("/MentraUpdater"), "installed"));
@@ -228,7 +260,9 @@ void TestUpdaterHandoff::launcherCancelledOrRefused()
 // Through the launcher the installed installer runs and installs the update.
 void TestUpdaterHandoff::launcherStartsTheInstalledInstaller()
 {
-    QTemporaryDir root;
+    if (!m_notAdministrators.isEmpty())
+        QSKIP(qPrintable(m_notAdministrators));
+    QTemporaryDir root(administratorsTemplate());
     makePayload(root.path());
     const QString install = root.filePath(QStringLiteral("install"));
     QVERIFY(copyProgram(kStandin, install + QStringLiteral("/Keyloom"), "old build"));
@@ -265,6 +299,99 @@ void TestUpdaterHandoff::installedInstallerMissingIsNotReplacedByACopy()
                  .arg(install));
     QVERIFY(!QFileInfo::exists(root.filePath(QStringLiteral("launcher-args")))); // never asked
     QVERIFY(!QFileInfo::exists(root.filePath(QStringLiteral("staging/MentraUpdater"))));
+}
+
+// The launcher is asked only for an installation the administrator owns: its
+// installer and every folder up to "/" root's and written by no one else.
+// Any other installation the student may not write is refused with the
+// first path at fault, and the launcher is never asked.
+void TestUpdaterHandoff::launcherIsAskedOnlyForTheAdministratorsInstallation_data()
+{
+    QTest::addColumn<QString>("installation");   // below the test's folder
+    QTest::addColumn<bool>("studentsFolder");    // the installation folder the student's, read-only
+    QTest::addColumn<bool>("studentsInstaller"); // the installed installer the student's
+    QTest::addColumn<int>("installerMode");
+    QTest::addColumn<bool>("installerLinked"); // a link to an installer of root's
+    QTest::addColumn<QString>("fault");        // relative to the test's folder; empty: the launcher is asked
+    QTest::newRow("the administrator's") << "install" << false << false << 0755 << false << QString();
+    QTest::newRow("the student's read-only copy")
+        << "install" << true << true << 0755 << false
+        << "install/MentraUpdater belongs to user 65534, not to root";
+    QTest::newRow("the student's folder")
+        << "install" << true << false << 0755 << false << "install belongs to user 65534, not to root";
+    QTest::newRow("a folder above writable by others")
+        << "shared/install" << false << false << 0755 << false << "shared may be written by other users";
+    QTest::newRow("an installer writable by its group")
+        << "install" << false << false << 0775 << false
+        << "install/MentraUpdater may be written by other users";
+    QTest::newRow("an installer behind a link")
+        << "install" << false << false << 0755 << true << "install/MentraUpdater is a link";
+}
+
+void TestUpdaterHandoff::launcherIsAskedOnlyForTheAdministratorsInstallation()
+{
+    QFETCH(QString, installation);
+    QFETCH(bool, studentsFolder);
+    QFETCH(bool, studentsInstaller);
+    QFETCH(int, installerMode);
+    QFETCH(bool, installerLinked);
+    QFETCH(QString, fault);
+    if (!m_notAdministrators.isEmpty())
+        QSKIP(qPrintable(m_notAdministrators));
+    QTemporaryDir root(administratorsTemplate());
+    QVERIFY(setMode(root.path(), 0755));
+    QVERIFY(writeFile(root.filePath(QStringLiteral("extract/app/Keyloom")), "new build"));
+    QVERIFY(writeFile(root.filePath(QStringLiteral("extract/app/MentraUpdater")), "#!/bin/sh\n"));
+    QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("staging"))));
+    const QString install = root.filePath(installation);
+    const QString installer = installedUpdaterPath(install);
+    const QString installed = installerLinked ? root.filePath(QStringLiteral("MentraUpdater")) : installer;
+    QVERIFY(writeFile(installed, "installed"));
+    QVERIFY(setMode(installed, mode_t(installerMode)));
+    if (installerLinked)
+        QVERIFY(QDir().mkpath(install) && QFile::link(installed, installer));
+    if (studentsInstaller)
+        QVERIFY(giveToNobody(installer));
+    if (studentsFolder) {
+        QVERIFY(giveToNobody(install));
+        QVERIFY(setMode(install, 0555)); // made read-only by the student
+    }
+    if (installation.startsWith(QLatin1String("shared")))
+        QVERIFY(setMode(root.filePath(QStringLiteral("shared")), 0777));
+
+    UpdaterHandoffRequest request = throughLauncher(root.path(), QStringLiteral("exit 126"));
+    request.appDir = install;
+    request.elevation = KeyloomElevation::Automatic;
+    const QString asked = root.filePath(QStringLiteral("launcher-args"));
+    QVERIFY(writeFile(asked, QByteArray()) && giveToNobody(asked));
+
+    // The student's view: the installation folder cannot be written.
+    QVERIFY(::setegid(kNobody) == 0 && ::seteuid(kNobody) == 0);
+    auto asRoot = qScopeGuard([] {
+        (void)::seteuid(0);
+        (void)::setegid(0);
+    });
+    const UpdaterHandoffResult result = handOffToUpdater(request);
+    asRoot.dismiss();
+    QVERIFY(::seteuid(0) == 0 && ::setegid(0) == 0);
+
+    QVERIFY(!result.started);
+    QVERIFY(!QFileInfo::exists(root.filePath(QStringLiteral("staging/MentraUpdater"))));
+    if (fault.isEmpty()) {
+        QVERIFY2(result.message.contains(QStringLiteral("ERROR_CANCELLED / 1223")),
+                 qPrintable(result.message));
+        QCOMPARE(QString::fromUtf8(readFile(asked)).section(QLatin1Char('\n'), 0, 0), installer);
+        return;
+    }
+    QCOMPARE(
+        result.message,
+        QStringLiteral("The update cannot be installed: you may not write the installation folder, and it "
+                       "does not belong to the administrator:\n%1\n\nAdministrator rights are asked only "
+                       "for an installation whose folders and MentraUpdater are owned by root and "
+                       "writable by no one else. Please make the installation folder writable for you, "
+                       "or ask the administrator to install Keyloom there.\n\nTarget: %2")
+            .arg(root.filePath(fault), install));
+    QCOMPARE(readFile(asked), QByteArray()); // never asked
 }
 
 // The polkit action the build makes names the installer the program asks
