@@ -84,8 +84,12 @@ std::string privateBase(const InvokingUser &user)
     return {};
 }
 
+// How long a run waits for another run's making or sweeping of private
+// folders, which touches nothing the student names.
+constexpr std::uint32_t kPrivateFoldersLockWaitMs = 5000;
+
 // The lock under which private folders are made and swept, held until the
-// returned file is closed; invalid when it cannot be taken.
+// returned file is closed; invalid when it cannot be taken in time.
 UniqueFd lockPrivateBase(const std::string &base)
 {
     const UniqueFd baseFd(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -96,7 +100,7 @@ UniqueFd lockPrivateBase(const std::string &base)
     {
     };
     if (!lock.valid() || ::fstat(lock.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
-        !lockExclusive(lock.get(), true))
+        !lockExclusive(lock.get(), scaledMs(kPrivateFoldersLockWaitMs)))
         return UniqueFd();
     return lock;
 }
@@ -121,7 +125,7 @@ void removeAbandonedPrivateFolders(const std::string &base)
             continue;
         const std::string path = JoinPath(base, name);
         const UniqueFd folder = openFolderNoFollow(baseFd.get(), name);
-        if (!folder.valid() || !lockExclusive(folder.get(), false)) {
+        if (!folder.valid() || !lockExclusive(folder.get(), 0)) {
             LogLine(kTag, "private folder in use path=[" + path + "]");
             continue;
         }
@@ -409,7 +413,7 @@ UpdateCheck prepareVerifiedUpdate(const std::string &archivePath, const Invoking
     if (!update.hold.valid() || ::fstat(folderFd, &st) != 0 || st.st_uid != ::geteuid() ||
         (st.st_mode & 077) != 0)
         return refused(UpdateRefusal::NotVerified, folder, "The installer's private folder is not private.");
-    if (!lockExclusive(folderFd, false))
+    if (!lockExclusive(folderFd, 0))
         return refused(UpdateRefusal::NotVerified, folder, "The installer cannot lock its private folder.");
     baseLock = UniqueFd(); // made and held: no other run's sweep takes it now
     LogLine(kTag, "private folder=[" + folder + "]");

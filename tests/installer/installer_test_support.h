@@ -16,12 +16,16 @@
 
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace installer_test {
 
@@ -179,5 +183,48 @@ inline bool killedCopyPhase(const QString &payload, const QString &installation,
     int status = 0;
     return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
+
+// A process of another user (`uid`, `gid`) that holds an flock on `path`,
+// opened for reading as any user may, until this object ends.
+class ForeignFlock
+{
+public:
+    ForeignFlock(const QString &path, uid_t uid, gid_t gid)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(ready[0]);
+            const int fd = ::setgroups(0, nullptr) == 0 && ::setresgid(gid, gid, gid) == 0 &&
+                                   ::setresuid(uid, uid, uid) == 0
+                               ? ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)
+                               : -1;
+            const char held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 1 : 0;
+            [[maybe_unused]] const ssize_t put = ::write(ready[1], &held, 1);
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        char held = 0;
+        m_held = m_pid > 0 && ::read(ready[0], &held, 1) == 1 && held == 1;
+        ::close(ready[0]);
+    }
+    ~ForeignFlock()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    ForeignFlock(const ForeignFlock &) = delete;
+    ForeignFlock &operator=(const ForeignFlock &) = delete;
+    bool held() const { return m_held; }
+
+private:
+    pid_t m_pid = -1;
+    bool m_held = false;
+};
 
 } // namespace installer_test

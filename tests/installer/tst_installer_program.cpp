@@ -1,4 +1,5 @@
 // Runs of the built MentraUpdater in its log-only mode, with the pauses shortened.
+#include "installer/copy_journal.h"
 #include "installer/payload_copy.h"
 #include "installer/update_pipeline.h"
 #include "installer_test_support.h"
@@ -44,12 +45,17 @@ private slots:
     void elevatedRunChangesOnlyItsOwnInstallation_data();
     void elevatedRunChangesOnlyItsOwnInstallation();
     void abandonedPrivateFoldersAreRemovedByTheNextRun();
+    void foreignLockHolderHoldsUpNoElevatedRun_data();
+    void foreignLockHolderHoldsUpNoElevatedRun();
+    void installationHeldByAnotherRunIsRefusedBeforeAnythingStops();
     void windowedRunShowsSplashAndSucceeds();
     void unreachableDisplayRunsWithoutWindow();
 
 private:
     int run(const QStringList &arguments, const QProcessEnvironment &extra = {},
             const QString &program = QStringLiteral(MENTRA_UPDATER_BINARY));
+    void start(QProcess &process, const QStringList &arguments, const QProcessEnvironment &extra,
+               const QString &program);
     QString log() const
     {
         return QString::fromUtf8(readFile(m_data->filePath(QStringLiteral("KeyloomOta/MentraUpdater.log"))));
@@ -94,6 +100,15 @@ int TestInstallerProgram::run(const QStringList &arguments, const QProcessEnviro
                               const QString &program)
 {
     QProcess process;
+    start(process, arguments, extra, program);
+    if (!process.waitForFinished(60000))
+        return -1;
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+}
+
+void TestInstallerProgram::start(QProcess &process, const QStringList &arguments,
+                                 const QProcessEnvironment &extra, const QString &program)
+{
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_DATA_HOME"), m_data->path());
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_data->filePath(QStringLiteral("runtime")));
@@ -109,9 +124,6 @@ int TestInstallerProgram::run(const QStringList &arguments, const QProcessEnviro
     }
     process.setProcessEnvironment(env);
     process.start(program, arguments);
-    if (!process.waitForFinished(60000))
-        return -1;
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
 }
 
 void TestInstallerProgram::makeInstallation(const QString &root)
@@ -756,6 +768,76 @@ void TestInstallerProgram::abandonedPrivateFoldersAreRemovedByTheNextRun()
                   QStringLiteral("Keyloom")}),
              int(kExitUpdateNotVerified));
     QCOMPARE(privateFolders(), QStringList({QStringLiteral("KeyloomUpdate-linked")}));
+}
+
+// Any user may open the installation folder and flock it. The installation's
+// lock is a file only its owner can open, so such a holder neither holds up
+// an elevated update nor makes the elevated repair of a killed run refuse.
+void TestInstallerProgram::foreignLockHolderHoldsUpNoElevatedRun_data()
+{
+    QTest::addColumn<bool>("repair");
+    QTest::newRow("install") << false;
+    QTest::newRow("repair of a killed run") << true;
+}
+
+void TestInstallerProgram::foreignLockHolderHoldsUpNoElevatedRun()
+{
+    QFETCH(bool, repair);
+    if (geteuid() != 0)
+        QSKIP("needs root to run the installer with raised rights");
+    const passwd *nobody = getpwnam("nobody");
+    QVERIFY(nobody);
+    QTemporaryDir root;
+    QVERIFY(::chmod(QFile::encodeName(root.path()).constData(), 0755) == 0);
+    makeInstallation(root.path());
+    const QString install = root.filePath(QStringLiteral("install"));
+    const QString installer = installInstaller(install);
+    QVERIFY(!installer.isEmpty());
+    const auto before = snapshotTree(install);
+    if (repair)
+        QVERIFY(killedCopyPhase(root.filePath(QStringLiteral("extract/Release/app")), install, 12));
+    const ForeignFlock holder(install, nobody->pw_uid, nobody->pw_gid);
+    QVERIFY(holder.held());
+
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PKEXEC_UID"), QString::number(nobody->pw_uid));
+    if (repair) {
+        QCOMPARE(run({QStringLiteral("--recover"), install, QStringLiteral("Keyloom")}, env, installer),
+                 int(kExitSuccess));
+        QCOMPARE(snapshotTree(install), before);
+    } else {
+        QCOMPARE(run(handOff(root.path()), env, installer), int(kExitSuccess));
+        QCOMPARE(readFile(install + QStringLiteral("/data/lessons.txt")), QByteArray("new lessons"));
+    }
+    QVERIFY(QDir(install)
+                .entryList({QStringLiteral(".mentra-*")}, QDir::AllEntries | QDir::Hidden | QDir::System)
+                .isEmpty());
+}
+
+// Another run holds the installation: this run waits a bounded time, then
+// refuses before anything is stopped; the program runs on and the
+// installation stays as it was.
+void TestInstallerProgram::installationHeldByAnotherRunIsRefusedBeforeAnythingStops()
+{
+    QTemporaryDir root;
+    makeInstallation(root.path());
+    const QString install = root.filePath(QStringLiteral("install"));
+    RunningProgram running(install + QStringLiteral("/Keyloom"));
+    const InstallationLock held(install.toStdString(), 0);
+    QVERIFY(held.held());
+    const auto before = snapshotTree(install);
+
+    QCOMPARE(run(handOff(root.path())), int(kExitInstallationBusy));
+    QVERIFY2(log().contains(QStringLiteral("reason=installation_busy path=[%1] returnCode=%2")
+                                .arg(install)
+                                .arg(kExitInstallationBusy)),
+             qPrintable(log()));
+    QVERIFY(log().contains(
+        QStringLiteral("Error: Another update is being installed into this folder:\n%1").arg(install)));
+    QVERIFY(!log().contains(QStringLiteral("Sleep(500) begin"))); // nothing was stopped
+    QCOMPARE(running.process.state(), QProcess::Running);
+    QCOMPARE(snapshotTree(install), before);
+    QVERIFY(privateFolders().isEmpty());
 }
 
 void TestInstallerProgram::windowedRunShowsSplashAndSucceeds()
