@@ -129,7 +129,7 @@ void removeAbandonedPrivateFolders(const std::string &base)
             LogLine(kTag, "private folder in use path=[" + path + "]");
             continue;
         }
-        const bool removed = removeTreeAt(baseFd.get(), name);
+        const bool removed = removeTreeAt(baseFd.get(), name, path);
         LogLine(kTag,
                 "removed abandoned private folder=[" + path + "] return=" + (removed ? "TRUE" : "FALSE"));
     }
@@ -467,7 +467,7 @@ void removeVerifiedUpdate(VerifiedUpdate &update)
     const std::string parent = update.folder.substr(0, update.folder.rfind('/'));
     const UniqueFd parentFd(
         ::open(parent.empty() ? "/" : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    const bool removed = parentFd.valid() && removeTreeAt(parentFd.get(), fileNameOf(update.folder));
+    const bool removed = parentFd.valid() && removeTreeAt(parentFd.get(), fileNameOf(update.folder), update.folder);
     LogLine(kTag, "removed private folder=[" + update.folder + "] return=" + (removed ? "TRUE" : "FALSE"));
     update = VerifiedUpdate();
 }

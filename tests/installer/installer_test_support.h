@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -183,6 +184,29 @@ inline bool killedCopyPhase(const QString &payload, const QString &installation,
     int status = 0;
     return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
+
+// A file system mounted for a test, unmounted with its owner; `mounted` is
+// false where this user may not mount.
+struct TestMount
+{
+    TestMount(const QString &at, const char *type, const QString &source, unsigned long flags,
+              const QByteArray &options = {})
+        : path(at)
+    {
+        QDir().mkpath(at);
+        mounted = ::mount(QFile::encodeName(source).constData(), QFile::encodeName(at).constData(), type, flags,
+                          options.isEmpty() ? nullptr : options.constData()) == 0;
+    }
+    ~TestMount()
+    {
+        if (mounted)
+            ::umount2(QFile::encodeName(path).constData(), MNT_DETACH);
+    }
+    TestMount(const TestMount &) = delete;
+    TestMount &operator=(const TestMount &) = delete;
+    QString path;
+    bool mounted = false;
+};
 
 // A process of another user (`uid`, `gid`) that holds an flock on `path`,
 // opened for reading as any user may, until this object ends.

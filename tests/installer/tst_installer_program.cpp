@@ -12,6 +12,7 @@
 #include <csignal>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,6 +46,8 @@ private slots:
     void elevatedRunChangesOnlyItsOwnInstallation_data();
     void elevatedRunChangesOnlyItsOwnInstallation();
     void abandonedPrivateFoldersAreRemovedByTheNextRun();
+    void mountInAbandonedPrivateFolderIsNeverCrossed_data();
+    void mountInAbandonedPrivateFolderIsNeverCrossed();
     void foreignLockHolderHoldsUpNoElevatedRun_data();
     void foreignLockHolderHoldsUpNoElevatedRun();
     void installationHeldByAnotherRunIsRefusedBeforeAnythingStops();
@@ -768,6 +771,39 @@ void TestInstallerProgram::abandonedPrivateFoldersAreRemovedByTheNextRun()
                   QStringLiteral("Keyloom")}),
              int(kExitUpdateNotVerified));
     QCOMPARE(privateFolders(), QStringList({QStringLiteral("KeyloomUpdate-linked")}));
+}
+
+// A folder mounted inside a killed run's private folder (a bind mount shares
+// the device number of the folder it is mounted in): the sweep never steps
+// into it, so the files behind it stay; the folder is left and logged.
+void TestInstallerProgram::mountInAbandonedPrivateFolderIsNeverCrossed_data()
+{
+    QTest::addColumn<QString>("mountPoint"); // in the runtime folder
+    QTest::newRow("a folder inside the private folder") << "KeyloomUpdate-Bind01/payload/mounted";
+    QTest::newRow("the private folder itself") << "KeyloomUpdate-Bind02";
+}
+
+void TestInstallerProgram::mountInAbandonedPrivateFolderIsNeverCrossed()
+{
+    QFETCH(QString, mountPoint);
+    QTemporaryDir root;
+    makeInstallation(root.path());
+    const QString outside = root.filePath(QStringLiteral("outside"));
+    QVERIFY(writeFile(outside + QStringLiteral("/precious.txt"), "not the installer's"));
+    QVERIFY(writeFile(outside + QStringLiteral("/deeper/more.txt"), "nor this"));
+    const auto outsideBefore = snapshotTree(outside);
+    const QString runtime = m_data->filePath(QStringLiteral("runtime"));
+    const QString mounted = runtime + QLatin1Char('/') + mountPoint;
+    QVERIFY(writeFile(runtime + QStringLiteral("/KeyloomUpdate-Bind01/update.zip"), "archive copy"));
+    const TestMount bind(mounted, nullptr, outside, MS_BIND);
+    if (!bind.mounted)
+        QSKIP("this user may not mount here");
+
+    QCOMPARE(run(handOff(root.path())), int(kExitSuccess));
+    QCOMPARE(snapshotTree(outside), outsideBefore);
+    QVERIFY2(log().contains(QStringLiteral("left a mount point in place path=[%1]").arg(mounted)),
+             qPrintable(log()));
+    QVERIFY(privateFolders().contains(mountPoint.section(QLatin1Char('/'), 0, 0)));
 }
 
 // Any user may open the installation folder and flock it. The installation's
