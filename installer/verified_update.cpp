@@ -377,7 +377,22 @@ UpdateCheck prepareVerifiedUpdate(const std::string &archivePath, const Invoking
                                   const UpdateArchiveLimits &limits)
 {
     LogLine(kTag, "begin archive=[" + archivePath + "]");
-    // Every run sweeps, also one that is refused next; the lock stays taken
+    // Both handed files are opened first, before the lock below is taken:
+    // while it is held nothing the student named is looked up, so a path
+    // that never answers holds up this run alone, never another run.
+    UniqueFd archiveFd;
+    UniqueFd signatureFd;
+    long long archiveSize = 0;
+    long long signatureSize = 0;
+    const std::string signaturePath = archivePath + ".sig";
+    UpdateCheck check =
+        archivePath.empty()
+            ? refused(UpdateRefusal::NotVerified, archivePath, "No signed update archive was handed over.")
+            : openHanded(archivePath, user, limits.maxArchiveBytes, archiveFd, archiveSize);
+    if (check.refusal == UpdateRefusal::None)
+        check = openHanded(signaturePath, user, limits.maxSignatureBytes, signatureFd, signatureSize);
+
+    // Every run sweeps, also one that is refused; the lock stays taken
     // until this run's folder is made and held.
     const std::string base = privateBase(user);
     UniqueFd baseLock = base.empty() ? UniqueFd() : lockPrivateBase(base);
@@ -385,18 +400,6 @@ UpdateCheck prepareVerifiedUpdate(const std::string &archivePath, const Invoking
         LogLine(kTag, "private folders not swept: no lock in path=[" + base + "]");
     if (baseLock.valid())
         removeAbandonedPrivateFolders(base);
-    if (archivePath.empty())
-        return refused(UpdateRefusal::NotVerified, archivePath, "No signed update archive was handed over.");
-
-    // Both handed files are opened before anything is made.
-    UniqueFd archiveFd;
-    UniqueFd signatureFd;
-    long long archiveSize = 0;
-    long long signatureSize = 0;
-    const std::string signaturePath = archivePath + ".sig";
-    UpdateCheck check = openHanded(archivePath, user, limits.maxArchiveBytes, archiveFd, archiveSize);
-    if (check.refusal == UpdateRefusal::None)
-        check = openHanded(signaturePath, user, limits.maxSignatureBytes, signatureFd, signatureSize);
     if (check.refusal != UpdateRefusal::None)
         return check;
 

@@ -18,6 +18,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/fuse.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
@@ -206,6 +208,85 @@ struct TestMount
     TestMount &operator=(const TestMount &) = delete;
     QString path;
     bool mounted = false;
+};
+
+// A user-space file system that answers nothing after its start: every
+// lookup below `at` waits until `abort` (or the end of this object), then
+// fails, as on a stalled network or user mount. `mounted` is false where
+// this system offers no such file system to this user.
+class StalledMount
+{
+public:
+    explicit StalledMount(const QString &at) : m_path(at), m_buffer(1 << 20)
+    {
+        QDir().mkpath(at);
+        m_fd = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
+        if (m_fd < 0)
+            return;
+        const QByteArray options = "fd=" + QByteArray::number(m_fd) +
+                                   ",rootmode=40000,user_id=0,group_id=0,allow_other";
+        mounted = ::mount("keyloom-stalled", QFile::encodeName(at).constData(), "fuse", MS_NOSUID | MS_NODEV,
+                          options.constData()) == 0;
+        mounted = mounted && answerStart();
+    }
+    ~StalledMount()
+    {
+        abort();
+        ::umount2(QFile::encodeName(m_path).constData(), MNT_DETACH);
+    }
+    StalledMount(const StalledMount &) = delete;
+    StalledMount &operator=(const StalledMount &) = delete;
+
+    QString path() const { return m_path; }
+    // True once a request (a lookup) waits for an answer that never comes.
+    bool waitForRequest(int timeoutMs)
+    {
+        pollfd fd{m_fd, POLLIN, 0};
+        return m_fd >= 0 && ::poll(&fd, 1, timeoutMs) == 1;
+    }
+    // Ends the file system: every waiting request fails.
+    void abort()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+    bool mounted = false;
+
+private:
+    // The start request is answered, so that later requests reach the device.
+    bool answerStart()
+    {
+        if (!waitForRequest(10000))
+            return false;
+        const ssize_t got = ::read(m_fd, m_buffer.data(), m_buffer.size());
+        if (got < ssize_t(sizeof(fuse_in_header) + sizeof(fuse_init_in)))
+            return false;
+        fuse_in_header in;
+        std::memcpy(&in, m_buffer.data(), sizeof(in));
+        fuse_init_in init;
+        std::memcpy(&init, m_buffer.data() + sizeof(in), sizeof(init));
+        if (in.opcode != FUSE_INIT)
+            return false;
+        struct
+        {
+            fuse_out_header header;
+            fuse_init_out init;
+        } reply{};
+        reply.header.len = sizeof(reply);
+        reply.header.unique = in.unique;
+        reply.init.major = FUSE_KERNEL_VERSION;
+        reply.init.minor = FUSE_KERNEL_MINOR_VERSION;
+        reply.init.max_readahead = init.max_readahead;
+        reply.init.max_write = 4096;
+        reply.init.time_gran = 1;
+        return ::write(m_fd, &reply, sizeof(reply)) == ssize_t(sizeof(reply));
+    }
+
+    QString m_path;
+    std::vector<char> m_buffer;
+    int m_fd = -1;
 };
 
 // A process of another user (`uid`, `gid`) that holds an flock on `path`,

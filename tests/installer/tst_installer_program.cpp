@@ -51,6 +51,7 @@ private slots:
     void foreignLockHolderHoldsUpNoElevatedRun_data();
     void foreignLockHolderHoldsUpNoElevatedRun();
     void installationHeldByAnotherRunIsRefusedBeforeAnythingStops();
+    void handedPathThatNeverAnswersHoldsOnlyItsOwnRun();
     void windowedRunShowsSplashAndSucceeds();
     void unreachableDisplayRunsWithoutWindow();
 
@@ -874,6 +875,47 @@ void TestInstallerProgram::installationHeldByAnotherRunIsRefusedBeforeAnythingSt
     QCOMPARE(running.process.state(), QProcess::Running);
     QCOMPARE(snapshotTree(install), before);
     QVERIFY(privateFolders().isEmpty());
+}
+
+// An archive path the student handed over whose lookup never answers (a
+// stalled user mount) holds up its own elevated run only: a second elevated
+// run on the machine installs its update meanwhile.
+void TestInstallerProgram::handedPathThatNeverAnswersHoldsOnlyItsOwnRun()
+{
+    if (geteuid() != 0)
+        QSKIP("needs root to run the installer with raised rights");
+    const passwd *nobody = getpwnam("nobody");
+    QVERIFY(nobody);
+    QTemporaryDir first;
+    QTemporaryDir second;
+    for (const QTemporaryDir *root : {&first, &second}) {
+        QVERIFY(::chmod(QFile::encodeName(root->path()).constData(), 0755) == 0);
+        makeInstallation(root->path());
+        QVERIFY(!installInstaller(root->filePath(QStringLiteral("install"))).isEmpty());
+    }
+    const auto firstBefore = snapshotTree(first.filePath(QStringLiteral("install")));
+    StalledMount stalled(first.filePath(QStringLiteral("stalled")));
+    if (!stalled.mounted)
+        QSKIP("no user-space file system can be mounted here");
+
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PKEXEC_UID"), QString::number(nobody->pw_uid));
+    QStringList held = handOff(first.path());
+    held[3] = stalled.path() + QStringLiteral("/update.zip");
+    QProcess firstRun;
+    start(firstRun, held, env, first.filePath(QStringLiteral("install/MentraUpdater")));
+    QVERIFY(firstRun.waitForStarted());
+    QVERIFY(stalled.waitForRequest(30000)); // the first run waits in its lookup
+
+    QCOMPARE(run(handOff(second.path()), env, second.filePath(QStringLiteral("install/MentraUpdater"))),
+             int(kExitSuccess));
+    QCOMPARE(readFile(second.filePath(QStringLiteral("install/data/lessons.txt"))), QByteArray("new lessons"));
+    QCOMPARE(firstRun.state(), QProcess::Running);
+
+    stalled.abort(); // the lookup fails at last
+    QVERIFY(firstRun.waitForFinished(30000));
+    QCOMPARE(firstRun.exitCode(), int(kExitUpdateNotVerified));
+    QCOMPARE(snapshotTree(first.filePath(QStringLiteral("install"))), firstBefore);
 }
 
 void TestInstallerProgram::windowedRunShowsSplashAndSucceeds()
