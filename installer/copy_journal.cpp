@@ -216,8 +216,13 @@ unsigned journalOpen(CopyJournal &journal)
         }
         journal.backupFolder = folder;
         if (const unsigned error = journalRecord(journal, {"root", journal.installRoot})) {
+            // A journal that could not be written (a full disk) goes with its
+            // folder: left, it would send a whole installation to repair.
+            journalRemove(folder);
             journal.backupFolder.clear();
-            ::rmdir(folder.c_str());
+            const bool removed = ::rmdir(folder.c_str()) == 0;
+            LogLine("FileOp", "BackupFolder journal FAILED path=[" + folder + "] " + FormatWinError(error) +
+                                  (removed ? " folder removed" : " folder kept"));
             return error;
         }
         syncFolder(journal.installRoot);

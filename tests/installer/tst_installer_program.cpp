@@ -52,6 +52,8 @@ private slots:
     void foreignLockHolderHoldsUpNoElevatedRun();
     void installationHeldByAnotherRunIsRefusedBeforeAnythingStops();
     void handedPathThatNeverAnswersHoldsOnlyItsOwnRun();
+    void fullDiskLeavesNoJournalFolder_data();
+    void fullDiskLeavesNoJournalFolder();
     void windowedRunShowsSplashAndSucceeds();
     void unreachableDisplayRunsWithoutWindow();
 
@@ -916,6 +918,42 @@ void TestInstallerProgram::handedPathThatNeverAnswersHoldsOnlyItsOwnRun()
     QVERIFY(firstRun.waitForFinished(30000));
     QCOMPARE(firstRun.exitCode(), int(kExitUpdateNotVerified));
     QCOMPARE(snapshotTree(first.filePath(QStringLiteral("install"))), firstBefore);
+}
+
+// A disk that fills up during the update: the run fails, the installation
+// stays whole, and no journal folder is left that would send it to repair.
+void TestInstallerProgram::fullDiskLeavesNoJournalFolder_data()
+{
+    QTest::addColumn<int>("room"); // bytes left free before the run
+    QTest::newRow("no room for the journal") << 0;
+    QTest::newRow("room for the journal, not for a file") << 16384;
+}
+
+void TestInstallerProgram::fullDiskLeavesNoJournalFolder()
+{
+    QFETCH(int, room);
+    QTemporaryDir root;
+    const QString install = root.filePath(QStringLiteral("install"));
+    const TestMount small(install, "tmpfs", QStringLiteral("tmpfs"), 0, "size=1m,mode=0755");
+    if (!small.mounted)
+        QSKIP("this user may not mount a file system here");
+    makeInstallation(root.path());
+    {
+        QFile filler(install + QStringLiteral("/filler.bin"));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray page(4096, 'f');
+        while (filler.write(page) == page.size() && filler.flush()) {
+        }
+        filler.close();
+        QVERIFY(filler.resize(std::max<qint64>(0, filler.size() - room)));
+    }
+    const auto before = snapshotTree(install);
+
+    QCOMPARE(run(handOff(root.path())), int(kExitCopyFailed));
+    QCOMPARE(snapshotTree(install), before);
+    QVERIFY(QDir(install)
+                .entryList({QStringLiteral(".mentra-*")}, QDir::AllEntries | QDir::Hidden | QDir::System)
+                .isEmpty());
 }
 
 void TestInstallerProgram::windowedRunShowsSplashAndSucceeds()
