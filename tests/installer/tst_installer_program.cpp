@@ -10,10 +10,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <cstddef>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,6 +58,7 @@ private slots:
     void fullDiskLeavesNoJournalFolder_data();
     void fullDiskLeavesNoJournalFolder();
     void windowedRunShowsSplashAndSucceeds();
+    void unreachableDisplayRunsWithoutWindow_data();
     void unreachableDisplayRunsWithoutWindow();
 
 private:
@@ -969,15 +973,37 @@ void TestInstallerProgram::windowedRunShowsSplashAndSucceeds()
     QVERIFY(log().contains(QStringLiteral("[Exit] returnCode=0 success")));
 }
 
+// A display that cannot be reached, or one that takes the connection and
+// never answers: the update runs without a window.
+void TestInstallerProgram::unreachableDisplayRunsWithoutWindow_data()
+{
+    QTest::addColumn<bool>("answerless"); // a server that listens and never answers
+    QTest::newRow("no server") << false;
+    QTest::newRow("a server that never answers") << true;
+}
+
 void TestInstallerProgram::unreachableDisplayRunsWithoutWindow()
 {
+    QFETCH(bool, answerless);
     QTemporaryDir root;
     makeInstallation(root.path());
+    // The X11 socket in the abstract namespace, which clients try first.
+    const UniqueFd server(answerless ? ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0) : -1);
+    if (answerless) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const char name[] = "/tmp/.X11-unix/X96";
+        std::memcpy(address.sun_path + 1, name, sizeof(name) - 1);
+        QVERIFY(server.valid());
+        QVERIFY(::bind(server.get(), reinterpret_cast<sockaddr *>(&address),
+                       socklen_t(offsetof(sockaddr_un, sun_path) + sizeof(name))) == 0);
+        QVERIFY(::listen(server.get(), 4) == 0);
+    }
     QProcessEnvironment env;
     env.insert(QStringLiteral("MENTRA_UPDATER_LOG_ONLY"), QString());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QString());
     env.insert(QStringLiteral("WAYLAND_DISPLAY"), QString());
-    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":97"));
+    env.insert(QStringLiteral("DISPLAY"), answerless ? QStringLiteral(":96") : QStringLiteral(":97"));
     QCOMPARE(run(handOff(root.path()), env), int(kExitSuccess));
     QVERIFY(log().contains(QStringLiteral("[Splash] create_failed_continuing_headless")));
 }
