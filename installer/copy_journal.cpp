@@ -129,8 +129,9 @@ UniqueFd openLockFile(int folderFd, uid_t owner)
         };
         if (::fstatat(folderFd, kInstallationLockName, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
             !ownersLockFile(st, owner)) {
-            LogLine("InstallationLock", "replacing an entry that is not the owner's lock file uid=" +
-                                            std::to_string(st.st_uid) + " mode=" + std::to_string(st.st_mode));
+            LogLine("InstallationLock",
+                    "replacing an entry that is not the owner's lock file uid=" + std::to_string(st.st_uid) +
+                        " mode=" + std::to_string(st.st_mode));
             if (::unlinkat(folderFd, kInstallationLockName, S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) != 0)
                 return UniqueFd();
         }

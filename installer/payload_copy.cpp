@@ -110,10 +110,6 @@ unsigned keepBackup(int folderFd, const std::string &name, const std::string &de
     return win32ErrorFromErrno(errno);
 }
 
-} // namespace
-
-namespace {
-
 // True when `name` in the folder `dirFd` ("" for `dirFd` itself) does not lie
 // on the mount of the open folder `parentFd`: the root of a mount, on
 // another mount, or on another device. What cannot be told counts as one.

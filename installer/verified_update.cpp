@@ -470,7 +470,8 @@ void removeVerifiedUpdate(VerifiedUpdate &update)
     const std::string parent = update.folder.substr(0, update.folder.rfind('/'));
     const UniqueFd parentFd(
         ::open(parent.empty() ? "/" : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    const bool removed = parentFd.valid() && removeTreeAt(parentFd.get(), fileNameOf(update.folder), update.folder);
+    const bool removed =
+        parentFd.valid() && removeTreeAt(parentFd.get(), fileNameOf(update.folder), update.folder);
     LogLine(kTag, "removed private folder=[" + update.folder + "] return=" + (removed ? "TRUE" : "FALSE"));
     update = VerifiedUpdate();
 }

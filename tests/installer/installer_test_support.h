@@ -196,8 +196,8 @@ struct TestMount
         : path(at)
     {
         QDir().mkpath(at);
-        mounted = ::mount(QFile::encodeName(source).constData(), QFile::encodeName(at).constData(), type, flags,
-                          options.isEmpty() ? nullptr : options.constData()) == 0;
+        mounted = ::mount(QFile::encodeName(source).constData(), QFile::encodeName(at).constData(), type,
+                          flags, options.isEmpty() ? nullptr : options.constData()) == 0;
     }
     ~TestMount()
     {
@@ -223,8 +223,8 @@ public:
         m_fd = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
         if (m_fd < 0)
             return;
-        const QByteArray options = "fd=" + QByteArray::number(m_fd) +
-                                   ",rootmode=40000,user_id=0,group_id=0,allow_other";
+        const QByteArray options =
+            "fd=" + QByteArray::number(m_fd) + ",rootmode=40000,user_id=0,group_id=0,allow_other";
         mounted = ::mount("keyloom-stalled", QFile::encodeName(at).constData(), "fuse", MS_NOSUID | MS_NODEV,
                           options.constData()) == 0;
         mounted = mounted && answerStart();
@@ -296,6 +296,7 @@ class ForeignFlock
 public:
     ForeignFlock(const QString &path, uid_t uid, gid_t gid)
     {
+        const QByteArray name = QFile::encodeName(path);
         int ready[2];
         if (::pipe(ready) != 0)
             return;
@@ -304,7 +305,7 @@ public:
             ::close(ready[0]);
             const int fd = ::setgroups(0, nullptr) == 0 && ::setresgid(gid, gid, gid) == 0 &&
                                    ::setresuid(uid, uid, uid) == 0
-                               ? ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)
+                               ? ::open(name.constData(), O_RDONLY | O_CLOEXEC)
                                : -1;
             const char held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 1 : 0;
             [[maybe_unused]] const ssize_t put = ::write(ready[1], &held, 1);

@@ -88,6 +88,12 @@ private:
         const QString installer = folder + QStringLiteral("/MentraUpdater");
         return copyStandinFrom(QStringLiteral(MENTRA_UPDATER_BINARY), installer) ? installer : QString();
     }
+    // What installer runs left in an installation: backup folders, the lock file.
+    static QStringList runTraces(const QString &install)
+    {
+        return QDir(install).entryList({QStringLiteral(".mentra-*")},
+                                       QDir::AllEntries | QDir::Hidden | QDir::System);
+    }
     // The installer's private folders left in the runtime folder.
     QStringList privateFolders() const
     {
@@ -852,9 +858,7 @@ void TestInstallerProgram::foreignLockHolderHoldsUpNoElevatedRun()
         QCOMPARE(run(handOff(root.path()), env, installer), int(kExitSuccess));
         QCOMPARE(readFile(install + QStringLiteral("/data/lessons.txt")), QByteArray("new lessons"));
     }
-    QVERIFY(QDir(install)
-                .entryList({QStringLiteral(".mentra-*")}, QDir::AllEntries | QDir::Hidden | QDir::System)
-                .isEmpty());
+    QVERIFY(runTraces(install).isEmpty());
 }
 
 // Another run holds the installation: this run waits a bounded time, then
@@ -915,7 +919,8 @@ void TestInstallerProgram::handedPathThatNeverAnswersHoldsOnlyItsOwnRun()
 
     QCOMPARE(run(handOff(second.path()), env, second.filePath(QStringLiteral("install/MentraUpdater"))),
              int(kExitSuccess));
-    QCOMPARE(readFile(second.filePath(QStringLiteral("install/data/lessons.txt"))), QByteArray("new lessons"));
+    QCOMPARE(readFile(second.filePath(QStringLiteral("install/data/lessons.txt"))),
+             QByteArray("new lessons"));
     QCOMPARE(firstRun.state(), QProcess::Running);
 
     stalled.abort(); // the lookup fails at last
@@ -955,9 +960,7 @@ void TestInstallerProgram::fullDiskLeavesNoJournalFolder()
 
     QCOMPARE(run(handOff(root.path())), int(kExitCopyFailed));
     QCOMPARE(snapshotTree(install), before);
-    QVERIFY(QDir(install)
-                .entryList({QStringLiteral(".mentra-*")}, QDir::AllEntries | QDir::Hidden | QDir::System)
-                .isEmpty());
+    QVERIFY(runTraces(install).isEmpty());
 }
 
 void TestInstallerProgram::windowedRunShowsSplashAndSucceeds()
