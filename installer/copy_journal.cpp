@@ -110,22 +110,96 @@ void syncFolder(const std::string &folder)
     }
 }
 
-InstallationLock::InstallationLock(const std::string &installRoot, bool wait)
+namespace {
+
+// A lock file only the installation's owner (or this run's user) can open:
+// a plain file of theirs with one name.
+bool ownersLockFile(const struct stat &st, uid_t owner)
 {
-    const int fd = ::open(installRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    if (!lockExclusive(fd, wait)) {
-        ::close(fd);
-        return;
+    return S_ISREG(st.st_mode) && st.st_nlink == 1 && (st.st_uid == owner || st.st_uid == ::geteuid());
+}
+
+// Opens (making it when missing) the lock file in the open installation
+// folder, never through a link nor a special file; invalid when it cannot.
+UniqueFd openLockFile(int folderFd, uid_t owner)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        struct stat st
+        {
+        };
+        if (::fstatat(folderFd, kInstallationLockName, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            !ownersLockFile(st, owner)) {
+            LogLine("InstallationLock",
+                    "replacing an entry that is not the owner's lock file uid=" + std::to_string(st.st_uid) +
+                        " mode=" + std::to_string(st.st_mode));
+            if (::unlinkat(folderFd, kInstallationLockName, S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) != 0)
+                return UniqueFd();
+        }
+        UniqueFd file(::openat(folderFd, kInstallationLockName,
+                               O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
+        if (!file.valid()) {
+            if (errno == ELOOP || errno == ENXIO || errno == EISDIR)
+                continue; // swapped meanwhile: looked at again
+            return file;
+        }
+        if (::fstat(file.get(), &st) == 0 && ownersLockFile(st, owner)) {
+            if ((st.st_mode & 077) != 0 && ::fchmod(file.get(), 0600) != 0)
+                return UniqueFd();
+            return file;
+        }
     }
-    m_fd = fd;
+    return UniqueFd();
+}
+
+// True while `fd` is still the file at the lock file's name.
+bool stillAtItsName(int folderFd, int fd)
+{
+    struct stat named
+    {
+    };
+    struct stat open
+    {
+    };
+    return ::fstatat(folderFd, kInstallationLockName, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           ::fstat(fd, &open) == 0 && named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+} // namespace
+
+InstallationLock::InstallationLock(const std::string &installRoot, std::uint32_t waitMs)
+{
+    m_folder = UniqueFd(::open(installRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat folder
+    {
+    };
+    if (!m_folder.valid() || ::fstat(m_folder.get(), &folder) != 0)
+        return;
+    const std::uint64_t deadline = tickMs() + scaledMs(waitMs);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        UniqueFd file = openLockFile(m_folder.get(), folder.st_uid);
+        if (!file.valid())
+            return;
+        const std::uint64_t now = tickMs();
+        if (!lockExclusive(file.get(), now >= deadline ? 0 : static_cast<std::uint32_t>(deadline - now))) {
+            m_state = State::Busy;
+            return;
+        }
+        // Its holder removed it before letting go: the lock of a file no
+        // longer at the name guards nothing, so the name is opened again.
+        if (stillAtItsName(m_folder.get(), file.get())) {
+            m_file = std::move(file);
+            m_state = State::Held;
+            return;
+        }
+    }
+    m_state = State::Busy;
 }
 
 InstallationLock::~InstallationLock()
 {
-    if (m_fd >= 0)
-        ::close(m_fd); // releases the lock
+    // Removed while still held, so that no run ever holds a file that is gone.
+    if (held() && stillAtItsName(m_folder.get(), m_file.get()))
+        ::unlinkat(m_folder.get(), kInstallationLockName, 0);
 }
 
 unsigned journalOpen(CopyJournal &journal)
@@ -143,8 +217,13 @@ unsigned journalOpen(CopyJournal &journal)
         }
         journal.backupFolder = folder;
         if (const unsigned error = journalRecord(journal, {"root", journal.installRoot})) {
+            // A journal that could not be written (a full disk) goes with its
+            // folder: left, it would send a whole installation to repair.
+            journalRemove(folder);
             journal.backupFolder.clear();
-            ::rmdir(folder.c_str());
+            const bool removed = ::rmdir(folder.c_str()) == 0;
+            LogLine("FileOp", "BackupFolder journal FAILED path=[" + folder + "] " + FormatWinError(error) +
+                                  (removed ? " folder removed" : " folder kept"));
             return error;
         }
         syncFolder(journal.installRoot);

@@ -2,6 +2,7 @@
 
 #include "installer/installer_platform.h"
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -78,20 +79,40 @@ void fileOperation(const char *operation, const std::string &path);
 // Forces a folder's entries to the disk.
 void syncFolder(const std::string &folder);
 
-// One run changes an installation at a time: an update's copy and the repair
-// of a killed run each hold this lock on the installation folder. The system
-// drops it when its holder dies, so a killed run never leaves it taken, and
-// a repair never mistakes a run that is still copying for a killed one.
+// One run changes an installation at a time: an update, from before it stops
+// anything to the end of its copy, and the repair of a killed run each hold
+// this lock. It is an flock on the file kInstallationLockName inside the
+// installation, which only the installation's owner (or the run's own user)
+// may open: a lock on the folder itself any user could take and keep. The
+// system drops it when its holder dies, so a killed run never leaves it
+// taken, and a repair never mistakes a run that is still copying for a
+// killed one. Its holder removes the file before it lets go, so the
+// installation keeps no trace of it.
+inline constexpr char kInstallationLockName[] = ".mentra-update.lock";
+// How long an update waits for another run's lock before it refuses.
+inline constexpr std::uint32_t kInstallationLockWaitMs = 5000;
+
 class InstallationLock
 {
 public:
-    // `wait`: block until the lock is free; otherwise give up at once.
-    InstallationLock(const std::string &installRoot, bool wait);
+    enum class State {
+        Held,
+        Busy,        // another run held it for all of the wait
+        Unavailable, // the lock file cannot be made or opened here
+    };
+    // Waits at most `waitMs` (scaled) for another run; 0 gives up at once.
+    // Never opens the file through a link; an entry at its name that is not
+    // a plain file of the installation's owner (or this run's user) is
+    // replaced by one.
+    InstallationLock(const std::string &installRoot, std::uint32_t waitMs);
     ~InstallationLock();
     InstallationLock(const InstallationLock &) = delete;
     InstallationLock &operator=(const InstallationLock &) = delete;
-    bool held() const { return m_fd >= 0; }
+    State state() const { return m_state; }
+    bool held() const { return m_state == State::Held; }
 
 private:
-    int m_fd = -1;
+    UniqueFd m_folder;
+    UniqueFd m_file;
+    State m_state = State::Unavailable;
 };

@@ -226,13 +226,16 @@ bool namesInFolder(int folderFd, std::vector<std::string> &names)
     return true;
 }
 
-bool lockExclusive(int fd, bool wait)
+bool lockExclusive(int fd, std::uint32_t waitMs)
 {
-    int locked = 0;
-    do
-        locked = ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
-    while (locked != 0 && errno == EINTR);
-    return locked == 0;
+    const std::uint64_t deadline = tickMs() + waitMs;
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if ((errno != EWOULDBLOCK && errno != EINTR) || tickMs() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 UniqueFd openFolderNoFollow(int parentFd, const std::string &name)

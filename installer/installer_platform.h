@@ -77,8 +77,10 @@ private:
 bool namesInFolder(int folderFd, std::vector<std::string> &names);
 
 // Takes an exclusive lock (flock) on the open file `fd`, held until it is
-// closed; `wait`: block until it is free, otherwise give up at once.
-bool lockExclusive(int fd, bool wait);
+// closed. A lock another holds is tried again for at most `waitMs`; 0
+// gives up at once. Never waits longer: a holder that keeps it
+// must not hold up the run for good.
+bool lockExclusive(int fd, std::uint32_t waitMs);
 
 // Inside the installation nothing is reached through a symbolic link: its
 // folders are opened one name at a time from the installation folder, each

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <cerrno>
+#include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -22,6 +24,10 @@ bool displayAvailable()
     return false;
 }
 
+// How long the display may take to accept the toolkit; a display that
+// takes the connection and never answers would otherwise hold the run.
+constexpr int kDisplayProbeLimitMs = 10000;
+
 // The toolkit ends the process when it cannot reach the display (for example a
 // display variable kept without its authority), so a short-lived child tries first;
 // the update then runs without a window instead of not at all.
@@ -39,11 +45,19 @@ bool displayReachable(char *programName)
         ::_exit(0);
     }
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR)
-            return false;
+    const std::uint64_t deadline = tickMs() + kDisplayProbeLimitMs;
+    for (;;) {
+        const pid_t ended = ::waitpid(child, &status, WNOHANG);
+        if (ended == child)
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if ((ended < 0 && errno != EINTR) || tickMs() >= deadline)
+            break;
+        ::usleep(20000);
     }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    ::kill(child, SIGKILL);
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return false;
 }
 
 } // namespace

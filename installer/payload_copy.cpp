@@ -110,29 +110,56 @@ unsigned keepBackup(int folderFd, const std::string &name, const std::string &de
     return win32ErrorFromErrno(errno);
 }
 
+// True when `name` in the folder `dirFd` ("" for `dirFd` itself) does not lie
+// on the mount of the open folder `parentFd`: the root of a mount, on
+// another mount, or on another device. What cannot be told counts as one.
+bool crossesMount(int parentFd, int dirFd, const std::string &name)
+{
+    const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT;
+    struct statx parent
+    {
+    };
+    struct statx entry
+    {
+    };
+    if (::statx(parentFd, "", flags | AT_EMPTY_PATH, STATX_MNT_ID, &parent) != 0 ||
+        ::statx(dirFd, name.c_str(), flags | (name.empty() ? AT_EMPTY_PATH : 0), STATX_MNT_ID, &entry) != 0)
+        return true;
+    if ((entry.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (entry.stx_attributes & STATX_ATTR_MOUNT_ROOT))
+        return true;
+    if ((parent.stx_mask & entry.stx_mask & STATX_MNT_ID) && parent.stx_mnt_id != entry.stx_mnt_id)
+        return true;
+    return parent.stx_dev_major != entry.stx_dev_major || parent.stx_dev_minor != entry.stx_dev_minor;
+}
+
+bool leftMountPoint(const std::string &path)
+{
+    LogLine("RemoveTree", "left a mount point in place path=[" + path + "]");
+    return false;
+}
+
 } // namespace
 
-bool removeTreeAt(int parentFd, const std::string &name)
+bool removeTreeAt(int parentFd, const std::string &name, const std::string &path)
 {
     struct stat st
     {
     };
     if (::fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT;
+    if (crossesMount(parentFd, parentFd, name))
+        return leftMountPoint(path);
     if (!S_ISDIR(st.st_mode))
         return ::unlinkat(parentFd, name.c_str(), 0) == 0;
-    struct stat parent
-    {
-    };
-    if (::fstat(parentFd, &parent) != 0 || parent.st_dev != st.st_dev)
-        return false;
     const UniqueFd folder = openFolderNoFollow(parentFd, name);
+    if (folder.valid() && crossesMount(parentFd, folder.get(), "")) // mounted meanwhile
+        return leftMountPoint(path);
     std::vector<std::string> names;
     if (!folder.valid() || !namesInFolder(folder.get(), names))
         return false;
     bool removed = true;
     for (const std::string &inner : names)
-        removed = removeTreeAt(folder.get(), inner) && removed;
+        removed = removeTreeAt(folder.get(), inner, JoinPath(path, inner)) && removed;
     return removed && ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) == 0;
 }
 
@@ -154,7 +181,7 @@ bool removeBackup(const std::string &backupFolder, const std::string &path)
         errno = ENOTDIR;
         return false;
     }
-    return removeTreeAt(parent.get(), name);
+    return removeTreeAt(parent.get(), name, path);
 }
 
 CopyTreeResult refusedLink(const std::string &path)

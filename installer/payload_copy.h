@@ -39,10 +39,12 @@ std::string FindLinkInInstallation(const std::string &source, const std::string 
 // is opened for reading, so a FIFO never blocks the check. Logged.
 std::string FindEntryNotFileOrFolder(const std::string &root);
 
-// Removes the entry `name` of the open folder `parentFd`: a file, or a folder
-// with everything in it; links are removed as links, other file systems are
-// not entered.
-bool removeTreeAt(int parentFd, const std::string &name);
+// Removes the entry `name` of the open folder `parentFd` (`path` names it in
+// the log): a file, or a folder with everything in it; links are removed as
+// links. A mount point is never entered nor removed, whatever its device
+// number (a bind mount shares the one of the folder it is mounted in): it
+// stays with its folders, and is logged.
+bool removeTreeAt(int parentFd, const std::string &name, const std::string &path);
 
 CopyTreeResult CopyTreeOnce(const std::string &source, const std::string &destination, CopyJournal &journal);
 CopyTreeResult CopyTreeWithRetries(const std::string &source, const std::string &destination,

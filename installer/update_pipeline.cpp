@@ -85,6 +85,12 @@ std::string unsafeTargetMessage(const std::string &targetDir, const std::string 
     return "Error: Refusing to install into this folder:\n" + targetDir + "\n\n" + reason;
 }
 
+std::string installationBusyMessage(const std::string &targetDir)
+{
+    return "Error: Another update is being installed into this folder:\n" + targetDir +
+           "\n\nNothing was stopped or changed. Wait until it has finished, then retry.";
+}
+
 std::string updateNotVerifiedMessage(const std::string &path, const std::string &reason)
 {
     return "Error: The update was not installed: it could not be verified as the one Keyloom's publisher "
@@ -168,6 +174,20 @@ PipelineResult RunUpdatePipeline(const std::string &sourceDir, const std::string
         return result;
     }
 
+    // From before anything is stopped to the end of the copy no other run
+    // (nor a repair started by the program) changes the installation. A run
+    // that keeps it is waited for a bounded time only: then this run ends
+    // with nothing stopped or changed.
+    const InstallationLock lock(targetDir, kInstallationLockWaitMs);
+    if (lock.state() == InstallationLock::State::Busy) {
+        result.code = kExitInstallationBusy;
+        result.message = installationBusyMessage(targetDir);
+        logEarlyReturn(1001, "reason=installation_busy path=[" + targetDir + "]", result.code);
+        return result;
+    }
+    if (!lock.held())
+        LogLine("RunUpdatePipeline", "installation lock not taken path=[" + targetDir + "]");
+
     LogLine("Sleep", "Sleep(500) begin");
     pauseMs(500);
     LogLine("Sleep", "Sleep(500) end");
@@ -182,11 +202,6 @@ PipelineResult RunUpdatePipeline(const std::string &sourceDir, const std::string
         return result;
     }
 
-    // From here to the end of the copy no other run (nor a repair started by
-    // the program) changes the installation.
-    const InstallationLock lock(targetDir, true);
-    if (!lock.held())
-        LogLine("RunUpdatePipeline", "installation lock not taken path=[" + targetDir + "]");
     // A run killed before it ended left a mixed installation: put right
     // first, before this run's payload is even looked for.
     RecoverInterruptedRuns(targetDir);

@@ -14,9 +14,11 @@ enum UpdaterExitCode {
     kExitCopyFailed = 7,
     kExitRelaunchFailed = 8,
     kExitUnsafeTarget = 9,
-    // The repair of killed runs (updater_main.h): another run holds the
-    // installation, or a killed run's leftovers could not all be put right.
+    // Another run holds the installation: the repair of killed runs
+    // (updater_main.h) does not wait for it; an update waits a bounded time
+    // (kInstallationLockWaitMs), then ends before anything is stopped.
     kExitInstallationBusy = 10,
+    // The repair: a killed run's leftovers could not all be put right.
     kExitRepairIncomplete = 11,
     // The update is not the one the publisher signed (or cannot be shown to be).
     kExitUpdateNotVerified = 12,

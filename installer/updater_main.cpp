@@ -186,10 +186,15 @@ int runRepair(int argc, char **argv, const InvokingUser &user)
         LogLine(tag, "refused: " + unsafe);
         return finishRun(kExitUnsafeTarget);
     }
-    const InstallationLock lock(targetDir, false);
-    if (!lock.held()) {
+    // A run under way holds the lock for as long as it copies: never waited for.
+    const InstallationLock lock(targetDir, 0);
+    if (lock.state() == InstallationLock::State::Busy) {
         LogLine(tag, "another run holds the installation; nothing was changed");
         return finishRun(kExitInstallationBusy);
+    }
+    if (!lock.held()) {
+        LogLine(tag, "the installation's lock cannot be taken; nothing was changed");
+        return finishRun(kExitRepairIncomplete);
     }
     int left = 0;
     RecoverInterruptedRuns(targetDir, &left);

@@ -84,8 +84,12 @@ std::string privateBase(const InvokingUser &user)
     return {};
 }
 
+// How long a run waits for another run's making or sweeping of private
+// folders, which touches nothing the student names.
+constexpr std::uint32_t kPrivateFoldersLockWaitMs = 5000;
+
 // The lock under which private folders are made and swept, held until the
-// returned file is closed; invalid when it cannot be taken.
+// returned file is closed; invalid when it cannot be taken in time.
 UniqueFd lockPrivateBase(const std::string &base)
 {
     const UniqueFd baseFd(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -96,7 +100,7 @@ UniqueFd lockPrivateBase(const std::string &base)
     {
     };
     if (!lock.valid() || ::fstat(lock.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
-        !lockExclusive(lock.get(), true))
+        !lockExclusive(lock.get(), scaledMs(kPrivateFoldersLockWaitMs)))
         return UniqueFd();
     return lock;
 }
@@ -121,11 +125,11 @@ void removeAbandonedPrivateFolders(const std::string &base)
             continue;
         const std::string path = JoinPath(base, name);
         const UniqueFd folder = openFolderNoFollow(baseFd.get(), name);
-        if (!folder.valid() || !lockExclusive(folder.get(), false)) {
+        if (!folder.valid() || !lockExclusive(folder.get(), 0)) {
             LogLine(kTag, "private folder in use path=[" + path + "]");
             continue;
         }
-        const bool removed = removeTreeAt(baseFd.get(), name);
+        const bool removed = removeTreeAt(baseFd.get(), name, path);
         LogLine(kTag,
                 "removed abandoned private folder=[" + path + "] return=" + (removed ? "TRUE" : "FALSE"));
     }
@@ -373,7 +377,22 @@ UpdateCheck prepareVerifiedUpdate(const std::string &archivePath, const Invoking
                                   const UpdateArchiveLimits &limits)
 {
     LogLine(kTag, "begin archive=[" + archivePath + "]");
-    // Every run sweeps, also one that is refused next; the lock stays taken
+    // Both handed files are opened first, before the lock below is taken:
+    // while it is held nothing the student named is looked up, so a path
+    // that never answers holds up this run alone, never another run.
+    UniqueFd archiveFd;
+    UniqueFd signatureFd;
+    long long archiveSize = 0;
+    long long signatureSize = 0;
+    const std::string signaturePath = archivePath + ".sig";
+    UpdateCheck check =
+        archivePath.empty()
+            ? refused(UpdateRefusal::NotVerified, archivePath, "No signed update archive was handed over.")
+            : openHanded(archivePath, user, limits.maxArchiveBytes, archiveFd, archiveSize);
+    if (check.refusal == UpdateRefusal::None)
+        check = openHanded(signaturePath, user, limits.maxSignatureBytes, signatureFd, signatureSize);
+
+    // Every run sweeps, also one that is refused; the lock stays taken
     // until this run's folder is made and held.
     const std::string base = privateBase(user);
     UniqueFd baseLock = base.empty() ? UniqueFd() : lockPrivateBase(base);
@@ -381,18 +400,6 @@ UpdateCheck prepareVerifiedUpdate(const std::string &archivePath, const Invoking
         LogLine(kTag, "private folders not swept: no lock in path=[" + base + "]");
     if (baseLock.valid())
         removeAbandonedPrivateFolders(base);
-    if (archivePath.empty())
-        return refused(UpdateRefusal::NotVerified, archivePath, "No signed update archive was handed over.");
-
-    // Both handed files are opened before anything is made.
-    UniqueFd archiveFd;
-    UniqueFd signatureFd;
-    long long archiveSize = 0;
-    long long signatureSize = 0;
-    const std::string signaturePath = archivePath + ".sig";
-    UpdateCheck check = openHanded(archivePath, user, limits.maxArchiveBytes, archiveFd, archiveSize);
-    if (check.refusal == UpdateRefusal::None)
-        check = openHanded(signaturePath, user, limits.maxSignatureBytes, signatureFd, signatureSize);
     if (check.refusal != UpdateRefusal::None)
         return check;
 
@@ -409,7 +416,7 @@ UpdateCheck prepareVerifiedUpdate(const std::string &archivePath, const Invoking
     if (!update.hold.valid() || ::fstat(folderFd, &st) != 0 || st.st_uid != ::geteuid() ||
         (st.st_mode & 077) != 0)
         return refused(UpdateRefusal::NotVerified, folder, "The installer's private folder is not private.");
-    if (!lockExclusive(folderFd, false))
+    if (!lockExclusive(folderFd, 0))
         return refused(UpdateRefusal::NotVerified, folder, "The installer cannot lock its private folder.");
     baseLock = UniqueFd(); // made and held: no other run's sweep takes it now
     LogLine(kTag, "private folder=[" + folder + "]");
@@ -463,7 +470,8 @@ void removeVerifiedUpdate(VerifiedUpdate &update)
     const std::string parent = update.folder.substr(0, update.folder.rfind('/'));
     const UniqueFd parentFd(
         ::open(parent.empty() ? "/" : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    const bool removed = parentFd.valid() && removeTreeAt(parentFd.get(), fileNameOf(update.folder));
+    const bool removed =
+        parentFd.valid() && removeTreeAt(parentFd.get(), fileNameOf(update.folder), update.folder);
     LogLine(kTag, "removed private folder=[" + update.folder + "] return=" + (removed ? "TRUE" : "FALSE"));
     update = VerifiedUpdate();
 }

@@ -16,12 +16,19 @@
 
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <grp.h>
+#include <linux/fuse.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace installer_test {
 
@@ -179,5 +186,151 @@ inline bool killedCopyPhase(const QString &payload, const QString &installation,
     int status = 0;
     return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
+
+// A file system mounted for a test, unmounted with its owner; `mounted` is
+// false where this user may not mount.
+struct TestMount
+{
+    TestMount(const QString &at, const char *type, const QString &source, unsigned long flags,
+              const QByteArray &options = {})
+        : path(at)
+    {
+        QDir().mkpath(at);
+        mounted = ::mount(QFile::encodeName(source).constData(), QFile::encodeName(at).constData(), type,
+                          flags, options.isEmpty() ? nullptr : options.constData()) == 0;
+    }
+    ~TestMount()
+    {
+        if (mounted)
+            ::umount2(QFile::encodeName(path).constData(), MNT_DETACH);
+    }
+    TestMount(const TestMount &) = delete;
+    TestMount &operator=(const TestMount &) = delete;
+    QString path;
+    bool mounted = false;
+};
+
+// A user-space file system that answers nothing after its start: every
+// lookup below `at` waits until `abort` (or the end of this object), then
+// fails, as on a stalled network or user mount. `mounted` is false where
+// this system offers no such file system to this user.
+class StalledMount
+{
+public:
+    explicit StalledMount(const QString &at) : m_path(at), m_buffer(1 << 20)
+    {
+        QDir().mkpath(at);
+        m_fd = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
+        if (m_fd < 0)
+            return;
+        const QByteArray options =
+            "fd=" + QByteArray::number(m_fd) + ",rootmode=40000,user_id=0,group_id=0,allow_other";
+        mounted = ::mount("keyloom-stalled", QFile::encodeName(at).constData(), "fuse", MS_NOSUID | MS_NODEV,
+                          options.constData()) == 0;
+        mounted = mounted && answerStart();
+    }
+    ~StalledMount()
+    {
+        abort();
+        ::umount2(QFile::encodeName(m_path).constData(), MNT_DETACH);
+    }
+    StalledMount(const StalledMount &) = delete;
+    StalledMount &operator=(const StalledMount &) = delete;
+
+    QString path() const { return m_path; }
+    // True once a request (a lookup) waits for an answer that never comes.
+    bool waitForRequest(int timeoutMs)
+    {
+        pollfd fd{m_fd, POLLIN, 0};
+        return m_fd >= 0 && ::poll(&fd, 1, timeoutMs) == 1;
+    }
+    // Ends the file system: every waiting request fails.
+    void abort()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+    bool mounted = false;
+
+private:
+    // The start request is answered, so that later requests reach the device.
+    bool answerStart()
+    {
+        if (!waitForRequest(10000))
+            return false;
+        const ssize_t got = ::read(m_fd, m_buffer.data(), m_buffer.size());
+        if (got < ssize_t(sizeof(fuse_in_header) + sizeof(fuse_init_in)))
+            return false;
+        fuse_in_header in;
+        std::memcpy(&in, m_buffer.data(), sizeof(in));
+        fuse_init_in init;
+        std::memcpy(&init, m_buffer.data() + sizeof(in), sizeof(init));
+        if (in.opcode != FUSE_INIT)
+            return false;
+        struct
+        {
+            fuse_out_header header;
+            fuse_init_out init;
+        } reply{};
+        reply.header.len = sizeof(reply);
+        reply.header.unique = in.unique;
+        reply.init.major = FUSE_KERNEL_VERSION;
+        reply.init.minor = FUSE_KERNEL_MINOR_VERSION;
+        reply.init.max_readahead = init.max_readahead;
+        reply.init.max_write = 4096;
+        reply.init.time_gran = 1;
+        return ::write(m_fd, &reply, sizeof(reply)) == ssize_t(sizeof(reply));
+    }
+
+    QString m_path;
+    std::vector<char> m_buffer;
+    int m_fd = -1;
+};
+
+// A process of another user (`uid`, `gid`) that holds an flock on `path`,
+// opened for reading as any user may, until this object ends.
+class ForeignFlock
+{
+public:
+    ForeignFlock(const QString &path, uid_t uid, gid_t gid)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(ready[0]);
+            const int fd = ::setgroups(0, nullptr) == 0 && ::setresgid(gid, gid, gid) == 0 &&
+                                   ::setresuid(uid, uid, uid) == 0
+                               ? ::open(name.constData(), O_RDONLY | O_CLOEXEC)
+                               : -1;
+            const char held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 1 : 0;
+            [[maybe_unused]] const ssize_t put = ::write(ready[1], &held, 1);
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        char held = 0;
+        m_held = m_pid > 0 && ::read(ready[0], &held, 1) == 1 && held == 1;
+        ::close(ready[0]);
+    }
+    ~ForeignFlock()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    ForeignFlock(const ForeignFlock &) = delete;
+    ForeignFlock &operator=(const ForeignFlock &) = delete;
+    bool held() const { return m_held; }
+
+private:
+    pid_t m_pid = -1;
+    bool m_held = false;
+};
 
 } // namespace installer_test

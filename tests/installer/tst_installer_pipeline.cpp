@@ -1,4 +1,5 @@
 #include "home/ota_update_limits.h"
+#include "installer/copy_journal.h"
 #include "installer/installer_log.h"
 #include "installer/installer_platform.h"
 #include "installer/payload_copy.h"
@@ -18,6 +19,8 @@
 #include <cerrno>
 #include <csignal>
 #include <memory>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,6 +57,8 @@ private slots:
     void killAtEveryFileOperationIsPutRightByTheNextRun();
     void journalCutShortAtEveryByteIsPutRight();
     void unusableBackupFoldersAreLeftAlone();
+    void installationLockIsTheOwnersOwnFile_data();
+    void installationLockIsTheOwnersOwnFile();
     void relaunch();
     void logFallsBackToTheCacheFolder_data();
     void logFallsBackToTheCacheFolder();
@@ -807,6 +812,58 @@ void TestInstallerPipeline::unusableBackupFoldersAreLeftAlone()
         logText().contains(QStringLiteral("[Recovery] left the backup folder as it is path=[%1]: its journal "
                                           "names a step outside the installation")
                                .arg(outside)));
+}
+
+// The installation's lock is a plain file of the owner's that nobody else
+// may open, never opened through a link nor as a special file: whatever
+// stands at its name otherwise is replaced. The file goes with its holder.
+void TestInstallerPipeline::installationLockIsTheOwnersOwnFile_data()
+{
+    QTest::addColumn<QString>("planted");
+    QTest::newRow("nothing") << "";
+    QTest::newRow("a link to a file elsewhere") << "link";
+    QTest::newRow("a file anyone may open") << "open file";
+    QTest::newRow("a FIFO") << "fifo";
+}
+
+void TestInstallerPipeline::installationLockIsTheOwnersOwnFile()
+{
+    QFETCH(QString, planted);
+    QTemporaryDir root;
+    const QString install = root.filePath(QStringLiteral("install"));
+    const QString outside = root.filePath(QStringLiteral("outside.txt"));
+    QVERIFY(writeFile(install + QStringLiteral("/Keyloom"), "program"));
+    QVERIFY(writeFile(outside, "elsewhere"));
+    const QString lockPath = install + QLatin1Char('/') + QLatin1String(kInstallationLockName);
+    const QByteArray lockName = QFile::encodeName(lockPath);
+    if (planted == QLatin1String("link")) {
+        QVERIFY(QFile::link(outside, lockPath));
+    } else if (planted == QLatin1String("open file")) {
+        QVERIFY(writeFile(lockPath, ""));
+        QVERIFY(::chmod(lockName.constData(), 0666) == 0);
+        if (const passwd *nobody = geteuid() == 0 ? getpwnam("nobody") : nullptr)
+            QVERIFY(::chown(lockName.constData(), nobody->pw_uid, nobody->pw_gid) == 0);
+    } else if (planted == QLatin1String("fifo")) {
+        QVERIFY(makeSpecialFile(planted, lockPath));
+    }
+    {
+        const InstallationLock lock(install.toStdString(), 0);
+        QVERIFY(lock.held());
+        struct stat st
+        {
+        };
+        QVERIFY(::lstat(lockName.constData(), &st) == 0);
+        QVERIFY(S_ISREG(st.st_mode));
+        QCOMPARE(st.st_mode & 0777, mode_t(0600));
+        QCOMPARE(st.st_uid, ::geteuid());
+        // Another run is refused after its (bounded) wait.
+        const InstallationLock other(install.toStdString(), kInstallationLockWaitMs);
+        QCOMPARE(other.state(), InstallationLock::State::Busy);
+    }
+    QVERIFY(!QFileInfo::exists(lockPath) && !QFileInfo(lockPath).isSymLink());
+    QCOMPARE(readFile(outside), QByteArray("elsewhere"));
+    const InstallationLock again(install.toStdString(), 0);
+    QVERIFY(again.held());
 }
 
 void TestInstallerPipeline::relaunch()

@@ -1,4 +1,5 @@
 // Runs of the built MentraUpdater in its log-only mode, with the pauses shortened.
+#include "installer/copy_journal.h"
 #include "installer/payload_copy.h"
 #include "installer/update_pipeline.h"
 #include "installer_test_support.h"
@@ -9,9 +10,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <cstddef>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,12 +49,23 @@ private slots:
     void elevatedRunChangesOnlyItsOwnInstallation_data();
     void elevatedRunChangesOnlyItsOwnInstallation();
     void abandonedPrivateFoldersAreRemovedByTheNextRun();
+    void mountInAbandonedPrivateFolderIsNeverCrossed_data();
+    void mountInAbandonedPrivateFolderIsNeverCrossed();
+    void foreignLockHolderHoldsUpNoElevatedRun_data();
+    void foreignLockHolderHoldsUpNoElevatedRun();
+    void installationHeldByAnotherRunIsRefusedBeforeAnythingStops();
+    void handedPathThatNeverAnswersHoldsOnlyItsOwnRun();
+    void fullDiskLeavesNoJournalFolder_data();
+    void fullDiskLeavesNoJournalFolder();
     void windowedRunShowsSplashAndSucceeds();
+    void unreachableDisplayRunsWithoutWindow_data();
     void unreachableDisplayRunsWithoutWindow();
 
 private:
     int run(const QStringList &arguments, const QProcessEnvironment &extra = {},
             const QString &program = QStringLiteral(MENTRA_UPDATER_BINARY));
+    void start(QProcess &process, const QStringList &arguments, const QProcessEnvironment &extra,
+               const QString &program);
     QString log() const
     {
         return QString::fromUtf8(readFile(m_data->filePath(QStringLiteral("KeyloomOta/MentraUpdater.log"))));
@@ -71,6 +87,12 @@ private:
     {
         const QString installer = folder + QStringLiteral("/MentraUpdater");
         return copyStandinFrom(QStringLiteral(MENTRA_UPDATER_BINARY), installer) ? installer : QString();
+    }
+    // What installer runs left in an installation: backup folders, the lock file.
+    static QStringList runTraces(const QString &install)
+    {
+        return QDir(install).entryList({QStringLiteral(".mentra-*")},
+                                       QDir::AllEntries | QDir::Hidden | QDir::System);
     }
     // The installer's private folders left in the runtime folder.
     QStringList privateFolders() const
@@ -94,6 +116,15 @@ int TestInstallerProgram::run(const QStringList &arguments, const QProcessEnviro
                               const QString &program)
 {
     QProcess process;
+    start(process, arguments, extra, program);
+    if (!process.waitForFinished(60000))
+        return -1;
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+}
+
+void TestInstallerProgram::start(QProcess &process, const QStringList &arguments,
+                                 const QProcessEnvironment &extra, const QString &program)
+{
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_DATA_HOME"), m_data->path());
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_data->filePath(QStringLiteral("runtime")));
@@ -109,9 +140,6 @@ int TestInstallerProgram::run(const QStringList &arguments, const QProcessEnviro
     }
     process.setProcessEnvironment(env);
     process.start(program, arguments);
-    if (!process.waitForFinished(60000))
-        return -1;
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
 }
 
 void TestInstallerProgram::makeInstallation(const QString &root)
@@ -758,6 +786,183 @@ void TestInstallerProgram::abandonedPrivateFoldersAreRemovedByTheNextRun()
     QCOMPARE(privateFolders(), QStringList({QStringLiteral("KeyloomUpdate-linked")}));
 }
 
+// A folder mounted inside a killed run's private folder (a bind mount shares
+// the device number of the folder it is mounted in): the sweep never steps
+// into it, so the files behind it stay; the folder is left and logged.
+void TestInstallerProgram::mountInAbandonedPrivateFolderIsNeverCrossed_data()
+{
+    QTest::addColumn<QString>("mountPoint"); // in the runtime folder
+    QTest::newRow("a folder inside the private folder") << "KeyloomUpdate-Bind01/payload/mounted";
+    QTest::newRow("the private folder itself") << "KeyloomUpdate-Bind02";
+}
+
+void TestInstallerProgram::mountInAbandonedPrivateFolderIsNeverCrossed()
+{
+    QFETCH(QString, mountPoint);
+    QTemporaryDir root;
+    makeInstallation(root.path());
+    const QString outside = root.filePath(QStringLiteral("outside"));
+    QVERIFY(writeFile(outside + QStringLiteral("/precious.txt"), "not the installer's"));
+    QVERIFY(writeFile(outside + QStringLiteral("/deeper/more.txt"), "nor this"));
+    const auto outsideBefore = snapshotTree(outside);
+    const QString runtime = m_data->filePath(QStringLiteral("runtime"));
+    const QString mounted = runtime + QLatin1Char('/') + mountPoint;
+    QVERIFY(writeFile(runtime + QStringLiteral("/KeyloomUpdate-Bind01/update.zip"), "archive copy"));
+    const TestMount bind(mounted, nullptr, outside, MS_BIND);
+    if (!bind.mounted)
+        QSKIP("this user may not mount here");
+
+    QCOMPARE(run(handOff(root.path())), int(kExitSuccess));
+    QCOMPARE(snapshotTree(outside), outsideBefore);
+    QVERIFY2(log().contains(QStringLiteral("left a mount point in place path=[%1]").arg(mounted)),
+             qPrintable(log()));
+    QVERIFY(privateFolders().contains(mountPoint.section(QLatin1Char('/'), 0, 0)));
+}
+
+// Any user may open the installation folder and flock it. The installation's
+// lock is a file only its owner can open, so such a holder neither holds up
+// an elevated update nor makes the elevated repair of a killed run refuse.
+void TestInstallerProgram::foreignLockHolderHoldsUpNoElevatedRun_data()
+{
+    QTest::addColumn<bool>("repair");
+    QTest::newRow("install") << false;
+    QTest::newRow("repair of a killed run") << true;
+}
+
+void TestInstallerProgram::foreignLockHolderHoldsUpNoElevatedRun()
+{
+    QFETCH(bool, repair);
+    if (geteuid() != 0)
+        QSKIP("needs root to run the installer with raised rights");
+    const passwd *nobody = getpwnam("nobody");
+    QVERIFY(nobody);
+    QTemporaryDir root;
+    QVERIFY(::chmod(QFile::encodeName(root.path()).constData(), 0755) == 0);
+    makeInstallation(root.path());
+    const QString install = root.filePath(QStringLiteral("install"));
+    const QString installer = installInstaller(install);
+    QVERIFY(!installer.isEmpty());
+    const auto before = snapshotTree(install);
+    if (repair)
+        QVERIFY(killedCopyPhase(root.filePath(QStringLiteral("extract/Release/app")), install, 12));
+    const ForeignFlock holder(install, nobody->pw_uid, nobody->pw_gid);
+    QVERIFY(holder.held());
+
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PKEXEC_UID"), QString::number(nobody->pw_uid));
+    if (repair) {
+        QCOMPARE(run({QStringLiteral("--recover"), install, QStringLiteral("Keyloom")}, env, installer),
+                 int(kExitSuccess));
+        QCOMPARE(snapshotTree(install), before);
+    } else {
+        QCOMPARE(run(handOff(root.path()), env, installer), int(kExitSuccess));
+        QCOMPARE(readFile(install + QStringLiteral("/data/lessons.txt")), QByteArray("new lessons"));
+    }
+    QVERIFY(runTraces(install).isEmpty());
+}
+
+// Another run holds the installation: this run waits a bounded time, then
+// refuses before anything is stopped; the program runs on and the
+// installation stays as it was.
+void TestInstallerProgram::installationHeldByAnotherRunIsRefusedBeforeAnythingStops()
+{
+    QTemporaryDir root;
+    makeInstallation(root.path());
+    const QString install = root.filePath(QStringLiteral("install"));
+    RunningProgram running(install + QStringLiteral("/Keyloom"));
+    const InstallationLock held(install.toStdString(), 0);
+    QVERIFY(held.held());
+    const auto before = snapshotTree(install);
+
+    QCOMPARE(run(handOff(root.path())), int(kExitInstallationBusy));
+    QVERIFY2(log().contains(QStringLiteral("reason=installation_busy path=[%1] returnCode=%2")
+                                .arg(install)
+                                .arg(kExitInstallationBusy)),
+             qPrintable(log()));
+    QVERIFY(log().contains(
+        QStringLiteral("Error: Another update is being installed into this folder:\n%1").arg(install)));
+    QVERIFY(!log().contains(QStringLiteral("Sleep(500) begin"))); // nothing was stopped
+    QCOMPARE(running.process.state(), QProcess::Running);
+    QCOMPARE(snapshotTree(install), before);
+    QVERIFY(privateFolders().isEmpty());
+}
+
+// An archive path the student handed over whose lookup never answers (a
+// stalled user mount) holds up its own elevated run only: a second elevated
+// run on the machine installs its update meanwhile.
+void TestInstallerProgram::handedPathThatNeverAnswersHoldsOnlyItsOwnRun()
+{
+    if (geteuid() != 0)
+        QSKIP("needs root to run the installer with raised rights");
+    const passwd *nobody = getpwnam("nobody");
+    QVERIFY(nobody);
+    QTemporaryDir first;
+    QTemporaryDir second;
+    for (const QTemporaryDir *root : {&first, &second}) {
+        QVERIFY(::chmod(QFile::encodeName(root->path()).constData(), 0755) == 0);
+        makeInstallation(root->path());
+        QVERIFY(!installInstaller(root->filePath(QStringLiteral("install"))).isEmpty());
+    }
+    const auto firstBefore = snapshotTree(first.filePath(QStringLiteral("install")));
+    StalledMount stalled(first.filePath(QStringLiteral("stalled")));
+    if (!stalled.mounted)
+        QSKIP("no user-space file system can be mounted here");
+
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PKEXEC_UID"), QString::number(nobody->pw_uid));
+    QStringList held = handOff(first.path());
+    held[3] = stalled.path() + QStringLiteral("/update.zip");
+    QProcess firstRun;
+    start(firstRun, held, env, first.filePath(QStringLiteral("install/MentraUpdater")));
+    QVERIFY(firstRun.waitForStarted());
+    QVERIFY(stalled.waitForRequest(30000)); // the first run waits in its lookup
+
+    QCOMPARE(run(handOff(second.path()), env, second.filePath(QStringLiteral("install/MentraUpdater"))),
+             int(kExitSuccess));
+    QCOMPARE(readFile(second.filePath(QStringLiteral("install/data/lessons.txt"))),
+             QByteArray("new lessons"));
+    QCOMPARE(firstRun.state(), QProcess::Running);
+
+    stalled.abort(); // the lookup fails at last
+    QVERIFY(firstRun.waitForFinished(30000));
+    QCOMPARE(firstRun.exitCode(), int(kExitUpdateNotVerified));
+    QCOMPARE(snapshotTree(first.filePath(QStringLiteral("install"))), firstBefore);
+}
+
+// A disk that fills up during the update: the run fails, the installation
+// stays whole, and no journal folder is left that would send it to repair.
+void TestInstallerProgram::fullDiskLeavesNoJournalFolder_data()
+{
+    QTest::addColumn<int>("room"); // bytes left free before the run
+    QTest::newRow("no room for the journal") << 0;
+    QTest::newRow("room for the journal, not for a file") << 16384;
+}
+
+void TestInstallerProgram::fullDiskLeavesNoJournalFolder()
+{
+    QFETCH(int, room);
+    QTemporaryDir root;
+    const QString install = root.filePath(QStringLiteral("install"));
+    const TestMount small(install, "tmpfs", QStringLiteral("tmpfs"), 0, "size=1m,mode=0755");
+    if (!small.mounted)
+        QSKIP("this user may not mount a file system here");
+    makeInstallation(root.path());
+    {
+        QFile filler(install + QStringLiteral("/filler.bin"));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray page(4096, 'f');
+        while (filler.write(page) == page.size() && filler.flush()) {
+        }
+        filler.close();
+        QVERIFY(filler.resize(std::max<qint64>(0, filler.size() - room)));
+    }
+    const auto before = snapshotTree(install);
+
+    QCOMPARE(run(handOff(root.path())), int(kExitCopyFailed));
+    QCOMPARE(snapshotTree(install), before);
+    QVERIFY(runTraces(install).isEmpty());
+}
+
 void TestInstallerProgram::windowedRunShowsSplashAndSucceeds()
 {
     QTemporaryDir root;
@@ -771,15 +976,37 @@ void TestInstallerProgram::windowedRunShowsSplashAndSucceeds()
     QVERIFY(log().contains(QStringLiteral("[Exit] returnCode=0 success")));
 }
 
+// A display that cannot be reached, or one that takes the connection and
+// never answers: the update runs without a window.
+void TestInstallerProgram::unreachableDisplayRunsWithoutWindow_data()
+{
+    QTest::addColumn<bool>("answerless"); // a server that listens and never answers
+    QTest::newRow("no server") << false;
+    QTest::newRow("a server that never answers") << true;
+}
+
 void TestInstallerProgram::unreachableDisplayRunsWithoutWindow()
 {
+    QFETCH(bool, answerless);
     QTemporaryDir root;
     makeInstallation(root.path());
+    // The X11 socket in the abstract namespace, which clients try first.
+    const UniqueFd server(answerless ? ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0) : -1);
+    if (answerless) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const char name[] = "/tmp/.X11-unix/X96";
+        std::memcpy(address.sun_path + 1, name, sizeof(name) - 1);
+        QVERIFY(server.valid());
+        QVERIFY(::bind(server.get(), reinterpret_cast<sockaddr *>(&address),
+                       socklen_t(offsetof(sockaddr_un, sun_path) + sizeof(name))) == 0);
+        QVERIFY(::listen(server.get(), 4) == 0);
+    }
     QProcessEnvironment env;
     env.insert(QStringLiteral("MENTRA_UPDATER_LOG_ONLY"), QString());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QString());
     env.insert(QStringLiteral("WAYLAND_DISPLAY"), QString());
-    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":97"));
+    env.insert(QStringLiteral("DISPLAY"), answerless ? QStringLiteral(":96") : QStringLiteral(":97"));
     QCOMPARE(run(handOff(root.path()), env), int(kExitSuccess));
     QVERIFY(log().contains(QStringLiteral("[Splash] create_failed_continuing_headless")));
 }
