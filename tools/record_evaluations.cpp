@@ -16,11 +16,11 @@
 #include "engine/text/evaluation_text.h"
 #include "engine/text/typing_token_utils.h"
 #include "engine/typing_engine_ui.h"
-#include "tests/engine/scoring_truth/compound_shapes.h"
-#include "tests/engine/scoring_truth/examiner_corpus.h"
-#include "tests/engine/scoring_truth/shipped_passages.h"
-#include "tests/engine/scoring_truth/sweep_passages.h"
 #include "tools/evaluation_json.h"
+#include "tools/scoring_cases/compound_shapes.h"
+#include "tools/scoring_cases/examiner_corpus.h"
+#include "tools/scoring_cases/shipped_passages.h"
+#include "tools/scoring_cases/sweep_passages.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

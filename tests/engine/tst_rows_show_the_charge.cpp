@@ -6,7 +6,7 @@
 #include "engine/text/typing_token_utils.h"
 
 #include "scoring_truth/shown_charge.h"
-#include "scoring_truth/sweep_passages.h"
+#include "tools/scoring_cases/sweep_passages.h"
 
 #include <QtTest>
 

@@ -7,10 +7,10 @@
 #include "engine/text/typing_token_utils.h"
 #include "engine/typing_engine_ui.h"
 
-#include "scoring_truth/compound_shapes.h"
-#include "scoring_truth/examiner_corpus.h"
 #include "scoring_truth/shown_charge.h"
-#include "scoring_truth/sweep_passages.h"
+#include "tools/scoring_cases/compound_shapes.h"
+#include "tools/scoring_cases/examiner_corpus.h"
+#include "tools/scoring_cases/sweep_passages.h"
 
 #include <QtTest>
 
