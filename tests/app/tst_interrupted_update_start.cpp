@@ -212,9 +212,10 @@ private slots:
         QVERIFY(freshInstallation(installation));
         const QStringList operations = operationsOfACopy(m_payload);
         QVERIFY(killedCopyPhase(m_payload, installation, operations.size() / 2));
-        const QMap<QString, QByteArray> before = snapshotTree(installation);
-        const InstallationLock lock(installation.toStdString(), true);
+        const InstallationLock lock(installation.toStdString(), 0);
         QVERIFY(lock.held());
+        // Taken with the lock held: the run's lock file is part of what it holds.
+        const QMap<QString, QByteArray> before = snapshotTree(installation);
         const InterruptedUpdateRepairResult repair =
             repairInterruptedUpdate(installation, startedFrom(installation + QStringLiteral("/Keyloom")));
         QCOMPARE(repair.outcome, InterruptedUpdateRepair::Busy);
