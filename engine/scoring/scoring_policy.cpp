@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -330,19 +331,83 @@ std::string ScoringPolicy::spacing_form(const std::string &word, EvaluationLangu
                : engine_text::compact_form(word);
 }
 
-ScoringPolicy::ErrorTag ScoringPolicy::part_slip_kind(const std::string &reference, const std::string &typed,
-                                                      EvaluationLanguage language)
+bool ScoringPolicy::part_mistakes(const std::string &reference, const std::string &typed,
+                                  EvaluationLanguage language, bool atTheStop, std::vector<ErrorTag> *mistakes)
 {
-    std::string whole;
-    if (!engine_text::hyphen_slip_but_one_part(reference, typed, language, &whole))
-        return ErrorTag::Correct;
-    return get_tag_from_pair(reference, whole, language);
+    engine_text::HyphenParts parts;
+    if (!engine_text::hyphen_parts_typed(reference, typed, language, &parts))
+        return false;
+    const std::size_t n = parts.passage.size();
+    const std::size_t m = parts.typed.size();
+    const auto otherwise = [&](std::size_t k, std::size_t t) {
+        return parts.passageRead[k] == parts.typedRead[t]
+                   ? ErrorTag::Correct
+                   : get_tag_from_pair(reference, parts.with_part(k, t), language);
+    };
+    if (atTheStop && m < n &&
+        std::equal(parts.typedRead.begin(), parts.typedRead.end() - 1, parts.passageRead.begin())) {
+        const ErrorTag cut = get_tag_from_pair(reference, parts.typed_whole(), language);
+        mistakes->assign(cut == ErrorTag::Correct ? 0 : 1, cut);
+        return true;
+    }
+    // The cheapest reading of the typed parts on the word's parts, in half
+    // mistakes: each part typed (right or otherwise), left out, or typed
+    // again right after itself; on a tie a part typed before one left out,
+    // before one added.
+    struct Cell
+    {
+        int cost = std::numeric_limits<int>::max();
+        int good = 0; // parts typed right or slipped (a half)
+        int bad = 0;  // mistakes of a full
+        ErrorTag kind = ErrorTag::Correct;
+        std::uint8_t step = 0; // 1 typed, 2 left out, 3 added
+    };
+    std::vector<Cell> table((n + 1) * (m + 1));
+    const auto at = [&](std::size_t k, std::size_t t) -> Cell & { return table[k * (m + 1) + t]; };
+    const auto halves = [](ErrorTag kind) {
+        const PairPenaltyTier tier = tier_for_tag(kind);
+        return tier == PairPenaltyTier::NoPenalty ? 0 : is_half_penalty_tier(tier) ? 1 : 2;
+    };
+    at(0, 0).cost = 0;
+    for (std::size_t k = 0; k <= n; ++k) {
+        for (std::size_t t = 0; t <= m; ++t) {
+            Cell &cell = at(k, t);
+            const auto consider = [&](const Cell &from, ErrorTag kind, std::uint8_t step) {
+                if (from.cost == std::numeric_limits<int>::max())
+                    return;
+                const int cost = from.cost + halves(kind);
+                if (cost >= cell.cost)
+                    return;
+                const bool full = halves(kind) == 2;
+                cell = {cost, from.good + (full || step != 1 ? 0 : 1), from.bad + (full ? 1 : 0), kind, step};
+            };
+            if (k > 0 && t > 0)
+                consider(at(k - 1, t - 1), otherwise(k - 1, t - 1), 1);
+            if (k > 0)
+                consider(at(k - 1, t), ErrorTag::Omission, 2);
+            if (t > 1 && parts.typedRead[t - 1] == parts.typedRead[t - 2])
+                consider(at(k, t - 1), ErrorTag::Addition, 3);
+        }
+    }
+    if (at(n, m).cost == std::numeric_limits<int>::max() || at(n, m).good < at(n, m).bad)
+        return false;
+    mistakes->clear();
+    for (std::size_t k = n, t = m; k > 0 || t > 0;) {
+        const Cell &cell = at(k, t);
+        if (cell.kind != ErrorTag::Correct)
+            mistakes->insert(mistakes->begin(), cell.kind);
+        k -= cell.step == 3 ? 0 : 1;
+        t -= cell.step == 2 ? 0 : 1;
+    }
+    return true;
 }
 
 bool ScoringPolicy::is_part_slip(const std::string &reference, const std::string &typed,
                                  EvaluationLanguage language)
 {
-    return part_slip_kind(reference, typed, language) != ErrorTag::Correct;
+    std::vector<ErrorTag> mistakes;
+    return part_mistakes(reference, typed, language, false, &mistakes) ||
+           part_mistakes(reference, typed, language, true, &mistakes);
 }
 
 ScoringPolicy::PairPenaltyTier ScoringPolicy::tier_for_tag(ErrorTag tag)
@@ -470,15 +535,20 @@ std::vector<RowCharge> ScoringPolicy::charge_rows(const AlignmentRows &rows,
                 std::tie(half.reference, half.typed) = transposition_words(rows, group);
             }
             place_charge(charges, rows, charge_candidates(rowsInOrder, group), std::move(half));
-            // A word typed as its parts with one of them typed otherwise
-            // pays for that part as well, on the same row.
+            // A word typed as its parts pays for each mistake in them as
+            // well, on the same row (part_mistakes; the last typed row is at
+            // the stop).
+            std::vector<ErrorTag> partMistakes;
             if (group.kind() == MistakeGroupType::EdgePunctuation && group.rows.size() == 1 &&
-                row_in_range(rows, group.rows.front())) {
-                const AlignmentRow &row = rows[static_cast<size_t>(group.rows.front())];
-                RowCharge partSlip;
-                partSlip.kind = part_slip_kind(row_reference(row), row_typed(row), language);
-                if (partSlip.kind != ErrorTag::Correct)
-                    place_charge(charges, rows, group.rows, std::move(partSlip));
+                row_in_range(rows, group.rows.front()) &&
+                part_mistakes(row_reference(rows[static_cast<size_t>(group.rows.front())]),
+                              row_typed(rows[static_cast<size_t>(group.rows.front())]), language,
+                              group.rows.front() == lastTypedRow, &partMistakes)) {
+                for (const ErrorTag kind : partMistakes) {
+                    RowCharge partMistake;
+                    partMistake.kind = kind;
+                    place_charge(charges, rows, group.rows, std::move(partMistake));
+                }
             }
             // A moved word typed with a slip pays for the slip as well.
             if (slip) {
