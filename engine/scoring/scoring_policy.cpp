@@ -296,6 +296,116 @@ void mark_transposition_rows(std::vector<RowCharge> &charges, const AlignmentRow
     }
 }
 
+// The rules of a passage word joined by hyphens typed as its parts
+// (ScoringPolicy::part_mistakes), over its parts and the typed ones.
+class CompoundParts
+{
+public:
+    CompoundParts(const std::string &reference, const engine_text::HyphenParts &parts, EvaluationLanguage language)
+        : m_reference(reference), m_parts(parts), m_language(language)
+    {
+    }
+
+    // Stopped inside the word, its parts typed as far as the stop: the
+    // examiner reads the word typed whole and cut off there ("state of the"
+    // is "state-of-the", "staate of the" "staate-of-the", a full each), as
+    // the last word typed at the stop is read. Fewer typed parts than the
+    // word has, standing on its first parts: the parts before the last typed
+    // right or slipped, at least as many as typed otherwise.
+    bool cut_at_the_stop(std::vector<ErrorTag> *mistakes) const
+    {
+        const std::size_t m = m_parts.typed.size();
+        if (m >= m_parts.passage.size())
+            return false;
+        int good = 0;
+        int bad = 0;
+        for (std::size_t k = 0; k + 1 < m; ++k)
+            (halves(otherwise(k, k)) == 2 ? bad : good) += 1;
+        if (good == 0 || good < bad)
+            return false;
+        const ErrorTag cut = ScoringPolicy::get_tag_from_pair(m_reference, m_parts.typed_whole(), m_language);
+        mistakes->assign(cut == ErrorTag::Correct ? 0 : 1, cut);
+        return true;
+    }
+
+    // Anywhere else each mistake in the parts is charged as in a word of its
+    // own, as the examiner charges the words of a passage: a part typed
+    // otherwise what it costs in the word typed whole ("state of the atr": a
+    // half), a part left out an omission, a part typed again right after
+    // itself an added word. The cheapest such reading, in half mistakes (on
+    // a tie a part typed before one left out, before one added); none where
+    // it has more full mistakes than parts typed right or slipped: the typed
+    // words are then no typing of the word.
+    bool read_mistakes(std::vector<ErrorTag> *mistakes) const
+    {
+        const std::size_t n = m_parts.passage.size();
+        const std::size_t m = m_parts.typed.size();
+        std::vector<Cell> table((n + 1) * (m + 1));
+        const auto at = [&](std::size_t k, std::size_t t) -> Cell & { return table[k * (m + 1) + t]; };
+        at(0, 0).cost = 0;
+        for (std::size_t k = 0; k <= n; ++k) {
+            for (std::size_t t = 0; t <= m; ++t) {
+                Cell &cell = at(k, t);
+                const auto consider = [&cell](const Cell &from, ErrorTag kind, Step step) {
+                    const int cost = from.cost + halves(kind);
+                    if (from.cost == kNoReading || cost >= cell.cost)
+                        return;
+                    const bool full = halves(kind) == 2;
+                    cell = {cost, from.good + (full || step != Step::Typed ? 0 : 1), from.bad + (full ? 1 : 0),
+                            kind, step};
+                };
+                if (k > 0 && t > 0)
+                    consider(at(k - 1, t - 1), otherwise(k - 1, t - 1), Step::Typed);
+                if (k > 0)
+                    consider(at(k - 1, t), ErrorTag::Omission, Step::LeftOut);
+                if (t > 1 && m_parts.typedRead[t - 1] == m_parts.typedRead[t - 2])
+                    consider(at(k, t - 1), ErrorTag::Addition, Step::TypedAgain);
+            }
+        }
+        if (at(n, m).cost == kNoReading || at(n, m).good < at(n, m).bad)
+            return false;
+        mistakes->clear();
+        for (std::size_t k = n, t = m; k > 0 || t > 0;) {
+            const Cell &cell = at(k, t);
+            if (cell.kind != ErrorTag::Correct)
+                mistakes->insert(mistakes->begin(), cell.kind);
+            k -= cell.step == Step::TypedAgain ? 0 : 1;
+            t -= cell.step == Step::LeftOut ? 0 : 1;
+        }
+        return true;
+    }
+
+private:
+    enum class Step : std::uint8_t { Typed, LeftOut, TypedAgain };
+    static constexpr int kNoReading = std::numeric_limits<int>::max();
+    struct Cell
+    {
+        int cost = kNoReading;
+        int good = 0; // parts typed right or slipped (a half)
+        int bad = 0;  // mistakes of a full
+        ErrorTag kind = ErrorTag::Correct;
+        Step step = Step::Typed;
+    };
+
+    static int halves(ErrorTag kind)
+    {
+        const ScoringPolicy::PairPenaltyTier tier = ScoringPolicy::tier_for_tag(kind);
+        return tier == ScoringPolicy::PairPenaltyTier::NoPenalty ? 0 : ScoringPolicy::is_half_penalty_tier(tier) ? 1 : 2;
+    }
+
+    // Part k typed as typed part t: right, or what it costs in the word typed whole.
+    ErrorTag otherwise(std::size_t k, std::size_t t) const
+    {
+        return m_parts.passageRead[k] == m_parts.typedRead[t]
+                   ? ErrorTag::Correct
+                   : ScoringPolicy::get_tag_from_pair(m_reference, m_parts.with_part(k, t), m_language);
+    }
+
+    const std::string &m_reference;
+    const engine_text::HyphenParts &m_parts;
+    EvaluationLanguage m_language;
+};
+
 } // namespace
 
 const char *ScoringPolicy::error_tag_to_etype(ErrorTag tag)
@@ -337,69 +447,8 @@ bool ScoringPolicy::part_mistakes(const std::string &reference, const std::strin
     engine_text::HyphenParts parts;
     if (!engine_text::hyphen_parts_typed(reference, typed, language, &parts))
         return false;
-    const std::size_t n = parts.passage.size();
-    const std::size_t m = parts.typed.size();
-    const auto otherwise = [&](std::size_t k, std::size_t t) {
-        return parts.passageRead[k] == parts.typedRead[t]
-                   ? ErrorTag::Correct
-                   : get_tag_from_pair(reference, parts.with_part(k, t), language);
-    };
-    if (atTheStop && m < n &&
-        std::equal(parts.typedRead.begin(), parts.typedRead.end() - 1, parts.passageRead.begin())) {
-        const ErrorTag cut = get_tag_from_pair(reference, parts.typed_whole(), language);
-        mistakes->assign(cut == ErrorTag::Correct ? 0 : 1, cut);
-        return true;
-    }
-    // The cheapest reading of the typed parts on the word's parts, in half
-    // mistakes: each part typed (right or otherwise), left out, or typed
-    // again right after itself; on a tie a part typed before one left out,
-    // before one added.
-    struct Cell
-    {
-        int cost = std::numeric_limits<int>::max();
-        int good = 0; // parts typed right or slipped (a half)
-        int bad = 0;  // mistakes of a full
-        ErrorTag kind = ErrorTag::Correct;
-        std::uint8_t step = 0; // 1 typed, 2 left out, 3 added
-    };
-    std::vector<Cell> table((n + 1) * (m + 1));
-    const auto at = [&](std::size_t k, std::size_t t) -> Cell & { return table[k * (m + 1) + t]; };
-    const auto halves = [](ErrorTag kind) {
-        const PairPenaltyTier tier = tier_for_tag(kind);
-        return tier == PairPenaltyTier::NoPenalty ? 0 : is_half_penalty_tier(tier) ? 1 : 2;
-    };
-    at(0, 0).cost = 0;
-    for (std::size_t k = 0; k <= n; ++k) {
-        for (std::size_t t = 0; t <= m; ++t) {
-            Cell &cell = at(k, t);
-            const auto consider = [&](const Cell &from, ErrorTag kind, std::uint8_t step) {
-                if (from.cost == std::numeric_limits<int>::max())
-                    return;
-                const int cost = from.cost + halves(kind);
-                if (cost >= cell.cost)
-                    return;
-                const bool full = halves(kind) == 2;
-                cell = {cost, from.good + (full || step != 1 ? 0 : 1), from.bad + (full ? 1 : 0), kind, step};
-            };
-            if (k > 0 && t > 0)
-                consider(at(k - 1, t - 1), otherwise(k - 1, t - 1), 1);
-            if (k > 0)
-                consider(at(k - 1, t), ErrorTag::Omission, 2);
-            if (t > 1 && parts.typedRead[t - 1] == parts.typedRead[t - 2])
-                consider(at(k, t - 1), ErrorTag::Addition, 3);
-        }
-    }
-    if (at(n, m).cost == std::numeric_limits<int>::max() || at(n, m).good < at(n, m).bad)
-        return false;
-    mistakes->clear();
-    for (std::size_t k = n, t = m; k > 0 || t > 0;) {
-        const Cell &cell = at(k, t);
-        if (cell.kind != ErrorTag::Correct)
-            mistakes->insert(mistakes->begin(), cell.kind);
-        k -= cell.step == 3 ? 0 : 1;
-        t -= cell.step == 2 ? 0 : 1;
-    }
-    return true;
+    const CompoundParts compound{reference, parts, language};
+    return (atTheStop && compound.cut_at_the_stop(mistakes)) || compound.read_mistakes(mistakes);
 }
 
 bool ScoringPolicy::is_part_slip(const std::string &reference, const std::string &typed,

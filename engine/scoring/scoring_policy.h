@@ -64,12 +64,11 @@ public:
     // "state of zebra art": a full), a part left out an omission, a part
     // typed again right after itself an added word: "staate of the atr" two
     // halves, "state of the laboratory" and "state of of the art" a full.
-    // At the stop (`atTheStop`: the parts are the last typed words) parts
-    // typed as the word's first ones, the last of them cut off or slipped,
-    // stand on those parts as a word cut off there does, and cost what that
-    // word typed whole costs ("state of the": "state-of-the", a full).
-    // False where the typed words are not so, or read as more mistakes than
-    // parts typed right or slipped (a half).
+    // At the stop (`atTheStop`: the parts are the last typed words) fewer
+    // parts than the word has stand on its first parts as a word cut off
+    // there does, and cost what that word typed whole costs ("state of the"
+    // is "state-of-the": a full). False where the typed words are no typing
+    // of the word (more full mistakes than parts typed right or slipped).
     static bool part_mistakes(const std::string &reference, const std::string &typed, EvaluationLanguage language,
                               bool atTheStop, std::vector<ErrorTag> *mistakes);
     // The typed words are such parts, read mid-passage or at the stop.
