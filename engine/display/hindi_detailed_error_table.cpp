@@ -49,7 +49,8 @@ QString renderRightWordCellHtml(const QString &referenceWord)
     return coloured_word_cell(trimmed, kRightColorCss);
 }
 
-QString renderDescriptionCellHtml(const QString &kind, const QString &typedWord, const QStringList &furtherKinds)
+QString renderDescriptionCellHtml(const QString &kind, const QString &typedWord,
+                                  const QStringList &furtherKinds)
 {
     // A row charged for more than its own kind names each charge.
     if (!furtherKinds.isEmpty())

@@ -291,7 +291,8 @@ std::vector<ResolvedRowDisplay> build_resolved_display_from_alignment(const Alig
                 const Tier tier = ScoringPolicy::tier_for_tag(further);
                 record.further_penalty_tiers << penalty_tier_text(tier);
                 record.further_display_kinds << display_kind_of(further);
-                record.english_category_label += QStringLiteral(", ") + english_category_from_error_tag(further);
+                record.english_category_label +=
+                    QStringLiteral(", ") + english_category_from_error_tag(further);
                 record.hindi_penalty_label += QStringLiteral(", ") + hindi_penalty_label(tier);
             }
         } else if (record.visibility == QLatin1String("Show")) {

@@ -35,11 +35,6 @@ int pair_cost(const std::string &reference, const std::string &typed, Evaluation
 {
     if (reference == typed)
         return 0;
-    const auto cost_of = [](ScoringPolicy::PairPenaltyTier tier) {
-        if (tier == ScoringPolicy::PairPenaltyTier::NoPenalty)
-            return 0;
-        return ScoringPolicy::is_half_penalty_tier(tier) ? kHalf : kFull;
-    };
     // The joins of a word's parts slipped: a half, however many (the
     // interpreter charges it so).
     if (engine_text::hyphen_slip(reference, typed, language))
@@ -50,10 +45,10 @@ int pair_cost(const std::string &reference, const std::string &typed, Evaluation
     if (ScoringPolicy::part_mistakes(reference, typed, language, atTheStop, &partMistakes)) {
         int cost = kHalf;
         for (const ScoringPolicy::ErrorTag kind : partMistakes)
-            cost += cost_of(ScoringPolicy::tier_for_tag(kind));
+            cost += ScoringPolicy::half_mistakes(ScoringPolicy::tier_for_tag(kind));
         return cost;
     }
-    return cost_of(ScoringPolicy::classify_pair(reference, typed, language));
+    return ScoringPolicy::half_mistakes(ScoringPolicy::classify_pair(reference, typed, language));
 }
 
 std::vector<std::string> words_of(const std::string &text)

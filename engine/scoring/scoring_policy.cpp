@@ -301,7 +301,8 @@ void mark_transposition_rows(std::vector<RowCharge> &charges, const AlignmentRow
 class CompoundParts
 {
 public:
-    CompoundParts(const std::string &reference, const engine_text::HyphenParts &parts, EvaluationLanguage language)
+    CompoundParts(const std::string &reference, const engine_text::HyphenParts &parts,
+                  EvaluationLanguage language)
         : m_reference(reference), m_parts(parts), m_language(language)
     {
     }
@@ -310,18 +311,23 @@ public:
     // examiner reads the word typed whole and cut off there ("state of the"
     // is "state-of-the", "staate of the" "staate-of-the", a full each), as
     // the last word typed at the stop is read. Fewer typed parts than the
-    // word has, standing on its first parts: the parts before the last typed
-    // right or slipped, at least as many as typed otherwise.
+    // word has, standing on its first parts as read_mistakes reads them: the
+    // parts before the last typed right or slipped, at least as many as
+    // typed otherwise, and one typed right where one is typed otherwise.
     bool cut_at_the_stop(std::vector<ErrorTag> *mistakes) const
     {
         const std::size_t m = m_parts.typed.size();
         if (m >= m_parts.passage.size())
             return false;
+        int right = 0;
         int good = 0;
         int bad = 0;
-        for (std::size_t k = 0; k + 1 < m; ++k)
-            (halves(otherwise(k, k)) == 2 ? bad : good) += 1;
-        if (good == 0 || good < bad)
+        for (std::size_t k = 0; k + 1 < m; ++k) {
+            const ErrorTag kind = otherwise(k, k);
+            right += kind == ErrorTag::Correct ? 1 : 0;
+            (halves(kind) == 2 ? bad : good) += 1;
+        }
+        if (good == 0 || good < bad || (bad > 0 && right == 0))
             return false;
         const ErrorTag cut = ScoringPolicy::get_tag_from_pair(m_reference, m_parts.typed_whole(), m_language);
         mistakes->assign(cut == ErrorTag::Correct ? 0 : 1, cut);
@@ -334,8 +340,10 @@ public:
     // half), a part left out an omission, a part typed again right after
     // itself an added word. The cheapest such reading, in half mistakes (on
     // a tie a part typed before one left out, before one added); none where
-    // it has more full mistakes than parts typed right or slipped: the typed
-    // words are then no typing of the word.
+    // it has more full mistakes than parts typed right or slipped, or a full
+    // mistake and no part typed as it stands: the typed words are then no
+    // typing of the word ("with a" after "Part" is not "IV-A" typed with its
+    // first part wrong, but the passage words after it).
     bool read_mistakes(std::vector<ErrorTag> *mistakes) const
     {
         const std::size_t n = m_parts.passage.size();
@@ -351,8 +359,13 @@ public:
                     if (from.cost == kNoReading || cost >= cell.cost)
                         return;
                     const bool full = halves(kind) == 2;
-                    cell = {cost, from.good + (full || step != Step::Typed ? 0 : 1), from.bad + (full ? 1 : 0),
-                            kind, step};
+                    const bool typed = step == Step::Typed;
+                    cell = {cost,
+                            from.right + (typed && kind == ErrorTag::Correct ? 1 : 0),
+                            from.good + (typed && !full ? 1 : 0),
+                            from.bad + (full ? 1 : 0),
+                            kind,
+                            step};
                 };
                 if (k > 0 && t > 0)
                     consider(at(k - 1, t - 1), otherwise(k - 1, t - 1), Step::Typed);
@@ -362,7 +375,8 @@ public:
                     consider(at(k, t - 1), ErrorTag::Addition, Step::TypedAgain);
             }
         }
-        if (at(n, m).cost == kNoReading || at(n, m).good < at(n, m).bad)
+        const Cell &read = at(n, m);
+        if (read.cost == kNoReading || read.good < read.bad || (read.bad > 0 && read.right == 0))
             return false;
         mistakes->clear();
         for (std::size_t k = n, t = m; k > 0 || t > 0;) {
@@ -381,17 +395,14 @@ private:
     struct Cell
     {
         int cost = kNoReading;
-        int good = 0; // parts typed right or slipped (a half)
+        int right = 0; // parts typed as they stand
+        int good = 0;  // parts typed right or slipped (a half)
         int bad = 0;  // mistakes of a full
         ErrorTag kind = ErrorTag::Correct;
         Step step = Step::Typed;
     };
 
-    static int halves(ErrorTag kind)
-    {
-        const ScoringPolicy::PairPenaltyTier tier = ScoringPolicy::tier_for_tag(kind);
-        return tier == ScoringPolicy::PairPenaltyTier::NoPenalty ? 0 : ScoringPolicy::is_half_penalty_tier(tier) ? 1 : 2;
-    }
+    static int halves(ErrorTag kind) { return ScoringPolicy::half_mistakes(ScoringPolicy::tier_for_tag(kind)); }
 
     // Part k typed as typed part t: right, or what it costs in the word typed whole.
     ErrorTag otherwise(std::size_t k, std::size_t t) const
@@ -442,7 +453,8 @@ std::string ScoringPolicy::spacing_form(const std::string &word, EvaluationLangu
 }
 
 bool ScoringPolicy::part_mistakes(const std::string &reference, const std::string &typed,
-                                  EvaluationLanguage language, bool atTheStop, std::vector<ErrorTag> *mistakes)
+                                  EvaluationLanguage language, bool atTheStop,
+                                  std::vector<ErrorTag> *mistakes)
 {
     engine_text::HyphenParts parts;
     if (!engine_text::hyphen_parts_typed(reference, typed, language, &parts))
@@ -484,6 +496,13 @@ bool ScoringPolicy::is_half_penalty_tier(PairPenaltyTier tier)
 {
     return tier == PairPenaltyTier::HalfCapitalization || tier == PairPenaltyTier::HalfSpelling ||
            tier == PairPenaltyTier::HalfSpacing;
+}
+
+int ScoringPolicy::half_mistakes(PairPenaltyTier tier)
+{
+    if (tier == PairPenaltyTier::NoPenalty)
+        return 0;
+    return is_half_penalty_tier(tier) ? 1 : 2;
 }
 
 ScoringPolicy::ErrorTag ScoringPolicy::row_charged_as(const AlignmentRow &row, EvaluationLanguage language)

@@ -68,15 +68,18 @@ public:
     // parts than the word has stand on its first parts as a word cut off
     // there does, and cost what that word typed whole costs ("state of the"
     // is "state-of-the": a full). False where the typed words are no typing
-    // of the word (more full mistakes than parts typed right or slipped).
-    static bool part_mistakes(const std::string &reference, const std::string &typed, EvaluationLanguage language,
-                              bool atTheStop, std::vector<ErrorTag> *mistakes);
+    // of the word (more full mistakes than parts typed right or slipped, or
+    // a full mistake and no part typed right).
+    static bool part_mistakes(const std::string &reference, const std::string &typed,
+                              EvaluationLanguage language, bool atTheStop, std::vector<ErrorTag> *mistakes);
     // The typed words are such parts, read mid-passage or at the stop.
     static bool is_part_slip(const std::string &reference, const std::string &typed,
                              EvaluationLanguage language);
     // The one rule of what a kind costs: nothing, a half or a full error.
     static PairPenaltyTier tier_for_tag(ErrorTag tag);
     static bool is_half_penalty_tier(PairPenaltyTier tier);
+    // What a tier costs in half mistakes: 0, 1 or 2.
+    static int half_mistakes(PairPenaltyTier tier);
 
     // The kind a row is charged as on its own, before the rows around it are
     // read: the kind its etype names, or, for the kinds judged by their words

@@ -238,9 +238,10 @@ void TestResultTextBuilders::englishErrorTable()
         EvaluationLanguage::English);
     const QString partsHtml = render_english_detailed_error_table(parts.rows, &count);
     QCOMPARE(count, 1);
-    QVERIFY2(partsHtml.contains(QRegularExpression(">lal wetaher</td><td[^>]*>all-weather</td><td[^>]*><span[^>]*>"
-                                                   "Punctuation Error, Spelling Error, Spelling Error<")),
-             qPrintable(partsHtml));
+    QVERIFY2(
+        partsHtml.contains(QRegularExpression(">lal wetaher</td><td[^>]*>all-weather</td><td[^>]*><span[^>]*>"
+                                              "Punctuation Error, Spelling Error, Spelling Error<")),
+        qPrintable(partsHtml));
 }
 
 void TestResultTextBuilders::comparisonParagraphs()

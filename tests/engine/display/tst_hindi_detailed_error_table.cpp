@@ -157,9 +157,9 @@ private slots:
     // slip's, a punctuation slip and a spelling slip.
     void furtherChargesNamed()
     {
-        const TypingEvaluationResult result =
-            TypingEngineUI::evaluate("ns'k ds vyx&vyx jkT;ksa esa ubZ rduhd gSA", "ns'k ds vyx vxy jkT;ksa esa ubZ rduhd gSA",
-                                     1.0, EvaluationLanguage::Hindi);
+        const TypingEvaluationResult result = TypingEngineUI::evaluate(
+            "ns'k ds vyx&vyx jkT;ksa esa ubZ rduhd gSA", "ns'k ds vyx vxy jkT;ksa esa ubZ rduhd gSA", 1.0,
+            EvaluationLanguage::Hindi);
         int count = -1;
         const QString html = renderDetailedErrorTable(result.rows, 0, &count);
         QCOMPARE(count, 1);

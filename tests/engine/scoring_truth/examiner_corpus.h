@@ -758,6 +758,11 @@ inline const ExaminerCase kExaminerCorpus[] = {
      "It is a state-of-the-art plan for the day.", "It is a state of the", 1, 1},
     {"three-part word typed as its parts, stopped between its parts",
      "The clerk keeps the day-to-day accounts of the branch in a ledger.", "The clerk keeps the day to", 1, 1},
+    // Words after a hyphen-joined word that read as its parts only with a
+    // part typed otherwise and none right are no typing of it: the word was
+    // left out ("with a" is not "IV-A").
+    {"two-part word left out, the words after it typed at the stop",
+     "The amendment added Part IV-A with a list of ten duties.", "The amendment added Part with a", 1, 0},
     {"kruti three-part word typed as its parts, two parts slipped",
      "ljdkj us dgk fd de&ls&de lHkh ukxfjdksa dks bl ;kstuk dk ykHk feyuk pkfg,A",
      "ljdkj us dgk fd de sl ed lHkh ukxfjdksa dks bl ;kstuk dk ykHk feyuk pkfg,A", 0, 3, true},

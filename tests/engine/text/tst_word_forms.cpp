@@ -146,9 +146,9 @@ private slots:
         QTest::addColumn<bool>("hindi");
         QTest::addColumn<QByteArray>("whole");    // empty: not such typing
         QTest::addColumn<QByteArray>("withPart"); // the first differing part typed into the passage word
-        QTest::newRow("last part slipped") << QByteArray("state-of-the-art") << QByteArray("state of the atr")
-                                           << false << QByteArray("state-of-the-atr")
-                                           << QByteArray("state-of-the-atr");
+        QTest::newRow("last part slipped")
+            << QByteArray("state-of-the-art") << QByteArray("state of the atr") << false
+            << QByteArray("state-of-the-atr") << QByteArray("state-of-the-atr");
         QTest::newRow("first part slipped, one hyphen typed")
             << QByteArray("state-of-the-art") << QByteArray("sate-of the art") << false
             << QByteArray("sate-of-the-art") << QByteArray("sate-of-the-art");
@@ -159,19 +159,19 @@ private slots:
                                            << QByteArray("all-weath") << QByteArray("all-weath");
         QTest::newRow("kruti") << QByteArray("de&ls&de") << QByteArray("de ls ed") << true
                                << QByteArray("de&ls&ed") << QByteArray("de&ls&ed");
-        QTest::newRow("two parts slipped") << QByteArray("state-of-the-art") << QByteArray("sate of teh art")
-                                           << false << QByteArray("sate-of-teh-art")
-                                           << QByteArray("sate-of-the-art");
+        QTest::newRow("two parts slipped")
+            << QByteArray("state-of-the-art") << QByteArray("sate of teh art") << false
+            << QByteArray("sate-of-teh-art") << QByteArray("sate-of-the-art");
         QTest::newRow("a part left out") << QByteArray("up-to-date") << QByteArray("up date") << false
                                          << QByteArray("up-date") << QByteArray("up-date-date");
-        QTest::newRow("a part typed twice, kruti") << QByteArray("de&ls&de") << QByteArray("de ls ls de")
-                                                   << true << QByteArray("de&ls&ls&de")
-                                                   << QByteArray("de&ls&ls");
+        QTest::newRow("a part typed twice, kruti")
+            << QByteArray("de&ls&de") << QByteArray("de ls ls de") << true << QByteArray("de&ls&ls&de")
+            << QByteArray("de&ls&ls");
         QTest::newRow("every part right")
             << QByteArray("day-to-day") << QByteArray("day to day") << false << QByteArray() << QByteArray();
-        QTest::newRow("typed with its hyphens") << QByteArray("state-of-the-art")
-                                                << QByteArray("state-of-the-atr") << false << QByteArray()
-                                                << QByteArray();
+        QTest::newRow("typed with its hyphens")
+            << QByteArray("state-of-the-art") << QByteArray("state-of-the-atr") << false << QByteArray()
+            << QByteArray();
         QTest::newRow("no hyphen in the passage")
             << QByteArray("day to day") << QByteArray("day to dya") << false << QByteArray() << QByteArray();
     }
