@@ -341,10 +341,12 @@ public:
     // itself an added word. The cheapest such reading, in half mistakes (on
     // a tie a part typed before one left out, before one added); none where
     // it has more full mistakes than parts typed right or slipped, or a full
-    // mistake and no part typed as it stands: the typed words are then no
-    // typing of the word ("with a" after "Part" is not "IV-A" typed with its
-    // first part wrong, but the passage words after it).
-    bool read_mistakes(std::vector<ErrorTag> *mistakes) const
+    // mistake and no part typed as it stands (at the stop, a last part cut
+    // off there stands so): the typed words are then no typing of the word
+    // ("with a" after "Part" is not "IV-A" typed with its first part wrong,
+    // but the passage words after it; "sellf gover" at the stop is
+    // "self-government." with a slip, cut off).
+    bool read_mistakes(bool atTheStop, std::vector<ErrorTag> *mistakes) const
     {
         const std::size_t n = m_parts.passage.size();
         const std::size_t m = m_parts.typed.size();
@@ -354,14 +356,19 @@ public:
         for (std::size_t k = 0; k <= n; ++k) {
             for (std::size_t t = 0; t <= m; ++t) {
                 Cell &cell = at(k, t);
-                const auto consider = [&cell](const Cell &from, ErrorTag kind, Step step) {
+                // At the stop the last typed part may be its part's start,
+                // cut off there: no sign of another word.
+                const bool cutOff = atTheStop && k > 0 && t == m &&
+                                    m_parts.passageRead[k - 1].compare(0, m_parts.typedRead[t - 1].size(),
+                                                                       m_parts.typedRead[t - 1]) == 0;
+                const auto consider = [&cell, cutOff](const Cell &from, ErrorTag kind, Step step) {
                     const int cost = from.cost + halves(kind);
                     if (from.cost == kNoReading || cost >= cell.cost)
                         return;
                     const bool full = halves(kind) == 2;
                     const bool typed = step == Step::Typed;
                     cell = {cost,
-                            from.right + (typed && kind == ErrorTag::Correct ? 1 : 0),
+                            from.right + (typed && (kind == ErrorTag::Correct || cutOff) ? 1 : 0),
                             from.good + (typed && !full ? 1 : 0),
                             from.bad + (full ? 1 : 0),
                             kind,
@@ -460,7 +467,7 @@ bool ScoringPolicy::part_mistakes(const std::string &reference, const std::strin
     if (!engine_text::hyphen_parts_typed(reference, typed, language, &parts))
         return false;
     const CompoundParts compound{reference, parts, language};
-    return (atTheStop && compound.cut_at_the_stop(mistakes)) || compound.read_mistakes(mistakes);
+    return (atTheStop && compound.cut_at_the_stop(mistakes)) || compound.read_mistakes(atTheStop, mistakes);
 }
 
 bool ScoringPolicy::is_part_slip(const std::string &reference, const std::string &typed,
