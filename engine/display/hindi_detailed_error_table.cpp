@@ -49,8 +49,12 @@ QString renderRightWordCellHtml(const QString &referenceWord)
     return coloured_word_cell(trimmed, kRightColorCss);
 }
 
-QString renderDescriptionCellHtml(const QString &kind, const QString &typedWord)
+QString renderDescriptionCellHtml(const QString &kind, const QString &typedWord,
+                                  const QStringList &furtherKinds)
 {
+    // A row charged for more than its own kind names each charge.
+    if (!furtherKinds.isEmpty())
+        return asciiTableTextHtml((QStringList(kind) + furtherKinds).join(QStringLiteral(", ")), QString());
     if (kind == QLatin1String("Omission"))
         return asciiTableTextHtml(QStringLiteral("Not Typed"), QString());
     if (kind == QLatin1String("Addition")) {
@@ -111,7 +115,7 @@ QString renderDetailedErrorTable(const QList<QVariant> &rows, int lastTypedRow, 
                      renderWrongWordCellHtml(display.display_kind, listed_typed_words(r.typed, display)),
                      renderRightWordCellHtml(listed_reference_words(r.reference, display)),
                      asciiTableTextHtml(display.hindi_penalty_label, QString()),
-                     renderDescriptionCellHtml(display.display_kind, r.typed));
+                     renderDescriptionCellHtml(display.display_kind, r.typed, display.further_display_kinds));
     }
 
     if (rowCount != nullptr)

@@ -285,9 +285,15 @@ std::vector<ResolvedRowDisplay> build_resolved_display_from_alignment(const Alig
         if (charged) {
             record.visibility = QStringLiteral("Show");
             set_tier(&record, ScoringPolicy::tier_for_tag(charge.kind));
+            // The labels name every charge the row carries, as the counts by
+            // kind count them ("Punctuation Error, Spelling Error").
             for (const ErrorTag further : charge.also) {
-                record.further_penalty_tiers << penalty_tier_text(ScoringPolicy::tier_for_tag(further));
+                const Tier tier = ScoringPolicy::tier_for_tag(further);
+                record.further_penalty_tiers << penalty_tier_text(tier);
                 record.further_display_kinds << display_kind_of(further);
+                record.english_category_label +=
+                    QStringLiteral(", ") + english_category_from_error_tag(further);
+                record.hindi_penalty_label += QStringLiteral(", ") + hindi_penalty_label(tier);
             }
         } else if (record.visibility == QLatin1String("Show")) {
             set_tier(&record, Tier::NoPenalty);

@@ -30,7 +30,8 @@ bool cheaper(int cost, std::uint32_t right, const Cell &cell)
 
 } // namespace
 
-int pair_cost(const std::string &reference, const std::string &typed, EvaluationLanguage language)
+int pair_cost(const std::string &reference, const std::string &typed, EvaluationLanguage language,
+              bool atTheStop)
 {
     if (reference == typed)
         return 0;
@@ -38,16 +39,16 @@ int pair_cost(const std::string &reference, const std::string &typed, Evaluation
     // interpreter charges it so).
     if (engine_text::hyphen_slip(reference, typed, language))
         return kHalf;
-    // Typed as its parts with one part typed otherwise: the joins' half and
-    // what that part costs in the word typed whole.
-    const ScoringPolicy::ErrorTag partSlip = ScoringPolicy::part_slip_kind(reference, typed, language);
-    if (partSlip != ScoringPolicy::ErrorTag::Correct)
-        return kHalf +
-               (ScoringPolicy::is_half_penalty_tier(ScoringPolicy::tier_for_tag(partSlip)) ? kHalf : kFull);
-    const ScoringPolicy::PairPenaltyTier tier = ScoringPolicy::classify_pair(reference, typed, language);
-    if (tier == ScoringPolicy::PairPenaltyTier::NoPenalty)
-        return 0;
-    return ScoringPolicy::is_half_penalty_tier(tier) ? kHalf : kFull;
+    // Typed as its parts with mistakes in them: the joins' half and what
+    // each mistake costs in a word of its own.
+    std::vector<ScoringPolicy::ErrorTag> partMistakes;
+    if (ScoringPolicy::part_mistakes(reference, typed, language, atTheStop, &partMistakes)) {
+        int cost = kHalf;
+        for (const ScoringPolicy::ErrorTag kind : partMistakes)
+            cost += ScoringPolicy::half_mistakes(ScoringPolicy::tier_for_tag(kind));
+        return cost;
+    }
+    return ScoringPolicy::half_mistakes(ScoringPolicy::classify_pair(reference, typed, language));
 }
 
 std::vector<std::string> words_of(const std::string &text)
@@ -541,7 +542,10 @@ Cell StretchTable::best_into(std::size_t i, std::size_t j, bool withOmit)
             const int start = from(i - 1, j - k);
             if (start > least || start > best.cost || !m_words.split_slips(i - 1, j - 1, k))
                 continue;
-            consider(start + pair_cost(m_reference[i - 1], m_words.split(j - 1, k), m_words.language()),
+            // Ending the typing where the stop is read, the parts stand on
+            // the word's first parts as a word cut off there does.
+            consider(start + pair_cost(m_reference[i - 1], m_words.split(j - 1, k), m_words.language(),
+                                       m_openEnd && j == m_m),
                      rightAt(i - 1, j - k), Step::Split, static_cast<std::uint8_t>(k));
         }
     }

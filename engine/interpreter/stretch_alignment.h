@@ -29,8 +29,10 @@ constexpr int kMaxMergeWords = 5; // as many passage words as the alignment join
 constexpr std::size_t kAnyDrift = std::numeric_limits<std::size_t>::max();
 constexpr int kUnreachable = std::numeric_limits<int>::max() / 4;
 
-// What a word pair costs, in half mistakes: the scoring policy's tier.
-int pair_cost(const std::string &reference, const std::string &typed, EvaluationLanguage language);
+// What a word pair costs, in half mistakes: the scoring policy's tier
+// (`atTheStop`: the typed words end the typing, ScoringPolicy::part_mistakes).
+int pair_cost(const std::string &reference, const std::string &typed, EvaluationLanguage language,
+              bool atTheStop = false);
 // The words of a row's text, split at single spaces.
 std::vector<std::string> words_of(const std::string &text);
 
@@ -220,7 +222,7 @@ public:
 
     // The typed words [j + 1 - count, j] are passage word i with spaces
     // slipped: two by the spacing kind, any number at the joins of its parts
-    // (one of the parts typed otherwise too: ScoringPolicy::part_slip_kind).
+    // (with mistakes in its parts too: ScoringPolicy::part_mistakes).
     bool split_slips(std::size_t i, std::size_t j, std::size_t count)
     {
         const std::string &reference = m_reference[i];

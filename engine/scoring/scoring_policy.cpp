@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -295,6 +296,134 @@ void mark_transposition_rows(std::vector<RowCharge> &charges, const AlignmentRow
     }
 }
 
+// The rules of a passage word joined by hyphens typed as its parts
+// (ScoringPolicy::part_mistakes), over its parts and the typed ones.
+class CompoundParts
+{
+public:
+    CompoundParts(const std::string &reference, const engine_text::HyphenParts &parts,
+                  EvaluationLanguage language)
+        : m_reference(reference), m_parts(parts), m_language(language)
+    {
+    }
+
+    // Stopped inside the word, its parts typed as far as the stop: the
+    // examiner reads the word typed whole and cut off there ("state of the"
+    // is "state-of-the", "staate of the" "staate-of-the", a full each), as
+    // the last word typed at the stop is read. Fewer typed parts than the
+    // word has, standing on its first parts as read_mistakes reads them: the
+    // parts before the last typed right or slipped, at least as many as
+    // typed otherwise, and one typed right where one is typed otherwise.
+    bool cut_at_the_stop(std::vector<ErrorTag> *mistakes) const
+    {
+        const std::size_t m = m_parts.typed.size();
+        if (m >= m_parts.passage.size())
+            return false;
+        int right = 0;
+        int good = 0;
+        int bad = 0;
+        for (std::size_t k = 0; k + 1 < m; ++k) {
+            const ErrorTag kind = otherwise(k, k);
+            right += kind == ErrorTag::Correct ? 1 : 0;
+            (halves(kind) == 2 ? bad : good) += 1;
+        }
+        if (good == 0 || good < bad || (bad > 0 && right == 0))
+            return false;
+        const ErrorTag cut = ScoringPolicy::get_tag_from_pair(m_reference, m_parts.typed_whole(), m_language);
+        mistakes->assign(cut == ErrorTag::Correct ? 0 : 1, cut);
+        return true;
+    }
+
+    // Anywhere else each mistake in the parts is charged as in a word of its
+    // own, as the examiner charges the words of a passage: a part typed
+    // otherwise what it costs in the word typed whole ("state of the atr": a
+    // half), a part left out an omission, a part typed again right after
+    // itself an added word. The cheapest such reading, in half mistakes (on
+    // a tie a part typed before one left out, before one added); none where
+    // it has more full mistakes than parts typed right or slipped, or a full
+    // mistake and no part typed as it stands (at the stop, a last part cut
+    // off there stands so): the typed words are then no typing of the word
+    // ("with a" after "Part" is not "IV-A" typed with its first part wrong,
+    // but the passage words after it; "sellf gover" at the stop is
+    // "self-government." with a slip, cut off).
+    bool read_mistakes(bool atTheStop, std::vector<ErrorTag> *mistakes) const
+    {
+        const std::size_t n = m_parts.passage.size();
+        const std::size_t m = m_parts.typed.size();
+        std::vector<Cell> table((n + 1) * (m + 1));
+        const auto at = [&](std::size_t k, std::size_t t) -> Cell & { return table[k * (m + 1) + t]; };
+        at(0, 0).cost = 0;
+        for (std::size_t k = 0; k <= n; ++k) {
+            for (std::size_t t = 0; t <= m; ++t) {
+                Cell &cell = at(k, t);
+                // At the stop the last typed part may be its part's start,
+                // cut off there: no sign of another word.
+                const bool cutOff = atTheStop && k > 0 && t == m &&
+                                    m_parts.passageRead[k - 1].compare(0, m_parts.typedRead[t - 1].size(),
+                                                                       m_parts.typedRead[t - 1]) == 0;
+                const auto consider = [&cell, cutOff](const Cell &from, ErrorTag kind, Step step) {
+                    const int cost = from.cost + halves(kind);
+                    if (from.cost == kNoReading || cost >= cell.cost)
+                        return;
+                    const bool full = halves(kind) == 2;
+                    const bool typed = step == Step::Typed;
+                    cell = {cost,
+                            from.right + (typed && (kind == ErrorTag::Correct || cutOff) ? 1 : 0),
+                            from.good + (typed && !full ? 1 : 0),
+                            from.bad + (full ? 1 : 0),
+                            kind,
+                            step};
+                };
+                if (k > 0 && t > 0)
+                    consider(at(k - 1, t - 1), otherwise(k - 1, t - 1), Step::Typed);
+                if (k > 0)
+                    consider(at(k - 1, t), ErrorTag::Omission, Step::LeftOut);
+                if (t > 1 && m_parts.typedRead[t - 1] == m_parts.typedRead[t - 2])
+                    consider(at(k, t - 1), ErrorTag::Addition, Step::TypedAgain);
+            }
+        }
+        const Cell &read = at(n, m);
+        if (read.cost == kNoReading || read.good < read.bad || (read.bad > 0 && read.right == 0))
+            return false;
+        mistakes->clear();
+        for (std::size_t k = n, t = m; k > 0 || t > 0;) {
+            const Cell &cell = at(k, t);
+            if (cell.kind != ErrorTag::Correct)
+                mistakes->insert(mistakes->begin(), cell.kind);
+            k -= cell.step == Step::TypedAgain ? 0 : 1;
+            t -= cell.step == Step::LeftOut ? 0 : 1;
+        }
+        return true;
+    }
+
+private:
+    enum class Step : std::uint8_t { Typed, LeftOut, TypedAgain };
+    static constexpr int kNoReading = std::numeric_limits<int>::max();
+    struct Cell
+    {
+        int cost = kNoReading;
+        int right = 0; // parts typed as they stand
+        int good = 0;  // parts typed right or slipped (a half)
+        int bad = 0;  // mistakes of a full
+        ErrorTag kind = ErrorTag::Correct;
+        Step step = Step::Typed;
+    };
+
+    static int halves(ErrorTag kind) { return ScoringPolicy::half_mistakes(ScoringPolicy::tier_for_tag(kind)); }
+
+    // Part k typed as typed part t: right, or what it costs in the word typed whole.
+    ErrorTag otherwise(std::size_t k, std::size_t t) const
+    {
+        return m_parts.passageRead[k] == m_parts.typedRead[t]
+                   ? ErrorTag::Correct
+                   : ScoringPolicy::get_tag_from_pair(m_reference, m_parts.with_part(k, t), m_language);
+    }
+
+    const std::string &m_reference;
+    const engine_text::HyphenParts &m_parts;
+    EvaluationLanguage m_language;
+};
+
 } // namespace
 
 const char *ScoringPolicy::error_tag_to_etype(ErrorTag tag)
@@ -330,19 +459,23 @@ std::string ScoringPolicy::spacing_form(const std::string &word, EvaluationLangu
                : engine_text::compact_form(word);
 }
 
-ScoringPolicy::ErrorTag ScoringPolicy::part_slip_kind(const std::string &reference, const std::string &typed,
-                                                      EvaluationLanguage language)
+bool ScoringPolicy::part_mistakes(const std::string &reference, const std::string &typed,
+                                  EvaluationLanguage language, bool atTheStop,
+                                  std::vector<ErrorTag> *mistakes)
 {
-    std::string whole;
-    if (!engine_text::hyphen_slip_but_one_part(reference, typed, language, &whole))
-        return ErrorTag::Correct;
-    return get_tag_from_pair(reference, whole, language);
+    engine_text::HyphenParts parts;
+    if (!engine_text::hyphen_parts_typed(reference, typed, language, &parts))
+        return false;
+    const CompoundParts compound{reference, parts, language};
+    return (atTheStop && compound.cut_at_the_stop(mistakes)) || compound.read_mistakes(atTheStop, mistakes);
 }
 
 bool ScoringPolicy::is_part_slip(const std::string &reference, const std::string &typed,
                                  EvaluationLanguage language)
 {
-    return part_slip_kind(reference, typed, language) != ErrorTag::Correct;
+    std::vector<ErrorTag> mistakes;
+    return part_mistakes(reference, typed, language, false, &mistakes) ||
+           part_mistakes(reference, typed, language, true, &mistakes);
 }
 
 ScoringPolicy::PairPenaltyTier ScoringPolicy::tier_for_tag(ErrorTag tag)
@@ -370,6 +503,13 @@ bool ScoringPolicy::is_half_penalty_tier(PairPenaltyTier tier)
 {
     return tier == PairPenaltyTier::HalfCapitalization || tier == PairPenaltyTier::HalfSpelling ||
            tier == PairPenaltyTier::HalfSpacing;
+}
+
+int ScoringPolicy::half_mistakes(PairPenaltyTier tier)
+{
+    if (tier == PairPenaltyTier::NoPenalty)
+        return 0;
+    return is_half_penalty_tier(tier) ? 1 : 2;
 }
 
 ScoringPolicy::ErrorTag ScoringPolicy::row_charged_as(const AlignmentRow &row, EvaluationLanguage language)
@@ -470,15 +610,20 @@ std::vector<RowCharge> ScoringPolicy::charge_rows(const AlignmentRows &rows,
                 std::tie(half.reference, half.typed) = transposition_words(rows, group);
             }
             place_charge(charges, rows, charge_candidates(rowsInOrder, group), std::move(half));
-            // A word typed as its parts with one of them typed otherwise
-            // pays for that part as well, on the same row.
+            // A word typed as its parts pays for each mistake in them as
+            // well, on the same row (part_mistakes; the last typed row is at
+            // the stop).
+            std::vector<ErrorTag> partMistakes;
             if (group.kind() == MistakeGroupType::EdgePunctuation && group.rows.size() == 1 &&
-                row_in_range(rows, group.rows.front())) {
-                const AlignmentRow &row = rows[static_cast<size_t>(group.rows.front())];
-                RowCharge partSlip;
-                partSlip.kind = part_slip_kind(row_reference(row), row_typed(row), language);
-                if (partSlip.kind != ErrorTag::Correct)
-                    place_charge(charges, rows, group.rows, std::move(partSlip));
+                row_in_range(rows, group.rows.front()) &&
+                part_mistakes(row_reference(rows[static_cast<size_t>(group.rows.front())]),
+                              row_typed(rows[static_cast<size_t>(group.rows.front())]), language,
+                              group.rows.front() == lastTypedRow, &partMistakes)) {
+                for (const ErrorTag kind : partMistakes) {
+                    RowCharge partMistake;
+                    partMistake.kind = kind;
+                    place_charge(charges, rows, group.rows, std::move(partMistake));
+                }
             }
             // A moved word typed with a slip pays for the slip as well.
             if (slip) {

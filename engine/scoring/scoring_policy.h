@@ -55,21 +55,31 @@ public:
     // The word without whitespace and the ASCII marks, A-Z folded; in Hindi
     // the same of what the word reads (word_reading), without the danda.
     static std::string spacing_form(const std::string &word, EvaluationLanguage language);
-    // A passage word joined by hyphens typed as its parts with one part
-    // typed otherwise (engine_text::hyphen_slip_but_one_part): the kind that
-    // part costs in the word typed whole, charged beside the half its joins
-    // cost. A one-key slip is a half ("state of the atr": two halves); a part
-    // cut off by the stop costs what the word cut off there does, and a part
-    // typed as another word stays a wrong word ("road clean" for
-    // "road-cleaning", "state of zebra art": the half and a full). Correct
-    // where the typed words are not so.
-    static ErrorTag part_slip_kind(const std::string &reference, const std::string &typed,
-                                   EvaluationLanguage language);
+    // A passage word joined by hyphens typed as its parts, not all as it has
+    // them (engine_text::hyphen_parts_typed), is one word: the half its joins
+    // cost once, and beside it each mistake in its parts what it costs in a
+    // word of its own, the kinds of which *mistakes receives in the order
+    // typed. A part typed otherwise costs what it costs in the word typed
+    // whole ("state of the atr": a half; "road clean" for "road-cleaning",
+    // "state of zebra art": a full), a part left out an omission, a part
+    // typed again right after itself an added word: "staate of the atr" two
+    // halves, "state of the laboratory" and "state of of the art" a full.
+    // At the stop (`atTheStop`: the parts are the last typed words) fewer
+    // parts than the word has stand on its first parts as a word cut off
+    // there does, and cost what that word typed whole costs ("state of the"
+    // is "state-of-the": a full). False where the typed words are no typing
+    // of the word (more full mistakes than parts typed right or slipped, or
+    // a full mistake and no part typed right).
+    static bool part_mistakes(const std::string &reference, const std::string &typed,
+                              EvaluationLanguage language, bool atTheStop, std::vector<ErrorTag> *mistakes);
+    // The typed words are such parts, read mid-passage or at the stop.
     static bool is_part_slip(const std::string &reference, const std::string &typed,
                              EvaluationLanguage language);
     // The one rule of what a kind costs: nothing, a half or a full error.
     static PairPenaltyTier tier_for_tag(ErrorTag tag);
     static bool is_half_penalty_tier(PairPenaltyTier tier);
+    // What a tier costs in half mistakes: 0, 1 or 2.
+    static int half_mistakes(PairPenaltyTier tier);
 
     // The kind a row is charged as on its own, before the rows around it are
     // read: the kind its etype names, or, for the kinds judged by their words

@@ -195,8 +195,44 @@ bool hyphen_slip(const std::string &reference, const std::string &typed, Evaluat
            referenceParts == typedParts;
 }
 
-bool hyphen_slip_but_one_part(const std::string &reference, const std::string &typed,
-                              EvaluationLanguage language, std::string *whole)
+namespace {
+
+std::vector<std::string> cut_at(const std::string &text, const std::string &join)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t pos = text.find(join); pos != std::string::npos; pos = text.find(join, start)) {
+        parts.push_back(text.substr(start, pos - start));
+        start = pos + join.size();
+    }
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+std::string joined_by(const std::vector<std::string> &parts, const std::string &join)
+{
+    std::string text;
+    for (std::size_t k = 0; k < parts.size(); ++k)
+        text += (k == 0 ? std::string() : join) + parts[k];
+    return text;
+}
+
+} // namespace
+
+std::string HyphenParts::with_part(std::size_t k, std::size_t t) const
+{
+    std::vector<std::string> whole = passage;
+    whole[k] = typed[t];
+    return joined_by(whole, join);
+}
+
+std::string HyphenParts::typed_whole() const
+{
+    return joined_by(typed, join);
+}
+
+bool hyphen_parts_typed(const std::string &reference, const std::string &typed, EvaluationLanguage language,
+                        HyphenParts *parts)
 {
     if (typed.find(' ') == std::string::npos || reference.find(' ') != std::string::npos ||
         !may_hold_hyphen(reference))
@@ -223,19 +259,21 @@ bool hyphen_slip_but_one_part(const std::string &reference, const std::string &t
     }
     if (joined == reference)
         return false;
-    const std::vector<std::string> referenceParts = parts_read(reference, language);
-    const std::vector<std::string> typedParts = parts_read(joined, language);
-    if (referenceParts.size() < 2 || referenceParts.size() != typedParts.size())
+    HyphenParts found;
+    found.join = join;
+    found.passage = cut_at(reference, join);
+    found.typed = cut_at(joined, join);
+    found.passageRead = parts_read(reference, language);
+    found.typedRead = parts_read(joined, language);
+    // Parts cut the same by their bytes and by what they read, none empty.
+    if (found.passage.size() < 2 || found.passageRead.size() != found.passage.size() ||
+        found.typedRead.size() != found.typed.size() || found.passageRead == found.typedRead)
         return false;
-    std::size_t differing = 0;
-    for (std::size_t k = 0; k < referenceParts.size(); ++k) {
-        if (referenceParts[k].empty() || typedParts[k].empty())
+    for (const std::vector<std::string> *side : {&found.passageRead, &found.typedRead}) {
+        if (std::any_of(side->begin(), side->end(), [](const std::string &part) { return part.empty(); }))
             return false;
-        differing += referenceParts[k] == typedParts[k] ? 0 : 1;
     }
-    if (differing != 1)
-        return false;
-    *whole = std::move(joined);
+    *parts = std::move(found);
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 // The word forms the engine compares words by, each written once. A form is
 // a rule of the module that reads it: they differ in which bytes they drop,
@@ -51,15 +52,32 @@ std::string interpreter_compact_form(const std::string &word, EvaluationLanguage
 // differ only in their spaces are not either (that is the spacing kind).
 bool hyphen_slip(const std::string &reference, const std::string &typed, EvaluationLanguage language);
 
-// The typed words are the passage word's parts, one for one, with some of
-// its joins typed as spaces (the rest as hyphens) and one part typed
-// otherwise ("state of the atr" for "state-of-the-art"): *whole receives the
-// typed parts joined as the passage word joins them ("state-of-the-atr"),
-// which is that part's slip in the word typed whole. False where every part
-// is right (that is hyphen_slip) or more than one differs. Hindi words are
-// compared by what they read, as hyphen_slip compares them.
-bool hyphen_slip_but_one_part(const std::string &reference, const std::string &typed,
-                              EvaluationLanguage language, std::string *whole);
+// A passage word joined by hyphens typed as its parts, some of its joins
+// typed as spaces (the rest as hyphens), the parts not all as it has them
+// ("staate of the atr", "state of the", "state of of the art" for
+// "state-of-the-art"): its parts and the typed parts, as typed (cut at the
+// passage word's own hyphen) and as read (Hindi words by what they read, as
+// hyphen_slip compares them).
+struct HyphenParts
+{
+    std::string join; // the passage word's own hyphen, as it writes it
+    std::vector<std::string> passage;
+    std::vector<std::string> typed;
+    std::vector<std::string> passageRead;
+    std::vector<std::string> typedRead;
+
+    // The passage word with its part k typed as typed part t: what that
+    // part costs in the word typed whole ("state-of-the-atr").
+    std::string with_part(std::size_t k, std::size_t t) const;
+    // The typed parts joined by the passage word's hyphen ("state-of-the").
+    std::string typed_whole() const;
+};
+
+// The typed words are such parts of the passage word (*parts receives
+// them). False where they are not, and where every part is typed as it
+// stands (that is hyphen_slip).
+bool hyphen_parts_typed(const std::string &reference, const std::string &typed, EvaluationLanguage language,
+                        HyphenParts *parts);
 
 // The hyphen that joins a word's parts, as the word reads (word_reading):
 // "-", U+2010 or U+2011, whatever writes it (Kruti Dev's "&" reads "-"). Its

@@ -228,6 +228,20 @@ void TestResultTextBuilders::englishErrorTable()
     QCOMPARE(count, 1);
     QVERIFY(swapHtml.contains(QRegularExpression(
         ">1</td><td[^>]*>week next</td><td[^>]*>next week</td><td[^>]*><span[^>]*>Transposition<")));
+
+    // A row charged for more than its own kind names every kind it is
+    // charged for, as the counts by kind count them: a word typed as its
+    // parts with two of them slipped is the joins' slip and two spelling
+    // slips.
+    const TypingEvaluationResult parts = TypingEngineUI::evaluate(
+        "they built an all-weather road to the city", "they built an lal wetaher road to the city", 1.0,
+        EvaluationLanguage::English);
+    const QString partsHtml = render_english_detailed_error_table(parts.rows, &count);
+    QCOMPARE(count, 1);
+    QVERIFY2(
+        partsHtml.contains(QRegularExpression(">lal wetaher</td><td[^>]*>all-weather</td><td[^>]*><span[^>]*>"
+                                              "Punctuation Error, Spelling Error, Spelling Error<")),
+        qPrintable(partsHtml));
 }
 
 void TestResultTextBuilders::comparisonParagraphs()

@@ -306,6 +306,27 @@ const std::map<std::string, const char *> kOpenCases = {
      "C. and R. are one letter apart: read as C. typed R. (a half) and R. typed Das, (1 full and 1 half)"},
 };
 
+// The compounds the compound tests type: two to four parts, every hyphen
+// the passages use (Kruti Dev's "&" reads "-"; U+2010 and U+2011).
+const std::vector<Compound> &compounds_tried()
+{
+    static const std::vector<Compound> all = {
+        {{"well", "known"}, "-", false},
+        {{"day", "to", "day"}, "-", false},
+        {{"up", "to", "date"}, "-", false},
+        {{"face", "to", "face"}, "-", false},
+        {{"state", "of", "the", "art"}, "-", false},
+        {{"state", "of", "the", "art"}, QStringLiteral("\u2010"), false},
+        {{"day", "to", "day"}, QStringLiteral("\u2011"), false},
+        {{"vyx", "vyx"}, "&", true},
+        {{"de", "ls", "de"}, "&", true},
+        {{"dHkh", "u", "dHkh"}, "&", true},
+        {{"lkFk", "gh", "lkFk"}, "&", true},
+        {{"कम", "से", "कम"}, "-", true},
+    };
+    return all;
+}
+
 } // namespace
 
 class TestScoringTruth : public QObject
@@ -372,21 +393,7 @@ private slots:
         QTest::addColumn<QByteArray>("typed");
         QTest::addColumn<bool>("hindi");
         QTest::addColumn<int>("half");
-        const Compound compounds[] = {
-            {{"well", "known"}, "-", false},
-            {{"day", "to", "day"}, "-", false},
-            {{"up", "to", "date"}, "-", false},
-            {{"face", "to", "face"}, "-", false},
-            {{"state", "of", "the", "art"}, "-", false},
-            {{"state", "of", "the", "art"}, QStringLiteral("\u2010"), false},
-            {{"day", "to", "day"}, QStringLiteral("\u2011"), false},
-            {{"vyx", "vyx"}, "&", true},
-            {{"de", "ls", "de"}, "&", true},
-            {{"dHkh", "u", "dHkh"}, "&", true},
-            {{"lkFk", "gh", "lkFk"}, "&", true},
-            {{"कम", "से", "कम"}, "-", true},
-        };
-        for (const Compound &c : compounds) {
+        for (const Compound &c : compounds_tried()) {
             QList<CompoundForm> forms = compound_join_forms(c);
             for (int k = 0; k < c.parts.size(); ++k) {
                 QStringList slipped = c.parts;
@@ -417,6 +424,65 @@ private slots:
                                    QByteArray::number(shown.full) + "/" + QByteArray::number(shown.half);
         QVERIFY2((fair == Charge{0, half}), message.constData());
         QVERIFY2(shown == fair, message.constData());
+    }
+
+    // Typed as its parts with more than one mistake in them, a compound is
+    // still one word: the half of its joins once and each mistake what it
+    // costs in a word of its own. Two parts with a key doubled (every two of
+    // its parts): three halves; a part left out (each in turn, where two
+    // parts or more stay typed; the last one left out at the stop is the
+    // word cut off there, a full) or typed twice: a full and the half.
+    // Mid-passage, typed last and typed last a few words before the end,
+    // one data row per compound.
+    void compoundMistakes_data()
+    {
+        QTest::addColumn<int>("compound");
+        for (std::size_t c = 0; c < compounds_tried().size(); ++c)
+            QTest::newRow(compounds_tried()[c].joined().toUtf8().constData()) << static_cast<int>(c);
+    }
+
+    void compoundMistakes()
+    {
+        QFETCH(int, compound);
+        const Compound &c = compounds_tried()[static_cast<std::size_t>(compound)];
+        const int n = static_cast<int>(c.parts.size());
+        const auto doubled = [](const QString &part) { return part + part.back(); };
+        QList<QPair<QString, Charge>> shapes;
+        for (int k = 0; k < n; ++k) {
+            for (int l = k + 1; l < n; ++l) {
+                QStringList slipped = c.parts;
+                slipped[k] = doubled(slipped[k]);
+                slipped[l] = doubled(slipped[l]);
+                shapes.append({slipped.join(QLatin1Char(' ')), Charge{0, 3}});
+            }
+            QStringList twice = c.parts;
+            twice.insert(k, c.parts[k]);
+            shapes.append({twice.join(QLatin1Char(' ')), Charge{1, 1}});
+            if (n > 2) {
+                QStringList leftOut = c.parts;
+                leftOut.removeAt(k);
+                shapes.append({leftOut.join(QLatin1Char(' ')), Charge{1, 1}});
+            }
+        }
+        QStringList failures;
+        for (const auto &[typedForm, expected] : shapes) {
+            for (const CompoundPlacement &at : compound_placements(c, {c.joined(), typedForm})) {
+                Charge shown;
+                const Charge fair =
+                    evaluate(at.reference.toStdString(), at.typed.toStdString(), true,
+                             c.hindi ? EvaluationLanguage::Hindi : EvaluationLanguage::English, &shown);
+                if (fair != expected || shown != fair)
+                    failures << QStringLiteral("%1, %2: fair %3/%4, shown %5/%6, expected %7/%8")
+                                    .arg(typedForm, QLatin1String(at.where))
+                                    .arg(fair.full)
+                                    .arg(fair.half)
+                                    .arg(shown.full)
+                                    .arg(shown.half)
+                                    .arg(expected.full)
+                                    .arg(expected.half);
+            }
+        }
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
     }
 
     // Methods 2 and 3 count the mistakes the fair path charged, each once, as

@@ -152,6 +152,21 @@ private slots:
         QVERIFY(html.contains(">ds dk</span>"));
     }
 
+    // A row charged for more than its own kind names each charge: a word
+    // typed as its parts with a part slipped is the joins' half and the
+    // slip's, a punctuation slip and a spelling slip.
+    void furtherChargesNamed()
+    {
+        const TypingEvaluationResult result = TypingEngineUI::evaluate(
+            "ns'k ds vyx&vyx jkT;ksa esa ubZ rduhd gSA", "ns'k ds vyx vxy jkT;ksa esa ubZ rduhd gSA", 1.0,
+            EvaluationLanguage::Hindi);
+        int count = -1;
+        const QString html = renderDetailedErrorTable(result.rows, 0, &count);
+        QCOMPARE(count, 1);
+        QVERIFY2(html.contains(">Half Error, Half Error</span>"), qPrintable(html));
+        QVERIFY2(html.contains(">Punctuation, Spelling</span>"), qPrintable(html));
+    }
+
     void escapesRowTextOnce()
     {
         const QString html =

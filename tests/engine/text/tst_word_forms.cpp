@@ -133,53 +133,71 @@ private slots:
         QCOMPARE(hyphen_slip(typed.toStdString(), reference.toStdString(), language), slip);
     }
 
-    // A passage word typed as its parts, one for one, with one part typed
-    // otherwise: the word typed whole is those parts joined by the passage
-    // word's own hyphens (Kruti Dev's "&", a Unicode hyphen). Not where
-    // every part is right, more than one differs, or the parts do not match
-    // one for one.
-    void hyphenSlipButOnePart_data()
+    // A passage word typed as its parts, not all as it has them: the typed
+    // parts are cut at the passage word's own hyphen (Kruti Dev's "&", a
+    // Unicode hyphen), whatever joins were typed, and joined by it they are
+    // the word typed whole; the word with its first differing part typed so
+    // is that part's slip in the word typed whole. Not where every part is
+    // right, the passage has no hyphen or the words are typed joined.
+    void hyphenPartsTyped_data()
     {
         QTest::addColumn<QByteArray>("reference");
         QTest::addColumn<QByteArray>("typed");
         QTest::addColumn<bool>("hindi");
-        QTest::addColumn<QByteArray>("whole"); // empty: not such a slip
-        QTest::newRow("last part slipped") << QByteArray("state-of-the-art") << QByteArray("state of the atr")
-                                           << false << QByteArray("state-of-the-atr");
+        QTest::addColumn<QByteArray>("whole");    // empty: not such typing
+        QTest::addColumn<QByteArray>("withPart"); // the first differing part typed into the passage word
+        QTest::newRow("last part slipped")
+            << QByteArray("state-of-the-art") << QByteArray("state of the atr") << false
+            << QByteArray("state-of-the-atr") << QByteArray("state-of-the-atr");
         QTest::newRow("first part slipped, one hyphen typed")
             << QByteArray("state-of-the-art") << QByteArray("sate-of the art") << false
-            << QByteArray("sate-of-the-art");
+            << QByteArray("sate-of-the-art") << QByteArray("sate-of-the-art");
         QTest::newRow("middle part slipped, Unicode hyphen")
-            << QByteArray("up‐to‐date") << QByteArray("up ot date") << false << QByteArray("up‐ot‐date");
-        QTest::newRow("last part cut off")
-            << QByteArray("all-weather") << QByteArray("all weath") << false << QByteArray("all-weath");
+            << QByteArray("up‐to‐date") << QByteArray("up ot date") << false << QByteArray("up‐ot‐date")
+            << QByteArray("up‐ot‐date");
+        QTest::newRow("last part cut off") << QByteArray("all-weather") << QByteArray("all weath") << false
+                                           << QByteArray("all-weath") << QByteArray("all-weath");
         QTest::newRow("kruti") << QByteArray("de&ls&de") << QByteArray("de ls ed") << true
-                               << QByteArray("de&ls&ed");
-        QTest::newRow("every part right")
-            << QByteArray("day-to-day") << QByteArray("day to day") << false << QByteArray();
+                               << QByteArray("de&ls&ed") << QByteArray("de&ls&ed");
         QTest::newRow("two parts slipped")
-            << QByteArray("state-of-the-art") << QByteArray("sate of teh art") << false << QByteArray();
+            << QByteArray("state-of-the-art") << QByteArray("sate of teh art") << false
+            << QByteArray("sate-of-teh-art") << QByteArray("sate-of-the-art");
+        QTest::newRow("a part left out") << QByteArray("up-to-date") << QByteArray("up date") << false
+                                         << QByteArray("up-date") << QByteArray("up-date-date");
+        QTest::newRow("a part typed twice, kruti")
+            << QByteArray("de&ls&de") << QByteArray("de ls ls de") << true << QByteArray("de&ls&ls&de")
+            << QByteArray("de&ls&ls");
+        QTest::newRow("every part right")
+            << QByteArray("day-to-day") << QByteArray("day to day") << false << QByteArray() << QByteArray();
         QTest::newRow("typed with its hyphens")
-            << QByteArray("state-of-the-art") << QByteArray("state-of-the-atr") << false << QByteArray();
-        QTest::newRow("a part left out")
-            << QByteArray("up-to-date") << QByteArray("up date") << false << QByteArray();
-        QTest::newRow("a part split")
-            << QByteArray("all-weather") << QByteArray("all wea ther") << false << QByteArray();
+            << QByteArray("state-of-the-art") << QByteArray("state-of-the-atr") << false << QByteArray()
+            << QByteArray();
         QTest::newRow("no hyphen in the passage")
-            << QByteArray("day to day") << QByteArray("day to dya") << false << QByteArray();
+            << QByteArray("day to day") << QByteArray("day to dya") << false << QByteArray() << QByteArray();
     }
 
-    void hyphenSlipButOnePart()
+    void hyphenPartsTyped()
     {
         QFETCH(QByteArray, reference);
         QFETCH(QByteArray, typed);
         QFETCH(bool, hindi);
         QFETCH(QByteArray, whole);
+        QFETCH(QByteArray, withPart);
         const EvaluationLanguage language = hindi ? EvaluationLanguage::Hindi : EvaluationLanguage::English;
-        std::string joined;
-        QCOMPARE(hyphen_slip_but_one_part(reference.toStdString(), typed.toStdString(), language, &joined),
+        HyphenParts parts;
+        QCOMPARE(hyphen_parts_typed(reference.toStdString(), typed.toStdString(), language, &parts),
                  !whole.isEmpty());
-        QCOMPARE(QByteArray::fromStdString(joined), whole);
+        if (whole.isEmpty())
+            return;
+        QCOMPARE(QByteArray::fromStdString(parts.typed_whole()), whole);
+        std::size_t k = 0;
+        while (k < parts.passageRead.size() && k < parts.typedRead.size() &&
+               parts.passageRead[k] == parts.typedRead[k])
+            ++k;
+        QCOMPARE(QByteArray::fromStdString(k < parts.passage.size() && k < parts.typed.size()
+                                               ? parts.with_part(k, k)
+                                               : std::string()),
+                 withPart);
     }
 
     // A typed word is a part of a passage word joined by the same hyphens
