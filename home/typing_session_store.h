@@ -37,6 +37,11 @@ enum class TypingHistoryNotStored {
     ReadOnlyFolder,   // a sound history in a folder this user may not write (SQLite makes files beside it)
     AnotherUsersFile, // a sound history of another user, which this one may read but not write
     BackupNamesTaken, // a file that had to be moved aside stays: every backup name beside it is taken
+    // A history whose table has rules of its own (a CHECK, a trigger, a key or
+    // UNIQUE of its own), which might refuse the row, is tried on a private
+    // copy first; these leave it as it was:
+    TooLargeToTry, // too large to copy (failure gives its size)
+    NoCopyMade,    // no copy could be made (failure says why: no room, no folder to make it in)
 };
 
 // What an append did.
@@ -48,6 +53,12 @@ struct TypingHistoryWrite
     QString setAsideAs;
     TypingHistorySetAside setAsideBecause = TypingHistorySetAside::None;
     TypingHistoryNotStored notStoredBecause = TypingHistoryNotStored::Unknown;
+    // A history stood at the path (a row not stored left its earlier results
+    // as they were); false when there was none yet.
+    bool historyFound = false;
+    // What went wrong, in words (SQLite's, the file system's, or the size
+    // that stopped a copy), when no row was stored and it was told; empty else.
+    QString failure;
 };
 
 // The local history of finished typing tests: typing_sessions.sqlite under
