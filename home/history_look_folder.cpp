@@ -1,10 +1,12 @@
 #include "home/history_look_folder.h"
 
+#include "platform/file_system.h"
+
+#include <QDir>
 #include <QFile>
 
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -14,43 +16,10 @@ namespace {
 
 const char kPrefix[] = ".typing_sessions-look-";
 
-// Opens the folder `name` of the open folder `parentFd`, never through a link.
-int open_folder(int parentFd, const char *name)
+// Opens the folder at the path, never through a link in its place.
+int open_folder(const char *path)
 {
-    return ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-}
-
-// Removes the regular files (and links, as links) directly in the open
-// folder; true when nothing else was in it. An entry on another file system
-// (a mount) is left.
-bool remove_files_in(int folderFd)
-{
-    struct stat folder
-    {
-    };
-    if (::fstat(folderFd, &folder) != 0)
-        return false;
-    const int listFd = ::dup(folderFd);
-    DIR *list = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
-    if (!list) {
-        if (listFd >= 0)
-            ::close(listFd);
-        return false;
-    }
-    bool emptied = true;
-    while (const dirent *entry = ::readdir(list)) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-            continue;
-        struct stat st
-        {
-        };
-        const bool file = ::fstatat(folderFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                          (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) && st.st_dev == folder.st_dev;
-        if (!file || ::unlinkat(folderFd, entry->d_name, 0) != 0)
-            emptied = false;
-    }
-    ::closedir(list);
-    return emptied;
+    return ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
 } // namespace
@@ -65,7 +34,7 @@ HistoryLookFolder::HistoryLookFolder(const QString &parent)
             m_error = QString::fromLocal8Bit(std::strerror(errno));
             return;
         }
-        const int fd = open_folder(AT_FDCWD, name.constData());
+        const int fd = open_folder(name.constData());
         struct stat held
         {
         };
@@ -89,39 +58,26 @@ HistoryLookFolder::~HistoryLookFolder()
 {
     if (m_fd < 0)
         return;
-    if (remove_files_in(m_fd))
-        ::rmdir(QFile::encodeName(m_path).constData());
+    KeyloomEraseFolderTree(QFile::encodeName(m_path).toStdString());
     ::close(m_fd);
 }
 
 void HistoryLookFolder::removeLeftFolders(const QString &parent)
 {
-    const int parentFd = open_folder(AT_FDCWD, QFile::encodeName(parent).constData());
-    if (parentFd < 0)
-        return;
-    const int listFd = ::dup(parentFd);
-    DIR *list = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
-    if (!list) {
-        if (listFd >= 0)
-            ::close(listFd);
-        ::close(parentFd);
-        return;
-    }
-    while (const dirent *entry = ::readdir(list)) {
-        if (std::strncmp(entry->d_name, kPrefix, sizeof kPrefix - 1) != 0)
-            continue;
-        const int fd = open_folder(parentFd, entry->d_name);
+    const QStringList names =
+        QDir(parent).entryList({QLatin1String(kPrefix) + QLatin1Char('*')},
+                               QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        const QByteArray path = QFile::encodeName(parent + QLatin1Char('/') + name);
+        const int fd = open_folder(path.constData());
         if (fd < 0)
             continue;
         struct stat st
         {
         };
         // Held by a running copy, or another user's: not ours to remove.
-        if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            remove_files_in(fd))
-            ::unlinkat(parentFd, entry->d_name, AT_REMOVEDIR);
+        if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            KeyloomEraseFolderTree(path.toStdString());
         ::close(fd);
     }
-    ::closedir(list);
-    ::close(parentFd);
 }

@@ -23,9 +23,9 @@ public:
     QString errorString() const { return m_error; }
 
     // Removes each such folder in `parent` that a killed run left: one of
-    // this user's that no running copy holds, with the regular files in it.
-    // A link in such a name is never followed, and a folder holding anything
-    // else (a folder, a mount) is left as it is.
+    // this user's that no running copy holds, with what it holds. A link in
+    // such a name, or in it, is never followed, and a mount inside is left
+    // as it is (KeyloomEraseFolderTree).
     static void removeLeftFolders(const QString &parent);
 
 private:

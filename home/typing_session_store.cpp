@@ -310,8 +310,9 @@ HistoryCopy copy_with_recovery_files(const QString &path, int mode)
     // A log that large is no log of ours.
     if (total > kMaxHistoryLookBytes) {
         copy.outcome = HistoryCopy::TooLarge;
-        copy.failure = QStringLiteral("the history and the files beside it take %1 MiB; a copy to try a "
-                                      "result on may take at most %2 MiB")
+        // A figure and its unit on one line.
+        copy.failure = QStringLiteral("the history and the files beside it take %1\u00a0MiB; a copy to try "
+                                      "a result on may take at most %2\u00a0MiB")
                            .arg((total + (1 << 20) - 1) >> 20)
                            .arg(kMaxHistoryLookBytes >> 20);
         return copy;
@@ -835,7 +836,7 @@ TypingHistoryRead TypingSessionStore::readDailyAggregates(const QDate &from, con
     // The history is read as it stands, or, when a log or journal beside it
     // may hold rows the file lacks, on a private copy: a connection to the
     // history itself would fold the log into the file when it closed, and
-    // delete the log. Nothing is made beside it. (The copy outlives the
+    // delete the log. Nothing is written into it. (The copy outlives the
     // connection.) One too large to copy is read without its log.
     HistoryCopy copy;
     if (has_recovery_file(path, O_RDONLY)) {

@@ -72,30 +72,6 @@ const QString kOurRow = QStringLiteral(
     "INSERT INTO typing_session (taken_at_utc, taken_date_utc, duration_sec, language, mode, net_wpm, "
     "accuracy_pct) VALUES (1, '2026-03-01', 60, 'English', 'offline', 20, 40)");
 
-// The history's files as a write killed before its checkpoint leaves them:
-// the row inserted by `insert` only in the write-ahead log, beside it the
-// log's index. The history must be in WAL mode.
-bool leaveRowOnlyInLog(const QString &history, const QString &scratch, const QString &insert)
-{
-    QDir(scratch).removeRecursively();
-    QDir().mkpath(scratch);
-    const char *const suffixes[] = {"", "-wal", "-shm"};
-    bool done = workOnHistory(history, [&](QSqlQuery &query) {
-        if (!query.exec("PRAGMA wal_autocheckpoint=0") || !query.exec(insert))
-            return false;
-        for (const char *suffix : suffixes) {
-            if (!QFile::copy(history + suffix, scratch + "/history" + suffix))
-                return false;
-        }
-        return true;
-    });
-    for (const char *suffix : suffixes) {
-        QFile::remove(history + suffix);
-        done = done && QFile::copy(scratch + "/history" + suffix, history + suffix);
-    }
-    return done && QFileInfo(history + "-wal").size() > 0;
-}
-
 // A history whose file runs on past its last page (sparse, so it takes no
 // room): SQLite reads only the pages its header counts, and the file is
 // larger than any private copy may be.
@@ -1072,7 +1048,7 @@ void TestTypingSessionStore::historyTooLargeToCopy()
     if (ours)
         return;
     QCOMPARE(write.notStoredBecause, TypingHistoryNotStored::TooLargeToTry);
-    QVERIFY(write.failure.contains("257 MiB"));
+    QVERIFY(write.failure.contains(QStringLiteral("257\u00a0MiB")));
     QCOMPARE(fileSignature(dbPath()), before);
     QVERIFY(!QFileInfo::exists(dbPath() + ".corrupt.bak"));
 }
