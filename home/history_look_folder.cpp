@@ -28,27 +28,31 @@ HistoryLookFolder::HistoryLookFolder(const QString &parent)
 {
     // The lock is taken only once the folder is made, so a run clearing
     // left folders may take one first and remove it: then another is made.
-    for (int attempt = 0; attempt < 10 && m_fd < 0; ++attempt) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
         QByteArray name = QFile::encodeName(parent) + '/' + kPrefix + "XXXXXX";
         if (!::mkdtemp(name.data())) {
             m_error = QString::fromLocal8Bit(std::strerror(errno));
             return;
         }
         const int fd = open_folder(name.constData());
+        int locked = -1;
+        while (fd >= 0 && (locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+        }
         struct stat held
         {
         };
         struct stat named
         {
         };
-        if (fd >= 0 && ::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &held) == 0 &&
-            ::lstat(name.constData(), &named) == 0 && held.st_dev == named.st_dev &&
-            held.st_ino == named.st_ino) {
+        if (locked == 0 && ::fstat(fd, &held) == 0 && ::lstat(name.constData(), &named) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
             m_fd = fd;
             m_path = QFile::decodeName(name);
-        } else if (fd >= 0) {
-            ::close(fd);
+            break;
         }
+        if (fd >= 0)
+            ::close(fd);
+        ::rmdir(name.constData()); // still empty, when it is still there
     }
     if (m_fd < 0 && m_error.isEmpty())
         m_error = QStringLiteral("the folder for the copy was taken away while it was made");

@@ -1097,7 +1097,8 @@ void TestTypingSessionStore::copiesLeftByKilledRunsAreRemoved()
         std::unique_ptr<AsNobody> as;
         if (readOnlyFolder) {
             if (::geteuid() == 0) {
-                // The copies in the temporary folder are nobody's too.
+                // The left copies in the temporary folder are nobody's too; the
+                // held one stays root's (another user's, so kept either way).
                 QVERIFY(::chmod(QFile::encodeName(temp).constData(), 01777) == 0);
                 const passwd *nobody = ::getpwnam("nobody");
                 QVERIFY(nobody);
