@@ -48,18 +48,24 @@ QByteArray historyState(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The real page at 1024 x 600, shown once it has charted the days given as
-// the history's; null when it never did.
-std::unique_ptr<MyProgressPage> pageCharting(const QVector<TypingDailyAggregate> &days)
+// The real page at 1024 x 600, shown once it has charted the history; null
+// when it never did.
+std::unique_ptr<MyProgressPage> shownPage()
 {
-    MyProgressPage::setHistoryLoader([days](const QDate &, const QDate &) {
-        return TypingHistoryRead{days, false};
-    });
     auto page = std::make_unique<MyProgressPage>();
     QSignalSpy applied(page.get(), &MyProgressPage::historyApplied);
     page->resize(1024, 600);
     page->show();
     return applied.wait(5000) ? std::move(page) : nullptr;
+}
+
+// The same, charting the days given as the history's.
+std::unique_ptr<MyProgressPage> pageCharting(const QVector<TypingDailyAggregate> &days)
+{
+    MyProgressPage::setHistoryLoader([days](const QDate &, const QDate &) {
+        return TypingHistoryRead{days, false};
+    });
+    return shownPage();
 }
 
 bool waitForIdlePool()
@@ -394,18 +400,15 @@ void TestMyProgressPage::historyInAReadOnlyFolderIsCharted()
     const QByteArray before = historyState(history);
 
     const AsNobody as(m_home.path(), QFileInfo(history).path(), 0555);
-    MyProgressPage page;
-    QSignalSpy applied(&page, &MyProgressPage::historyApplied);
-    page.resize(1024, 600);
-    page.show();
-    QVERIFY(applied.wait(5000));
-    const auto &points = page.chartWidget()->points();
+    const auto page = shownPage();
+    QVERIFY(page);
+    const auto &points = page->chartWidget()->points();
     QCOMPARE(points.size(), 5);
     for (int i = 0; i < 5; ++i) {
         QCOMPARE(points.at(i).date, now.date().addDays(i - 5));
         QCOMPARE(points.at(i).avgNetWpm, 25.0 - i);
     }
-    QVERIFY(!page.chartWidget()->emptyStateText().contains("could not be read"));
+    QVERIFY(!page->chartWidget()->emptyStateText().contains("could not be read"));
     QCOMPARE(historyState(history), before);
 }
 
@@ -438,12 +441,9 @@ void TestMyProgressPage::walHistoryIsChartedWithoutWritingIt()
     for (const char *suffix : {"", "-wal", "-shm"})
         before << QString::fromLatin1(historyState(history + suffix).toHex());
 
-    MyProgressPage page;
-    QSignalSpy applied(&page, &MyProgressPage::historyApplied);
-    page.resize(1024, 600);
-    page.show();
-    QVERIFY(applied.wait(5000));
-    const auto &points = page.chartWidget()->points();
+    const auto page = shownPage();
+    QVERIFY(page);
+    const auto &points = page->chartWidget()->points();
     QCOMPARE(points.size(), 2);
     QCOMPARE(points.at(1).date, now.date().addDays(-1));
     QCOMPARE(points.at(1).avgNetWpm, 30.0);
