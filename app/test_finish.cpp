@@ -174,12 +174,18 @@ QString set_aside_sentence(const TypingHistoryWrite &write)
 }
 
 // Why a row was not stored, and what the student can do, where the store
-// could tell; empty where it could not.
+// could tell; empty where it could not. Earlier results are spoken of only
+// where there was a history to hold them.
 QString not_stored_sentence(const TypingHistoryWrite &write, const QString &historyPath)
 {
-    const QString kept =
-        QStringLiteral(" Your earlier results were left as they are, and My\u00a0Progress still "
-                       "shows them.\n\nTo keep new results, ");
+    const QString kept = (write.historyFound ? QStringLiteral(" Your earlier results were left as they are, "
+                                                              "and My\u00a0Progress still shows them.")
+                                             : QString()) +
+                         QStringLiteral("\n\nTo keep new results, ");
+    const QString folder = QDir::toNativeSeparators(QFileInfo(historyPath).path());
+    const QString ownRules =
+        QStringLiteral("The history's table has rules of its own (made by another program, or changed by "
+                       "hand), so Keyloom tries each result on a copy of it before writing it, and ");
     switch (write.notStoredBecause) {
     case TypingHistoryNotStored::ReadOnlyFile:
         return QStringLiteral("The file is read-only.") + kept +
@@ -192,12 +198,16 @@ QString not_stored_sentence(const TypingHistoryWrite &write, const QString &hist
                kept +
                QStringLiteral("allow this user to make changes in that folder, or ask an administrator "
                               "to:\n%1\n\n")
-                   .arg(QDir::toNativeSeparators(QFileInfo(historyPath).path())) +
-               QStringLiteral("यह परिणाम आपकी टाइपिंग हिस्ट्री में नहीं जुड़ सका, क्योंकि जिस फ़ोल्डर में "
-                              "हिस्ट्री रखी है उसमें बदलाव नहीं किए जा सकते। आपके पिछले परिणाम जैसे थे वैसे "
-                              "ही हैं, और %1 उन्हें अब भी दिखाता है। नए परिणाम सहेजने के लिए इस "
-                              "फ़ोल्डर में बदलाव की अनुमति दें, या किसी एडमिनिस्ट्रेटर से यह करने को कहें।")
-                   .arg(QStringLiteral("My\u00a0Progress")); // the page's name on one line
+                   .arg(folder) +
+               (write.historyFound
+                    ? QStringLiteral("यह परिणाम आपकी टाइपिंग हिस्ट्री में नहीं जुड़ सका, क्योंकि जिस फ़ोल्डर में "
+                                     "हिस्ट्री रखी है उसमें बदलाव नहीं किए जा सकते। आपके पिछले परिणाम जैसे थे वैसे "
+                                     "ही हैं, और %1 उन्हें अब भी दिखाता है। ")
+                          .arg(QStringLiteral("My\u00a0Progress")) // the page's name on one line
+                    : QStringLiteral("यह परिणाम आपकी टाइपिंग हिस्ट्री में नहीं जुड़ सका, क्योंकि जिस फ़ोल्डर में "
+                                     "हिस्ट्री रखी जाती है उसमें बदलाव नहीं किए जा सकते। ")) +
+               QStringLiteral("नए परिणाम सहेजने के लिए इस फ़ोल्डर में बदलाव की अनुमति दें, या किसी "
+                              "एडमिनिस्ट्रेटर से यह करने को कहें।");
     case TypingHistoryNotStored::AnotherUsersFile:
         return QStringLiteral("The file belongs to another user of this computer.") + kept +
                QStringLiteral("sign in as the user it belongs to, or ask that user or an administrator to "
@@ -206,11 +216,19 @@ QString not_stored_sentence(const TypingHistoryWrite &write, const QString &hist
         return QStringLiteral("The history cannot be used, and it could not be moved aside to start a new "
                               "one: every backup name for it is taken (%1).\n\nTo keep new results, delete "
                               "the backups you no longer need from this folder:\n%2")
-            .arg(KeyloomBackupNamesText(), QDir::toNativeSeparators(QFileInfo(historyPath).path()));
+            .arg(KeyloomBackupNamesText(), folder);
+    case TypingHistoryNotStored::TooLargeToTry:
+        return ownRules + QStringLiteral("the history is too large to copy.") + kept +
+               QStringLiteral("move the history out of its folder, and Keyloom starts a new one with the "
+                              "next result:\n%1")
+                   .arg(folder);
+    case TypingHistoryNotStored::NoCopyMade:
+        return ownRules + QStringLiteral("no copy could be made.") + kept +
+               QStringLiteral("free some space on the disk that holds it, or in the temporary folder.");
     case TypingHistoryNotStored::Unknown:
         break;
     }
-    return QString();
+    return write.historyFound ? QStringLiteral("Your earlier results were left as they are.") : QString();
 }
 
 } // namespace
@@ -237,9 +255,11 @@ TypingHistoryNotice typing_history_notice(const TypingHistoryWrite &write, const
             .arg(QDir::toNativeSeparators(historyPath));
     if (setAside)
         return {QStringLiteral("History Not Saved"), text + set_aside_sentence(write)};
-    const QString why = not_stored_sentence(write, historyPath);
-    return {QStringLiteral("History Not Saved"),
-            text + (why.isEmpty() ? QStringLiteral("Your earlier results were left as they are.") : why)};
+    QString why = not_stored_sentence(write, historyPath);
+    if (!write.failure.isEmpty())
+        why += (why.isEmpty() ? QString() : QStringLiteral("\n\n")) + QStringLiteral("What went wrong: ") +
+               write.failure;
+    return {QStringLiteral("History Not Saved"), text + why};
 }
 
 QString typing_debug_log_exercise_label(const QString &title, int zeroBasedIndex)

@@ -3,7 +3,9 @@
 //  - the store's aggregate query for the 365-day range (thread-pool side);
 //  - painting the chart with 365 days (GUI side);
 //  - the student's wait: from the "365 Days" click to the chart painted with
-//    the new data (query on the pool, hand-back through the watcher, paint).
+//    the new data (query on the pool, hand-back through the watcher, paint);
+//  - one result appended to a history of the program's own layout that has
+//    grown to 50 MB (years of results), in a history folder of its own.
 // Run build/bin/keyloom_progress_bench by hand; offscreen unless a display is set.
 #include "home/my_progress_page.h"
 #include "home/progress_chart_widget.h"
@@ -13,6 +15,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -126,6 +129,80 @@ void BM_ClickToPaintedChart365(benchmark::State &state)
     state.counters["days"] = page.chartWidget()->points().size();
 }
 
+// Fills a history of our layout with old results (before the year above)
+// until its file takes `bytes`.
+bool fillHistoryTo(const QString &path, qint64 bytes)
+{
+    const QDate first(2000, 1, 1);
+    if (!TypingSessionStore::appendSession(0, first, 60, 30, 95, QStringLiteral("English"),
+                                           QStringLiteral("offline")))
+        return false;
+    bool filled = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_grow"));
+        db.setDatabaseName(path);
+        filled = db.open();
+        QSqlQuery insert(db);
+        insert.prepare(
+            QStringLiteral("INSERT INTO typing_session (taken_at_utc, taken_date_utc, duration_sec, "
+                           "language, mode, net_wpm, accuracy_pct) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+        for (int row = 1; filled && QFileInfo(path).size() < bytes;) {
+            db.transaction();
+            for (const int end = row + 50000; filled && row < end; ++row) {
+                const QDate date = first.addDays(row / 100);
+                insert.addBindValue(QDateTime(date, QTime(8, 0), Qt::UTC).toSecsSinceEpoch() + row % 100);
+                insert.addBindValue(date.toString(Qt::ISODate));
+                insert.addBindValue(600.0);
+                insert.addBindValue(row % 2 ? QStringLiteral("Hindi") : QStringLiteral("English"));
+                insert.addBindValue(QStringLiteral("offline"));
+                insert.addBindValue(20.0 + row % 30);
+                insert.addBindValue(85.0 + row % 15);
+                filled = insert.exec();
+            }
+            filled = db.commit() && filled;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_grow"));
+    return filled;
+}
+
+// Bytes this process has handed to write() so far (the page cache's, too).
+double bytes_written()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("wchar:"))
+            return line.mid(6).trimmed().toDouble();
+    }
+    return 0;
+}
+
+void BM_AppendTo50MBHistory(benchmark::State &state)
+{
+    const QByteArray yearHome = qgetenv("XDG_DATA_HOME");
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    if (!fillHistoryTo(databasePath(home), 50 * 1000 * 1000)) {
+        state.SkipWithError("could not fill the history");
+        qputenv("XDG_DATA_HOME", yearHome);
+        return;
+    }
+    const QDate today = QDateTime::currentDateTimeUtc().date();
+    qint64 at = QDateTime::currentSecsSinceEpoch();
+    const double writtenBefore = bytes_written();
+    for (auto _ : state) {
+        if (!TypingSessionStore::appendSession(++at, today, 600, 32.5, 96.4, QStringLiteral("English"),
+                                               QStringLiteral("offline")))
+            state.SkipWithError("append failed");
+    }
+    state.counters["MB"] = QFileInfo(databasePath(home)).size() / 1e6;
+    state.counters["MB_written"] = (bytes_written() - writtenBefore) / 1e6 / state.iterations();
+    qputenv("XDG_DATA_HOME", yearHome);
+}
+
 void addStatistics(benchmark::internal::Benchmark *b)
 {
     b->Unit(benchmark::kMillisecond)
@@ -140,6 +217,13 @@ void addStatistics(benchmark::internal::Benchmark *b)
 BENCHMARK(BM_LoadDailyAggregates365)->Apply(addStatistics);
 BENCHMARK(BM_PaintChart365)->Apply(addStatistics);
 BENCHMARK(BM_ClickToPaintedChart365)->UseManualTime()->Apply(addStatistics);
+BENCHMARK(BM_AppendTo50MBHistory)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(30)
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("p99", p99);
 
 int main(int argc, char **argv)
 {

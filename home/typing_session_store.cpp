@@ -1,5 +1,6 @@
 #include "home/typing_session_store.h"
 
+#include "home/history_look_folder.h"
 #include "platform/regular_file.h"
 
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QUrl>
 #include <QUuid>
 #include <QVariant>
@@ -282,16 +282,22 @@ bool has_recovery_file(const QString &path, int mode)
     return false;
 }
 
-// What a private copy of the history found.
-enum class Copy { Made, TooLarge, Failed };
+// A private copy of the history, with what SQLite would recover it from.
+struct HistoryCopy
+{
+    enum Outcome { Made, TooLarge, Failed } outcome = Failed;
+    std::unique_ptr<HistoryLookFolder> folder; // removed with the copy
+    QString path;                              // the copy of the history
+    QString failure;                           // why it was not made
+};
 
 // Copies the history and each usable file SQLite would recover it from into
 // a private folder (beside the history, else in the temporary folder), so
 // that SQLite may recover a killed write there while the history and the
 // files beside it are never opened for writing.
-Copy copy_with_recovery_files(const QString &path, int mode, std::unique_ptr<QTemporaryDir> *folder,
-                              QString *copy)
+HistoryCopy copy_with_recovery_files(const QString &path, int mode)
 {
+    HistoryCopy copy;
     QVector<QPair<QString, QString>> files{{QFileInfo(path).canonicalFilePath(), QString()}};
     qint64 total = QFileInfo(files.first().first).size();
     for (const char *suffix : kRecoverySuffixes) {
@@ -302,34 +308,45 @@ Copy copy_with_recovery_files(const QString &path, int mode, std::unique_ptr<QTe
         }
     }
     // A log that large is no log of ours.
-    if (total > kMaxHistoryLookBytes)
-        return Copy::TooLarge;
-    const QString pattern = QStringLiteral("/.typing_sessions-look-XXXXXX");
-    *folder = std::make_unique<QTemporaryDir>(QFileInfo(path).absolutePath() + pattern);
-    if (!(*folder)->isValid())
-        *folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + pattern);
-    if (!(*folder)->isValid())
-        return Copy::Failed;
-    *copy = (*folder)->filePath(QStringLiteral("typing_sessions.sqlite"));
-    for (const auto &file : files) {
-        if (!QFile::copy(file.first, *copy + file.second))
-            return Copy::Failed;
+    if (total > kMaxHistoryLookBytes) {
+        copy.outcome = HistoryCopy::TooLarge;
+        // A figure and its unit on one line.
+        copy.failure = QStringLiteral("the history and the files beside it take %1\u00a0MiB; a copy to try "
+                                      "a result on may take at most %2\u00a0MiB")
+                           .arg((total + (1 << 20) - 1) >> 20)
+                           .arg(kMaxHistoryLookBytes >> 20);
+        return copy;
     }
-    return Copy::Made;
+    copy.folder = std::make_unique<HistoryLookFolder>(QFileInfo(path).absolutePath());
+    if (!copy.folder->isValid())
+        copy.folder = std::make_unique<HistoryLookFolder>(QDir::tempPath());
+    if (!copy.folder->isValid()) {
+        copy.failure = QStringLiteral("no folder for a copy could be made: ") + copy.folder->errorString();
+        return copy;
+    }
+    copy.path = copy.folder->path() + QStringLiteral("/typing_sessions.sqlite");
+    for (const auto &file : files) {
+        QFile source(file.first);
+        if (!source.copy(copy.path + file.second)) {
+            copy.failure = QStringLiteral("the history could not be copied: ") + source.errorString();
+            return copy;
+        }
+    }
+    copy.outcome = HistoryCopy::Made;
+    return copy;
 }
 
 // What the history holds once SQLite has recovered a killed write, looked
 // at on a private copy.
 Contents look_after_recovery(const QString &path, int mode, Contents asItStands)
 {
-    std::unique_ptr<QTemporaryDir> folder;
-    QString copy;
-    switch (copy_with_recovery_files(path, mode, &folder, &copy)) {
-    case Copy::Made:
-        return look_inside(copy, QString());
-    case Copy::TooLarge:
+    const HistoryCopy copy = copy_with_recovery_files(path, mode);
+    switch (copy.outcome) {
+    case HistoryCopy::Made:
+        return look_inside(copy.path, QString());
+    case HistoryCopy::TooLarge:
         return asItStands == Contents::Empty ? Contents::Foreign : asItStands;
-    case Copy::Failed:
+    case HistoryCopy::Failed:
         break;
     }
     return Contents::Failed;
@@ -454,22 +471,24 @@ bool set_aside_unusable_companions(const QString &path, TypingHistoryWrite *writ
 // was taken.
 bool set_aside_history(const QString &path, TypingHistorySetAside because, TypingHistoryWrite *write)
 {
-    QStringList companions;
-    if (!QFileInfo(path).isSymLink()) {
-        for (const char *suffix : kCompanionSuffixes)
-            companions << path + QLatin1String(suffix);
-    }
+    const bool link = QFileInfo(path).isSymLink();
     if (!KeyloomMoveFileAside(path, &write->setAsideAs)) {
         if (KeyloomBackupNamesTaken(path))
             write->notStoredBecause = TypingHistoryNotStored::BackupNamesTaken;
         return false;
     }
     write->setAsideBecause = because;
-    for (const QString &companion : companions) {
+    // Each under the history's new name, so that SQLite finds them beside it
+    // again ("<name>.corrupt.bak-wal"), or, where that is taken, aside on
+    // its own.
+    for (const char *suffix : kCompanionSuffixes) {
+        const QString companion = path + QLatin1String(suffix);
         struct stat st
         {
         };
-        if (::lstat(QFile::encodeName(companion).constData(), &st) == 0)
+        if (link || ::lstat(QFile::encodeName(companion).constData(), &st) != 0)
+            continue;
+        if (!KeyloomRenameWithoutReplacing(companion, write->setAsideAs + QLatin1String(suffix)))
             KeyloomMoveFileAside(companion);
     }
     return true;
@@ -597,20 +616,6 @@ Insert insert_row(const QString &path, const Row &row, Target target = Target::H
     return insert;
 }
 
-// The same insert, tried on a private copy of the history (with what SQLite
-// would recover it from), so that a history whose table refuses the row is
-// found out before anything is written into it: no log mode, no index, no
-// row. False when no copy could be made.
-bool try_on_copy(const QString &path, const Row &row, Insert *trial)
-{
-    std::unique_ptr<QTemporaryDir> folder;
-    QString copy;
-    if (copy_with_recovery_files(path, O_RDWR, &folder, &copy) != Copy::Made)
-        return false;
-    *trial = insert_row(copy, row, Target::Trial);
-    return true;
-}
-
 // Whether a fresh history of ours takes the row (one that refuses it too,
 // a text left null, is no fault of the history's).
 bool fresh_history_takes(const Row &row)
@@ -622,6 +627,67 @@ bool fresh_history_takes(const Row &row)
         return false;
     QSqlQuery query(db);
     return ensureSchema(query) && !insert_into(query, row).isValid();
+}
+
+// Each entry of the database's schema (type, name, table, statement).
+bool read_schema(QSqlQuery &query, QStringList *entries)
+{
+    if (!query.exec(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master")))
+        return false;
+    while (query.next()) {
+        QStringList entry;
+        for (int column = 0; column < 4; ++column)
+            entry << query.value(column).toString();
+        *entries << entry.join(QLatin1Char('\n'));
+    }
+    return !query.lastError().isValid();
+}
+
+// The schema of a fresh history of ours: our table, its indexes and
+// SQLite's table of row numbers.
+const QStringList &our_schema()
+{
+    static const QStringList schema = [] {
+        QStringList entries;
+        ScopedConnection connection(QStringLiteral("typing_session_layout_"));
+        QSqlDatabase db = connection.database();
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (!ensureSchema(query) || !read_schema(query, &entries))
+                entries.clear();
+        }
+        return entries;
+    }();
+    return schema;
+}
+
+// Whether the history, as it stands, holds nothing that a history of ours
+// does not (it may lack an index): then it takes every row a fresh history
+// takes. Anything of its own (a CHECK, a trigger, a key or UNIQUE of its
+// own, a column more, another table) might refuse one.
+bool exactly_our_layout(const QString &path)
+{
+    ScopedConnection connection(QStringLiteral("typing_session_layout_"));
+    QSqlDatabase db = connection.database();
+    db.setDatabaseName(as_it_stands(path));
+    db.setConnectOptions(QLatin1String(kAsItStandsOptions));
+    if (!db.open())
+        return false;
+    QSqlQuery query(db);
+    QStringList entries;
+    if (!read_schema(query, &entries) || our_schema().isEmpty())
+        return false;
+    return std::all_of(entries.cbegin(), entries.cend(),
+                       [](const QString &entry) { return our_schema().contains(entry); });
+}
+
+// Removes the private copies' folders that killed runs left, beside the
+// history and in the temporary folder.
+void remove_left_copies(const QString &path)
+{
+    HistoryLookFolder::removeLeftFolders(QFileInfo(path).absolutePath());
+    HistoryLookFolder::removeLeftFolders(QDir::tempPath());
 }
 
 // A speed in words a minute and an accuracy in percent that no result comes
@@ -701,24 +767,44 @@ TypingHistoryWrite TypingSessionStore::writeSession(qint64 takenAtUtc, const QDa
             return TypingHistorySetAside::RefusesResults;
         return TypingHistorySetAside::None;
     };
+    remove_left_copies(path);
     for (;;) {
         const HistoryFile file = prepare_history(path, &write);
+        write.historyFound = write.historyFound || file != HistoryFile::Absent;
         if (file != HistoryFile::Absent && file != HistoryFile::Ours)
             return write;
+        if (file == HistoryFile::Absent && !folder_writable(path)) {
+            write.notStoredBecause = TypingHistoryNotStored::ReadOnlyFolder;
+            return write;
+        }
         TypingHistorySetAside because = TypingHistorySetAside::None;
-        if (file == HistoryFile::Ours) {
-            Insert trial;
-            if (!try_on_copy(path, row, &trial))
+        // A history of our layout takes the row directly; any other is tried
+        // on a private copy first, and so is one with a log or journal beside
+        // it, which may hold more than the file.
+        const bool exact = file == HistoryFile::Ours && exactly_our_layout(path);
+        if (file == HistoryFile::Ours && (!exact || has_recovery_file(path, O_RDWR))) {
+            const HistoryCopy copy = copy_with_recovery_files(path, O_RDWR);
+            if (copy.outcome == HistoryCopy::Made) {
+                const Insert trial = insert_row(copy.path, row, Target::Trial);
+                because = refusal(trial);
+                if (because == TypingHistorySetAside::None && trial.refused) {
+                    write.failure = trial.error.text();
+                    return write;
+                }
+            } else if (!(copy.outcome == HistoryCopy::TooLarge && exact)) {
+                write.notStoredBecause = copy.outcome == HistoryCopy::TooLarge
+                                             ? TypingHistoryNotStored::TooLargeToTry
+                                             : TypingHistoryNotStored::NoCopyMade;
+                write.failure = copy.failure;
                 return write;
-            because = refusal(trial);
-            if (because == TypingHistorySetAside::None && trial.refused)
-                return write;
+            }
         }
         if (because == TypingHistorySetAside::None) {
             const Insert insert = insert_row(path, row);
             write.stored = !insert.error.isValid();
             if (write.stored || !write.setAsideAs.isEmpty())
                 return write;
+            write.failure = insert.error.text();
             because = refusal(insert);
         }
         if (because == TypingHistorySetAside::None || !set_aside_history(path, because, &write))
@@ -738,6 +824,7 @@ TypingHistoryRead TypingSessionStore::readDailyAggregates(const QDate &from, con
         return read;
     QMutexLocker lock(&history_lock());
     const QString path = typing_sessions_db_path();
+    remove_left_copies(path);
     const HistoryFile file = prepare_history(path, nullptr);
     if (file == HistoryFile::Absent)
         return read;
@@ -746,23 +833,25 @@ TypingHistoryRead TypingSessionStore::readDailyAggregates(const QDate &from, con
     read.unreadable = true;
     if (file != HistoryFile::Ours && file != HistoryFile::ReadOnly)
         return read;
-    // A history this user may only read is read as it stands, or, when a
-    // log or journal beside it may hold rows the file lacks, on a private
-    // copy; nothing is made beside it. (The copy outlives the connection.)
-    std::unique_ptr<QTemporaryDir> copyFolder;
+    // The history is read as it stands, or, when a log or journal beside it
+    // may hold rows the file lacks, on a private copy: a connection to the
+    // history itself would fold the log into the file when it closed, and
+    // delete the log. Nothing is written into it. (The copy outlives the
+    // connection.) One too large to copy is read without its log.
+    HistoryCopy copy;
+    if (has_recovery_file(path, O_RDONLY)) {
+        copy = copy_with_recovery_files(path, O_RDONLY);
+        if (copy.outcome == HistoryCopy::Failed)
+            return read;
+    }
     ScopedConnection connection(QStringLiteral("typing_session_query_"));
     {
         QSqlDatabase db = connection.database();
-        if (file == HistoryFile::Ours) {
-            db.setDatabaseName(path);
-        } else if (!has_recovery_file(path, O_RDONLY)) {
+        if (copy.outcome == HistoryCopy::Made) {
+            db.setDatabaseName(copy.path);
+        } else {
             db.setDatabaseName(as_it_stands(path));
             db.setConnectOptions(QLatin1String(kAsItStandsOptions));
-        } else {
-            QString copy;
-            if (copy_with_recovery_files(path, O_RDONLY, &copyFolder, &copy) != Copy::Made)
-                return read;
-            db.setDatabaseName(copy);
         }
         if (!db.open())
             return read;

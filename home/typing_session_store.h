@@ -37,6 +37,11 @@ enum class TypingHistoryNotStored {
     ReadOnlyFolder,   // a sound history in a folder this user may not write (SQLite makes files beside it)
     AnotherUsersFile, // a sound history of another user, which this one may read but not write
     BackupNamesTaken, // a file that had to be moved aside stays: every backup name beside it is taken
+    // A history whose table has rules of its own (a CHECK, a trigger, a key or
+    // UNIQUE of its own), which might refuse the row, is tried on a private
+    // copy first; these leave it as it was:
+    TooLargeToTry, // too large to copy (failure gives its size)
+    NoCopyMade,    // no copy could be made (failure says why: no room, no folder to make it in)
 };
 
 // What an append did.
@@ -48,6 +53,12 @@ struct TypingHistoryWrite
     QString setAsideAs;
     TypingHistorySetAside setAsideBecause = TypingHistorySetAside::None;
     TypingHistoryNotStored notStoredBecause = TypingHistoryNotStored::Unknown;
+    // A history stood at the path (a row not stored left its earlier results
+    // as they were); false when there was none yet.
+    bool historyFound = false;
+    // What went wrong, in words (SQLite's, the file system's, or the size
+    // that stopped a copy), when no row was stored and it was told; empty else.
+    QString failure;
 };
 
 // The local history of finished typing tests: typing_sessions.sqlite under
@@ -61,7 +72,12 @@ struct TypingHistoryWrite
 // sound empty database or a sound one holding our table (every column our
 // rows fill and are read from, kept as we keep it, and no other column a row
 // must fill) is ever written (switched to WAL, given the schema), and only by
-// an append once a private copy took its row. A sound history this user may
+// an append: directly when it holds nothing but what a history of ours holds,
+// else once a private copy took its row. Private copies are made in locked
+// ".typing_sessions-look-*" folders (beside the history, else in the
+// temporary folder); every call removes those killed runs left. A read never
+// writes: it reads the file as it stands, or a private copy when a log or
+// journal beside it may hold more. A sound history this user may
 // read but not write (read-only, another user's, or in a folder it may not
 // write, where SQLite could make no journal or log beside it) is read as it
 // stands, or on a private copy when a log or journal beside it may hold what
@@ -86,11 +102,15 @@ public:
     // folder in its place), another program's database, and a link that
     // leads to no regular file are moved aside untouched, with SQLite's files
     // beside them (a link alone), and a fresh history takes the row; so is a
-    // history whose table refuses a row that a history of ours takes (the
-    // row is tried on a private copy first, so nothing is written into a
-    // history before it is known to take the row). A locked database, a
-    // sound history this user may not write, or a history whose folder
-    // cannot be reached, gives no row and is left as it was.
+    // history whose table refuses a row that a history of ours takes (a
+    // history with anything of its own in its schema is tried on a private
+    // copy first, so nothing is written into it before it is known to take
+    // the row; one too large to copy is left as it was). SQLite's files
+    // beside a history moved aside go with it, under its new name with their
+    // suffixes ("<name>.corrupt.bak-wal"). A locked database, a sound history
+    // this user may not write, a folder this user may not write, or a
+    // history whose folder cannot be reached, gives no row and is left as it
+    // was.
     static TypingHistoryWrite writeSession(qint64 takenAtUtc, const QDate &takenDateUtc, double durationSec,
                                            double netWpm, double accuracyPct, const QString &language,
                                            const QString &mode);

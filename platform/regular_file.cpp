@@ -175,6 +175,12 @@ bool KeyloomMoveFileAside(const QString &path, QString *aside)
     return moved;
 }
 
+bool KeyloomRenameWithoutReplacing(const QString &from, const QString &to)
+{
+    return rename_without_replacing(AT_FDCWD, QFile::encodeName(from).constData(),
+                                    QFile::encodeName(to).constData());
+}
+
 bool KeyloomBackupNamesTaken(int folderFd, const std::string &name)
 {
     for (int number = 0; number < kKeyloomBackupNames; ++number) {

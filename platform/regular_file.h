@@ -42,6 +42,10 @@ constexpr int kKeyloomBackupNames = 1000;
 // name taken, which the program's own backups never come near).
 bool KeyloomMoveFileAside(const QString &path, QString *aside = nullptr);
 
+// Renames the entry at `from` (a link as a link, never opened) to `to` only
+// while nothing stands there; false when something does, or it failed.
+bool KeyloomRenameWithoutReplacing(const QString &from, const QString &to);
+
 // True when every backup name of the entry is taken (by anything), which is
 // why a move aside failed; the student can free one by clearing old backups.
 bool KeyloomBackupNamesTaken(const QString &path);

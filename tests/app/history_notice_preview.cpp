@@ -1,8 +1,10 @@
 // Shows a history notice as the main window shows it after a test, over a
 // maximised window, for looking at it on a real display:
-//   history_notice_preview folder|layout
+//   history_notice_preview folder|layout|store
 // "folder": the result was not stored, its folder cannot be written;
-// "layout": a history table of another layout was moved aside.
+// "layout": a history table of another layout was moved aside;
+// "store": a result appended to the real history (the data folder the
+// program uses), and what the program would say of it.
 #include "app/test_finish.h"
 
 #include <QApplication>
@@ -13,9 +15,20 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const QString history = QStringLiteral("/home/asha/.local/share/Keyloom/progress/typing_sessions.sqlite");
+    QString history = QStringLiteral("/home/asha/.local/share/Keyloom/progress/typing_sessions.sqlite");
     TypingHistoryWrite write;
-    if (app.arguments().value(1) == QLatin1String("layout")) {
+    if (app.arguments().value(1) == QLatin1String("store")) {
+        TypingSessionHistoryRow row;
+        row.takenAtUtc = QDateTime::currentSecsSinceEpoch();
+        row.takenDateUtc = QDateTime::currentDateTimeUtc().date();
+        row.durationSec = 600;
+        row.netWpm = 32.5;
+        row.accuracyPct = 96.4;
+        row.language = QStringLiteral("English");
+        row.mode = QStringLiteral("offline");
+        write = start_typing_session_history_append(row).result();
+        history = TypingSessionStore::historyFilePath();
+    } else if (app.arguments().value(1) == QLatin1String("layout")) {
         write.stored = true;
         write.setAsideAs = history + QStringLiteral(".corrupt.bak");
         write.setAsideBecause = TypingHistorySetAside::OtherTable;

@@ -626,9 +626,10 @@ void TestFinishTestEndToEnd::historyOutcomeIsSaidOnce()
         QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
         QCOMPARE(history_sessions_today(), storedRows);
     }
-    // What stood there was moved aside byte for byte, never written.
+    // What stood there was moved aside byte for byte, never written, SQLite's
+    // files beside it under its new name.
     for (auto it = found.cbegin(); it != found.cend(); ++it)
-        QCOMPARE(readFile(history + it.key() + QStringLiteral(".corrupt.bak")), it.value());
+        QCOMPARE(readFile(history + QStringLiteral(".corrupt.bak") + it.key()), it.value());
 }
 
 // Two finished tests on one day: the mistakes of each lead from the dashboard

@@ -246,6 +246,8 @@ void TestTestFinish::historyNoticeSaysWhatBecameOfTheRow_data()
     QTest::addColumn<TypingHistoryNotStored>("notStored");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("historyFound");
+    QTest::addColumn<QString>("failure");
     const auto none = TypingHistoryNotStored::Unknown;
     const QString lost =
         QStringLiteral("This result could not be added to your typing history, so My\u00a0Progress "
@@ -256,41 +258,41 @@ void TestTestFinish::historyNoticeSaysWhatBecameOfTheRow_data()
     const QString unreadable =
         QStringLiteral("Your typing history could not be read, so it was kept aside as:\n") + aside;
     QTest::newRow("stored") << true << QString() << TypingHistorySetAside::None << none << QString()
-                            << QString();
+                            << QString() << true << QString();
     QTest::newRow("stored in a fresh history") << true << aside << TypingHistorySetAside::Unreadable << none
-                                               << "History Started Afresh" << unreadable + fresh;
+                                               << "History Started Afresh" << unreadable + fresh << true << QString();
     QTest::newRow("stored beside another program's database")
         << true << aside << TypingHistorySetAside::AnotherProgramsDatabase << none << "History Started Afresh"
         << "The file where Keyloom keeps your typing history is another program's database. Keyloom did not "
            "change it and moved it aside as:\n" +
-               aside + fresh;
+               aside + fresh << true << QString();
     QTest::newRow("stored beside a history table of another layout")
         << true << aside << TypingHistorySetAside::OtherTable << none << "History Started Afresh"
         << "The file where Keyloom keeps your typing history holds a history table of another layout, one "
            "this version of Keyloom cannot write to. Keyloom did not change it and moved it aside as:\n" +
-               aside + fresh;
+               aside + fresh << true << QString();
     QTest::newRow("stored in place of a link that leads nowhere")
         << true << aside << TypingHistorySetAside::BrokenLink << none << "History Started Afresh"
         << "Where Keyloom keeps your typing history stood a link that leads to no file. It was moved aside "
            "as:\n" +
-               aside + fresh;
+               aside + fresh << true << QString();
     QTest::newRow("stored beside a history that refused it")
         << true << aside << TypingHistorySetAside::RefusesResults << none << "History Started Afresh"
         << "The file where Keyloom keeps your typing history refused this result: its table is not one "
            "Keyloom can write to. It was moved aside as:\n" +
-               aside + fresh;
+               aside + fresh << true << QString();
     QTest::newRow("lost") << false << QString() << TypingHistorySetAside::None << none << "History Not Saved"
-                          << lost + "Your earlier results were left as they are.";
+                          << lost + "Your earlier results were left as they are." << true << QString();
     QTest::newRow("lost after the history was moved aside")
         << false << aside << TypingHistorySetAside::Unreadable << none << "History Not Saved"
-        << lost + unreadable;
+        << lost + unreadable << true << QString();
     const QString kept =
         QStringLiteral(" Your earlier results were left as they are, and My\u00a0Progress still "
                        "shows them.\n\nTo keep new results, ");
     QTest::newRow("lost to a read-only history")
         << false << QString() << TypingHistorySetAside::None << TypingHistoryNotStored::ReadOnlyFile
         << "History Not Saved"
-        << lost + "The file is read-only." + kept + "allow changes to it: remove its read-only setting.";
+        << lost + "The file is read-only." + kept + "allow changes to it: remove its read-only setting." << true << QString();
     QTest::newRow("lost to a folder that cannot be written")
         << false << QString() << TypingHistorySetAside::None << TypingHistoryNotStored::ReadOnlyFolder
         << "History Not Saved"
@@ -302,19 +304,56 @@ void TestTestFinish::historyNoticeSaysWhatBecameOfTheRow_data()
                "यह परिणाम आपकी टाइपिंग हिस्ट्री में नहीं जुड़ सका, क्योंकि जिस फ़ोल्डर में हिस्ट्री रखी है उसमें "
                "बदलाव नहीं किए जा सकते। आपके पिछले परिणाम जैसे थे वैसे ही हैं, और My\u00a0Progress उन्हें अब भी "
                "दिखाता है। नए परिणाम सहेजने के लिए इस फ़ोल्डर में बदलाव की अनुमति दें, या किसी एडमिनिस्ट्रेटर से "
-               "यह करने को कहें।";
+               "यह करने को कहें।" << true << QString();
     QTest::newRow("lost to another user's history")
         << false << QString() << TypingHistorySetAside::None << TypingHistoryNotStored::AnotherUsersFile
         << "History Not Saved"
         << lost + "The file belongs to another user of this computer." + kept +
-               "sign in as the user it belongs to, or ask that user or an administrator to make it yours.";
+               "sign in as the user it belongs to, or ask that user or an administrator to make it yours." << true << QString();
     QTest::newRow("lost with every backup name taken")
         << false << QString() << TypingHistorySetAside::None << TypingHistoryNotStored::BackupNamesTaken
         << "History Not Saved"
         << lost + "The history cannot be used, and it could not be moved aside to start a new one: every "
                   "backup name for it is taken (the names ending in \".corrupt.bak\" and \".corrupt.1.bak\" "
                   "to \".corrupt.999.bak\").\n\nTo keep new results, delete the backups you no longer need "
-                  "from this folder:\n/h";
+                  "from this folder:\n/h" << true << QString();
+    const QString folderHindi =
+        QStringLiteral("यह परिणाम आपकी टाइपिंग हिस्ट्री में नहीं जुड़ सका, क्योंकि जिस फ़ोल्डर में हिस्ट्री रखी जाती है उसमें "
+                       "बदलाव नहीं किए जा सकते। नए परिणाम सहेजने के लिए इस फ़ोल्डर में बदलाव की अनुमति दें, या किसी "
+                       "एडमिनिस्ट्रेटर से यह करने को कहें।");
+    QTest::newRow("lost to a folder that cannot be written, no history yet")
+        << false << QString() << TypingHistorySetAside::None << TypingHistoryNotStored::ReadOnlyFolder
+        << "History Not Saved"
+        << lost +
+               "The folder it is kept in cannot be written: this user of the computer may read it but not "
+               "make changes in it.\n\nTo keep new results, allow this user to make changes in that folder, "
+               "or ask an administrator to:\n/h\n\n" +
+               folderHindi
+        << false << QString();
+    QTest::newRow("lost, with what went wrong")
+        << false << QString() << TypingHistorySetAside::None << none << "History Not Saved"
+        << lost + "Your earlier results were left as they are.\n\nWhat went wrong: database is locked" << true
+        << "database is locked";
+    QTest::newRow("lost, no history yet")
+        << false << QString() << TypingHistorySetAside::None << none << "History Not Saved"
+        << lost + "What went wrong: disk I/O error" << false << "disk I/O error";
+    const QString ownRules =
+        QStringLiteral("The history's table has rules of its own (made by another program, or changed by "
+                       "hand), so Keyloom tries each result on a copy of it before writing it, and ");
+    QTest::newRow("lost to a history too large to try the result on")
+        << false << QString() << TypingHistorySetAside::None << TypingHistoryNotStored::TooLargeToTry
+        << "History Not Saved"
+        << lost + ownRules + "the history is too large to copy." + kept +
+               "move the history out of its folder, and Keyloom starts a new one with the next result:\n"
+               "/h\n\nWhat went wrong: the history takes 300 MiB"
+        << true << "the history takes 300 MiB";
+    QTest::newRow("lost for want of a copy to try the result on")
+        << false << QString() << TypingHistorySetAside::None << TypingHistoryNotStored::NoCopyMade
+        << "History Not Saved"
+        << lost + ownRules + "no copy could be made." + kept +
+               "free some space on the disk that holds it, or in the temporary folder.\n\nWhat went "
+               "wrong: No space left on device"
+        << true << "No space left on device";
 }
 
 // Each outcome of an append is told in its own words, and a row stored in the
@@ -326,11 +365,15 @@ void TestTestFinish::historyNoticeSaysWhatBecameOfTheRow()
     QFETCH(QString, setAsideAs);
     QFETCH(TypingHistorySetAside, because);
     QFETCH(TypingHistoryNotStored, notStored);
+    QFETCH(bool, historyFound);
+    QFETCH(QString, failure);
     TypingHistoryWrite write;
     write.stored = stored;
     write.setAsideAs = setAsideAs;
     write.setAsideBecause = because;
     write.notStoredBecause = notStored;
+    write.historyFound = historyFound;
+    write.failure = failure;
     const TypingHistoryNotice notice = typing_history_notice(write, QStringLiteral("/h/t.sqlite"));
     QTEST(notice.title, "title");
     QTEST(notice.text, "text");

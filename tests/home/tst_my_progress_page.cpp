@@ -48,18 +48,24 @@ QByteArray historyState(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The real page at 1024 x 600, shown once it has charted the days given as
-// the history's; null when it never did.
-std::unique_ptr<MyProgressPage> pageCharting(const QVector<TypingDailyAggregate> &days)
+// The real page at 1024 x 600, shown once it has charted the history; null
+// when it never did.
+std::unique_ptr<MyProgressPage> shownPage()
 {
-    MyProgressPage::setHistoryLoader([days](const QDate &, const QDate &) {
-        return TypingHistoryRead{days, false};
-    });
     auto page = std::make_unique<MyProgressPage>();
     QSignalSpy applied(page.get(), &MyProgressPage::historyApplied);
     page->resize(1024, 600);
     page->show();
     return applied.wait(5000) ? std::move(page) : nullptr;
+}
+
+// The same, charting the days given as the history's.
+std::unique_ptr<MyProgressPage> pageCharting(const QVector<TypingDailyAggregate> &days)
+{
+    MyProgressPage::setHistoryLoader([days](const QDate &, const QDate &) {
+        return TypingHistoryRead{days, false};
+    });
+    return shownPage();
 }
 
 bool waitForIdlePool()
@@ -88,6 +94,7 @@ private slots:
     void rowsTheChartCannotDrawAreLeftOut();
     void historyInAReadOnlyFolderIsCharted_data();
     void historyInAReadOnlyFolderIsCharted();
+    void walHistoryIsChartedWithoutWritingIt();
     void unreadableHistoryIsSaidAndLeftAlone_data();
     void unreadableHistoryIsSaidAndLeftAlone();
     void curvesStayWithinThePlot();
@@ -393,19 +400,57 @@ void TestMyProgressPage::historyInAReadOnlyFolderIsCharted()
     const QByteArray before = historyState(history);
 
     const AsNobody as(m_home.path(), QFileInfo(history).path(), 0555);
-    MyProgressPage page;
-    QSignalSpy applied(&page, &MyProgressPage::historyApplied);
-    page.resize(1024, 600);
-    page.show();
-    QVERIFY(applied.wait(5000));
-    const auto &points = page.chartWidget()->points();
+    const auto page = shownPage();
+    QVERIFY(page);
+    const auto &points = page->chartWidget()->points();
     QCOMPARE(points.size(), 5);
     for (int i = 0; i < 5; ++i) {
         QCOMPARE(points.at(i).date, now.date().addDays(i - 5));
         QCOMPARE(points.at(i).avgNetWpm, 25.0 - i);
     }
-    QVERIFY(!page.chartWidget()->emptyStateText().contains("could not be read"));
+    QVERIFY(!page->chartWidget()->emptyStateText().contains("could not be read"));
     QCOMPARE(historyState(history), before);
+}
+
+// Starting the page reads a history in WAL mode whose table has a rule of
+// its own, its last row only in the log a killed write left: that day is
+// charted, and the history, its log and the log's index stay byte for byte
+// (a connection to it would fold the log into the file and delete both).
+void TestMyProgressPage::walHistoryIsChartedWithoutWritingIt()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QString history = TypingSessionStore::historyFilePath();
+    const QString row = QStringLiteral(
+        "INSERT INTO typing_session (taken_at_utc, taken_date_utc, duration_sec, language, mode, net_wpm, "
+        "accuracy_pct) VALUES (%1, '%2', 300, 'English', 'offline', %3, 40)");
+    QVERIFY(workOnHistory(history, [&](QSqlQuery &query) {
+        return query.exec("CREATE TABLE typing_session ( id INTEGER PRIMARY KEY AUTOINCREMENT, taken_at_utc "
+                          "INTEGER NOT NULL, taken_date_utc TEXT NOT NULL, duration_sec REAL NOT NULL, "
+                          "language TEXT NOT NULL, mode TEXT NOT NULL, net_wpm REAL NOT NULL, accuracy_pct "
+                          "REAL NOT NULL, CHECK (accuracy_pct <= 50))") &&
+               query.exec(row.arg(now.toSecsSinceEpoch() - 2 * 86400)
+                              .arg(now.date().addDays(-2).toString(Qt::ISODate))
+                              .arg(20));
+    }));
+    QVERIFY(setHistoryJournalMode(history, "WAL"));
+    QVERIFY(leaveRowOnlyInLog(history, m_home.path() + "/killed",
+                              row.arg(now.toSecsSinceEpoch() - 86400)
+                                  .arg(now.date().addDays(-1).toString(Qt::ISODate))
+                                  .arg(30)));
+    QStringList before;
+    for (const char *suffix : {"", "-wal", "-shm"})
+        before << QString::fromLatin1(historyState(history + suffix).toHex());
+
+    const auto page = shownPage();
+    QVERIFY(page);
+    const auto &points = page->chartWidget()->points();
+    QCOMPARE(points.size(), 2);
+    QCOMPARE(points.at(1).date, now.date().addDays(-1));
+    QCOMPARE(points.at(1).avgNetWpm, 30.0);
+    QStringList after;
+    for (const char *suffix : {"", "-wal", "-shm"})
+        after << QString::fromLatin1(historyState(history + suffix).toHex());
+    QCOMPARE(after, before);
 }
 
 void TestMyProgressPage::unreadableHistoryIsSaidAndLeftAlone_data()

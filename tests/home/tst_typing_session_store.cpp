@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <limits>
 #include <memory>
 #include <pwd.h>
@@ -71,6 +72,25 @@ const QString kOurRow = QStringLiteral(
     "INSERT INTO typing_session (taken_at_utc, taken_date_utc, duration_sec, language, mode, net_wpm, "
     "accuracy_pct) VALUES (1, '2026-03-01', 60, 'English', 'offline', 20, 40)");
 
+// A history whose file runs on past its last page (sparse, so it takes no
+// room): SQLite reads only the pages its header counts, and the file is
+// larger than any private copy may be.
+bool growPastCopyLimit(const QString &history)
+{
+    return QFile::resize(history, 257 * 1024 * 1024);
+}
+
+// The first and last bytes and the size of a file too large to read whole.
+QByteArray fileSignature(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QByteArray signature = file.read(1 << 20);
+    file.seek(qMax<qint64>(0, file.size() - (1 << 20)));
+    return signature + file.read(1 << 20) + QByteArray::number(file.size());
+}
+
 } // namespace
 
 class TestTypingSessionStore : public QObject
@@ -104,6 +124,13 @@ private slots:
     void historyThatCannotBeWrittenIsReadAndKept_data();
     void historyThatCannotBeWrittenIsReadAndKept();
     void everyBackupNameTakenIsTold();
+    void walHistoryIsReadWithoutWritingIt_data();
+    void walHistoryIsReadWithoutWritingIt();
+    void historyTooLargeToCopy_data();
+    void historyTooLargeToCopy();
+    void copiesLeftByKilledRunsAreRemoved_data();
+    void copiesLeftByKilledRunsAreRemoved();
+    void folderThatCannotBeWrittenWithoutHistory();
 
 private:
     QString folder() const { return m_home.path() + "/Keyloom/progress"; }
@@ -334,7 +361,8 @@ void TestTypingSessionStore::foreignDatabaseIsSetAsideUntouched()
     QCOMPARE(write.setAsideBecause, TypingHistorySetAside::AnotherProgramsDatabase);
     QStringList setAside;
     for (QString entry : before)
-        setAside << entry.replace(QRegularExpression("^(\\S+)"), "\\1.corrupt.bak");
+        setAside << entry.replace(QRegularExpression("^typing_sessions.sqlite"),
+                                  "typing_sessions.sqlite.corrupt.bak");
     QStringList after = folderState(folder()).filter(".corrupt.bak");
     after.sort();
     setAside.sort();
@@ -510,7 +538,7 @@ void TestTypingSessionStore::unusableHistoryIsSetAside()
         QCOMPARE(readFile(backup), kept);
     }
     if (damage == "truncated")
-        QCOMPARE(readFile(dbPath() + "-wal.corrupt.bak"), QByteArray("leftover"));
+        QCOMPARE(readFile(dbPath() + ".corrupt.bak-wal"), QByteArray("leftover"));
     const auto days = TypingSessionStore::loadDailyAggregates(QDate(2026, 1, 1), QDate(2026, 12, 31));
     QCOMPARE(days.size(), 1);
     QCOMPARE(days[0].date, QDate(2026, 5, 1));
@@ -866,30 +894,11 @@ void TestTypingSessionStore::historyThatCannotBeWrittenIsReadAndKept()
     QVERIFY(TypingSessionStore::appendSession(2, QDate(2026, 3, 9), 60, 50, 100, "Hindi", "offline"));
     QVERIFY(TypingSessionStore::appendSession(3, QDate(2026, 3, 9), 60, 40, 90, "Hindi", "offline"));
     QVERIFY(setHistoryJournalMode(dbPath(), journalMode));
-    if (rowInLog) {
-        // The files as a write killed before its checkpoint leaves them.
-        const QString killed = m_home.path() + "/killed";
-        QVERIFY(QDir(killed).removeRecursively() && QDir().mkpath(killed));
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "killed");
-            db.setDatabaseName(dbPath());
-            QVERIFY(db.open());
-            QSqlQuery query(db);
-            QVERIFY(query.exec("PRAGMA wal_autocheckpoint=0"));
-            QVERIFY(query.exec("INSERT INTO typing_session (taken_at_utc, taken_date_utc, duration_sec, "
-                               "language, mode, net_wpm, accuracy_pct) VALUES (4, '2026-03-10', 60, "
-                               "'English', 'offline', 20, 80)"));
-            for (const char *suffix : {"", "-wal"})
-                QVERIFY(QFile::copy(dbPath() + suffix, killed + "/history" + suffix));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase("killed");
-        for (const char *suffix : {"", "-wal"}) {
-            QFile::remove(dbPath() + suffix);
-            QVERIFY(QFile::copy(killed + "/history" + suffix, dbPath() + suffix));
-        }
-        QVERIFY(QFileInfo(dbPath() + "-wal").size() > 0);
-    }
+    if (rowInLog)
+        QVERIFY(leaveRowOnlyInLog(dbPath(), m_home.path() + "/killed",
+                                  "INSERT INTO typing_session (taken_at_utc, taken_date_utc, duration_sec, "
+                                  "language, mode, net_wpm, accuracy_pct) VALUES (4, '2026-03-10', 60, "
+                                  "'English', 'offline', 20, 80)"));
     const int dayCount = rowInLog ? 3 : 2;
     {
         const AsNobody as = folderReadOnly
@@ -909,6 +918,7 @@ void TestTypingSessionStore::historyThatCannotBeWrittenIsReadAndKept()
             QVERIFY(!write.stored);
             QCOMPARE(write.setAsideAs, QString());
             QCOMPARE(write.notStoredBecause, because);
+            QVERIFY(write.historyFound);
             QCOMPARE(folderState(folder()), before);
         }
     }
@@ -937,6 +947,214 @@ void TestTypingSessionStore::everyBackupNameTakenIsTold()
     // Once a name is free, the next result moves the history there and starts afresh.
     QVERIFY(QFile::remove(dbPath() + ".corrupt.bak"));
     QVERIFY(TypingSessionStore::writeSession(1, QDate(2026, 3, 9), 60, 30, 90, "English", "offline").stored);
+}
+
+void TestTypingSessionStore::walHistoryIsReadWithoutWritingIt_data()
+{
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<bool>("refuses");
+    const QString ours = "CREATE TABLE typing_session (" + kOurColumns;
+    QTest::newRow("ours") << QStringList{ours + ")", kOurRow} << false;
+    QTest::newRow("a check that refuses results")
+        << QStringList{ours + ", CHECK (accuracy_pct <= 50))", kOurRow} << true;
+    QTest::newRow("a trigger that refuses results")
+        << QStringList{ours + ")", kOurRow,
+                       "CREATE TRIGGER keep_out BEFORE INSERT ON typing_session WHEN NEW.net_wpm > 25 BEGIN "
+                       "SELECT RAISE(ABORT, 'closed'); END"}
+        << true;
+}
+
+// A history in WAL mode whose last row a killed write left only in the log
+// is read on a private copy: the read shows that row, and the history, its
+// log and the log's index stay byte for byte as they were (SQLite would fold
+// the log into the file and delete both when its last connection closed).
+// One whose table refuses our result is set aside as it was, the log and
+// its index beside it under the same name, so that they open together.
+void TestTypingSessionStore::walHistoryIsReadWithoutWritingIt()
+{
+    QFETCH(QStringList, statements);
+    QFETCH(bool, refuses);
+    QVERIFY(QDir().mkpath(folder()));
+    QVERIFY(makeDatabase(dbPath(), statements));
+    QVERIFY(setHistoryJournalMode(dbPath(), "WAL"));
+    QVERIFY(leaveRowOnlyInLog(dbPath(), m_home.path() + "/killed",
+                              "INSERT INTO typing_session (taken_at_utc, taken_date_utc, duration_sec, language, "
+                              "mode, net_wpm, accuracy_pct) VALUES (2, '2026-03-02', 60, 'English', 'offline', "
+                              "20, 40)"));
+    const QStringList before = folderState(folder());
+    const QStringList suffixes{"", "-wal", "-shm"};
+    QStringList files;
+    for (const QString &suffix : suffixes)
+        files << QString::fromLatin1(readFile(dbPath() + suffix).toHex());
+
+    for (int round = 0; round < 2; ++round) {
+        const TypingHistoryRead read =
+            TypingSessionStore::readDailyAggregates(QDate(2026, 1, 1), QDate(2026, 12, 31));
+        QVERIFY(!read.unreadable);
+        QCOMPARE(read.days.size(), 2);
+        QCOMPARE(read.days[1].date, QDate(2026, 3, 2));
+        QCOMPARE(folderState(folder()), before);
+    }
+
+    const TypingHistoryWrite write =
+        TypingSessionStore::writeSession(3, QDate(2026, 3, 9), 60, 30, 90, "English", "offline");
+    QVERIFY(write.stored);
+    const auto days = TypingSessionStore::loadDailyAggregates(QDate(2026, 1, 1), QDate(2026, 12, 31));
+    if (!refuses) {
+        QCOMPARE(write.setAsideAs, QString());
+        QCOMPARE(days.size(), 3);
+        return;
+    }
+    QCOMPARE(write.setAsideAs, dbPath() + ".corrupt.bak");
+    QCOMPARE(write.setAsideBecause, TypingHistorySetAside::RefusesResults);
+    for (int i = 0; i < suffixes.size(); ++i)
+        QCOMPARE(QString::fromLatin1(readFile(write.setAsideAs + suffixes[i]).toHex()), files[i]);
+    QCOMPARE(days.size(), 1);
+    QCOMPARE(days[0].date, QDate(2026, 3, 9));
+}
+
+void TestTypingSessionStore::historyTooLargeToCopy_data()
+{
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<bool>("ours");
+    const QString table = "CREATE TABLE typing_session (" + kOurColumns;
+    QTest::newRow("ours") << QStringList() << true;
+    QTest::newRow("a check that might refuse results")
+        << QStringList{table + ", CHECK (accuracy_pct <= 95))", kOurRow} << false;
+}
+
+// A history larger than any private copy may be: one of the program's own
+// layout takes the row directly, as every history of that layout does, for
+// it cannot refuse it. One whose table might (a rule of its own) cannot be
+// tried on a copy, so it is left as it was, and the append says why.
+void TestTypingSessionStore::historyTooLargeToCopy()
+{
+    QFETCH(QStringList, statements);
+    QFETCH(bool, ours);
+    if (ours)
+        QVERIFY(TypingSessionStore::appendSession(1, QDate(2026, 3, 1), 60, 20, 40, "English", "offline"));
+    else
+        QVERIFY(QDir().mkpath(folder()) && makeDatabase(dbPath(), statements));
+    QVERIFY(growPastCopyLimit(dbPath()));
+    const QByteArray before = fileSignature(dbPath());
+
+    const TypingHistoryWrite write =
+        TypingSessionStore::writeSession(2, QDate(2026, 3, 9), 60, 30, 90, "English", "offline");
+    QCOMPARE(write.stored, ours);
+    QCOMPARE(write.setAsideAs, QString());
+    const auto days = TypingSessionStore::loadDailyAggregates(QDate(2026, 1, 1), QDate(2026, 12, 31));
+    QCOMPARE(days.size(), ours ? 2 : 1);
+    QCOMPARE(days[0].date, QDate(2026, 3, 1));
+    if (ours)
+        return;
+    QCOMPARE(write.notStoredBecause, TypingHistoryNotStored::TooLargeToTry);
+    QVERIFY(write.failure.contains(QStringLiteral("257\u00a0MiB")));
+    QCOMPARE(fileSignature(dbPath()), before);
+    QVERIFY(!QFileInfo::exists(dbPath() + ".corrupt.bak"));
+}
+
+void TestTypingSessionStore::copiesLeftByKilledRunsAreRemoved_data()
+{
+    QTest::addColumn<bool>("byRead"); // else by a save
+    QTest::addColumn<bool>("readOnlyFolder");
+    QTest::newRow("by a read") << true << false;
+    QTest::newRow("by a save") << false << false;
+    QTest::newRow("by a read, history in a folder it may not write") << true << true;
+}
+
+// A run killed while it looked at the history, or tried a row, on a private
+// copy leaves the copy's folder (".typing_sessions-look-*") beside the
+// history or in the temporary folder. The next read or save removes each
+// one no running copy holds (a lock on the folder), and nothing a link in
+// such a name leads to.
+void TestTypingSessionStore::copiesLeftByKilledRunsAreRemoved()
+{
+    QFETCH(bool, byRead);
+    QFETCH(bool, readOnlyFolder);
+    const QString temp = m_home.path() + "/tmp";
+    QVERIFY(QDir(temp).removeRecursively() && QDir().mkpath(temp));
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    QVERIFY(TypingSessionStore::appendSession(1, QDate(2026, 3, 1), 60, 20, 40, "English", "offline"));
+    const QByteArray copy = readFile(dbPath());
+    const QStringList left{folder() + "/.typing_sessions-look-k1ll3d", temp + "/.typing_sessions-look-k1ll3d",
+                           temp + "/.typing_sessions-look-Xy9abc"};
+    for (const QString &path : left) {
+        QVERIFY(writeFile(path + "/typing_sessions.sqlite", copy));
+        QVERIFY(writeFile(path + "/typing_sessions.sqlite-journal", "half"));
+    }
+    const QString held = temp + "/.typing_sessions-look-h3ld00";
+    QVERIFY(writeFile(held + "/typing_sessions.sqlite", copy));
+    const int heldFd = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QVERIFY(heldFd >= 0);
+    QCOMPARE(::flock(heldFd, LOCK_EX), 0);
+    const QString elsewhere = m_home.path() + "/elsewhere";
+    QVERIFY(writeFile(elsewhere + "/keep", "kept"));
+    QCOMPARE(::symlink(QFile::encodeName(elsewhere).constData(),
+                       QFile::encodeName(temp + "/.typing_sessions-look-l1nk00").constData()),
+             0);
+
+    {
+        std::unique_ptr<AsNobody> as;
+        if (readOnlyFolder) {
+            if (::geteuid() == 0) {
+                // The left copies in the temporary folder are nobody's too; the
+                // held one stays root's (another user's, so kept either way).
+                QVERIFY(::chmod(QFile::encodeName(temp).constData(), 01777) == 0);
+                const passwd *nobody = ::getpwnam("nobody");
+                QVERIFY(nobody);
+                for (const QString &path : QStringList{left[1], left[2]}) {
+                    QStringList entries{path};
+                    for (QDirIterator it(path, QDir::Files | QDir::Hidden); it.hasNext();)
+                        entries << it.next();
+                    for (const QString &entry : entries)
+                        QVERIFY(::lchown(QFile::encodeName(entry).constData(), nobody->pw_uid,
+                                         nobody->pw_gid) == 0);
+                }
+            }
+            as = std::make_unique<AsNobody>(m_home.path(), folder(), 0555);
+        }
+        if (byRead)
+            QCOMPARE(TypingSessionStore::readDailyAggregates(QDate(2026, 1, 1), QDate(2026, 12, 31)).days.size(),
+                     1);
+        else
+            QVERIFY(TypingSessionStore::writeSession(2, QDate(2026, 3, 9), 60, 30, 90, "English", "offline")
+                        .stored);
+    }
+    // Beside a history in a folder this user may not write, nothing can go.
+    QCOMPARE(QFileInfo::exists(left[0]), readOnlyFolder);
+    for (const QString &path : left.mid(1))
+        QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+    QVERIFY(QFileInfo::exists(held + "/typing_sessions.sqlite"));
+    QCOMPARE(readFile(elsewhere + "/keep"), QByteArray("kept"));
+    QVERIFY(QFileInfo(temp + "/.typing_sessions-look-l1nk00").isSymLink());
+
+    // Once its run lets it go, the next save removes it.
+    ::close(heldFd);
+    QVERIFY(TypingSessionStore::appendSession(3, QDate(2026, 3, 9), 60, 30, 90, "English", "offline"));
+    QVERIFY(!QFileInfo::exists(held));
+    QVERIFY(!QFileInfo::exists(left[0]));
+    qunsetenv("TMPDIR");
+}
+
+// With no history yet, an append in a folder this user may not write says
+// so (not as a history that could not be written), makes nothing, and
+// tells that there was no history to keep.
+void TestTypingSessionStore::folderThatCannotBeWrittenWithoutHistory()
+{
+    QVERIFY(QDir().mkpath(folder()));
+    {
+        const AsNobody as(m_home.path(), folder(), 0555);
+        const TypingHistoryWrite write =
+            TypingSessionStore::writeSession(1, QDate(2026, 3, 9), 60, 30, 90, "English", "offline");
+        QVERIFY(!write.stored);
+        QCOMPARE(write.notStoredBecause, TypingHistoryNotStored::ReadOnlyFolder);
+        QVERIFY(!write.historyFound);
+        const TypingHistoryRead read =
+            TypingSessionStore::readDailyAggregates(QDate(2026, 1, 1), QDate(2026, 12, 31));
+        QVERIFY(!read.unreadable);
+        QVERIFY(read.days.isEmpty());
+    }
+    QCOMPARE(folderState(folder()), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestTypingSessionStore)

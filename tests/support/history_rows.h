@@ -3,6 +3,9 @@
 // A history's file worked on directly, as another program (or a damaged
 // disk) might have left it.
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -49,4 +52,28 @@ inline bool setHistoryJournalMode(const QString &historyPath, const QString &mod
         return query.exec(QStringLiteral("PRAGMA journal_mode=") + mode) && query.next() &&
                query.value(0).toString().compare(mode, Qt::CaseInsensitive) == 0;
     });
+}
+
+// The history's files as a write killed before its checkpoint leaves them:
+// the row inserted by `insert` only in the write-ahead log, beside it the
+// log's index. The history must be in WAL mode.
+inline bool leaveRowOnlyInLog(const QString &history, const QString &scratch, const QString &insert)
+{
+    QDir(scratch).removeRecursively();
+    QDir().mkpath(scratch);
+    const char *const suffixes[] = {"", "-wal", "-shm"};
+    bool done = workOnHistory(history, [&](QSqlQuery &query) {
+        if (!query.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0")) || !query.exec(insert))
+            return false;
+        for (const char *suffix : suffixes) {
+            if (!QFile::copy(history + QLatin1String(suffix), scratch + QStringLiteral("/history") + QLatin1String(suffix)))
+                return false;
+        }
+        return true;
+    });
+    for (const char *suffix : suffixes) {
+        QFile::remove(history + QLatin1String(suffix));
+        done = done && QFile::copy(scratch + QStringLiteral("/history") + QLatin1String(suffix), history + QLatin1String(suffix));
+    }
+    return done && QFileInfo(history + QStringLiteral("-wal")).size() > 0;
 }
