@@ -398,13 +398,88 @@ std::optional<StopReading> slipped_run_further_on(StretchWords &words, const Aft
     return std::nullopt;
 }
 
+// Typed word j stands on some passage word in any kind, or is part of a
+// join the alignment takes: passage words typed as one ("face-to-face"),
+// or a passage word typed as several ("riv ers").
+bool placed_somewhere(StretchWords &words, std::size_t j)
+{
+    if (words.stands_somewhere(j, kExact | kCutOff | kHalfSlip | kHyphenPart))
+        return true;
+    const std::size_t n = words.reference().size();
+    const std::size_t m = words.typed().size();
+    const std::size_t most = static_cast<std::size_t>(kMaxMergeWords);
+    for (std::size_t end = 2; end <= n; ++end) {
+        for (std::size_t count = 2; count <= std::min(end, most); ++count) {
+            if (words.merge_slips(end, count, j))
+                return true;
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t count = 2; count <= most; ++count) {
+            for (std::size_t last = j; last < std::min(m, j + count); ++last) {
+                if (last + 1 >= count && words.split_slips(i, last, count))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The last typed words that stand nowhere in the stretch (placed_somewhere):
+// words typed wrong, which match nothing further on.
+std::size_t wrong_last_words(StretchWords &words)
+{
+    const std::size_t m = words.typed().size();
+    std::size_t wrong = 0;
+    while (wrong < m && !placed_somewhere(words, m - wrong - 1))
+        ++wrong;
+    return wrong;
+}
+
+// Wrong last words stand where the typing before them places them: on the
+// passage words right after the last word typed in order, the words after
+// them unreached, as an examiner reads a typist who typed on wrong and
+// stopped ("We met zebra qzxv" for "We met in the big hall.": "in the" typed
+// wrong, "big hall." unreached; not "in the" left out before the wrong words
+// laid over the passage's last). The last word typed in order is the word
+// the reading placed the typist after (`placed`), or a typed word after
+// that, before the wrong words, standing as itself within kGoingOn words of
+// where it would stand typed on in place (a word added before it stays
+// added: "gate gate to zebra" for "gate to the staff" is "gate" added and
+// "the" typed wrong). Wrong words that would run past the passage's end are
+// words added there, no reading of the stop.
+std::optional<StopReading> wrong_words_typed_on(StretchWords &words, const StopReading &placed)
+{
+    const std::size_t n = words.reference().size();
+    const std::size_t m = words.typed().size();
+    const std::size_t wrong = wrong_last_words(words);
+    if (wrong == 0 || placed.typedAfter < wrong)
+        return std::nullopt;
+    std::size_t inOrder = placed.reached;
+    if (placed.typedAfter > wrong) {
+        const std::size_t last = m - wrong - 1;
+        const std::size_t inPlace = placed.reached + (placed.typedAfter - wrong - 1);
+        std::optional<std::size_t> nearest;
+        for (std::size_t q = placed.reached; q < n && q <= inPlace + kGoingOn; ++q) {
+            const std::size_t distance = q > inPlace ? q - inPlace : inPlace - q;
+            if (words.same(q, last) && distance <= kGoingOn &&
+                (!nearest || distance < (*nearest > inPlace ? *nearest - inPlace : inPlace - *nearest)))
+                nearest = q;
+        }
+        if (!nearest)
+            return std::nullopt;
+        inOrder = *nearest + 1;
+    }
+    if (inOrder + wrong > n)
+        return std::nullopt;
+    return StopReading{inOrder + wrong, 0, true, StopRule::WrongWordsTypedOn};
+}
+
 StopReading read_the_stop(StretchWords &words)
 {
+    // Without a whole run in the stretch, the typist is at its start: after
+    // the words typed right that lead it, or at the passage's.
     const LastWholeRun run = last_whole_run(words);
-    // Without a whole run in the stretch, the words typed right that lead it
-    // place the typist at its start.
-    if (run.end == 0 && words.led_by() == 0)
-        return {};
     AfterTheRun after(words, run);
     const bool placedSurely = run.end > 0 && run.sure;
     if (placedSurely) {
@@ -415,9 +490,10 @@ StopReading read_the_stop(StretchWords &words)
     }
     const StopReading inPlace{run.end, after.typed_after(), placedSurely && after.typed_after() == 0,
                               run.end == 0 ? StopRule::LedIn : StopRule::AfterTheLastRun};
-    if (words.typed().size() < kGoingOn || words.reference().size() < kGoingOn)
-        return inPlace;
-    return slipped_run_further_on(words, after).value_or(inPlace);
+    const StopReading placed = words.typed().size() < kGoingOn || words.reference().size() < kGoingOn
+                                   ? inPlace
+                                   : slipped_run_further_on(words, after).value_or(inPlace);
+    return wrong_words_typed_on(words, placed).value_or(placed);
 }
 
 } // namespace
