@@ -245,6 +245,44 @@ LastWholeRun last_whole_run(StretchWords &words)
     return {};
 }
 
+// Typed word j stands on some passage word in any kind, or is part of a
+// join the alignment takes: passage words typed as one ("face-to-face"),
+// or a passage word typed as several ("riv ers").
+bool placed_somewhere(StretchWords &words, std::size_t j)
+{
+    if (words.stands_somewhere(j, kExact | kCutOff | kHalfSlip | kHyphenPart))
+        return true;
+    const std::size_t n = words.reference().size();
+    const std::size_t m = words.typed().size();
+    const std::size_t most = static_cast<std::size_t>(kMaxMergeWords);
+    for (std::size_t end = 2; end <= n; ++end) {
+        for (std::size_t count = 2; count <= std::min(end, most); ++count) {
+            if (words.merge_slips(end, count, j))
+                return true;
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t count = 2; count <= most; ++count) {
+            for (std::size_t last = j; last < std::min(m, j + count); ++last) {
+                if (last + 1 >= count && words.split_slips(i, last, count))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The last typed words that stand nowhere in the stretch (placed_somewhere):
+// words typed wrong, which match nothing further on.
+std::size_t wrong_last_words(StretchWords &words)
+{
+    const std::size_t m = words.typed().size();
+    std::size_t wrong = 0;
+    while (wrong < m && !placed_somewhere(words, m - wrong - 1))
+        ++wrong;
+    return wrong;
+}
+
 // What the stop's rules after the last whole run read: the run, the typed
 // words after it, and where the last typed word may stand.
 class AfterTheRun
@@ -286,6 +324,19 @@ public:
         return ScoringPolicy::is_part_slip(m_words.reference()[i],
                                            m_words.split(m_words.typed().size() - 1, typed_after()),
                                            m_words.language());
+    }
+    // The typed words after the run stand on the passage words after it
+    // typed on in place, each the word itself, slipped or cut off by the
+    // stop, or are typed wrong (stand nowhere in the stretch).
+    bool typed_on_in_place_or_wrong()
+    {
+        for (std::size_t j = m_firstAfter; j < m_words.typed().size(); ++j) {
+            const std::size_t i = m_run.end + (j - m_firstAfter);
+            if (i >= m_words.reference().size() ||
+                (!m_words.stands_on(i, j, kLastWordStanding) && placed_somewhere(m_words, j)))
+                return false;
+        }
+        return true;
     }
     // The typed words after the run are the run typed again, its last word
     // aside.
@@ -337,6 +388,22 @@ bool run_typed_twice_at_the_stop(AfterTheRun &after)
            after.last_on_or_wrong(after.run().end - 1);
 }
 
+// A few words after the run (up to kGoingOn), typed on in place, each
+// slipped, cut off by the stop, typed wrong or the word itself: the typist
+// went on from the run and stopped on the passage word the last was typed
+// for ("... water and timely qzxv itts" for "... water and timely
+// information, its", after the run's words typed twice: the copy added, a
+// wrong word and a slip, not the copy laid over the passage words after the
+// stop).
+bool words_typed_on_after_the_run(AfterTheRun &after)
+{
+    return after.words_after_the_run() && after.typed_after() > 1 && after.typed_after() <= kGoingOn &&
+           after.typed_on_in_place_or_wrong();
+}
+
+// As many passage words past the run as typed words after it.
+constexpr std::size_t kAsManyAsTyped = std::numeric_limits<std::size_t>::max();
+
 struct PinningRule
 {
     StopRule rule;
@@ -348,6 +415,7 @@ constexpr PinningRule kPinningRules[] = {
     {StopRule::LastWordAfterTheRun, last_word_after_the_run, 1},
     {StopRule::PartsAfterTheRun, parts_after_the_run, 1},
     {StopRule::RunTypedTwiceAtTheStop, run_typed_twice_at_the_stop, 0},
+    {StopRule::WordsTypedOnAfterTheRun, words_typed_on_after_the_run, kAsManyAsTyped},
 };
 
 // The words typed after the last whole run, one of them slipped, may go on
@@ -396,44 +464,6 @@ std::optional<StopReading> slipped_run_further_on(StretchWords &words, const Aft
         }
     }
     return std::nullopt;
-}
-
-// Typed word j stands on some passage word in any kind, or is part of a
-// join the alignment takes: passage words typed as one ("face-to-face"),
-// or a passage word typed as several ("riv ers").
-bool placed_somewhere(StretchWords &words, std::size_t j)
-{
-    if (words.stands_somewhere(j, kExact | kCutOff | kHalfSlip | kHyphenPart))
-        return true;
-    const std::size_t n = words.reference().size();
-    const std::size_t m = words.typed().size();
-    const std::size_t most = static_cast<std::size_t>(kMaxMergeWords);
-    for (std::size_t end = 2; end <= n; ++end) {
-        for (std::size_t count = 2; count <= std::min(end, most); ++count) {
-            if (words.merge_slips(end, count, j))
-                return true;
-        }
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t count = 2; count <= most; ++count) {
-            for (std::size_t last = j; last < std::min(m, j + count); ++last) {
-                if (last + 1 >= count && words.split_slips(i, last, count))
-                    return true;
-            }
-        }
-    }
-    return false;
-}
-
-// The last typed words that stand nowhere in the stretch (placed_somewhere):
-// words typed wrong, which match nothing further on.
-std::size_t wrong_last_words(StretchWords &words)
-{
-    const std::size_t m = words.typed().size();
-    std::size_t wrong = 0;
-    while (wrong < m && !placed_somewhere(words, m - wrong - 1))
-        ++wrong;
-    return wrong;
 }
 
 // Wrong last words stand where the typing before them places them: on the
@@ -485,7 +515,8 @@ StopReading read_the_stop(StretchWords &words)
     if (placedSurely) {
         for (const PinningRule &rule : kPinningRules) {
             if (rule.holds(after))
-                return {run.end + rule.past, 0, true, rule.rule};
+                return {run.end + (rule.past == kAsManyAsTyped ? after.typed_after() : rule.past), 0, true,
+                        rule.rule};
         }
     }
     const StopReading inPlace{run.end, after.typed_after(), placedSurely && after.typed_after() == 0,

@@ -342,6 +342,69 @@ private slots:
         print_sweep_failures(failures);
         QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 6).join(QLatin1String("; "))));
     }
+
+    // A run of 4 or 7 words typed twice right before the stop, 1 to 15
+    // words before the passage's end, then a wrong word and the last word
+    // with a key typed twice; with and without the run's first word typed
+    // three words early in its first copy. No copy of the run is laid past
+    // the stop, the rows show the charge, and it is no more than an
+    // examiner's: the run added, the wrong word, the slip (and the word
+    // typed early, added and left out).
+    void runTypedTwiceWrongWordSlippedLast_data() { m_sweep.add_passage_rows(); }
+    void runTypedTwiceWrongWordSlippedLast()
+    {
+        QStringList failures;
+        int tried = 0;
+        const ShippedPassage &passage = m_sweep.row_passage();
+        const std::vector<std::string> &words = passage.words;
+        const std::string reference = typing_join_words_utf8(words, 0, words.size());
+        for (std::size_t shortOf = 1; shortOf <= 15; ++shortOf) {
+            const std::size_t stop = words.size() - 1 - shortOf;
+            const std::string slipped = doubled_letter(words[stop]);
+            if (slipped.empty() || !ScoringPolicy::is_half_penalty_tier(ScoringPolicy::classify_pair(
+                                       words[stop], slipped, passage.language)))
+                continue;
+            for (const std::size_t k : {4, 7}) {
+                const std::size_t p = stop - 1 - k; // the run: words [p, p + k)
+                for (const std::size_t early : {0, 3}) {
+                    const std::vector<std::string> first =
+                        early == 0 ? std::vector<std::string>(words.begin(), words.begin() + static_cast<long>(p + k))
+                                   : word_typed_early(std::vector<std::string>(words.begin(),
+                                                                               words.begin() + static_cast<long>(p + k)),
+                                                      p, early);
+                    std::vector<std::string> typed = first;
+                    typed.insert(typed.end(), words.begin() + static_cast<long>(p),
+                                 words.begin() + static_cast<long>(p + k));
+                    typed.push_back("qzxv");
+                    typed.push_back(slipped);
+                    ++tried;
+                    const FairReading reading = fair_reading(
+                        reference, typing_join_words_utf8(typed, 0, typed.size()), passage.language);
+                    QString fault = past_the_stop_fault(reading, stop);
+                    const int examiner = 2 * static_cast<int>(k + 1 + (early == 0 ? 0 : 2)) + 1; // in halves
+                    if (fault.isEmpty() && (reading.shown != reading.charge ||
+                                            2 * reading.charge.full + reading.charge.half > examiner))
+                        fault = QStringLiteral("%1 full, %2 half, shown %3 full, %4 half (%5)")
+                                    .arg(reading.charge.full)
+                                    .arg(reading.charge.half)
+                                    .arg(reading.shown.full)
+                                    .arg(reading.shown.half)
+                                    .arg(reading.mistakes.join(QLatin1String(", ")));
+                    if (!fault.isEmpty())
+                        failures << QStringLiteral("%1 run of %2 typed twice%3, stopped %4 words before the end: %5")
+                                        .arg(passage.id)
+                                        .arg(k)
+                                        .arg(early == 0 ? "" : ", its first word typed early")
+                                        .arg(shortOf)
+                                        .arg(fault);
+                }
+            }
+        }
+        qInfo("%d runs typed twice before a wrong word and a slip, %lld read wrong", tried,
+              static_cast<long long>(failures.size()));
+        print_sweep_failures(failures);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 6).join(QLatin1String("; "))));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStoppingAnywhere)

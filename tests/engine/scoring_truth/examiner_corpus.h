@@ -591,6 +591,39 @@ inline const ExaminerCase kExaminerCorpus[] = {
      "blds çR;sd vuqPNsn ij xaHkhjrk ls fopkj fd;k vkSj NCchl uoacj dks bls vaxhdkj fd;k x;kA",
      "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA blds çR;sd vuqPNsn ij xqykc", 8, 0,
      true},
+    // A run typed twice near the end, then a wrong word and a slipped last
+    // word: the run's words added, the wrong word and the slip on the
+    // passage words after the run, none laid past the stop.
+    {"run of seven typed twice near the end, a wrong word and a slipped last word",
+     "The council will meet in the town hall on Monday to discuss the new budget and the water supply for the "
+     "coming year.",
+     "The council will meet in the town hall on Monday to discuss the new budget and the to discuss the new "
+     "budget and the qzxv suppply",
+     8, 1},
+    {"run of seven typed twice near the end, the word after it right and a slipped last word",
+     "The council will meet in the town hall on Monday to discuss the new budget and the water supply for the "
+     "coming year.",
+     "The council will meet in the town hall on Monday to discuss the new budget and the to discuss the new "
+     "budget and the water suppply",
+     7, 1},
+    {"run of seven typed twice near the end, a wrong word at the stop",
+     "The council will meet in the town hall on Monday to discuss the new budget and the water supply for the "
+     "coming year.",
+     "The council will meet in the town hall on Monday to discuss the new budget and the to discuss the new "
+     "budget and the qzxv",
+     8, 0},
+    {"kruti run of seven typed twice near the end, a wrong word and a slipped last word",
+     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA lafo/kku lHkk us yxHkx rhu o\"kZ rd "
+     "blds çR;sd vuqPNsn ij xaHkhjrk ls fopkj fd;k",
+     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA lafo/kku lHkk us yxHkx rhu o\"kZ rd "
+     "blds lHkk us yxHkx rhu o\"kZ rd blds xqykc vuqPNns",
+     8, 1, true},
+    {"kruti run of seven typed twice near the end, a wrong word and the last cut off",
+     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA lafo/kku lHkk us yxHkx rhu o\"kZ rd "
+     "blds çR;sd vuqPNsn ij xaHkhjrk ls fopkj fd;k",
+     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA lafo/kku lHkk us yxHkx rhu o\"kZ rd "
+     "blds lHkk us yxHkx rhu o\"kZ rd blds xqykc vuqPNs",
+     8, 1, true},
     // A hyphen typed as a space, or a space as a hyphen, is a slip of
     // spacing, a half, whatever key writes the passage's hyphen (Kruti Dev's
     // "&" shows "-").
