@@ -388,17 +388,15 @@ bool run_typed_twice_at_the_stop(AfterTheRun &after)
            after.last_on_or_wrong(after.run().end - 1);
 }
 
-// A few words after the run (up to kGoingOn), typed on in place, each
-// slipped, cut off by the stop, typed wrong or the word itself: the typist
-// went on from the run and stopped on the passage word the last was typed
-// for ("... water and timely qzxv itts" for "... water and timely
+// Words after the run typed on in place, each slipped, cut off by the
+// stop, typed wrong or the word itself: the typist went on from the run and
+// stopped on the passage word the last was typed for ("... water and timely qzxv itts" for "... water and timely
 // information, its", after the run's words typed twice: the copy added, a
 // wrong word and a slip, not the copy laid over the passage words after the
 // stop).
 bool words_typed_on_after_the_run(AfterTheRun &after)
 {
-    return after.words_after_the_run() && after.typed_after() > 1 && after.typed_after() <= kGoingOn &&
-           after.typed_on_in_place_or_wrong();
+    return after.words_after_the_run() && after.typed_after() > 1 && after.typed_on_in_place_or_wrong();
 }
 
 // As many passage words past the run as typed words after it.
@@ -472,11 +470,12 @@ std::optional<StopReading> slipped_run_further_on(StretchWords &words, const Aft
 // stopped ("We met zebra qzxv" for "We met in the big hall.": "in the" typed
 // wrong, "big hall." unreached; not "in the" left out before the wrong words
 // laid over the passage's last). The last word typed in order is the word
-// the reading placed the typist after (`placed`), or a typed word after
-// that, before the wrong words, standing as itself within kGoingOn words of
-// where it would stand typed on in place (a word added before it stays
-// added: "gate gate to zebra" for "gate to the staff" is "gate" added and
-// "the" typed wrong). Wrong words that would run past the passage's end are
+// the reading placed the typist after (`placed`), or the typed word right
+// before the wrong words, standing as itself where it would typed on in
+// place or, after words added, before (a word added stays added: "gate
+// gate to zebra" for "gate to the staff" is "gate" added and "the" typed
+// wrong; one standing only further on, after words left out, is read by
+// the rules for a stretch left out). Wrong words that would run past the passage's end are
 // words added there, no reading of the stop.
 std::optional<StopReading> wrong_words_typed_on(StretchWords &words, const StopReading &placed)
 {
@@ -487,18 +486,16 @@ std::optional<StopReading> wrong_words_typed_on(StretchWords &words, const StopR
         return std::nullopt;
     std::size_t inOrder = placed.reached;
     if (placed.typedAfter > wrong) {
+        // The nearest place of the word before them, no further on than
+        // typed on in place: words added before it, none left out.
         const std::size_t last = m - wrong - 1;
         const std::size_t inPlace = placed.reached + (placed.typedAfter - wrong - 1);
-        std::optional<std::size_t> nearest;
-        for (std::size_t q = placed.reached; q < n && q <= inPlace + kGoingOn; ++q) {
-            const std::size_t distance = q > inPlace ? q - inPlace : inPlace - q;
-            if (words.same(q, last) && distance <= kGoingOn &&
-                (!nearest || distance < (*nearest > inPlace ? *nearest - inPlace : inPlace - *nearest)))
-                nearest = q;
-        }
-        if (!nearest)
+        std::size_t q = std::min(inPlace + 1, n);
+        while (q > placed.reached && !words.same(q - 1, last))
+            --q;
+        if (q == placed.reached)
             return std::nullopt;
-        inOrder = *nearest + 1;
+        inOrder = q;
     }
     if (inOrder + wrong > n)
         return std::nullopt;

@@ -43,7 +43,7 @@ enum class StopRule : std::uint8_t {
     LastWordAfterTheRun,    // the last typed word alone after the run, slipped or wrong
     PartsAfterTheRun,       // a hyphen-joined word's parts after the run, the last slipped or wrong
     RunTypedTwiceAtTheStop, // the run typed again right after itself, its last word slipped
-    WordsTypedOnAfterTheRun, // a few words after the run typed on in place, slipped or wrong
+    WordsTypedOnAfterTheRun, // the words after the run typed on in place, slipped or wrong
     SlippedRunFurtherOn,    // two of three typed words stand further on, after words left out
     WrongWordsTypedOn,      // the last typed words stand nowhere: typed on after the last word in order
 };

@@ -567,6 +567,15 @@ inline const ExaminerCase kExaminerCorpus[] = {
      "Every candidate must show the admit card at the gate to the staff on duty before the test begins in the "
      "hall.",
      "Every candidate must show the admit card at the gate gate to zebra", 2, 0},
+    // A wrong word typed before the wrong last word that stands as itself
+    // only well on ("their" for "the") is no word typed in order there.
+    {"wrong word that stands further on, then a wrong last word",
+     "Applicants who live in distant villages and cannot reach the office in person may send their forms by "
+     "post.",
+     "Applicants who live in distant villages and cannot reach their qzxv", 2, 0},
+    // Wrong words past the passage's end are words added there.
+    {"two wrong last words, the last past the passage's end", "The committee will meet again next week.",
+     "The committee will meet again next zebra qzxv", 2, 0},
     {"kruti two wrong last words near the end",
      "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA",
      "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa xqykc qzxv", 2, 0, true},
