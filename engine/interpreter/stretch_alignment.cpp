@@ -50,6 +50,31 @@ int pair_cost(const std::string &reference, const std::string &typed, Evaluation
     return ScoringPolicy::is_half_penalty_tier(tier) ? kHalf : kFull;
 }
 
+const char *stop_rule_name(StopRule rule)
+{
+    switch (rule) {
+    case StopRule::Nowhere:
+        return "none";
+    case StopRule::LedIn:
+        return "led_in";
+    case StopRule::AfterTheLastRun:
+        return "after_the_last_run";
+    case StopRule::LastWordAfterTheRun:
+        return "last_word_after_the_run";
+    case StopRule::PartsAfterTheRun:
+        return "parts_after_the_run";
+    case StopRule::RunTypedTwiceAtTheStop:
+        return "run_typed_twice_at_the_stop";
+    case StopRule::SlippedRunFurtherOn:
+        return "slipped_run_further_on";
+    case StopRule::WrongWordsTypedOn:
+        return "wrong_words_typed_on";
+    case StopRule::WordsTypedOnAfterTheRun:
+        return "words_typed_on_after_the_run";
+    }
+    return "none";
+}
+
 std::vector<std::string> words_of(const std::string &text)
 {
     std::vector<std::string> words;
@@ -272,14 +297,22 @@ bool placed_somewhere(StretchWords &words, std::size_t j)
     return false;
 }
 
+// Typed words a rule reads one by one for standing nowhere, each against
+// every passage word of the stretch: a line or two. A longer garbled run is
+// left to the alignment, which reads it within a band.
+constexpr std::size_t kMostWordsTypedWrong = kFarthestSlippedRun;
+
 // The last typed words that stand nowhere in the stretch (placed_somewhere):
-// words typed wrong, which match nothing further on.
+// words typed wrong, which match nothing further on. Past
+// kMostWordsTypedWrong of them, none are counted.
 std::size_t wrong_last_words(StretchWords &words)
 {
     const std::size_t m = words.typed().size();
     std::size_t wrong = 0;
-    while (wrong < m && !placed_somewhere(words, m - wrong - 1))
-        ++wrong;
+    while (wrong < m && !placed_somewhere(words, m - wrong - 1)) {
+        if (++wrong > kMostWordsTypedWrong)
+            return 0;
+    }
     return wrong;
 }
 
@@ -390,13 +423,13 @@ bool run_typed_twice_at_the_stop(AfterTheRun &after)
 
 // Words after the run typed on in place, each slipped, cut off by the
 // stop, typed wrong or the word itself: the typist went on from the run and
-// stopped on the passage word the last was typed for ("... water and timely qzxv itts" for "... water and timely
-// information, its", after the run's words typed twice: the copy added, a
-// wrong word and a slip, not the copy laid over the passage words after the
-// stop).
+// stopped on the passage word the last was typed for ("... water and timely qzxv itts" for "... water and
+// timely information, its", after the run's words typed twice: the copy added, a wrong word and a slip, not
+// the copy laid over the passage words after the stop).
 bool words_typed_on_after_the_run(AfterTheRun &after)
 {
-    return after.words_after_the_run() && after.typed_after() > 1 && after.typed_on_in_place_or_wrong();
+    return after.words_after_the_run() && after.typed_after() > 1 &&
+           after.typed_after() <= kMostWordsTypedWrong && after.typed_on_in_place_or_wrong();
 }
 
 // As many passage words past the run as typed words after it.
@@ -539,8 +572,6 @@ std::size_t stop_reading_span(StretchWords &words)
     const std::size_t n = words.reference().size();
     if (stop.pinned)
         return stop.reached;
-    if (stop.why == StopRule::Nowhere)
-        return n;
     return std::min(n, stop.reached + stop.typedAfter * kMaxMergeWords + kFarthestSlippedRun);
 }
 

@@ -37,16 +37,19 @@ std::vector<std::string> words_of(const std::string &text);
 // Why a stop reading puts the stop where it does: the rule of
 // stop_reading that placed it.
 enum class StopRule : std::uint8_t {
-    Nowhere,                // nothing in the stretch places the typist
-    LedIn,                  // no whole run: the words typed right before the stretch lead it
-    AfterTheLastRun,        // the last whole run, the words after it typed on in place
-    LastWordAfterTheRun,    // the last typed word alone after the run, slipped or wrong
-    PartsAfterTheRun,       // a hyphen-joined word's parts after the run, the last slipped or wrong
-    RunTypedTwiceAtTheStop, // the run typed again right after itself, its last word slipped
+    Nowhere,                 // no reading of the stop: rows laid with the passage's words
+    LedIn,                   // no whole run: the words typed right before the stretch lead it
+    AfterTheLastRun,         // the last whole run, the words after it typed on in place
+    LastWordAfterTheRun,     // the last typed word alone after the run, slipped or wrong
+    PartsAfterTheRun,        // a hyphen-joined word's parts after the run, the last slipped or wrong
+    RunTypedTwiceAtTheStop,  // the run typed again right after itself, its last word slipped
     WordsTypedOnAfterTheRun, // the words after the run typed on in place, slipped or wrong
-    SlippedRunFurtherOn,    // two of three typed words stand further on, after words left out
-    WrongWordsTypedOn,      // the last typed words stand nowhere: typed on after the last word in order
+    SlippedRunFurtherOn,     // two of three typed words stand further on, after words left out
+    WrongWordsTypedOn,       // the last typed words stand nowhere: typed on after the last word in order
 };
+
+// The rule's name, as the evaluation reports which rule laid the stop.
+const char *stop_rule_name(StopRule rule);
 
 // Where the typist got to in a stretch's passage words (stop_reading): the
 // passage words reached and the typed words after the run that places the
@@ -359,7 +362,8 @@ constexpr std::size_t kGoingOn = 3;
 // word typed in order, the words after them unreached: "We met zebra qzxv"
 // for "We met in the big hall." is two words typed wrong on "in the", not
 // "in the" left out and the wrong words laid over "big hall.". With the rule
-// that placed it (`why`); nothing reached when no run stands. Worked out
+// that placed it (`why`); without a whole run the typist is at the
+// stretch's start, after the words typed right that lead it. Worked out
 // once per stretch's words.
 StopReading stop_reading(StretchWords &words);
 
@@ -367,8 +371,7 @@ StopReading stop_reading(StretchWords &words);
 // stretch's first: up to where the last three typed words pin the stop
 // (stop_reading), else as far past the words the typist reached as the
 // typed words after them can cover, each joining at most kMaxMergeWords
-// passage words, after a skipped line or two (kFarthestSlippedRun). All of
-// them where the typing places the typist nowhere in the stretch.
+// passage words, after a skipped line or two (kFarthestSlippedRun).
 std::size_t stop_reading_span(StretchWords &words);
 
 // Where an alignment of a stretch ends (align_stretch).

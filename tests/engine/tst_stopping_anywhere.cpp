@@ -292,7 +292,8 @@ private slots:
         const ShippedPassage &passage = m_sweep.row_passage();
         const std::vector<std::string> &words = passage.words;
         const std::string reference = typing_join_words_utf8(words, 0, words.size());
-        const auto check = [&](std::vector<std::string> typed, std::size_t reached, int full, const char *kind) {
+        const auto check = [&](std::vector<std::string> typed, std::size_t reached, int full,
+                               const char *kind) {
             ++tried;
             const FairReading reading =
                 fair_reading(reference, typing_join_words_utf8(typed, 0, typed.size()), passage.language);
@@ -309,17 +310,19 @@ private slots:
                 failures << QStringLiteral("%1 %2, stopped %3 words before the end (\"...%4\"): %5")
                                 .arg(passage.id, QLatin1String(kind))
                                 .arg(words.size() - 1 - reached)
-                                .arg(QString::fromStdString(typing_join_words_utf8(typed, from, typed.size())))
+                                .arg(
+                                    QString::fromStdString(typing_join_words_utf8(typed, from, typed.size())))
                                 .arg(fault);
             }
         };
         for (std::size_t shortOf = 1; shortOf <= 20 && shortOf + 4 < words.size(); ++shortOf) {
             const std::size_t stop = words.size() - 1 - shortOf; // the last passage word typed for
             for (std::size_t count = 2; count <= 3; ++count) {
-                std::vector<std::string> typed(words.begin(), words.begin() + static_cast<long>(stop + 1 - count));
+                std::vector<std::string> typed(words.begin(),
+                                               words.begin() + static_cast<long>(stop + 1 - count));
                 typed.insert(typed.end(), wrong, wrong + count);
-                check(typed, stop, static_cast<int>(count), count == 2 ? "two wrong last words"
-                                                                       : "three wrong last words");
+                check(typed, stop, static_cast<int>(count),
+                      count == 2 ? "two wrong last words" : "three wrong last words");
             }
             // The word two words before the wrong one typed twice, or a wrong
             // word added after it; not where the passage itself has that
@@ -334,8 +337,9 @@ private slots:
                 typed.push_back(added);
                 typed.push_back(words[stop - 1]);
                 typed.push_back(wrong[0]);
-                check(typed, stop, 2, added == wrong[2] ? "wrong word added before a wrong last word"
-                                                        : "word typed twice before a wrong last word");
+                check(typed, stop, 2,
+                      added == wrong[2] ? "wrong word added before a wrong last word"
+                                        : "word typed twice before a wrong last word");
             }
         }
         qInfo("%d stops tried, %lld read wrong", tried, static_cast<long long>(failures.size()));
@@ -361,17 +365,19 @@ private slots:
         for (std::size_t shortOf = 1; shortOf <= 15; ++shortOf) {
             const std::size_t stop = words.size() - 1 - shortOf;
             const std::string slipped = doubled_letter(words[stop]);
-            if (slipped.empty() || !ScoringPolicy::is_half_penalty_tier(ScoringPolicy::classify_pair(
-                                       words[stop], slipped, passage.language)))
+            if (slipped.empty() || !ScoringPolicy::is_half_penalty_tier(
+                                       ScoringPolicy::classify_pair(words[stop], slipped, passage.language)))
                 continue;
             for (const std::size_t k : {4, 7}) {
                 const std::size_t p = stop - 1 - k; // the run: words [p, p + k)
                 for (const std::size_t early : {0, 3}) {
                     const std::vector<std::string> first =
-                        early == 0 ? std::vector<std::string>(words.begin(), words.begin() + static_cast<long>(p + k))
-                                   : word_typed_early(std::vector<std::string>(words.begin(),
-                                                                               words.begin() + static_cast<long>(p + k)),
-                                                      p, early);
+                        early == 0
+                            ? std::vector<std::string>(words.begin(),
+                                                       words.begin() + static_cast<long>(p + k))
+                            : word_typed_early(std::vector<std::string>(
+                                                   words.begin(), words.begin() + static_cast<long>(p + k)),
+                                               p, early);
                     std::vector<std::string> typed = first;
                     typed.insert(typed.end(), words.begin() + static_cast<long>(p),
                                  words.begin() + static_cast<long>(p + k));
@@ -391,7 +397,8 @@ private slots:
                                     .arg(reading.shown.half)
                                     .arg(reading.mistakes.join(QLatin1String(", ")));
                     if (!fault.isEmpty())
-                        failures << QStringLiteral("%1 run of %2 typed twice%3, stopped %4 words before the end: %5")
+                        failures << QStringLiteral(
+                                        "%1 run of %2 typed twice%3, stopped %4 words before the end: %5")
                                         .arg(passage.id)
                                         .arg(k)
                                         .arg(early == 0 ? "" : ", its first word typed early")
