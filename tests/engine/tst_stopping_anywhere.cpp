@@ -80,6 +80,17 @@ QString flawless_fault(const std::string &reference, const std::vector<std::stri
         .arg(reading.mistakes.join(QLatin1String(", ")));
 }
 
+// What a reading charges and its rows show, with its mistakes.
+QString charge_read(const FairReading &reading)
+{
+    return QStringLiteral("%1 full, %2 half, shown %3 full, %4 half (%5)")
+        .arg(reading.charge.full)
+        .arg(reading.charge.half)
+        .arg(reading.shown.full)
+        .arg(reading.shown.half)
+        .arg(reading.mistakes.join(QLatin1String(", ")));
+}
+
 } // namespace
 
 class TestStoppingAnywhere : public QObject
@@ -299,12 +310,7 @@ private slots:
                 fair_reading(reference, typing_join_words_utf8(typed, 0, typed.size()), passage.language);
             QString fault = past_the_stop_fault(reading, reached);
             if (fault.isEmpty() && (reading.charge != FairCharge{full, 0} || reading.shown != reading.charge))
-                fault = QStringLiteral("%1 full, %2 half, shown %3 full, %4 half (%5)")
-                            .arg(reading.charge.full)
-                            .arg(reading.charge.half)
-                            .arg(reading.shown.full)
-                            .arg(reading.shown.half)
-                            .arg(reading.mistakes.join(QLatin1String(", ")));
+                fault = charge_read(reading);
             if (!fault.isEmpty()) {
                 const std::size_t from = typed.size() >= 6 ? typed.size() - 6 : 0;
                 failures << QStringLiteral("%1 %2, stopped %3 words before the end (\"...%4\"): %5")
@@ -390,12 +396,7 @@ private slots:
                     const int examiner = 2 * static_cast<int>(k + 1 + (early == 0 ? 0 : 2)) + 1; // in halves
                     if (fault.isEmpty() && (reading.shown != reading.charge ||
                                             2 * reading.charge.full + reading.charge.half > examiner))
-                        fault = QStringLiteral("%1 full, %2 half, shown %3 full, %4 half (%5)")
-                                    .arg(reading.charge.full)
-                                    .arg(reading.charge.half)
-                                    .arg(reading.shown.full)
-                                    .arg(reading.shown.half)
-                                    .arg(reading.mistakes.join(QLatin1String(", ")));
+                        fault = charge_read(reading);
                     if (!fault.isEmpty())
                         failures << QStringLiteral(
                                         "%1 run of %2 typed twice%3, stopped %4 words before the end: %5")
