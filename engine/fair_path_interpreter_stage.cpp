@@ -12,7 +12,8 @@ InterpretedAlignment fair_stage_interpret_mistakes(const AlignmentRows &detailed
 }
 
 AlignmentRows fair_stage_realign_word_stretches(const AlignmentRows &detailedRows,
-                                                EvaluationLanguage language, bool passageContinues)
+                                                EvaluationLanguage language, bool passageContinues,
+                                                std::string *stopRule)
 {
-    return realign_word_stretches(detailedRows, language, passageContinues);
+    return realign_word_stretches(detailedRows, language, passageContinues, stopRule);
 }

@@ -23,6 +23,10 @@ struct TypingEvaluationResult
     ResultMetricsHash metrics;
     QList<QVariant> rows; // one AlignmentRowMap per final row, in row order
     int canonical_last_typed_row = -1;
+    // The fair path: the name of the stop's rule that laid the rows that
+    // hold the last typed word ("none": the rows as aligned); the plain
+    // path reads no stop and leaves it empty.
+    std::string stop_rule;
 };
 
 // The engine's entry after a test: reference and typed text (canonical, words

@@ -51,6 +51,31 @@ int pair_cost(const std::string &reference, const std::string &typed, Evaluation
     return ScoringPolicy::half_mistakes(ScoringPolicy::classify_pair(reference, typed, language));
 }
 
+const char *stop_rule_name(StopRule rule)
+{
+    switch (rule) {
+    case StopRule::Nowhere:
+        return "none";
+    case StopRule::LedIn:
+        return "led_in";
+    case StopRule::AfterTheLastRun:
+        return "after_the_last_run";
+    case StopRule::LastWordAfterTheRun:
+        return "last_word_after_the_run";
+    case StopRule::PartsAfterTheRun:
+        return "parts_after_the_run";
+    case StopRule::RunTypedTwiceAtTheStop:
+        return "run_typed_twice_at_the_stop";
+    case StopRule::SlippedRunFurtherOn:
+        return "slipped_run_further_on";
+    case StopRule::WrongWordsTypedOn:
+        return "wrong_words_typed_on";
+    case StopRule::WordsTypedOnAfterTheRun:
+        return "words_typed_on_after_the_run";
+    }
+    return "none";
+}
+
 std::vector<std::string> words_of(const std::string &text)
 {
     std::vector<std::string> words;
@@ -246,6 +271,52 @@ LastWholeRun last_whole_run(StretchWords &words)
     return {};
 }
 
+// Typed word j stands on some passage word in any kind, or is part of a
+// join the alignment takes: passage words typed as one ("face-to-face"),
+// or a passage word typed as several ("riv ers").
+bool placed_somewhere(StretchWords &words, std::size_t j)
+{
+    if (words.stands_somewhere(j, kExact | kCutOff | kHalfSlip | kHyphenPart))
+        return true;
+    const std::size_t n = words.reference().size();
+    const std::size_t m = words.typed().size();
+    const std::size_t most = static_cast<std::size_t>(kMaxMergeWords);
+    for (std::size_t end = 2; end <= n; ++end) {
+        for (std::size_t count = 2; count <= std::min(end, most); ++count) {
+            if (words.merge_slips(end, count, j))
+                return true;
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t count = 2; count <= most; ++count) {
+            for (std::size_t last = j; last < std::min(m, j + count); ++last) {
+                if (last + 1 >= count && words.split_slips(i, last, count))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Typed words a rule reads one by one for standing nowhere, each against
+// every passage word of the stretch: a line or two. A longer garbled run is
+// left to the alignment, which reads it within a band.
+constexpr std::size_t kMostWordsTypedWrong = kFarthestSlippedRun;
+
+// The last typed words that stand nowhere in the stretch (placed_somewhere):
+// words typed wrong, which match nothing further on. Past
+// kMostWordsTypedWrong of them, none are counted.
+std::size_t wrong_last_words(StretchWords &words)
+{
+    const std::size_t m = words.typed().size();
+    std::size_t wrong = 0;
+    while (wrong < m && !placed_somewhere(words, m - wrong - 1)) {
+        if (++wrong > kMostWordsTypedWrong)
+            return 0;
+    }
+    return wrong;
+}
+
 // What the stop's rules after the last whole run read: the run, the typed
 // words after it, and where the last typed word may stand.
 class AfterTheRun
@@ -287,6 +358,19 @@ public:
         return ScoringPolicy::is_part_slip(m_words.reference()[i],
                                            m_words.split(m_words.typed().size() - 1, typed_after()),
                                            m_words.language());
+    }
+    // The typed words after the run stand on the passage words after it
+    // typed on in place, each the word itself, slipped or cut off by the
+    // stop, or are typed wrong (stand nowhere in the stretch).
+    bool typed_on_in_place_or_wrong()
+    {
+        for (std::size_t j = m_firstAfter; j < m_words.typed().size(); ++j) {
+            const std::size_t i = m_run.end + (j - m_firstAfter);
+            if (i >= m_words.reference().size() ||
+                (!m_words.stands_on(i, j, kLastWordStanding) && placed_somewhere(m_words, j)))
+                return false;
+        }
+        return true;
     }
     // The typed words after the run are the run typed again, its last word
     // aside.
@@ -338,6 +422,20 @@ bool run_typed_twice_at_the_stop(AfterTheRun &after)
            after.last_on_or_wrong(after.run().end - 1);
 }
 
+// Words after the run typed on in place, each slipped, cut off by the
+// stop, typed wrong or the word itself: the typist went on from the run and
+// stopped on the passage word the last was typed for ("... water and timely qzxv itts" for "... water and
+// timely information, its", after the run's words typed twice: the copy added, a wrong word and a slip, not
+// the copy laid over the passage words after the stop).
+bool words_typed_on_after_the_run(AfterTheRun &after)
+{
+    return after.words_after_the_run() && after.typed_after() > 1 &&
+           after.typed_after() <= kMostWordsTypedWrong && after.typed_on_in_place_or_wrong();
+}
+
+// As many passage words past the run as typed words after it.
+constexpr std::size_t kAsManyAsTyped = std::numeric_limits<std::size_t>::max();
+
 struct PinningRule
 {
     StopRule rule;
@@ -349,6 +447,7 @@ constexpr PinningRule kPinningRules[] = {
     {StopRule::LastWordAfterTheRun, last_word_after_the_run, 1},
     {StopRule::PartsAfterTheRun, parts_after_the_run, 1},
     {StopRule::RunTypedTwiceAtTheStop, run_typed_twice_at_the_stop, 0},
+    {StopRule::WordsTypedOnAfterTheRun, words_typed_on_after_the_run, kAsManyAsTyped},
 };
 
 // The words typed after the last whole run, one of them slipped, may go on
@@ -399,26 +498,64 @@ std::optional<StopReading> slipped_run_further_on(StretchWords &words, const Aft
     return std::nullopt;
 }
 
+// Wrong last words stand where the typing before them places them: on the
+// passage words right after the last word typed in order, the words after
+// them unreached, as an examiner reads a typist who typed on wrong and
+// stopped ("We met zebra qzxv" for "We met in the big hall.": "in the" typed
+// wrong, "big hall." unreached; not "in the" left out before the wrong words
+// laid over the passage's last). The last word typed in order is the word
+// the reading placed the typist after (`placed`), or the typed word right
+// before the wrong words, standing as itself where it would typed on in
+// place or, after words added, before (a word added stays added: "gate
+// gate to zebra" for "gate to the staff" is "gate" added and "the" typed
+// wrong; one standing only further on, after words left out, is read by
+// the rules for a stretch left out). Wrong words that would run past the passage's end are
+// words added there, no reading of the stop.
+std::optional<StopReading> wrong_words_typed_on(StretchWords &words, const StopReading &placed)
+{
+    const std::size_t n = words.reference().size();
+    const std::size_t m = words.typed().size();
+    const std::size_t wrong = wrong_last_words(words);
+    if (wrong == 0 || placed.typedAfter < wrong)
+        return std::nullopt;
+    std::size_t inOrder = placed.reached;
+    if (placed.typedAfter > wrong) {
+        // The nearest place of the word before them, no further on than
+        // typed on in place: words added before it, none left out.
+        const std::size_t last = m - wrong - 1;
+        const std::size_t inPlace = placed.reached + (placed.typedAfter - wrong - 1);
+        std::size_t q = std::min(inPlace + 1, n);
+        while (q > placed.reached && !words.same(q - 1, last))
+            --q;
+        if (q == placed.reached)
+            return std::nullopt;
+        inOrder = q;
+    }
+    if (inOrder + wrong > n)
+        return std::nullopt;
+    return StopReading{inOrder + wrong, 0, true, StopRule::WrongWordsTypedOn};
+}
+
 StopReading read_the_stop(StretchWords &words)
 {
+    // Without a whole run in the stretch, the typist is at its start: after
+    // the words typed right that lead it, or at the passage's.
     const LastWholeRun run = last_whole_run(words);
-    // Without a whole run in the stretch, the words typed right that lead it
-    // place the typist at its start.
-    if (run.end == 0 && words.led_by() == 0)
-        return {};
     AfterTheRun after(words, run);
     const bool placedSurely = run.end > 0 && run.sure;
     if (placedSurely) {
         for (const PinningRule &rule : kPinningRules) {
             if (rule.holds(after))
-                return {run.end + rule.past, 0, true, rule.rule};
+                return {run.end + (rule.past == kAsManyAsTyped ? after.typed_after() : rule.past), 0, true,
+                        rule.rule};
         }
     }
     const StopReading inPlace{run.end, after.typed_after(), placedSurely && after.typed_after() == 0,
                               run.end == 0 ? StopRule::LedIn : StopRule::AfterTheLastRun};
-    if (words.typed().size() < kGoingOn || words.reference().size() < kGoingOn)
-        return inPlace;
-    return slipped_run_further_on(words, after).value_or(inPlace);
+    const StopReading placed = words.typed().size() < kGoingOn || words.reference().size() < kGoingOn
+                                   ? inPlace
+                                   : slipped_run_further_on(words, after).value_or(inPlace);
+    return wrong_words_typed_on(words, placed).value_or(placed);
 }
 
 } // namespace
@@ -436,8 +573,6 @@ std::size_t stop_reading_span(StretchWords &words)
     const std::size_t n = words.reference().size();
     if (stop.pinned)
         return stop.reached;
-    if (stop.why == StopRule::Nowhere)
-        return n;
     return std::min(n, stop.reached + stop.typedAfter * kMaxMergeWords + kFarthestSlippedRun);
 }
 

@@ -39,14 +39,19 @@ std::vector<std::string> words_of(const std::string &text);
 // Why a stop reading puts the stop where it does: the rule of
 // stop_reading that placed it.
 enum class StopRule : std::uint8_t {
-    Nowhere,                // nothing in the stretch places the typist
-    LedIn,                  // no whole run: the words typed right before the stretch lead it
-    AfterTheLastRun,        // the last whole run, the words after it typed on in place
-    LastWordAfterTheRun,    // the last typed word alone after the run, slipped or wrong
-    PartsAfterTheRun,       // a hyphen-joined word's parts after the run, the last slipped or wrong
-    RunTypedTwiceAtTheStop, // the run typed again right after itself, its last word slipped
-    SlippedRunFurtherOn,    // two of three typed words stand further on, after words left out
+    Nowhere,                 // no reading of the stop: rows laid with the passage's words
+    LedIn,                   // no whole run: the words typed right before the stretch lead it
+    AfterTheLastRun,         // the last whole run, the words after it typed on in place
+    LastWordAfterTheRun,     // the last typed word alone after the run, slipped or wrong
+    PartsAfterTheRun,        // a hyphen-joined word's parts after the run, the last slipped or wrong
+    RunTypedTwiceAtTheStop,  // the run typed again right after itself, its last word slipped
+    WordsTypedOnAfterTheRun, // the words after the run typed on in place, slipped or wrong
+    SlippedRunFurtherOn,     // two of three typed words stand further on, after words left out
+    WrongWordsTypedOn,       // the last typed words stand nowhere: typed on after the last word in order
 };
+
+// The rule's name, as the evaluation reports which rule laid the stop.
+const char *stop_rule_name(StopRule rule);
 
 // Where the typist got to in a stretch's passage words (stop_reading): the
 // passage words reached and the typed words after the run that places the
@@ -170,16 +175,17 @@ public:
         return standing(i, j, accepted) != kNotStanding;
     }
 
-    // The last typed word stands, in one of the kinds `accepted`, on some
-    // passage word.
-    bool last_stands_somewhere(Standings accepted)
+    // Typed word j stands, in one of the kinds `accepted`, on some passage
+    // word.
+    bool stands_somewhere(std::size_t j, Standings accepted)
     {
         for (std::size_t i = 0; i < m_reference.size(); ++i) {
-            if (stands_on(i, m_typed.size() - 1, accepted))
+            if (stands_on(i, j, accepted))
                 return true;
         }
         return false;
     }
+    bool last_stands_somewhere(Standings accepted) { return stands_somewhere(m_typed.size() - 1, accepted); }
 
     // The passage words [end - count, end) joined by spaces.
     const std::string &merged(std::size_t end, std::size_t count)
@@ -353,16 +359,21 @@ constexpr std::size_t kGoingOn = 3;
 // with one word slipped after a stretch left out: two of three typed words
 // standing further on, where the words typed after the last whole run do
 // not stand in place ("form by post" after "live in", the twelve words
-// between left out). With the rule that placed it (`why`); nothing reached
-// when no run stands. Worked out once per stretch's words.
+// between left out). Last typed words that stand on none of the stretch's
+// words, in any kind, were typed wrong on the passage words after the last
+// word typed in order, the words after them unreached: "We met zebra qzxv"
+// for "We met in the big hall." is two words typed wrong on "in the", not
+// "in the" left out and the wrong words laid over "big hall.". With the rule
+// that placed it (`why`); without a whole run the typist is at the
+// stretch's start, after the words typed right that lead it. Worked out
+// once per stretch's words.
 StopReading stop_reading(StretchWords &words);
 
 // The passage words a reading of the stop may lay typed words on, from the
 // stretch's first: up to where the last three typed words pin the stop
 // (stop_reading), else as far past the words the typist reached as the
 // typed words after them can cover, each joining at most kMaxMergeWords
-// passage words, after a skipped line or two (kFarthestSlippedRun). All of
-// them where the typing places the typist nowhere in the stretch.
+// passage words, after a skipped line or two (kFarthestSlippedRun).
 std::size_t stop_reading_span(StretchWords &words);
 
 // Where an alignment of a stretch ends (align_stretch).

@@ -383,7 +383,8 @@ Realigned realign_stretch(const AlignmentRows &rows, std::size_t from, std::size
 // typist reached the end (a word left out before a repeated last word).
 // Repeated while it helps, since a typed run moved back may meet omitted
 // words before it.
-bool realign_last_stretch(AlignmentRows *rows, EvaluationLanguage language, bool passageContinues)
+bool realign_last_stretch(AlignmentRows *rows, EvaluationLanguage language, bool passageContinues,
+                          StopRule *stopRule)
 {
     const std::int32_t lastTyped = last_typed_row(*rows);
     if (lastTyped < 0)
@@ -414,6 +415,7 @@ bool realign_last_stretch(AlignmentRows *rows, EvaluationLanguage language, bool
     if (realigned.unreached == 0 || realigned.matched == 0 || realigned.cost >= cost)
         return false;
     replace_rows(rows, from, end, realigned.rows);
+    *stopRule = realigned.stop.why;
     return true;
 }
 
@@ -477,7 +479,8 @@ enum class StopAcross : std::uint8_t { Replaced, Kept, OutOfBounds };
 // The rows taken back up to the last typed one aligned with the end open,
 // and taken where that reads the stop better (realign_stop_across_correct_runs).
 StopAcross read_stop_across(AlignmentRows *rows, const RowsTakenBack &back, std::size_t end,
-                            std::int32_t lastTyped, bool stopped, EvaluationLanguage language)
+                            std::int32_t lastTyped, bool stopped, EvaluationLanguage language,
+                            StopRule *stopRule)
 {
     const std::size_t from = back.from();
     std::vector<std::string> reference;
@@ -501,6 +504,7 @@ StopAcross read_stop_across(AlignmentRows *rows, const RowsTakenBack &back, std:
         std::includes(kept.begin(), kept.end(), bounding.begin(), bounding.end()))
         return StopAcross::Kept;
     replace_rows(rows, from, end, realigned.rows);
+    *stopRule = realigned.stop.why;
     return StopAcross::Replaced;
 }
 
@@ -521,7 +525,8 @@ StopAcross read_stop_across(AlignmentRows *rows, const RowsTakenBack &back, std:
 // bounded), is taken; on rows
 // that reach the passage's end, only a stop that reads it better there
 // (stop_short_of_the_end).
-bool realign_stop_across_correct_runs(AlignmentRows *rows, EvaluationLanguage language, bool passageContinues)
+bool realign_stop_across_correct_runs(AlignmentRows *rows, EvaluationLanguage language, bool passageContinues,
+                                      StopRule *stopRule)
 {
     const std::int32_t lastTyped = last_typed_row(*rows);
     if (lastTyped < 0)
@@ -550,7 +555,7 @@ bool realign_stop_across_correct_runs(AlignmentRows *rows, EvaluationLanguage la
                 return false;
             back.take(false);
         }
-        const StopAcross read = read_stop_across(rows, back, end, lastTyped, stopped, language);
+        const StopAcross read = read_stop_across(rows, back, end, lastTyped, stopped, language, stopRule);
         if (read != StopAcross::Kept)
             return read == StopAcross::Replaced;
         if (full)
@@ -580,7 +585,7 @@ StretchEnd stretch_end(const AlignmentRows &rows, std::size_t from, std::size_t 
 // word already stands on its own passage word, the stretch is aligned again
 // with that row, and taken so where that reads the stop better.
 void read_stretch(const AlignmentRows &rows, std::size_t from, std::size_t to, std::int32_t lastTyped,
-                  const StretchEnd &end, EvaluationLanguage language, AlignmentRows *out)
+                  const StretchEnd &end, EvaluationLanguage language, AlignmentRows *out, StopRule *stopRule)
 {
     std::size_t taken = from;
     Realigned realigned =
@@ -601,6 +606,8 @@ void read_stretch(const AlignmentRows &rows, std::size_t from, std::size_t to, s
             out->pop_back();
         }
     }
+    if (!realigned.rows.empty() && static_cast<std::int32_t>(to) > lastTyped)
+        *stopRule = realigned.stop.why;
     if (!realigned.rows.empty())
         out->insert(out->end(), realigned.rows.begin(), realigned.rows.end());
     else
@@ -608,10 +615,10 @@ void read_stretch(const AlignmentRows &rows, std::size_t from, std::size_t to, s
                     rows.begin() + static_cast<long>(to));
 }
 
-} // namespace
-
-AlignmentRows realign_word_stretches(const AlignmentRows &rows, EvaluationLanguage language,
-                                     bool passageContinues)
+// realign_word_stretches, `stopRule` set to the rule of the reading whose
+// rows hold the last typed word.
+AlignmentRows realign_stretches(const AlignmentRows &rows, EvaluationLanguage language, bool passageContinues,
+                                StopRule *stopRule)
 {
     const std::int32_t lastTyped = last_typed_row(rows);
     if (lastTyped < 0)
@@ -631,12 +638,12 @@ AlignmentRows realign_word_stretches(const AlignmentRows &rows, EvaluationLangua
         while (to < rows.size() && !bounds(to))
             ++to;
         read_stretch(rows, r, to, lastTyped, stretch_end(rows, r, to, lastTyped, passageContinues), language,
-                     &out);
+                     &out, stopRule);
         r = to;
     }
 
-    realign_stop_across_correct_runs(&out, language, passageContinues);
-    while (realign_last_stretch(&out, language, passageContinues)) {
+    realign_stop_across_correct_runs(&out, language, passageContinues, stopRule);
+    while (realign_last_stretch(&out, language, passageContinues, stopRule)) {
     }
 
     // Passage words after the last typed word were never reached.
@@ -647,5 +654,17 @@ AlignmentRows realign_word_stretches(const AlignmentRows &rows, EvaluationLangua
             std::get<2>(out[q]) = "unreached";
         }
     }
+    return out;
+}
+
+} // namespace
+
+AlignmentRows realign_word_stretches(const AlignmentRows &rows, EvaluationLanguage language,
+                                     bool passageContinues, std::string *stopRule)
+{
+    StopRule rule = StopRule::Nowhere;
+    AlignmentRows out = realign_stretches(rows, language, passageContinues, &rule);
+    if (stopRule)
+        *stopRule = stop_rule_name(rule);
     return out;
 }

@@ -3,6 +3,8 @@
 #include "engine/records/alignment_row.h"
 #include "engine/text/evaluation_language.h"
 
+#include <string>
+
 // The word alignment weighs its choices by bytes and knows two things an
 // examiner does not: it charges every passage word after the typist stopped
 // as left out, so near a stop it lays the last typed words over later passage
@@ -52,6 +54,9 @@
 //
 // `passageContinues`: the rows end before the passage does (the alignment
 // worked in a window that cut it), so the typist stopped before its end even
-// when no row is left unreached.
+// when no row is left unreached. `stopRule`, when given, is set to the name
+// of the stop's rule (stretch_alignment::stop_rule_name) of the reading whose
+// rows hold the last typed word, "none" where the rows as aligned stay or a
+// reading without an open end laid them.
 AlignmentRows realign_word_stretches(const AlignmentRows &rows, EvaluationLanguage language,
-                                     bool passageContinues = false);
+                                     bool passageContinues = false, std::string *stopRule = nullptr);

@@ -14,6 +14,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -377,6 +378,44 @@ private slots:
         if (open != kOpenCases.end())
             QEXPECT_FAIL("", open->second, Continue);
         QVERIFY2((fair == Charge{full, half}), message.constData());
+    }
+
+    // The evaluation names the rule of the stop's reading that laid the
+    // stop, one examiner row each; the plain path reads no stop.
+    void stopRule_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("rule");
+        const auto row = [](const char *name, const char *rule) {
+            QTest::newRow(name) << QByteArray(name) << QByteArray(rule);
+        };
+        row("two wrong last words four words before the end", "wrong_words_typed_on");
+        row("word typed twice before a wrong last word near the end", "wrong_words_typed_on");
+        row("run of seven typed twice near the end, a wrong word and a slipped last word",
+            "words_typed_on_after_the_run");
+        row("run of three typed twice at the stop, the last word slipped", "run_typed_twice_at_the_stop");
+        row("line left out before the stop, a letter left out of the first word after it",
+            "slipped_run_further_on");
+        row("four-part word typed as its parts, the last part slipped at the stop", "parts_after_the_run");
+        row("word added, stopped early", "led_in");
+        row("stopped early, no mistake", "none");
+    }
+
+    void stopRule()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, rule);
+        const auto found = std::find_if(std::begin(kExaminerCorpus), std::end(kExaminerCorpus),
+                                        [&name](const ExaminerCase &c) { return name == c.name; });
+        QVERIFY(found != std::end(kExaminerCorpus));
+        const EvaluationLanguage language =
+            found->hindi ? EvaluationLanguage::Hindi : EvaluationLanguage::English;
+        qputenv("KL_FAIR_SCORING", "on");
+        QCOMPARE(QByteArray::fromStdString(
+                     TypingEngineUI::evaluate(found->reference, found->typed, 1.0, language).stop_rule),
+                 rule);
+        qputenv("KL_FAIR_SCORING", "off");
+        QVERIFY(TypingEngineUI::evaluate(found->reference, found->typed, 1.0, language).stop_rule.empty());
     }
 
     // A word of any number of parts joined by hyphens is one slip of spacing

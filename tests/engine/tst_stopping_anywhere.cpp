@@ -80,6 +80,17 @@ QString flawless_fault(const std::string &reference, const std::vector<std::stri
         .arg(reading.mistakes.join(QLatin1String(", ")));
 }
 
+// What a reading charges and its rows show, with its mistakes.
+QString charge_read(const FairReading &reading)
+{
+    return QStringLiteral("%1 full, %2 half, shown %3 full, %4 half (%5)")
+        .arg(reading.charge.full)
+        .arg(reading.charge.half)
+        .arg(reading.shown.full)
+        .arg(reading.shown.half)
+        .arg(reading.mistakes.join(QLatin1String(", ")));
+}
+
 } // namespace
 
 class TestStoppingAnywhere : public QObject
@@ -273,6 +284,134 @@ private slots:
                 qInfo("%s", qPrintable(failure));
         }
         QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 12).join(QLatin1String("; "))));
+    }
+
+    // Wrong words typed last, standing on none of the passage's words, at
+    // every stop one to twenty words before the passage's end: two or three
+    // wrong words typed on after the words typed right, and one wrong word
+    // after a word added (the word before typed twice, or a wrong word) two
+    // words before it. Each wrong word costs one mistake on the passage word
+    // it was typed for, an added word one more; the passage words after
+    // them are unreached, never left out, and no row lays a typed word past
+    // the stop.
+    void wrongLastWordsNearTheEnd_data() { m_sweep.add_passage_rows(); }
+    void wrongLastWordsNearTheEnd()
+    {
+        const std::string wrong[] = {"qzxv", "wjqz", "zvkq"};
+        QStringList failures;
+        int tried = 0;
+        const ShippedPassage &passage = m_sweep.row_passage();
+        const std::vector<std::string> &words = passage.words;
+        const std::string reference = typing_join_words_utf8(words, 0, words.size());
+        const auto check = [&](std::vector<std::string> typed, std::size_t reached, int full,
+                               const char *kind) {
+            ++tried;
+            const FairReading reading =
+                fair_reading(reference, typing_join_words_utf8(typed, 0, typed.size()), passage.language);
+            QString fault = past_the_stop_fault(reading, reached);
+            if (fault.isEmpty() && (reading.charge != FairCharge{full, 0} || reading.shown != reading.charge))
+                fault = charge_read(reading);
+            if (!fault.isEmpty()) {
+                const std::size_t from = typed.size() >= 6 ? typed.size() - 6 : 0;
+                failures << QStringLiteral("%1 %2, stopped %3 words before the end (\"...%4\"): %5")
+                                .arg(passage.id, QLatin1String(kind))
+                                .arg(words.size() - 1 - reached)
+                                .arg(
+                                    QString::fromStdString(typing_join_words_utf8(typed, from, typed.size())))
+                                .arg(fault);
+            }
+        };
+        for (std::size_t shortOf = 1; shortOf <= 20 && shortOf + 4 < words.size(); ++shortOf) {
+            const std::size_t stop = words.size() - 1 - shortOf; // the last passage word typed for
+            for (std::size_t count = 2; count <= 3; ++count) {
+                std::vector<std::string> typed(words.begin(),
+                                               words.begin() + static_cast<long>(stop + 1 - count));
+                typed.insert(typed.end(), wrong, wrong + count);
+                check(typed, stop, static_cast<int>(count),
+                      count == 2 ? "two wrong last words" : "three wrong last words");
+            }
+            // The word two words before the wrong one typed twice, or a wrong
+            // word added after it; not where the passage itself has that
+            // word beside itself, nor where it stands again at the wrong
+            // word's place ("and and pensions, qzxv" for "and pensions, and
+            // passenger" reads as well as two words swapped).
+            if (words[stop - 2] == words[stop - 1] || words[stop - 2] == words[stop - 3] ||
+                words[stop - 2] == words[stop])
+                continue;
+            for (const std::string &added : {words[stop - 2], wrong[2]}) {
+                std::vector<std::string> typed(words.begin(), words.begin() + static_cast<long>(stop - 1));
+                typed.push_back(added);
+                typed.push_back(words[stop - 1]);
+                typed.push_back(wrong[0]);
+                check(typed, stop, 2,
+                      added == wrong[2] ? "wrong word added before a wrong last word"
+                                        : "word typed twice before a wrong last word");
+            }
+        }
+        qInfo("%d stops tried, %lld read wrong", tried, static_cast<long long>(failures.size()));
+        print_sweep_failures(failures);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 6).join(QLatin1String("; "))));
+    }
+
+    // A run of 4 or 7 words typed twice right before the stop, 1 to 15
+    // words before the passage's end, then a wrong word and the last word
+    // with a key typed twice; with and without the run's first word typed
+    // three words early in its first copy. No copy of the run is laid past
+    // the stop, the rows show the charge, and it is no more than an
+    // examiner's: the run added, the wrong word, the slip (and the word
+    // typed early, added and left out).
+    void runTypedTwiceWrongWordSlippedLast_data() { m_sweep.add_passage_rows(); }
+    void runTypedTwiceWrongWordSlippedLast()
+    {
+        QStringList failures;
+        int tried = 0;
+        const ShippedPassage &passage = m_sweep.row_passage();
+        const std::vector<std::string> &words = passage.words;
+        const std::string reference = typing_join_words_utf8(words, 0, words.size());
+        for (std::size_t shortOf = 1; shortOf <= 15; ++shortOf) {
+            const std::size_t stop = words.size() - 1 - shortOf;
+            const std::string slipped = doubled_letter(words[stop]);
+            if (slipped.empty() || !ScoringPolicy::is_half_penalty_tier(
+                                       ScoringPolicy::classify_pair(words[stop], slipped, passage.language)))
+                continue;
+            for (const std::size_t k : {4, 7}) {
+                const std::size_t p = stop - 1 - k; // the run: words [p, p + k)
+                for (const std::size_t early : {0, 3}) {
+                    const std::vector<std::string> first =
+                        early == 0
+                            ? std::vector<std::string>(words.begin(),
+                                                       words.begin() + static_cast<long>(p + k))
+                            : word_typed_early(std::vector<std::string>(
+                                                   words.begin(), words.begin() + static_cast<long>(p + k)),
+                                               p, early);
+                    std::vector<std::string> typed = first;
+                    typed.insert(typed.end(), words.begin() + static_cast<long>(p),
+                                 words.begin() + static_cast<long>(p + k));
+                    typed.push_back("qzxv");
+                    typed.push_back(slipped);
+                    ++tried;
+                    const FairReading reading = fair_reading(
+                        reference, typing_join_words_utf8(typed, 0, typed.size()), passage.language);
+                    QString fault = past_the_stop_fault(reading, stop);
+                    const int examiner = 2 * static_cast<int>(k + 1 + (early == 0 ? 0 : 2)) + 1; // in halves
+                    if (fault.isEmpty() && (reading.shown != reading.charge ||
+                                            2 * reading.charge.full + reading.charge.half > examiner))
+                        fault = charge_read(reading);
+                    if (!fault.isEmpty())
+                        failures << QStringLiteral(
+                                        "%1 run of %2 typed twice%3, stopped %4 words before the end: %5")
+                                        .arg(passage.id)
+                                        .arg(k)
+                                        .arg(early == 0 ? "" : ", its first word typed early")
+                                        .arg(shortOf)
+                                        .arg(fault);
+                }
+            }
+        }
+        qInfo("%d runs typed twice before a wrong word and a slip, %lld read wrong", tried,
+              static_cast<long long>(failures.size()));
+        print_sweep_failures(failures);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 6).join(QLatin1String("; "))));
     }
 };
 

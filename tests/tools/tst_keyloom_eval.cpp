@@ -50,7 +50,10 @@ private slots:
         const QJsonDocument doc = QJsonDocument::fromJson(out, &error);
         QCOMPARE(error.error, QJsonParseError::NoError);
         const QJsonObject root = doc.object();
-        QCOMPARE(root.keys(), (QStringList{"canonical_last_typed_row", "metrics", "rows"}));
+        // The fair path names the rule of the stop's reading that laid the
+        // stop: here none, the rows as aligned.
+        QCOMPARE(root.keys(), (QStringList{"canonical_last_typed_row", "metrics", "rows", "stop_rule"}));
+        QCOMPARE(root.value("stop_rule").toString(), QString("none"));
 
         const QJsonObject metrics = root.value("metrics").toObject();
         QCOMPARE(metrics.size(), 49);

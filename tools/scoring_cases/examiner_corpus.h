@@ -539,6 +539,100 @@ inline const ExaminerCase kExaminerCorpus[] = {
     {"word typed early near the end, stopped before its place",
      "The committee met on Monday and the result will be declared on the official website next month.",
      "The committee met on Monday and the result will be declared website on the official", 1, 0},
+    // Wrong last words near the passage's end, standing on none of its
+    // words: typed on over the passage words after the last word typed in
+    // order, the words after them unreached, not laid over the passage's
+    // last words with the words between left out. A word added before them
+    // stays one word added. Beside them: a single wrong last word, wrong
+    // last words far from the end, a line left out before them.
+    {"two wrong last words four words before the end", "We met in the big hall.", "We met zebra qzxv", 2, 0},
+    {"three wrong last words a word before the end", "We met in the big hall.", "We met zebra qzxv plok", 3,
+     0},
+    {"two wrong last words two words before the end",
+     "The officers who are responsible for their implementation.",
+     "The officers who are responsible provided and", 2, 0},
+    {"one wrong last word near the end", "We met in the big hall.", "We met in the zebra", 1, 0},
+    {"two wrong last words far from the end",
+     "We met in the big hall after lunch and talked about the new plan for the school.",
+     "We met in the big zebra qzxv", 2, 0},
+    {"line left out before the stop, a wrong last word after the words typed after it",
+     "Applicants who live in distant villages and cannot reach the office in person may send their forms by "
+     "post to the section officer, who will reply within a week.",
+     "Applicants who live in forms by post zebra", 13, 0},
+    {"word typed twice before a wrong last word near the end", "Report at the gate to the staff on duty.",
+     "Report at the gate gate to zebra", 2, 0},
+    {"word added before a wrong last word near the end", "Report at the gate to the staff on duty.",
+     "Report at the gate door to zebra", 2, 0},
+    {"word typed twice before a wrong last word far from the end",
+     "Every candidate must show the admit card at the gate to the staff on duty before the test begins in the "
+     "hall.",
+     "Every candidate must show the admit card at the gate gate to zebra", 2, 0},
+    // A wrong word typed before the wrong last word that stands as itself
+    // only well on ("their" for "the") is no word typed in order there.
+    {"wrong word that stands further on, then a wrong last word",
+     "Applicants who live in distant villages and cannot reach the office in person may send their forms by "
+     "post.",
+     "Applicants who live in distant villages and cannot reach their qzxv", 2, 0},
+    // Wrong words past the passage's end are words added there.
+    {"two wrong last words, the last past the passage's end", "The committee will meet again next week.",
+     "The committee will meet again next zebra qzxv", 2, 0},
+    {"kruti two wrong last words near the end",
+     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA",
+     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa xqykc qzxv", 2, 0, true},
+    {"kruti three wrong last words a word before the end",
+     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA",
+     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa xqykc qzxv ftlls", 3, 0, true},
+    {"kruti one wrong last word near the end",
+     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA",
+     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa xqykc", 1, 0, true},
+    {"kruti two wrong last words far from the end",
+     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA lafo/kku lHkk us yxHkx rhu o\"kZ rd "
+     "blds çR;sd vuqPNsn ij xaHkhjrk ls fopkj fd;k",
+     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r xqykc qzxv", 2, 0, true},
+    {"kruti word typed twice before a wrong last word near the end",
+     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA",
+     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa esa ls xqykc", 2, 0, true},
+    {"kruti word added before a wrong last word near the end",
+     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA",
+     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa dqN ls xqykc", 2, 0, true},
+    {"kruti line left out before the stop, a wrong last word after the words typed after it",
+     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA lafo/kku lHkk us yxHkx rhu o\"kZ rd "
+     "blds çR;sd vuqPNsn ij xaHkhjrk ls fopkj fd;k vkSj NCchl uoacj dks bls vaxhdkj fd;k x;kA",
+     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA blds çR;sd vuqPNsn ij xqykc", 8, 0,
+     true},
+    // A run typed twice near the end, then a wrong word and a slipped last
+    // word: the run's words added, the wrong word and the slip on the
+    // passage words after the run, none laid past the stop.
+    {"run of seven typed twice near the end, a wrong word and a slipped last word",
+     "The council will meet in the town hall on Monday to discuss the new budget and the water supply for the "
+     "coming year.",
+     "The council will meet in the town hall on Monday to discuss the new budget and the to discuss the new "
+     "budget and the qzxv suppply",
+     8, 1},
+    {"run of seven typed twice near the end, the word after it right and a slipped last word",
+     "The council will meet in the town hall on Monday to discuss the new budget and the water supply for the "
+     "coming year.",
+     "The council will meet in the town hall on Monday to discuss the new budget and the to discuss the new "
+     "budget and the water suppply",
+     7, 1},
+    {"run of seven typed twice near the end, a wrong word at the stop",
+     "The council will meet in the town hall on Monday to discuss the new budget and the water supply for the "
+     "coming year.",
+     "The council will meet in the town hall on Monday to discuss the new budget and the to discuss the new "
+     "budget and the qzxv",
+     8, 0},
+    {"kruti run of seven typed twice near the end, a wrong word and a slipped last word",
+     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA lafo/kku lHkk us yxHkx rhu o\"kZ rd "
+     "blds çR;sd vuqPNsn ij xaHkhjrk ls fopkj fd;k",
+     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA lafo/kku lHkk us yxHkx rhu o\"kZ rd "
+     "blds lHkk us yxHkx rhu o\"kZ rd blds xqykc vuqPNns",
+     8, 1, true},
+    {"kruti run of seven typed twice near the end, a wrong word and the last cut off",
+     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA lafo/kku lHkk us yxHkx rhu o\"kZ rd "
+     "blds çR;sd vuqPNsn ij xaHkhjrk ls fopkj fd;k",
+     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA lafo/kku lHkk us yxHkx rhu o\"kZ rd "
+     "blds lHkk us yxHkx rhu o\"kZ rd blds xqykc vuqPNs",
+     8, 1, true},
     // A hyphen typed as a space, or a space as a hyphen, is a slip of
     // spacing, a half, whatever key writes the passage's hyphen (Kruti Dev's
     // "&" shows "-").
