@@ -304,14 +304,14 @@ bool placed_somewhere(StretchWords &words, std::size_t j)
 constexpr std::size_t kMostWordsTypedWrong = kFarthestSlippedRun;
 
 // The last typed words that stand nowhere in the stretch (placed_somewhere):
-// words typed wrong, which match nothing further on. Past
-// kMostWordsTypedWrong of them, none are counted.
-std::size_t wrong_last_words(StretchWords &words)
+// words typed wrong, which match nothing further on. Past `most` of them,
+// none are counted.
+std::size_t wrong_last_words(StretchWords &words, std::size_t most)
 {
     const std::size_t m = words.typed().size();
     std::size_t wrong = 0;
     while (wrong < m && !placed_somewhere(words, m - wrong - 1)) {
-        if (++wrong > kMostWordsTypedWrong)
+        if (++wrong > most)
             return 0;
     }
     return wrong;
@@ -515,11 +515,11 @@ std::optional<StopReading> wrong_words_typed_on(StretchWords &words, const StopR
 {
     const std::size_t n = words.reference().size();
     const std::size_t m = words.typed().size();
-    const std::size_t wrong = wrong_last_words(words);
-    if (wrong == 0 || placed.typedAfter < wrong)
-        return std::nullopt;
-    std::size_t inOrder = placed.reached;
-    if (placed.typedAfter > wrong) {
+    // Where the last word typed in order stands, were the last `wrong` typed
+    // words the wrong ones.
+    const auto in_order = [&](std::size_t wrong) -> std::optional<std::size_t> {
+        if (placed.typedAfter == wrong)
+            return placed.reached;
         // The nearest place of the word before them, no further on than
         // typed on in place: words added before it, none left out.
         const std::size_t last = m - wrong - 1;
@@ -529,11 +529,21 @@ std::optional<StopReading> wrong_words_typed_on(StretchWords &words, const StopR
             --q;
         if (q == placed.reached)
             return std::nullopt;
-        inOrder = q;
-    }
-    if (inOrder + wrong > n)
+        return q;
+    };
+    // Placing a typed word reads it against every passage word of the
+    // stretch: count the wrong words only as far as a count could be taken,
+    // so that a garbled ending costs a few comparisons of word ids.
+    std::size_t most = std::min(kMostWordsTypedWrong, placed.typedAfter);
+    while (most > 0 && !in_order(most))
+        --most;
+    const std::size_t wrong = most == 0 ? 0 : wrong_last_words(words, most);
+    if (wrong == 0)
         return std::nullopt;
-    return StopReading{inOrder + wrong, 0, true, StopRule::WrongWordsTypedOn};
+    const std::optional<std::size_t> inOrder = in_order(wrong);
+    if (!inOrder || *inOrder + wrong > n)
+        return std::nullopt;
+    return StopReading{*inOrder + wrong, 0, true, StopRule::WrongWordsTypedOn};
 }
 
 StopReading read_the_stop(StretchWords &words)
