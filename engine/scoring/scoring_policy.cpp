@@ -362,8 +362,10 @@ public:
                                     m_parts.passageRead[k - 1].compare(0, m_parts.typedRead[t - 1].size(),
                                                                        m_parts.typedRead[t - 1]) == 0;
                 const auto consider = [&cell, cutOff](const Cell &from, ErrorTag kind, Step step) {
+                    if (from.cost == kNoReading)
+                        return;
                     const int cost = from.cost + halves(kind);
-                    if (from.cost == kNoReading || cost >= cell.cost)
+                    if (cost >= cell.cost)
                         return;
                     const bool full = halves(kind) == 2;
                     const bool typed = step == Step::Typed;
