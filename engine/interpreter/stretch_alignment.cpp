@@ -572,14 +572,11 @@ StopReading read_the_stop(StretchWords &words)
 
 StopReading stop_reading(StretchWords &words)
 {
-    if (!words.stop_memo())
-        words.stop_memo() = read_the_stop(words);
-    return *words.stop_memo();
+    return read_the_stop(words);
 }
 
-std::size_t stop_reading_span(StretchWords &words)
+std::size_t stop_reading_span(const StretchWords &words, const StopReading &stop)
 {
-    const StopReading stop = stop_reading(words);
     const std::size_t n = words.reference().size();
     if (stop.pinned)
         return stop.reached;
@@ -590,14 +587,15 @@ namespace {
 
 // The table of one alignment of a stretch: the best path into each cell
 // (passage words, typed words) that a path below the bound reaches, and
-// with an open end the best into each cell of the last column whose last
-// step types the last typed word.
+// with an open end (`stop`, the reading of the stop it keeps to) the best
+// into each cell of the last column whose last step types the last typed
+// word.
 class StretchTable
 {
 public:
-    StretchTable(StretchWords &words, Ending ending, Adding adding, int bound, std::size_t maxDrift)
+    StretchTable(StretchWords &words, const StopReading *stop, Adding adding, int bound, std::size_t maxDrift)
         : m_words(words), m_reference(words.reference()), m_typed(words.typed()), m_n(m_reference.size()),
-          m_m(m_typed.size()), m_openEnd(ending == Ending::AtTheStop),
+          m_m(m_typed.size()), m_stop(stop), m_openEnd(stop != nullptr),
           m_noneAdded(adding == Adding::NoWordAdded), m_bound(bound), m_maxDrift(maxDrift),
           m_table((m_n + 1) * (m_m + 1)), m_stops(m_openEnd ? m_n + 1 : 0)
     {
@@ -617,6 +615,7 @@ private:
     const std::vector<std::string> &m_typed;
     const std::size_t m_n;
     const std::size_t m_m;
+    const StopReading *m_stop;
     const bool m_openEnd;
     const bool m_noneAdded;
     const int m_bound;
@@ -798,14 +797,14 @@ bool StretchTable::ends_on_its_word(std::size_t i)
 // (stops_better), else the last passage word, so a last word typed wrong
 // stays paired with the next passage word. With an open end the stop lies
 // where the last typed word does, no earlier than the words the typist
-// reached (stop_reading), and there when the last three typed words place
-// the typist.
+// reached (the reading of the stop), and there when the last three typed
+// words place the typist.
 std::size_t StretchTable::end_of_typing()
 {
     std::size_t end = m_n;
     if (!m_openEnd)
         return end;
-    const StopReading stop = stop_reading(m_words);
+    const StopReading &stop = *m_stop;
     if (stop.pinned)
         end = stop.reached;
     for (std::size_t i = end; i-- > stop.reached;) {
@@ -823,7 +822,7 @@ Realigned StretchTable::realigned(std::size_t end)
     Realigned result;
     result.cost = end_cell(end).cost;
     if (m_openEnd)
-        result.stop = stop_reading(m_words);
+        result.stop = *m_stop;
     result.endsOnItsWord = ends_on_its_word(end);
     result.unreached = m_n - end;
     AlignmentRows reversed;
@@ -889,11 +888,26 @@ bool StretchTable::add_rows(Realigned *result, std::size_t end, AlignmentRows *r
 
 } // namespace
 
-Realigned align_stretch(StretchWords &words, Ending ending, Adding adding, int bound, std::size_t maxDrift)
+namespace {
+
+Realigned align(StretchWords &words, const StopReading *stop, Adding adding, int bound, std::size_t maxDrift)
 {
-    StretchTable table(words, ending, adding, bound, maxDrift);
+    StretchTable table(words, stop, adding, bound, maxDrift);
     table.fill();
     return table.realigned(table.end_of_typing());
+}
+
+} // namespace
+
+Realigned align_stretch(StretchWords &words, Adding adding, int bound, std::size_t maxDrift)
+{
+    return align(words, nullptr, adding, bound, maxDrift);
+}
+
+Realigned align_to_the_stop(StretchWords &words, const StopReading &stop, Adding adding, int bound,
+                            std::size_t maxDrift)
+{
+    return align(words, &stop, adding, bound, maxDrift);
 }
 
 } // namespace stretch_alignment

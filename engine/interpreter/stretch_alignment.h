@@ -133,8 +133,6 @@ public:
     const std::vector<std::string> &typed() const { return m_typed; }
     EvaluationLanguage language() const { return m_language; }
     std::size_t led_by() const { return m_ledBy; }
-    // stop_reading's answer, worked out once.
-    std::optional<StopReading> &stop_memo() { return m_stop; }
 
     // Passage word i and typed word j (from 0) are the same bytes.
     bool same(std::size_t i, std::size_t j) const { return m_referenceId[i] == m_typedId[j]; }
@@ -281,7 +279,6 @@ private:
     const std::vector<std::string> &m_typed;
     EvaluationLanguage m_language;
     std::size_t m_ledBy = 0;
-    std::optional<StopReading> m_stop;
     std::vector<std::uint32_t> m_referenceId; // equal words, equal ids, on both sides
     std::vector<std::uint32_t> m_typedId;
     std::vector<std::uint32_t> m_referenceSlot; // distinct passage words, from 0
@@ -365,38 +362,37 @@ constexpr std::size_t kGoingOn = 3;
 // for "We met in the big hall." is two words typed wrong on "in the", not
 // "in the" left out and the wrong words laid over "big hall.". With the rule
 // that placed it (`why`); without a whole run the typist is at the
-// stretch's start, after the words typed right that lead it. Worked out
-// once per stretch's words.
+// stretch's start, after the words typed right that lead it. A pass reads
+// it once over its words and hands it to every alignment of them.
 StopReading stop_reading(StretchWords &words);
 
 // The passage words a reading of the stop may lay typed words on, from the
 // stretch's first: up to where the last three typed words pin the stop
-// (stop_reading), else as far past the words the typist reached as the
-// typed words after them can cover, each joining at most kMaxMergeWords
-// passage words, after a skipped line or two (kFarthestSlippedRun).
-std::size_t stop_reading_span(StretchWords &words);
-
-// Where an alignment of a stretch ends (align_stretch).
-enum class Ending : std::uint8_t {
-    WithThePassageWords, // every passage word is typed, typed wrong or left out
-    AtTheStop,           // the stop is read: the passage words after it are free
-};
+// (`stop`), else as far past the words the typist reached as the typed
+// words after them can cover, each joining at most kMaxMergeWords passage
+// words, after a skipped line or two (kFarthestSlippedRun).
+std::size_t stop_reading_span(const StretchWords &words, const StopReading &stop);
 
 // Whether an alignment may add a typed word (stand it on no passage word).
 enum class Adding : std::uint8_t { Allowed, NoWordAdded };
 
-// The cheapest alignment of the passage words with the typed words; ending
-// AtTheStop the passage words after the last typed word are free, but for
-// those the typist reached (stop_reading), and the stop lies where the
-// last three typed words stand when they do (a run typed twice there is
-// added, not laid over the passage words after it); with
-// NoWordAdded every typed word stands on a passage word.
+// The cheapest alignment of the passage words with the typed words, every
+// passage word typed, typed wrong or left out; with NoWordAdded every typed
+// word stands on a passage word.
 // Only an alignment cheaper than `bound` is of use to the caller: a cell that
 // costs as much is never left, so the work follows the cheap cells alone,
 // and when nothing cheaper exists no rows come back (cost kUnreachable).
 // The cells below the bound, and so the alignment chosen, are those of the
 // whole table; with `maxDrift` (drift_allowed), of the cells that many words
 // from the diagonal at most.
-Realigned align_stretch(StretchWords &words, Ending ending, Adding adding, int bound, std::size_t maxDrift);
+Realigned align_stretch(StretchWords &words, Adding adding, int bound, std::size_t maxDrift);
+
+// The same where the stop is read (an open end): the passage words after the
+// last typed word are free, but for those the typist reached (`stop`, the
+// reading of these words or of the words they were cut from), and the stop
+// lies where the last three typed words stand when they do (a run typed
+// twice there is added, not laid over the passage words after it).
+Realigned align_to_the_stop(StretchWords &words, const StopReading &stop, Adding adding, int bound,
+                            std::size_t maxDrift);
 
 } // namespace stretch_alignment

@@ -1,6 +1,7 @@
 #include "engine/interpreter/stretch_realignment.h"
 
 #include "engine/interpreter/interpreter_word_tests.h"
+#include "engine/interpreter/stop_choice.h"
 #include "engine/interpreter/stretch_alignment.h"
 #include "engine/records/last_typed_row.h"
 #include "engine/text/word_forms.h"
@@ -66,14 +67,6 @@ RowsCost stretch_cost(const AlignmentRows &rows, std::size_t from, std::size_t t
             cost += kFull;
     }
     return {cost, false};
-}
-
-// Whether an alignment of a stop reads it better than another reading (or
-// the rows) costing `cost`: cheaper, or as cheap with the last typed word on
-// its own passage word (a word typed twice at the stop is that word added).
-bool stops_better(const Realigned &realigned, int cost)
-{
-    return realigned.cost < cost || (realigned.cost == cost && realigned.endsOnItsWord);
 }
 
 // A run of `inStep` correct rows bounds a stretch: three, as the alignment
@@ -173,25 +166,25 @@ bool words_of_rows(const AlignmentRows &rows, std::size_t from, std::size_t to,
 // and neither those rows nor a band that cannot follow the typist (two
 // compounds typed as two words each) read the stop. Where the stop is pinned
 // the reading is the whole table's. No rows when it cannot be aligned.
-Realigned align_at_the_stop(StretchWords &words, bool withinBounds, int cost, std::size_t drift)
+Realigned align_at_the_stop(StretchWords &words, const StopReading &stop, bool withinBounds, int cost,
+                            std::size_t drift)
 {
     const std::vector<std::string> &reference = words.reference();
     const std::vector<std::string> &typed = words.typed();
     std::size_t keep = reference.size();
     if (!withinBounds || drift == kBandDrift) {
-        keep = stop_reading_span(words);
+        keep = stop_reading_span(words, stop);
         if (keep == 0 || !table_within_bounds(keep, bytes_of(reference, keep), typed.size(),
                                               bytes_of(typed, typed.size())))
             keep = reference.size();
     }
     if (keep == reference.size())
-        return withinBounds ? align_stretch(words, Ending::AtTheStop, Adding::Allowed, cost + 1, drift)
-                            : Realigned{};
+        return withinBounds ? align_to_the_stop(words, stop, Adding::Allowed, cost + 1, drift) : Realigned{};
+    // The words cut keep the reading of the stop made over the whole stretch.
     const std::vector<std::string> kept(reference.begin(), reference.begin() + static_cast<long>(keep));
     StretchWords cut(kept, typed, words.language(), words.led_by());
-    cut.stop_memo() = stop_reading(words);
-    Realigned realigned = align_stretch(cut, Ending::AtTheStop, Adding::Allowed, cost + 1,
-                                        drift_allowed(keep, typed.size(), cost));
+    Realigned realigned =
+        align_to_the_stop(cut, stop, Adding::Allowed, cost + 1, drift_allowed(keep, typed.size(), cost));
     if (realigned.rows.empty())
         return realigned;
     for (std::size_t q = keep; q < reference.size(); ++q)
@@ -212,9 +205,9 @@ void replace_rows(AlignmentRows *rows, std::size_t from, std::size_t to, const A
 // hyphens typed apart, so that an alignment may end with it on its own
 // passage word; or the last typed words place the typist (a pinned stop),
 // whatever that word is.
-bool may_end_on_its_word(StretchWords &words)
+bool may_end_on_its_word(StretchWords &words, const StopReading &stop)
 {
-    return stop_reading(words).pinned || words.last_stands_somewhere(kExact | kCutOff | kHyphenPart);
+    return stop.pinned || words.last_stands_somewhere(kExact | kCutOff | kHyphenPart);
 }
 
 // Rows that reach the passage's end say the typist reached it, and so does a
@@ -224,38 +217,23 @@ bool may_end_on_its_word(StretchWords &words)
 // water jnd timely" for "...use of water and timely information, its ...
 // managed." (one word added and a slip, against the typed words laid over
 // the end). A stop with words added is read there as a tie broken
-// (stops_better): it costs as much as the best reading with every typed word
-// on a passage word, and its last typed word stands on its own passage word
-// where that reading's does not; or where it is clearly cheaper, by more than
-// kClearMargin: a saving of a word or two stays the typist's reaching the end.
-// Where the last typed words place the typist (a pinned stop: a run typed
-// twice, its last word slipped or cut off, is that run added), the stop lies
-// there as it would anywhere else.
+// (choose_short_of_the_end): it costs as much as the best reading with every
+// typed word on a passage word, and its last typed word stands on its own
+// passage word where that reading's does not; or where it is clearly
+// cheaper, by more than kClearMargin: a saving of a word or two stays the
+// typist's reaching the end. Where the last typed words place the typist (a
+// pinned stop: a run typed twice, its last word slipped or cut off, is that
+// run added), the stop lies there as it would anywhere else.
 // No rows when the rows as they stand read better.
-constexpr int kClearMargin = 2 * kFull;
-
-Realigned stop_short_of_the_end(StretchWords &words, int cost, std::size_t drift)
+Realigned stop_short_of_the_end(StretchWords &words, const StopReading &stop, int cost, std::size_t drift)
 {
-    if (!may_end_on_its_word(words))
+    if (!may_end_on_its_word(words, stop))
         return Realigned{};
-    Realigned realigned = align_stretch(words, Ending::AtTheStop, Adding::Allowed, cost + 1, drift);
-    if (realigned.unreached == 0 || !(realigned.endsOnItsWord || realigned.stop.pinned))
-        return Realigned{};
-    // A stop with no word added keeps every typed word on a passage word.
-    if (realigned.added == 0)
-        return realigned;
-    // Past the bound, the reading with no word added comes back unreachable:
-    // the stop is then clearly cheaper.
-    const Realigned noneAdded = align_stretch(words, Ending::AtTheStop, Adding::NoWordAdded,
-                                              realigned.cost + kClearMargin + 1, drift);
-    const bool tieBroken = noneAdded.cost == realigned.cost && !noneAdded.endsOnItsWord;
-    // The margin keeps a reading that reaches the end with the last typed
-    // word on its own passage word; one that stops short as well, or lays
-    // the last word on another, is no sign the typist reached it.
-    if (!tieBroken && noneAdded.cost <= realigned.cost + kClearMargin && noneAdded.unreached == 0 &&
-        noneAdded.endsOnItsWord)
-        return Realigned{};
-    return realigned;
+    Realigned realigned = align_to_the_stop(words, stop, Adding::Allowed, cost + 1, drift);
+    const StopChoice choice = choose_short_of_the_end(realigned, [&](int bound) {
+        return align_to_the_stop(words, stop, Adding::NoWordAdded, bound, drift);
+    });
+    return choice == StopChoice::Kept ? Realigned{} : realigned;
 }
 
 // Passage words after the last typed word of `rows` [from, to).
@@ -331,9 +309,9 @@ Realigned realign_stretch(const AlignmentRows &rows, std::size_t from, std::size
     if (reference.empty() || typed.empty() || (!withinBounds && !end.stopped))
         return Realigned{};
     StretchWords words(reference, typed, language, typed_right_before(rows, from));
-    if (withRowBefore && !may_end_on_its_word(words))
-        return Realigned{};
     const StopReading stop = end.stopped || end.atPassageEnd ? stop_reading(words) : StopReading{};
+    if (withRowBefore && !may_end_on_its_word(words, stop))
+        return Realigned{};
     // The drift allowed asks the cost only up to the widest band: the cost
     // of a dearer stretch is summed to the end only when it is aligned.
     const int band = static_cast<int>(kMaxCells / (reference.size() + 1));
@@ -348,10 +326,9 @@ Realigned realign_stretch(const AlignmentRows &rows, std::size_t from, std::size
         cost = stretch_cost(rows, from, to, lastTyped, stop, language, kUnreachable).cost;
     // A stop as dear as the rows may still read better (stops_better), and so
     // may a reading as dear that finds more words typed right.
-    Realigned realigned =
-        end.stopped ? align_at_the_stop(words, withinBounds, cost, drift)
-                    : align_stretch(words, Ending::WithThePassageWords, Adding::Allowed, cost + 1, drift);
-    if (end.stopped && realigned.unreached != end.unreached && stops_better(realigned, cost))
+    Realigned realigned = end.stopped ? align_at_the_stop(words, stop, withinBounds, cost, drift)
+                                      : align_stretch(words, Adding::Allowed, cost + 1, drift);
+    if (end.stopped && choose_stop_moved(realigned, end.unreached, cost) != StopChoice::Kept)
         return realigned;
     const bool inPlace = !withRowBefore && reads_better_in_place(realigned, rows, from, to, lastTyped, cost);
     // A stop short of the end is weighed against the best reading that
@@ -359,9 +336,9 @@ Realigned realign_stretch(const AlignmentRows &rows, std::size_t from, std::size
     // up so" is read cheaper in place than the alignment laid it (the last
     // "so" on the passage's last), and cheaper still stopped where it ends.
     if (end.atPassageEnd) {
-        Realigned stop = stop_short_of_the_end(words, inPlace ? realigned.cost : cost, drift);
-        if (!stop.rows.empty())
-            return stop;
+        Realigned shortOfTheEnd = stop_short_of_the_end(words, stop, inPlace ? realigned.cost : cost, drift);
+        if (!shortOfTheEnd.rows.empty())
+            return shortOfTheEnd;
     }
     return inPlace ? realigned : Realigned{};
 }
@@ -407,12 +384,12 @@ bool realign_last_stretch(AlignmentRows *rows, EvaluationLanguage language, bool
         return false;
     const bool stopped = passageContinues || end < rows->size();
     StretchWords words(reference, typed, language, typed_right_before(*rows, from));
-    const int cost =
-        stretch_cost(*rows, from, end, lastTyped, stop_reading(words), language, kUnreachable).cost;
+    const StopReading stop = stop_reading(words);
+    const int cost = stretch_cost(*rows, from, end, lastTyped, stop, language, kUnreachable).cost;
     const Realigned realigned =
-        align_stretch(words, Ending::AtTheStop, stopped ? Adding::Allowed : Adding::NoWordAdded, cost,
-                      drift_allowed(reference.size(), typed.size(), cost));
-    if (realigned.unreached == 0 || realigned.matched == 0 || realigned.cost >= cost)
+        align_to_the_stop(words, stop, stopped ? Adding::Allowed : Adding::NoWordAdded, cost,
+                          drift_allowed(reference.size(), typed.size(), cost));
+    if (choose_last_stretch(realigned, cost) == StopChoice::Kept)
         return false;
     replace_rows(rows, from, end, realigned.rows);
     *stopRule = realigned.stop.why;
@@ -489,19 +466,18 @@ StopAcross read_stop_across(AlignmentRows *rows, const RowsTakenBack &back, std:
         (reference.size() + 1) * (typed.size() + 1) > kMaxCells)
         return StopAcross::OutOfBounds;
     StretchWords words(reference, typed, language, typed_right_before(*rows, from));
-    const RowsCost asTheyStand =
-        stretch_cost(*rows, from, end, lastTyped, stop_reading(words), language, kUnreachable);
+    const StopReading stop = stop_reading(words);
+    const RowsCost asTheyStand = stretch_cost(*rows, from, end, lastTyped, stop, language, kUnreachable);
     const int cost = asTheyStand.cost;
-    const Realigned realigned =
-        stopped ? align_stretch(words, Ending::AtTheStop, Adding::Allowed, cost, kAnyDrift)
-                : stop_short_of_the_end(words, cost, kAnyDrift);
-    if (realigned.matched == 0 || realigned.cost >= cost)
-        return StopAcross::Kept;
-    const auto kept =
-        correct_places(realigned.rows, 0, realigned.rows.size(), [](std::size_t) { return true; });
-    const auto bounding = correct_places(*rows, from, end, [&](std::size_t q) { return back.crossed(q); });
-    if (!asTheyStand.pastThePinnedStop &&
-        std::includes(kept.begin(), kept.end(), bounding.begin(), bounding.end()))
+    const Realigned realigned = stopped ? align_to_the_stop(words, stop, Adding::Allowed, cost, kAnyDrift)
+                                        : stop_short_of_the_end(words, stop, cost, kAnyDrift);
+    const StopChoice choice = choose_across_correct_runs(realigned, cost, asTheyStand.pastThePinnedStop, [&] {
+        const auto kept =
+            correct_places(realigned.rows, 0, realigned.rows.size(), [](std::size_t) { return true; });
+        const auto bounding = correct_places(*rows, from, end, [&](std::size_t q) { return back.crossed(q); });
+        return !std::includes(kept.begin(), kept.end(), bounding.begin(), bounding.end());
+    });
+    if (choice == StopChoice::Kept)
         return StopAcross::Kept;
     replace_rows(rows, from, end, realigned.rows);
     *stopRule = realigned.stop.why;
@@ -593,14 +569,7 @@ void read_stretch(const AlignmentRows &rows, std::size_t from, std::size_t to, s
     if ((end.stopped || end.atPassageEnd) && from > 0 && !realigned.endsOnItsWord) {
         Realigned withRowBefore =
             realign_stretch(rows, from - 1, to, lastTyped, end, StretchStart::WithTheRowBefore, language);
-        // Where the row before and the typed words after it place the
-        // typist (the last three typed words stand whole there), the stop
-        // lies there ("the" typed after a line that begins with "the", then
-        // "Paris Agreement," as the passage goes on).
-        if (!withRowBefore.rows.empty() && (realigned.rows.empty() ||
-                                            (withRowBefore.stop.pinned && !realigned.stop.pinned &&
-                                             withRowBefore.stop.reached <= kFarthestSlippedRun) ||
-                                            stops_better(withRowBefore, realigned.cost))) {
+        if (choose_with_row_before(withRowBefore, realigned) != StopChoice::Kept) {
             realigned = std::move(withRowBefore);
             taken = from - 1;
             out->pop_back();

@@ -356,10 +356,12 @@ private slots:
         const std::vector<std::string> referenceWords = words(reference);
         const std::vector<std::string> typedWords = words(typed);
         stretch_alignment::StretchWords stretch(referenceWords, typedWords, EvaluationLanguage::English);
-        const stretch_alignment::Realigned aligned = stretch_alignment::align_stretch(
-            stretch,
-            openEnd ? stretch_alignment::Ending::AtTheStop : stretch_alignment::Ending::WithThePassageWords,
-            stretch_alignment::Adding::Allowed, cost + 1, stretch_alignment::kAnyDrift);
+        using stretch_alignment::Adding;
+        const stretch_alignment::Realigned aligned =
+            openEnd ? stretch_alignment::align_to_the_stop(stretch, stretch_alignment::stop_reading(stretch),
+                                                           Adding::Allowed, cost + 1, stretch_alignment::kAnyDrift)
+                    : stretch_alignment::align_stretch(stretch, Adding::Allowed, cost + 1,
+                                                       stretch_alignment::kAnyDrift);
         QCOMPARE(aligned.cost, cost);
         QCOMPARE(describeRows(aligned.rows), rows);
     }

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "engine/interpreter/stretch_alignment.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// Which reading of the stop a pass of the stretch re-alignment takes. The
+// stop is read by the rules of stop_reading; each pass aligns its rows to
+// that reading, and whether its alignment replaces the rows it had is
+// decided here, by named rules, so that every pass weighs a stop alike.
+namespace stretch_alignment {
+
+enum class StopChoice : std::uint8_t {
+    Kept, // the rows the pass had stay
+    // The stop's stretch with the correct row before it: the last three
+    // typed words stand whole near that row ("the" typed after a line that
+    // begins with "the", then "Paris Agreement," as the passage goes on).
+    RowBeforePins,
+    // Cheaper, or as cheap with the last typed word on its own passage word
+    // (stops_better): a word typed twice at the stop is that word added.
+    ReadsBetter,
+    // A stop short of the passage's end with every typed word on a passage
+    // word.
+    NoWordAdded,
+    // A stop short of the end with words added, as dear as the best reading
+    // that reaches the end, where that reading's last typed word stands on
+    // no passage word of its own ("...in the the" for "...in the end.").
+    TieBroken,
+    // A stop short of the end with words added, cheaper than reaching the end
+    // by more than kClearMargin.
+    ClearlyCheaper,
+    // Rows read across correct runs that move a crossed correct row off its
+    // words: those runs were a later copy of words typed twice.
+    MovesACrossedRow,
+    // Rows read across correct runs where the rows as they stood lay typed
+    // words past the stop the last typed words pin.
+    PastThePinnedStop,
+    // The last typed words with the words left out before them, stopped
+    // earlier for less, some word typed right there.
+    EarlierForLess,
+};
+
+// The choice's name, for a log that says which rule took a reading.
+const char *stop_choice_name(StopChoice choice);
+
+// A saving by a stop short of the end that stays the typist's reaching it: a
+// word or two.
+constexpr int kClearMargin = 2 * kFull;
+
+// An alignment of a stop reads it better than another reading (or the rows)
+// costing `cost`: cheaper, or as cheap with the last typed word on its own
+// passage word.
+bool stops_better(const Realigned &realigned, int cost);
+
+// The stop's stretch aligned to the stop (`realigned`) against its rows,
+// which leave `unreached` passage words after the last typed word and cost
+// `cost`: a stop moved that reads it better.
+StopChoice choose_stop_moved(const Realigned &realigned, std::size_t unreached, int cost);
+
+// The stop's stretch aligned with the correct row before it against its own
+// alignment (`own`, no rows where it read no better).
+StopChoice choose_with_row_before(const Realigned &withRowBefore, const Realigned &own);
+
+// A stop short of the passage's end (`stop`: an alignment to the stop that
+// may add words) against reaching the end. `noneAdded(bound)` aligns the same
+// words to the stop with every typed word on a passage word, below `bound`;
+// it is asked only for a stop with words added.
+template <typename NoneAdded>
+StopChoice choose_short_of_the_end(const Realigned &stop, NoneAdded noneAdded);
+
+// Rows read across the correct runs before the stop (`realigned`) against the
+// rows as they stand, costing `cost`; `pastThePinnedStop`: those rows lay a
+// typed word past the pinned stop; `movesACrossedRow()`: the reading moves a
+// crossed correct row off its words (asked only when needed).
+template <typename MovesACrossedRow>
+StopChoice choose_across_correct_runs(const Realigned &realigned, int cost, bool pastThePinnedStop,
+                                      MovesACrossedRow movesACrossedRow);
+
+// The last typed words with the passage words left out before them
+// (`realigned`) against the rows as they stand, costing `cost`.
+StopChoice choose_last_stretch(const Realigned &realigned, int cost);
+
+template <typename NoneAdded>
+StopChoice choose_short_of_the_end(const Realigned &stop, NoneAdded noneAdded)
+{
+    if (stop.rows.empty() || stop.unreached == 0 || !(stop.endsOnItsWord || stop.stop.pinned))
+        return StopChoice::Kept;
+    if (stop.added == 0)
+        return StopChoice::NoWordAdded;
+    // Past the bound, the reading with no word added comes back unreachable:
+    // the stop is then clearly cheaper.
+    const Realigned reachingTheEnd = noneAdded(stop.cost + kClearMargin + 1);
+    if (reachingTheEnd.cost == stop.cost && !reachingTheEnd.endsOnItsWord)
+        return StopChoice::TieBroken;
+    // The margin keeps a reading that reaches the end with the last typed
+    // word on its own passage word; one that stops short as well, or lays
+    // the last word on another, is no sign the typist reached it.
+    if (reachingTheEnd.cost <= stop.cost + kClearMargin && reachingTheEnd.unreached == 0 &&
+        reachingTheEnd.endsOnItsWord)
+        return StopChoice::Kept;
+    return StopChoice::ClearlyCheaper;
+}
+
+template <typename MovesACrossedRow>
+StopChoice choose_across_correct_runs(const Realigned &realigned, int cost, bool pastThePinnedStop,
+                                      MovesACrossedRow movesACrossedRow)
+{
+    if (realigned.matched == 0 || realigned.cost >= cost)
+        return StopChoice::Kept;
+    if (pastThePinnedStop)
+        return StopChoice::PastThePinnedStop;
+    return movesACrossedRow() ? StopChoice::MovesACrossedRow : StopChoice::Kept;
+}
+
+} // namespace stretch_alignment
