@@ -13,7 +13,7 @@ InterpretedAlignment fair_stage_interpret_mistakes(const AlignmentRows &detailed
 
 AlignmentRows fair_stage_realign_word_stretches(const AlignmentRows &detailedRows,
                                                 EvaluationLanguage language, bool passageContinues,
-                                                std::string *stopRule)
+                                                std::string *stopRule, std::string *stopChoice)
 {
-    return realign_word_stretches(detailedRows, language, passageContinues, stopRule);
+    return realign_word_stretches(detailedRows, language, passageContinues, stopRule, stopChoice);
 }

@@ -24,10 +24,12 @@ struct InterpretedAlignment
 // by what an examiner charges (realign_word_stretches); the rows may change in
 // number, so this comes before the interpreter. `passageContinues`: the rows
 // end before the passage does (the pre-alignment window cut it). `stopRule`,
-// when given: the name of the stop's rule that laid the stop's rows.
+// when given: the name of the stop's rule that laid the stop's rows;
+// `stopChoice`: the name of the choice that took them.
 AlignmentRows fair_stage_realign_word_stretches(const AlignmentRows &detailedRows,
                                                 EvaluationLanguage language, bool passageContinues = false,
-                                                std::string *stopRule = nullptr);
+                                                std::string *stopRule = nullptr,
+                                                std::string *stopChoice = nullptr);
 
 // Mistake interpretation: groups the detailed rows into logical mistakes
 // (MistakeInterpreter::analyze_with_alignment), returning the rows the

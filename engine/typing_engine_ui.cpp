@@ -168,7 +168,8 @@ TypingEvaluationResult TypingEngineUI::evaluate(const std::string &reference, co
         AlignmentRows aligned = engine.get_detailed_alignment();
         engine.release_word_table();
         const AlignmentRows detailed = fair_stage_realign_word_stretches(
-            std::move(aligned), language, !window.covers_whole_reference, &result.stop_rule);
+            std::move(aligned), language, !window.covers_whole_reference, &result.stop_rule,
+            &result.stop_choice);
         const InterpretedAlignment interpreted = fair_stage_interpret_mistakes(detailed, language);
         AlignmentRows cleaned =
             presentation_cleanup_alignment(interpreted.rows, interpreted.groups, language);

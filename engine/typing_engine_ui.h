@@ -27,6 +27,9 @@ struct TypingEvaluationResult
     // hold the last typed word ("none": the rows as aligned); the plain
     // path reads no stop and leaves it empty.
     std::string stop_rule;
+    // And the name of the choice that took those rows ("kept": the rows as
+    // aligned).
+    std::string stop_choice;
 };
 
 // The engine's entry after a test: reference and typed text (canonical, words

@@ -16,8 +16,11 @@ inline QByteArray evaluation_json(const TypingEvaluationResult &result,
     out.insert(QStringLiteral("metrics"), QJsonObject::fromVariantHash(result.metrics));
     out.insert(QStringLiteral("rows"), QJsonArray::fromVariantList(result.rows));
     out.insert(QStringLiteral("canonical_last_typed_row"), result.canonical_last_typed_row);
-    // Which rule of the stop's reading laid the stop (the fair path only).
+    // Which rule of the stop's reading laid the stop, and which choice took
+    // its rows (the fair path only).
     if (!result.stop_rule.empty())
         out.insert(QStringLiteral("stop_rule"), QString::fromStdString(result.stop_rule));
+    if (!result.stop_choice.empty())
+        out.insert(QStringLiteral("stop_choice"), QString::fromStdString(result.stop_choice));
     return QJsonDocument(out).toJson(format);
 }

@@ -9,6 +9,8 @@ const char *stop_choice_name(StopChoice choice)
     switch (choice) {
     case StopChoice::Kept:
         return "kept";
+    case StopChoice::InPlace:
+        return "in_place";
     case StopChoice::RowBeforePins:
         return "row_before_pins";
     case StopChoice::ReadsBetter:

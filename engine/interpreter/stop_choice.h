@@ -11,39 +11,6 @@
 // decided here, by named rules, so that every pass weighs a stop alike.
 namespace stretch_alignment {
 
-enum class StopChoice : std::uint8_t {
-    Kept, // the rows the pass had stay
-    // The stop's stretch with the correct row before it: the last three
-    // typed words stand whole near that row ("the" typed after a line that
-    // begins with "the", then "Paris Agreement," as the passage goes on).
-    RowBeforePins,
-    // Cheaper, or as cheap with the last typed word on its own passage word
-    // (stops_better): a word typed twice at the stop is that word added.
-    ReadsBetter,
-    // A stop short of the passage's end with every typed word on a passage
-    // word.
-    NoWordAdded,
-    // A stop short of the end with words added, as dear as the best reading
-    // that reaches the end, where that reading's last typed word stands on
-    // no passage word of its own ("...in the the" for "...in the end.").
-    TieBroken,
-    // A stop short of the end with words added, cheaper than reaching the end
-    // by more than kClearMargin.
-    ClearlyCheaper,
-    // Rows read across correct runs that move a crossed correct row off its
-    // words: those runs were a later copy of words typed twice.
-    MovesACrossedRow,
-    // Rows read across correct runs where the rows as they stood lay typed
-    // words past the stop the last typed words pin.
-    PastThePinnedStop,
-    // The last typed words with the words left out before them, stopped
-    // earlier for less, some word typed right there.
-    EarlierForLess,
-};
-
-// The choice's name, for a log that says which rule took a reading.
-const char *stop_choice_name(StopChoice choice);
-
 // A saving by a stop short of the end that stays the typist's reaching it: a
 // word or two.
 constexpr int kClearMargin = 2 * kFull;

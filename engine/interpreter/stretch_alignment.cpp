@@ -72,6 +72,8 @@ const char *stop_rule_name(StopRule rule)
         return "wrong_words_typed_on";
     case StopRule::WordsTypedOnAfterTheRun:
         return "words_typed_on_after_the_run";
+    case StopRule::WordsJoinedAfterTheRun:
+        return "words_joined_after_the_run";
     }
     return "none";
 }
@@ -372,6 +374,18 @@ public:
         }
         return true;
     }
+    // Passage words from i on that the last typed word joins, a space
+    // slipped between them ("firstattempt", "within-a"); 0 where it joins
+    // none.
+    std::size_t joined_by_the_last(std::size_t i)
+    {
+        const std::size_t n = m_words.reference().size();
+        for (std::size_t count = 2; count <= static_cast<std::size_t>(kMaxMergeWords) && i + count <= n; ++count) {
+            if (m_words.merge_slips(i + count, count, m_words.typed().size() - 1))
+                return count;
+        }
+        return 0;
+    }
     // The typed words after the run are the run typed again, its last word
     // aside.
     bool run_typed_again() const
@@ -398,6 +412,16 @@ private:
 bool last_word_after_the_run(AfterTheRun &after)
 {
     return after.words_after_the_run() && after.typed_after() == 1 && after.last_on_or_wrong(after.run().end);
+}
+
+// The last typed word alone after the run joins the passage words after
+// it, a space slipped ("first attempt" typed "firstattempt", "within a"
+// typed "within-a"): the typist stopped after those words, and the join
+// costs what a slipped space does; not the first of them typed wrong, the
+// rest unreached.
+bool last_word_joins_the_words_after_the_run(AfterTheRun &after)
+{
+    return after.typed_after() == 1 && after.joined_by_the_last(after.run().end) > 0;
 }
 
 // So too where the words before it are the first parts of that passage
@@ -433,8 +457,10 @@ bool words_typed_on_after_the_run(AfterTheRun &after)
            after.typed_after() <= kMostWordsTypedWrong && after.typed_on_in_place_or_wrong();
 }
 
-// As many passage words past the run as typed words after it.
+// As many passage words past the run as typed words after it, or as the
+// last typed word joins.
 constexpr std::size_t kAsManyAsTyped = std::numeric_limits<std::size_t>::max();
+constexpr std::size_t kAsManyAsJoined = kAsManyAsTyped - 1;
 
 struct PinningRule
 {
@@ -444,6 +470,7 @@ struct PinningRule
 };
 
 constexpr PinningRule kPinningRules[] = {
+    {StopRule::WordsJoinedAfterTheRun, last_word_joins_the_words_after_the_run, kAsManyAsJoined},
     {StopRule::LastWordAfterTheRun, last_word_after_the_run, 1},
     {StopRule::PartsAfterTheRun, parts_after_the_run, 1},
     {StopRule::RunTypedTwiceAtTheStop, run_typed_twice_at_the_stop, 0},
@@ -555,9 +582,12 @@ StopReading read_the_stop(StretchWords &words)
     const bool placedSurely = run.end > 0 && run.sure;
     if (placedSurely) {
         for (const PinningRule &rule : kPinningRules) {
-            if (rule.holds(after))
-                return {run.end + (rule.past == kAsManyAsTyped ? after.typed_after() : rule.past), 0, true,
-                        rule.rule};
+            if (!rule.holds(after))
+                continue;
+            const std::size_t past = rule.past == kAsManyAsTyped    ? after.typed_after()
+                                     : rule.past == kAsManyAsJoined ? after.joined_by_the_last(run.end)
+                                                                    : rule.past;
+            return {run.end + past, 0, true, rule.rule};
         }
     }
     const StopReading inPlace{run.end, after.typed_after(), placedSurely && after.typed_after() == 0,

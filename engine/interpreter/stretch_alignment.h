@@ -42,6 +42,7 @@ enum class StopRule : std::uint8_t {
     Nowhere,                 // no reading of the stop: rows laid with the passage's words
     LedIn,                   // no whole run: the words typed right before the stretch lead it
     AfterTheLastRun,         // the last whole run, the words after it typed on in place
+    WordsJoinedAfterTheRun,  // the last typed word alone after the run joins the words after it
     LastWordAfterTheRun,     // the last typed word alone after the run, slipped or wrong
     PartsAfterTheRun,        // a hyphen-joined word's parts after the run, the last slipped or wrong
     RunTypedTwiceAtTheStop,  // the run typed again right after itself, its last word slipped
@@ -52,6 +53,44 @@ enum class StopRule : std::uint8_t {
 
 // The rule's name, as the evaluation reports which rule laid the stop.
 const char *stop_rule_name(StopRule rule);
+
+// Why a pass of the stretch re-alignment took an alignment of the stop's
+// rows in place of the rows it had (stop_choice.h chooses).
+enum class StopChoice : std::uint8_t {
+    Kept, // the rows the pass had stay
+    // The stop's stretch read better where the typist stopped is not in
+    // question: cheaper, or as cheap with more words typed right.
+    InPlace,
+    // The stop's stretch with the correct row before it: the last three
+    // typed words stand whole near that row ("the" typed after a line that
+    // begins with "the", then "Paris Agreement," as the passage goes on).
+    RowBeforePins,
+    // Cheaper, or as cheap with the last typed word on its own passage word
+    // (stops_better): a word typed twice at the stop is that word added.
+    ReadsBetter,
+    // A stop short of the passage's end with every typed word on a passage
+    // word.
+    NoWordAdded,
+    // A stop short of the end with words added, as dear as the best reading
+    // that reaches the end, where that reading's last typed word stands on
+    // no passage word of its own ("...in the the" for "...in the end.").
+    TieBroken,
+    // A stop short of the end with words added, cheaper than reaching the end
+    // by more than kClearMargin.
+    ClearlyCheaper,
+    // Rows read across correct runs that move a crossed correct row off its
+    // words: those runs were a later copy of words typed twice.
+    MovesACrossedRow,
+    // Rows read across correct runs where the rows as they stood lay typed
+    // words past the stop the last typed words pin.
+    PastThePinnedStop,
+    // The last typed words with the words left out before them, stopped
+    // earlier for less, some word typed right there.
+    EarlierForLess,
+};
+
+// The choice's name, as the evaluation reports which choice took the stop's rows.
+const char *stop_choice_name(StopChoice choice);
 
 // Where the typist got to in a stretch's passage words (stop_reading): the
 // passage words reached and the typed words after the run that places the
@@ -331,6 +370,7 @@ struct Realigned
     std::size_t added = 0;      // typed words on no passage word
     bool endsOnItsWord = false; // the last typed word stands on its own passage word
     StopReading stop;           // where the stop was read (an open end), and why
+    StopChoice choice = StopChoice::Kept; // why a pass took these rows
 };
 
 // Typed words that stand together on the passage's own words, as many as

@@ -38,6 +38,14 @@ struct RowsCost
     bool pastThePinnedStop = false;
 };
 
+// What decided the stop: the rule of the reading whose rows hold the last
+// typed word, and the choice that took them.
+struct StopDecided
+{
+    StopRule rule = StopRule::Nowhere;
+    StopChoice choice = StopChoice::Kept;
+};
+
 // What rows past a pinned stop cost: more than any alignment, which costs
 // less than kUnreachable, yet a bound one above it (cost + 1) still holds.
 constexpr int kDearerThanAnyAlignment = kUnreachable - 1;
@@ -233,7 +241,10 @@ Realigned stop_short_of_the_end(StretchWords &words, const StopReading &stop, in
     const StopChoice choice = choose_short_of_the_end(realigned, [&](int bound) {
         return align_to_the_stop(words, stop, Adding::NoWordAdded, bound, drift);
     });
-    return choice == StopChoice::Kept ? Realigned{} : realigned;
+    if (choice == StopChoice::Kept)
+        return Realigned{};
+    realigned.choice = choice;
+    return realigned;
 }
 
 // Passage words after the last typed word of `rows` [from, to).
@@ -328,8 +339,11 @@ Realigned realign_stretch(const AlignmentRows &rows, std::size_t from, std::size
     // may a reading as dear that finds more words typed right.
     Realigned realigned = end.stopped ? align_at_the_stop(words, stop, withinBounds, cost, drift)
                                       : align_stretch(words, Adding::Allowed, cost + 1, drift);
-    if (end.stopped && choose_stop_moved(realigned, end.unreached, cost) != StopChoice::Kept)
-        return realigned;
+    if (end.stopped) {
+        realigned.choice = choose_stop_moved(realigned, end.unreached, cost);
+        if (realigned.choice != StopChoice::Kept)
+            return realigned;
+    }
     const bool inPlace = !withRowBefore && reads_better_in_place(realigned, rows, from, to, lastTyped, cost);
     // A stop short of the end is weighed against the best reading that
     // reaches it, not against the rows: "we go so so so" for "we go so so so
@@ -340,7 +354,10 @@ Realigned realign_stretch(const AlignmentRows &rows, std::size_t from, std::size
         if (!shortOfTheEnd.rows.empty())
             return shortOfTheEnd;
     }
-    return inPlace ? realigned : Realigned{};
+    if (!inPlace)
+        return Realigned{};
+    realigned.choice = StopChoice::InPlace;
+    return realigned;
 }
 
 // The typist may stop anywhere, and the last typed words may stand again
@@ -361,7 +378,7 @@ Realigned realign_stretch(const AlignmentRows &rows, std::size_t from, std::size
 // Repeated while it helps, since a typed run moved back may meet omitted
 // words before it.
 bool realign_last_stretch(AlignmentRows *rows, EvaluationLanguage language, bool passageContinues,
-                          StopRule *stopRule)
+                          StopDecided *decided)
 {
     const std::int32_t lastTyped = last_typed_row(*rows);
     if (lastTyped < 0)
@@ -389,10 +406,11 @@ bool realign_last_stretch(AlignmentRows *rows, EvaluationLanguage language, bool
     const Realigned realigned =
         align_to_the_stop(words, stop, stopped ? Adding::Allowed : Adding::NoWordAdded, cost,
                           drift_allowed(reference.size(), typed.size(), cost));
-    if (choose_last_stretch(realigned, cost) == StopChoice::Kept)
+    const StopChoice choice = choose_last_stretch(realigned, cost);
+    if (choice == StopChoice::Kept)
         return false;
     replace_rows(rows, from, end, realigned.rows);
-    *stopRule = realigned.stop.why;
+    *decided = {realigned.stop.why, choice};
     return true;
 }
 
@@ -457,7 +475,7 @@ enum class StopAcross : std::uint8_t { Replaced, Kept, OutOfBounds };
 // and taken where that reads the stop better (realign_stop_across_correct_runs).
 StopAcross read_stop_across(AlignmentRows *rows, const RowsTakenBack &back, std::size_t end,
                             std::int32_t lastTyped, bool stopped, EvaluationLanguage language,
-                            StopRule *stopRule)
+                            StopDecided *decided)
 {
     const std::size_t from = back.from();
     std::vector<std::string> reference;
@@ -480,7 +498,7 @@ StopAcross read_stop_across(AlignmentRows *rows, const RowsTakenBack &back, std:
     if (choice == StopChoice::Kept)
         return StopAcross::Kept;
     replace_rows(rows, from, end, realigned.rows);
-    *stopRule = realigned.stop.why;
+    *decided = {realigned.stop.why, choice};
     return StopAcross::Replaced;
 }
 
@@ -502,7 +520,7 @@ StopAcross read_stop_across(AlignmentRows *rows, const RowsTakenBack &back, std:
 // that reach the passage's end, only a stop that reads it better there
 // (stop_short_of_the_end).
 bool realign_stop_across_correct_runs(AlignmentRows *rows, EvaluationLanguage language, bool passageContinues,
-                                      StopRule *stopRule)
+                                      StopDecided *decided)
 {
     const std::int32_t lastTyped = last_typed_row(*rows);
     if (lastTyped < 0)
@@ -531,7 +549,7 @@ bool realign_stop_across_correct_runs(AlignmentRows *rows, EvaluationLanguage la
                 return false;
             back.take(false);
         }
-        const StopAcross read = read_stop_across(rows, back, end, lastTyped, stopped, language, stopRule);
+        const StopAcross read = read_stop_across(rows, back, end, lastTyped, stopped, language, decided);
         if (read != StopAcross::Kept)
             return read == StopAcross::Replaced;
         if (full)
@@ -561,7 +579,7 @@ StretchEnd stretch_end(const AlignmentRows &rows, std::size_t from, std::size_t 
 // word already stands on its own passage word, the stretch is aligned again
 // with that row, and taken so where that reads the stop better.
 void read_stretch(const AlignmentRows &rows, std::size_t from, std::size_t to, std::int32_t lastTyped,
-                  const StretchEnd &end, EvaluationLanguage language, AlignmentRows *out, StopRule *stopRule)
+                  const StretchEnd &end, EvaluationLanguage language, AlignmentRows *out, StopDecided *decided)
 {
     std::size_t taken = from;
     Realigned realigned =
@@ -569,14 +587,16 @@ void read_stretch(const AlignmentRows &rows, std::size_t from, std::size_t to, s
     if ((end.stopped || end.atPassageEnd) && from > 0 && !realigned.endsOnItsWord) {
         Realigned withRowBefore =
             realign_stretch(rows, from - 1, to, lastTyped, end, StretchStart::WithTheRowBefore, language);
-        if (choose_with_row_before(withRowBefore, realigned) != StopChoice::Kept) {
+        const StopChoice choice = choose_with_row_before(withRowBefore, realigned);
+        if (choice != StopChoice::Kept) {
             realigned = std::move(withRowBefore);
+            realigned.choice = choice;
             taken = from - 1;
             out->pop_back();
         }
     }
     if (!realigned.rows.empty() && static_cast<std::int32_t>(to) > lastTyped)
-        *stopRule = realigned.stop.why;
+        *decided = {realigned.stop.why, realigned.choice};
     if (!realigned.rows.empty())
         out->insert(out->end(), realigned.rows.begin(), realigned.rows.end());
     else
@@ -584,10 +604,10 @@ void read_stretch(const AlignmentRows &rows, std::size_t from, std::size_t to, s
                     rows.begin() + static_cast<long>(to));
 }
 
-// realign_word_stretches, `stopRule` set to the rule of the reading whose
-// rows hold the last typed word.
+// realign_word_stretches, `decided` set to the rule of the reading whose
+// rows hold the last typed word and the choice that took them.
 AlignmentRows realign_stretches(const AlignmentRows &rows, EvaluationLanguage language, bool passageContinues,
-                                StopRule *stopRule)
+                                StopDecided *decided)
 {
     const std::int32_t lastTyped = last_typed_row(rows);
     if (lastTyped < 0)
@@ -607,12 +627,12 @@ AlignmentRows realign_stretches(const AlignmentRows &rows, EvaluationLanguage la
         while (to < rows.size() && !bounds(to))
             ++to;
         read_stretch(rows, r, to, lastTyped, stretch_end(rows, r, to, lastTyped, passageContinues), language,
-                     &out, stopRule);
+                     &out, decided);
         r = to;
     }
 
-    realign_stop_across_correct_runs(&out, language, passageContinues, stopRule);
-    while (realign_last_stretch(&out, language, passageContinues, stopRule)) {
+    realign_stop_across_correct_runs(&out, language, passageContinues, decided);
+    while (realign_last_stretch(&out, language, passageContinues, decided)) {
     }
 
     // Passage words after the last typed word were never reached.
@@ -629,11 +649,13 @@ AlignmentRows realign_stretches(const AlignmentRows &rows, EvaluationLanguage la
 } // namespace
 
 AlignmentRows realign_word_stretches(const AlignmentRows &rows, EvaluationLanguage language,
-                                     bool passageContinues, std::string *stopRule)
+                                     bool passageContinues, std::string *stopRule, std::string *stopChoice)
 {
-    StopRule rule = StopRule::Nowhere;
-    AlignmentRows out = realign_stretches(rows, language, passageContinues, &rule);
+    StopDecided decided;
+    AlignmentRows out = realign_stretches(rows, language, passageContinues, &decided);
     if (stopRule)
-        *stopRule = stop_rule_name(rule);
+        *stopRule = stop_rule_name(decided.rule);
+    if (stopChoice)
+        *stopChoice = stop_choice_name(decided.choice);
     return out;
 }

@@ -57,6 +57,9 @@
 // when no row is left unreached. `stopRule`, when given, is set to the name
 // of the stop's rule (stretch_alignment::stop_rule_name) of the reading whose
 // rows hold the last typed word, "none" where the rows as aligned stay or a
-// reading without an open end laid them.
+// reading without an open end laid them; `stopChoice`, when given, to the
+// name of the choice that took those rows (stretch_alignment::StopChoice),
+// "kept" where the rows as aligned stay.
 AlignmentRows realign_word_stretches(const AlignmentRows &rows, EvaluationLanguage language,
-                                     bool passageContinues = false, std::string *stopRule = nullptr);
+                                     bool passageContinues = false, std::string *stopRule = nullptr,
+                                     std::string *stopChoice = nullptr);

@@ -381,41 +381,60 @@ private slots:
     }
 
     // The evaluation names the rule of the stop's reading that laid the
-    // stop, one examiner row each; the plain path reads no stop.
+    // stop and the choice that took its rows, one examiner row each; the
+    // plain path reads no stop.
     void stopRule_data()
     {
         QTest::addColumn<QByteArray>("name");
         QTest::addColumn<QByteArray>("rule");
-        const auto row = [](const char *name, const char *rule) {
-            QTest::newRow(name) << QByteArray(name) << QByteArray(rule);
+        QTest::addColumn<QByteArray>("choice");
+        const auto row = [](const char *name, const char *rule, const char *choice) {
+            QTest::newRow(name) << QByteArray(name) << QByteArray(rule) << QByteArray(choice);
         };
-        row("two wrong last words four words before the end", "wrong_words_typed_on");
-        row("word typed twice before a wrong last word near the end", "wrong_words_typed_on");
+        // The rules of the reading.
+        row("two wrong last words four words before the end", "wrong_words_typed_on", "no_word_added");
+        row("word typed twice before a wrong last word near the end", "wrong_words_typed_on", "clearly_cheaper");
         row("run of seven typed twice near the end, a wrong word and a slipped last word",
-            "words_typed_on_after_the_run");
-        row("run of three typed twice at the stop, the last word slipped", "run_typed_twice_at_the_stop");
+            "words_typed_on_after_the_run", "past_the_pinned_stop");
+        row("run of three typed twice at the stop, the last word slipped", "run_typed_twice_at_the_stop",
+            "past_the_pinned_stop");
         row("line left out before the stop, a letter left out of the first word after it",
-            "slipped_run_further_on");
-        row("four-part word typed as its parts, the last part slipped at the stop", "parts_after_the_run");
-        row("word added, stopped early", "led_in");
-        row("stopped early, no mistake", "none");
+            "slipped_run_further_on", "reads_better");
+        row("four-part word typed as its parts, the last part slipped at the stop", "parts_after_the_run",
+            "past_the_pinned_stop");
+        row("run of seven typed twice near the end, a wrong word at the stop", "last_word_after_the_run",
+            "past_the_pinned_stop");
+        row("words typed twice before a stop, a later copy of short ones", "after_the_last_run", "reads_better");
+        row("word added, stopped early", "led_in", "reads_better");
+        row("stopped early, no mistake", "none", "kept");
+        // The choices that take a reading's rows.
+        row("swap before the last word", "none", "in_place");
+        row("line left out, the word after it also the line's first", "after_the_last_run", "row_before_pins");
+        row("word typed early near the end, stopped before its place", "after_the_last_run", "clearly_cheaper");
+        row("word thrice, stopped after it", "after_the_last_run", "no_word_added");
+        row("run of three typed twice near the end, the last word cut off", "led_in", "tie_broken");
+        row("kruti run of four typed twice near the end, the last word cut off", "led_in", "tie_broken");
+        row("kruti words typed on in place, their copy further on", "after_the_last_run", "moves_a_crossed_row");
     }
 
     void stopRule()
     {
         QFETCH(QByteArray, name);
         QFETCH(QByteArray, rule);
+        QFETCH(QByteArray, choice);
         const auto found = std::find_if(std::begin(kExaminerCorpus), std::end(kExaminerCorpus),
                                         [&name](const ExaminerCase &c) { return name == c.name; });
         QVERIFY(found != std::end(kExaminerCorpus));
         const EvaluationLanguage language =
             found->hindi ? EvaluationLanguage::Hindi : EvaluationLanguage::English;
         qputenv("KL_FAIR_SCORING", "on");
-        QCOMPARE(QByteArray::fromStdString(
-                     TypingEngineUI::evaluate(found->reference, found->typed, 1.0, language).stop_rule),
-                 rule);
+        const TypingEvaluationResult fair = TypingEngineUI::evaluate(found->reference, found->typed, 1.0, language);
+        QCOMPARE(QByteArray::fromStdString(fair.stop_rule), rule);
+        QCOMPARE(QByteArray::fromStdString(fair.stop_choice), choice);
         qputenv("KL_FAIR_SCORING", "off");
-        QVERIFY(TypingEngineUI::evaluate(found->reference, found->typed, 1.0, language).stop_rule.empty());
+        const TypingEvaluationResult plain =
+            TypingEngineUI::evaluate(found->reference, found->typed, 1.0, language);
+        QVERIFY(plain.stop_rule.empty() && plain.stop_choice.empty());
     }
 
     // A word of any number of parts joined by hyphens is one slip of spacing

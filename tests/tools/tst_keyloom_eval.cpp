@@ -51,9 +51,12 @@ private slots:
         QCOMPARE(error.error, QJsonParseError::NoError);
         const QJsonObject root = doc.object();
         // The fair path names the rule of the stop's reading that laid the
-        // stop: here none, the rows as aligned.
-        QCOMPARE(root.keys(), (QStringList{"canonical_last_typed_row", "metrics", "rows", "stop_rule"}));
+        // stop and the choice that took its rows: here none, the rows as
+        // aligned kept.
+        QCOMPARE(root.keys(),
+                 (QStringList{"canonical_last_typed_row", "metrics", "rows", "stop_choice", "stop_rule"}));
         QCOMPARE(root.value("stop_rule").toString(), QString("none"));
+        QCOMPARE(root.value("stop_choice").toString(), QString("kept"));
 
         const QJsonObject metrics = root.value("metrics").toObject();
         QCOMPARE(metrics.size(), 49);

@@ -524,6 +524,20 @@ inline const ExaminerCase kExaminerCorpus[] = {
     {"run of four typed twice near the end, the last slipped, a word of the run again after the stop",
      "The press gave people a new voice in public voice.",
      "The press gave people a new voice in public new voice in publlic", 4, 0},
+    // A run typed twice near the end, the last word cut off by the stop: the
+    // run's words added and the cut word, as dear as laying the copy over
+    // the passage's last words, where the last typed word stands on no word
+    // of its own; the typist stopped on the word cut off.
+    {"run of three typed twice near the end, the last word cut off",
+     "The pandemic showed clearly that investment in primary health care is not an expense but a protection for "
+     "the entire economy.",
+     "The pandemic showed clearly that investment in primary health care is not an expense but a expense but a "
+     "prote",
+     4, 0},
+    {"kruti run of four typed twice near the end, the last word cut off",
+     "o\"kkZ ds ty dks cpkuk] ikuh dk nksckjk mi;ksx djuk tSlh NksVh vknrsa Hkh cM+k varj yk ldrh gSaA",
+     "o\"kkZ ds ty dks cpkuk] ikuh dk nksckjk mi;ksx djuk tSlh NksVh vknrsa djuk tSlh NksVh vknrsa H", 5, 0,
+     true},
     // Only the run's first word typed again, then words typed wrong: no run
     // typed twice, the words typed on over the passage words after it.
     {"first word of the run typed again, then two words wrong",

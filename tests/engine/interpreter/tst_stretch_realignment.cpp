@@ -338,6 +338,23 @@ private slots:
                            "sit|sit|correct",  "again||unreached",    "next||unreached",
                            "week||unreached",  "at||unreached",       "the||unreached",
                            "office||unreached"};
+        // The last typed word, alone after the run, joins the next two
+        // passage words: the stop lies after both, a space slipped; not the
+        // first of them typed wrong and the second unreached.
+        QTest::newRow("last word joins two at the stop")
+            << "The Rowlatt Act of 1919 allowed the Government to"
+            << "The Rowlatt Act of 1919-allowed" << true << 1
+            << QStringList{"The|The|correct",        "Rowlatt|Rowlatt|correct",
+                           "Act|Act|correct",        "of|of|correct",
+                           "1919 allowed|1919-allowed|spelling_error", "the||unreached",
+                           "Government||unreached", "to||unreached"};
+        QTest::newRow("last word joins two at the stop, a space left out")
+            << "at the first attempt and the customer was pleased"
+            << "at the first attempt and thecustomer" << true << 1
+            << QStringList{"at|at|correct",           "the|the|correct",
+                           "first|first|correct",     "attempt|attempt|correct",
+                           "and|and|correct",         "the customer|thecustomer|spacing_error",
+                           "was||unreached",          "pleased||unreached"};
     }
 
     void alignmentWithinItsBound()
@@ -395,6 +412,32 @@ private slots:
         for (const char *word : {"advise", "a", "patient", "in", "a", "distant"})
             after << QStringLiteral("%1|%1|correct").arg(word);
         for (const char *word : {"village.", "Serious", "problems", "remain."})
+            after << QStringLiteral("%1||unreached").arg(word);
+        QCOMPARE(describeRows(realign_word_stretches(rows, EvaluationLanguage::English, true)), after);
+    }
+
+    // "the Reserve Bank of" typed after the opening words and stopped,
+    // matched to a copy of those words far later in the passage, every
+    // word between left out: too many rows to read across, so the last
+    // typed words with the words left out before them are aligned again,
+    // and the stop moves back to where the typist was.
+    void lastWordsMatchedFarLater()
+    {
+        AlignmentRows rows{ok("under"), ok("the"), ok("rules"), ok("of")};
+        const std::vector<std::string> run{"the", "Reserve", "Bank", "of"};
+        for (const std::string &word : run)
+            rows.push_back(omit(word));
+        for (int k = 0; k < 300; ++k)
+            rows.push_back(omit("filler" + std::to_string(k)));
+        for (const std::string &word : run)
+            rows.push_back(ok(word));
+        rows.push_back(unreached("India"));
+        QStringList after;
+        for (const char *word : {"under", "the", "rules", "of", "the", "Reserve", "Bank", "of"})
+            after << QStringLiteral("%1|%1|correct").arg(word);
+        for (int k = 0; k < 300; ++k)
+            after << QStringLiteral("filler%1||unreached").arg(k);
+        for (const char *word : {"the", "Reserve", "Bank", "of", "India"})
             after << QStringLiteral("%1||unreached").arg(word);
         QCOMPARE(describeRows(realign_word_stretches(rows, EvaluationLanguage::English, true)), after);
     }
