@@ -1,7 +1,5 @@
 #include "engine/interpreter/stop_choice.h"
 
-#include "engine/alignment/pre_dp_window_manager.h"
-
 namespace stretch_alignment {
 
 const char *stop_choice_name(StopChoice choice)
@@ -46,10 +44,7 @@ StopChoice choose_with_row_before(const Realigned &withRowBefore, const Realigne
 {
     if (withRowBefore.rows.empty())
         return StopChoice::Kept;
-    // The row before places the typist only near it: a run further on is
-    // read by the stretch itself.
-    if (withRowBefore.stop.pinned && !own.stop.pinned && withRowBefore.stop.reached <= kFarthestSlippedRun &&
-        !own.rows.empty())
+    if (withRowBefore.stop.pinned && !own.stop.pinned && !own.rows.empty())
         return StopChoice::RowBeforePins;
     return own.rows.empty() || stops_better(withRowBefore, own.cost) ? StopChoice::ReadsBetter
                                                                      : StopChoice::Kept;

@@ -61,9 +61,10 @@ enum class StopChoice : std::uint8_t {
     // The stop's stretch read better where the typist stopped is not in
     // question: cheaper, or as cheap with more words typed right.
     InPlace,
-    // The stop's stretch with the correct row before it: the last three
-    // typed words stand whole near that row ("the" typed after a line that
-    // begins with "the", then "Paris Agreement," as the passage goes on).
+    // The stop's stretch with the correct row before it: with that row the
+    // last typed words pin the stop, where the stretch alone does not ("the"
+    // typed after a line that begins with "the", then "Paris Agreement," as
+    // the passage goes on).
     RowBeforePins,
     // Cheaper, or as cheap with the last typed word on its own passage word
     // (stops_better): a word typed twice at the stop is that word added.
