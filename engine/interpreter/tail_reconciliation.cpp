@@ -326,9 +326,7 @@ void apply_unfinished_last_word_rule(const AlignmentRows &rows, LogicalMistakeGr
     if (row_kind(last) == RowKind::Correct || row_kind(last) == RowKind::Unreached ||
         row_reference(last).empty() || row_typed(last).empty())
         return;
-    const std::string cr = engine_text::interpreter_compact_form(row_reference(last), language);
-    const std::string ct = engine_text::interpreter_compact_form(row_typed(last), language);
-    if (ct.empty() || ct.size() >= cr.size() || cr.compare(0, ct.size(), ct) != 0)
+    if (!is_strict_incomplete_prefix(row_typed(last), row_reference(last), language))
         return;
 
     std::vector<std::int32_t> members = {b};
