@@ -179,9 +179,11 @@ private slots:
         QTest::addColumn<QStringList>("after");
         QTest::addColumn<QList<int>>("owned");
 
+        // The row the word moves onto takes the kind the scoring policy
+        // charges its pair (two letters swapped: a spelling slip).
         QTest::newRow("retyped word three rows later")
             << AlignmentRows{ok("a"), omit("their"), ok("b"), ok("c"), add("thier")}
-            << QStringList{"a|a|correct", "their|thier|substitution_error", "b|b|correct", "c|c|correct",
+            << QStringList{"a|a|correct", "their|thier|spelling_error", "b|b|correct", "c|c|correct",
                            "|thier|skipped_by_jump"}
             << QList<int>{1, 4};
         QTest::newRow("unfinished word")
@@ -251,7 +253,7 @@ private slots:
         StderrCapture capture;
         reconcile_local_tail_add_omit_pairs(rows, &owned, EvaluationLanguage::English);
         QCOMPARE(capture.take(), QByteArray("[TailReconcileGuard] ghost row detected at row=2\n"));
-        QCOMPARE(std::get<2>(rows[1]), std::string("substitution_error"));
+        QCOMPARE(std::get<2>(rows[1]), std::string("spelling_error"));
 
         AlignmentRows unpaired = {ok("a"), omit("their"), R("", "", "substitution_error"), ok("b")};
         StderrCapture quiet;
