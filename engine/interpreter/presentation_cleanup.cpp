@@ -47,7 +47,7 @@ void mark_unreached_from(AlignmentRows &rows, std::int64_t start)
 void cut_tail(AlignmentRows &rows, const LogicalMistakeGroup &group)
 {
     const std::int32_t last = tail_group_last_row(group);
-    if (!group.rows.empty() || last >= 0)
+    if (last >= 0)
         mark_unreached_from(rows, static_cast<std::int64_t>(last) + 1);
 }
 
