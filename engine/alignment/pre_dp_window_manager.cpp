@@ -5,6 +5,7 @@
 #include "engine/text/word_forms.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -86,6 +87,39 @@ std::vector<std::string> committed_typed_words(const std::string &typed)
     return words;
 }
 
+// The word the typist stopped in, as the index reads it and its keys as
+// typed: cut off, a Kruti Dev word may be only keys the index form drops
+// (";" of ";ku"). Both empty where the typing ends with a space.
+struct UnfinishedWord
+{
+    std::string form;
+    std::string keys;
+};
+
+// Typed word `word` (its index form) stands on passage word i: the same
+// word, or, for the word the typist stopped in (`cutOff`), the passage
+// word's start.
+bool stands_on(const ReferenceIndex &index, std::int64_t i, const std::string &word, bool cutOff,
+               const UnfinishedWord &unfinished)
+{
+    const std::string &token = index.tokens[static_cast<size_t>(i)];
+    if (!cutOff)
+        return !word.empty() && token == word;
+    return (!word.empty() && token.compare(0, word.size(), word) == 0) ||
+           (!unfinished.keys.empty() &&
+            index.words[static_cast<size_t>(i)].compare(0, unfinished.keys.size(), unfinished.keys) == 0);
+}
+
+// Three typed words stand at passage words p to p + 2 (p + 2 inside the
+// passage), the last of them cut off by the stop where `lastCutOff`.
+bool run_stands(const ReferenceIndex &index, std::int64_t p, const std::array<std::string, 3> &run,
+                bool lastCutOff, const UnfinishedWord &unfinished)
+{
+    return stands_on(index, p, run[0], false, unfinished) &&
+           stands_on(index, p + 1, run[1], false, unfinished) &&
+           stands_on(index, p + 2, run[2], lastCutOff, unfinished);
+}
+
 } // namespace
 
 PreDpReferenceWindow build_pre_dp_reference_window(const std::string &reference, const std::string &typed,
@@ -113,15 +147,12 @@ PreDpReferenceWindow build_tracker_cropped_reference_window(const std::string &r
     // a run typed on after a skipped line and cut off by the stop shows where
     // the typist was, and a window ending short of it would read the run as
     // typed over the skipped words.
-    // (Its keys as typed, too: cut off, a Kruti Dev word may be only keys
-    // the index form drops, ";" of ";ku".)
-    std::string unfinished;
-    std::string unfinishedKeys;
+    UnfinishedWord unfinished;
     if (keepReached && !typing_utf8_ends_with_whitespace(typed)) {
         const std::vector<std::string> all = typing_words_split_utf8(typed);
         if (!all.empty()) {
-            unfinishedKeys = all.back();
-            unfinished = engine_text::normalized_word(unfinishedKeys);
+            unfinished.keys = all.back();
+            unfinished.form = engine_text::normalized_word(unfinished.keys);
         }
     }
     // The words `lead` stand right before passage word p.
@@ -148,29 +179,22 @@ PreDpReferenceWindow build_tracker_cropped_reference_window(const std::string &r
         const auto heads = index.positions.find(t0);
         if (t0.empty() || t1.empty() || (t2.empty() && !endsUnfinished) || heads == index.positions.end())
             return -1;
-        const auto thirdIs = [&](std::int64_t p) { return index.tokens[static_cast<size_t>(p) + 2] == t2; };
-        const auto thirdBegins = [&](std::int64_t p) {
-            const std::string &token = index.tokens[static_cast<size_t>(p) + 2];
-            const std::string &word = index.words[static_cast<size_t>(p) + 2];
-            return (!t2.empty() && token.compare(0, t2.size(), t2) == 0) ||
-                   word.compare(0, unfinishedKeys.size(), unfinishedKeys) == 0;
-        };
+        const std::array<std::string, 3> run = {t0, t1, t2};
         const auto whole = [&] {
             for (const std::int32_t p : heads->second) {
-                if (p + 2 < nref && index.tokens[static_cast<size_t>(p) + 1] == t1 && thirdIs(p))
+                if (p + 2 < nref && run_stands(index, p, run, false, unfinished))
                     return true;
             }
             return false;
         };
         const bool thirdWhole = !endsUnfinished || (!t2.empty() && whole());
-        const auto thirdStands = [&](std::int64_t p) { return thirdWhole ? thirdIs(p) : thirdBegins(p); };
         std::int64_t atOrAfter = -1;
         std::int64_t before = -1;
         std::int64_t nearest = -1;
         for (const std::int32_t p : heads->second) {
             if (p + 2 >= nref)
                 continue;
-            if (index.tokens[static_cast<size_t>(p) + 1] != t1 || !thirdStands(p))
+            if (!run_stands(index, p, run, !thirdWhole, unfinished))
                 continue;
             // Well behind where the walk ended, the three words stand where
             // the typist was only in a run typed again, whose words before
@@ -203,12 +227,12 @@ PreDpReferenceWindow build_tracker_cropped_reference_window(const std::string &r
     size_t e = 0;
     while (e < typedCount) {
         std::int64_t chosen = -1;
-        const bool endsUnfinished = !unfinishedKeys.empty() && e + 2 == typedCount;
+        const bool endsUnfinished = !unfinished.keys.empty() && e + 2 == typedCount;
         if (e + 2 < typedCount || endsUnfinished)
-            chosen = place_of(engine_text::normalized_word(typedWords[e]),
-                              engine_text::normalized_word(typedWords[e + 1]),
-                              endsUnfinished ? unfinished : engine_text::normalized_word(typedWords[e + 2]),
-                              endsUnfinished, tracker);
+            chosen = place_of(
+                engine_text::normalized_word(typedWords[e]), engine_text::normalized_word(typedWords[e + 1]),
+                endsUnfinished ? unfinished.form : engine_text::normalized_word(typedWords[e + 2]),
+                endsUnfinished, tracker);
         const std::int64_t from = tracker;
         if (chosen >= 0) {
             tracker = chosen + 3;
@@ -241,16 +265,16 @@ PreDpReferenceWindow build_tracker_cropped_reference_window(const std::string &r
     // back): the fair path's window reaches at least to where the last
     // three words typed stand, nearest to the walk's end.
     if (keepReached) {
-        const std::size_t last = typedCount + (unfinishedKeys.empty() ? 0 : 1);
+        const std::size_t last = typedCount + (unfinished.keys.empty() ? 0 : 1);
         if (last >= 3) {
             const auto word = [&](std::size_t i) {
-                return i < typedCount ? engine_text::normalized_word(typedWords[i]) : unfinished;
+                return i < typedCount ? engine_text::normalized_word(typedWords[i]) : unfinished.form;
             };
             std::vector<std::string> lead;
             for (std::size_t k = std::min<std::size_t>(last - 3, 2); k > 0; --k)
                 lead.push_back(word(last - 3 - k));
             const std::int64_t stands = place_of(word(last - 3), word(last - 2), word(last - 1),
-                                                 !unfinishedKeys.empty(), reachedMost, lead);
+                                                 !unfinished.keys.empty(), reachedMost, lead);
             if (stands >= 0) {
                 reachedMost = std::max(reachedMost, stands + 3);
             } else {
@@ -258,13 +282,8 @@ PreDpReferenceWindow build_tracker_cropped_reference_window(const std::string &r
                 // after a skipped line): the typist is where two of them
                 // stand, a little ahead of the walk's end.
                 const auto standsAt = [&](std::int64_t p, std::size_t k) {
-                    const std::string &token = index.tokens[static_cast<size_t>(p) + k];
-                    const std::string typedWord = word(last - 3 + k);
-                    if (k == 2 && !unfinishedKeys.empty())
-                        return (!typedWord.empty() && token.compare(0, typedWord.size(), typedWord) == 0) ||
-                               index.words[static_cast<size_t>(p) + k].compare(0, unfinishedKeys.size(),
-                                                                               unfinishedKeys) == 0;
-                    return !typedWord.empty() && token == typedWord;
+                    return stands_on(index, p + static_cast<std::int64_t>(k), word(last - 3 + k),
+                                     k == 2 && !unfinished.keys.empty(), unfinished);
                 };
                 for (std::int64_t p = std::max<std::int64_t>(0, reachedMost - 2);
                      p <= reachedMost + static_cast<std::int64_t>(kFarthestSlippedRun) && p + 2 < nref; ++p) {

@@ -53,10 +53,10 @@ std::vector<RowCoverage> build_row_coverage(const AlignmentRows &rows, const Log
             if (row_in_range(rows, r))
                 coverage[static_cast<std::size_t>(r)].owner = static_cast<std::int32_t>(j);
         }
-        if (group.rows.empty() || !group.tail)
+        const std::int32_t last = group.tail ? tail_group_last_row(group) : -1;
+        if (last < 0)
             continue;
-        const std::int32_t last = tail_group_last_row(group);
-        for (std::int32_t r = std::max(last + 1, 0); static_cast<std::size_t>(r) < rows.size(); ++r)
+        for (std::int32_t r = last + 1; static_cast<std::size_t>(r) < rows.size(); ++r)
             coverage[static_cast<std::size_t>(r)].tail = true;
     }
     return coverage;

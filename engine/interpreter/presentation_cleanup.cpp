@@ -41,6 +41,16 @@ void mark_unreached_from(AlignmentRows &rows, std::int64_t start)
     }
 }
 
+// The rows past where a tail group says the typist stopped
+// (tail_group_last_row) were not reached. A group that names no row names
+// no tail: nothing is cut.
+void cut_tail(AlignmentRows &rows, const LogicalMistakeGroup &group)
+{
+    const std::int32_t last = tail_group_last_row(group);
+    if (last >= 0)
+        mark_unreached_from(rows, static_cast<std::int64_t>(last) + 1);
+}
+
 // Types 1 and 2: additions listed before omissions pair up in order, the
 // omission taking the added word.
 void pair_shifted_additions(AlignmentRows &rows, const LogicalMistakeGroup &group,
@@ -242,11 +252,7 @@ void cleanup_jumped_tail(AlignmentRows &rows, const LogicalMistakeGroup &group, 
             mark_row_skipped_by_jump(rows, index);
     }
 
-    if (group.anchor2 >= 0)
-        mark_unreached_from(rows, static_cast<std::int64_t>(group.anchor2) + 1);
-    else if (!group.rows.empty())
-        mark_unreached_from(rows, static_cast<std::int64_t>(group.rows.back()) + 1);
-    // A group without rows and without anchor2 names no tail: nothing is cut.
+    cut_tail(rows, group);
 }
 
 void cleanup_matched_tail(AlignmentRows &rows, const LogicalMistakeGroup &group, EvaluationLanguage language)
@@ -269,11 +275,7 @@ void cleanup_matched_tail(AlignmentRows &rows, const LogicalMistakeGroup &group,
         if (index != group.anchor1)
             mark_row_skipped_by_jump(rows, index);
     }
-    if (!group.rows.empty())
-        mark_unreached_from(rows, static_cast<std::int64_t>(group.rows.back()) + 1);
-    else if (group.anchor1 >= 0)
-        mark_unreached_from(rows, static_cast<std::int64_t>(group.anchor1) + 1);
-    // Without rows and without anchor1 the group names no tail: nothing is cut.
+    cut_tail(rows, group);
 }
 
 } // namespace

@@ -41,11 +41,9 @@ std::vector<std::int32_t> rewritten_typed_rows(const AlignmentRows &rows, const 
 
     if (completes(rows, group.anchor1))
         note(group.anchor1);
-    // The unreached tail: after the last listed row (type 10: after its
-    // second anchor when set).
-    std::int32_t tail_from = -1;
-    if (!group.rows.empty())
-        tail_from = group.rows.back() + 1;
+    // The unreached tail: after where the group says the typist stopped.
+    const std::int32_t last = tail_group_last_row(group);
+    const std::int32_t tail_from = last >= 0 ? last + 1 : -1;
     if (group.kind() == MistakeGroupType::RealignedTail) {
         const bool pair = row_in_range(rows, group.anchor2) && has_typed(rows, group.anchor3) &&
                           !std::get<0>(rows[static_cast<std::size_t>(group.anchor2)]).empty();
@@ -57,8 +55,6 @@ std::vector<std::int32_t> rewritten_typed_rows(const AlignmentRows &rows, const 
             if ((pair && i == group.anchor3) || std::get<0>(rows[static_cast<std::size_t>(i)]).empty())
                 note(i);
         }
-        if (group.anchor2 >= 0)
-            tail_from = group.anchor2 + 1;
     } else {
         for (const std::int32_t i : group.rows) {
             if (i != group.anchor1 && clearable(i))
@@ -100,14 +96,15 @@ bool clears_row(const AlignmentRows &rows, const LogicalMistakeGroup &group, std
         return true;
     if (!row_in_range(rows, i) || is_correct(rows[static_cast<std::size_t>(i)]))
         return false;
+    // The unreached tail.
+    const std::int32_t last = tail_group_last_row(group);
+    if (last >= 0 && i > last)
+        return true;
     const bool listed = std::find(group.rows.begin(), group.rows.end(), i) != group.rows.end();
-    if (group.kind() == MistakeGroupType::RealignedTail) {
-        if (group.anchor2 >= 0)
-            return i > group.anchor2 ||
-                   (listed && i != group.anchor1 && i != group.anchor2 &&
-                    (i == group.anchor3 || std::get<0>(rows[static_cast<std::size_t>(i)]).empty()));
-        return listed && i != group.anchor1 && std::get<0>(rows[static_cast<std::size_t>(i)]).empty();
-    }
+    if (group.kind() == MistakeGroupType::RealignedTail)
+        return listed && i != group.anchor1 && i != group.anchor2 &&
+               ((group.anchor2 >= 0 && i == group.anchor3) ||
+                std::get<0>(rows[static_cast<std::size_t>(i)]).empty());
     return listed && i != group.anchor1;
 }
 

@@ -4,7 +4,6 @@
 #include "engine/interpreter/tail_group_guard.h"
 #include "engine/records/last_typed_row.h"
 #include "engine/scoring/scoring_policy.h"
-#include "engine/text/unit_edit_distance.h"
 
 #include <cmath>
 #include <unordered_set>
@@ -87,21 +86,9 @@ double local_tail_pair_penalty(const std::string &reference, const std::string &
 {
     if (reference.empty() || typed.empty())
         return 1.0;
-    if (reference == typed)
-        return 0.0;
-    if (engine_text::interpreter_compact_form(reference, language) ==
-        engine_text::interpreter_compact_form(typed, language))
-        return 0.5;
-    if (reference.size() == typed.size() && is_ascii_case_only_difference(reference, typed, language))
-        return 0.5;
-    if (is_adjacent_transposition(reference, typed, language) ||
-        is_dropped_first_char_match(reference, typed, language))
-        return 0.5;
-    if (engine_text::unit_edit_distance(reference, typed) == 1)
-        return 0.5;
     if (is_strict_incomplete_prefix(typed, reference, language))
         return 0.5;
-    return 1.0;
+    return ScoringPolicy::half_mistakes(ScoringPolicy::classify_pair(reference, typed, language)) / 2.0;
 }
 
 void detect_multi_omission_tail_realign(const AlignmentRows &rows, LogicalMistakeGroups &groups,

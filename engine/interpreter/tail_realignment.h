@@ -16,7 +16,10 @@ struct TailTypedClusterEntry
 // realignment (the word is given in its compact form).
 bool is_weak_hindi_anchor(const std::string &compact_word);
 
-// How badly a typed word fits a reference word near the tail: 0.0, 0.5 or 1.0.
+// How badly a typed word fits a reference word near the tail, in mistakes:
+// what the scoring policy charges the pair (0.0, 0.5 or 1.0), or a half for
+// the start of the word cut off by the stop (it stands on the word it
+// begins); 1.0 when either word is empty.
 double local_tail_pair_penalty(const std::string &reference, const std::string &typed,
                                EvaluationLanguage language);
 

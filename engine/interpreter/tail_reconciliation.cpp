@@ -3,6 +3,7 @@
 #include "engine/interpreter/interpreter_word_tests.h"
 #include "engine/interpreter/tail_group_guard.h"
 #include "engine/records/last_typed_row.h"
+#include "engine/scoring/scoring_policy.h"
 #include "engine/text/unit_edit_distance.h"
 
 #include <algorithm>
@@ -32,22 +33,6 @@ std::int32_t nearest_correct_anchor_below(const AlignmentRows &rows, std::int32_
             return i;
     }
     return -1;
-}
-
-const char *reconciled_etype(const std::string &reference, const std::string &typed,
-                             EvaluationLanguage language)
-{
-    if (typed.empty())
-        return "omission_error";
-    if (reference == typed)
-        return "correct";
-    if (is_ascii_case_only_difference(reference, typed, language))
-        return "capitalization_error";
-    if (is_strict_incomplete_prefix(typed, reference, language))
-        return "substitution_error";
-    if (semantic_equivalent(reference, typed, language))
-        return "spelling_error";
-    return "substitution_error";
 }
 
 struct TailAddition
@@ -182,7 +167,7 @@ void reconcile_local_tail_add_omit_pairs(AlignmentRows &rows, OwnedRows *owned, 
         AlignmentRow &addition_row = rows[static_cast<std::size_t>(pair.second)];
         std::get<1>(omission_row) = row_typed(addition_row);
         std::get<2>(omission_row) =
-            reconciled_etype(row_reference(omission_row), row_typed(omission_row), language);
+            ScoringPolicy::etype_of_pair(row_reference(omission_row), row_typed(omission_row), language);
         std::get<2>(addition_row) = "skipped_by_jump";
         owned->insert(pair.first);
         owned->insert(pair.second);
@@ -326,9 +311,7 @@ void apply_unfinished_last_word_rule(const AlignmentRows &rows, LogicalMistakeGr
     if (row_kind(last) == RowKind::Correct || row_kind(last) == RowKind::Unreached ||
         row_reference(last).empty() || row_typed(last).empty())
         return;
-    const std::string cr = engine_text::interpreter_compact_form(row_reference(last), language);
-    const std::string ct = engine_text::interpreter_compact_form(row_typed(last), language);
-    if (ct.empty() || ct.size() >= cr.size() || cr.compare(0, ct.size(), ct) != 0)
+    if (!is_strict_incomplete_prefix(row_typed(last), row_reference(last), language))
         return;
 
     std::vector<std::int32_t> members = {b};

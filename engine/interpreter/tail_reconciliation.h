@@ -22,7 +22,8 @@ double tail_bind_fuzzy_score(const std::string &reference, const std::string &ty
                              EvaluationLanguage language);
 
 // Near the last typed row, moves each extra typed word onto the skipped
-// reference word it resembles and relabels both rows. Claims the rows it
+// reference word it resembles and relabels both rows (the passage word's
+// row by the kind the scoring policy charges its new pair). Claims the rows it
 // pairs (and the last typed row) whatever groups list them; makes no group.
 // Does nothing when `owned` is null.
 void reconcile_local_tail_add_omit_pairs(AlignmentRows &rows, OwnedRows *owned, EvaluationLanguage language);

@@ -34,10 +34,10 @@ int mistake_interpreter_level_priority(std::int32_t level)
 
 std::int32_t tail_group_last_row(const LogicalMistakeGroup &group)
 {
-    std::int32_t last = group.rows.back();
     if (group.kind() == MistakeGroupType::RealignedTail && group.anchor2 >= 0)
-        last = std::max(last, group.anchor2);
-    else if (group.kind() == MistakeGroupType::TailMatch && group.anchor1 >= 0)
+        return group.anchor2;
+    std::int32_t last = group.rows.empty() ? -1 : group.rows.back();
+    if (group.kind() == MistakeGroupType::TailMatch && group.anchor1 >= 0)
         last = std::max(last, group.anchor1);
     return last;
 }

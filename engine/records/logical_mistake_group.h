@@ -94,9 +94,11 @@ inline std::int32_t toInt(MistakeGroupType type)
     return static_cast<std::int32_t>(type);
 }
 
-// The last row a tail group with rows covers: its last listed row, or the
-// later row its anchors name (RealignedTail: anchor2; TailMatch: anchor1).
-// The rows after it were never reached.
+// Where a tail group says the typist stopped: a realigned tail's meant row
+// (anchor2, where the last typed word moves), else its last listed row, or a
+// tail match's anchor1 where that lies later; -1 where it names no row. The
+// rows after it were never reached: the clean-up cuts them and the charges
+// and the Level-2B scoring read them so.
 std::int32_t tail_group_last_row(const LogicalMistakeGroup &group);
 
 // Commit priority of a group level, smaller first: 1 -> 0, 25 -> 1, 2 -> 2,

@@ -537,14 +537,10 @@ std::vector<RowCharge> ScoringPolicy::charge_rows(const AlignmentRows &rows,
             if (row_in_range(rows, index))
                 owner[static_cast<size_t>(index)] = static_cast<int>(g);
         }
-        if (!group.rows.empty() && group.tail) {
-            const std::int32_t taken = tail_group_last_row(group);
-            for (std::int64_t r = static_cast<std::int64_t>(taken) + 1; r < static_cast<std::int64_t>(count);
-                 ++r) {
-                if (r >= 0)
-                    tailMark[static_cast<size_t>(r)] = true;
-            }
-        }
+        const std::int32_t taken = group.tail ? tail_group_last_row(group) : -1;
+        for (std::int64_t r = static_cast<std::int64_t>(taken) + 1;
+             taken >= 0 && r < static_cast<std::int64_t>(count); ++r)
+            tailMark[static_cast<size_t>(r)] = true;
     }
     for (size_t r = 0; r < count; ++r)
         charges[r].reached = !tailMark[r] && !is_past_the_stop(static_cast<std::int32_t>(r), lastTypedRow);

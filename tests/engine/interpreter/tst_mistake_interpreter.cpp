@@ -192,7 +192,7 @@ private slots:
             MistakeInterpreter::analyze_with_alignment(retyped, EvaluationLanguage::English);
         QVERIFY(reconciled.groups.empty());
         QCOMPARE(describeRows(reconciled.rows),
-                 (QStringList{"alpha|alpha|correct", "their|thier|substitution_error", "bravo|bravo|correct",
+                 (QStringList{"alpha|alpha|correct", "their|thier|spelling_error", "bravo|bravo|correct",
                               "charlie|charlie|correct", "|thier|skipped_by_jump"}));
 
         // The last word matching a passage word beyond the last typed row

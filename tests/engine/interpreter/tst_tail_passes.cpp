@@ -28,29 +28,40 @@ class TestTailPasses : public QObject
     Q_OBJECT
 
 private slots:
+    // The tail's grade of a pair is the scoring policy's tier, in the
+    // passage's language; a word cut off by the stop stands on the word it
+    // begins, a half.
     void pairPenalty_data()
     {
         QTest::addColumn<QByteArray>("reference");
         QTest::addColumn<QByteArray>("typed");
+        QTest::addColumn<bool>("kruti");
         QTest::addColumn<double>("penalty");
-        QTest::newRow("empty") << QByteArray("easy") << QByteArray() << 1.0;
-        QTest::newRow("equal") << QByteArray("easy") << QByteArray("easy") << 0.0;
-        QTest::newRow("same form") << QByteArray("Easy,") << QByteArray("easy") << 0.5;
-        QTest::newRow("swap") << QByteArray("form") << QByteArray("from") << 0.5;
-        QTest::newRow("dropped first") << QByteArray("easy") << QByteArray("asy") << 0.5;
-        QTest::newRow("one byte") << QByteArray("easy") << QByteArray("easi") << 0.5;
-        QTest::newRow("unfinished") << QByteArray("examination") << QByteArray("exam") << 0.5;
-        QTest::newRow("different") << QByteArray("for") << QByteArray("easi") << 1.0;
-        QTest::newRow("short different") << QByteArray("is") << QByteArray("easi") << 1.0;
+        QTest::newRow("empty") << QByteArray("easy") << QByteArray() << false << 1.0;
+        QTest::newRow("equal") << QByteArray("easy") << QByteArray("easy") << false << 0.0;
+        QTest::newRow("same form") << QByteArray("Easy,") << QByteArray("easy") << false << 0.5;
+        QTest::newRow("swap") << QByteArray("form") << QByteArray("from") << false << 0.5;
+        QTest::newRow("dropped first") << QByteArray("easy") << QByteArray("asy") << false << 0.5;
+        QTest::newRow("one byte") << QByteArray("easy") << QByteArray("easi") << false << 0.5;
+        QTest::newRow("unfinished") << QByteArray("examination") << QByteArray("exam") << false << 0.5;
+        QTest::newRow("different") << QByteArray("for") << QByteArray("easi") << false << 1.0;
+        QTest::newRow("short different") << QByteArray("is") << QByteArray("easi") << false << 1.0;
+        // Kruti Dev: the letters the keys show, as an examiner reads them.
+        QTest::newRow("same letters in other keys")
+            << QByteArray("çR;sd") << QByteArray("izR;sd") << true << 0.0;
+        QTest::newRow("one letter, two keys") << QByteArray("f'k{kk") << QByteArray("fl{kk") << true << 0.5;
+        QTest::newRow("two letters") << QByteArray("f'k{kk") << QByteArray("lh{kk") << true << 1.0;
+        QTest::newRow("unfinished in keys") << QByteArray("ljdkj") << QByteArray("ljd") << true << 0.5;
     }
 
     void pairPenalty()
     {
         QFETCH(QByteArray, reference);
         QFETCH(QByteArray, typed);
+        QFETCH(bool, kruti);
         QFETCH(double, penalty);
         QCOMPARE(local_tail_pair_penalty(reference.toStdString(), typed.toStdString(),
-                                         EvaluationLanguage::English),
+                                         kruti ? EvaluationLanguage::Hindi : EvaluationLanguage::English),
                  penalty);
     }
 
@@ -168,9 +179,11 @@ private slots:
         QTest::addColumn<QStringList>("after");
         QTest::addColumn<QList<int>>("owned");
 
+        // The row the word moves onto takes the kind the scoring policy
+        // charges its pair (two letters swapped: a spelling slip).
         QTest::newRow("retyped word three rows later")
             << AlignmentRows{ok("a"), omit("their"), ok("b"), ok("c"), add("thier")}
-            << QStringList{"a|a|correct", "their|thier|substitution_error", "b|b|correct", "c|c|correct",
+            << QStringList{"a|a|correct", "their|thier|spelling_error", "b|b|correct", "c|c|correct",
                            "|thier|skipped_by_jump"}
             << QList<int>{1, 4};
         QTest::newRow("unfinished word")
@@ -240,7 +253,7 @@ private slots:
         StderrCapture capture;
         reconcile_local_tail_add_omit_pairs(rows, &owned, EvaluationLanguage::English);
         QCOMPARE(capture.take(), QByteArray("[TailReconcileGuard] ghost row detected at row=2\n"));
-        QCOMPARE(std::get<2>(rows[1]), std::string("substitution_error"));
+        QCOMPARE(std::get<2>(rows[1]), std::string("spelling_error"));
 
         AlignmentRows unpaired = {ok("a"), omit("their"), R("", "", "substitution_error"), ok("b")};
         StderrCapture quiet;

@@ -347,6 +347,21 @@ private slots:
         errors = ScoringPolicy::compute_errors(rows, {jumped}, EvaluationLanguage::English);
         QCOMPARE(errors.at("full_error_keystrokes"), 5.0 + 5.0); // group + row 2 omission
         QCOMPARE(errors.at("omission_errors"), 1.0);
+
+        // The last word moved back onto its meant row (anchor2, after the
+        // clean-up the row that holds it) ends the tail there, where the
+        // clean-up cut it: a short word typed right that stays listed after
+        // it does not make the passage words cut between them left out.
+        const AlignmentRows movedBack{{"a", "a", "correct"},
+                                      {"bird", "brid", "spelling_error"},
+                                      {"cat", "", "unreached"},
+                                      {"is", "is", "correct"}};
+        LogicalMistakeGroup realigned = makeGroup(MistakeGroupType::RealignedTail, {0, 3}, 1.0, 1);
+        realigned.tail = true;
+        realigned.anchor1 = 0;
+        errors = ScoringPolicy::compute_errors(movedBack, {realigned}, EvaluationLanguage::English);
+        QCOMPARE(errors.at("omission_errors"), 0.0);
+        QCOMPARE(errors.at("full_error_keystrokes"), 0.0);
     }
 
     void computeErrorsMissingPairNotCharged()
