@@ -478,6 +478,15 @@ inline const ExaminerCase kExaminerCorpus[] = {
      "Applicants who live in distant villages and cannot reach the office in person may send their forms by "
      "post to the section officer, who will reply within a week.",
      "Applicants who live in form by post", 12, 1},
+    // As far on as a slipped run is looked for: thirty words left out, then
+    // three typed with a slip in the last.
+    {"thirty words left out before the stop, a slip after them",
+     "The old library in our town opened its doors again after the long repairs were finished. Workers replaced "
+     "the leaking roof, painted every wall in bright colours, fixed the broken windows, laid new floors in the "
+     "reading rooms and built a wide new ramp for wheelchairs. Now the readers return each morning with their "
+     "families and friends.",
+     "The old library in our town opened its doors again after the long repairs were finished. Now the readres",
+     30, 1},
     {"line left out before the stop, the last word after it cut off",
      "Applicants who live in distant villages and cannot reach the office in person may send their forms by "
      "post to the section officer, who will reply within a week.",
