@@ -17,8 +17,8 @@ const char *stop_choice_name(StopChoice choice)
         return "no_word_added";
     case StopChoice::TieBroken:
         return "tie_broken";
-    case StopChoice::ClearlyCheaper:
-        return "clearly_cheaper";
+    case StopChoice::Cheaper:
+        return "cheaper";
     case StopChoice::MovesACrossedRow:
         return "moves_a_crossed_row";
     case StopChoice::PastThePinnedStop:

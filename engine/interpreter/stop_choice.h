@@ -11,10 +11,6 @@
 // decided here, by named rules, so that every pass weighs a stop alike.
 namespace stretch_alignment {
 
-// A saving by a stop short of the end that stays the typist's reaching it: a
-// word or two.
-constexpr int kClearMargin = 2 * kFull;
-
 // An alignment of a stop reads it better than another reading (or the rows)
 // costing `cost`: cheaper, or as cheap with the last typed word on its own
 // passage word.
@@ -55,18 +51,16 @@ StopChoice choose_short_of_the_end(const Realigned &stop, NoneAdded noneAdded)
         return StopChoice::Kept;
     if (stop.added == 0)
         return StopChoice::NoWordAdded;
-    // Past the bound, the reading with no word added comes back unreachable:
-    // the stop is then clearly cheaper.
-    const Realigned reachingTheEnd = noneAdded(stop.cost + kClearMargin + 1);
-    if (reachingTheEnd.cost == stop.cost && !reachingTheEnd.endsOnItsWord)
-        return StopChoice::TieBroken;
-    // The margin keeps a reading that reaches the end with the last typed
-    // word on its own passage word; one that stops short as well, or lays
-    // the last word on another, is no sign the typist reached it.
-    if (reachingTheEnd.cost <= stop.cost + kClearMargin && reachingTheEnd.unreached == 0 &&
-        reachingTheEnd.endsOnItsWord)
-        return StopChoice::Kept;
-    return StopChoice::ClearlyCheaper;
+    // Keeping every typed word on a passage word costs as much at least;
+    // dearer, it comes back past its bound, unreachable.
+    const Realigned reachingTheEnd = noneAdded(stop.cost + 1);
+    if (reachingTheEnd.cost > stop.cost)
+        return StopChoice::Cheaper;
+    // As cheap: a reading that reaches the end with the last typed word on
+    // its own passage word says the typist got there; one that stops short
+    // as well, or lays the last word on another, does not.
+    return reachingTheEnd.unreached == 0 && reachingTheEnd.endsOnItsWord ? StopChoice::Kept
+                                                                          : StopChoice::TieBroken;
 }
 
 template <typename MovesACrossedRow>

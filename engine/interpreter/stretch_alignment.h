@@ -73,12 +73,13 @@ enum class StopChoice : std::uint8_t {
     // word.
     NoWordAdded,
     // A stop short of the end with words added, as dear as the best reading
-    // that reaches the end, where that reading's last typed word stands on
-    // no passage word of its own ("...in the the" for "...in the end.").
+    // with every typed word on a passage word, where that reading stops short
+    // too or its last typed word stands on no passage word of its own
+    // ("...in the the" for "...in the end.").
     TieBroken,
-    // A stop short of the end with words added, cheaper than reaching the end
-    // by more than kClearMargin.
-    ClearlyCheaper,
+    // A stop short of the end with words added, cheaper than keeping every
+    // typed word on a passage word.
+    Cheaper,
     // Rows read across correct runs that move a crossed correct row off its
     // words: those runs were a later copy of words typed twice.
     MovesACrossedRow,

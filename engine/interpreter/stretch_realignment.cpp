@@ -224,14 +224,13 @@ bool may_end_on_its_word(StretchWords &words, const StopReading &stop)
 // the" for "...in the end." stopped short of it, and so did "...use year. of
 // water jnd timely" for "...use of water and timely information, its ...
 // managed." (one word added and a slip, against the typed words laid over
-// the end). A stop with words added is read there as a tie broken
-// (choose_short_of_the_end): it costs as much as the best reading with every
-// typed word on a passage word, and its last typed word stands on its own
-// passage word where that reading's does not; or where it is clearly
-// cheaper, by more than kClearMargin: a saving of a word or two stays the
-// typist's reaching the end. Where the last typed words place the typist (a
-// pinned stop: a run typed twice, its last word slipped or cut off, is that
-// run added), the stop lies there as it would anywhere else.
+// the end). A stop with words added is read there where it is cheaper than
+// the best reading with every typed word on a passage word, or as cheap
+// where that reading stops short too or leaves its last typed word off a
+// passage word of its own (choose_short_of_the_end). Where the last typed
+// words place the typist (a pinned stop: a run typed twice, its last word
+// slipped or cut off, is that run added), the stop lies there as it would
+// anywhere else.
 // No rows when the rows as they stand read better.
 Realigned stop_short_of_the_end(StretchWords &words, const StopReading &stop, int cost, std::size_t drift)
 {

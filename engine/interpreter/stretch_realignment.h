@@ -37,9 +37,10 @@
 // aligned again with the correct row before it for that): a word typed twice
 // at the stop is that word added, as it is further on, not the next passage
 // word typed wrong nor a word left out before a later copy of it. Rows that
-// reach the passage's end may so read a stop short of it, but only where the
-// words added make that stop no cheaper than keeping every typed word on a
-// passage word, or clearly cheaper (by more than two full mistakes).
+// reach the passage's end may so read a stop short of it, but with words
+// added only where that stop is cheaper than keeping every typed word on a
+// passage word, or as cheap where that reading does not end on the last
+// typed word's own passage word at the end.
 //
 // Then the last typed words, with the passage words left out before them
 // (back to two correct rows), are aligned again with the end open: a typist

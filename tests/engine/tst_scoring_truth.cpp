@@ -393,7 +393,7 @@ private slots:
         };
         // The rules of the reading.
         row("two wrong last words four words before the end", "wrong_words_typed_on", "no_word_added");
-        row("word typed twice before a wrong last word near the end", "wrong_words_typed_on", "clearly_cheaper");
+        row("word typed twice before a wrong last word near the end", "wrong_words_typed_on", "cheaper");
         row("run of seven typed twice near the end, a wrong word and a slipped last word",
             "words_typed_on_after_the_run", "past_the_pinned_stop");
         row("run of three typed twice at the stop, the last word slipped", "run_typed_twice_at_the_stop",
@@ -410,7 +410,7 @@ private slots:
         // The choices that take a reading's rows.
         row("swap before the last word", "none", "in_place");
         row("line left out, the word after it also the line's first", "after_the_last_run", "row_before_pins");
-        row("word typed early near the end, stopped before its place", "after_the_last_run", "clearly_cheaper");
+        row("word typed early near the end, stopped before its place", "after_the_last_run", "cheaper");
         row("word thrice, stopped after it", "after_the_last_run", "no_word_added");
         row("run of three typed twice near the end, the last word cut off", "led_in", "tie_broken");
         row("kruti run of four typed twice near the end, the last word cut off", "led_in", "tie_broken");
