@@ -30,8 +30,7 @@ bool cheaper(int cost, std::uint32_t right, const Cell &cell)
 
 } // namespace
 
-int pair_cost(const std::string &reference, const std::string &typed, EvaluationLanguage language,
-              bool atTheStop)
+int pair_cost(const std::string &reference, const std::string &typed, EvaluationLanguage language)
 {
     if (reference == typed)
         return 0;
@@ -39,15 +38,6 @@ int pair_cost(const std::string &reference, const std::string &typed, Evaluation
     // interpreter charges it so).
     if (engine_text::hyphen_slip(reference, typed, language))
         return kHalf;
-    // Typed as its parts with mistakes in them: the joins' half and what
-    // each mistake costs in a word of its own.
-    std::vector<ScoringPolicy::ErrorTag> partMistakes;
-    if (ScoringPolicy::part_mistakes(reference, typed, language, atTheStop, &partMistakes)) {
-        int cost = kHalf;
-        for (const ScoringPolicy::ErrorTag kind : partMistakes)
-            cost += ScoringPolicy::half_mistakes(ScoringPolicy::tier_for_tag(kind));
-        return cost;
-    }
     return ScoringPolicy::half_mistakes(ScoringPolicy::classify_pair(reference, typed, language));
 }
 
@@ -716,10 +706,7 @@ Cell StretchTable::best_into(std::size_t i, std::size_t j, bool withOmit)
             const int start = from(i - 1, j - k);
             if (start > least || start > best.cost || !m_words.split_slips(i - 1, j - 1, k))
                 continue;
-            // Ending the typing where the stop is read, the parts stand on
-            // the word's first parts as a word cut off there does.
-            consider(start + pair_cost(m_reference[i - 1], m_words.split(j - 1, k), m_words.language(),
-                                       m_openEnd && j == m_m),
+            consider(start + pair_cost(m_reference[i - 1], m_words.split(j - 1, k), m_words.language()),
                      rightAt(i - 1, j - k), Step::Split, static_cast<std::uint8_t>(k));
         }
     }

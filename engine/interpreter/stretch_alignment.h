@@ -29,10 +29,8 @@ constexpr int kMaxMergeWords = 5; // as many passage words as the alignment join
 constexpr std::size_t kAnyDrift = std::numeric_limits<std::size_t>::max();
 constexpr int kUnreachable = std::numeric_limits<int>::max() / 4;
 
-// What a word pair costs, in half mistakes: the scoring policy's tier
-// (`atTheStop`: the typed words end the typing, ScoringPolicy::part_mistakes).
-int pair_cost(const std::string &reference, const std::string &typed, EvaluationLanguage language,
-              bool atTheStop = false);
+// What a word pair costs, in half mistakes: the scoring policy's tier.
+int pair_cost(const std::string &reference, const std::string &typed, EvaluationLanguage language);
 // The words of a row's text, split at single spaces.
 std::vector<std::string> words_of(const std::string &text);
 

@@ -859,6 +859,16 @@ inline const ExaminerCase kExaminerCorpus[] = {
     {"four-part word typed as its parts, a part typed twice and a part slipped",
      "The hospital has a state-of-the-art laboratory for blood tests.",
      "The hospital has a state of of the atr laboratory for blood tests.", 1, 2},
+    // Typed as its parts with a slip in one and the last cut off by the
+    // stop: one compound, the split, the slip and the cut word; not the
+    // slipped part added and the cut part laid on the word typed wrong.
+    {"two-part word typed as its parts, the first slipped and the last cut off at the stop",
+     "Good service to citizens, commonly described as e-governance, rests on simple forms and quick replies.",
+     "Good service to citizens, commonly described as ee gover", 1, 2},
+    {"two-part number typed as its parts, the first slipped and the last cut off at the stop",
+     "The Constituent Assembly adopted the Constitution on the twenty-sixth of November, 1949, and it came into "
+     "force later.",
+     "The Constituent Assembly adopted the Constitution on the twennty si", 1, 2},
     {"four-part word typed as its parts, two parts slipped at the stop",
      "They plan to set up a state-of-the-art training centre in the city.",
      "They plan to set up a staate of the atr", 0, 3},
