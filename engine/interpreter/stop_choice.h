@@ -8,7 +8,8 @@
 // Which reading of the stop a pass of the stretch re-alignment takes. The
 // stop is read by the rules of stop_reading; each pass aligns its rows to
 // that reading, and whether its alignment replaces the rows it had is
-// decided here, by named rules, so that every pass weighs a stop alike.
+// decided here, by named choices (StopChoice), so that every pass weighs a
+// stop alike.
 namespace stretch_alignment {
 
 // An alignment of a stop reads it better than another reading (or the rows)
