@@ -394,14 +394,17 @@ private:
 
 // The rules that pin the stop after the last whole run, where the run
 // places the typist surely (the guard they share). The first that holds
-// pins the stop `past` passage words after the run's end.
+// pins the stop: each answers how many passage words after the run's end
+// the stop lies, nothing where it does not hold.
 
 // The last typed word alone after the run, typed with a slip or wrong (it
 // stands on none of the passage words): the typist stopped on the passage
 // word after the run and typed that word so.
-bool last_word_after_the_run(AfterTheRun &after)
+std::optional<std::size_t> last_word_after_the_run(AfterTheRun &after)
 {
-    return after.words_after_the_run() && after.typed_after() == 1 && after.last_on_or_wrong(after.run().end);
+    if (after.words_after_the_run() && after.typed_after() == 1 && after.last_on_or_wrong(after.run().end))
+        return 1;
+    return std::nullopt;
 }
 
 // The last typed word alone after the run joins the passage words after
@@ -409,9 +412,12 @@ bool last_word_after_the_run(AfterTheRun &after)
 // typed "within-a"): the typist stopped after those words, and the join
 // costs what a slipped space does; not the first of them typed wrong, the
 // rest unreached.
-bool last_word_joins_the_words_after_the_run(AfterTheRun &after)
+std::optional<std::size_t> last_word_joins_the_words_after_the_run(AfterTheRun &after)
 {
-    return after.typed_after() == 1 && after.joined_by_the_last(after.run().end) > 0;
+    const std::size_t joined = after.typed_after() == 1 ? after.joined_by_the_last(after.run().end) : 0;
+    if (joined > 0)
+        return joined;
+    return std::nullopt;
 }
 
 // So too where the words before it are the first parts of that passage
@@ -419,21 +425,24 @@ bool last_word_joins_the_words_after_the_run(AfterTheRun &after)
 // where the words after the run are that word's parts with one of them typed
 // otherwise, whatever passage word the last would stand on ("a state of the
 // ar" for "a state-of-the-art").
-bool parts_after_the_run(AfterTheRun &after)
+std::optional<std::size_t> parts_after_the_run(AfterTheRun &after)
 {
-    return after.words_after_the_run() && after.typed_after() > 1 &&
-           after.typed_after() <= static_cast<std::size_t>(kMaxMergeWords) &&
-           ((after.last_typed_wrong() && after.parts_before_the_last_on(after.run().end)) ||
-            after.parts_with_one_otherwise(after.run().end));
+    if (after.words_after_the_run() && after.typed_after() > 1 &&
+        after.typed_after() <= static_cast<std::size_t>(kMaxMergeWords) &&
+        ((after.last_typed_wrong() && after.parts_before_the_last_on(after.run().end)) ||
+         after.parts_with_one_otherwise(after.run().end)))
+        return 1;
+    return std::nullopt;
 }
 
 // The run typed again right after itself, its last word slipped, cut off
 // or typed wrong: a run typed twice at the stop, the typist where the run
 // stands (with its last word whole, the run itself says so).
-bool run_typed_twice_at_the_stop(AfterTheRun &after)
+std::optional<std::size_t> run_typed_twice_at_the_stop(AfterTheRun &after)
 {
-    return after.typed_after() == kGoingOn && after.run_typed_again() &&
-           after.last_on_or_wrong(after.run().end - 1);
+    if (after.typed_after() == kGoingOn && after.run_typed_again() && after.last_on_or_wrong(after.run().end - 1))
+        return 0;
+    return std::nullopt;
 }
 
 // Words after the run typed on in place, each slipped, cut off by the
@@ -441,30 +450,26 @@ bool run_typed_twice_at_the_stop(AfterTheRun &after)
 // stopped on the passage word the last was typed for ("... water and timely qzxv itts" for "... water and
 // timely information, its", after the run's words typed twice: the copy added, a wrong word and a slip, not
 // the copy laid over the passage words after the stop).
-bool words_typed_on_after_the_run(AfterTheRun &after)
+std::optional<std::size_t> words_typed_on_after_the_run(AfterTheRun &after)
 {
-    return after.words_after_the_run() && after.typed_after() > 1 &&
-           after.typed_after() <= kMostWordsTypedWrong && after.typed_on_in_place_or_wrong();
+    if (after.words_after_the_run() && after.typed_after() > 1 && after.typed_after() <= kMostWordsTypedWrong &&
+        after.typed_on_in_place_or_wrong())
+        return after.typed_after();
+    return std::nullopt;
 }
-
-// As many passage words past the run as typed words after it, or as the
-// last typed word joins.
-constexpr std::size_t kAsManyAsTyped = std::numeric_limits<std::size_t>::max();
-constexpr std::size_t kAsManyAsJoined = kAsManyAsTyped - 1;
 
 struct PinningRule
 {
     StopRule rule;
-    bool (*holds)(AfterTheRun &);
-    std::size_t past; // passage words past the run's end where the stop lies
+    std::optional<std::size_t> (*pins)(AfterTheRun &);
 };
 
 constexpr PinningRule kPinningRules[] = {
-    {StopRule::WordsJoinedAfterTheRun, last_word_joins_the_words_after_the_run, kAsManyAsJoined},
-    {StopRule::LastWordAfterTheRun, last_word_after_the_run, 1},
-    {StopRule::PartsAfterTheRun, parts_after_the_run, 1},
-    {StopRule::RunTypedTwiceAtTheStop, run_typed_twice_at_the_stop, 0},
-    {StopRule::WordsTypedOnAfterTheRun, words_typed_on_after_the_run, kAsManyAsTyped},
+    {StopRule::WordsJoinedAfterTheRun, last_word_joins_the_words_after_the_run},
+    {StopRule::LastWordAfterTheRun, last_word_after_the_run},
+    {StopRule::PartsAfterTheRun, parts_after_the_run},
+    {StopRule::RunTypedTwiceAtTheStop, run_typed_twice_at_the_stop},
+    {StopRule::WordsTypedOnAfterTheRun, words_typed_on_after_the_run},
 };
 
 // The words typed after the last whole run, one of them slipped, may go on
@@ -563,7 +568,9 @@ std::optional<StopReading> wrong_words_typed_on(StretchWords &words, const StopR
     return StopReading{*inOrder + wrong, 0, true, StopRule::WrongWordsTypedOn};
 }
 
-StopReading read_the_stop(StretchWords &words)
+} // namespace
+
+StopReading stop_reading(StretchWords &words)
 {
     // Without a whole run in the stretch, the typist is at its start: after
     // the words typed right that lead it, or at the passage's.
@@ -572,12 +579,8 @@ StopReading read_the_stop(StretchWords &words)
     const bool placedSurely = run.end > 0 && run.sure;
     if (placedSurely) {
         for (const PinningRule &rule : kPinningRules) {
-            if (!rule.holds(after))
-                continue;
-            const std::size_t past = rule.past == kAsManyAsTyped    ? after.typed_after()
-                                     : rule.past == kAsManyAsJoined ? after.joined_by_the_last(run.end)
-                                                                    : rule.past;
-            return {run.end + past, 0, true, rule.rule};
+            if (const std::optional<std::size_t> past = rule.pins(after))
+                return {run.end + *past, 0, true, rule.rule};
         }
     }
     const StopReading inPlace{run.end, after.typed_after(), placedSurely && after.typed_after() == 0,
@@ -586,13 +589,6 @@ StopReading read_the_stop(StretchWords &words)
                                    ? inPlace
                                    : slipped_run_further_on(words, after).value_or(inPlace);
     return wrong_words_typed_on(words, placed).value_or(placed);
-}
-
-} // namespace
-
-StopReading stop_reading(StretchWords &words)
-{
-    return read_the_stop(words);
 }
 
 std::size_t stop_reading_span(const StretchWords &words, const StopReading &stop)
