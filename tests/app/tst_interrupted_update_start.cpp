@@ -275,7 +275,13 @@ private slots:
         if (::geteuid() != 0)
             QSKIP("run as root to make the administrator's files");
         // Below the test's own folder, root's as the folders above it; the
-        // temporary folder is everyone's.
+        // temporary folder is everyone's. A build below a folder others may
+        // write holds no installation of the administrator's.
+        KeyloomElevatedStartRequest here;
+        here.program = QCoreApplication::applicationFilePath();
+        const QString notAdministrators = KeyloomLauncherRefusal(here);
+        if (!students && !notAdministrators.isEmpty())
+            QSKIP(qPrintable(notAdministrators));
         QTemporaryDir base(QCoreApplication::applicationDirPath() + QStringLiteral("/repair-XXXXXX"));
         QVERIFY(::chmod(QFile::encodeName(base.path()).constData(), 0755) == 0);
         const QString installation = base.filePath(QStringLiteral("install"));
