@@ -1,6 +1,6 @@
 #include "engine/alignment/pre_dp_window_manager.h"
+#include "engine/alignment/run_place.h"
 #include "engine/text/evaluation_language.h"
-
 #include "engine/text/typing_token_utils.h"
 #include "engine/text/word_forms.h"
 
@@ -9,10 +9,18 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
 namespace {
+
+// Passage words the window keeps past the last one the tracker reached: the
+// word being typed and a few the typist may have typed ahead.
+constexpr std::int64_t kWindowLookahead = 4;
+// How far behind where the walk ended three typed words may stand and place
+// the typist there without the words typed before them standing there too.
+constexpr std::int64_t kWellBehind = 6;
 
 struct ReferenceIndex
 {
@@ -98,16 +106,20 @@ struct UnfinishedWord
 
 // Typed word `word` (its index form) stands on passage word i: the same
 // word, or, for the word the typist stopped in (`cutOff`), the passage
-// word's start.
+// word's start (engine_text::is_cut_off), in its index form or in the keys
+// typed.
 bool stands_on(const ReferenceIndex &index, std::int64_t i, const std::string &word, bool cutOff,
                const UnfinishedWord &unfinished)
 {
     const std::string &token = index.tokens[static_cast<size_t>(i)];
+    if (!word.empty() && token == word)
+        return true;
     if (!cutOff)
-        return !word.empty() && token == word;
-    return (!word.empty() && token.compare(0, word.size(), word) == 0) ||
+        return false;
+    const std::string &passageWord = index.words[static_cast<size_t>(i)];
+    return engine_text::is_cut_off(word, token) ||
            (!unfinished.keys.empty() &&
-            index.words[static_cast<size_t>(i)].compare(0, unfinished.keys.size(), unfinished.keys) == 0);
+            (passageWord == unfinished.keys || engine_text::is_cut_off(unfinished.keys, passageWord)));
 }
 
 // Three typed words stand at passage words p to p + 2 (p + 2 inside the
@@ -188,31 +200,28 @@ PreDpReferenceWindow build_tracker_cropped_reference_window(const std::string &r
             return false;
         };
         const bool thirdWhole = !endsUnfinished || (!t2.empty() && whole());
+        // Well behind where the walk ended, the three words stand where the
+        // typist was only in a run typed again, whose words before them stand
+        // there too ("and the St" typed after "States. The new" is not "and
+        // the States." again).
+        const auto standsAt = [&](std::int64_t p) {
+            return p + 2 < nref && run_stands(index, p, run, !thirdWhole, unfinished) &&
+                   (lead.empty() || p + kWellBehind >= near || led_to(p, lead));
+        };
+        if (keepReached)
+            return run_place::best_place(heads->second, near, [&](std::int64_t p) {
+                       return standsAt(p) ? std::optional<std::size_t>(0) : std::nullopt;
+                   }).at;
         std::int64_t atOrAfter = -1;
         std::int64_t before = -1;
-        std::int64_t nearest = -1;
         for (const std::int32_t p : heads->second) {
-            if (p + 2 >= nref)
-                continue;
-            if (!run_stands(index, p, run, !thirdWhole, unfinished))
-                continue;
-            // Well behind where the walk ended, the three words stand where
-            // the typist was only in a run typed again, whose words before
-            // them stand there too ("and the St" typed after "States. The
-            // new" is not "and the States." again).
-            if (!lead.empty() && p + 6 < near && !led_to(p, lead))
+            if (!standsAt(p))
                 continue;
             if (p >= near)
                 atOrAfter = std::max<std::int64_t>(atOrAfter, p);
             else
                 before = std::max<std::int64_t>(before, p);
-            const std::int64_t distance = std::abs(p - near);
-            const std::int64_t best = std::abs(nearest - near);
-            if (nearest < 0 || distance < best || (distance == best && p > nearest))
-                nearest = p;
         }
-        if (keepReached)
-            return nearest;
         return atOrAfter >= 0 ? atOrAfter : before;
     };
     std::int64_t tracker = 0;
@@ -298,7 +307,7 @@ PreDpReferenceWindow build_tracker_cropped_reference_window(const std::string &r
 
     const std::int64_t reached = std::min(keepReached ? reachedMost : tracker, nref);
     window.tracker_index = static_cast<std::int32_t>(reached);
-    window.window_word_count = static_cast<std::int32_t>(std::min(reached + 4, nref));
+    window.window_word_count = static_cast<std::int32_t>(std::min(reached + kWindowLookahead, nref));
     window.covers_whole_reference = window.window_word_count >= nref;
 
     std::string text;

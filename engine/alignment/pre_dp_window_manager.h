@@ -38,18 +38,18 @@ PreDpReferenceWindow build_tracker_cropped_reference_window(const std::string &r
                                                             bool keepReached = false);
 TypingRefProgress resolve_typing_ref_progress(const std::string &reference, const std::string &typed);
 
-// The index of each passage met is kept for the whole process, so that the
-// live highlight and the evaluation of the same passage index it once. The
-// cache holds at most this many passages and this many bytes of their text
-// (an index takes some 30 times its text); a passage that would pass either
-// bound empties it first, and one larger than the byte bound is not kept. A
-// student's passage is at most a few hundred kilobytes.
 // How far past where the typing places the typist a run of the last typed
 // words with one of them slipped may place the typist instead: a skipped
 // line or two. The window reaches that far; the stop's reading looks no
 // further.
 inline constexpr std::size_t kFarthestSlippedRun = 30;
 
+// The index of each passage met is kept for the whole process, so that the
+// live highlight and the evaluation of the same passage index it once. The
+// cache holds at most this many passages and this many bytes of their text
+// (an index takes some 30 times its text); a passage that would pass either
+// bound empties it first, and one larger than the byte bound is not kept. A
+// student's passage is at most a few hundred kilobytes.
 inline constexpr std::size_t kReferenceIndexCacheMaxEntries = 16;
 inline constexpr std::size_t kReferenceIndexCacheMaxBytes = 2 * 1024 * 1024;
 

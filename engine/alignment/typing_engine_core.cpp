@@ -102,12 +102,8 @@ TypedStreamSplit split_typed_stream_for_dp(const std::string &typed, const std::
 
     const std::size_t k = words.size() - 1;
     bool pending = !endsWithAsciiSpace(copy);
-    if (!pending && k < refWords.size() && words[k] != refWords[k] && k + 1 < refWords.size()) {
-        const std::string typedCompact = engine_text::compact_form(words[k]);
-        const std::string refCompact = engine_text::compact_form(refWords[k]);
-        pending = !typedCompact.empty() && !refCompact.empty() && typedCompact.size() < refCompact.size() &&
-                  refCompact.compare(0, typedCompact.size(), typedCompact) == 0;
-    }
+    if (!pending && k < refWords.size() && words[k] != refWords[k] && k + 1 < refWords.size())
+        pending = engine_text::is_cut_off(engine_text::compact_form(words[k]), engine_text::compact_form(refWords[k]));
     if (pending) {
         split.pending = std::move(words.back());
         words.pop_back();

@@ -50,11 +50,8 @@ bool is_dropped_first_char_match(const std::string &a, const std::string &b, Eva
 
 bool is_strict_incomplete_prefix(const std::string &a, const std::string &b, EvaluationLanguage language)
 {
-    const std::string ca = engine_text::interpreter_compact_form(a, language);
-    const std::string cb = engine_text::interpreter_compact_form(b, language);
-    if (ca.empty() || cb.empty() || cb.size() <= ca.size())
-        return false;
-    return cb.compare(0, ca.size(), ca) == 0;
+    return engine_text::is_cut_off(engine_text::interpreter_compact_form(a, language),
+                                   engine_text::interpreter_compact_form(b, language));
 }
 
 bool is_adjacent_transposition(const std::string &a, const std::string &b, EvaluationLanguage language)

@@ -1,5 +1,6 @@
 #include "engine/interpreter/stretch_alignment.h"
 
+#include "engine/alignment/run_place.h"
 #include "engine/interpreter/interpreter_word_tests.h"
 
 namespace stretch_alignment {
@@ -205,20 +206,21 @@ RunPlaces::Place RunPlaces::best_place(std::size_t j)
     bool whole = false;
     for (std::size_t q = 0; q + kGoingOn <= m_n && !whole; ++q)
         whole = may_stand(q, j) && stands(q, j, false);
-    Place best;
-    std::size_t nearest = 0;
     std::size_t places = 0;
-    for (std::size_t q = 0; q + kGoingOn <= m_n; ++q) {
+    const auto led = [&](std::int64_t at) -> std::optional<std::size_t> {
+        const std::size_t q = static_cast<std::size_t>(at);
         if (!may_stand(q, j) || !stands(q, j, !whole))
-            continue;
+            return std::nullopt;
         ++places;
-        const std::size_t before = standing_before(q, j);
-        const std::size_t distance = q > j ? q - j : j - q;
-        if (best.run.end == 0 || before > best.longest || (before == best.longest && distance <= nearest)) {
-            best.run.end = q + kGoingOn;
-            best.longest = before;
-            nearest = distance;
-        }
+        return standing_before(q, j);
+    };
+    const std::size_t runPlaces = m_n + 1 > kGoingOn ? m_n + 1 - kGoingOn : 0;
+    const run_place::Place place =
+        run_place::best_place(run_place::FirstPlaces(runPlaces), static_cast<std::int64_t>(j), led);
+    Place best;
+    if (place.at >= 0) {
+        best.run.end = static_cast<std::size_t>(place.at) + kGoingOn;
+        best.longest = place.rank;
     }
     best.run.first = j;
     best.run.sure = whole || places == 1;

@@ -5,7 +5,6 @@
 #include "engine/records/last_typed_row.h"
 #include "engine/scoring/scoring_policy.h"
 
-#include <cmath>
 #include <unordered_set>
 #include <vector>
 
@@ -13,11 +12,7 @@ using namespace interpreter_words;
 
 namespace {
 
-constexpr double kUnreachableCost = 5e17;
-constexpr double kTie = 1e-9;
 constexpr double kClearlyBetter = 0.000001;
-
-enum class FitMove { None, Match, SkipTyped, SkipReference };
 
 bool is_strong_anchor(const AlignmentRows &rows, std::int32_t i, EvaluationLanguage language)
 {
@@ -26,27 +21,6 @@ bool is_strong_anchor(const AlignmentRows &rows, std::int32_t i, EvaluationLangu
     const std::string compact =
         engine_text::interpreter_compact_form(row_reference(rows[static_cast<std::size_t>(i)]), language);
     return !is_weak_hindi_anchor(compact) && utf8_codepoints(compact).size() > 2;
-}
-
-struct Candidate
-{
-    std::size_t entry = 0; // index into the reference entries
-    double penalty = 0.0;
-    double cost = 0.0;
-    std::int32_t distance = 0;
-};
-
-// Compares by penalty, cost, entry index and distance to the last typed row;
-// only a strictly better candidate wins.
-bool is_better(const Candidate &candidate, const Candidate &best)
-{
-    if (std::fabs(candidate.penalty - best.penalty) > kTie)
-        return candidate.penalty < best.penalty;
-    if (std::fabs(candidate.cost - best.cost) > kTie)
-        return candidate.cost < best.cost;
-    if (candidate.entry != best.entry)
-        return candidate.entry < best.entry;
-    return candidate.distance < best.distance;
 }
 
 // Passage words in rows [from, to).
@@ -114,8 +88,6 @@ void detect_multi_omission_tail_realign(const AlignmentRows &rows, LogicalMistak
     if (k < 0)
         return;
     const std::int32_t s = k + 1;
-    if (s > b)
-        return;
 
     // 3. The stretch after the anchor.
     std::vector<TailTypedClusterEntry> typed_entries;
@@ -139,96 +111,22 @@ void detect_multi_omission_tail_realign(const AlignmentRows &rows, LogicalMistak
             reference_entries.push_back({i, row_reference(row(i))});
     }
 
-    // 5. Only the last typed word is fitted.
-    const std::vector<TailTypedClusterEntry> cluster = {typed_entries.back()};
+    // 5. The passage word the last typed word fits best: the first of the
+    // least penalty (the tiers the scoring policy charges).
     if (reference_entries.empty())
         return;
-
-    // 6. Edit table of the cluster against the reference entries.
-    const std::size_t rowsInTable = cluster.size() + 1;
-    const std::size_t columns = reference_entries.size() + 1;
-    std::vector<std::vector<double>> d(rowsInTable, std::vector<double>(columns, 0.0));
-    std::vector<std::vector<FitMove>> move(rowsInTable, std::vector<FitMove>(columns, FitMove::None));
-    for (std::size_t j = 1; j < columns; ++j) {
-        d[0][j] = static_cast<double>(j);
-        move[0][j] = FitMove::SkipReference;
-    }
-    for (std::size_t i = 1; i < rowsInTable; ++i) {
-        d[i][0] = static_cast<double>(i);
-        move[i][0] = FitMove::SkipTyped;
-    }
-    for (std::size_t i = 1; i < rowsInTable; ++i) {
-        for (std::size_t j = 1; j < columns; ++j) {
-            const double match =
-                local_tail_pair_penalty(reference_entries[j - 1].word, cluster[i - 1].word, language) +
-                d[i - 1][j - 1];
-            const double skip_typed = d[i - 1][j] + 1.0;
-            const double skip_reference = d[i][j - 1] + 1.0;
-            double m = match;
-            FitMove m_move = FitMove::Match;
-            if (skip_typed < match) {
-                m = skip_typed;
-                m_move = FitMove::SkipTyped;
-            }
-            if (skip_reference < m) {
-                d[i][j] = skip_reference;
-                move[i][j] = FitMove::SkipReference;
-            } else {
-                d[i][j] = m;
-                move[i][j] = m_move;
-            }
+    std::size_t best = 0;
+    double bestPenalty = local_tail_pair_penalty(reference_entries[0].word, w, language);
+    for (std::size_t j = 1; j < reference_entries.size(); ++j) {
+        const double penalty = local_tail_pair_penalty(reference_entries[j].word, w, language);
+        if (penalty < bestPenalty) {
+            best = j;
+            bestPenalty = penalty;
         }
     }
+    const std::int32_t e = reference_entries[best].row;
 
-    // 7. The best realigned reference entry.
-    if (reference_entries.size() < cluster.size())
-        return;
-    const std::size_t last = cluster.size();
-    bool have_best = false;
-    Candidate best;
-    for (std::size_t j = cluster.size(); j < columns; ++j) {
-        if (!(d[last][j] < kUnreachableCost))
-            continue;
-        // Follow the moves back; the entry matched to the last cluster word
-        // (the only one) is the candidate.
-        std::size_t ci = last;
-        std::size_t cj = j;
-        bool found = false;
-        std::size_t matched = 0;
-        while (ci > 0 || cj > 0) {
-            const FitMove mv = move[ci][cj];
-            if (mv == FitMove::Match) {
-                if (!found && ci == last) {
-                    matched = cj - 1;
-                    found = true;
-                }
-                --ci;
-                --cj;
-            } else if (mv == FitMove::SkipTyped) {
-                --ci;
-            } else if (mv == FitMove::SkipReference) {
-                --cj;
-            } else {
-                break;
-            }
-        }
-        if (!found)
-            continue;
-        Candidate candidate;
-        candidate.entry = matched;
-        candidate.penalty = local_tail_pair_penalty(reference_entries[matched].word, w, language);
-        candidate.cost = d[last][j];
-        candidate.distance = std::abs(reference_entries[matched].row - b);
-        if (!have_best || is_better(candidate, best)) {
-            best = candidate;
-            have_best = true;
-        }
-    }
-    if (!have_best)
-        return;
-    const std::int32_t e = reference_entries[best.entry].row;
-
-    // 8. Only a clearly better fit than the alignment's own pairing counts.
+    // 6. Only a clearly better fit than the alignment's own pairing counts.
     if (e == b)
         return;
     if (!(local_tail_pair_penalty(row_reference(row(e)), w, language) + kClearlyBetter <
@@ -261,7 +159,7 @@ void detect_multi_omission_tail_realign(const AlignmentRows &rows, LogicalMistak
             return;
     }
 
-    // 9. The realigned stretch, anchor row included.
+    // 7. The realigned stretch, anchor row included.
     std::vector<std::int32_t> members;
     for (std::int32_t i = k; i <= b; ++i)
         members.push_back(i);

@@ -359,8 +359,7 @@ public:
                 // At the stop the last typed part may be its part's start,
                 // cut off there: no sign of another word.
                 const bool cutOff = atTheStop && k > 0 && t == m &&
-                                    m_parts.passageRead[k - 1].compare(0, m_parts.typedRead[t - 1].size(),
-                                                                       m_parts.typedRead[t - 1]) == 0;
+                                    engine_text::is_cut_off(m_parts.typedRead[t - 1], m_parts.passageRead[k - 1]);
                 const auto consider = [&cell, cutOff](const Cell &from, ErrorTag kind, Step step) {
                     if (from.cost == kNoReading)
                         return;

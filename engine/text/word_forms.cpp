@@ -148,6 +148,11 @@ std::size_t compact_form_size(const std::string &word)
         std::count_if(word.begin(), word.end(), [](char c) { return !compact_drops(c); }));
 }
 
+bool is_cut_off(const std::string &part, const std::string &word)
+{
+    return !part.empty() && part.size() < word.size() && word.compare(0, part.size(), part) == 0;
+}
+
 std::string reading_compact_form(const std::string &reading)
 {
     std::string out;

@@ -25,6 +25,11 @@ std::string compact_form(const std::string &word);
 // The byte length of compact_form(word), without making it.
 std::size_t compact_form_size(const std::string &word);
 
+// `part` is the start of `word`, cut off where the typist stopped: both in
+// one word form, `part` not empty and shorter. Every test of a word cut off
+// by the stop asks this one, on the form its module compares words by.
+bool is_cut_off(const std::string &part, const std::string &word);
+
 // The compact form of a Hindi reading (word_reading): the code points
 // without tab, newline, space, the ASCII word marks and the danda and double
 // danda, which an examiner grades as punctuation in Devanagari; no case.
