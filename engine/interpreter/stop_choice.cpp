@@ -31,7 +31,22 @@ const char *stop_choice_name(StopChoice choice)
 
 bool stops_better(const Realigned &realigned, int cost)
 {
-    return realigned.cost < cost || (realigned.cost == cost && realigned.endsOnItsWord);
+    return stops_better(realigned.cost, cost, [&realigned] { return realigned.endsOnItsWord; });
+}
+
+bool may_end_on_its_word(StretchWords &words, const StopReading &stop)
+{
+    return stop.pinned || words.last_stands_somewhere(kExact | kCutOff | kHyphenPart);
+}
+
+Adding adding_to_the_last_stretch(bool stopped)
+{
+    return stopped ? Adding::Allowed : Adding::NoWordAdded;
+}
+
+bool tries_the_row_before(bool stopRead, std::size_t from, const Realigned &own)
+{
+    return stopRead && from > 0 && !own.endsOnItsWord;
 }
 
 StopChoice choose_stop_moved(const Realigned &realigned, std::size_t unreached, int cost)
@@ -50,10 +65,9 @@ StopChoice choose_with_row_before(const Realigned &withRowBefore, const Realigne
                                                                      : StopChoice::Kept;
 }
 
-StopChoice choose_last_stretch(const Realigned &realigned, int cost)
+StopChoice choose_last_stretch(const Realigned &realigned)
 {
-    return realigned.unreached > 0 && realigned.matched > 0 && realigned.cost < cost ? StopChoice::EarlierForLess
-                                                                                   : StopChoice::Kept;
+    return realigned.unreached > 0 && realigned.matched > 0 ? StopChoice::EarlierForLess : StopChoice::Kept;
 }
 
 } // namespace stretch_alignment

@@ -2,6 +2,7 @@
 
 #include "engine/alignment/run_place.h"
 #include "engine/interpreter/interpreter_word_tests.h"
+#include "engine/interpreter/stop_choice.h"
 
 namespace stretch_alignment {
 
@@ -823,8 +824,7 @@ std::size_t StretchTable::end_of_typing()
     if (stop.pinned)
         end = stop.reached;
     for (std::size_t i = end; i-- > stop.reached;) {
-        const int cost = end_cell(i).cost;
-        if (cost < end_cell(end).cost || (cost == end_cell(end).cost && ends_on_its_word(i)))
+        if (stops_better(end_cell(i).cost, end_cell(end).cost, [&] { return ends_on_its_word(i); }))
             end = i;
     }
     return end;

@@ -208,16 +208,6 @@ void replace_rows(AlignmentRows *rows, std::size_t from, std::size_t to, const A
     rows->insert(rows->begin() + static_cast<long>(from), realigned.begin(), realigned.end());
 }
 
-// Whether the last typed word is one of the passage words, the start of one
-// cut off by the stop, or the last of the parts a passage word joins by
-// hyphens typed apart, so that an alignment may end with it on its own
-// passage word; or the last typed words place the typist (a pinned stop),
-// whatever that word is.
-bool may_end_on_its_word(StretchWords &words, const StopReading &stop)
-{
-    return stop.pinned || words.last_stands_somewhere(kExact | kCutOff | kHyphenPart);
-}
-
 // Rows that reach the passage's end say the typist reached it, and so does a
 // word added there: realign_last_stretch keeps every typed word on a passage
 // word there ("...one one" for "...one by one" left out "by"). Yet "...in the
@@ -255,24 +245,13 @@ std::size_t words_after_last_typed(const AlignmentRows &rows, std::size_t from, 
     return words;
 }
 
-// Whether the alignment of the stretch [from, to), costing `cost` as it
-// stands, reads it better where the typist stopped is not in question:
-// cheaper, or as cheap with more words typed right. The stop stays where it
-// was (the stop's own readings are chosen apart): a stretch that holds the
-// last typed word keeps as many passage words after it.
-bool reads_better_in_place(const Realigned &realigned, const AlignmentRows &rows, std::size_t from,
-                           std::size_t to, std::int32_t lastTyped, int cost)
+// Words typed right on the correct rows [from, to).
+std::size_t typed_right_in(const AlignmentRows &rows, std::size_t from, std::size_t to)
 {
-    if (static_cast<std::int32_t>(to) > lastTyped &&
-        words_after_last_typed(realigned.rows, 0, realigned.rows.size()) !=
-            words_after_last_typed(rows, from, to))
-        return false;
-    if (realigned.cost != cost)
-        return realigned.cost < cost;
     std::size_t typedRight = 0;
     for (std::size_t q = from; q < to; ++q)
         typedRight += interpreter_words::row_is_correct_anchor(rows, static_cast<std::int32_t>(q)) ? 1 : 0;
-    return realigned.matched > typedRight;
+    return typedRight;
 }
 
 // The words typed right on the correct rows just before row `from` (as many
@@ -306,7 +285,7 @@ enum class StretchStart : std::uint8_t {
 };
 
 // The rows [from, to) aligned again, or no rows where they read no better
-// (reads_better_in_place, or a stop read better).
+// (choose_in_place, or a stop read better: stop_choice).
 Realigned realign_stretch(const AlignmentRows &rows, std::size_t from, std::size_t to, std::int32_t lastTyped,
                           const StretchEnd &end, StretchStart start, EvaluationLanguage language)
 {
@@ -343,7 +322,15 @@ Realigned realign_stretch(const AlignmentRows &rows, std::size_t from, std::size
         if (realigned.choice != StopChoice::Kept)
             return realigned;
     }
-    const bool inPlace = !withRowBefore && reads_better_in_place(realigned, rows, from, to, lastTyped, cost);
+    // The stop stays where it was: a stretch that holds the last typed word
+    // keeps as many passage words after it.
+    const bool keepsTheStop = static_cast<std::int32_t>(to) <= lastTyped ||
+                              words_after_last_typed(realigned.rows, 0, realigned.rows.size()) ==
+                                  words_after_last_typed(rows, from, to);
+    const bool inPlace =
+        !withRowBefore && choose_in_place(realigned, cost, keepsTheStop, [&] {
+            return typed_right_in(rows, from, to);
+        }) == StopChoice::InPlace;
     // A stop short of the end is weighed against the best reading that
     // reaches it, not against the rows: "we go so so so" for "we go so so so
     // up so" is read cheaper in place than the alignment laid it (the last
@@ -379,9 +366,8 @@ Realigned realign_stretch(const AlignmentRows &rows, std::size_t from, std::size
 bool realign_last_stretch(AlignmentRows *rows, EvaluationLanguage language, bool passageContinues,
                           StopDecided *decided)
 {
+    // The rows hold a typed word: realign_stretches reads none otherwise.
     const std::int32_t lastTyped = last_typed_row(*rows);
-    if (lastTyped < 0)
-        return false;
     const std::size_t end = static_cast<std::size_t>(lastTyped) + 1;
     std::size_t typedFrom = end - 1;
     while (typedFrom > 0 && !std::get<1>((*rows)[typedFrom - 1]).empty())
@@ -403,9 +389,9 @@ bool realign_last_stretch(AlignmentRows *rows, EvaluationLanguage language, bool
     const StopReading stop = stop_reading(words);
     const int cost = stretch_cost(*rows, from, end, lastTyped, stop, language, kUnreachable).cost;
     const Realigned realigned =
-        align_to_the_stop(words, stop, stopped ? Adding::Allowed : Adding::NoWordAdded, cost,
+        align_to_the_stop(words, stop, adding_to_the_last_stretch(stopped), cost,
                           drift_allowed(reference.size(), typed.size(), cost));
-    const StopChoice choice = choose_last_stretch(realigned, cost);
+    const StopChoice choice = choose_last_stretch(realigned);
     if (choice == StopChoice::Kept)
         return false;
     replace_rows(rows, from, end, realigned.rows);
@@ -521,9 +507,8 @@ StopAcross read_stop_across(AlignmentRows *rows, const RowsTakenBack &back, std:
 bool realign_stop_across_correct_runs(AlignmentRows *rows, EvaluationLanguage language, bool passageContinues,
                                       StopDecided *decided)
 {
+    // The rows hold a typed word: realign_stretches reads none otherwise.
     const std::int32_t lastTyped = last_typed_row(*rows);
-    if (lastTyped < 0)
-        return false;
     const std::size_t end = static_cast<std::size_t>(lastTyped) + 1;
     const bool stopped = passageContinues || end < rows->size();
     RowsTakenBack back(*rows, end);
@@ -583,7 +568,7 @@ void read_stretch(const AlignmentRows &rows, std::size_t from, std::size_t to, s
     std::size_t taken = from;
     Realigned realigned =
         realign_stretch(rows, from, to, lastTyped, end, StretchStart::AtTheStretch, language);
-    if ((end.stopped || end.atPassageEnd) && from > 0 && !realigned.endsOnItsWord) {
+    if (tries_the_row_before(end.stopped || end.atPassageEnd, from, realigned)) {
         Realigned withRowBefore =
             realign_stretch(rows, from - 1, to, lastTyped, end, StretchStart::WithTheRowBefore, language);
         const StopChoice choice = choose_with_row_before(withRowBefore, realigned);

@@ -1,6 +1,5 @@
 #include "engine/records/logical_mistake_group.h"
 
-#include <algorithm>
 #include <array>
 
 namespace {
@@ -36,8 +35,5 @@ std::int32_t tail_group_last_row(const LogicalMistakeGroup &group)
 {
     if (group.kind() == MistakeGroupType::RealignedTail && group.anchor2 >= 0)
         return group.anchor2;
-    std::int32_t last = group.rows.empty() ? -1 : group.rows.back();
-    if (group.kind() == MistakeGroupType::TailMatch && group.anchor1 >= 0)
-        last = std::max(last, group.anchor1);
-    return last;
+    return group.rows.empty() ? -1 : group.rows.back();
 }

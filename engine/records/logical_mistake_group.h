@@ -95,8 +95,9 @@ inline std::int32_t toInt(MistakeGroupType type)
 }
 
 // Where a tail group says the typist stopped: a realigned tail's meant row
-// (anchor2, where the last typed word moves), else its last listed row, or a
-// tail match's anchor1 where that lies later; -1 where it names no row. The
+// (anchor2, where the last typed word moves), else its last listed row (a
+// tail match lists its rows up to the last typed one, which its match never
+// lies past); -1 where it names no row. The
 // rows after it were never reached: the clean-up cuts them and the charges
 // and the Level-2B scoring read them so.
 std::int32_t tail_group_last_row(const LogicalMistakeGroup &group);
