@@ -128,6 +128,9 @@ void MainWindow::toggle_printout_mode()
         word_count_bar->show();
         flush_typing_metrics_now();
         apply_sidebar_column_width_constraints();
+        // Left on the button, the next letters would be lost and Space would
+        // toggle the mode again.
+        prepare_input_focus();
         return;
     }
     reference_pane->show();
@@ -139,6 +142,7 @@ void MainWindow::toggle_printout_mode()
     apply_typing_input_text_visibility(false);
     word_count_bar->hide();
     apply_sidebar_column_width_constraints();
+    prepare_input_focus();
 }
 
 void MainWindow::update_alt_keys_panel_visibility()

@@ -203,24 +203,33 @@ private slots:
                  splitter->width());
     }
 
-    // Show Settings (in a narrow window) and Hide Text, clicked with the
-    // mouse during a test, give the keys back to the typing pane: the
-    // letters typed next are typed, and Space does not press the button again.
+    // Show Settings (in a narrow window), Hide Text and the printout mode
+    // button (into printout mode and out of it), clicked with the mouse
+    // during a test, give the keys back to the typing pane: the letters typed
+    // next are typed, and Space does not press the button again.
     void pageButtonsLeaveTheKeysToThePane_data()
     {
         QTest::addColumn<QString>("button");
-        QTest::newRow("Show Settings") << "settingsPanelToggle";
-        QTest::newRow("Hide Text") << "toggleTypedTextButton";
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("pressedBefore");
+        QTest::newRow("Show Settings") << "settingsPanelToggle" << 800 << 0;
+        QTest::newRow("Hide Text") << "toggleTypedTextButton" << 800 << 0;
+        QTest::newRow("Go Printout Mode") << "printoutModeButton" << 1024 << 0;
+        QTest::newRow("Exit Printout Mode") << "printoutModeButton" << 1024 << 1;
     }
 
     void pageButtonsLeaveTheKeysToThePane()
     {
         QFETCH(QString, button);
+        QFETCH(int, width);
+        QFETCH(int, pressedBefore);
         auto w = makeWindow(QStringLiteral("english"));
-        w->resize(800, 700);
-        typeText(*w, QStringLiteral("ab "));
+        w->resize(width, 700);
         auto *pressed = child<QPushButton>(*w, button);
         QTRY_VERIFY(pressed->isVisible());
+        for (int i = 0; i < pressedBefore; ++i)
+            pressed->click();
+        typeText(*w, QStringLiteral("ab "));
         const QString before = pressed->text();
         QTest::mouseClick(pressed, Qt::LeftButton);
         const QString after = pressed->text();
