@@ -4,6 +4,8 @@
 #include "engine/interpreter/interpreter_word_tests.h"
 #include "engine/interpreter/stop_choice.h"
 
+#include <algorithm>
+
 namespace stretch_alignment {
 
 namespace {
@@ -266,23 +268,28 @@ LastWholeRun last_whole_run(StretchWords &words)
     return {};
 }
 
-// Typed word j stands on some passage word in any kind, or is part of a
-// join the alignment takes: passage words typed as one ("face-to-face"),
-// or a passage word typed as several ("riv ers").
-bool placed_somewhere(StretchWords &words, std::size_t j)
+// Typed word j stands on a passage word from `from` on (before `to`), in
+// any kind, or is part of a join the alignment takes there: passage words
+// typed as one ("face-to-face"), or a passage word typed as several ("riv
+// ers"); but for passage word `own` in the kinds `ownKinds`.
+bool placed_from(StretchWords &words, std::size_t j, std::size_t from, std::size_t own = kAnyDrift,
+                 Standings ownKinds = kNotStanding, std::size_t to = kAnyDrift)
 {
-    if (words.stands_somewhere(j, kExact | kCutOff | kHalfSlip | kHyphenPart))
-        return true;
-    const std::size_t n = words.reference().size();
+    const std::size_t n = std::min(words.reference().size(), to);
     const std::size_t m = words.typed().size();
     const std::size_t most = static_cast<std::size_t>(kMaxMergeWords);
-    for (std::size_t end = 2; end <= n; ++end) {
-        for (std::size_t count = 2; count <= std::min(end, most); ++count) {
+    for (std::size_t i = from; i < n; ++i) {
+        const Standing standing = words.standing(i, j, kExact | kCutOff | kHalfSlip | kHyphenPart);
+        if (standing != kNotStanding && !(i == own && (standing & ownKinds) != 0))
+            return true;
+    }
+    for (std::size_t end = from + 2; end <= n; ++end) {
+        for (std::size_t count = 2; count <= std::min(end - from, most); ++count) {
             if (words.merge_slips(end, count, j))
                 return true;
         }
     }
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = from; i < n; ++i) {
         for (std::size_t count = 2; count <= most; ++count) {
             for (std::size_t last = j; last < std::min(m, j + count); ++last) {
                 if (last + 1 >= count && words.split_slips(i, last, count))
@@ -293,24 +300,17 @@ bool placed_somewhere(StretchWords &words, std::size_t j)
     return false;
 }
 
+// Typed word j stands on some passage word in any kind, or is part of a
+// join the alignment takes.
+bool placed_somewhere(StretchWords &words, std::size_t j)
+{
+    return placed_from(words, j, 0);
+}
+
 // Typed words a rule reads one by one for standing nowhere, each against
 // every passage word of the stretch: a line or two. A longer garbled run is
 // left to the alignment, which reads it within a band.
 constexpr std::size_t kMostWordsTypedWrong = kFarthestSlippedRun;
-
-// The last typed words that stand nowhere in the stretch (placed_somewhere):
-// words typed wrong, which match nothing further on. Past `most` of them,
-// none are counted.
-std::size_t wrong_last_words(StretchWords &words, std::size_t most)
-{
-    const std::size_t m = words.typed().size();
-    std::size_t wrong = 0;
-    while (wrong < m && !placed_somewhere(words, m - wrong - 1)) {
-        if (++wrong > most)
-            return 0;
-    }
-    return wrong;
-}
 
 // What the stop's rules after the last whole run read: the run, the typed
 // words after it, and where the last typed word may stand.
@@ -322,6 +322,7 @@ public:
     {
     }
 
+    StretchWords &words() { return m_words; }
     const LastWholeRun &run() const { return m_run; }
     std::size_t first_after() const { return m_firstAfter; }
     // Typed words after the run.
@@ -379,21 +380,160 @@ public:
         }
         return 0;
     }
-    // The typed words after the run are the run typed again, its last word
-    // aside.
-    bool run_typed_again() const
-    {
-        const std::vector<std::string> &typed = m_words.typed();
-        return std::equal(typed.begin() + static_cast<long>(m_run.first),
-                          typed.begin() + static_cast<long>(m_firstAfter - 1),
-                          typed.begin() + static_cast<long>(m_firstAfter));
-    }
 
 private:
     StretchWords &m_words;
     LastWholeRun m_run;
     std::size_t m_firstAfter;
 };
+
+// How well the words typed before typed word j agree with the passage words
+// before passage word q - 1: how many of the kGoingOn + 1 words before each
+// they have in common, in order (a word added, left out or typed wrong
+// between them breaks no agreement), then how many of them stand right
+// before it, as typed. The words typed right just before the stretch stand
+// before its first passage word.
+struct Agreement
+{
+    std::size_t common = 0;
+    std::size_t adjacent = 0;
+    bool operator>(const Agreement &other) const
+    {
+        return common != other.common ? common > other.common : adjacent > other.adjacent;
+    }
+};
+
+Agreement neighbours_agree(const StretchWords &words, std::size_t q, std::size_t j)
+{
+    constexpr std::size_t kNeighbours = kGoingOn + 1;
+    const std::vector<std::string> &led = words.led();
+    // Word i of the typing and of the passage, the words that lead the
+    // stretch first.
+    const auto typing = [&](std::size_t i) -> const std::string & {
+        return i < led.size() ? led[i] : words.typed()[i - led.size()];
+    };
+    const auto passage = [&](std::size_t i) -> const std::string & {
+        return i < led.size() ? led[i] : words.reference()[i - led.size()];
+    };
+    const std::size_t typedTo = led.size() + j;
+    const std::size_t passageTo = led.size() + q - 1;
+    const std::size_t typedFrom = typedTo > kNeighbours ? typedTo - kNeighbours : 0;
+    const std::size_t passageFrom = passageTo > kNeighbours ? passageTo - kNeighbours : 0;
+    std::size_t common[kNeighbours + 1][kNeighbours + 1] = {};
+    for (std::size_t a = typedFrom; a < typedTo; ++a) {
+        for (std::size_t b = passageFrom; b < passageTo; ++b) {
+            const std::size_t x = a - typedFrom + 1;
+            const std::size_t y = b - passageFrom + 1;
+            common[x][y] =
+                typing(a) == passage(b) ? common[x - 1][y - 1] + 1 : std::max(common[x - 1][y], common[x][y - 1]);
+        }
+    }
+    Agreement agreement{common[typedTo - typedFrom][passageTo - passageFrom], 0};
+    while (agreement.adjacent < typedTo - typedFrom && agreement.adjacent < passageTo - passageFrom &&
+           typing(typedTo - agreement.adjacent - 1) == passage(passageTo - agreement.adjacent - 1))
+        ++agreement.adjacent;
+    return agreement;
+}
+
+// Where the last word typed in order stands (the passage words up to it),
+// the last `after` typed words (no more than the reading's `typedAfter`)
+// typed after it: where the reading placed the typist (`placed`), or where
+// the typed word right before them stands as itself: typed on in place or,
+// after words added, before (words added before it, none left out); and
+// where that passage word comes again further on, after words left out,
+// there where the words typed before it agree better with the passage words
+// before it, two of them at least (a passage word that comes again is read
+// at the place its neighbours agree with: "we money lost the zebra money"
+// for "we found money then lost the money" reads the second "money" at its
+// second place; "lakhsof tonnes of" for "lakhs of tonnes of", the second
+// "of"). Nothing where it stands so nowhere.
+std::optional<std::size_t> place_in_order(StretchWords &words, const StopReading &placed, std::size_t after)
+{
+    if (placed.typedAfter == after)
+        return placed.reached;
+    const std::size_t n = words.reference().size();
+    const std::size_t last = words.typed().size() - after - 1;
+    const std::size_t inPlace = placed.reached + (placed.typedAfter - after - 1);
+    std::size_t q = std::min(inPlace + 1, n);
+    while (q > placed.reached && !words.same(q - 1, last))
+        --q;
+    if (q == placed.reached)
+        return std::nullopt;
+    const Agreement agreeing = neighbours_agree(words, q, last);
+    for (std::size_t later = inPlace + 2; later <= n; ++later) {
+        if (!words.same(later - 1, last))
+            continue;
+        const Agreement there = neighbours_agree(words, later, last);
+        if (there.common >= 2 && there > agreeing)
+            return later;
+    }
+    return q;
+}
+
+// The last typed words typed again right after themselves at the stop (a
+// word, or a run of up to kGoingOn), the last of the copy slipped or, after
+// words of the run typed again, cut off or typed wrong: the copy added and
+// the typist where the first copy stands ("...the ideals the ideaals" for
+// "...the ideals it contains.": "the ideaals" added, not laid over "it
+// contains."; "...in the the" for "...in the end.": the second "the"
+// added; "We spend some time spend some tmie": "spend some tmie" added). The
+// first copy may be the words typed right before the stretch. Not where the
+// passage goes on with those words ("so so"): they are then typed on. A
+// longer run typed twice is read by the runs.
+std::optional<StopReading> words_typed_again_at_the_stop(StretchWords &words, const StopReading &placed)
+{
+    const std::vector<std::string> &typed = words.typed();
+    const std::size_t m = typed.size();
+    const std::size_t n = words.reference().size();
+    const std::vector<std::string> &led = words.led();
+    // Typed word i of the typing, the words that lead the stretch first.
+    const auto typing = [&](std::size_t i) -> const std::string & {
+        return i < led.size() ? led[i] : typed[i - led.size()];
+    };
+    const std::size_t all = led.size() + m;
+    // The copy's last word is its first copy's last, or that word slipped;
+    // after words typed again, also cut off there or typed wrong (a lone
+    // word that only begins the word before it, "their the", is not that
+    // word again).
+    const auto again = [&](const std::string &first, std::size_t k) {
+        return typed[m - 1] == first || pair_cost(first, typed[m - 1], words.language()) == kHalf ||
+               (k > 1 && (interpreter_words::is_strict_incomplete_prefix(typed[m - 1], first, words.language()) ||
+                          !words.last_stands_somewhere(kLastWordStanding)));
+    };
+    for (std::size_t k = 1; k <= std::min(kGoingOn, placed.typedAfter) && 2 * k <= all; ++k) {
+        bool copied = again(typing(all - k - 1), k);
+        for (std::size_t i = 0; i + 1 < k && copied; ++i)
+            copied = typing(all - 2 * k + i) == typing(all - k + i);
+        if (!copied)
+            continue;
+        const std::optional<std::size_t> stop = place_in_order(words, placed, k);
+        if (!stop)
+            continue;
+        // Typed on in place, the last word perhaps slipped, cut off or typed
+        // wrong ("of qzxv" for "of freight," is no "tonnes of" again).
+        bool typedOn = *stop + k <= n && (words.stands_on(*stop + k - 1, m - 1, kLastWordStanding) ||
+                                          !words.last_stands_somewhere(kLastWordStanding));
+        for (std::size_t i = 0; i + 1 < k && typedOn; ++i)
+            typedOn = words.same(*stop + i, m - k + i);
+        // A copy most of whose words stand on passage words where the typing
+        // would go on (typed on in place, or a word on or back for a swap or
+        // a word left out) is typed on too ("much as a" for "as much a",
+        // "tasks the ahe" for "the tasks ahead.").
+        std::size_t near = 0;
+        for (std::size_t i = 0; i < k && !typedOn; ++i) {
+            const Standings kinds = i + 1 == k ? kLastWordStanding : kExact;
+            const std::size_t own = *stop + i;
+            bool stands = false;
+            for (std::size_t p = own > *stop ? own - 1 : own; p <= own + 1 && p < n && !stands; ++p)
+                stands = words.stands_on(p, m - k + i, kinds);
+            near += stands ? 1 : 0;
+        }
+        typedOn = typedOn || 2 * near > k;
+        if (!typedOn)
+            return StopReading{*stop, 0, true, StopRule::RunTypedTwiceAtTheStop};
+    }
+    return std::nullopt;
+}
 
 // The rules that pin the stop after the last whole run, where the run
 // places the typist surely (the guard they share). The first that holds
@@ -438,13 +578,15 @@ std::optional<std::size_t> parts_after_the_run(AfterTheRun &after)
     return std::nullopt;
 }
 
-// The run typed again right after itself, its last word slipped, cut off
-// or typed wrong: a run typed twice at the stop, the typist where the run
-// stands (with its last word whole, the run itself says so).
+// The words after the run typed again right after themselves
+// (words_typed_again_at_the_stop): a word or a run typed twice at the stop,
+// the typist where the first copy stands (with the copy's last word whole,
+// the run itself says so).
 std::optional<std::size_t> run_typed_twice_at_the_stop(AfterTheRun &after)
 {
-    if (after.typed_after() == kGoingOn && after.run_typed_again() && after.last_on_or_wrong(after.run().end - 1))
-        return 0;
+    const StopReading placed{after.run().end, after.typed_after(), false, StopRule::AfterTheLastRun};
+    if (const std::optional<StopReading> again = words_typed_again_at_the_stop(after.words(), placed))
+        return again->reached - after.run().end;
     return std::nullopt;
 }
 
@@ -528,47 +670,113 @@ std::optional<StopReading> slipped_run_further_on(StretchWords &words, const Aft
 // them unreached, as an examiner reads a typist who typed on wrong and
 // stopped ("We met zebra qzxv" for "We met in the big hall.": "in the" typed
 // wrong, "big hall." unreached; not "in the" left out before the wrong words
-// laid over the passage's last). The last word typed in order is the word
-// the reading placed the typist after (`placed`), or the typed word right
-// before the wrong words, standing as itself where it would typed on in
-// place or, after words added, before (a word added stays added: "gate
-// gate to zebra" for "gate to the staff" is "gate" added and "the" typed
-// wrong; one standing only further on, after words left out, is read by
-// the rules for a stretch left out). Wrong words that would run past the passage's end are
-// words added there, no reading of the stop.
+// laid over the passage's last). A last word typed wrong is one that stands
+// on none of the passage words from there on, whatever it is (a word of the
+// passage typed in the wrong place too: "...useful only and the of" for
+// "...useful only if people trust it."); the last of them may be slipped or
+// cut off on its own passage word, standing on no other ("gate zebra to the
+// sfaff" for "gate to the staff on duty.": "zebra" added, "sfaff" for
+// "staff", "on duty." unreached; not the typed words laid over the passage's
+// last words), and a word before it may be slipped on its own so too. A word
+// typed again right after itself is a word added, not a wrong word. The last
+// word typed in order is the word the reading placed the typist after
+// (`placed`), or the typed word right before the wrong words, standing as
+// itself where it would typed on in place or, after words added, before (a
+// word added stays added: "gate gate to zebra" for "gate to the staff" is
+// "gate" added and "the" typed wrong; one standing only further on, after
+// words left out, is read by the rules for a stretch left out). Wrong words
+// that would run past the passage's end are words added there, no reading
+// of the stop.
 std::optional<StopReading> wrong_words_typed_on(StretchWords &words, const StopReading &placed)
 {
     const std::size_t n = words.reference().size();
     const std::size_t m = words.typed().size();
-    // Where the last word typed in order stands, were the last `wrong` typed
-    // words the wrong ones.
-    const auto in_order = [&](std::size_t wrong) -> std::optional<std::size_t> {
-        if (placed.typedAfter == wrong)
-            return placed.reached;
-        // The nearest place of the word before them, no further on than
-        // typed on in place: words added before it, none left out.
-        const std::size_t last = m - wrong - 1;
-        const std::size_t inPlace = placed.reached + (placed.typedAfter - wrong - 1);
-        std::size_t q = std::min(inPlace + 1, n);
-        while (q > placed.reached && !words.same(q - 1, last))
-            --q;
-        if (q == placed.reached)
-            return std::nullopt;
-        return q;
+    const std::vector<std::string> &typed = words.typed();
+    const auto in_order = [&](std::size_t wrong) { return place_in_order(words, placed, wrong); };
+    // Typed word j is like none of the passage words, not even misspelt
+    // (their marks aside), and none of the words typed before it: a word
+    // added, not a passage word typed in another place ("waek next." for
+    // "next week." is two words swapped) or words typed again ("expense but
+    // a expense but a prote").
+    const auto like_none = [&](std::size_t j) {
+        const std::string bare = without_edge_punctuation(typed[j], words.language());
+        const auto unlike = [&](const std::string &word) {
+            return ScoringPolicy::get_tag_from_pair(without_edge_punctuation(word, words.language()), bare,
+                                                    words.language()) == RowKind::Substitution;
+        };
+        return std::all_of(words.reference().begin(), words.reference().end(), unlike) &&
+               std::all_of(words.led().begin(), words.led().end(), unlike) &&
+               std::all_of(typed.begin(), typed.begin() + static_cast<long>(j), unlike);
+    };
+    // The last `wrong` typed words, typed on from passage word `from` for
+    // `reach` passage words: each wrong or slipped on its own passage word
+    // (the last cut off there too), or, where `reach` is not `wrong`, the
+    // last slipped or cut off on passage word from + reach - 1: one word
+    // further on (the word before it left out), or nearer, the words before
+    // it that have no passage word added, like none of the passage words
+    // ("gate to the zebra sfaff" for "gate to the staff on duty."); none
+    // standing on another passage word the typist may have reached (a word
+    // typed late, "Monetary a" for "a Monetary", stands on its own).
+    const auto typed_wrong = [&](std::size_t wrong, std::size_t from, std::size_t reach) {
+        const std::size_t lastOwn = from + reach - 1;
+        if (reach != wrong && !words.stands_on(lastOwn, m - 1, kCutOff | kHalfSlip))
+            return false;
+        for (std::size_t k = wrong; k-- > 0;) {
+            const std::size_t j = m - wrong + k;
+            const std::size_t own = k + 1 == wrong ? lastOwn : k + 1 < reach ? from + k : kAnyDrift;
+            if (own == kAnyDrift && !like_none(j))
+                return false;
+            // A last word slipped on its own passage word is read there, not
+            // where it stands again after words left out ("builds builds in
+            // thhe" for "builds in the fairness of the"): as far as the
+            // passage word after it. Not a word cut off, whose few letters
+            // begin many words.
+            const std::size_t to = j + 1 == m && words.stands_on(lastOwn, j, kHalfSlip) ? lastOwn + 2 : kAnyDrift;
+            if ((j > 0 && typed[j] == typed[j - 1]) ||
+                placed_from(words, j, placed.reached, own, j + 1 == m ? kCutOff | kHalfSlip : kHalfSlip, to))
+                return false;
+        }
+        return true;
     };
     // Placing a typed word reads it against every passage word of the
     // stretch: count the wrong words only as far as a count could be taken,
-    // so that a garbled ending costs a few comparisons of word ids.
+    // so that a garbled ending costs a few comparisons of word ids; one with
+    // more words standing nowhere is left to the alignment.
     std::size_t most = std::min(kMostWordsTypedWrong, placed.typedAfter);
     while (most > 0 && !in_order(most))
         --most;
-    const std::size_t wrong = most == 0 ? 0 : wrong_last_words(words, most);
-    if (wrong == 0)
+    if (most == 0)
         return std::nullopt;
-    const std::optional<std::size_t> inOrder = in_order(wrong);
-    if (!inOrder || *inOrder + wrong > n)
+    std::size_t nowhere = 0;
+    while (nowhere <= most && nowhere < m && !placed_somewhere(words, m - nowhere - 1))
+        ++nowhere;
+    if (nowhere > most)
         return std::nullopt;
-    return StopReading{*inOrder + wrong, 0, true, StopRule::WrongWordsTypedOn};
+    // A last word slipped on its own passage word, where the passage word
+    // after it is one of the last typed words or the word typed in order
+    // before them: they may have reached it, two words swapped at the
+    // passage's end ("dh fLFfr" for "fLFkfr dh").
+    const auto reached_after = [&](std::size_t wrong, std::size_t stop) {
+        if (stop == n || !words.stands_on(stop - 1, m - 1, kCutOff | kHalfSlip))
+            return false;
+        for (std::size_t j = m >= wrong + 1 ? m - wrong - 1 : 0; j < m; ++j) {
+            if (words.same(stop, j))
+                return true;
+        }
+        return false;
+    };
+    for (std::size_t wrong = most; wrong > 0; --wrong) {
+        const std::optional<std::size_t> inOrder = in_order(wrong);
+        // As many passage words as wrong words first, then one more, then
+        // fewer.
+        for (std::size_t tried = 0; inOrder && tried <= wrong; ++tried) {
+            const std::size_t reach = tried == 0 ? wrong : tried == 1 ? wrong + 1 : wrong + 1 - tried;
+            if (*inOrder + reach <= n && typed_wrong(wrong, *inOrder, reach) &&
+                !reached_after(wrong, *inOrder + reach))
+                return StopReading{*inOrder + reach, 0, true, StopRule::WrongWordsTypedOn};
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -591,6 +799,8 @@ StopReading stop_reading(StretchWords &words)
     const StopReading placed = words.typed().size() < kGoingOn || words.reference().size() < kGoingOn
                                    ? inPlace
                                    : slipped_run_further_on(words, after).value_or(inPlace);
+    if (const std::optional<StopReading> again = words_typed_again_at_the_stop(words, placed))
+        return *again;
     return wrong_words_typed_on(words, placed).value_or(placed);
 }
 

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // The stretch re-alignment's word table and its alignment: the words of one
@@ -43,7 +44,7 @@ enum class StopRule : std::uint8_t {
     WordsJoinedAfterTheRun,  // the last typed word alone after the run joins the words after it
     LastWordAfterTheRun,     // the last typed word alone after the run, slipped or wrong
     PartsAfterTheRun,        // a hyphen-joined word's parts after the run, the last slipped or wrong
-    RunTypedTwiceAtTheStop,  // the run typed again right after itself, its last word slipped
+    RunTypedTwiceAtTheStop,  // the last words typed again right after themselves, the copy added
     WordsTypedOnAfterTheRun, // the words after the run typed on in place, slipped or wrong
     SlippedRunFurtherOn,     // two of three typed words stand further on, after words left out
     WrongWordsTypedOn,       // the last typed words stand nowhere: typed on after the last word in order
@@ -131,11 +132,12 @@ struct LazyForm
 class StretchWords
 {
 public:
-    // `ledBy`: the words typed right just before the stretch, on the passage
-    // words just before it (the correct rows that bound it).
+    // `led`: the words typed right just before the stretch, on the passage
+    // words just before it (the correct rows that bound it), the earliest
+    // first.
     StretchWords(const std::vector<std::string> &reference, const std::vector<std::string> &typed,
-                 EvaluationLanguage language, std::size_t ledBy = 0)
-        : m_reference(reference), m_typed(typed), m_language(language), m_ledBy(ledBy),
+                 EvaluationLanguage language, std::vector<std::string> led = {})
+        : m_reference(reference), m_typed(typed), m_language(language), m_led(std::move(led)),
           m_referenceId(reference.size()), m_typedId(typed.size()), m_referenceSlot(reference.size()),
           m_typedSlot(typed.size()), m_compactBefore(reference.size() + 1, 0), m_typedCompact(typed.size()),
           m_hyphensBefore(reference.size() + 1, 0), m_typedHyphensBefore(typed.size() + 1, 0),
@@ -171,7 +173,8 @@ public:
     const std::vector<std::string> &reference() const { return m_reference; }
     const std::vector<std::string> &typed() const { return m_typed; }
     EvaluationLanguage language() const { return m_language; }
-    std::size_t led_by() const { return m_ledBy; }
+    const std::vector<std::string> &led() const { return m_led; }
+    std::size_t led_by() const { return m_led.size(); }
 
     // Passage word i and typed word j (from 0) are the same bytes.
     bool same(std::size_t i, std::size_t j) const { return m_referenceId[i] == m_typedId[j]; }
@@ -317,7 +320,7 @@ private:
     const std::vector<std::string> &m_reference;
     const std::vector<std::string> &m_typed;
     EvaluationLanguage m_language;
-    std::size_t m_ledBy = 0;
+    std::vector<std::string> m_led;
     std::vector<std::uint32_t> m_referenceId; // equal words, equal ids, on both sides
     std::vector<std::uint32_t> m_typedId;
     std::vector<std::uint32_t> m_referenceSlot; // distinct passage words, from 0

@@ -190,7 +190,7 @@ Realigned align_at_the_stop(StretchWords &words, const StopReading &stop, bool w
         return withinBounds ? align_to_the_stop(words, stop, Adding::Allowed, cost + 1, drift) : Realigned{};
     // The words cut keep the reading of the stop made over the whole stretch.
     const std::vector<std::string> kept(reference.begin(), reference.begin() + static_cast<long>(keep));
-    StretchWords cut(kept, typed, words.language(), words.led_by());
+    StretchWords cut(kept, typed, words.language(), words.led());
     Realigned realigned =
         align_to_the_stop(cut, stop, Adding::Allowed, cost + 1, drift_allowed(keep, typed.size(), cost));
     if (realigned.rows.empty())
@@ -255,14 +255,17 @@ std::size_t typed_right_in(const AlignmentRows &rows, std::size_t from, std::siz
 }
 
 // The words typed right on the correct rows just before row `from` (as many
-// as the going-on test reads).
-std::size_t typed_right_before(const AlignmentRows &rows, std::size_t from)
+// as the going-on test reads), the earliest first.
+std::vector<std::string> typed_right_before(const AlignmentRows &rows, std::size_t from)
 {
     std::size_t led = 0;
     while (led < kGoingOn && led < from &&
            interpreter_words::row_is_correct_anchor(rows, static_cast<std::int32_t>(from - led - 1)))
         ++led;
-    return led;
+    std::vector<std::string> words;
+    for (std::size_t q = from - led; q < from; ++q)
+        words.push_back(std::get<1>(rows[q]));
+    return words;
 }
 
 // Where a stretch of rows ends: the passage words it leaves unreached, and

@@ -338,7 +338,9 @@ public:
     // own, as the examiner charges the words of a passage: a part typed
     // otherwise what it costs in the word typed whole ("state of the atr": a
     // half), a part left out an omission, a part typed again right after
-    // itself an added word. The cheapest such reading, in half mistakes (on
+    // itself an added word, whichever copy carries the word's punctuation
+    // ("two wheelers wheelers," for "two-wheelers,": the split and one word
+    // added). The cheapest such reading, in half mistakes (on
     // a tie a part typed before one left out, before one added); none where
     // it has more full mistakes than parts typed right or slipped, or a full
     // mistake and no part typed as it stands (at the stop, a last part cut
@@ -363,15 +365,17 @@ public:
                 const auto consider = [&cell, cutOff](const Cell &from, ErrorTag kind, Step step) {
                     if (from.cost == kNoReading)
                         return;
-                    const int cost = from.cost + halves(kind);
+                    // A part typed twice adds its first copy.
+                    const int added = step == Step::TypedTwice ? 1 : 0;
+                    const int cost = from.cost + halves(kind) + added * halves(ErrorTag::Addition);
                     if (cost >= cell.cost)
                         return;
                     const bool full = halves(kind) == 2;
-                    const bool typed = step == Step::Typed;
+                    const bool typed = step == Step::Typed || step == Step::TypedTwice;
                     cell = {cost,
                             from.right + (typed && (kind == ErrorTag::Correct || cutOff) ? 1 : 0),
                             from.good + (typed && !full ? 1 : 0),
-                            from.bad + (full ? 1 : 0),
+                            from.bad + (full ? 1 : 0) + added,
                             kind,
                             step};
                 };
@@ -379,8 +383,10 @@ public:
                     consider(at(k - 1, t - 1), otherwise(k - 1, t - 1), Step::Typed);
                 if (k > 0)
                     consider(at(k - 1, t), ErrorTag::Omission, Step::LeftOut);
-                if (t > 1 && m_parts.typedRead[t - 1] == m_parts.typedRead[t - 2])
+                if (t > 1 && typed_again(t - 1))
                     consider(at(k, t - 1), ErrorTag::Addition, Step::TypedAgain);
+                if (k > 0 && t > 1 && typed_again(t - 1))
+                    consider(at(k - 1, t - 2), otherwise(k - 1, t - 1), Step::TypedTwice);
             }
         }
         const Cell &read = at(n, m);
@@ -391,14 +397,19 @@ public:
             const Cell &cell = at(k, t);
             if (cell.kind != ErrorTag::Correct)
                 mistakes->insert(mistakes->begin(), cell.kind);
+            if (cell.step == Step::TypedTwice)
+                mistakes->insert(mistakes->begin(), ErrorTag::Addition);
             k -= cell.step == Step::TypedAgain ? 0 : 1;
-            t -= cell.step == Step::LeftOut ? 0 : 1;
+            t -= cell.step == Step::LeftOut ? 0 : cell.step == Step::TypedTwice ? 2 : 1;
         }
         return true;
     }
 
 private:
-    enum class Step : std::uint8_t { Typed, LeftOut, TypedAgain };
+    // TypedAgain: a typed part that is the one before it again, added;
+    // TypedTwice: a passage part typed as the two typed parts alike before
+    // it, the first added (the punctuation on the second).
+    enum class Step : std::uint8_t { Typed, LeftOut, TypedAgain, TypedTwice };
     static constexpr int kNoReading = std::numeric_limits<int>::max();
     struct Cell
     {
@@ -411,6 +422,17 @@ private:
     };
 
     static int halves(ErrorTag kind) { return ScoringPolicy::half_mistakes(ScoringPolicy::tier_for_tag(kind)); }
+
+    // Typed part t is the part before it typed again, but for the marks at
+    // its edges: the word's punctuation typed on either copy ("two wheelers
+    // wheelers," for "two-wheelers,").
+    bool typed_again(std::size_t t) const
+    {
+        if (m_parts.typedRead[t] == m_parts.typedRead[t - 1])
+            return true;
+        const std::string again = without_edge_punctuation(m_parts.typed[t], m_language);
+        return !again.empty() && again == without_edge_punctuation(m_parts.typed[t - 1], m_language);
+    }
 
     // Part k typed as typed part t: right, or what it costs in the word typed whole.
     ErrorTag otherwise(std::size_t k, std::size_t t) const

@@ -62,6 +62,14 @@ void edge_punctuation_bounds(std::string_view word, EvaluationLanguage language,
     *end = e;
 }
 
+std::string without_edge_punctuation(std::string_view word, EvaluationLanguage language)
+{
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    edge_punctuation_bounds(word, language, &begin, &end);
+    return std::string(word.substr(begin, end - begin));
+}
+
 bool folds_ascii_case(const std::string &word, EvaluationLanguage language)
 {
     return !is_kruti_dev_word(word, language);

@@ -49,6 +49,8 @@ bool is_edge_punctuation_byte(unsigned char c, const std::string &word, Evaluati
 // (begin == end) when the word is punctuation only.
 void edge_punctuation_bounds(std::string_view word, EvaluationLanguage language, std::size_t *begin,
                              std::size_t *end);
+// The word between its edge punctuation (edge_punctuation_bounds).
+std::string without_edge_punctuation(std::string_view word, EvaluationLanguage language);
 
 // A-Z fold to a-z when two words of this language are compared (not in a
 // Kruti Dev word, where "gS" and "gs" are different letters).

@@ -397,7 +397,7 @@ private slots:
         row("run of seven typed twice near the end, a wrong word and a slipped last word",
             "words_typed_on_after_the_run", "past_the_pinned_stop");
         row("run of three typed twice at the stop, the last word slipped", "run_typed_twice_at_the_stop",
-            "past_the_pinned_stop");
+            "reads_better");
         row("line left out before the stop, a letter left out of the first word after it",
             "slipped_run_further_on", "reads_better");
         row("four-part word typed as its parts, the last part slipped at the stop", "parts_after_the_run",
@@ -406,6 +406,12 @@ private slots:
             "past_the_pinned_stop");
         row("words typed twice before a stop, a later copy of short ones", "after_the_last_run", "reads_better");
         row("word added, stopped early", "led_in", "reads_better");
+        row("run typed twice, the last word joining the two words after it", "words_joined_after_the_run",
+            "reads_better");
+        row("word added right before a slipped last word near the end", "wrong_words_typed_on", "cheaper");
+        row("word typed twice before a slipped last word that stands again further on", "wrong_words_typed_on",
+            "cheaper");
+        row("run of two typed twice at the stop, the last word slipped", "run_typed_twice_at_the_stop", "cheaper");
         row("stopped early, no mistake", "none", "kept");
         // The choices that take a reading's rows.
         row("swap before the last word", "none", "in_place");

@@ -353,6 +353,67 @@ private slots:
         QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 6).join(QLatin1String("; "))));
     }
 
+    // At every stop one to four words before the passage's end: a word added
+    // one to three words before a last word with a key typed twice (a wrong
+    // word, or the word before it typed again). One added word and one slip,
+    // the passage words after the stop unreached: not the typed words laid
+    // over the passage's last words ("gate zebra to the sfaff" for "gate to
+    // the staff on duty.").
+    void addedWordBeforeASlippedLastWord_data() { m_sweep.add_passage_rows(); }
+    void addedWordBeforeASlippedLastWord()
+    {
+        QStringList failures;
+        int tried = 0;
+        const ShippedPassage &passage = m_sweep.row_passage();
+        const std::vector<std::string> &words = passage.words;
+        const std::string reference = typing_join_words_utf8(words, 0, words.size());
+        for (std::size_t shortOf = 1; shortOf <= 4 && shortOf + 6 < words.size(); ++shortOf) {
+            const std::size_t stop = words.size() - 1 - shortOf; // the last passage word typed for
+            const std::string slipped = doubled_letter(words[stop]);
+            if (slipped.empty() || !ScoringPolicy::is_half_penalty_tier(
+                                       ScoringPolicy::classify_pair(words[stop], slipped, passage.language)))
+                continue;
+            for (std::size_t before = 1; before <= 3; ++before) {
+                const std::size_t at = stop + 1 - before; // the passage word the added word comes before
+                // The word typed twice: not where the passage has it beside
+                // itself or again up to the stop (it would read as typed on).
+                const bool twiceReadsOn = std::count(words.begin() + static_cast<long>(at - 2),
+                                                     words.begin() + static_cast<long>(stop + 2),
+                                                     words[at - 1]) > 1;
+                for (const bool twice : {false, true}) {
+                    if (twice && twiceReadsOn)
+                        continue;
+                    std::vector<std::string> typed(words.begin(), words.begin() + static_cast<long>(at));
+                    typed.push_back(twice ? words[at - 1] : std::string("zvkq"));
+                    typed.insert(typed.end(), words.begin() + static_cast<long>(at),
+                                 words.begin() + static_cast<long>(stop));
+                    typed.push_back(slipped);
+                    ++tried;
+                    const FairReading reading = fair_reading(
+                        reference, typing_join_words_utf8(typed, 0, typed.size()), passage.language);
+                    QString fault = past_the_stop_fault(reading, stop);
+                    if (fault.isEmpty() && (reading.charge != FairCharge{1, 1} || reading.shown != reading.charge))
+                        fault = charge_read(reading);
+                    if (!fault.isEmpty()) {
+                        const std::size_t from = typed.size() >= 6 ? typed.size() - 6 : 0;
+                        failures << QStringLiteral("%1 %2 %3 words before the slipped last word, stopped %4 "
+                                                   "words before the end (\"...%5\"): %6")
+                                        .arg(passage.id, twice ? "word typed twice" : "word added")
+                                        .arg(before)
+                                        .arg(shortOf)
+                                        .arg(QString::fromStdString(
+                                            typing_join_words_utf8(typed, from, typed.size())))
+                                        .arg(fault);
+                    }
+                }
+            }
+        }
+        qInfo("%d added words before a slipped last word, %lld read wrong", tried,
+              static_cast<long long>(failures.size()));
+        print_sweep_failures(failures);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 6).join(QLatin1String("; "))));
+    }
+
     // A run of 4 or 7 words typed twice right before the stop, 1 to 15
     // words before the passage's end, then a wrong word and the last word
     // with a key typed twice; with and without the run's first word typed

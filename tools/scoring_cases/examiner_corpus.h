@@ -1,22 +1,14 @@
 #pragma once
 
-// Transcripts marked by hand from the examiner's classes, the counts written
-// before the engine was run on them: a full mistake for an omitted,
-// substituted, added or repeated word; a half mistake for spacing,
-// capitalisation, punctuation and transposed words; spelling as the scoring
-// policy grades it (one letter wrong, missing, extra or two letters swapped:
-// a half). Words after the last typed word are not charged.
-struct ExaminerCase
-{
-    const char *name;
-    const char *reference;
-    const char *typed;
-    int full;
-    int half;
-    bool hindi = false; // a Hindi passage (Kruti Dev or Unicode)
-};
+// The examiner corpus: slips, marks, words typed twice or left out and the
+// stop, then the words joined by hyphens.
+#include "tools/scoring_cases/examiner_case.h"
+#include "tools/scoring_cases/examiner_corpus_compounds.h"
 
-inline const ExaminerCase kExaminerCorpus[] = {
+#include <iterator>
+#include <vector>
+
+inline const ExaminerCase kExaminerWordCorpus[] = {
     // English
     {"comma missing", "The monsoon brought heavy rainfall, and the rivers rose quickly.",
      "The monsoon brought heavy rainfall and the rivers rose quickly.", 0, 1},
@@ -656,258 +648,69 @@ inline const ExaminerCase kExaminerCorpus[] = {
      "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA lafo/kku lHkk us yxHkx rhu o\"kZ rd "
      "blds lHkk us yxHkx rhu o\"kZ rd blds xqykc vuqPNs",
      8, 1, true},
-    // A hyphen typed as a space, or a space as a hyphen, is a slip of
-    // spacing, a half, whatever key writes the passage's hyphen (Kruti Dev's
-    // "&" shows "-").
-    {"space typed as hyphen", "They met the well known writer at the station.",
-     "They met the well-known writer at the station.", 0, 1},
-    {"kruti hyphen typed as space",
-     "ns'k ds vyx&vyx jkT;ksa esa Nk=&Nk=k,¡ /khjs&/khjs ubZ rduhd viuk jgs gSaA",
-     "ns'k ds vyx vyx jkT;ksa esa Nk=&Nk=k,¡ /khjs&/khjs ubZ rduhd viuk jgs gSaA", 0, 1, true},
-    {"kruti two hyphens typed as spaces",
-     "ns'k ds vyx&vyx jkT;ksa esa Nk=&Nk=k,¡ /khjs&/khjs ubZ rduhd viuk jgs gSaA",
-     "ns'k ds vyx vyx jkT;ksa esa Nk= Nk=k,¡ /khjs&/khjs ubZ rduhd viuk jgs gSaA", 0, 2, true},
-    {"kruti space typed as hyphen", "ns'k ds vyx vyx jkT;ksa esa ubZ rduhd viuk;h tk jgh gSA",
-     "ns'k ds vyx&vyx jkT;ksa esa ubZ rduhd viuk;h tk jgh gSA", 0, 1, true},
-    {"devanagari hyphen typed as space", "देश के अलग-अलग राज्यों में नई तकनीक अपनाई जा रही है।",
-     "देश के अलग अलग राज्यों में नई तकनीक अपनाई जा रही है।", 0, 1, true},
-    // A word of three or four parts is one slip of spacing and punctuation
-    // too, however many of its hyphens were typed as spaces or left out, and
-    // so are three or more words typed joined by hyphens.
-    {"three-part word typed with spaces", "The clerk keeps the day-to-day accounts of the branch in a ledger.",
-     "The clerk keeps the day to day accounts of the branch in a ledger.", 0, 1},
-    {"three-part word typed without its hyphens", "Every office must keep up-to-date records of its staff.",
-     "Every office must keep uptodate records of its staff.", 0, 1},
-    {"four-part word typed with spaces", "The hospital has a state-of-the-art laboratory for blood tests.",
-     "The hospital has a state of the art laboratory for blood tests.", 0, 1},
-    {"four-part word, one hyphen typed as a space",
-     "The hospital has a state-of-the-art laboratory for blood tests.",
-     "The hospital has a state-of the-art laboratory for blood tests.", 0, 1},
-    {"three words typed joined by hyphens", "They will meet face to face next week at the office.",
-     "They will meet face-to-face next week at the office.", 0, 1},
-    {"three-part word typed with spaces, stopped",
-     "The clerk keeps the day-to-day accounts of the branch in a ledger.", "The clerk keeps the day to day", 0,
-     1},
-    {"three words typed joined by hyphens, stopped", "They will meet face to face next week at the office.",
-     "They will meet face-to-face", 0, 1},
-    {"three-part word typed with spaces, a slip after it",
-     "The clerk keeps the day-to-day accounts of the branch in a ledger.",
-     "The clerk keeps the day to day acounts of the branch in a ledger.", 0, 2},
-    {"three-part word typed with spaces, a word left out after it",
-     "The clerk keeps the day-to-day accounts of the branch in a ledger.",
-     "The clerk keeps the day to day accounts of branch in a ledger.", 1, 1},
-    {"kruti three-part word typed with spaces",
-     "ljdkj us dgk fd de&ls&de lHkh ukxfjdksa dks bl ;kstuk dk ykHk feyuk pkfg,A",
-     "ljdkj us dgk fd de ls de lHkh ukxfjdksa dks bl ;kstuk dk ykHk feyuk pkfg,A", 0, 1, true},
-    {"kruti three-part word typed without its hyphens",
-     "ljdkj us dgk fd dHkh&u&dHkh lHkh ukxfjdksa dks bl ;kstuk dk ykHk feyuk pkfg,A",
-     "ljdkj us dgk fd dHkhudHkh lHkh ukxfjdksa dks bl ;kstuk dk ykHk feyuk pkfg,A", 0, 1, true},
-    {"kruti three words typed joined by hyphens",
-     "ljdkj us dgk fd lkFk gh lkFk lHkh ukxfjdksa dks bl ;kstuk dk ykHk feyuk pkfg,A",
-     "ljdkj us dgk fd lkFk&gh&lkFk lHkh ukxfjdksa dks bl ;kstuk dk ykHk feyuk pkfg,A", 0, 1, true},
-    {"kruti three-part word typed with spaces, stopped",
-     "ljdkj us dgk fd de&ls&de lHkh ukxfjdksa dks bl ;kstuk dk ykHk feyuk pkfg,A", "ljdkj us dgk fd de ls de",
-     0, 1, true},
-    {"kruti two three-part words typed with spaces",
-     "ljdkj us dgk fd de&ls&de lHkh ukxfjdksa dks dHkh&u&dHkh bl ;kstuk dk ykHk feyuk pkfg,A",
-     "ljdkj us dgk fd de ls de lHkh ukxfjdksa dks dHkh u dHkh bl ;kstuk dk ykHk feyuk pkfg,A", 0, 2, true},
-    {"devanagari three-part word typed with spaces",
-     "सरकार ने कहा कि कम-से-कम सभी नागरिकों को इस योजना का लाभ मिलना चाहिए।",
-     "सरकार ने कहा कि कम से कम सभी नागरिकों को इस योजना का लाभ मिलना चाहिए।", 0, 1, true},
-    // Typed last a few words before the passage's end, a word typed as its
-    // parts is the stop on that word, as farther from the end; its last part
-    // cut off or slipped costs what it costs there.
-    {"three-part word typed with spaces, stopped a few words before the end",
-     "We met on a day-to-day basis in the hall.", "We met on a day to day", 0, 1},
-    {"three-part word typed with spaces, stopped a few words before the end of a longer passage",
-     "All the staff were told about it in advance. The officers met on a day-to-day basis in the hall.",
-     "All the staff were told about it in advance. The officers met on a day to day", 0, 1},
-    {"four-part word typed with spaces, stopped a few words before the end",
-     "It is a state-of-the-art plan for the day.", "It is a state of the art", 0, 1},
-    {"three-part word typed with spaces, its last part cut off a few words before the end",
-     "We met on a day-to-day basis in the hall.", "We met on a day to da", 0, 2},
-    {"three-part word typed with spaces, its last part slipped a few words before the end",
-     "We met on a day-to-day basis in the hall.", "We met on a day to dya", 0, 2},
-    // Only its first part typed, then the next word and a word typed wrong:
-    // a wrong word on the hyphen-joined word, the typist gone on past it.
-    {"three-part word typed as its first part, the next word, then a wrong word a few words before the end",
-     "We met on a day-to-day basis in the hall.", "We met on a day basis zebra", 2, 0},
-    {"kruti three-part word typed with spaces, stopped a few words before the end",
-     "ljdkj us dgk fd lkFk&gh&lkFk lHkh dks feyuk pkfg,A", "ljdkj us dgk fd lkFk gh lkFk", 0, 1, true},
-    {"kruti two-part word typed with spaces, stopped a few words before the end",
-     "ns'k ds vyx&vyx jkT;ksa esa ubZ rduhd gSA", "ns'k ds vyx vyx", 0, 1, true},
-    {"kruti three-part word typed with spaces, its last part slipped a few words before the end",
-     "ljdkj us dgk fd lkFk&gh&lkFk lHkh dks feyuk pkfg,A", "ljdkj us dgk fd lkFk gh lkFd", 0, 2, true},
-    // A word joined by hyphens typed as its parts with one part slipped: the
-    // half of its joins and the half that slip costs in the word typed
-    // whole, however many parts it has and whichever part slipped; the
-    // same slip typed with the hyphens is that half alone, typed joined up a
-    // wrong word. At the stop the parts stay on that word, the words after
-    // it unreached, a last part cut off costing what a cut-off word does.
-    {"two-part word typed as its parts, the last part slipped",
-     "They built an all-weather road to the village.", "They built an all wetaher road to the village.", 0, 2},
-    {"two-part word typed as its parts, the first part slipped",
-     "They built an all-weather road to the village.", "They built an lal weather road to the village.", 0, 2},
-    {"three-part word typed as its parts, the last part slipped",
-     "Every office must keep up-to-date records of its staff.",
-     "Every office must keep up to dte records of its staff.", 0, 2},
-    {"three-part word typed as its parts, the middle part slipped",
-     "Every office must keep up-to-date records of its staff.",
-     "Every office must keep up ot date records of its staff.", 0, 2},
-    {"four-part word typed as its parts, the last part slipped",
-     "The hospital has a state-of-the-art laboratory for blood tests.",
-     "The hospital has a state of the atr laboratory for blood tests.", 0, 2},
-    {"four-part word typed as its parts, a middle part slipped",
-     "The hospital has a state-of-the-art laboratory for blood tests.",
-     "The hospital has a state of teh art laboratory for blood tests.", 0, 2},
-    {"four-part word typed as its parts, the first part slipped",
-     "The hospital has a state-of-the-art laboratory for blood tests.",
-     "The hospital has a sate of the art laboratory for blood tests.", 0, 2},
-    {"four-part word, one hyphen typed, the last part slipped",
-     "The hospital has a state-of-the-art laboratory for blood tests.",
-     "The hospital has a state-of the atr laboratory for blood tests.", 0, 2},
-    {"four-part word typed with its hyphens, the last part slipped",
-     "The hospital has a state-of-the-art laboratory for blood tests.",
-     "The hospital has a state-of-the-atr laboratory for blood tests.", 0, 1},
-    {"four-part word typed joined up, the last part slipped",
-     "The hospital has a state-of-the-art laboratory for blood tests.",
-     "The hospital has a stateoftheatr laboratory for blood tests.", 1, 0},
-    {"four-part word typed as its parts, its last part cut off at the stop",
-     "They plan to set up a state-of-the-art training centre in the city.",
-     "They plan to set up a state of the ar", 0, 2},
-    {"four-part word typed as its parts, its last part cut off at the stop, other words after it",
-     "They plan to set up a state-of-the-art training centre in our city.",
-     "They plan to set up a state of the ar", 0, 2},
-    {"four-part word typed as its parts, the last part slipped at the stop",
-     "They plan to set up a state-of-the-art training centre in the city.",
-     "They plan to set up a state of the atr", 0, 2},
-    {"four-part word typed as its parts, a middle part slipped at the stop",
-     "They plan to set up a state-of-the-art training centre in the city.",
-     "They plan to set up a state of teh art", 0, 2},
-    {"four-part word typed as its parts, the first part slipped at the stop",
-     "They plan to set up a state-of-the-art training centre in the city.",
-     "They plan to set up a sate of the art", 0, 2},
-    {"two-part word typed as its parts, the last part slipped at the stop",
-     "They built an all-weather road to the village.", "They built an all wetaher", 0, 2},
-    // Cut off by more than a letter, the last part costs what the word cut
-    // off there costs typed whole ("road-clean": a full), beside the half;
-    // a part typed as another word stays a wrong word beside it.
-    {"two-part word typed as its parts, its last part cut short at the stop",
-     "The roads were cleaned by road-cleaning machines every night.", "The roads were cleaned by road clean", 1,
-     1},
-    {"two-part word typed as its parts, its last part cut short at the stop, before the passage's own words",
-     "They built an all-weather road to the village.", "They built an all weath", 1, 1},
-    {"two-part word typed as its parts, its last part cut short mid-passage",
-     "The roads were cleaned by road-cleaning machines every night.",
-     "The roads were cleaned by road clean machines every night.", 1, 1},
-    {"four-part word typed as its parts, a part typed as another word",
-     "The hospital has a state-of-the-art laboratory for blood tests.",
-     "The hospital has a state of zebra art laboratory for blood tests.", 1, 1},
-    {"four-part word typed as its parts, a part typed as another word at the stop",
-     "They plan to set up a state-of-the-art training centre in the city.",
-     "They plan to set up a state of zebra art", 1, 1},
-    {"kruti three-part word typed as its parts, the last part slipped",
-     "ljdkj us dgk fd de&ls&de lHkh ukxfjdksa dks bl ;kstuk dk ykHk feyuk pkfg,A",
-     "ljdkj us dgk fd de ls ed lHkh ukxfjdksa dks bl ;kstuk dk ykHk feyuk pkfg,A", 0, 2, true},
-    {"kruti three-part word typed as its parts, the first part slipped",
-     "ljdkj us dgk fd de&ls&de lHkh ukxfjdksa dks bl ;kstuk dk ykHk feyuk pkfg,A",
-     "ljdkj us dgk fd ed ls de lHkh ukxfjdksa dks bl ;kstuk dk ykHk feyuk pkfg,A", 0, 2, true},
-    {"kruti three-part word typed as its parts, the middle part slipped",
-     "ljdkj us dgk fd de&ls&de lHkh ukxfjdksa dks bl ;kstuk dk ykHk feyuk pkfg,A",
-     "ljdkj us dgk fd de sl de lHkh ukxfjdksa dks bl ;kstuk dk ykHk feyuk pkfg,A", 0, 2, true},
-    {"kruti two-part word typed as its parts, the last part slipped",
-     "ns'k ds vyx&vyx jkT;ksa esa ubZ rduhd gSA",
-     "ns'k ds vyx vxy jkT;ksa esa ubZ rduhd gSA", 0, 2, true},
-    {"kruti three-part word typed as its parts, the last part slipped at the stop",
-     "ljdkj us dgk fd de&ls&de lHkh ukxfjdksa dks bl ;kstuk dk ykHk feyuk pkfg,A", "ljdkj us dgk fd de ls ed",
-     0, 2, true},
-    {"kruti two-part word typed as its parts, the last part slipped at the stop",
-     "ns'k ds vyx&vyx jkT;ksa esa ubZ rduhd gSA", "ns'k ds vyx vxy", 0, 2, true},
-    {"kruti three-part word typed as its parts, its last part cut off at the stop",
-     "ljdkj us dgk fd de&ls&de lHkh ukxfjdksa dks bl ;kstuk dk ykHk feyuk pkfg,A", "ljdkj us dgk fd de ls d",
-     0, 2, true},
-    {"kruti three-part word typed as its parts, its last part cut short at the stop",
-     "ljdkj us dgk fd lkFk&gh&lkFk lHkh dks feyuk pkfg,A", "ljdkj us dgk fd lkFk gh l", 1, 1, true},
-    {"kruti three-part word typed as its parts, a part typed as another word",
-     "ljdkj us dgk fd de&ls&de lHkh ukxfjdksa dks bl ;kstuk dk ykHk feyuk pkfg,A",
-     "ljdkj us dgk fd de xqykc de lHkh ukxfjdksa dks bl ;kstuk dk ykHk feyuk pkfg,A", 1, 1, true},
-    // A word joined by hyphens typed as its parts with more than one mistake
-    // in them is still one word: the half of its joins once, and each
-    // mistake what it costs in a word of its own (a slipped part a half, a
-    // part left out or typed twice a full). Stopped between its parts, the
-    // parts typed stand on its first parts, as a word cut off there does.
-    {"four-part word typed as its parts, two parts slipped",
-     "The hospital has a state-of-the-art laboratory for blood tests.",
-     "The hospital has a staate of the atr laboratory for blood tests.", 0, 3},
-    {"two-part word typed as its parts, both parts slipped", "They built an all-weather road to the village.",
-     "They built an lal wetaher road to the village.", 0, 3},
-    {"four-part word typed as its parts, the last part left out",
-     "The hospital has a state-of-the-art laboratory for blood tests.",
-     "The hospital has a state of the laboratory for blood tests.", 1, 1},
-    {"four-part word typed as its parts, a middle part left out",
-     "The hospital has a state-of-the-art laboratory for blood tests.",
-     "The hospital has a state of art laboratory for blood tests.", 1, 1},
-    {"three-part word typed as its parts, the last part left out",
-     "Every office must keep up-to-date records of its staff.",
-     "Every office must keep up to records of its staff.", 1, 1},
-    {"four-part word typed as its parts, a part typed twice",
-     "The hospital has a state-of-the-art laboratory for blood tests.",
-     "The hospital has a state of of the art laboratory for blood tests.", 1, 1},
-    {"three-part word typed as its parts, the last part typed twice",
-     "The clerk keeps the day-to-day accounts of the branch in a ledger.",
-     "The clerk keeps the day to day day accounts of the branch in a ledger.", 1, 1},
-    {"four-part word typed as its parts, a part typed twice and a part slipped",
-     "The hospital has a state-of-the-art laboratory for blood tests.",
-     "The hospital has a state of of the atr laboratory for blood tests.", 1, 2},
-    // Typed as its parts with a slip in one and the last cut off by the
-    // stop: one compound, the split, the slip and the cut word; not the
-    // slipped part added and the cut part laid on the word typed wrong.
-    {"two-part word typed as its parts, the first slipped and the last cut off at the stop",
-     "Good service to citizens, commonly described as e-governance, rests on simple forms and quick replies.",
-     "Good service to citizens, commonly described as ee gover", 1, 2},
-    {"two-part number typed as its parts, the first slipped and the last cut off at the stop",
-     "The Constituent Assembly adopted the Constitution on the twenty-sixth of November, 1949, and it came into "
-     "force later.",
-     "The Constituent Assembly adopted the Constitution on the twennty si", 1, 2},
-    {"four-part word typed as its parts, two parts slipped at the stop",
-     "They plan to set up a state-of-the-art training centre in the city.",
-     "They plan to set up a staate of the atr", 0, 3},
-    {"four-part word typed as its parts, a part typed twice at the stop",
-     "They plan to set up a state-of-the-art training centre in the city.",
-     "They plan to set up a state of of the art", 1, 1},
-    {"four-part word typed as its parts, stopped between its parts",
-     "They plan to set up a state-of-the-art training centre in the city.", "They plan to set up a state of the",
-     1, 1},
-    {"four-part word typed as its parts, the first part slipped, stopped between its parts",
-     "They plan to set up a state-of-the-art training centre in the city.", "They plan to set up a staate of the",
-     1, 1},
-    {"four-part word typed as its parts, stopped between its parts a few words before the end",
-     "It is a state-of-the-art plan for the day.", "It is a state of the", 1, 1},
-    {"three-part word typed as its parts, stopped between its parts",
-     "The clerk keeps the day-to-day accounts of the branch in a ledger.", "The clerk keeps the day to", 1, 1},
-    // Words after a hyphen-joined word that read as its parts only with a
-    // part typed otherwise and none right are no typing of it: the word was
-    // left out ("with a" is not "IV-A").
-    {"two-part word left out, the words after it typed at the stop",
-     "The amendment added Part IV-A with a list of ten duties.", "The amendment added Part with a", 1, 0},
-    {"kruti three-part word typed as its parts, two parts slipped",
-     "ljdkj us dgk fd de&ls&de lHkh ukxfjdksa dks bl ;kstuk dk ykHk feyuk pkfg,A",
-     "ljdkj us dgk fd de sl ed lHkh ukxfjdksa dks bl ;kstuk dk ykHk feyuk pkfg,A", 0, 3, true},
-    {"kruti three-part word typed as its parts, a part left out",
-     "ljdkj us dgk fd de&ls&de lHkh ukxfjdksa dks bl ;kstuk dk ykHk feyuk pkfg,A",
-     "ljdkj us dgk fd de ls lHkh ukxfjdksa dks bl ;kstuk dk ykHk feyuk pkfg,A", 1, 1, true},
-    {"kruti three-part word typed as its parts, a part typed twice",
-     "ljdkj us dgk fd de&ls&de lHkh ukxfjdksa dks bl ;kstuk dk ykHk feyuk pkfg,A",
-     "ljdkj us dgk fd de ls ls de lHkh ukxfjdksa dks bl ;kstuk dk ykHk feyuk pkfg,A", 1, 1, true},
-    {"kruti three-part word typed as its parts, two parts slipped at the stop",
-     "ljdkj us dgk fd de&ls&de lHkh ukxfjdksa dks bl ;kstuk dk ykHk feyuk pkfg,A", "ljdkj us dgk fd de sl ed",
-     0, 3, true},
-    {"kruti three-part word typed as its parts, stopped between its parts",
-     "ljdkj us dgk fd lkFk&gh&lkFk lHkh dks feyuk pkfg,A", "ljdkj us dgk fd lkFk gh", 1, 1, true},
-    {"devanagari three-part word typed as its parts, a part typed twice",
-     "सरकार ने कहा कि कम-से-कम सभी नागरिकों को इस योजना का लाभ मिलना चाहिए।",
-     "सरकार ने कहा कि कम से से कम सभी नागरिकों को इस योजना का लाभ मिलना चाहिए।", 1, 1, true},
-    {"devanagari two-part word typed as its parts, the last part slipped",
-     "देश के अलग-अलग राज्यों में नई तकनीक अपनाई जा रही है।",
-     "देश के अलग अलन राज्यों में नई तकनीक अपनाई जा रही है।", 0, 2, true},
+    // An added word or a word typed twice one to three words before a
+    // slipped last word, the stop a few words before the passage's end: the
+    // word added, the slip on the word it was typed for, the passage words
+    // after the stop unreached; not the typed words laid over the passage's
+    // last words. Beside them: the same slip with nothing added, and a word
+    // typed twice far from the stop.
+    {"word added three words before a slipped last word near the end", "gate to the staff on duty.",
+     "gate zebra to the sfaff", 1, 1},
+    {"word added right before a slipped last word near the end", "gate to the staff on duty.",
+     "gate to the zebra sfaff", 1, 1},
+    {"word typed twice two words before a slipped last word near the end", "We met in the big hall and went home.",
+     "We met in in the bgi", 1, 1},
+    {"slipped last word near the end, nothing added", "We met in the big hall and went home.", "We met in the bgi",
+     0, 1},
+    {"word typed twice mid-passage, typed on to the end", "We met in the big hall and went home.",
+     "We met in in the big hall and went home.", 1, 0},
+    {"word typed twice before a slipped last word that stands again further on",
+     "ordinary citizen and by the confidence it builds in the fairness of the administration.",
+     "ordinary citizen and by the confidence it builds builds in thhe", 1, 1},
+    {"kruti word added before a slipped last word near the end",
+     "ukxfjd vius vf/kdkjksa ds lkFk vius drZO;ksa dks Hkh mruh gh fu\"Bk ls fuHkk,¡A",
+     "ukxfjd vius vf/kdkjksa ds lkFk vius drZO;ksa dks Hkh mruh gh zvkq fu\"Bkk", 1, 1, true},
+    {"kruti word typed twice two words before a slipped last word near the end",
+     "ukxfjd vius vf/kdkjksa ds lkFk vius drZO;ksa dks Hkh mruh gh fu\"Bk ls fuHkk,¡A",
+     "ukxfjd vius vf/kdkjksa ds lkFk vius drZO;ksa dks Hkh mruh mruh gh fu\"Bkk", 1, 1, true},
+    // A passage word that comes again near the end is read at the place the
+    // words typed before it agree with, not at its first place with the
+    // words typed since charged as added.
+    {"word that comes again near the end, read where its neighbours agree",
+     "we found money then lost the money last week in the town.", "we money lost the zebra money qzxv", 4, 0},
+    {"kruti word that comes again near the end, read where its neighbours agree",
+     "ukxfjd vius vf/kdkjksa ds lkFk vius drZO;ksa dks Hkh mruh gh fu\"Bk ls fuHkk,¡A",
+     "ukxfjd vf/kdkjksa ds lkFk tscjk vius qzxv", 3, 0, true},
+    // Words joined, the second of them coming again two words on, then a
+    // wrong last word: the missing space and the wrong word; beside it the
+    // same with no word coming again.
+    {"joined words, the second again two words on, then a wrong last word",
+     "He carried lakhs of tonnes of grain to the town.", "He carried lakhsof tonnes of zebra", 1, 1},
+    {"joined words, then a wrong last word", "He carried lakhs of tonnes of grain to the town.",
+     "He carried lakhsof tonnes zebra", 1, 1},
+    {"kruti joined words, the second again two words on, then a wrong last word",
+     "mlus xk¡o ds fodkl ds fy, dke fd;k vkSj lcdks lkFk fy;kA", "mlus xk¡ods fodkl ds qzxv", 1, 1, true},
+    // A run of two typed twice at the stop, the last word slipped: the copy
+    // added.
+    {"run of two typed twice at the stop, the last word slipped", "We met in the big hall and went home.",
+     "We met in the big the bgi", 2, 0},
+    {"kruti run of three typed twice at the stop, the last word slipped",
+     "ukxfjd vius vf/kdkjksa ds lkFk vius drZO;ksa dks Hkh mruh gh fu\"Bk ls fuHkk,¡A",
+     "ukxfjd vius vf/kdkjksa ds lkFk vius drZO;ksa lkFk vius drZO;kas", 3, 0, true},
+    // A run typed twice, then the last word alone after it joining the two
+    // passage words after the run: the run added and the join a half.
+    {"run typed twice, the last word joining the two words after it", "We met in the big hall and went home after "
+     "the long day.", "We met in the big in the big hall and wenthome", 3, 1},
+    // A word typed twice right before a slipped last word, where the passage
+    // has that word again a few words on: one word added, not read as the
+    // passage's next same word.
+    {"kruti word typed twice before a slipped last word, the word again further on",
+     "ge lHkh dks cksyus dh Lora=rk gS vkSj fy[kus dh Hkh vktknh gSA", "ge lHkh dks cksyus dh dh Lora=rrk", 1, 1,
+     true},
 };
+
+inline const std::vector<ExaminerCase> kExaminerCorpus = [] {
+    std::vector<ExaminerCase> corpus(std::begin(kExaminerWordCorpus), std::end(kExaminerWordCorpus));
+    corpus.insert(corpus.end(), std::begin(kExaminerCompoundCorpus), std::end(kExaminerCompoundCorpus));
+    return corpus;
+}();
