@@ -237,6 +237,15 @@ BenchCase make_omission_case(BenchScript script, int referenceWords, int typedWo
     return {joined_words(reference), joined_words(typed)};
 }
 
+BenchCase make_wrong_last_words_case(BenchScript script, int referenceWords, unsigned seed)
+{
+    auto [reference, typed] = slips_only(script, referenceWords, referenceWords, seed);
+    const char *wrong[] = {"qzxv", "wjqz", "zvkq"};
+    for (std::size_t k = 0; k < 3 && k < typed.size(); ++k)
+        typed[typed.size() - 3 + k] = wrong[k];
+    return {joined_words(reference), joined_words(typed)};
+}
+
 BenchCase make_garbled_block_case(BenchScript script, int referenceWords, int typedWords, int blockWords,
                                   unsigned seed)
 {

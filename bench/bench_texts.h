@@ -34,6 +34,9 @@ BenchCase make_omission_case(BenchScript script, int referenceWords, int typedWo
                              unsigned seed);
 BenchCase make_garbled_block_case(BenchScript script, int referenceWords, int typedWords, int blockWords,
                                   unsigned seed);
+// The passage of make_slips_case typed to its end, its last three words
+// typed as words of no language: wrong last words at the very end.
+BenchCase make_wrong_last_words_case(BenchScript script, int referenceWords, unsigned seed);
 
 // The reference of make_typed_case with every tenth word two words joined by
 // a hyphen (Kruti Dev types it "&"), its first typedWords words typed without

@@ -117,6 +117,10 @@ const std::vector<NamedCase> &bench_cases()
                 list.push_back({shape_name(s.name, words, words * 9 / 10, ""),
                                 [script, words] { return make_typed_case(script, words, words * 9 / 10, 7); },
                                 s.language});
+            for (int words : {100, 400})
+                list.push_back({shape_name(s.name, words, words, "_wrong_last_words"),
+                                [script, words] { return make_wrong_last_words_case(script, words, 7); },
+                                s.language});
             for (int words : {1600, 3200})
                 list.push_back(
                     {shape_name(s.name, words, words * 9 / 10, "_compounds"),
