@@ -167,15 +167,16 @@ bool fillHistoryTo(const QString &path, qint64 bytes)
     return filled;
 }
 
-// Bytes this process has handed to write() so far (the page cache's, too).
-double bytes_written()
+// Bytes this process has handed to write() ("wchar") or taken from read()
+// ("rchar") so far, the page cache's too.
+double bytes_moved(const QByteArray &counter)
 {
     QFile io(QStringLiteral("/proc/self/io"));
     if (!io.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : io.readAll().split('\n')) {
-        if (line.startsWith("wchar:"))
-            return line.mid(6).trimmed().toDouble();
+        if (line.startsWith(counter + ':'))
+            return line.mid(counter.size() + 1).trimmed().toDouble();
     }
     return 0;
 }
@@ -192,14 +193,16 @@ void BM_AppendTo50MBHistory(benchmark::State &state)
     }
     const QDate today = QDateTime::currentDateTimeUtc().date();
     qint64 at = QDateTime::currentSecsSinceEpoch();
-    const double writtenBefore = bytes_written();
+    const double writtenBefore = bytes_moved("wchar");
+    const double readBefore = bytes_moved("rchar");
     for (auto _ : state) {
         if (!TypingSessionStore::appendSession(++at, today, 600, 32.5, 96.4, QStringLiteral("English"),
                                                QStringLiteral("offline")))
             state.SkipWithError("append failed");
     }
     state.counters["MB"] = QFileInfo(databasePath(home)).size() / 1e6;
-    state.counters["MB_written"] = (bytes_written() - writtenBefore) / 1e6 / state.iterations();
+    state.counters["MB_written"] = (bytes_moved("wchar") - writtenBefore) / 1e6 / state.iterations();
+    state.counters["MB_read"] = (bytes_moved("rchar") - readBefore) / 1e6 / state.iterations();
     qputenv("XDG_DATA_HOME", yearHome);
 }
 
