@@ -18,6 +18,18 @@ struct TypingHistoryRead
 {
     QVector<TypingDailyAggregate> days;
     bool unreadable = false; // a history is there but could not be read; days is empty
+    bool busy = false;       // another process of ours held the history for the whole wait; days is empty
+    // What went wrong, ending in the system's or SQLite's words, when the
+    // history was unreadable or busy; empty else.
+    QString failure;
+};
+
+// What the store has done in this process so far that costs more than the
+// row: checks of every page of a history, and private copies of one.
+struct TypingHistoryWork
+{
+    int pageChecks = 0;
+    int copiesMade = 0;
 };
 
 // Why a history was moved aside for a fresh one.
@@ -42,6 +54,7 @@ enum class TypingHistoryNotStored {
     // copy first; these leave it as it was:
     TooLargeToTry, // too large to copy (failure gives its size)
     NoCopyMade,    // no copy could be made (failure says why: no room, no folder to make it in)
+    Busy,          // another process of ours held the history for the whole wait
 };
 
 // What an append did.
@@ -130,4 +143,7 @@ public:
     // history, and never moves or replaces it; one this user may not write
     // is read all the same.
     static TypingHistoryRead readDailyAggregates(const QDate &from, const QDate &to);
+
+    // What this process has done so far beyond the rows (for tests and the benchmark).
+    static TypingHistoryWork workDone();
 };

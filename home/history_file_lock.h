@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+
+// The lock every process of ours takes on the history for the span of one
+// store call: an flock on "<history>.lock" beside it. SQLite's own locks
+// guard a connection's statements, not the look at the history before it is
+// opened (read as it stands, copied with the files beside it), nor a move
+// aside; this one keeps another process from checkpointing, writing or
+// moving the history meanwhile.
+// The lock file is made 0600 and opened without following a link; anything
+// but a regular file in its place is refused (never opened for reading or
+// writing, never moved). In a folder that refuses us the lock file cannot
+// be made: then no process of ours can write the history either, and a
+// read goes on without it.
+class HistoryFileLock
+{
+public:
+    enum class State {
+        Held,          // this call holds the history
+        Busy,          // another process held it for the whole wait
+        Refused,       // something other than a regular file of ours stands at the lock's place
+        NotPermitted,  // the folder or the lock file refuses us (read-only, another user's)
+        Failed,        // could not be made or opened for another reason (its folder out of reach)
+    };
+
+    // Takes the lock of the history at `historyPath`, waiting up to the
+    // longest wait for another process to let it go.
+    explicit HistoryFileLock(const QString &historyPath);
+    ~HistoryFileLock();
+    HistoryFileLock(const HistoryFileLock &) = delete;
+    HistoryFileLock &operator=(const HistoryFileLock &) = delete;
+
+    State state() const { return m_state; }
+    // What went wrong, ending in the system's words; empty when held.
+    QString failure() const { return m_failure; }
+
+    // How long a call waits for another process (30 s); tests shorten it.
+    static void setLongestWait(std::chrono::milliseconds wait);
+    static std::chrono::milliseconds longestWait();
+    static QString lockPathFor(const QString &historyPath);
+
+private:
+    int m_fd = -1;
+    State m_state = State::Failed;
+    QString m_failure;
+};

@@ -1,0 +1,104 @@
+#pragma once
+
+// What stands at the history's path, looked at without writing it, and the
+// private copies it is looked at or tried on: the part of the history store
+// that judges a file before a connection of ours writes it. Internal to the
+// store (typing_session_store.cpp); every call runs under the store's locks.
+
+#include "home/history_look_folder.h"
+#include "home/typing_session_store.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QUuid>
+
+#include <memory>
+
+namespace typing_history {
+
+const char kDriver[] = "QSQLITE";
+
+// SQLite's primary result codes of a file that is not a sound database.
+const int kSqliteCorrupt = 11;
+const int kSqliteNotADatabase = 26;
+// ... and of a statement that the schema refuses.
+const int kSqliteError = 1;
+const int kSqliteConstraint = 19;
+const int kSqliteMismatch = 20;
+
+// What stands at the history's path.
+enum class HistoryFile {
+    Absent,     // nothing yet: a read finds no sessions, an append creates it
+    Ours,       // empty, or holding our table, and sound
+    ReadOnly,   // the same, but this user may only read it: read as it stands, never written or moved
+    Foreign,    // another program's sound database: never written; an append moves it aside
+    OtherTable, // a sound database whose typing_session table our rows do not fit: the same
+    Unusable,   // not a database, damaged, no access, a folder: an append moves it aside
+    DeadLink,   // a link that leads to no regular file: an append moves the link aside
+    OutOfReach, // cannot be looked at (its folder is not a folder or cannot be entered): left alone
+};
+
+// Larger than any history of ours (about a hundred bytes a result) with what
+// SQLite keeps beside it: such a file is not copied to be looked at.
+constexpr qint64 kMaxHistoryLookBytes = 256 * 1024 * 1024;
+
+// Adds a connection under a fresh name and removes it again when the scope
+// ends, after every query on it is gone.
+class ScopedConnection
+{
+public:
+    explicit ScopedConnection(const QString &prefix) : m_name(prefix + QUuid::createUuid().toString())
+    {
+        QSqlDatabase::addDatabase(QString::fromLatin1(kDriver), m_name);
+    }
+    ~ScopedConnection()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            if (db.isOpen())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    ScopedConnection(const ScopedConnection &) = delete;
+    ScopedConnection &operator=(const ScopedConnection &) = delete;
+
+    QSqlDatabase database() const { return QSqlDatabase::database(m_name, false); }
+
+private:
+    QString m_name;
+};
+
+// A private copy of the history, with what SQLite would recover it from.
+struct HistoryCopy
+{
+    enum Outcome { Made, TooLarge, Failed } outcome = Failed;
+    std::unique_ptr<HistoryLookFolder> folder; // removed with the copy
+    QString path;                              // the copy of the history
+    QString failure;                           // why it was not made
+};
+
+const char kAsItStandsOptions[] = "QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY";
+
+
+bool ensureSchema(QSqlQuery &query);
+bool is_damage(const QSqlError &error);
+// The history read as it stands ("immutable"), for a connection opened with
+// kAsItStandsOptions.
+QString as_it_stands(const QString &path);
+bool folder_writable(const QString &path);
+bool has_recovery_file(const QString &path, int mode);
+// Copies larger than `largest` bytes (-1: any size) are not made.
+HistoryCopy copy_with_recovery_files(const QString &path, int mode, qint64 largest = kMaxHistoryLookBytes);
+// The history as this process leaves it after a write of its own: sound, so
+// the next look needs no check of every page while it stays so.
+void remember_sound_history(const QString &path);
+// The folder of the file at the path cannot be written, in the system's words.
+QString folder_refusal(const QString &path);
+TypingHistoryWork work_done();
+HistoryFile prepare_history(const QString &path, TypingHistoryWrite *write);
+bool set_aside_history(const QString &path, TypingHistorySetAside because, TypingHistoryWrite *write);
+
+} // namespace typing_history

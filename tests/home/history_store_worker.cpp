@@ -1,0 +1,56 @@
+// Not a test: one process of ours using the history, started by the store's
+// tests so that several processes share one history at once.
+//   history_store_worker append N FIRST   appends N rows (taken_at FIRST..)
+//   history_store_worker read N LEAST     reads the whole history N times
+// Prints one line per failure and exits 0 when every call did what it
+// should: each row stored; each read whole (not unreadable, never fewer
+// sessions than before, nor than LEAST).
+#include "home/typing_session_store.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    QTextStream out(stdout);
+    if (args.size() < 3) {
+        out << "usage: history_store_worker append N FIRST | read N LEAST\n";
+        return 2;
+    }
+    const int count = args.at(2).toInt();
+    int failures = 0;
+    if (args.at(1) == QLatin1String("append") && args.size() == 4) {
+        const qint64 first = args.at(3).toLongLong();
+        for (int i = 0; i < count; ++i) {
+            const TypingHistoryWrite write = TypingSessionStore::writeSession(
+                first + i, QDate(2026, 3, 9), 60, 30, 90, QStringLiteral("English"), QStringLiteral("offline"));
+            if (!write.stored || !write.setAsideAs.isEmpty()) {
+                ++failures;
+                out << "append " << i << " not stored: " << write.failure << " set aside as "
+                    << write.setAsideAs << '\n';
+            }
+        }
+    } else if (args.at(1) == QLatin1String("read") && args.size() == 4) {
+        int least = args.at(3).toInt();
+        for (int i = 0; i < count; ++i) {
+            const TypingHistoryRead read =
+                TypingSessionStore::readDailyAggregates(QDate(2000, 1, 1), QDate(2100, 1, 1));
+            int sessions = 0;
+            for (const TypingDailyAggregate &day : read.days)
+                sessions += day.sessionCount;
+            if (read.unreadable || sessions < least) {
+                ++failures;
+                out << "read " << i << (read.unreadable ? " could not be read" : " not whole") << ": "
+                    << sessions << " sessions, " << least << " before\n";
+            }
+            least = qMax(least, sessions);
+        }
+    } else {
+        out << "unknown work: " << args.mid(1).join(QLatin1Char(' ')) << '\n';
+        return 2;
+    }
+    out.flush();
+    return failures == 0 ? 0 : 1;
+}
