@@ -225,6 +225,9 @@ QString not_stored_sentence(const TypingHistoryWrite &write, const QString &hist
     case TypingHistoryNotStored::NoCopyMade:
         return ownRules + QStringLiteral("no copy could be made.") + kept +
                QStringLiteral("free some space on the disk that holds it, or in the temporary folder.");
+    case TypingHistoryNotStored::Busy:
+        return QStringLiteral("Another copy of Keyloom kept the history busy for too long.") + kept +
+               QStringLiteral("close the other copy of Keyloom, or let it finish what it is doing.");
     case TypingHistoryNotStored::Unknown:
         break;
     }

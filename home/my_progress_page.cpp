@@ -166,7 +166,7 @@ void MyProgressPage::applyFilter(int days)
         if (generation != loadGeneration || !chart)
             return;
         chart->setDailyPoints(result.days);
-        chart->setHistoryUnreadable(result.unreadable);
+        chart->setHistoryState(result);
         emit historyApplied();
     });
     const HistoryLoader loader = historyLoader();

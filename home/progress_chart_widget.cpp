@@ -244,19 +244,27 @@ void ProgressChartWidget::leaveEvent(QEvent *event)
     QWidget::leaveEvent(event);
 }
 
-void ProgressChartWidget::setHistoryUnreadable(bool unreadable)
+void ProgressChartWidget::setHistoryState(const TypingHistoryRead &read)
 {
-    if (historyUnreadable == unreadable)
-        return;
-    historyUnreadable = unreadable;
+    historyUnreadable = read.unreadable;
+    historyBusy = read.busy;
+    historyFailure = read.failure;
     update();
 }
 
 QString ProgressChartWidget::emptyStateText() const
 {
-    return historyUnreadable
-               ? QStringLiteral("Your typing history could not be read.\nThe history file was left as it is.")
-               : QStringLiteral("No typing sessions yet.\nComplete a test to see your progress.");
+    QString text;
+    if (historyBusy)
+        text = QStringLiteral("Your typing history is in use by another copy of Keyloom.\nOpen My\u00a0Progress "
+                              "again in a moment.");
+    else if (historyUnreadable)
+        text = QStringLiteral("Your typing history could not be read.\nThe history file was left as it is.");
+    else
+        return QStringLiteral("No typing sessions yet.\nComplete a test to see your progress.");
+    if (!historyFailure.isEmpty())
+        text += QStringLiteral("\nWhat went wrong: ") + historyFailure;
+    return text;
 }
 
 void ProgressChartWidget::resizeEvent(QResizeEvent *event)
@@ -291,7 +299,7 @@ void ProgressChartWidget::paintEvent(QPaintEvent *)
     if (plotPoints.isEmpty()) {
         painter.setPen(kAxisText);
         painter.setFont(sizedFont(font(), 11));
-        painter.drawText(plot, Qt::AlignCenter, emptyStateText());
+        painter.drawText(plot, Qt::AlignCenter | Qt::TextWordWrap, emptyStateText());
         return;
     }
 

@@ -45,8 +45,9 @@ public:
     explicit ProgressChartWidget(QWidget *parent = nullptr);
 
     void setDailyPoints(const QVector<TypingDailyAggregate> &points);
-    // Whether the history could not be read; said in place of "no sessions yet".
-    void setHistoryUnreadable(bool unreadable);
+    // Whether the history could not be read, or was busy, and why; said in
+    // place of "no sessions yet".
+    void setHistoryState(const TypingHistoryRead &read);
     QRect plotRect() const;
     static QPainterPath splineThrough(const QVector<QPointF> &points);
     int hitTestIndex(const QPoint &pos) const;
@@ -82,4 +83,6 @@ private:
     double yMax = 80;
     int hoverIndex = -1;
     bool historyUnreadable = false;
+    bool historyBusy = false;
+    QString historyFailure;
 };

@@ -354,6 +354,15 @@ void TestTestFinish::historyNoticeSaysWhatBecameOfTheRow_data()
                "free some space on the disk that holds it, or in the temporary folder.\n\nWhat went "
                "wrong: No space left on device"
         << true << "No space left on device";
+    QTest::newRow("lost while another copy held the history")
+        << false << QString() << TypingHistorySetAside::None << TypingHistoryNotStored::Busy
+        << "History Not Saved"
+        << lost + "Another copy of Keyloom kept the history busy for too long." + kept +
+               "close the other copy of Keyloom, or let it finish what it is doing.\n\nWhat went wrong: "
+               "another copy of Keyloom held typing_sessions.sqlite.lock for 30 s: Resource temporarily "
+               "unavailable"
+        << true
+        << "another copy of Keyloom held typing_sessions.sqlite.lock for 30 s: Resource temporarily unavailable";
 }
 
 // Each outcome of an append is told in its own words, and a row stored in the

@@ -2,10 +2,12 @@
 // for looking at it on a real display:
 //   progress_page_preview DAYS [RANGE]
 //   progress_page_preview damaged
+//   progress_page_preview busy
 // DAYS days ending today get 20 tests each; RANGE (default the smallest range
 // that holds them) is clicked; the pointer then rests on the middle day so
 // that its tool tip shows. "damaged" puts bytes that are no database in the
-// history's place.
+// history's place; "busy" holds the history's lock as another copy would.
+#include "home/history_file_lock.h"
 #include "home/my_progress_page.h"
 #include "home/progress_chart_widget.h"
 #include "home/typing_session_store.h"
@@ -22,6 +24,8 @@
 #include <QTimer>
 
 #include <cmath>
+#include <fcntl.h>
+#include <sys/file.h>
 
 int main(int argc, char **argv)
 {
@@ -33,6 +37,14 @@ int main(int argc, char **argv)
         QFile file(home.path() + QStringLiteral("/Keyloom/progress/typing_sessions.sqlite"));
         if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(4096, 'Z')) != 4096)
             return 1;
+    }
+    if (app.arguments().value(1) == QLatin1String("busy")) {
+        const QString lock = HistoryFileLock::lockPathFor(TypingSessionStore::historyFilePath());
+        const int fd = ::open(QFile::encodeName(lock).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0 ||
+            !QFile(TypingSessionStore::historyFilePath()).open(QIODevice::WriteOnly))
+            return 1;
+        HistoryFileLock::setLongestWait(std::chrono::milliseconds(300));
     }
     const int days = app.arguments().value(1, "7").toInt();
     int range = app.arguments().value(2).toInt();

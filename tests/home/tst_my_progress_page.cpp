@@ -1,5 +1,6 @@
 // The My Progress page and its chart: axis, labels, ranges, geometry, hover,
 // the profile prompt, the newest-load rule and the real history end to end.
+#include "home/history_file_lock.h"
 #include "home/my_progress_page.h"
 #include "home/progress_chart_widget.h"
 #include "home/typing_session_store.h"
@@ -16,7 +17,10 @@
 #include <QThreadPool>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <limits>
+#include <sys/file.h>
+#include <unistd.h>
 #include <memory>
 
 namespace {
@@ -63,7 +67,9 @@ std::unique_ptr<MyProgressPage> shownPage()
 std::unique_ptr<MyProgressPage> pageCharting(const QVector<TypingDailyAggregate> &days)
 {
     MyProgressPage::setHistoryLoader([days](const QDate &, const QDate &) {
-        return TypingHistoryRead{days, false};
+        TypingHistoryRead read;
+        read.days = days;
+        return read;
     });
     return shownPage();
 }
@@ -91,6 +97,7 @@ private slots:
     void profilePrompt();
     void onlyTheNewestLoadApplies();
     void pageChartsTheRealHistory();
+    void historyHeldElsewhereIsSaidBusy();
     void rowsTheChartCannotDrawAreLeftOut();
     void historyInAReadOnlyFolderIsCharted_data();
     void historyInAReadOnlyFolderIsCharted();
@@ -286,7 +293,9 @@ void TestMyProgressPage::onlyTheNewestLoadApplies()
         const int span = int(from.daysTo(to)) + 1;
         if (span == 7)
             releaseWeek.acquire(); // the week's load finishes last
-        return TypingHistoryRead{{day(to, span, 90)}, false};
+        TypingHistoryRead read;
+        read.days = {day(to, span, 90)};
+        return read;
     });
     MyProgressPage page;
     QSignalSpy applied(&page, &MyProgressPage::historyApplied);
@@ -337,6 +346,36 @@ void TestMyProgressPage::pageChartsTheRealHistory()
     page.onPageActivated();
     QVERIFY(applied.wait(5000));
     QCOMPARE(page.chartWidget()->points().size(), 1);
+}
+
+// While another process of ours holds the history past the wait, the page
+// says it is busy and why, in the system's words, and shows no days; once
+// it is let go, the next activation charts them.
+void TestMyProgressPage::historyHeldElsewhereIsSaidBusy()
+{
+    const QDate today = QDateTime::currentDateTimeUtc().date();
+    QVERIFY(TypingSessionStore::appendSession(1, today, 300, 31.5, 94, "English", "offline"));
+    const QString lock = HistoryFileLock::lockPathFor(TypingSessionStore::historyFilePath());
+    const int fd = ::open(QFile::encodeName(lock).constData(), O_RDWR | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::flock(fd, LOCK_EX), 0);
+    HistoryFileLock::setLongestWait(std::chrono::milliseconds(200));
+    MyProgressPage page;
+    QSignalSpy applied(&page, &MyProgressPage::historyApplied);
+    QVERIFY(applied.wait(5000));
+    ::close(fd);
+    HistoryFileLock::setLongestWait(std::chrono::seconds(30));
+    QVERIFY(page.chartWidget()->points().isEmpty());
+    const QString text = page.chartWidget()->emptyStateText();
+    QVERIFY2(text.startsWith("Your typing history is in use by another copy of Keyloom.\n"), qPrintable(text));
+    QVERIFY2(text.endsWith("typing_sessions.sqlite.lock for 0.2 s: Resource temporarily unavailable"),
+             qPrintable(text));
+
+    page.onPageActivated();
+    QVERIFY(applied.wait(5000));
+    QCOMPARE(page.chartWidget()->points().size(), 1);
+    QCOMPARE(page.chartWidget()->emptyStateText(),
+             QStringLiteral("No typing sessions yet.\nComplete a test to see your progress."));
 }
 
 // Rows of speeds no test reaches, of infinities, and of a day followed by
@@ -509,10 +548,17 @@ void TestMyProgressPage::unreadableHistoryIsSaidAndLeftAlone()
     QVERIFY(applied.wait(5000));
     QVERIFY(page.chartWidget()->points().isEmpty());
     QCOMPARE(page.chartWidget()->axisMax(), 80.0);
-    QCOMPARE(page.chartWidget()->emptyStateText(),
-             unreadable ? QStringLiteral(
-                              "Your typing history could not be read.\nThe history file was left as it is.")
-                        : QStringLiteral("No typing sessions yet.\nComplete a test to see your progress."));
+    const QString said = page.chartWidget()->emptyStateText();
+    if (!unreadable) {
+        QCOMPARE(said, QStringLiteral("No typing sessions yet.\nComplete a test to see your progress."));
+    } else {
+        // Followed, where the system told it, by what went wrong in its words.
+        const QString unread =
+            QStringLiteral("Your typing history could not be read.\nThe history file was left as it is.");
+        QVERIFY2(said == unread || said.startsWith(unread + "\nWhat went wrong: "), qPrintable(said));
+        if (damage == "blocked folder")
+            QVERIFY2(said.endsWith(": Not a directory"), qPrintable(said));
+    }
 
     QCOMPARE(historyState(path), before);
 }

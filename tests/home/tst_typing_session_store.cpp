@@ -1005,6 +1005,8 @@ void TestTypingSessionStore::historyThatCannotBeWrittenIsReadAndKept()
             QVERIFY(!write.stored);
             QCOMPARE(write.setAsideAs, QString());
             QCOMPARE(write.notStoredBecause, because);
+            // The notice ends with the system's words.
+            QVERIFY2(write.failure.endsWith("Permission denied"), qPrintable(write.failure));
             QVERIFY(write.historyFound);
             QCOMPARE(folderState(folder()), before);
         }
@@ -1235,6 +1237,7 @@ void TestTypingSessionStore::folderThatCannotBeWrittenWithoutHistory()
             TypingSessionStore::writeSession(1, QDate(2026, 3, 9), 60, 30, 90, "English", "offline");
         QVERIFY(!write.stored);
         QCOMPARE(write.notStoredBecause, TypingHistoryNotStored::ReadOnlyFolder);
+        QVERIFY2(write.failure.endsWith("cannot be written: Permission denied"), qPrintable(write.failure));
         QVERIFY(!write.historyFound);
         const TypingHistoryRead read =
             TypingSessionStore::readDailyAggregates(QDate(2026, 1, 1), QDate(2026, 12, 31));
