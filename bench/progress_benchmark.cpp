@@ -206,6 +206,36 @@ void BM_AppendTo50MBHistory(benchmark::State &state)
     qputenv("XDG_DATA_HOME", yearHome);
 }
 
+// The same history appended to again and again by one run, as the program
+// does once a test: filled once, then one append a repetition.
+void BM_AppendAgainTo50MBHistory(benchmark::State &state)
+{
+    static QTemporaryDir home;
+    static bool filled = false;
+    const QByteArray yearHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    if (!filled && !(filled = fillHistoryTo(databasePath(home), 50 * 1000 * 1000) &&
+                              TypingSessionStore::appendSession(1, QDate(2001, 1, 1), 600, 32.5, 96.4,
+                                                                QStringLiteral("English"), QStringLiteral("offline")))) {
+        state.SkipWithError("could not fill the history");
+        qputenv("XDG_DATA_HOME", yearHome);
+        return;
+    }
+    const QDate today = QDateTime::currentDateTimeUtc().date();
+    static qint64 at = QDateTime::currentSecsSinceEpoch();
+    const double writtenBefore = bytes_moved("wchar");
+    const double readBefore = bytes_moved("rchar");
+    for (auto _ : state) {
+        if (!TypingSessionStore::appendSession(++at, today, 600, 32.5, 96.4, QStringLiteral("English"),
+                                               QStringLiteral("offline")))
+            state.SkipWithError("append failed");
+    }
+    state.counters["MB"] = QFileInfo(databasePath(home)).size() / 1e6;
+    state.counters["MB_written"] = (bytes_moved("wchar") - writtenBefore) / 1e6 / state.iterations();
+    state.counters["MB_read"] = (bytes_moved("rchar") - readBefore) / 1e6 / state.iterations();
+    qputenv("XDG_DATA_HOME", yearHome);
+}
+
 void addStatistics(benchmark::internal::Benchmark *b)
 {
     b->Unit(benchmark::kMillisecond)
@@ -221,6 +251,13 @@ BENCHMARK(BM_LoadDailyAggregates365)->Apply(addStatistics);
 BENCHMARK(BM_PaintChart365)->Apply(addStatistics);
 BENCHMARK(BM_ClickToPaintedChart365)->UseManualTime()->Apply(addStatistics);
 BENCHMARK(BM_AppendTo50MBHistory)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(30)
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("p99", p99);
+BENCHMARK(BM_AppendAgainTo50MBHistory)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1)
