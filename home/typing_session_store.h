@@ -77,11 +77,16 @@ struct TypingHistoryWrite
 // The local history of finished typing tests: typing_sessions.sqlite under
 // the generic data location's "Keyloom/progress". Every call opens and closes
 // its own uniquely named connection, so appends and reads may run on any
-// thread-pool threads; within the process they take turns (one lock), and
-// SQLite's locking and WAL mode keep other processes apart.
-// A file at the path is first looked at as it stands (no lock taken, nothing
-// made beside it), and, when a write-ahead log or journal beside it may hold
-// what the file lacks, as SQLite would recover it (on a private copy): only a
+// thread-pool threads. Calls take turns, within the process and with every
+// other process of ours: each holds an flock on "<history>.lock" beside it
+// (HistoryFileLock) for its whole span, waiting a bounded time for it (then
+// the history is Busy); in a folder that refuses us, where no lock file can
+// be made and no process of ours can write, a read goes on without it.
+// A file at the path is first looked at as it stands (SQLite's locking off,
+// nothing made beside it; every page checked once while it stays as this
+// process found or left it), and, when a write-ahead log or journal beside
+// it may hold what the file lacks, as SQLite would recover it (on a private
+// copy, whatever its size): only a
 // sound empty database or a sound one holding our table (every column our
 // rows fill and are read from, kept as we keep it, and no other column a row
 // must fill) is ever written (switched to WAL, given the schema), and only by
@@ -89,8 +94,8 @@ struct TypingHistoryWrite
 // else once a private copy took its row. Private copies are made in locked
 // ".typing_sessions-look-*" folders (beside the history, else in the
 // temporary folder); every call removes those killed runs left. A read never
-// writes: it reads the file as it stands, or a private copy when a log or
-// journal beside it may hold more. A sound history this user may
+// writes and moves nothing: it reads the file as it stands, or a private
+// copy when a log or journal beside it may hold more. A sound history this user may
 // read but not write (read-only, another user's, or in a folder it may not
 // write, where SQLite could make no journal or log beside it) is read as it
 // stands, or on a private copy when a log or journal beside it may hold what
@@ -99,7 +104,7 @@ struct TypingHistoryWrite
 // for writing and no file is made beside it. SQLite's own files beside the
 // history (-journal, -wal, -shm) that it could not use, or that would make it
 // wait (a FIFO, a link, a folder, a file without access), are moved aside
-// ("<name>.corrupt.bak") before the history is opened; a usable log or
+// ("<name>.corrupt.bak") by an append before the history is opened; a usable log or
 // journal stays, so that SQLite recovers a killed write.
 class TypingSessionStore
 {

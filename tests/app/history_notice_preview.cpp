@@ -1,7 +1,8 @@
 // Shows a history notice as the main window shows it after a test, over a
 // maximised window, for looking at it on a real display:
-//   history_notice_preview folder|layout|store
+//   history_notice_preview folder|busy|layout|store
 // "folder": the result was not stored, its folder cannot be written;
+// "busy": the result was not stored, another copy held the history;
 // "layout": a history table of another layout was moved aside;
 // "store": a result appended to the real history (the data folder the
 // program uses), and what the program would say of it.
@@ -32,8 +33,16 @@ int main(int argc, char **argv)
         write.stored = true;
         write.setAsideAs = history + QStringLiteral(".corrupt.bak");
         write.setAsideBecause = TypingHistorySetAside::OtherTable;
+    } else if (app.arguments().value(1) == QLatin1String("busy")) {
+        write.historyFound = true;
+        write.notStoredBecause = TypingHistoryNotStored::Busy;
+        write.failure = QStringLiteral("another copy of Keyloom held typing_sessions.sqlite.lock for 30 s: "
+                                       "Resource temporarily unavailable");
     } else {
+        write.historyFound = true;
         write.notStoredBecause = TypingHistoryNotStored::ReadOnlyFolder;
+        write.failure = QStringLiteral("/home/asha/.local/share/Keyloom/progress cannot be written: "
+                                       "Permission denied");
     }
     const TypingHistoryNotice notice = typing_history_notice(write, history);
     QMainWindow window;

@@ -90,8 +90,9 @@ int main(int argc, char **argv)
 
     MyProgressPage page;
     page.setStyleSheet(QStringLiteral("QWidget#dashContentLeft { background-color: #f4f6fa; }"));
+    // As wide as the home screen gives it, never wider than the screen.
     page.resize(1300, 640);
-    page.show();
+    page.showMaximized();
     for (QPushButton *button : page.rangeButtons())
         if (button->text() == QStringLiteral("%1 Days").arg(range))
             button->click();

@@ -1,9 +1,9 @@
 // The session history against a real SQLite file: the exact schema, daily
 // aggregates, concurrent appends, files that are not ours to touch, and a
 // history or SQLite's files beside it replaced by what cannot be used.
-#include "home/history_file_lock.h"
 #include "home/typing_session_store.h"
 #include "platform/regular_file.h"
+#include "tests/home/history_folder_state.h"
 #include "tests/support/history_as_nobody.h"
 #include "tests/support/history_rows.h"
 #include "tests/support/test_files.h"
@@ -12,7 +12,6 @@
 #include <QtTest>
 
 #include <QDeadlineTimer>
-#include <QProcess>
 #include <QDirIterator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -29,28 +28,6 @@ Q_DECLARE_METATYPE(TypingHistorySetAside)
 Q_DECLARE_METATYPE(TypingHistoryNotStored)
 
 namespace {
-
-// The whole folder: each entry's name and kind, and a regular file's bytes;
-// all but the history's lock file, which any call may make (empty, 0600).
-QStringList folderState(const QString &folder)
-{
-    QStringList state;
-    for (const QFileInfo &entry : QDir(folder).entryInfoList(
-             QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden, QDir::Name)) {
-        if (entry.fileName() == QLatin1String("typing_sessions.sqlite.lock") && entry.isFile() &&
-            !entry.isSymLink() && entry.size() == 0)
-            continue;
-        struct stat st
-        {
-        };
-        ::lstat(QFile::encodeName(entry.filePath()).constData(), &st);
-        state << entry.fileName() + QLatin1Char(' ') + QString::number(st.st_mode & S_IFMT, 8) +
-                     QLatin1Char(' ') +
-                     QString::fromLatin1(S_ISREG(st.st_mode) ? readFile(entry.filePath()).toHex()
-                                                             : QByteArray());
-    }
-    return state;
-}
 
 // A database at the path made by the statements given.
 bool makeDatabase(const QString &path, const QStringList &statements)
@@ -97,68 +74,6 @@ QByteArray fileSignature(const QString &path)
     return signature + file.read(1 << 20) + QByteArray::number(file.size());
 }
 
-// A history of our layout holding `rows` results: one append makes it, the
-// rest go in one transaction.
-bool fillHistory(const QString &history, int rows)
-{
-    if (!TypingSessionStore::appendSession(0, QDate(2026, 1, 1), 60, 30, 90, "English", "offline"))
-        return false;
-    return workOnHistory(history, [&](QSqlQuery &query) {
-        if (!query.exec("BEGIN") ||
-            !query.prepare("INSERT INTO typing_session (taken_at_utc, taken_date_utc, duration_sec, language, "
-                           "mode, net_wpm, accuracy_pct) VALUES (?, ?, 60, 'English', 'offline', 30, 90)"))
-            return false;
-        for (int row = 1; row < rows; ++row) {
-            query.addBindValue(row);
-            query.addBindValue(QDate(2026, 1, 1).addDays(row % 60).toString(Qt::ISODate));
-            if (!query.exec())
-                return false;
-        }
-        return query.exec("COMMIT");
-    });
-}
-
-// Every session the history holds.
-int sessionsStored()
-{
-    int sessions = 0;
-    for (const TypingDailyAggregate &day :
-         TypingSessionStore::loadDailyAggregates(QDate(2000, 1, 1), QDate(2100, 1, 1)))
-        sessions += day.sessionCount;
-    return sessions;
-}
-
-// Bytes this process has handed to write() so far.
-qint64 bytesWritten()
-{
-    for (const QByteArray &line : readFile("/proc/self/io").split('\n')) {
-        if (line.startsWith("wchar:"))
-            return line.mid(6).trimmed().toLongLong();
-    }
-    return -1;
-}
-
-// The history's lock, held as another process of ours holds it.
-class HeldLock
-{
-public:
-    explicit HeldLock(const QString &history)
-        : m_fd(::open(QFile::encodeName(HistoryFileLock::lockPathFor(history)).constData(),
-                      O_RDWR | O_CREAT | O_CLOEXEC, 0600))
-    {
-        held = m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
-    }
-    ~HeldLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    bool held = false;
-
-private:
-    int m_fd;
-};
-
 } // namespace
 
 class TestTypingSessionStore : public QObject
@@ -199,12 +114,6 @@ private slots:
     void copiesLeftByKilledRunsAreRemoved_data();
     void copiesLeftByKilledRunsAreRemoved();
     void folderThatCannotBeWrittenWithoutHistory();
-    void processesShareOneHistory();
-    void historyHeldByAnotherProcessIsBusy();
-    void lockInPlaceOfTheLockFileIsRefused_data();
-    void lockInPlaceOfTheLockFileIsRefused();
-    void readMovesNothing();
-    void appendToOurHistoryWritesOnlyTheRow();
 
 private:
     QString folder() const { return m_home.path() + "/Keyloom/progress"; }
@@ -1245,165 +1154,6 @@ void TestTypingSessionStore::folderThatCannotBeWrittenWithoutHistory()
         QVERIFY(read.days.isEmpty());
     }
     QCOMPARE(folderState(folder()), QStringList());
-}
-
-// Two processes of ours append while a third reads, on one history of our
-// layout with 5,000 results: every row is stored, every read is whole, and
-// nothing is set aside. (The look at the history before it is written, and
-// any copy of it, are made while no other process writes or checkpoints it.)
-void TestTypingSessionStore::processesShareOneHistory()
-{
-    QVERIFY(fillHistory(dbPath(), 5000));
-    QCOMPARE(sessionsStored(), 5000);
-    QProcess workers[3];
-    const QStringList work[3] = {{"append", "80", "100000"}, {"append", "80", "200000"}, {"read", "80", "5000"}};
-    for (int i = 0; i < 3; ++i) {
-        workers[i].setProcessChannelMode(QProcess::MergedChannels);
-        workers[i].start(HISTORY_STORE_WORKER, work[i]);
-    }
-    for (int i = 0; i < 3; ++i) {
-        QVERIFY(workers[i].waitForFinished(50000)); // a hang guard
-        const QByteArray said = workers[i].readAll();
-        QVERIFY2(workers[i].exitStatus() == QProcess::NormalExit && workers[i].exitCode() == 0,
-                 qPrintable(work[i].join(' ') + ": " + QString::fromLocal8Bit(said.left(2000))));
-    }
-    QCOMPARE(sessionsStored(), 5160);
-    QCOMPARE(QDir(folder()).entryList({"*corrupt*"}, QDir::AllEntries | QDir::System | QDir::Hidden),
-             QStringList());
-}
-
-// While another process holds the history past the longest wait, an append
-// stores nothing and a read shows nothing, both saying that the history is
-// busy and why; the history stays as it was, and the next call once it is
-// let go works.
-void TestTypingSessionStore::historyHeldByAnotherProcessIsBusy()
-{
-    QVERIFY(TypingSessionStore::appendSession(1, QDate(2026, 3, 9), 60, 30, 90, "English", "offline"));
-    struct stat st
-    {
-    };
-    QCOMPARE(::lstat(QFile::encodeName(HistoryFileLock::lockPathFor(dbPath())).constData(), &st), 0);
-    QVERIFY(S_ISREG(st.st_mode));
-    QCOMPARE(st.st_mode & 0777, mode_t(0600));
-    const QByteArray history = readFile(dbPath());
-    HistoryFileLock::setLongestWait(std::chrono::milliseconds(200));
-    {
-        HeldLock other(dbPath());
-        QVERIFY(other.held);
-        const TypingHistoryWrite write =
-            TypingSessionStore::writeSession(2, QDate(2026, 3, 9), 60, 30, 90, "English", "offline");
-        QVERIFY(!write.stored);
-        QCOMPARE(write.notStoredBecause, TypingHistoryNotStored::Busy);
-        QVERIFY2(write.failure.contains("Resource temporarily unavailable"), qPrintable(write.failure));
-        const TypingHistoryRead read =
-            TypingSessionStore::readDailyAggregates(QDate(2026, 1, 1), QDate(2026, 12, 31));
-        QVERIFY(read.busy);
-        QVERIFY(read.days.isEmpty());
-        QVERIFY(!read.failure.isEmpty());
-        QCOMPARE(readFile(dbPath()), history);
-    }
-    HistoryFileLock::setLongestWait(std::chrono::seconds(30));
-    QVERIFY(TypingSessionStore::appendSession(3, QDate(2026, 3, 9), 60, 30, 90, "English", "offline"));
-    QCOMPARE(sessionsStored(), 2);
-}
-
-void TestTypingSessionStore::lockInPlaceOfTheLockFileIsRefused_data()
-{
-    QTest::addColumn<QString>("kind");
-    QTest::newRow("a link") << "link";
-    QTest::newRow("a FIFO") << "fifo";
-    QTest::newRow("a folder") << "folder";
-}
-
-// Anything but a regular file where the lock belongs is never followed,
-// opened or moved: an append stores nothing and says why, in the system's
-// words; what a link leads to stays as it was.
-void TestTypingSessionStore::lockInPlaceOfTheLockFileIsRefused()
-{
-    QFETCH(QString, kind);
-    QVERIFY(TypingSessionStore::appendSession(1, QDate(2026, 3, 9), 60, 30, 90, "English", "offline"));
-    const QString lock = HistoryFileLock::lockPathFor(dbPath());
-    QVERIFY(QFile::remove(lock));
-    const QString elsewhere = m_home.path() + "/elsewhere-lock";
-    QVERIFY(writeFile(elsewhere, "kept"));
-    QVERIFY(::chmod(QFile::encodeName(elsewhere).constData(), 0644) == 0);
-    if (kind == "link")
-        QVERIFY(QFile::link(elsewhere, lock));
-    else if (kind == "fifo")
-        QCOMPARE(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0);
-    else
-        QVERIFY(QDir().mkpath(lock));
-    const TypingHistoryWrite write =
-        TypingSessionStore::writeSession(2, QDate(2026, 3, 9), 60, 30, 90, "English", "offline");
-    QVERIFY(!write.stored);
-    QVERIFY2(write.failure.contains("typing_sessions.sqlite.lock is not a regular file: "),
-             qPrintable(write.failure));
-    QCOMPARE(readFile(elsewhere), QByteArray("kept"));
-    struct stat st
-    {
-    };
-    QCOMPARE(::stat(QFile::encodeName(elsewhere).constData(), &st), 0);
-    QCOMPARE(st.st_mode & 0777, mode_t(0644));
-    QCOMPARE(QDir(folder()).entryList({"*corrupt*"}, QDir::AllEntries | QDir::System | QDir::Hidden),
-             QStringList());
-    if (kind == "folder")
-        QDir(lock).removeRecursively();
-    else
-        QVERIFY(QFile::remove(lock));
-}
-
-// A read moves nothing and never waits: a FIFO in the history's place stays
-// where it is (the read says the history cannot be read); so does an
-// unusable file beside a sound history, which the read reads past.
-void TestTypingSessionStore::readMovesNothing()
-{
-    QVERIFY(QDir().mkpath(folder()));
-    QCOMPARE(::mkfifo(QFile::encodeName(dbPath()).constData(), 0600), 0);
-    const QStringList before = folderState(folder());
-    QFuture<TypingHistoryRead> read = QtConcurrent::run(
-        [] { return TypingSessionStore::readDailyAggregates(QDate(2026, 1, 1), QDate(2026, 12, 31)); });
-    QDeadlineTimer deadline(20000);
-    while (!read.isFinished() && !deadline.hasExpired())
-        QThread::msleep(10);
-    if (!read.isFinished()) {
-        const int fd = ::open(QFile::encodeName(dbPath()).constData(), O_WRONLY | O_NONBLOCK);
-        read.waitForFinished();
-        if (fd >= 0)
-            ::close(fd);
-        QFAIL("a read waited on a FIFO in the history's place");
-    }
-    QVERIFY(read.result().unreadable);
-    QCOMPARE(folderState(folder()), before);
-    QVERIFY(QFile::remove(dbPath()));
-
-    QVERIFY(TypingSessionStore::appendSession(1, QDate(2026, 3, 9), 60, 30, 90, "English", "offline"));
-    QCOMPARE(::mkfifo(QFile::encodeName(dbPath() + "-journal").constData(), 0600), 0);
-    const QStringList withFifo = folderState(folder());
-    QCOMPARE(TypingSessionStore::readDailyAggregates(QDate(2026, 3, 9), QDate(2026, 3, 9)).days.size(), 1);
-    QCOMPARE(folderState(folder()), withFifo);
-}
-
-// An append to a sound history of our own layout writes the row, not the
-// history: no copy is made of it, and its pages are checked once while it
-// stays as this process left it, not before every append.
-void TestTypingSessionStore::appendToOurHistoryWritesOnlyTheRow()
-{
-    QVERIFY(fillHistory(dbPath(), 20000));
-    const qint64 size = QFileInfo(dbPath()).size();
-    QVERIFY(size > 500 * 1000);
-    QVERIFY(TypingSessionStore::appendSession(1, QDate(2026, 3, 9), 60, 30, 90, "English", "offline"));
-    const TypingHistoryWork before = TypingSessionStore::workDone();
-    const qint64 writtenBefore = bytesWritten();
-    for (int i = 0; i < 5; ++i)
-        QVERIFY(TypingSessionStore::appendSession(2 + i, QDate(2026, 3, 9), 60, 30, 90, "English", "offline"));
-    const qint64 written = bytesWritten() - writtenBefore;
-    const TypingHistoryWork after = TypingSessionStore::workDone();
-    QCOMPARE(after.copiesMade, before.copiesMade);
-    QCOMPARE(after.pageChecks, before.pageChecks);
-    // A row, its two index entries and the table's row number, through the
-    // write-ahead log and back: a few pages each, far below the history.
-    QVERIFY2(written < size / 4, qPrintable(QString::number(written)));
-    QCOMPARE(sessionsStored(), 20006);
 }
 
 QTEST_GUILESS_MAIN(TestTypingSessionStore)
