@@ -181,42 +181,13 @@ double bytes_moved(const QByteArray &counter)
     return 0;
 }
 
-void BM_AppendTo50MBHistory(benchmark::State &state)
+// Times one append a iteration into the history of `home` (its data
+// folder for the span), with what each append read and wrote.
+void appendInto(benchmark::State &state, const QTemporaryDir &home, bool ready)
 {
     const QByteArray yearHome = qgetenv("XDG_DATA_HOME");
-    QTemporaryDir home;
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    if (!fillHistoryTo(databasePath(home), 50 * 1000 * 1000)) {
-        state.SkipWithError("could not fill the history");
-        qputenv("XDG_DATA_HOME", yearHome);
-        return;
-    }
-    const QDate today = QDateTime::currentDateTimeUtc().date();
-    qint64 at = QDateTime::currentSecsSinceEpoch();
-    const double writtenBefore = bytes_moved("wchar");
-    const double readBefore = bytes_moved("rchar");
-    for (auto _ : state) {
-        if (!TypingSessionStore::appendSession(++at, today, 600, 32.5, 96.4, QStringLiteral("English"),
-                                               QStringLiteral("offline")))
-            state.SkipWithError("append failed");
-    }
-    state.counters["MB"] = QFileInfo(databasePath(home)).size() / 1e6;
-    state.counters["MB_written"] = (bytes_moved("wchar") - writtenBefore) / 1e6 / state.iterations();
-    state.counters["MB_read"] = (bytes_moved("rchar") - readBefore) / 1e6 / state.iterations();
-    qputenv("XDG_DATA_HOME", yearHome);
-}
-
-// The same history appended to again and again by one run, as the program
-// does once a test: filled once, then one append a repetition.
-void BM_AppendAgainTo50MBHistory(benchmark::State &state)
-{
-    static QTemporaryDir home;
-    static bool filled = false;
-    const QByteArray yearHome = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    if (!filled && !(filled = fillHistoryTo(databasePath(home), 50 * 1000 * 1000) &&
-                              TypingSessionStore::appendSession(1, QDate(2001, 1, 1), 600, 32.5, 96.4,
-                                                                QStringLiteral("English"), QStringLiteral("offline")))) {
+    if (!ready) {
         state.SkipWithError("could not fill the history");
         qputenv("XDG_DATA_HOME", yearHome);
         return;
@@ -234,6 +205,35 @@ void BM_AppendAgainTo50MBHistory(benchmark::State &state)
     state.counters["MB_written"] = (bytes_moved("wchar") - writtenBefore) / 1e6 / state.iterations();
     state.counters["MB_read"] = (bytes_moved("rchar") - readBefore) / 1e6 / state.iterations();
     qputenv("XDG_DATA_HOME", yearHome);
+}
+
+// A history filled afresh for each repetition: the first append of a run.
+void BM_AppendTo50MBHistory(benchmark::State &state)
+{
+    QTemporaryDir home;
+    const QByteArray yearHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    const bool filled = fillHistoryTo(databasePath(home), 50 * 1000 * 1000);
+    qputenv("XDG_DATA_HOME", yearHome);
+    appendInto(state, home, filled);
+}
+
+// The same history appended to again and again by one run, as the program
+// does once a test: filled once (and appended to once), then one append a
+// repetition.
+void BM_AppendAgainTo50MBHistory(benchmark::State &state)
+{
+    static QTemporaryDir home;
+    static bool filled = [] {
+        const QByteArray yearHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", home.path().toUtf8());
+        const bool made = fillHistoryTo(databasePath(home), 50 * 1000 * 1000) &&
+                          TypingSessionStore::appendSession(1, QDate(2001, 1, 1), 600, 32.5, 96.4,
+                                                            QStringLiteral("English"), QStringLiteral("offline"));
+        qputenv("XDG_DATA_HOME", yearHome);
+        return made;
+    }();
+    appendInto(state, home, filled);
 }
 
 void addStatistics(benchmark::internal::Benchmark *b)
