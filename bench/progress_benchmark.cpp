@@ -227,9 +227,10 @@ void BM_AppendAgainTo50MBHistory(benchmark::State &state)
     static bool filled = [] {
         const QByteArray yearHome = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", home.path().toUtf8());
-        const bool made = fillHistoryTo(databasePath(home), 50 * 1000 * 1000) &&
-                          TypingSessionStore::appendSession(1, QDate(2001, 1, 1), 600, 32.5, 96.4,
-                                                            QStringLiteral("English"), QStringLiteral("offline"));
+        const bool made =
+            fillHistoryTo(databasePath(home), 50 * 1000 * 1000) &&
+            TypingSessionStore::appendSession(1, QDate(2001, 1, 1), 600, 32.5, 96.4,
+                                              QStringLiteral("English"), QStringLiteral("offline"));
         qputenv("XDG_DATA_HOME", yearHome);
         return made;
     }();

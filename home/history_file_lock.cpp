@@ -56,7 +56,9 @@ HistoryFileLock::HistoryFileLock(const QString &historyPath)
     if (::lstat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
         m_state = State::Refused;
         m_failure = QStringLiteral("%1 is not a regular file: %2")
-                        .arg(shown, system_words(S_ISDIR(st.st_mode) ? EISDIR : S_ISLNK(st.st_mode) ? ELOOP : EINVAL));
+                        .arg(shown, system_words(S_ISDIR(st.st_mode)   ? EISDIR
+                                                 : S_ISLNK(st.st_mode) ? ELOOP
+                                                                       : EINVAL));
         return;
     }
     m_fd = ::open(name.constData(), O_RDWR | O_CREAT | flags, 0600);
@@ -67,12 +69,13 @@ HistoryFileLock::HistoryFileLock(const QString &historyPath)
             error = errno;
     }
     if (m_fd < 0) {
-        m_state = error == ELOOP ? State::Refused
+        m_state = error == ELOOP                                          ? State::Refused
                   : (error == EACCES || error == EPERM || error == EROFS) ? State::NotPermitted
                                                                           : State::Failed;
-        m_failure = error == ELOOP ? QStringLiteral("%1 is a link, not a file of Keyloom's: %2")
-                                         .arg(shown, system_words(error))
-                                   : QStringLiteral("%1 could not be opened: %2").arg(shown, system_words(error));
+        m_failure =
+            error == ELOOP
+                ? QStringLiteral("%1 is a link, not a file of Keyloom's: %2").arg(shown, system_words(error))
+                : QStringLiteral("%1 could not be opened: %2").arg(shown, system_words(error));
         return;
     }
     // What was opened is what was looked at (it may have been replaced meanwhile).

@@ -19,11 +19,11 @@ class HistoryFileLock
 {
 public:
     enum class State {
-        Held,          // this call holds the history
-        Busy,          // another process held it for the whole wait
-        Refused,       // something other than a regular file of ours stands at the lock's place
-        NotPermitted,  // the folder or the lock file refuses us (read-only, another user's)
-        Failed,        // could not be made or opened for another reason (its folder out of reach)
+        Held,         // this call holds the history
+        Busy,         // another process held it for the whole wait
+        Refused,      // something other than a regular file of ours stands at the lock's place
+        NotPermitted, // the folder or the lock file refuses us (read-only, another user's)
+        Failed,       // could not be made or opened for another reason (its folder out of reach)
     };
 
     // Takes the lock of the history at `historyPath`, waiting up to the

@@ -256,8 +256,9 @@ QString ProgressChartWidget::emptyStateText() const
 {
     QString text;
     if (historyBusy)
-        text = QStringLiteral("Your typing history is in use by another copy of Keyloom.\nOpen My\u00a0Progress "
-                              "again in a moment.");
+        text =
+            QStringLiteral("Your typing history is in use by another copy of Keyloom.\nOpen My\u00a0Progress "
+                           "again in a moment.");
     else if (historyUnreadable)
         text = QStringLiteral("Your typing history could not be read.\nThe history file was left as it is.");
     else

@@ -75,8 +75,8 @@ QString copy_file(const QString &from, const QString &to)
     const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (in < 0)
         return QStringLiteral("%1 could not be opened: %2").arg(from, system_words(errno));
-    const int out = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                           0600);
+    const int out =
+        ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (out < 0) {
         const int error = errno;
         ::close(in);
@@ -98,13 +98,16 @@ QString copy_file(const QString &from, const QString &to)
             const off_t hole = ::lseek(in, data, SEEK_HOLE);
             const off_t end = hole < 0 ? st.st_size : hole;
             for (at = data; at < end && failure.isEmpty();) {
-                const ssize_t got = ::pread(in, buffer.data(), size_t(qMin<off_t>(buffer.size(), end - at)), at);
+                const ssize_t got =
+                    ::pread(in, buffer.data(), size_t(qMin<off_t>(buffer.size(), end - at)), at);
                 if (got <= 0) {
-                    failure = QStringLiteral("%1 could not be read: %2").arg(from, system_words(got < 0 ? errno : EIO));
+                    failure = QStringLiteral("%1 could not be read: %2")
+                                  .arg(from, system_words(got < 0 ? errno : EIO));
                     break;
                 }
                 for (ssize_t done = 0; done < got;) {
-                    const ssize_t put = ::pwrite(out, buffer.constData() + done, size_t(got - done), at + done);
+                    const ssize_t put =
+                        ::pwrite(out, buffer.constData() + done, size_t(got - done), at + done);
                     if (put < 0) {
                         failure = QStringLiteral("%1 could not be written: %2").arg(to, system_words(errno));
                         break;
@@ -131,7 +134,6 @@ void remember_sound_history(const QString &path)
     if (!target.isEmpty())
         sound_histories().insert(target, stamp_of(target));
 }
-
 
 // The files SQLite keeps beside a database while it works on it.
 const char *const kCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
@@ -547,9 +549,9 @@ TypingHistorySetAside set_aside_reason(HistoryFile file)
 QString folder_refusal(const QString &path)
 {
     const QString folder = QFileInfo(path).absolutePath();
-    const int refused = ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0
-                            ? EACCES
-                            : errno;
+    const int refused =
+        ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0 ? EACCES
+                                                                                                   : errno;
     return QStringLiteral("%1 cannot be written: %2").arg(folder, system_words(refused));
 }
 
@@ -559,7 +561,8 @@ QString folder_refusal(const QString &path)
 TypingHistoryNotStored not_writable_reason(const QString &path, QString *failure)
 {
     const QString target = QFileInfo(path).canonicalFilePath();
-    const int fd = ::open(QFile::encodeName(target).constData(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(target).constData(),
+                          O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     const int refused = fd < 0 ? errno : 0;
     if (fd >= 0)
         ::close(fd);
@@ -577,7 +580,8 @@ TypingHistoryNotStored not_writable_reason(const QString &path, QString *failure
         *failure = folder_refusal(target);
         return TypingHistoryNotStored::ReadOnlyFolder;
     }
-    *failure = QStringLiteral("%1 cannot be written: %2").arg(target, system_words(refused ? refused : EACCES));
+    *failure =
+        QStringLiteral("%1 cannot be written: %2").arg(target, system_words(refused ? refused : EACCES));
     return TypingHistoryNotStored::ReadOnlyFile;
 }
 
@@ -599,7 +603,8 @@ HistoryFile prepare_history(const QString &path, TypingHistoryWrite *write)
         file = HistoryFile::Absent;
     if (file == HistoryFile::ReadOnly && write)
         write->notStoredBecause = not_writable_reason(path, &write->failure);
-    if ((file == HistoryFile::Absent || file == HistoryFile::Ours) && !set_aside_unusable_companions(path, write))
+    if ((file == HistoryFile::Absent || file == HistoryFile::Ours) &&
+        !set_aside_unusable_companions(path, write))
         return HistoryFile::OutOfReach;
     return file;
 }

@@ -82,7 +82,6 @@ struct HistoryCopy
 
 const char kAsItStandsOptions[] = "QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY";
 
-
 bool ensureSchema(QSqlQuery &query);
 bool is_damage(const QSqlError &error);
 // The history read as it stands ("immutable"), for a connection opened with

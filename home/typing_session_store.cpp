@@ -5,13 +5,12 @@
 #include "home/typing_history_look.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QMutex>
 #include <QStandardPaths>
 #include <QVariant>
-
-#include <QFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -354,7 +353,8 @@ TypingHistoryRead TypingSessionStore::readDailyAggregates(const QDate &from, con
     // In a folder that refuses us the lock cannot be made, and no process of
     // ours can write the history there: it is read without.
     const HistoryFileLock held(path);
-    if (held.state() != HistoryFileLock::State::Held && held.state() != HistoryFileLock::State::NotPermitted) {
+    if (held.state() != HistoryFileLock::State::Held &&
+        held.state() != HistoryFileLock::State::NotPermitted) {
         read.busy = held.state() == HistoryFileLock::State::Busy;
         read.unreadable = !read.busy;
         read.failure = held.failure();

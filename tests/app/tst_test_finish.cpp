@@ -362,7 +362,8 @@ void TestTestFinish::historyNoticeSaysWhatBecameOfTheRow_data()
                "another copy of Keyloom held typing_sessions.sqlite.lock for 30 s: Resource temporarily "
                "unavailable"
         << true
-        << "another copy of Keyloom held typing_sessions.sqlite.lock for 30 s: Resource temporarily unavailable";
+        << "another copy of Keyloom held typing_sessions.sqlite.lock for 30 s: Resource temporarily "
+           "unavailable";
 }
 
 // Each outcome of an append is told in its own words, and a row stored in the

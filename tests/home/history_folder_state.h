@@ -31,4 +31,3 @@ inline QStringList folderState(const QString &folder)
     }
     return state;
 }
-

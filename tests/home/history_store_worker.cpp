@@ -24,8 +24,9 @@ int main(int argc, char **argv)
     if (args.at(1) == QLatin1String("append") && args.size() == 4) {
         const qint64 first = args.at(3).toLongLong();
         for (int i = 0; i < count; ++i) {
-            const TypingHistoryWrite write = TypingSessionStore::writeSession(
-                first + i, QDate(2026, 3, 9), 60, 30, 90, QStringLiteral("English"), QStringLiteral("offline"));
+            const TypingHistoryWrite write =
+                TypingSessionStore::writeSession(first + i, QDate(2026, 3, 9), 60, 30, 90,
+                                                 QStringLiteral("English"), QStringLiteral("offline"));
             if (!write.stored || !write.setAsideAs.isEmpty()) {
                 ++failures;
                 out << "append " << i << " not stored: " << write.failure << " set aside as "

@@ -28,8 +28,9 @@ bool fillHistory(const QString &history, int rows)
         return false;
     return workOnHistory(history, [&](QSqlQuery &query) {
         if (!query.exec("BEGIN") ||
-            !query.prepare("INSERT INTO typing_session (taken_at_utc, taken_date_utc, duration_sec, language, "
-                           "mode, net_wpm, accuracy_pct) VALUES (?, ?, 60, 'English', 'offline', 30, 90)"))
+            !query.prepare(
+                "INSERT INTO typing_session (taken_at_utc, taken_date_utc, duration_sec, language, "
+                "mode, net_wpm, accuracy_pct) VALUES (?, ?, 60, 'English', 'offline', 30, 90)"))
             return false;
         for (int row = 1; row < rows; ++row) {
             query.addBindValue(row);
@@ -123,7 +124,8 @@ void TestHistorySharing::processesShareOneHistory()
     QVERIFY(fillHistory(dbPath(), 5000));
     QCOMPARE(sessionsStored(), 5000);
     QProcess workers[3];
-    const QStringList work[3] = {{"append", "80", "100000"}, {"append", "80", "200000"}, {"read", "80", "5000"}};
+    const QStringList work[3] = {
+        {"append", "80", "100000"}, {"append", "80", "200000"}, {"read", "80", "5000"}};
     for (int i = 0; i < 3; ++i) {
         workers[i].setProcessChannelMode(QProcess::MergedChannels);
         workers[i].start(HISTORY_STORE_WORKER, work[i]);
@@ -262,7 +264,8 @@ void TestHistorySharing::appendToOurHistoryWritesOnlyTheRow()
     const TypingHistoryWork before = TypingSessionStore::workDone();
     const qint64 writtenBefore = bytesWritten();
     for (int i = 0; i < 5; ++i)
-        QVERIFY(TypingSessionStore::appendSession(2 + i, QDate(2026, 3, 9), 60, 30, 90, "English", "offline"));
+        QVERIFY(
+            TypingSessionStore::appendSession(2 + i, QDate(2026, 3, 9), 60, 30, 90, "English", "offline"));
     const qint64 written = bytesWritten() - writtenBefore;
     const TypingHistoryWork after = TypingSessionStore::workDone();
     QCOMPARE(after.copiesMade, before.copiesMade);

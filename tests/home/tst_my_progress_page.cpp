@@ -19,9 +19,9 @@
 
 #include <fcntl.h>
 #include <limits>
+#include <memory>
 #include <sys/file.h>
 #include <unistd.h>
-#include <memory>
 
 namespace {
 
@@ -367,7 +367,8 @@ void TestMyProgressPage::historyHeldElsewhereIsSaidBusy()
     HistoryFileLock::setLongestWait(std::chrono::seconds(30));
     QVERIFY(page.chartWidget()->points().isEmpty());
     const QString text = page.chartWidget()->emptyStateText();
-    QVERIFY2(text.startsWith("Your typing history is in use by another copy of Keyloom.\n"), qPrintable(text));
+    QVERIFY2(text.startsWith("Your typing history is in use by another copy of Keyloom.\n"),
+             qPrintable(text));
     QVERIFY2(text.endsWith("typing_sessions.sqlite.lock for 0.2 s: Resource temporarily unavailable"),
              qPrintable(text));
 

@@ -670,7 +670,8 @@ void TestTypingSessionStore::unusableCompanionIsSetAside()
     }
     QCOMPARE(days.size(), 1);
     // A read moves nothing: the file stays beside the history for the append.
-    QVERIFY(!QFileInfo::exists(companion + ".corrupt.bak") && !QFileInfo(companion + ".corrupt.bak").isSymLink());
+    QVERIFY(!QFileInfo::exists(companion + ".corrupt.bak") &&
+            !QFileInfo(companion + ".corrupt.bak").isSymLink());
     struct stat st
     {
     };
