@@ -196,8 +196,11 @@ enum class Contents {
     Failed,     // could not be looked at
 };
 
-Contents damaged_or_failed(const QSqlError &error)
+// *why, when asked, gets SQLite's words.
+Contents damaged_or_failed(const QSqlError &error, QString *why)
 {
+    if (why)
+        *why = error.databaseText().isEmpty() ? error.text() : error.databaseText();
     return is_damage(error) ? Contents::Damaged : Contents::Failed;
 }
 
@@ -215,10 +218,10 @@ bool keeps_numbers(const QString &declaredType)
 // every column they fill is there, those read as numbers keep numbers, and
 // no other column must be filled by every row (NOT NULL without a default;
 // a whole-number key fills itself). Ours, or OtherTable.
-Contents table_columns(QSqlQuery &query)
+Contents table_columns(QSqlQuery &query, QString *why)
 {
     if (!query.exec(QStringLiteral("PRAGMA table_info(typing_session)")))
-        return damaged_or_failed(query.lastError());
+        return damaged_or_failed(query.lastError(), why);
     QStringList found;
     bool otherRequired = false;
     bool numbersKept = true;
@@ -239,7 +242,7 @@ Contents table_columns(QSqlQuery &query)
             otherRequired || (query.value(3).toInt() != 0 && query.value(4).isNull() && !fillsItself);
     }
     if (query.lastError().isValid())
-        return damaged_or_failed(query.lastError());
+        return damaged_or_failed(query.lastError(), why);
     const bool complete = found.size() == int(std::size(kRowColumns));
     return complete && numbersKept && !otherRequired ? Contents::Ours : Contents::OtherTable;
 }
@@ -248,17 +251,19 @@ Contents table_columns(QSqlQuery &query)
 // given options and looks inside: what its schema holds and, for one that
 // could be ours, whether every page of it is sound. Another program's
 // database is not read past its schema.
-Contents look_inside(const QString &name, const QString &options, bool checkPages = true)
+// *why gets SQLite's words for a database that is damaged or could not be
+// looked at.
+Contents look_inside(const QString &name, const QString &options, bool checkPages, QString *why)
 {
     ScopedConnection connection(QStringLiteral("typing_session_probe_"));
     QSqlDatabase db = connection.database();
     db.setDatabaseName(name);
     db.setConnectOptions(options);
     if (!db.open())
-        return damaged_or_failed(db.lastError());
+        return damaged_or_failed(db.lastError(), why);
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("SELECT type, name FROM sqlite_master")))
-        return damaged_or_failed(query.lastError());
+        return damaged_or_failed(query.lastError(), why);
     bool anything = false;
     bool ours = false;
     while (query.next()) {
@@ -267,11 +272,11 @@ Contents look_inside(const QString &name, const QString &options, bool checkPage
                         query.value(1).toString() == QLatin1String("typing_session"));
     }
     if (query.lastError().isValid())
-        return damaged_or_failed(query.lastError());
+        return damaged_or_failed(query.lastError(), why);
     if (anything && !ours)
         return Contents::Foreign;
     if (ours) {
-        const Contents columns = table_columns(query);
+        const Contents columns = table_columns(query, why);
         if (columns != Contents::Ours)
             return columns;
     }
@@ -279,11 +284,14 @@ Contents look_inside(const QString &name, const QString &options, bool checkPage
         return ours ? Contents::Ours : Contents::Empty;
     ++g_pageChecks;
     if (!query.exec(QStringLiteral("PRAGMA quick_check")))
-        return damaged_or_failed(query.lastError());
+        return damaged_or_failed(query.lastError(), why);
     if (!query.next())
-        return damaged_or_failed(query.lastError());
-    if (query.value(0).toString() != QLatin1String("ok"))
+        return damaged_or_failed(query.lastError(), why);
+    if (query.value(0).toString() != QLatin1String("ok")) {
+        if (why)
+            *why = QStringLiteral("SQLite's check of the history found: ") + query.value(0).toString();
         return Contents::Damaged;
+    }
     return ours ? Contents::Ours : Contents::Empty;
 }
 
@@ -370,19 +378,21 @@ HistoryCopy copy_with_recovery_files(const QString &path, int mode, qint64 large
 
 // What the history holds once SQLite has recovered a killed write, looked
 // at on a private copy.
-Contents look_after_recovery(const QString &path, int mode, Contents asItStands)
+Contents look_after_recovery(const QString &path, int mode, Contents asItStands, QString *why)
 {
     // Whatever the size: a history cut short or torn by a killed write is
     // judged as SQLite leaves it once it has rolled the write back.
     const HistoryCopy copy = copy_with_recovery_files(path, mode, -1);
     switch (copy.outcome) {
     case HistoryCopy::Made:
-        return look_inside(copy.path, QString());
+        return look_inside(copy.path, QString(), true, why);
     case HistoryCopy::TooLarge:
         return asItStands == Contents::Empty ? Contents::Foreign : asItStands;
     case HistoryCopy::Failed:
         break;
     }
+    if (why)
+        *why = copy.failure;
     return Contents::Failed;
 }
 
@@ -407,20 +417,31 @@ bool folder_writable(const QString &path)
 // FIFO among the companions is never opened. Only when that look finds the
 // file empty or damaged while a log or journal lies beside it, which may
 // hold what the file lacks, is the recovered history looked at (on a copy).
-HistoryFile classifyHistoryFile(const QString &path)
+// *why gets what made a history unusable or out of reach, in the system's
+// or SQLite's words.
+HistoryFile classifyHistoryFile(const QString &path, QString *why)
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat st
     {
     };
-    if (::lstat(name.constData(), &st) != 0)
-        return errno == ENOENT ? HistoryFile::Absent : HistoryFile::OutOfReach;
+    const auto said = [&](const QString &words) { *why = QStringLiteral("%1: %2").arg(path, words); };
+    if (::lstat(name.constData(), &st) != 0) {
+        if (errno == ENOENT)
+            return HistoryFile::Absent;
+        said(system_words(errno));
+        return HistoryFile::OutOfReach;
+    }
     // A link to the history is followed, as SQLite follows it; one that leads
     // to no regular file (nowhere, to itself, to a folder) is not a history.
-    if (S_ISLNK(st.st_mode) && (::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode)))
+    if (S_ISLNK(st.st_mode) && ::stat(name.constData(), &st) != 0) {
+        said(system_words(errno));
         return HistoryFile::DeadLink;
-    if (!S_ISREG(st.st_mode))
-        return HistoryFile::Unusable;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        said(S_ISDIR(st.st_mode) ? system_words(EISDIR) : QStringLiteral("not a regular file"));
+        return QFileInfo(path).isSymLink() ? HistoryFile::DeadLink : HistoryFile::Unusable;
+    }
     // A history this user may only read is looked at, and its files beside
     // it taken, as far as they can be read.
     const QString target = QFileInfo(path).canonicalFilePath();
@@ -430,6 +451,8 @@ HistoryFile classifyHistoryFile(const QString &path)
         mode = O_RDONLY;
         access = access_to(target, mode);
     }
+    if (access != Access::Usable)
+        said(system_words(errno));
     switch (access) {
     case Access::Usable:
         break;
@@ -447,9 +470,9 @@ HistoryFile classifyHistoryFile(const QString &path)
     // the files it is recovered from have changed since.
     const QVector<qint64> stamp = stamp_of(target);
     const bool knownSound = sound_histories().value(target) == stamp;
-    Contents contents = look_inside(as_it_stands(path), QLatin1String(kAsItStandsOptions), !knownSound);
+    Contents contents = look_inside(as_it_stands(path), QLatin1String(kAsItStandsOptions), !knownSound, why);
     if ((contents == Contents::Empty || contents == Contents::Damaged) && has_recovery_file(path, mode))
-        contents = look_after_recovery(path, mode, contents);
+        contents = look_after_recovery(path, mode, contents, why);
     else if (contents == Contents::Empty || contents == Contents::Ours)
         sound_histories().insert(target, stamp);
     switch (contents) {
@@ -457,8 +480,10 @@ HistoryFile classifyHistoryFile(const QString &path)
     case Contents::Ours:
         return mode == O_RDWR ? HistoryFile::Ours : HistoryFile::ReadOnly;
     case Contents::Foreign:
+        said(QStringLiteral("another program's database, without a typing_session table"));
         return HistoryFile::Foreign;
     case Contents::OtherTable:
+        said(QStringLiteral("its typing_session table has columns Keyloom's results do not fit"));
         return HistoryFile::OtherTable;
     case Contents::Damaged:
         return HistoryFile::Unusable;
@@ -591,12 +616,12 @@ TypingHistoryNotStored not_writable_reason(const QString &path, QString *failure
 // be used are moved aside (write then tells where it went, and why, or why
 // it stays). A read (no `write`) moves nothing: it only looks. What stands
 // there afterwards.
-HistoryFile prepare_history(const QString &path, TypingHistoryWrite *write)
+HistoryFile prepare_history(const QString &path, TypingHistoryWrite *write, QString *why)
 {
     if (!write)
-        return classifyHistoryFile(path);
+        return classifyHistoryFile(path, why);
     KeyloomMoveSpecialFileAside(path);
-    HistoryFile file = classifyHistoryFile(path);
+    HistoryFile file = classifyHistoryFile(path, why);
     const bool replaceable = file == HistoryFile::Foreign || file == HistoryFile::OtherTable ||
                              file == HistoryFile::Unusable || file == HistoryFile::DeadLink;
     if (replaceable && write && set_aside_history(path, set_aside_reason(file), write))

@@ -97,7 +97,9 @@ void remember_sound_history(const QString &path);
 // The folder of the file at the path cannot be written, in the system's words.
 QString folder_refusal(const QString &path);
 TypingHistoryWork work_done();
-HistoryFile prepare_history(const QString &path, TypingHistoryWrite *write);
+// *why gets what made a history unusable or out of reach, in the system's
+// or SQLite's words.
+HistoryFile prepare_history(const QString &path, TypingHistoryWrite *write, QString *why);
 bool set_aside_history(const QString &path, TypingHistorySetAside because, TypingHistoryWrite *write);
 
 } // namespace typing_history

@@ -286,10 +286,14 @@ TypingHistoryWrite TypingSessionStore::writeSession(qint64 takenAtUtc, const QDa
     };
     remove_left_copies(path);
     for (;;) {
-        const HistoryFile file = prepare_history(path, &write);
+        QString why;
+        const HistoryFile file = prepare_history(path, &write, &why);
         write.historyFound = write.historyFound || file != HistoryFile::Absent;
-        if (file != HistoryFile::Absent && file != HistoryFile::Ours)
+        if (file != HistoryFile::Absent && file != HistoryFile::Ours) {
+            if (write.failure.isEmpty())
+                write.failure = why;
             return write;
+        }
         if (file == HistoryFile::Absent && !folder_writable(path)) {
             write.notStoredBecause = TypingHistoryNotStored::ReadOnlyFolder;
             write.failure = folder_refusal(path);
@@ -361,14 +365,17 @@ TypingHistoryRead TypingSessionStore::readDailyAggregates(const QDate &from, con
         return read;
     }
     remove_left_copies(path);
-    const HistoryFile file = prepare_history(path, nullptr);
+    QString why;
+    const HistoryFile file = prepare_history(path, nullptr, &why);
     if (file == HistoryFile::Absent)
         return read;
 
     // From here on the history exists: any failure means it cannot be read.
     read.unreadable = true;
-    if (file != HistoryFile::Ours && file != HistoryFile::ReadOnly)
+    if (file != HistoryFile::Ours && file != HistoryFile::ReadOnly) {
+        read.failure = why;
         return read;
+    }
     // The history is read as it stands, or, when a log or journal beside it
     // may hold rows the file lacks, on a private copy: a connection to the
     // history itself would fold the log into the file when it closed, and
@@ -392,27 +399,32 @@ TypingHistoryRead TypingSessionStore::readDailyAggregates(const QDate &from, con
             db.setDatabaseName(as_it_stands(path));
             db.setConnectOptions(QLatin1String(kAsItStandsOptions));
         }
-        if (!db.open())
+        // SQLite's words for what stopped the read.
+        const auto failed = [&read](const QSqlError &error) {
+            read.failure = error.databaseText().isEmpty() ? error.text() : error.databaseText();
             return read;
+        };
+        if (!db.open())
+            return failed(db.lastError());
         // Nothing is written on a read: a history without our table (an
         // empty database) has no days yet.
         QSqlQuery query(db);
         if (!query.exec(QStringLiteral(
                 "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'typing_session'")))
-            return read;
+            return failed(query.lastError());
         if (!query.next()) {
             if (query.lastError().isValid())
-                return read;
+                return failed(query.lastError());
             read.unreadable = false;
             return read;
         }
         if (!query.prepare(QStringLiteral("SELECT taken_date_utc, net_wpm, accuracy_pct FROM typing_session "
                                           "WHERE taken_date_utc >= ? AND taken_date_utc <= ?")))
-            return read;
+            return failed(query.lastError());
         query.addBindValue(from.toString(Qt::ISODate));
         query.addBindValue(to.toString(Qt::ISODate));
         if (!query.exec())
-            return read;
+            return failed(query.lastError());
         QMap<QDate, DayTotals> totals;
         while (query.next()) {
             QDate date;
@@ -428,7 +440,7 @@ TypingHistoryRead TypingSessionStore::readDailyAggregates(const QDate &from, con
         }
         // A page that cannot be read ends the rows early, with an error.
         if (query.lastError().isValid())
-            return read;
+            return failed(query.lastError());
         for (auto it = totals.cbegin(); it != totals.cend(); ++it) {
             TypingDailyAggregate day;
             day.date = it.key();

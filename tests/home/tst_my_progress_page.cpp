@@ -553,12 +553,16 @@ void TestMyProgressPage::unreadableHistoryIsSaidAndLeftAlone()
     if (!unreadable) {
         QCOMPARE(said, QStringLiteral("No typing sessions yet.\nComplete a test to see your progress."));
     } else {
-        // Followed, where the system told it, by what went wrong in its words.
+        // Followed by what went wrong, in the system's or SQLite's words.
         const QString unread =
             QStringLiteral("Your typing history could not be read.\nThe history file was left as it is.");
-        QVERIFY2(said == unread || said.startsWith(unread + "\nWhat went wrong: "), qPrintable(said));
-        if (damage == "blocked folder")
-            QVERIFY2(said.endsWith(": Not a directory"), qPrintable(said));
+        QVERIFY2(said.startsWith(unread + "\nWhat went wrong: "), qPrintable(said));
+        const QMap<QString, QString> words{
+            {"garbage", ": file is not a database"},
+            {"folder", ": Is a directory"},
+            {"foreign", ": another program's database, without a typing_session table"},
+            {"blocked folder", ": Not a directory"}};
+        QVERIFY2(said.endsWith(words.value(damage, said.right(5))), qPrintable(said));
     }
 
     QCOMPARE(historyState(path), before);
