@@ -246,25 +246,24 @@ void addStatistics(benchmark::internal::Benchmark *b)
         ->ComputeStatistics("p99", p99);
 }
 
+// An append fills a 50 MB history first: 30 single runs, wall time.
+void addAppendStatistics(benchmark::internal::Benchmark *b)
+{
+    b->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1)
+        ->Repetitions(30)
+        ->ReportAggregatesOnly(true)
+        ->ComputeStatistics("p99", p99);
+}
+
 } // namespace
 
 BENCHMARK(BM_LoadDailyAggregates365)->Apply(addStatistics);
 BENCHMARK(BM_PaintChart365)->Apply(addStatistics);
 BENCHMARK(BM_ClickToPaintedChart365)->UseManualTime()->Apply(addStatistics);
-BENCHMARK(BM_AppendTo50MBHistory)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(30)
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("p99", p99);
-BENCHMARK(BM_AppendAgainTo50MBHistory)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(30)
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("p99", p99);
+BENCHMARK(BM_AppendTo50MBHistory)->Apply(addAppendStatistics);
+BENCHMARK(BM_AppendAgainTo50MBHistory)->Apply(addAppendStatistics);
 
 int main(int argc, char **argv)
 {
