@@ -701,6 +701,15 @@ inline const ExaminerCase kExaminerWordCorpus[] = {
     // passage words after the run: the run added and the join a half.
     {"run typed twice, the last word joining the two words after it", "We met in the big hall and went home after "
      "the long day.", "We met in the big in the big hall and wenthome", 3, 1},
+    // Words typed again at the stop are a copy only where they do not stand
+    // where the typing goes on: two words swapped at the stop, the last cut
+    // off, are the swap and the cut word; beside them a run of two typed
+    // twice, then the next word slipped.
+    {"words swapped at the stop, the last cut off", "We must plan for the tasks ahead of us this year.",
+     "We must plan for tasks the ahe", 1, 1},
+    {"words swapped at the stop", "It was as much a duty as a right for all.", "It was much as a", 0, 1},
+    {"run of two typed twice, then the next word slipped", "We must plan for the tasks ahead of us this year.",
+     "We must plan for the tasks the tasks ahed", 2, 1},
     // A word typed twice right before a slipped last word, where the passage
     // has that word again a few words on: one word added, not read as the
     // passage's next same word.
