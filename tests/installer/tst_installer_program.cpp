@@ -2,8 +2,7 @@
 #include "installer/copy_journal.h"
 #include "installer/payload_copy.h"
 #include "installer/update_pipeline.h"
-#include "installer_test_support.h"
-#include "signed_update_support.h"
+#include "installer_program_fixture.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -22,7 +21,7 @@
 
 using namespace installer_test;
 
-class TestInstallerProgram : public QObject
+class TestInstallerProgram : public InstallerProgramFixture
 {
     Q_OBJECT
 
@@ -45,120 +44,20 @@ private slots:
     void runKilledMidCopyIsPutRightByTheNextRun();
     void repairRunOnlyPutsKilledRunsRight();
     void unstartableProgramGivesEight();
-    void relaunchDropsToTheInvokingUser();
-    void elevatedRunChangesOnlyItsOwnInstallation_data();
-    void elevatedRunChangesOnlyItsOwnInstallation();
     void abandonedPrivateFoldersAreRemovedByTheNextRun();
     void mountInAbandonedPrivateFolderIsNeverCrossed_data();
     void mountInAbandonedPrivateFolderIsNeverCrossed();
-    void foreignLockHolderHoldsUpNoElevatedRun_data();
-    void foreignLockHolderHoldsUpNoElevatedRun();
     void installationHeldByAnotherRunIsRefusedBeforeAnythingStops();
-    void handedPathThatNeverAnswersHoldsOnlyItsOwnRun();
     void fullDiskLeavesNoJournalFolder_data();
     void fullDiskLeavesNoJournalFolder();
     void windowedRunShowsSplashAndSucceeds();
     void unreachableDisplayRunsWithoutWindow_data();
     void unreachableDisplayRunsWithoutWindow();
-
-private:
-    int run(const QStringList &arguments, const QProcessEnvironment &extra = {},
-            const QString &program = QStringLiteral(MENTRA_UPDATER_BINARY));
-    void start(QProcess &process, const QStringList &arguments, const QProcessEnvironment &extra,
-               const QString &program);
-    QString log() const
-    {
-        return QString::fromUtf8(readFile(m_data->filePath(QStringLiteral("KeyloomOta/MentraUpdater.log"))));
-    }
-    // A temporary installation with a stand-in program and data, and a payload
-    // for it unpacked in extract/ from the signed staging/update.zip.
-    void makeInstallation(const QString &root);
-    // Packs and signs extract/ again after a test changed it.
-    void repack(const QString &root);
-    // The hand-off's arguments: the unpacked folder, the installation, the
-    // program's name and the signed archive.
-    static QStringList handOff(const QString &root)
-    {
-        return {root + QStringLiteral("/extract"), root + QStringLiteral("/install"),
-                QStringLiteral("Keyloom"), root + QStringLiteral("/staging/update.zip")};
-    }
-    // The installer as an administrator installs it: in `folder`, beside the program.
-    static QString installInstaller(const QString &folder)
-    {
-        const QString installer = folder + QStringLiteral("/MentraUpdater");
-        return copyStandinFrom(QStringLiteral(MENTRA_UPDATER_BINARY), installer) ? installer : QString();
-    }
-    // What installer runs left in an installation: backup folders, the lock file.
-    static QStringList runTraces(const QString &install)
-    {
-        return QDir(install).entryList({QStringLiteral(".mentra-*")},
-                                       QDir::AllEntries | QDir::Hidden | QDir::System);
-    }
-    // The installer's private folders left in the runtime folder.
-    QStringList privateFolders() const
-    {
-        return QDir(m_data->filePath(QStringLiteral("runtime")))
-            .entryList({QStringLiteral("KeyloomUpdate-*")}, QDir::AllEntries | QDir::Hidden);
-    }
-
-    std::unique_ptr<QTemporaryDir> m_data;
 };
 
 void TestInstallerProgram::init()
 {
-    m_data = std::make_unique<QTemporaryDir>();
-    QVERIFY(QDir().mkpath(m_data->filePath(QStringLiteral("runtime"))));
-    QVERIFY(QFile::setPermissions(m_data->filePath(QStringLiteral("runtime")),
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-}
-
-int TestInstallerProgram::run(const QStringList &arguments, const QProcessEnvironment &extra,
-                              const QString &program)
-{
-    QProcess process;
-    start(process, arguments, extra, program);
-    if (!process.waitForFinished(60000))
-        return -1;
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-}
-
-void TestInstallerProgram::start(QProcess &process, const QStringList &arguments,
-                                 const QProcessEnvironment &extra, const QString &program)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_DATA_HOME"), m_data->path());
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_data->filePath(QStringLiteral("runtime")));
-    env.insert(QStringLiteral("MENTRA_UPDATER_LOG_ONLY"), QStringLiteral("1"));
-    env.insert(QStringLiteral("MENTRA_UPDATER_TIME_SCALE"), QStringLiteral("0.01"));
-    env.remove(QStringLiteral("PKEXEC_UID"));
-    env.remove(QStringLiteral("SUDO_UID"));
-    for (const QString &key : extra.keys()) {
-        if (extra.value(key).isEmpty())
-            env.remove(key);
-        else
-            env.insert(key, extra.value(key));
-    }
-    process.setProcessEnvironment(env);
-    process.start(program, arguments);
-}
-
-void TestInstallerProgram::makeInstallation(const QString &root)
-{
-    QVERIFY(copyStandin(root + QStringLiteral("/install/Keyloom"), "old"));
-    QVERIFY(writeFile(root + QStringLiteral("/install/data/lessons.txt"), "old lessons"));
-    QVERIFY(writeFile(root + QStringLiteral("/install/settings.ini"), "student settings"));
-    QVERIFY(copyStandin(root + QStringLiteral("/extract/Release/app/Keyloom"), "new"));
-    QVERIFY(writeFile(root + QStringLiteral("/extract/Release/app/data/lessons.txt"), "new lessons"));
-    QVERIFY(writeFile(root + QStringLiteral("/extract/Release/app/data/extra/new.txt"), "added"));
-    QVERIFY(writeFile(root + QStringLiteral("/extract/__MACOSX/Release/app/Keyloom"), "resource fork"));
-    repack(root);
-}
-
-void TestInstallerProgram::repack(const QString &root)
-{
-    const QString error =
-        packSignedUpdate(root + QStringLiteral("/extract"), root + QStringLiteral("/staging/update.zip"));
-    QVERIFY2(error.isEmpty(), qPrintable(error));
+    makeDataFolder();
 }
 
 void TestInstallerProgram::missingArgumentsGiveUsage()
@@ -358,30 +257,6 @@ void TestInstallerProgram::linkInsideInstallationIsRefused()
                 .isEmpty());
     QVERIFY(!QFileInfo::exists(install + QStringLiteral("/Keyloom.record"))); // nothing was started
 }
-
-namespace {
-
-// The installed program running, as the student would have it while the installer starts.
-struct RunningProgram
-{
-    explicit RunningProgram(const QString &program)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("STANDIN_SLEEP_MS"), QStringLiteral("600000"));
-        process.setProcessEnvironment(env);
-        process.start(program, QStringList());
-        process.waitForStarted();
-        waitFor([&] { return readFile(program + QStringLiteral(".record")).endsWith('\n'); });
-    }
-    ~RunningProgram()
-    {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-    QProcess process;
-};
-
-} // namespace
 
 // The archive or its signature handed over as a FIFO, a socket, a device or a
 // link: refused at once, without waiting on it and before anything is
@@ -637,112 +512,6 @@ void TestInstallerProgram::unstartableProgramGivesEight()
              QByteArray("new lessons")); // copy stays
 }
 
-void TestInstallerProgram::relaunchDropsToTheInvokingUser()
-{
-    if (geteuid() != 0)
-        QSKIP("needs root to start the program as another user");
-    const passwd *nobody = getpwnam("nobody");
-    QVERIFY(nobody);
-    QTemporaryDir root;
-    makeInstallation(root.path());
-    const QString install = root.filePath(QStringLiteral("install"));
-    QVERIFY(::chmod(QFile::encodeName(install).constData(), 0777) == 0); // the record is written as that user
-    QVERIFY(::chmod(QFile::encodeName(root.path()).constData(), 0755) == 0);
-    const QString installer = installInstaller(install);
-    QVERIFY(!installer.isEmpty());
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("PKEXEC_UID"), QString::number(nobody->pw_uid));
-    QCOMPARE(run(handOff(root.path()), env, installer), int(kExitSuccess));
-    const QString record = install + QStringLiteral("/Keyloom.record");
-    QVERIFY(waitFor([&] { return readFile(record).endsWith('\n'); }));
-    QCOMPARE(QString::fromUtf8(readFile(record)).section(QLatin1Char(' '), 0, 1),
-             QStringLiteral("uid=%1 cwd=%2").arg(nobody->pw_uid).arg(install));
-}
-
-// Started with raised rights (pkexec names the student in PKEXEC_UID), the
-// installer takes neither the folder nor the program's name from the command
-// line the student wrote: another folder, another program's name, or a copy
-// of the installer standing outside the installation are refused before
-// anything is stopped or changed. Every folder stays byte for byte as it was
-// and every program runs on.
-void TestInstallerProgram::elevatedRunChangesOnlyItsOwnInstallation_data()
-{
-    QTest::addColumn<QString>("installerFolder"); // where the started installer lies
-    QTest::addColumn<QString>("target");
-    QTest::addColumn<QString>("program");
-    QTest::addColumn<bool>("repair");
-    QTest::newRow("another folder holding a file of the program's name") << "install"
-                                                                         << "other"
-                                                                         << "Keyloom" << false;
-    QTest::newRow("another program of the installation") << "install"
-                                                         << "install"
-                                                         << "helper" << false;
-    QTest::newRow("a copy outside the installation naming it") << "staging"
-                                                               << "install"
-                                                               << "Keyloom" << false;
-    QTest::newRow("repair of another folder") << "install"
-                                              << "other"
-                                              << "Keyloom" << true;
-    QTest::newRow("repair for another program") << "install"
-                                                << "install"
-                                                << "helper" << true;
-}
-
-void TestInstallerProgram::elevatedRunChangesOnlyItsOwnInstallation()
-{
-    QFETCH(QString, installerFolder);
-    QFETCH(QString, target);
-    QFETCH(QString, program);
-    QFETCH(bool, repair);
-    if (geteuid() != 0)
-        QSKIP("needs root to run the installer with raised rights");
-    const passwd *nobody = getpwnam("nobody");
-    QVERIFY(nobody);
-    QTemporaryDir root;
-    QVERIFY(::chmod(QFile::encodeName(root.path()).constData(), 0755) == 0);
-    makeInstallation(root.path());
-    const QString install = root.filePath(QStringLiteral("install"));
-    const QString other = root.filePath(QStringLiteral("other"));
-    QVERIFY(copyStandin(other + QStringLiteral("/Keyloom"), "not the installation"));
-    QVERIFY(writeFile(other + QStringLiteral("/data/lessons.txt"), "another folder's file"));
-    QVERIFY(copyStandin(install + QStringLiteral("/helper"), "helper"));
-    const QString installer = installInstaller(root.filePath(installerFolder));
-    QVERIFY(!installer.isEmpty());
-    // A killed run's leftovers, which a repair would otherwise put right.
-    QVERIFY(writeFile(root.filePath(target + QStringLiteral("/.mentra-backup-abcdef/journal")), "begin\n"));
-    RunningProgram inOther(other + QStringLiteral("/Keyloom"));
-    RunningProgram main(install + QStringLiteral("/Keyloom"));
-    RunningProgram helper(install + QStringLiteral("/helper"));
-    const auto installBefore = snapshotTree(install);
-    const auto otherBefore = snapshotTree(other);
-
-    const QString targetDir = root.filePath(target);
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("PKEXEC_UID"), QString::number(nobody->pw_uid));
-    const QStringList arguments =
-        repair ? QStringList{QStringLiteral("--recover"), targetDir, program}
-               : QStringList{root.filePath(QStringLiteral("extract")), targetDir, program,
-                             root.filePath(QStringLiteral("staging/update.zip"))};
-    QCOMPARE(run(arguments, env, installer), int(kExitUnsafeTarget));
-    for (RunningProgram *running : {&inOther, &main, &helper})
-        QCOMPARE(running->process.state(), QProcess::Running);
-    QCOMPARE(snapshotTree(install), installBefore);
-    QCOMPARE(snapshotTree(other), otherBefore);
-
-    // The reasons, as the log and the alert give them.
-    const std::string own = root.filePath(installerFolder).toStdString();
-    const std::string reason = foreignInstallationReason(targetDir.toStdString(), program.toStdString(), own);
-    QCOMPARE(
-        QString::fromStdString(reason),
-        program != QLatin1String("Keyloom")
-            ? QStringLiteral("Run with administrator rights, the installer stops and starts only Keyloom, "
-                             "not %1.")
-                  .arg(program)
-            : QStringLiteral("Run with administrator rights, the installer installs only into the folder "
-                             "it stands in:\n%1")
-                  .arg(QString::fromStdString(own)));
-}
-
 // A run killed before it ended leaves its private folder (a copy of the
 // archive and its unpacked payload). The next run removes every such folder
 // no running installer holds, never through a link, and leaves a held one.
@@ -819,48 +588,6 @@ void TestInstallerProgram::mountInAbandonedPrivateFolderIsNeverCrossed()
     QVERIFY(privateFolders().contains(mountPoint.section(QLatin1Char('/'), 0, 0)));
 }
 
-// Any user may open the installation folder and flock it. The installation's
-// lock is a file only its owner can open, so such a holder neither holds up
-// an elevated update nor makes the elevated repair of a killed run refuse.
-void TestInstallerProgram::foreignLockHolderHoldsUpNoElevatedRun_data()
-{
-    QTest::addColumn<bool>("repair");
-    QTest::newRow("install") << false;
-    QTest::newRow("repair of a killed run") << true;
-}
-
-void TestInstallerProgram::foreignLockHolderHoldsUpNoElevatedRun()
-{
-    QFETCH(bool, repair);
-    if (geteuid() != 0)
-        QSKIP("needs root to run the installer with raised rights");
-    const passwd *nobody = getpwnam("nobody");
-    QVERIFY(nobody);
-    QTemporaryDir root;
-    QVERIFY(::chmod(QFile::encodeName(root.path()).constData(), 0755) == 0);
-    makeInstallation(root.path());
-    const QString install = root.filePath(QStringLiteral("install"));
-    const QString installer = installInstaller(install);
-    QVERIFY(!installer.isEmpty());
-    const auto before = snapshotTree(install);
-    if (repair)
-        QVERIFY(killedCopyPhase(root.filePath(QStringLiteral("extract/Release/app")), install, 12));
-    const ForeignFlock holder(install, nobody->pw_uid, nobody->pw_gid);
-    QVERIFY(holder.held());
-
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("PKEXEC_UID"), QString::number(nobody->pw_uid));
-    if (repair) {
-        QCOMPARE(run({QStringLiteral("--recover"), install, QStringLiteral("Keyloom")}, env, installer),
-                 int(kExitSuccess));
-        QCOMPARE(snapshotTree(install), before);
-    } else {
-        QCOMPARE(run(handOff(root.path()), env, installer), int(kExitSuccess));
-        QCOMPARE(readFile(install + QStringLiteral("/data/lessons.txt")), QByteArray("new lessons"));
-    }
-    QVERIFY(runTraces(install).isEmpty());
-}
-
 // Another run holds the installation: this run waits a bounded time, then
 // refuses before anything is stopped; the program runs on and the
 // installation stays as it was.
@@ -885,48 +612,6 @@ void TestInstallerProgram::installationHeldByAnotherRunIsRefusedBeforeAnythingSt
     QCOMPARE(running.process.state(), QProcess::Running);
     QCOMPARE(snapshotTree(install), before);
     QVERIFY(privateFolders().isEmpty());
-}
-
-// An archive path the student handed over whose lookup never answers (a
-// stalled user mount) holds up its own elevated run only: a second elevated
-// run on the machine installs its update meanwhile.
-void TestInstallerProgram::handedPathThatNeverAnswersHoldsOnlyItsOwnRun()
-{
-    if (geteuid() != 0)
-        QSKIP("needs root to run the installer with raised rights");
-    const passwd *nobody = getpwnam("nobody");
-    QVERIFY(nobody);
-    QTemporaryDir first;
-    QTemporaryDir second;
-    for (const QTemporaryDir *root : {&first, &second}) {
-        QVERIFY(::chmod(QFile::encodeName(root->path()).constData(), 0755) == 0);
-        makeInstallation(root->path());
-        QVERIFY(!installInstaller(root->filePath(QStringLiteral("install"))).isEmpty());
-    }
-    const auto firstBefore = snapshotTree(first.filePath(QStringLiteral("install")));
-    StalledMount stalled(first.filePath(QStringLiteral("stalled")));
-    if (!stalled.mounted)
-        QSKIP("no user-space file system can be mounted here");
-
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("PKEXEC_UID"), QString::number(nobody->pw_uid));
-    QStringList held = handOff(first.path());
-    held[3] = stalled.path() + QStringLiteral("/update.zip");
-    QProcess firstRun;
-    start(firstRun, held, env, first.filePath(QStringLiteral("install/MentraUpdater")));
-    QVERIFY(firstRun.waitForStarted());
-    QVERIFY(stalled.waitForRequest(30000)); // the first run waits in its lookup
-
-    QCOMPARE(run(handOff(second.path()), env, second.filePath(QStringLiteral("install/MentraUpdater"))),
-             int(kExitSuccess));
-    QCOMPARE(readFile(second.filePath(QStringLiteral("install/data/lessons.txt"))),
-             QByteArray("new lessons"));
-    QCOMPARE(firstRun.state(), QProcess::Running);
-
-    stalled.abort(); // the lookup fails at last
-    QVERIFY(firstRun.waitForFinished(30000));
-    QCOMPARE(firstRun.exitCode(), int(kExitUpdateNotVerified));
-    QCOMPARE(snapshotTree(first.filePath(QStringLiteral("install"))), firstBefore);
 }
 
 // A disk that fills up during the update: the run fails, the installation
