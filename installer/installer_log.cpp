@@ -18,7 +18,11 @@ namespace {
 
 int g_logFile = -1;
 
-// Creates the folder chain and opens the log there, never following a link at the file itself.
+// Creates the folder chain and opens the log there. The file lies in the
+// student's folder, so whatever stands at its name is the student's to choose:
+// it is opened without following a link and without waiting (a FIFO with no
+// reader would hold the run at its start), and used only when it is a regular
+// file. A new run empties it through the open file, never by its name.
 int openLogIn(const std::string &folder, const std::string &file, bool append)
 {
     std::string partial;
@@ -32,8 +36,18 @@ int openLogIn(const std::string &folder, const std::string &file, bool append)
             break;
         start = slash + 1;
     }
-    return ::open(file.c_str(), O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC) | O_NOFOLLOW | O_CLOEXEC,
-                  0600);
+    const int fd = ::open(
+        file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (!append && ::ftruncate(fd, 0) != 0)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 } // namespace
@@ -125,7 +139,13 @@ void LogLine(const char *tag, const std::string &text)
     line += text;
     line += '\n';
     // One write and one flush to disk per line; failures lose only this line.
-    [[maybe_unused]] const ssize_t written = ::write(g_logFile, line.data(), line.size());
+    // A log that would make the run wait, or whose reader went away, is let
+    // go: the run goes on without it.
+    if (::write(g_logFile, line.data(), line.size()) < 0 &&
+        (errno == EAGAIN || errno == EWOULDBLOCK || errno == EPIPE)) {
+        closeInstallerLog();
+        return;
+    }
     ::fsync(g_logFile);
 }
 

@@ -11,8 +11,10 @@ struct InvokingUser;
 // Opens (truncating) the log in the invoking user's data folder; when that fails,
 // in the user's runtime folder, else the user's cache folder; otherwise logging
 // stays off. With raised rights only the user's home folder is trusted. Returns
-// the file's path. `append` keeps what an earlier run wrote (a repair after a
-// killed run keeps that run's record).
+// the file's path. Only a regular file is used, opened without following a
+// link or waiting; anything else at the name counts as a log that cannot be
+// opened. `append` keeps what an earlier run wrote (a repair after a killed
+// run keeps that run's record).
 std::string openInstallerLog(const InvokingUser &user, bool append = false);
 void closeInstallerLog();
 bool installerLogIsOpen();

@@ -64,6 +64,10 @@ bool displayReachable(char *programName)
 
 int main(int argc, char **argv)
 {
+    // A write to a pipe whose reader went away fails (EPIPE) instead of ending
+    // the installer halfway through the copy. Programs it starts get the
+    // default back (relaunch.cpp).
+    std::signal(SIGPIPE, SIG_IGN);
     if (isRepairRun(argc, argv) || logOnlyMode() || !displayAvailable() || !displayReachable(argv[0])) {
         HeadlessUi ui;
         return UpdaterMain(argc, argv, ui);

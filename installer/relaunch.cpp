@@ -4,6 +4,7 @@
 #include "installer/installer_platform.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <grp.h>
@@ -62,6 +63,13 @@ pid_t startAsStudent(const std::string &exe, const std::string &folder, const In
         groupCount = 1;
     }
 
+    // The installer ignores SIGPIPE; the program gets the default back.
+    struct sigaction defaultPipe
+    {
+    };
+    defaultPipe.sa_handler = SIG_DFL;
+    sigemptyset(&defaultPipe.sa_mask);
+
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
         error = errno;
@@ -85,6 +93,7 @@ pid_t startAsStudent(const std::string &exe, const std::string &folder, const In
             childError = errno;
         else {
             ::setsid();
+            ::sigaction(SIGPIPE, &defaultPipe, nullptr);
             ::execve(exe.c_str(), argv, envp.data());
             childError = errno;
         }
@@ -112,7 +121,12 @@ pid_t startAsSelf(const std::string &exe, const std::string &folder, int &error)
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    // The installer ignores SIGPIPE; the program gets the default back.
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF);
     std::string exeCopy = exe;
     char *argv[] = {exeCopy.data(), nullptr};
     pid_t pid = -1;

@@ -1,7 +1,10 @@
 // A stand-in for the main program in installer tests: it appends one line about
-// itself to "<its own path>.record" and then lives for STANDIN_SLEEP_MS milliseconds.
+// itself to "<its own path>.record" (who and where it runs, its file's size,
+// its argument count and whether SIGPIPE is ignored) and then lives for
+// STANDIN_SLEEP_MS milliseconds.
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -22,10 +25,15 @@ int main(int argc, char **)
     {
     };
     stat(self, &st);
+    struct sigaction pipeAction
+    {
+    };
+    sigaction(SIGPIPE, nullptr, &pipeAction);
+    const char *sigpipe = pipeAction.sa_handler == SIG_IGN ? "ignored" : "default";
     const std::string record = std::string(self) + ".record";
     if (FILE *file = std::fopen(record.c_str(), "a")) {
-        std::fprintf(file, "uid=%u cwd=%s size=%lld args=%d\n", static_cast<unsigned>(getuid()), cwd,
-                     static_cast<long long>(st.st_size), argc - 1);
+        std::fprintf(file, "uid=%u cwd=%s size=%lld args=%d sigpipe=%s\n", static_cast<unsigned>(getuid()),
+                     cwd, static_cast<long long>(st.st_size), argc - 1, sigpipe);
         std::fclose(file);
     }
     const char *sleepText = std::getenv("STANDIN_SLEEP_MS");

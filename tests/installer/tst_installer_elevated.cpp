@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <fcntl.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +29,8 @@ private slots:
     void foreignLockHolderHoldsUpNoElevatedRun_data();
     void foreignLockHolderHoldsUpNoElevatedRun();
     void handedPathThatNeverAnswersHoldsOnlyItsOwnRun();
+    void logThatIsNoFileHoldsUpNoRun_data();
+    void logThatIsNoFileHoldsUpNoRun();
 };
 
 void TestInstallerElevated::init()
@@ -54,6 +58,7 @@ void TestInstallerElevated::relaunchDropsToTheInvokingUser()
     QVERIFY(waitFor([&] { return readFile(record).endsWith('\n'); }));
     QCOMPARE(QString::fromUtf8(readFile(record)).section(QLatin1Char(' '), 0, 1),
              QStringLiteral("uid=%1 cwd=%2").arg(nobody->pw_uid).arg(install));
+    QVERIFY(readFile(record).endsWith(" sigpipe=default\n")); // the installer's own setting is not passed on
 }
 
 // Started with raised rights (pkexec names the student in PKEXEC_UID), the
@@ -222,6 +227,116 @@ void TestInstallerElevated::handedPathThatNeverAnswersHoldsOnlyItsOwnRun()
     QVERIFY(firstRun.waitForFinished(30000));
     QCOMPARE(firstRun.exitCode(), int(kExitUpdateNotVerified));
     QCOMPARE(snapshotTree(first.filePath(QStringLiteral("install"))), firstBefore);
+}
+
+namespace {
+
+// The account database with `uid`'s home folder set to `home`, written to `path`.
+bool writePasswdWithHome(const QString &path, uid_t uid, const QString &home)
+{
+    QByteArray out;
+    for (const QByteArray &line : readFile(QStringLiteral("/etc/passwd")).split('\n')) {
+        QList<QByteArray> fields = line.split(':');
+        if (fields.size() == 7 && fields[2] == QByteArray::number(uid))
+            fields[5] = QFile::encodeName(home);
+        if (!line.isEmpty())
+            out += fields.join(':') + '\n';
+    }
+    return writeFile(path, out);
+}
+
+} // namespace
+
+// The installer's log lies in the student's folder, so the student decides
+// what stands at its name. A FIFO there with no reader, with a reader that
+// never reads, or with one that goes away: the run neither waits on it nor
+// dies of it; the update is installed whole, in bounded time, and the
+// installation's lock is let go. Raised, the student's home folder is a test
+// folder: the run sees an account database of its own in a mount namespace.
+void TestInstallerElevated::logThatIsNoFileHoldsUpNoRun_data()
+{
+    QTest::addColumn<bool>("raised");
+    QTest::addColumn<QString>("reader");
+    for (const bool raised : {false, true}) {
+        const char *who = raised ? "raised" : "as the student";
+        QTest::addRow("%s, no reader", who) << raised << "none";
+        QTest::addRow("%s, a reader that never reads", who) << raised << "stalled";
+        QTest::addRow("%s, a reader that goes away", who) << raised << "closing";
+    }
+}
+
+void TestInstallerElevated::logThatIsNoFileHoldsUpNoRun()
+{
+    QFETCH(bool, raised);
+    QFETCH(QString, reader);
+    if (raised && geteuid() != 0)
+        QSKIP("needs root to run the installer with raised rights");
+    const passwd *nobody = getpwnam("nobody");
+    QVERIFY(nobody);
+    QTemporaryDir root;
+    QVERIFY(::chmod(QFile::encodeName(root.path()).constData(), 0755) == 0);
+    makeInstallation(root.path());
+    const QString install = root.filePath(QStringLiteral("install"));
+    QString program = QStringLiteral(MENTRA_UPDATER_BINARY);
+    QStringList arguments = handOff(root.path());
+    QProcessEnvironment env;
+    QString logFolder = m_data->filePath(QStringLiteral("KeyloomOta"));
+    if (raised) {
+        const QString home = root.filePath(QStringLiteral("home"));
+        logFolder = home + QStringLiteral("/.local/share/KeyloomOta");
+        QVERIFY(QDir().mkpath(logFolder));
+        for (const QString &folder :
+             {home, home + QStringLiteral("/.local"), home + QStringLiteral("/.local/share"), logFolder})
+            QVERIFY(::chown(QFile::encodeName(folder).constData(), nobody->pw_uid, nobody->pw_gid) == 0);
+        const QString passwdCopy = root.filePath(QStringLiteral("passwd"));
+        QVERIFY(writePasswdWithHome(passwdCopy, nobody->pw_uid, home));
+        const QString installer = installInstaller(install);
+        QVERIFY(!installer.isEmpty());
+        // A mount namespace of its own, with the test's account database bound in.
+        const QString bindAndRun = QStringLiteral("mount --bind \"$0\" /etc/passwd && exec \"$@\"");
+        arguments = QStringList{QStringLiteral("--mount"),
+                                QStringLiteral("--propagation=private"),
+                                QStringLiteral("sh"),
+                                QStringLiteral("-c"),
+                                bindAndRun,
+                                passwdCopy,
+                                installer} +
+                    arguments;
+        program = QStringLiteral("unshare");
+        env.insert(QStringLiteral("PKEXEC_UID"), QString::number(nobody->pw_uid));
+    }
+    QVERIFY(QDir().mkpath(logFolder));
+    const QString logPath = logFolder + QStringLiteral("/MentraUpdater.log");
+    QVERIFY(makeSpecialFile(QStringLiteral("fifo"), logPath));
+    if (raised)
+        QVERIFY(::chown(QFile::encodeName(logPath).constData(), nobody->pw_uid, nobody->pw_gid) == 0);
+
+    UniqueFd readEnd;
+    if (reader != QLatin1String("none")) {
+        readEnd = UniqueFd(::open(QFile::encodeName(logPath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        QVERIFY(readEnd.valid());
+        ::fcntl(readEnd.get(), F_SETPIPE_SZ, 4096); // full after a few lines
+    }
+    QProcess process;
+    start(process, arguments, env, program);
+    QVERIFY(process.waitForStarted());
+    if (reader == QLatin1String("closing")) {
+        // Gone once the run has written something, or has let go of the log unwritten.
+        pollfd fd{readEnd.get(), POLLIN, 0};
+        ::poll(&fd, 1, 10000);
+        readEnd = UniqueFd();
+    }
+    const bool ended = process.waitForFinished(30000);
+    if (!ended)
+        process.kill();
+    QVERIFY2(ended, "the run waits on its log");
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), int(kExitSuccess));
+    QCOMPARE(readFile(install + QStringLiteral("/Keyloom")),
+             readFile(root.filePath(QStringLiteral("extract/Release/app/Keyloom"))));
+    QCOMPARE(readFile(install + QStringLiteral("/data/lessons.txt")), QByteArray("new lessons"));
+    QVERIFY(runTraces(install).isEmpty());
+    QVERIFY(InstallationLock(install.toStdString(), 0).held());
 }
 
 QTEST_GUILESS_MAIN(TestInstallerElevated)

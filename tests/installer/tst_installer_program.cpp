@@ -165,6 +165,7 @@ void TestInstallerProgram::updateIsInstalledAndProgramStarted()
     QVERIFY(waitFor([&] { return readFile(record).endsWith('\n'); }));
     QCOMPARE(QString::fromUtf8(readFile(record)).section(QLatin1Char(' '), 0, 1),
              QStringLiteral("uid=%1 cwd=%2").arg(getuid()).arg(install));
+    QVERIFY(readFile(record).endsWith(" sigpipe=default\n")); // the installer's own setting is not passed on
 }
 
 void TestInstallerProgram::payloadOnlyUnderMacosxGivesSix()
