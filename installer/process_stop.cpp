@@ -107,6 +107,18 @@ bool terminateProcess(int pidfd, unsigned &error)
     return false;
 }
 
+// The processes one stop opened, closed with it.
+struct OpenedSet
+{
+    std::vector<StoppingProcess> set;
+    std::vector<UniqueFd> fds;
+    void add(pid_t pid, int pidfd)
+    {
+        fds.emplace_back(pidfd);
+        set.push_back({pid, pidfd, false});
+    }
+};
+
 std::string lowerAscii(std::string text)
 {
     for (char &c : text)
@@ -179,34 +191,46 @@ bool PathIsUnderDirectory(const std::string &path, const std::string &folder)
     return f.size() < p.size() && p.compare(0, f.size(), f) == 0 && p[f.size()] == '/';
 }
 
-std::uint32_t WaitForSingleObjectLogged(int pidfd, std::uint32_t timeoutMs, pid_t pid, const char *tag)
+std::uint32_t WaitForProcessesLogged(std::vector<StoppingProcess> &set, std::uint32_t timeoutMs,
+                                     const char *tag)
 {
-    LogLine(tag, "begin PID=" + std::to_string(pid) + " timeoutMs=" + std::to_string(timeoutMs) +
-                     " handle=" + std::to_string(static_cast<std::uint64_t>(pidfd)));
+    std::string pids;
+    for (const StoppingProcess &process : set)
+        pids += (pids.empty() ? "" : ",") + std::to_string(process.pid);
+    LogLine(tag, "begin PIDs=" + pids + " timeoutMs=" + std::to_string(timeoutMs));
     const std::uint64_t start = tickMs();
     const std::uint32_t limit = scaledMs(timeoutMs);
     std::uint32_t result = kWaitTimeout;
     unsigned error = 0;
     for (;;) {
-        const std::uint64_t elapsed = tickMs() - start;
-        const int remaining = elapsed >= limit ? 0 : static_cast<int>(limit - elapsed);
-        pollfd fd{pidfd, POLLIN, 0};
-        const int ready = ::poll(&fd, 1, remaining);
-        if (ready > 0) {
+        std::vector<pollfd> waiting;
+        for (const StoppingProcess &process : set)
+            if (!process.ended)
+                waiting.push_back({process.pidfd, POLLIN, 0});
+        if (waiting.empty()) {
             result = kWaitObject0;
             break;
         }
-        if (ready == 0) {
+        const std::uint64_t elapsed = tickMs() - start;
+        if (elapsed >= limit) {
             result = kWaitTimeout;
             break;
         }
-        if (errno == EINTR)
+        const int ready = ::poll(waiting.data(), waiting.size(), static_cast<int>(limit - elapsed));
+        if (ready < 0 && errno == EINTR)
             continue;
-        error = win32ErrorFromErrno(errno);
-        result = kWaitFailed;
-        break;
+        if (ready < 0) {
+            error = win32ErrorFromErrno(errno);
+            result = kWaitFailed;
+            break;
+        }
+        for (const pollfd &fd : waiting)
+            if (fd.revents != 0)
+                for (StoppingProcess &process : set)
+                    if (process.pidfd == fd.fd)
+                        process.ended = true;
     }
-    std::string line = "end PID=" + std::to_string(pid) + " timeoutMs=" + std::to_string(timeoutMs) +
+    std::string line = "end PIDs=" + pids + " timeoutMs=" + std::to_string(timeoutMs) +
                        " result=" + std::to_string(result) +
                        " (WAIT_OBJECT_0=0 WAIT_TIMEOUT=258 WAIT_FAILED=0xFFFFFFFF) elapsedMs=" +
                        std::to_string(tickMs() - start);
@@ -240,38 +264,50 @@ bool ProcessRunning(const std::string &name, const StopScope &scope)
 
 void KillProcessesByName(const std::string &name, const StopScope &scope)
 {
-    LogLine("KillProcessesByName", "begin name=" + name);
+    const char *tag = "KillProcessesByName";
+    LogLine(tag, "begin name=" + name);
     std::vector<ProcessEntry> entries;
     if (!snapshotProcesses(entries)) {
-        LogLine("KillProcessesByName",
-                "CreateToolhelp32Snapshot FAILED " + FormatWinError(win32ErrorFromErrno(errno)));
+        LogLine(tag, "CreateToolhelp32Snapshot FAILED " + FormatWinError(win32ErrorFromErrno(errno)));
         return;
     }
+    // Every copy is asked first and the set shares one grace period: copies
+    // kept alive (or stopped) do not each add their own.
+    OpenedSet opened;
     for (const ProcessEntry &entry : entries) {
         if (entry.name != name || !inScope(entry, scope))
             continue;
         const std::string pid = std::to_string(entry.pid);
-        LogLine("KillProcessesByName", "OpenProcess target name=" + entry.name + " PID=" + pid);
+        LogLine(tag, "OpenProcess target name=" + entry.name + " PID=" + pid);
         unsigned error = 0;
         const int fd = openProcess(entry, error);
         if (fd < 0) {
-            LogLine("KillProcessesByName", "OpenProcess FAILED PID=" + pid + " " + FormatWinError(error));
+            LogLine(tag, "OpenProcess FAILED PID=" + pid + " " + FormatWinError(error));
             continue;
         }
-        if (WaitForSingleObjectLogged(fd, kByNameGraceMs, entry.pid, "WaitForSingleObject_GracefulExit") ==
-            kWaitObject0) {
-            LogLine("KillProcessesByName", "PID=" + pid + " exited gracefully (no TerminateProcess)");
-        } else {
-            if (terminateProcess(fd, error))
-                LogLine("KillProcessesByName", "TerminateProcess PID=" + pid + " return=TRUE");
-            else
-                LogLine("KillProcessesByName",
-                        "TerminateProcess PID=" + pid + " return=FALSE " + FormatWinError(error));
-            WaitForSingleObjectLogged(fd, kAfterTerminateMs, entry.pid, "WaitForSingleObject_Terminate");
-        }
-        ::close(fd);
+        opened.add(entry.pid, fd);
+        pidfdSendSignal(fd, SIGTERM);
     }
-    LogLine("KillProcessesByName", "end name=" + name);
+    if (!opened.set.empty()) {
+        WaitForProcessesLogged(opened.set, kByNameGraceMs, "WaitForSingleObject_GracefulExit");
+        std::vector<StoppingProcess> terminated;
+        for (const StoppingProcess &process : opened.set) {
+            const std::string pid = std::to_string(process.pid);
+            if (process.ended) {
+                LogLine(tag, "PID=" + pid + " exited gracefully (no TerminateProcess)");
+                continue;
+            }
+            unsigned error = 0;
+            if (terminateProcess(process.pidfd, error))
+                LogLine(tag, "TerminateProcess PID=" + pid + " return=TRUE");
+            else
+                LogLine(tag, "TerminateProcess PID=" + pid + " return=FALSE " + FormatWinError(error));
+            terminated.push_back(process);
+        }
+        if (!terminated.empty())
+            WaitForProcessesLogged(terminated, kAfterTerminateMs, "WaitForSingleObject_Terminate");
+    }
+    LogLine(tag, "end name=" + name);
 }
 
 void TaskkillForce(const std::string &name, const StopScope &scope)
@@ -353,14 +389,15 @@ void AggressiveTerminateTargets(const std::string &mainExeName, const StopScope 
 
 void KillProcessesRunningFromDirectory(const StopScope &scope)
 {
-    LogLine("KillProcessesRunningFromDirectory", "begin targetDir=[" + scope.targetDir + "]");
+    const char *tag = "KillProcessesRunningFromDirectory";
+    LogLine(tag, "begin targetDir=[" + scope.targetDir + "]");
     std::vector<ProcessEntry> entries;
     if (!snapshotProcesses(entries)) {
-        LogLine("KillProcessesRunningFromDirectory",
-                "CreateToolhelp32Snapshot FAILED " + FormatWinError(win32ErrorFromErrno(errno)));
+        LogLine(tag, "CreateToolhelp32Snapshot FAILED " + FormatWinError(win32ErrorFromErrno(errno)));
         return;
     }
     const std::string selfImage = NormalizePathForCompare(scope.selfImage);
+    OpenedSet opened;
     for (const ProcessEntry &entry : entries) {
         if (!inScope(entry, scope) || NormalizePathForCompare(entry.image) == selfImage)
             continue;
@@ -368,18 +405,18 @@ void KillProcessesRunningFromDirectory(const StopScope &scope)
         const int fd = openProcess(entry, error);
         if (fd < 0)
             continue;
-        LogLine("KillProcessesRunningFromDirectory", "TerminateProcess name=" + entry.name +
-                                                         " PID=" + std::to_string(entry.pid) + " image=[" +
-                                                         entry.image + "]");
+        LogLine(tag, "TerminateProcess name=" + entry.name + " PID=" + std::to_string(entry.pid) +
+                         " image=[" + entry.image + "]");
         if (terminateProcess(fd, error))
-            LogLine("KillProcessesRunningFromDirectory", "TerminateProcess return=TRUE");
+            LogLine(tag, "TerminateProcess return=TRUE");
         else
-            LogLine("KillProcessesRunningFromDirectory",
-                    "TerminateProcess return=FALSE " + FormatWinError(error));
-        WaitForSingleObjectLogged(fd, kAfterTerminateMs, entry.pid, "WaitForSingleObject_DirKill");
-        ::close(fd);
+            LogLine(tag, "TerminateProcess return=FALSE " + FormatWinError(error));
+        opened.add(entry.pid, fd);
     }
-    LogLine("KillProcessesRunningFromDirectory", "end");
+    // One wait for all that were terminated.
+    if (!opened.set.empty())
+        WaitForProcessesLogged(opened.set, kAfterTerminateMs, "WaitForSingleObject_DirKill");
+    LogLine(tag, "end");
 }
 
 bool AnyTargetProcessAlive(const std::string &mainExeName, const StopScope &scope)

@@ -35,14 +35,27 @@ bool PathIsUnderDirectory(const std::string &path, const std::string &folder);
 inline constexpr std::uint32_t kWaitObject0 = 0;
 inline constexpr std::uint32_t kWaitTimeout = 258;
 inline constexpr std::uint32_t kWaitFailed = 0xFFFFFFFFu;
-std::uint32_t WaitForSingleObjectLogged(int pidfd, std::uint32_t timeoutMs, pid_t pid, const char *tag);
+// A process a stop waits for: its pid, its open pidfd, and whether it has ended.
+struct StoppingProcess
+{
+    pid_t pid = 0;
+    int pidfd = -1;
+    bool ended = false;
+};
+// Waits once, with one deadline for the whole set, until every process in it
+// has ended; marks those that did. kWaitObject0 when all ended.
+std::uint32_t WaitForProcessesLogged(std::vector<StoppingProcess> &set, std::uint32_t timeoutMs,
+                                     const char *tag);
 
 bool ProcessRunning(const std::string &name, const StopScope &scope);
+// Asks every copy of that name to end (SIGTERM), waits once for the whole
+// set, then terminates (SIGKILL) those left and waits once more.
 void KillProcessesByName(const std::string &name, const StopScope &scope);
 void TaskkillForce(const std::string &name, const StopScope &scope);
 void ForceKillMainApp(const StopScope &scope);
 std::vector<std::string> CollectKnownCompanionExeNames(const std::string &mainExeName);
 void AggressiveTerminateTargets(const std::string &mainExeName, const StopScope &scope);
+// Terminates every process under the folder, then waits once for them all.
 void KillProcessesRunningFromDirectory(const StopScope &scope);
 bool AnyTargetProcessAlive(const std::string &mainExeName, const StopScope &scope);
 

@@ -40,6 +40,8 @@ private slots:
     void pathIsUnderDirectory();
     void unsafeTargetsAreRefused();
     void stopsOnlyTheInstallationsProcesses();
+    void stopWaitsOnceForEveryCopy_data();
+    void stopWaitsOnceForEveryCopy();
     void payloadSearch();
     void specialEntryInPayloadIsRefusedBeforeAnythingStops_data();
     void specialEntryInPayloadIsRefusedBeforeAnythingStops();
@@ -209,6 +211,58 @@ void TestInstallerPipeline::stopsOnlyTheInstallationsProcesses()
         makeStopScope(root.filePath(QStringLiteral("App2")).toStdString(), ::getuid() + 1);
     AggressiveTerminateTargets("Keyloom", otherUser);
     QVERIFY(!processes[2]->waitForFinished(300));
+}
+
+// Thirty copies of the installed program the student keeps stopped (SIGSTOP):
+// each stop asks them all, waits once with one deadline for the whole set and
+// then terminates those left, so its cost does not grow with the copies.
+void TestInstallerPipeline::stopWaitsOnceForEveryCopy_data()
+{
+    QTest::addColumn<bool>("byFolder");
+    QTest::addColumn<QString>("waitTag"); // the wait the set shares
+    QTest::newRow("by name") << false << "WaitForSingleObject_GracefulExit";
+    QTest::newRow("by folder") << true << "WaitForSingleObject_DirKill";
+}
+
+void TestInstallerPipeline::stopWaitsOnceForEveryCopy()
+{
+    QFETCH(bool, byFolder);
+    QFETCH(QString, waitTag);
+    QTemporaryDir root;
+    const QString program = root.filePath(QStringLiteral("App/Keyloom"));
+    QVERIFY(copyStandin(program));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("STANDIN_SLEEP_MS"), QStringLiteral("600000"));
+    std::vector<std::unique_ptr<QProcess>> copies;
+    const auto stopAll = qScopeGuard([&] {
+        for (auto &copy : copies) {
+            copy->kill();
+            copy->waitForFinished(5000);
+        }
+    });
+    for (int i = 0; i < 30; ++i) {
+        copies.push_back(std::make_unique<QProcess>());
+        copies.back()->setProcessEnvironment(env);
+        copies.back()->start(program, QStringList());
+        QVERIFY(copies.back()->waitForStarted());
+        QVERIFY(::kill(pid_t(copies.back()->processId()), SIGSTOP) == 0);
+    }
+    const StopScope scope = makeStopScope(root.filePath(QStringLiteral("App")).toStdString(), ::getuid());
+    const qsizetype logBefore = logText().size();
+    QElapsedTimer timer;
+    timer.start();
+
+    if (byFolder)
+        KillProcessesRunningFromDirectory(scope);
+    else
+        KillProcessesByName("Keyloom", scope);
+
+    QVERIFY2(timer.elapsed() < 30000, "the stop hangs"); // a guard, not a measure
+    for (auto &copy : copies)
+        QVERIFY(copy->waitForFinished(5000));
+    QVERIFY(!AnyTargetProcessAlive("Keyloom", scope));
+    const QString log = logText().mid(logBefore);
+    QCOMPARE(log.count(QStringLiteral("[%1] begin").arg(waitTag)), 1);
 }
 
 void TestInstallerPipeline::payloadSearch()
