@@ -52,6 +52,8 @@ private slots:
     void relaunch();
     void logFallsBackToTheCacheFolder_data();
     void logFallsBackToTheCacheFolder();
+    void logIsOnlyARegularFile_data();
+    void logIsOnlyARegularFile();
 
 private:
     QString logText() const { return QString::fromUtf8(readFile(m_logPath)); }
@@ -498,6 +500,55 @@ void TestInstallerPipeline::logFallsBackToTheCacheFolder()
              cache + QStringLiteral("/KeyloomOta/MentraUpdater.log"));
     QVERIFY(installerLogIsOpen());
     QCOMPARE(QFileInfo::exists(runUser), runUserExisted);
+}
+
+void TestInstallerPipeline::logIsOnlyARegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("fifo") << "fifo";
+    QTest::newRow("socket") << "socket";
+    QTest::newRow("device") << "device";
+    QTest::newRow("regular file") << "file";
+}
+
+// Whatever the student puts at the log's name: a FIFO, socket or device is
+// never written to and stays as it is (the log goes to the fallback folder);
+// a regular file is emptied by a new run and kept by a repair run.
+void TestInstallerPipeline::logIsOnlyARegularFile()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir root;
+    const QString logPath = root.filePath(QStringLiteral("data/KeyloomOta/MentraUpdater.log"));
+    QVERIFY(QDir().mkpath(QFileInfo(logPath).absolutePath()));
+    if (kind == QLatin1String("file"))
+        QVERIFY(writeFile(logPath, "an earlier run's lines\n"));
+    else if (!makeSpecialFile(kind, logPath))
+        QSKIP("this file system or user cannot make that kind of file");
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const auto restore = qScopeGuard([&] {
+        qputenv("XDG_DATA_HOME", m_data.path().toUtf8());
+        savedRuntime.isNull() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", savedRuntime);
+        openInstallerLog(currentInvokingUser(), true);
+    });
+    qputenv("XDG_DATA_HOME", root.filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_RUNTIME_DIR", root.filePath(QStringLiteral("runtime")).toUtf8());
+
+    if (kind != QLatin1String("file")) {
+        QCOMPARE(QString::fromStdString(openInstallerLog(currentInvokingUser())),
+                 root.filePath(QStringLiteral("runtime/KeyloomOta/MentraUpdater.log")));
+        const QFileInfo special(logPath);
+        QVERIFY(special.exists() && !special.isFile());
+        return;
+    }
+    QCOMPARE(QString::fromStdString(openInstallerLog(currentInvokingUser(), true)), logPath);
+    LogLine("Test", "repair");
+    QVERIFY(readFile(logPath).startsWith("an earlier run's lines\n"));
+    QVERIFY(readFile(logPath).endsWith("[Test] repair\n"));
+    QCOMPARE(QString::fromStdString(openInstallerLog(currentInvokingUser())), logPath);
+    LogLine("Test", "new run");
+    QVERIFY(readFile(logPath).startsWith("["));
+    QVERIFY(readFile(logPath).endsWith("[Test] new run\n"));
+    QCOMPARE(readFile(logPath).count('\n'), 1);
 }
 
 QTEST_GUILESS_MAIN(TestInstallerPipeline)
