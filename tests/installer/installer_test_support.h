@@ -2,6 +2,8 @@
 
 // Small helpers shared by the installer tests: files, folder snapshots and stand-ins.
 
+#include "installer/installer_log.h"
+#include "installer/installer_platform.h"
 #include "installer/payload_copy.h"
 #include "tests/support/test_files.h"
 
@@ -34,6 +36,18 @@ namespace installer_test {
 
 using ::readFile;
 using ::writeFile;
+
+// The in-process tests' setting: the fixed pauses shrink a hundredfold (set
+// before the first pause is measured), the invoking user is the one running
+// the test, and the log is opened in `dataFolder`. Gives the log's path.
+inline QString startInProcessRun(const QString &dataFolder)
+{
+    qputenv("MENTRA_UPDATER_TIME_SCALE", "0.01");
+    qputenv("XDG_DATA_HOME", dataFolder.toUtf8());
+    qunsetenv("PKEXEC_UID");
+    qunsetenv("SUDO_UID");
+    return QString::fromStdString(openInstallerLog(currentInvokingUser()));
+}
 
 // Every entry under `root` with its kind, permissions and content, for byte-for-byte comparisons.
 inline QMap<QString, QByteArray> snapshotTree(const QString &root)

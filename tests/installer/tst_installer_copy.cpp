@@ -51,12 +51,7 @@ private:
 
 void TestInstallerCopy::initTestCase()
 {
-    // Before the first pause is measured: the fixed pauses shrink a hundredfold.
-    qputenv("MENTRA_UPDATER_TIME_SCALE", "0.01");
-    qputenv("XDG_DATA_HOME", m_data.path().toUtf8());
-    qunsetenv("PKEXEC_UID");
-    qunsetenv("SUDO_UID");
-    m_logPath = QString::fromStdString(openInstallerLog(currentInvokingUser()));
+    m_logPath = startInProcessRun(m_data.path());
     QVERIFY(!m_logPath.isEmpty());
 }
 
