@@ -271,8 +271,8 @@ void KillProcessesByName(const std::string &name, const StopScope &scope)
         LogLine(tag, "CreateToolhelp32Snapshot FAILED " + FormatWinError(win32ErrorFromErrno(errno)));
         return;
     }
-    // Every copy is asked first and the set shares one grace period: copies
-    // kept alive (or stopped) do not each add their own.
+    // The copies share one grace period to end by themselves: copies kept
+    // alive (or stopped) do not each add their own.
     OpenedSet opened;
     for (const ProcessEntry &entry : entries) {
         if (entry.name != name || !inScope(entry, scope))
@@ -286,7 +286,6 @@ void KillProcessesByName(const std::string &name, const StopScope &scope)
             continue;
         }
         opened.add(entry.pid, fd);
-        pidfdSendSignal(fd, SIGTERM);
     }
     if (!opened.set.empty()) {
         WaitForProcessesLogged(opened.set, kByNameGraceMs, "WaitForSingleObject_GracefulExit");

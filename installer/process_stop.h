@@ -48,8 +48,8 @@ std::uint32_t WaitForProcessesLogged(std::vector<StoppingProcess> &set, std::uin
                                      const char *tag);
 
 bool ProcessRunning(const std::string &name, const StopScope &scope);
-// Asks every copy of that name to end (SIGTERM), waits once for the whole
-// set, then terminates (SIGKILL) those left and waits once more.
+// Waits once, for the whole set of copies of that name, for them to end by
+// themselves, then terminates (SIGKILL) those left and waits once more.
 void KillProcessesByName(const std::string &name, const StopScope &scope);
 void TaskkillForce(const std::string &name, const StopScope &scope);
 void ForceKillMainApp(const StopScope &scope);

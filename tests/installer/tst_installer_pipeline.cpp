@@ -210,27 +210,34 @@ void TestInstallerPipeline::stopsOnlyTheInstallationsProcesses()
     QVERIFY(!processes[2]->waitForFinished(300));
 }
 
-// Thirty copies of the installed program the student keeps stopped (SIGSTOP):
-// each stop asks them all, waits once with one deadline for the whole set and
-// then terminates those left, so its cost does not grow with the copies.
+// Thirty copies of the installed program the student keeps running or stopped
+// (SIGSTOP), none ending by itself within the grace period: the stop by name waits once with one deadline
+// for the whole set and then terminates them all; the folder stop terminates
+// them at once. Either way its cost does not grow with the copies, and no
+// copy is asked to end by a signal of its own (each dies of SIGKILL).
 void TestInstallerPipeline::stopWaitsOnceForEveryCopy_data()
 {
     QTest::addColumn<bool>("byFolder");
     QTest::addColumn<QString>("waitTag"); // the wait the set shares
-    QTest::newRow("by name") << false << "WaitForSingleObject_GracefulExit";
-    QTest::newRow("by folder") << true << "WaitForSingleObject_DirKill";
+    QTest::addColumn<QString>("terminateLine"); // %1: the copy's PID
+    QTest::newRow("by name") << false << "WaitForSingleObject_GracefulExit"
+                             << "[KillProcessesByName] TerminateProcess PID=%1 return=TRUE\n";
+    QTest::newRow("by folder") << true << "WaitForSingleObject_DirKill"
+                               << "[KillProcessesRunningFromDirectory] TerminateProcess name=Keyloom PID=%1 ";
 }
 
 void TestInstallerPipeline::stopWaitsOnceForEveryCopy()
 {
     QFETCH(bool, byFolder);
     QFETCH(QString, waitTag);
+    QFETCH(QString, terminateLine);
     QTemporaryDir root;
     const QString program = root.filePath(QStringLiteral("App/Keyloom"));
     QVERIFY(copyStandin(program));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("STANDIN_SLEEP_MS"), QStringLiteral("600000"));
     std::vector<std::unique_ptr<QProcess>> copies;
+    std::vector<qint64> pids;
     const auto stopAll = qScopeGuard([&] {
         for (auto &copy : copies) {
             copy->kill();
@@ -242,7 +249,9 @@ void TestInstallerPipeline::stopWaitsOnceForEveryCopy()
         copies.back()->setProcessEnvironment(env);
         copies.back()->start(program, QStringList());
         QVERIFY(copies.back()->waitForStarted());
-        QVERIFY(::kill(pid_t(copies.back()->processId()), SIGSTOP) == 0);
+        pids.push_back(copies.back()->processId());
+        if (i % 2 == 0)
+            QVERIFY(::kill(pid_t(pids.back()), SIGSTOP) == 0);
     }
     const StopScope scope = makeStopScope(root.filePath(QStringLiteral("App")).toStdString(), ::getuid());
     const qsizetype logBefore = logText().size();
@@ -255,10 +264,14 @@ void TestInstallerPipeline::stopWaitsOnceForEveryCopy()
         KillProcessesByName("Keyloom", scope);
 
     QVERIFY2(timer.elapsed() < 30000, "the stop hangs"); // a guard, not a measure
-    for (auto &copy : copies)
-        QVERIFY(copy->waitForFinished(5000));
-    QVERIFY(!AnyTargetProcessAlive("Keyloom", scope));
     const QString log = logText().mid(logBefore);
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        QVERIFY(copies[i]->waitForFinished(5000));
+        QCOMPARE(copies[i]->exitStatus(), QProcess::CrashExit);
+        QCOMPARE(copies[i]->exitCode(), int(SIGKILL));
+        QVERIFY2(log.contains(terminateLine.arg(pids[i])), qPrintable(terminateLine.arg(pids[i])));
+    }
+    QVERIFY(!AnyTargetProcessAlive("Keyloom", scope));
     QCOMPARE(log.count(QStringLiteral("[%1] begin").arg(waitTag)), 1);
 }
 
