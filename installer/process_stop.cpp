@@ -194,10 +194,11 @@ bool PathIsUnderDirectory(const std::string &path, const std::string &folder)
 std::uint32_t WaitForProcessesLogged(std::vector<StoppingProcess> &set, std::uint32_t timeoutMs,
                                      const char *tag)
 {
-    std::string pids;
+    // Logged per process as a wait of its own; the wait itself is one.
+    const std::string timeout = " timeoutMs=" + std::to_string(timeoutMs);
     for (const StoppingProcess &process : set)
-        pids += (pids.empty() ? "" : ",") + std::to_string(process.pid);
-    LogLine(tag, "begin PIDs=" + pids + " timeoutMs=" + std::to_string(timeoutMs));
+        LogLine(tag, "begin PID=" + std::to_string(process.pid) + timeout +
+                         " handle=" + std::to_string(static_cast<std::uint64_t>(process.pidfd)));
     const std::uint64_t start = tickMs();
     const std::uint32_t limit = scaledMs(timeoutMs);
     std::uint32_t result = kWaitTimeout;
@@ -230,13 +231,16 @@ std::uint32_t WaitForProcessesLogged(std::vector<StoppingProcess> &set, std::uin
                     if (process.pidfd == fd.fd)
                         process.ended = true;
     }
-    std::string line = "end PIDs=" + pids + " timeoutMs=" + std::to_string(timeoutMs) +
-                       " result=" + std::to_string(result) +
-                       " (WAIT_OBJECT_0=0 WAIT_TIMEOUT=258 WAIT_FAILED=0xFFFFFFFF) elapsedMs=" +
-                       std::to_string(tickMs() - start);
-    if (result == kWaitFailed)
-        line += " " + FormatWinError(error);
-    LogLine(tag, line);
+    const std::string elapsed = std::to_string(tickMs() - start);
+    for (const StoppingProcess &process : set) {
+        const std::uint32_t own = process.ended ? kWaitObject0 : result;
+        std::string line = "end PID=" + std::to_string(process.pid) + timeout +
+                           " result=" + std::to_string(own) +
+                           " (WAIT_OBJECT_0=0 WAIT_TIMEOUT=258 WAIT_FAILED=0xFFFFFFFF) elapsedMs=" + elapsed;
+        if (own == kWaitFailed)
+            line += " " + FormatWinError(error);
+        LogLine(tag, line);
+    }
     return result;
 }
 

@@ -43,7 +43,9 @@ struct StoppingProcess
     bool ended = false;
 };
 // Waits once, with one deadline for the whole set, until every process in it
-// has ended; marks those that did. kWaitObject0 when all ended.
+// has ended; marks those that did. kWaitObject0 when all ended. Logs a begin
+// and an end line per process, each end line with that process's own result
+// and the shared elapsed time.
 std::uint32_t WaitForProcessesLogged(std::vector<StoppingProcess> &set, std::uint32_t timeoutMs,
                                      const char *tag);
 

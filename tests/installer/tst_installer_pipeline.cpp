@@ -21,6 +21,7 @@
 #include <memory>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,6 +43,7 @@ private slots:
     void stopsOnlyTheInstallationsProcesses();
     void stopWaitsOnceForEveryCopy_data();
     void stopWaitsOnceForEveryCopy();
+    void sharedWaitLogsEachProcessesOwnResult();
     void payloadSearch();
     void specialEntryInPayloadIsRefusedBeforeAnythingStops_data();
     void specialEntryInPayloadIsRefusedBeforeAnythingStops();
@@ -57,6 +59,7 @@ private slots:
 
 private:
     QString logText() const { return QString::fromUtf8(readFile(m_logPath)); }
+    static void verifySharedWait(const QString &log, const QString &wait, const std::vector<qint64> &pids);
 
     QTemporaryDir m_data;
     QString m_logPath;
@@ -218,18 +221,71 @@ void TestInstallerPipeline::stopsOnlyTheInstallationsProcesses()
 void TestInstallerPipeline::stopWaitsOnceForEveryCopy_data()
 {
     QTest::addColumn<bool>("byFolder");
-    QTest::addColumn<QString>("waitTag"); // the wait the set shares
+    QTest::addColumn<QStringList>("waits");     // "<tag> <timeoutMs> <result>" of each wait the set shares
     QTest::addColumn<QString>("terminateLine"); // %1: the copy's PID
-    QTest::newRow("by name") << false << "WaitForSingleObject_GracefulExit"
+    QTest::newRow("by name") << false
+                             << QStringList{QStringLiteral("WaitForSingleObject_GracefulExit 8000 258"),
+                                            QStringLiteral("WaitForSingleObject_Terminate 15000 0")}
                              << "[KillProcessesByName] TerminateProcess PID=%1 return=TRUE\n";
-    QTest::newRow("by folder") << true << "WaitForSingleObject_DirKill"
+    QTest::newRow("by folder") << true << QStringList{QStringLiteral("WaitForSingleObject_DirKill 15000 0")}
                                << "[KillProcessesRunningFromDirectory] TerminateProcess name=Keyloom PID=%1 ";
+}
+
+// One wait shared by the processes `pids` ("<tag> <timeoutMs> <result>...",
+// one result per process or one for all), logged per process: every "begin"
+// line comes before the first "end" line, and every "end" line carries the
+// process's own result and the one elapsed time of the shared wait.
+void TestInstallerPipeline::verifySharedWait(const QString &log, const QString &wait,
+                                             const std::vector<qint64> &pids)
+{
+    const QStringList fields = wait.split(QLatin1Char(' '));
+    const QString tag = QLatin1Char('[') + fields[0] + QStringLiteral("] ");
+    const QString timeout = fields[1];
+    const QStringList results = fields.mid(2);
+    const QRegularExpression begin(
+        QStringLiteral("^begin PID=(\\d+) timeoutMs=%1 handle=\\d+$").arg(timeout));
+    const QRegularExpression end(
+        QStringLiteral("^end PID=(\\d+) timeoutMs=%1 result=(\\d+) "
+                       "\\(WAIT_OBJECT_0=0 WAIT_TIMEOUT=258 WAIT_FAILED=0xFFFFFFFF\\) "
+                       "elapsedMs=(\\d+)$")
+            .arg(timeout));
+    QStringList begun, ended, elapsed;
+    QMap<qint64, QString> resultOf;
+    for (const QString &line : log.split(QLatin1Char('\n'))) {
+        const int at = line.indexOf(tag);
+        if (at < 0)
+            continue;
+        const QString message = line.mid(at + tag.size());
+        const QRegularExpressionMatch b = begin.match(message);
+        const QRegularExpressionMatch e = end.match(message);
+        QVERIFY2(b.hasMatch() || e.hasMatch(), qPrintable(line));
+        if (b.hasMatch()) {
+            QVERIFY2(ended.isEmpty(), "a begin line after an end line: more than one wait");
+            begun << b.captured(1);
+            continue;
+        }
+        ended << e.captured(1);
+        resultOf[e.captured(1).toLongLong()] = e.captured(2);
+        if (!elapsed.contains(e.captured(3)))
+            elapsed << e.captured(3);
+    }
+    QStringList expected;
+    for (const qint64 pid : pids)
+        expected << QString::number(pid);
+    begun.sort();
+    ended.sort();
+    expected.sort();
+    QCOMPARE(begun, expected);
+    QCOMPARE(ended, expected);
+    QCOMPARE(elapsed.size(), 1);
+    for (std::size_t i = 0; i < pids.size(); ++i)
+        QCOMPARE(resultOf.value(pids[i]), results.value(int(i), results.last()));
 }
 
 void TestInstallerPipeline::stopWaitsOnceForEveryCopy()
 {
     QFETCH(bool, byFolder);
-    QFETCH(QString, waitTag);
+    QFETCH(QStringList, waits);
     QFETCH(QString, terminateLine);
     QTemporaryDir root;
     const QString program = root.filePath(QStringLiteral("App/Keyloom"));
@@ -272,7 +328,45 @@ void TestInstallerPipeline::stopWaitsOnceForEveryCopy()
         QVERIFY2(log.contains(terminateLine.arg(pids[i])), qPrintable(terminateLine.arg(pids[i])));
     }
     QVERIFY(!AnyTargetProcessAlive("Keyloom", scope));
-    QCOMPARE(log.count(QStringLiteral("[%1] begin").arg(waitTag)), 1);
+    for (const QString &wait : waits) {
+        verifySharedWait(log, wait, pids);
+        if (QTest::currentTestFailed())
+            return;
+    }
+}
+
+// The shared wait gives each process its own result: one that has ended
+// (WAIT_OBJECT_0) beside one stopped that runs out the time (WAIT_TIMEOUT).
+void TestInstallerPipeline::sharedWaitLogsEachProcessesOwnResult()
+{
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    const pid_t stopped = ::fork();
+    if (stopped == 0) {
+        ::raise(SIGSTOP);
+        ::_exit(0);
+    }
+    const auto reap = qScopeGuard([&] {
+        ::kill(stopped, SIGKILL);
+        ::waitpid(stopped, nullptr, 0);
+        ::waitpid(ended, nullptr, 0);
+    });
+    QVERIFY(ended > 0 && stopped > 0);
+    siginfo_t info{};
+    QCOMPARE(::waitid(P_PID, id_t(ended), &info, WEXITED | WNOWAIT), 0); // ended, not yet reaped
+    const UniqueFd endedFd(int(::syscall(SYS_pidfd_open, ended, 0)));
+    const UniqueFd stoppedFd(int(::syscall(SYS_pidfd_open, stopped, 0)));
+    QVERIFY(endedFd.valid() && stoppedFd.valid());
+    std::vector<StoppingProcess> set{{ended, endedFd.get(), false}, {stopped, stoppedFd.get(), false}};
+    const qsizetype logBefore = logText().size();
+
+    QCOMPARE(WaitForProcessesLogged(set, 8000, "WaitForSingleObject_GracefulExit"), kWaitTimeout);
+
+    QVERIFY(set[0].ended);
+    QVERIFY(!set[1].ended);
+    verifySharedWait(logText().mid(logBefore), QStringLiteral("WaitForSingleObject_GracefulExit 8000 0 258"),
+                     {ended, stopped});
 }
 
 void TestInstallerPipeline::payloadSearch()
