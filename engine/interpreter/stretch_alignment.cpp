@@ -406,17 +406,9 @@ struct Agreement
 Agreement neighbours_agree(const StretchWords &words, std::size_t q, std::size_t j)
 {
     constexpr std::size_t kNeighbours = kGoingOn + 1;
-    const std::vector<std::string> &led = words.led();
-    // Word i of the typing and of the passage, the words that lead the
-    // stretch first.
-    const auto typing = [&](std::size_t i) -> const std::string & {
-        return i < led.size() ? led[i] : words.typed()[i - led.size()];
-    };
-    const auto passage = [&](std::size_t i) -> const std::string & {
-        return i < led.size() ? led[i] : words.reference()[i - led.size()];
-    };
-    const std::size_t typedTo = led.size() + j;
-    const std::size_t passageTo = led.size() + q - 1;
+    const std::size_t led = words.led_by();
+    const std::size_t typedTo = led + j;
+    const std::size_t passageTo = led + q - 1;
     const std::size_t typedFrom = typedTo > kNeighbours ? typedTo - kNeighbours : 0;
     const std::size_t passageFrom = passageTo > kNeighbours ? passageTo - kNeighbours : 0;
     std::size_t common[kNeighbours + 1][kNeighbours + 1] = {};
@@ -424,13 +416,15 @@ Agreement neighbours_agree(const StretchWords &words, std::size_t q, std::size_t
         for (std::size_t b = passageFrom; b < passageTo; ++b) {
             const std::size_t x = a - typedFrom + 1;
             const std::size_t y = b - passageFrom + 1;
-            common[x][y] =
-                typing(a) == passage(b) ? common[x - 1][y - 1] + 1 : std::max(common[x - 1][y], common[x][y - 1]);
+            common[x][y] = words.led_typed(a) == words.led_reference(b)
+                               ? common[x - 1][y - 1] + 1
+                               : std::max(common[x - 1][y], common[x][y - 1]);
         }
     }
     Agreement agreement{common[typedTo - typedFrom][passageTo - passageFrom], 0};
     while (agreement.adjacent < typedTo - typedFrom && agreement.adjacent < passageTo - passageFrom &&
-           typing(typedTo - agreement.adjacent - 1) == passage(passageTo - agreement.adjacent - 1))
+           words.led_typed(typedTo - agreement.adjacent - 1) ==
+               words.led_reference(passageTo - agreement.adjacent - 1))
         ++agreement.adjacent;
     return agreement;
 }
@@ -485,12 +479,7 @@ std::optional<StopReading> words_typed_again_at_the_stop(StretchWords &words, co
     const std::vector<std::string> &typed = words.typed();
     const std::size_t m = typed.size();
     const std::size_t n = words.reference().size();
-    const std::vector<std::string> &led = words.led();
-    // Typed word i of the typing, the words that lead the stretch first.
-    const auto typing = [&](std::size_t i) -> const std::string & {
-        return i < led.size() ? led[i] : typed[i - led.size()];
-    };
-    const std::size_t all = led.size() + m;
+    const std::size_t all = words.led_by() + m;
     // The copy's last word is its first copy's last, or that word slipped;
     // after words typed again, also cut off there or typed wrong (a lone
     // word that only begins the word before it, "their the", is not that
@@ -501,9 +490,9 @@ std::optional<StopReading> words_typed_again_at_the_stop(StretchWords &words, co
                           !words.last_stands_somewhere(kLastWordStanding)));
     };
     for (std::size_t k = 1; k <= std::min(kGoingOn, placed.typedAfter) && 2 * k <= all; ++k) {
-        bool copied = again(typing(all - k - 1), k);
+        bool copied = again(words.led_typed(all - k - 1), k);
         for (std::size_t i = 0; i + 1 < k && copied; ++i)
-            copied = typing(all - 2 * k + i) == typing(all - k + i);
+            copied = words.led_typed(all - 2 * k + i) == words.led_typed(all - k + i);
         if (!copied)
             continue;
         const std::optional<std::size_t> stop = place_in_order(words, placed, k);

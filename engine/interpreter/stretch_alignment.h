@@ -175,6 +175,16 @@ public:
     EvaluationLanguage language() const { return m_language; }
     const std::vector<std::string> &led() const { return m_led; }
     std::size_t led_by() const { return m_led.size(); }
+    // Word i of the typing and of the passage, each with the words that lead
+    // the stretch first (they stand before its first passage word).
+    const std::string &led_typed(std::size_t i) const
+    {
+        return i < m_led.size() ? m_led[i] : m_typed[i - m_led.size()];
+    }
+    const std::string &led_reference(std::size_t i) const
+    {
+        return i < m_led.size() ? m_led[i] : m_reference[i - m_led.size()];
+    }
 
     // Passage word i and typed word j (from 0) are the same bytes.
     bool same(std::size_t i, std::size_t j) const { return m_referenceId[i] == m_typedId[j]; }
