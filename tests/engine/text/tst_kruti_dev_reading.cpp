@@ -5,8 +5,9 @@
 #include "engine/text/kruti_dev_reading.h"
 #include "engine/text/passage_keys.h"
 
+#include "tests/engine/text/exercise_body.h"
+
 #include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryFile>
 #include <QtTest>
@@ -25,16 +26,6 @@ QString text_of(std::u32string_view codes)
 QString read(const QString &kruti)
 {
     return QString::fromStdString(read_kruti_dev(kruti.toStdString()));
-}
-
-// The body of an exercise source: everything after its title line.
-QString exercise_body(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    const QString text = QString::fromUtf8(file.readAll());
-    return text.mid(text.indexOf(QLatin1Char('\n')) + 1).trimmed();
 }
 
 } // namespace
