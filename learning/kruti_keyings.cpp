@@ -1,6 +1,8 @@
 #include "learning/kruti_keyings.h"
 
+#include "engine/text/evaluation_language.h"
 #include "engine/text/kruti_dev_reading.h"
+#include "engine/text/kruti_dev_writing.h"
 
 #include <QHash>
 #include <QSet>
@@ -122,4 +124,17 @@ QString kruti_keying_continuing(const QString &word, const QString &typed)
             return keying;
     }
     return {};
+}
+
+QStringList kruti_drill_words(const QStringList &words)
+{
+    QStringList drilled;
+    for (const QString &word : words) {
+        const std::string text = word.toStdString();
+        const std::optional<std::string> keys = is_kruti_dev_word(text, EvaluationLanguage::Hindi)
+                                                    ? std::nullopt
+                                                    : engine_text::write_kruti_dev(text);
+        drilled << (keys ? QString::fromStdString(*keys) : word);
+    }
+    return drilled;
 }

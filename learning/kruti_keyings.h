@@ -15,3 +15,9 @@ QStringList kruti_word_keyings(const QString &word);
 // has typed of it: word itself when it begins with typed, else the first other
 // keying that does; empty when none does.
 QString kruti_keying_continuing(const QString &word, const QString &typed);
+
+// The words as a Hindi drill types them: a word written in Devanagari code
+// points (a passage added as Unicode) becomes the Kruti Dev keys that read as
+// it, which its test takes for it; a Kruti Dev word, and a word with a
+// character Kruti Dev cannot write, stays as it is.
+QStringList kruti_drill_words(const QStringList &words);

@@ -1,6 +1,7 @@
 #include "learning/practice_drill_dialog.h"
 
 #include "engine/text/evaluation_language.h"
+#include "learning/kruti_keyings.h"
 #include "learning/line_by_line_drill_widget.h"
 #include "learning/word_by_word_drill_widget.h"
 
@@ -35,8 +36,9 @@ PracticeDrillDialog::PracticeDrillDialog(const MistakeWords &words, DrillMode mo
     root->addLayout(top);
 
     const bool hindi = language_is_hindi(words.language);
+    const QStringList drillWords = hindi ? kruti_drill_words(words.words) : words.words;
     if (wheel) {
-        auto *drill = new WordByWordDrillWidget(words.words, this);
+        auto *drill = new WordByWordDrillWidget(drillWords, this);
         drill->setHindiText(hindi);
         root->addWidget(drill, 1);
         auto *hint = new QLabel(
@@ -49,7 +51,7 @@ PracticeDrillDialog::PracticeDrillDialog(const MistakeWords &words, DrillMode mo
         root->addWidget(hint, 0);
         drillWidget = drill;
     } else {
-        auto *drill = new LineByLineDrillWidget(words.words, this);
+        auto *drill = new LineByLineDrillWidget(drillWords, this);
         drill->setHindiText(hindi);
         root->addWidget(drill, 0);
         drillWidget = drill;

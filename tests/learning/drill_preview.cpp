@@ -2,7 +2,9 @@
 //   drill_preview line|word english|hindi [start] [WORD...]
 //   drill_preview choice [length]   (the style and length choice, on its second page)
 // English words are typed a little way in, unless "start" keeps the drill as
-// it opens; Hindi words are Kruti Dev text. Words given replace the sample.
+// it opens; Hindi words are Kruti Dev text or Unicode Devanagari, typed in the
+// keys the drill takes. Words given replace the sample.
+#include "learning/kruti_keyings.h"
 #include "learning/practice_drill_dialog.h"
 #include "learning/practice_mistakes_dialog.h"
 
@@ -39,16 +41,16 @@ int main(int argc, char **argv)
     dialog.show();
     if (atStart)
         return app.exec();
-    QTimer::singleShot(500, &dialog, [&dialog, wheel, words] {
+    const QStringList keys = hindi ? kruti_drill_words(words.words) : words.words;
+    QTimer::singleShot(500, &dialog, [&dialog, wheel, keys] {
         QWidget *drill = dialog.drill();
-        const QString first = words.words.first();
+        const QString first = keys.first();
         if (wheel) {
             QTest::keyClicks(drill, first);
             QTest::keyClick(drill, Qt::Key_Space);
-            QTimer::singleShot(600, drill,
-                               [drill, words] { QTest::keyClicks(drill, words.words.at(1).left(3)); });
+            QTimer::singleShot(600, drill, [drill, keys] { QTest::keyClicks(drill, keys.at(1).left(3)); });
         } else {
-            QTest::keyClicks(drill, first + QLatin1Char(' ') + words.words.at(1).left(4));
+            QTest::keyClicks(drill, first + QLatin1Char(' ') + keys.at(1).left(4));
         }
     });
     return app.exec();

@@ -1,5 +1,8 @@
 // The practice drills: the mistake words from result rows, the choice dialog
 // and flow, the timed drill window and both drills, driven by real key events.
+#include "engine/text/devanagari_classes.h"
+#include "engine/text/kruti_dev_reading.h"
+#include "engine/text/passage_keys.h"
 #include "learning/line_by_line_drill_widget.h"
 #include "learning/mistake_words.h"
 #include "learning/practice_drill_dialog.h"
@@ -86,6 +89,8 @@ private slots:
     void wordDrillFontForScale();
     void hindiDrillsFollowAnotherKeying_data();
     void hindiDrillsFollowAnotherKeying();
+    void unicodeHindiDrillsTypeTheTestsKeys_data();
+    void unicodeHindiDrillsTypeTheTestsKeys();
 };
 
 void TestPracticeDrills::mistakeWordsFromRows_data()
@@ -511,6 +516,57 @@ void TestPracticeDrills::wordDrillFontForScale()
     QCOMPARE(font.styleHint(), QFont::Monospace);
     QCOMPARE(font.letterSpacing(), 2.0);
     QCOMPARE(font.letterSpacingType(), QFont::AbsoluteSpacing);
+}
+
+void TestPracticeDrills::unicodeHindiDrillsTypeTheTestsKeys_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("line") << int(LineByLine);
+    QTest::newRow("word") << int(WordByWord);
+}
+
+// The mistake words of an exercise added as Unicode Devanagari are drilled in
+// the Kruti Dev keys its test takes for them: shown through the Kruti Dev
+// font as the same letters, and advanced by those keys and by another keying
+// of the same letters.
+void TestPracticeDrills::unicodeHindiDrillsTypeTheTestsKeys()
+{
+    QFETCH(int, mode);
+    const QString vishal = QStringLiteral("विशाल");
+    const QString keys = QStringLiteral("fo'kky");
+    // The test takes these keys for the passage word.
+    QCOMPARE(with_passage_keys(vishal.toStdString(), keys.toStdString(), EvaluationLanguage::Hindi).typed,
+             vishal.toStdString());
+
+    MistakeWords words;
+    words.words = QStringList{vishal, QStringLiteral("प्रति")};
+    words.language = QStringLiteral("Hindi");
+    PracticeDrillDialog dialog(words, DrillMode(mode), 1, nullptr);
+    auto *wheel = qobject_cast<WordByWordDrillWidget *>(dialog.drill());
+    auto *line = qobject_cast<LineByLineDrillWidget *>(dialog.drill());
+    QVERIFY(wheel || line);
+
+    const QString shown = wheel ? wheel->wordList().first() : line->text().section(QLatin1Char(' '), 0, 0);
+    QVERIFY2(!engine_text::has_devanagari_code_point(shown.toStdString()), qPrintable(shown));
+    QCOMPARE(QString::fromStdString(engine_text::read_kruti_dev(shown.toStdString())), vishal);
+
+    // विशाल in its keys, then प्रति with the Alt-code glyph ç for प्र.
+    typeText(dialog.drill(), keys);
+    if (wheel) {
+        QCOMPARE(wheel->typedCharacters(), keys.size());
+        QVERIFY(wheel->isWordComplete());
+        QTest::keyClick(wheel, Qt::Key_Space);
+        finishAdvance(wheel);
+        typeText(wheel, QStringLiteral("\u00E7fr"));
+        QCOMPARE(wheel->activeIndex(), 1);
+        QVERIFY(wheel->isWordComplete());
+        QVERIFY(!wheel->styleSheet().contains("F38BA8"));
+    } else {
+        QCOMPARE(line->position(), keys.size());
+        typeText(line, QStringLiteral(" \u00E7fr "));
+        QCOMPARE(line->position(), keys.size() + 5);
+        QVERIFY(!line->tickerView()->styleSheet().contains("F38BA8"));
+    }
 }
 
 QTEST_MAIN(TestPracticeDrills)
