@@ -237,12 +237,23 @@ BenchCase make_omission_case(BenchScript script, int referenceWords, int typedWo
     return {joined_words(reference), joined_words(typed)};
 }
 
-BenchCase make_wrong_last_words_case(BenchScript script, int referenceWords, unsigned seed)
+BenchCase make_wrong_last_words_case(BenchScript script, int referenceWords, unsigned seed, int wrongWords)
 {
     auto [reference, typed] = slips_only(script, referenceWords, referenceWords, seed);
     const char *wrong[] = {"qzxv", "wjqz", "zvkq"};
-    for (std::size_t k = 0; k < 3 && k < typed.size(); ++k)
-        typed[typed.size() - 3 + k] = wrong[k];
+    const std::size_t count = static_cast<std::size_t>(wrongWords);
+    for (std::size_t k = 0; k < count && k < 3 && count <= typed.size(); ++k)
+        typed[typed.size() - count + k] = wrong[k];
+    return {joined_words(reference), joined_words(typed)};
+}
+
+BenchCase make_added_before_slipped_last_case(BenchScript script, int referenceWords, unsigned seed)
+{
+    auto [reference, typed] = slips_only(script, referenceWords, referenceWords, seed);
+    std::mt19937 rng(seed + 2);
+    typed.back() = typo(reference.back(), rng);
+    // A word of the passage's own vocabulary, as a typist adds one.
+    typed.insert(typed.end() - 1, vocabulary(script)[1]);
     return {joined_words(reference), joined_words(typed)};
 }
 

@@ -34,9 +34,14 @@ BenchCase make_omission_case(BenchScript script, int referenceWords, int typedWo
                              unsigned seed);
 BenchCase make_garbled_block_case(BenchScript script, int referenceWords, int typedWords, int blockWords,
                                   unsigned seed);
-// The passage of make_slips_case typed to its end, its last three words
-// typed as words of no language: wrong last words at the very end.
-BenchCase make_wrong_last_words_case(BenchScript script, int referenceWords, unsigned seed);
+// The passage of make_slips_case typed to its end, its last `wrongWords`
+// words (one to three) typed as words of no language: wrong last words at
+// the very end.
+BenchCase make_wrong_last_words_case(BenchScript script, int referenceWords, unsigned seed,
+                                     int wrongWords = 3);
+// The passage of make_slips_case typed to its end with a word added before
+// its last word, and that last word slipped: the stop read at the very end.
+BenchCase make_added_before_slipped_last_case(BenchScript script, int referenceWords, unsigned seed);
 
 // The reference of make_typed_case with every tenth word two words joined by
 // a hyphen (Kruti Dev types it "&"), its first typedWords words typed without

@@ -121,12 +121,27 @@ const std::vector<NamedCase> &bench_cases()
                 list.push_back({shape_name(s.name, words, words, "_wrong_last_words"),
                                 [script, words] { return make_wrong_last_words_case(script, words, 7); },
                                 s.language});
+            // The stop read at the very end: two wrong last words, and a word
+            // added before a slipped last word.
+            for (int words : {100, 400}) {
+                list.push_back({shape_name(s.name, words, words, "_two_wrong_last_words"),
+                                [script, words] { return make_wrong_last_words_case(script, words, 7, 2); },
+                                s.language});
+                list.push_back(
+                    {shape_name(s.name, words, words + 1, "_added_before_slipped_last"),
+                     [script, words] { return make_added_before_slipped_last_case(script, words, 7); },
+                     s.language});
+            }
             for (int words : {1600, 3200})
                 list.push_back(
                     {shape_name(s.name, words, words * 9 / 10, "_compounds"),
                      [script, words] { return make_compounds_case(script, words, words * 9 / 10, 7); },
                      s.language});
         }
+        // Long garbage: 5,000 random letter strings typed for a 5,600-word
+        // passage, the typist stopped before its end: the stop is read over
+        // all of them.
+        list.push_back({"garbage_5600_ref_5000_typed", [] { return make_garbage_case(5600, 5000, 7); }});
         return list;
     }();
     return cases;
