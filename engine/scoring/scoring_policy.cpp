@@ -59,8 +59,7 @@ ErrorTag classify_reconciled_error_tag(const std::string &reference, const std::
     if (refCompact.size() > 1 && !typedCompact.empty() &&
         refCompact.compare(1, std::string::npos, typedCompact) == 0)
         return ErrorTag::Spelling;
-    return engine_text::unit_edit_distance(reference, typed) == 1 ? ErrorTag::Spelling
-                                                                  : ErrorTag::Substitution;
+    return engine_text::one_edit_apart(reference, typed) ? ErrorTag::Spelling : ErrorTag::Substitution;
 }
 
 // The most code points one letter holds (क्ष् ).
@@ -95,7 +94,7 @@ ErrorTag classify_hindi_error_tag(const std::string &reference, const std::strin
     const bool mayDifferByOne = apart(r.readingPoints(), t.readingPoints()) <= kMostPointsOfALetter;
     if (maySwap && engine_text::is_adjacent_transposition(r.compactLetters(), t.compactLetters()))
         return ErrorTag::Spelling;
-    if (mayDifferByOne && engine_text::unit_edit_distance(r.readingLetters(), t.readingLetters()) == 1)
+    if (mayDifferByOne && engine_text::one_edit_apart(r.readingLetters(), t.readingLetters()))
         return ErrorTag::Spelling;
     return ErrorTag::Substitution;
 }

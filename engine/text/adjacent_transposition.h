@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 namespace engine_text {
 
@@ -20,7 +21,7 @@ template <typename Sequence> bool is_adjacent_transposition(const Sequence &a, c
            std::equal(at + 2, a.end(), typedAt + 2);
 }
 
-// The same over the code points of two UTF-8 texts.
-bool is_code_point_transposition(const std::string &a, const std::string &b);
+// The same over the code points of two UTF-8 texts (decode_utf8_at).
+bool is_code_point_transposition(std::string_view a, std::string_view b);
 
 } // namespace engine_text

@@ -29,6 +29,26 @@ template <typename Sequence> int unit_edit_distance(const Sequence &a, const Seq
     return previous[b.size()];
 }
 
+// unit_edit_distance(a, b) == 1 in one pass: one element added, dropped or
+// changed. The scoring asks only this of most pairs of words.
+template <typename Sequence> bool one_edit_apart(const Sequence &a, const Sequence &b)
+{
+    const Sequence &longer = a.size() >= b.size() ? a : b;
+    const Sequence &shorter = a.size() >= b.size() ? b : a;
+    if (longer.size() - shorter.size() > 1)
+        return false;
+    std::size_t same = 0;
+    while (same < shorter.size() && shorter[same] == longer[same])
+        ++same;
+    if (longer.size() == shorter.size())
+        return same < shorter.size() &&
+               std::equal(shorter.begin() + static_cast<long>(same) + 1, shorter.end(),
+                          longer.begin() + static_cast<long>(same) + 1);
+    // The first element that differs is the one added.
+    return std::equal(shorter.begin() + static_cast<long>(same), shorter.end(),
+                      longer.begin() + static_cast<long>(same) + 1);
+}
+
 // Words up to this many bytes are compared with one 64-bit vector for a
 // column of the table.
 inline constexpr std::size_t kBitVectorWordBytes = 64;

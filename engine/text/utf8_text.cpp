@@ -108,7 +108,7 @@ bool one_code_point_slip_apart(std::string_view a, std::string_view b)
     if (restA == restB)
         return true;
     // Two neighbours swapped where the texts begin to differ.
-    return is_code_point_transposition(std::string(a), std::string(b));
+    return is_code_point_transposition(a, b);
 }
 
 } // namespace engine_text

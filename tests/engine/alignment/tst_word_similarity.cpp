@@ -85,6 +85,19 @@ private slots:
             QCOMPARE(TypingEngineCore::_char_diff_impl_cached(a, b), fullTableDistance(a, b));
             QCOMPARE(engine_text::unit_edit_distance(b, a), fullTableDistance(a, b));
             QCOMPARE(engine_text::ByteEditPattern(a).distance(b), fullTableDistance(a, b));
+            // The one-pass test of distance one, also on a with one edit
+            // (the edit may leave it as it was: "b" for a "b").
+            std::string edited = a;
+            const std::size_t at = edited.empty() ? 0 : random() % edited.size();
+            if (edited.empty() || random() % 3 == 0)
+                edited.insert(at, 1, 'b');
+            else if (random() % 2 == 0)
+                edited.erase(at, 1);
+            else
+                edited[at] = 'b';
+            QVERIFY(!engine_text::one_edit_apart(a, a));
+            QCOMPARE(engine_text::one_edit_apart(a, b), fullTableDistance(a, b) == 1);
+            QCOMPARE(engine_text::one_edit_apart(edited, a), fullTableDistance(a, edited) == 1);
         }
     }
 

@@ -379,7 +379,8 @@ private slots:
         QCOMPARE(engine_text::one_code_point_slip_apart(b.toStdString(), a.toStdString()), slip);
     }
 
-    // One swap of neighbouring code points; a doubled one swaps into itself.
+    // One swap of neighbouring code points, of one byte or several; a doubled
+    // one swaps into itself.
     void adjacentTransposition_data()
     {
         QTest::addColumn<QString>("a");
@@ -393,7 +394,8 @@ private slots:
         } cases[] = {
             {"form", "from", true}, {"ab", "ba", true},     {"abc", "acb", true},  {"abcd", "badc", false},
             {"abc", "abc", false},  {"book", "book", true}, {"a", "a", false},     {"ab", "abc", false},
-            {"कमल", "मकल", true},   {"कमल", "कलम", true},   {"कमल", "मलक", false},
+            {"कमल", "मकल", true},   {"कमल", "कलम", true},   {"कमल", "मलक", false}, {"éa", "aé", true},
+            {"éa", "ae", false},
         };
         for (const auto &c : cases)
             QTest::newRow((QByteArray(c.a) + " / " + c.b).constData())
