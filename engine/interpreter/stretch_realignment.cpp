@@ -224,6 +224,11 @@ void replace_rows(AlignmentRows *rows, std::size_t from, std::size_t to, const A
 // No rows when the rows as they stand read better.
 Realigned stop_short_of_the_end(StretchWords &words, const StopReading &stop, int cost, std::size_t drift)
 {
+    // The last typed words pin the stop after the stretch's last passage
+    // word: every reading ends there, none short of the end, and none need
+    // be aligned to show it.
+    if (stop.pinned && stop.reached == words.reference().size())
+        return Realigned{};
     if (!may_end_on_its_word(words, stop))
         return Realigned{};
     Realigned realigned = align_to_the_stop(words, stop, Adding::Allowed, cost + 1, drift);
