@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Instructions of the one TypingEngineUI::evaluate call of each case under
 # callgrind (steady whatever the machine's load), in millions, fair path and
-# plain path (KL_FAIR_SCORING=0):
+# plain path (KL_FAIR_SCORING=0), and the fair path's ratio to the plain
+# path worked from the unrounded counts:
 #   bench/evaluate_instructions.sh BUILD_DIR [CASE...]
 # BUILD_DIR holds bench/keyloom_bench (cmake --build BUILD_DIR --target
 # keyloom_bench); without cases, those of the fair path's cost by the
@@ -20,13 +21,14 @@ if [ ${#cases[@]} -eq 0 ]; then
         done
     done
 fi
-# Millions of instructions of one evaluation; the fair path unless told otherwise.
+# Instructions of one evaluation; the fair path unless told otherwise.
 instructions() {
     env "$@" valgrind --tool=callgrind --toggle-collect='TypingEngineUI::evaluate*' \
         --callgrind-out-file=/dev/null "$bench" --evaluate-once "$case" 2>&1 |
-        awk '/Collected :/ { printf "%.1f", $NF / 1e6 }'
+        awk '/Collected :/ { print $NF }'
 }
-printf '%-44s %10s %10s\n' case fair plain
+printf '%-44s %10s %10s %7s\n' case fair plain ratio
 for case in "${cases[@]}"; do
-    printf '%-44s %10s %10s\n' "$case" "$(instructions KL_FAIR_SCORING=1)" "$(instructions KL_FAIR_SCORING=0)"
+    awk -v c="$case" -v f="$(instructions KL_FAIR_SCORING=1)" -v p="$(instructions KL_FAIR_SCORING=0)" \
+        'BEGIN { printf "%-44s %10.1f %10.1f %7.3f\n", c, f / 1e6, p / 1e6, f / p }'
 done
