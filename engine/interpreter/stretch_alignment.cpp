@@ -206,6 +206,12 @@ private:
 // the St" stands in "and the States." and in "and the State tax").
 RunPlaces::Place RunPlaces::best_place(std::size_t j)
 {
+    // A run stands only where its first word stands as itself (only the
+    // typing's last word may stand cut off, and a run's first never is): a
+    // typed word that is none of the passage words (garbled) begins no run,
+    // and no place need be tried.
+    if (!m_words.in_passage(j))
+        return Place{LastWholeRun{0, j, false}, 0};
     bool whole = false;
     for (std::size_t q = 0; q + kGoingOn <= m_n && !whole; ++q)
         whole = may_stand(q, j) && stands(q, j, false);

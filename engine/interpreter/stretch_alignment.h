@@ -167,6 +167,7 @@ public:
                 m_typedHyphensBefore[j] + (engine_text::may_hold_hyphen(typed[j]) ? 1 : 0);
         }
         m_typedSlots = typedSlots.size();
+        m_passageWords = referenceSlots.size();
         m_pairCost.assign(referenceSlots.size() * m_typedSlots, -1);
     }
 
@@ -192,6 +193,9 @@ public:
     {
         return m_referenceId[a] == m_referenceId[b];
     }
+    // Typed word j is one of the passage words, the same bytes (the passage
+    // words take the first ids).
+    bool in_passage(std::size_t j) const { return m_typedId[j] < m_passageWords; }
 
     int pair_cost(std::size_t i, std::size_t j)
     {
@@ -336,6 +340,7 @@ private:
     std::vector<std::uint32_t> m_referenceSlot; // distinct passage words, from 0
     std::vector<std::uint32_t> m_typedSlot;     // distinct typed words, from 0
     std::size_t m_typedSlots = 0;
+    std::size_t m_passageWords = 0;      // distinct passage words
     std::vector<std::int8_t> m_pairCost; // by slots; -1 until asked
     // Compact bytes (compact_form_size) of the passage words before i, and of
     // each typed word: a pair of the spacing kind has equal counts, cheap to
