@@ -413,6 +413,14 @@ private slots:
             "cheaper");
         row("run of two typed twice at the stop, the last word slipped", "run_typed_twice_at_the_stop", "cheaper");
         row("stopped early, no mistake", "none", "kept");
+        row("lone last word that begins the word before it", "none", "kept");
+        // A word's parts typed at the stop, the last cut off, end on its word.
+        row("three-part word typed with spaces, its last part cut off a few words before the end", "led_in",
+            "no_word_added");
+        // A last word cut off ends on its word only where the stop is read:
+        // aligned to the end, the stop's stretch reads the run typed twice.
+        row("kruti run of two typed again at the stop after a word beside itself", "run_typed_twice_at_the_stop",
+            "row_before_pins");
         // The choices that take a reading's rows.
         row("swap before the last word", "none", "in_place");
         row("line left out, the word after it also the line's first", "after_the_last_run", "row_before_pins");

@@ -716,6 +716,58 @@ inline const ExaminerCase kExaminerWordCorpus[] = {
     {"kruti word typed twice before a slipped last word, the word again further on",
      "ge lHkh dks cksyus dh Lora=rk gS vkSj fy[kus dh Hkh vktknh gSA", "ge lHkh dks cksyus dh dh Lora=rrk", 1, 1,
      true},
+    // Each reading of the stop below needs a rule or a choice of the stop
+    // as it stands; no other short row does. Typed to the passage's end, a
+    // stop earlier keeps every typed word on a passage word: two words left
+    // out and the last slipped, not "and" added and the last laid over
+    // "states".
+    {"two words left out before a slipped last word at the end",
+     "The new rules give far more power to the states and the people.",
+     "The new rules give far more power to and the peeople.", 2, 1},
+    // Two wrong last words, the first a passage word typed before: typed
+    // wrong on the words after the last in order, not a run typed again.
+    {"two wrong last words, the first a word typed before", "Report at the gate to the staff on duty.",
+     "Report at the gate to the gate qzxv", 2, 0},
+    // A wrong last word after words typed right: the last stretch stops
+    // earlier only where some typed word stands on its own word there.
+    {"wrong last word after words typed right, before the passage's end",
+     "The new rules give far more power to the states and the people.",
+     "The new rules give far more power to the a", 1, 0},
+    // A lone last word that only begins the word typed before it is that
+    // word's passage word typed wrong, not the word typed again.
+    {"lone last word that begins the word before it", "We met in the big hall.", "We met in the t", 1, 0},
+    // Words left out, two typed right, a slipped last word: the stretch read
+    // with the correct row before it is no reading where its last word
+    // stands on no passage word of its own there.
+    {"words left out, two typed right, a slipped last word",
+     "It is measured by the confidence it builds in the fairness of the administration.",
+     "It is measured by the in the faairness", 3, 1},
+    // The last three words typed again right after themselves: the copy
+    // added, not laid over the words after them.
+    {"run of three typed twice at the stop, its first word the next passage word",
+     "Report at the gate to the staff on duty.", "Report at the gate to the gate to", 3, 0},
+    // Words left out, then words the passage has twice: read at the place
+    // ahead of the typist, not at the one behind, the slip on its word.
+    {"words left out before words the passage has twice, the last slipped",
+     "the man saw the dog and the cat saw the dog and ran home.", "the man saw the dog and the dog and raan", 3, 1},
+    // A run typed twice before a slipped last word: the copy added, not
+    // the words after the run left out.
+    {"run of three typed twice before a slipped last word",
+     "he said that the work was done and he said that the pay was low.",
+     "he said that the said that the work was doone", 3, 1},
+    // A passage word further on typed last, two words in: that word typed
+    // wrong, not the words before its place left out.
+    {"word from further on typed last, two words in", "Every office must keep up-to-date records of its staff.",
+     "Every office of", 1, 0},
+    // A run of two typed again at the stop, in a passage that has a word
+    // beside itself: the copy added.
+    {"kruti run of two typed again at the stop after a word beside itself", "lc yksx vyx vyxA",
+     "lc yksx vyx yksx vyx", 2, 0, true},
+    // Two words swapped at the stop end on their own words.
+    {"two words swapped at the stop, the next word not typed", "We met in the big hall.", "We met in big the", 0, 1},
+    // A hyphen-joined word typed as its parts at the stop ends on its word.
+    {"hyphen-joined word typed as its parts at the stop, the passage going on",
+     "We met on a day-to-day basis in the hall.", "We met on a day to day", 0, 1},
 };
 
 inline const std::vector<ExaminerCase> kExaminerCorpus = [] {

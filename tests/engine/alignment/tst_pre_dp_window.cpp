@@ -84,6 +84,31 @@ private slots:
         QCOMPARE(fair.window_word_count, 17);
     }
 
+    // Three typed words that stand as far behind the tracker as ahead of
+    // it place the typist ahead: the typist goes on rather than back.
+    void fairWindowTakesTheRunAheadOnATie()
+    {
+        const std::string reference =
+            "x0 x1 x2 a b c x6 x7 x8 z9 z10 z11 z12 z13 z14 a b c y1 y2 y3 y4 y5 y6 y7 y8";
+        const PreDpReferenceWindow w = build_pre_dp_reference_window(reference, "x0 x1 x2 x6 x7 x8 a b c ", true);
+        QCOMPARE(w.tracker_index, 18);
+        QCOMPARE(w.window_word_count, 22);
+    }
+
+    // The last three words typed again right after themselves stand six
+    // words behind where the typing reached, as far back as a run typed
+    // twice places the typist: the window ends there, not where two of the
+    // three words stand again further on.
+    void fairWindowKeepsARunTypedTwiceAtTheStop()
+    {
+        const std::string reference =
+            "a0 a1 a2 a3 a4 a5 a6 a7 a8 a9 in the old b1 b2 c1 c2 c3 in the new d1 d2 d3 d4 d5 d6 d7";
+        const PreDpReferenceWindow w = build_pre_dp_reference_window(
+            reference, "a0 a1 a2 a3 a4 a5 a6 a7 a8 a9 in the old in the old ", true);
+        QCOMPARE(w.tracker_index, 16);
+        QCOMPARE(w.window_word_count, 20);
+    }
+
     // Three typed words around a compound typed as two words stand nowhere
     // near the typist but, by chance, far ahead: the walk comes back, and the
     // window ends where the typist is, not there. Words skipped as far are
