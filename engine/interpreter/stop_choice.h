@@ -98,7 +98,7 @@ StopChoice choose_last_stretch(const Realigned &realigned);
 template <typename NoneAdded>
 StopChoice choose_short_of_the_end(const Realigned &stop, NoneAdded noneAdded)
 {
-    if (stop.rows.empty() || stop.unreached == 0 || !(stop.endsOnItsWord || stop.stop.pinned))
+    if (stop.unreached == 0 || !(stop.endsOnItsWord || stop.stop.pinned))
         return StopChoice::Kept;
     if (stop.added == 0)
         return StopChoice::NoWordAdded;

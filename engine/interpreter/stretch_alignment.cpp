@@ -740,6 +740,8 @@ std::optional<StopReading> wrong_words_typed_on(StretchWords &words, const StopR
     std::size_t most = std::min(kMostWordsTypedWrong, placed.typedAfter);
     while (most > 0 && !in_order(most))
         --most;
+    // No word can count as typed wrong: spare placing the last typed word,
+    // which reads it against every passage word.
     if (most == 0)
         return std::nullopt;
     std::size_t nowhere = 0;
@@ -996,10 +998,10 @@ void StretchTable::fill_row(std::size_t i, std::size_t sourcesFrom, std::size_t 
 // order at the stop end on their own words too, unless the last of them is
 // the passage word after them: they then stand there in order, the word
 // before them left out ("...भारत छात्र के" for "...भारत के छात्र के").
+// Only those steps lay the last typed word on a passage word, so the cell
+// before the first passage word ends on none.
 bool StretchTable::ends_on_its_word(std::size_t i)
 {
-    if (i == 0 || m_m == 0)
-        return false;
     if (end_cell(i).step == Step::Swap)
         return i == m_n || !m_words.same(i, m_m - 1);
     // A passage word joined by hyphens typed as its parts, the last of them

@@ -127,8 +127,6 @@ void detect_multi_omission_tail_realign(const AlignmentRows &rows, LogicalMistak
     const std::int32_t e = reference_entries[best].row;
 
     // 6. Only a clearly better fit than the alignment's own pairing counts.
-    if (e == b)
-        return;
     if (!(local_tail_pair_penalty(row_reference(row(e)), w, language) + kClearlyBetter <
           local_tail_pair_penalty(row_reference(row(b)), w, language)))
         return;
@@ -148,16 +146,11 @@ void detect_multi_omission_tail_realign(const AlignmentRows &rows, LogicalMistak
         return;
     // A last word that the typist typed twice (the correct row before it
     // holds it too) is one word added, a full mistake. Moving it forward onto
-    // a later copy leaves out every passage word from row b up to e, a full
-    // mistake each: it moves only when that costs no more (one word left out,
-    // and the word lands on itself).
-    if (e > b && row_types_previous_word_again(rows, b)) {
-        const int passed = passage_words_in(rows, b, e);
-        const bool landsOnItself = ScoringPolicy::classify_pair(row_reference(row(e)), w, language) ==
-                                   ScoringPolicy::PairPenaltyTier::NoPenalty;
-        if (passed > 1 || (passed == 1 && !landsOnItself))
-            return;
-    }
+    // a later copy (it lands on itself, above) leaves out every passage word
+    // from row b up to e, a full mistake each: it moves only when that costs
+    // no more, one word left out.
+    if (e > b && row_types_previous_word_again(rows, b) && passage_words_in(rows, b, e) > 1)
+        return;
 
     // 7. The realigned stretch, anchor row included.
     std::vector<std::int32_t> members;
