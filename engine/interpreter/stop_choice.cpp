@@ -34,6 +34,16 @@ bool stops_better(const Realigned &realigned, int cost)
     return stops_better(realigned.cost, cost, [&realigned] { return realigned.endsOnItsWord; });
 }
 
+bool stopped_before_the_end(std::size_t unreached, bool passageContinues)
+{
+    return unreached > 0 || passageContinues;
+}
+
+bool keeps_the_stop(bool holdsTheStop, std::size_t unreached, std::size_t unreachedBefore)
+{
+    return !holdsTheStop || unreached == unreachedBefore;
+}
+
 bool may_end_on_its_word(StretchWords &words, const StopReading &stop)
 {
     return stop.pinned || words.last_stands_somewhere(kExact | kCutOff | kHyphenPart);
@@ -65,9 +75,11 @@ StopChoice choose_with_row_before(const Realigned &withRowBefore, const Realigne
                                                                      : StopChoice::Kept;
 }
 
-StopChoice choose_last_stretch(const Realigned &realigned)
+StopChoice choose_last_stretch(const Realigned &realigned, int cost)
 {
-    return realigned.unreached > 0 && realigned.matched > 0 ? StopChoice::EarlierForLess : StopChoice::Kept;
+    if (realigned.unreached == 0 || realigned.matched == 0)
+        return StopChoice::Kept;
+    return stops_better(realigned.cost, cost, kNoTieBroken) ? StopChoice::EarlierForLess : StopChoice::Kept;
 }
 
 } // namespace stretch_alignment

@@ -8,23 +8,41 @@
 // Which reading of the stop a pass of the stretch re-alignment takes. The
 // stop is read by the rules of stop_reading; each pass aligns its rows to
 // that reading, and whether its alignment replaces the rows it had is
-// decided here, by named choices (StopChoice), so that every pass weighs a
-// stop alike.
+// decided here, by named choices (StopChoice) on one comparison
+// (stops_better), so that every pass weighs a stop alike; so are whether
+// the typist stopped before the passage's end and whether an alignment
+// keeps the stop where it was.
 namespace stretch_alignment {
 
-// A stop costing `cost` reads better than one costing `than`: cheaper, or as
-// cheap with the last typed word on its own passage word
-// (`endsOnItsWord()`, asked only on a tie). An alignment ends where the
-// typing reads so, and a pass takes a reading of the stop so.
-template <typename EndsOnItsWord>
-bool stops_better(int cost, int than, EndsOnItsWord endsOnItsWord)
+// A reading costing `cost` reads the stop better than one costing `than`:
+// cheaper, or as cheap where the tie is broken its way (`tieBroken()`, asked
+// only on a tie): with the last typed word on its own passage word, or for
+// a stop not in question more words typed right. An alignment ends where
+// the typing reads so, and every choice below takes a reading so.
+template <typename TieBroken>
+bool stops_better(int cost, int than, TieBroken tieBroken)
 {
-    return cost < than || (cost == than && endsOnItsWord());
+    return cost < than || (cost == than && tieBroken());
 }
 
+// A tie broken no way: only a cheaper reading stops better.
+inline constexpr auto kNoTieBroken = [] { return false; };
+
 // An alignment of a stop reads it better than another reading (or the rows)
-// costing `cost` (stops_better).
+// costing `cost`: cheaper, or as cheap with the last typed word on its own
+// passage word.
 bool stops_better(const Realigned &realigned, int cost);
+
+// The typist stopped before the passage's end: passage words lie after the
+// last typed word (`unreached`), or the passage goes on past the rows
+// (`passageContinues`: the alignment's window cut it).
+bool stopped_before_the_end(std::size_t unreached, bool passageContinues);
+
+// An alignment of a stretch keeps the stop where its rows had it: the
+// stretch holds no last typed word (`holdsTheStop` false), or its alignment
+// leaves as many passage words after that word (`unreached`) as its rows
+// (`unreachedBefore`).
+bool keeps_the_stop(bool holdsTheStop, std::size_t unreached, std::size_t unreachedBefore);
 
 // Whether a reading of the stop may end with the last typed word on its own
 // passage word: the word is one of the passage words, the start of one cut
@@ -43,18 +61,17 @@ bool may_end_on_its_word(StretchWords &words, const StopReading &stop);
 Adding adding_to_the_last_stretch(bool stopped);
 
 // The stretch aligned again (`realigned`) against its rows, costing `cost`,
-// where the stop is not in question: taken where it reads cheaper, or as
-// cheap with more words typed right than the rows' (`typedRight()`, asked
-// only on a tie). The stop stays where it was (`keepsTheStop`: a stretch
-// that holds the last typed word leaves as many passage words after it).
+// where the stop is not in question (`keepsTheStop`, keeps_the_stop): taken
+// where it reads better (stops_better), a tie broken by more words typed
+// right than the rows' (`typedRight()`, asked only on a tie).
 template <typename TypedRight>
 StopChoice choose_in_place(const Realigned &realigned, int cost, bool keepsTheStop, TypedRight typedRight)
 {
     if (!keepsTheStop)
         return StopChoice::Kept;
-    if (realigned.cost != cost)
-        return realigned.cost < cost ? StopChoice::InPlace : StopChoice::Kept;
-    return realigned.matched > typedRight() ? StopChoice::InPlace : StopChoice::Kept;
+    return stops_better(realigned.cost, cost, [&] { return realigned.matched > typedRight(); })
+               ? StopChoice::InPlace
+               : StopChoice::Kept;
 }
 
 // The stop's stretch aligned to the stop (`realigned`) against its rows,
@@ -90,10 +107,10 @@ StopChoice choose_across_correct_runs(const Realigned &realigned, int cost, bool
                                       MovesACrossedRow movesACrossedRow);
 
 // The last typed words with the passage words left out before them
-// (`realigned`, aligned below the rows' cost) against the rows as they
-// stand: taken where the stop moves earlier and some typed word stands on
-// its own passage word there.
-StopChoice choose_last_stretch(const Realigned &realigned);
+// (`realigned`) against the rows as they stand, costing `cost`: taken where
+// the stop moves earlier for less and some typed word stands on its own
+// passage word there.
+StopChoice choose_last_stretch(const Realigned &realigned, int cost);
 
 template <typename NoneAdded>
 StopChoice choose_short_of_the_end(const Realigned &stop, NoneAdded noneAdded)
@@ -103,22 +120,22 @@ StopChoice choose_short_of_the_end(const Realigned &stop, NoneAdded noneAdded)
     if (stop.added == 0)
         return StopChoice::NoWordAdded;
     // Keeping every typed word on a passage word costs as much at least;
-    // dearer, it comes back past its bound, unreachable.
+    // dearer, it comes back past its bound, unreachable. As cheap, a reading
+    // that reaches the end with the last typed word on its own passage word
+    // says the typist got there; one that stops short as well, or lays the
+    // last word on another, does not.
     const Realigned reachingTheEnd = noneAdded(stop.cost + 1);
-    if (reachingTheEnd.cost > stop.cost)
-        return StopChoice::Cheaper;
-    // As cheap: a reading that reaches the end with the last typed word on
-    // its own passage word says the typist got there; one that stops short
-    // as well, or lays the last word on another, does not.
-    return reachingTheEnd.unreached == 0 && reachingTheEnd.endsOnItsWord ? StopChoice::Kept
-                                                                          : StopChoice::TieBroken;
+    if (!stops_better(stop.cost, reachingTheEnd.cost,
+                      [&] { return reachingTheEnd.unreached > 0 || !reachingTheEnd.endsOnItsWord; }))
+        return StopChoice::Kept;
+    return stop.cost < reachingTheEnd.cost ? StopChoice::Cheaper : StopChoice::TieBroken;
 }
 
 template <typename MovesACrossedRow>
 StopChoice choose_across_correct_runs(const Realigned &realigned, int cost, bool pastThePinnedStop,
                                       MovesACrossedRow movesACrossedRow)
 {
-    if (realigned.matched == 0 || realigned.cost >= cost)
+    if (realigned.matched == 0 || !stops_better(realigned.cost, cost, kNoTieBroken))
         return StopChoice::Kept;
     if (pastThePinnedStop)
         return StopChoice::PastThePinnedStop;

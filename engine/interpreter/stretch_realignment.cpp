@@ -330,11 +330,9 @@ Realigned realign_stretch(const AlignmentRows &rows, std::size_t from, std::size
         if (realigned.choice != StopChoice::Kept)
             return realigned;
     }
-    // The stop stays where it was: a stretch that holds the last typed word
-    // keeps as many passage words after it.
-    const bool keepsTheStop = static_cast<std::int32_t>(to) <= lastTyped ||
-                              words_after_last_typed(realigned.rows, 0, realigned.rows.size()) ==
-                                  words_after_last_typed(rows, from, to);
+    const bool keepsTheStop = keeps_the_stop(static_cast<std::int32_t>(to) > lastTyped,
+                                             words_after_last_typed(realigned.rows, 0, realigned.rows.size()),
+                                             words_after_last_typed(rows, from, to));
     const bool inPlace =
         !withRowBefore && choose_in_place(realigned, cost, keepsTheStop, [&] {
             return typed_right_in(rows, from, to);
@@ -392,14 +390,17 @@ bool realign_last_stretch(AlignmentRows *rows, EvaluationLanguage language, bool
     std::vector<std::string> typed;
     if (!words_of_rows(*rows, from, end, &reference, &typed))
         return false;
-    const bool stopped = passageContinues || end < rows->size();
+    const bool stopped =
+        stopped_before_the_end(words_after_last_typed(*rows, 0, rows->size()), passageContinues);
     StretchWords words(reference, typed, language, typed_right_before(*rows, from));
     const StopReading stop = stop_reading(words);
     const int cost = stretch_cost(*rows, from, end, lastTyped, stop, language, kUnreachable).cost;
+    // Only an alignment cheaper than the rows can be taken: none dearer is
+    // worked out.
     const Realigned realigned =
         align_to_the_stop(words, stop, adding_to_the_last_stretch(stopped), cost,
                           drift_allowed(reference.size(), typed.size(), cost));
-    const StopChoice choice = choose_last_stretch(realigned);
+    const StopChoice choice = choose_last_stretch(realigned, cost);
     if (choice == StopChoice::Kept)
         return false;
     replace_rows(rows, from, end, realigned.rows);
@@ -518,7 +519,8 @@ bool realign_stop_across_correct_runs(AlignmentRows *rows, EvaluationLanguage la
     // The rows hold a typed word: realign_stretches reads none otherwise.
     const std::int32_t lastTyped = last_typed_row(*rows);
     const std::size_t end = static_cast<std::size_t>(lastTyped) + 1;
-    const bool stopped = passageContinues || end < rows->size();
+    const bool stopped =
+        stopped_before_the_end(words_after_last_typed(*rows, 0, rows->size()), passageContinues);
     RowsTakenBack back(*rows, end);
     const auto bounds = [rows](std::size_t q) { return bounds_stretch(*rows, q); };
     while (back.from() > 0 && !bounds(back.from() - 1)) {
@@ -561,8 +563,11 @@ StretchEnd stretch_end(const AlignmentRows &rows, std::size_t from, std::size_t 
         if (is_past_the_stop(static_cast<std::int32_t>(q), lastTyped))
             unreached += words_of(std::get<0>(rows[q])).size();
     }
-    const bool stopped = unreached > 0 || (passageContinues && to == rows.size());
-    return {unreached, stopped, !stopped && to == rows.size()};
+    // Rows past the last typed word bound no stretch: only the last stretch
+    // leaves passage words unreached.
+    const bool last = to == rows.size();
+    const bool stopped = last && stopped_before_the_end(unreached, passageContinues);
+    return {unreached, stopped, !stopped && last};
 }
 
 // The stretch of rows [from, to) read again onto `out`, which holds the rows
