@@ -296,7 +296,7 @@ PreDpReferenceWindow build_tracker_cropped_reference_window(const std::string &r
                 };
                 for (std::int64_t p = std::max<std::int64_t>(0, reachedMost - 2);
                      p <= reachedMost + static_cast<std::int64_t>(kFarthestSlippedRun) && p + 2 < nref; ++p) {
-                    if (int(standsAt(p, 0)) + int(standsAt(p, 1)) + int(standsAt(p, 2)) >= 2) {
+                    if (run_place::stands_but_one(3, [&](std::size_t k) { return standsAt(p, k); })) {
                         reachedMost = std::max(reachedMost, p + 3);
                         break;
                     }

@@ -61,4 +61,17 @@ Place best_place(const Places &places, std::int64_t near, Rank rank)
     return best;
 }
 
+// A run of `words` typed words stands at a place with one of them slipped:
+// all of them but one stand on their passage words there (`stands(k)`: word
+// k of the run does). The window and the stop's reading place a run after a
+// stretch left out so.
+template <typename Stands>
+bool stands_but_one(std::size_t words, Stands stands)
+{
+    std::size_t standing = 0;
+    for (std::size_t k = 0; k < words; ++k)
+        standing += stands(k) ? 1 : 0;
+    return standing + 1 >= words;
+}
+
 } // namespace run_place

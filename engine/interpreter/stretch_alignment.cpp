@@ -625,10 +625,8 @@ std::optional<StopReading> slipped_run_further_on(StretchWords &words, const Aft
     // third a slip (a last word cut off by the stop stands on the word it
     // begins).
     const auto slippedRunAt = [&](std::size_t q, std::size_t j) {
-        std::size_t standing = 0;
-        for (std::size_t k = 0; k < kGoingOn; ++k)
-            standing += words.stands_on(q + k, j + k, kExact | kCutOff) ? 1 : 0;
-        return standing + 1 >= kGoingOn;
+        return run_place::stands_but_one(
+            kGoingOn, [&](std::size_t k) { return words.stands_on(q + k, j + k, kExact | kCutOff); });
     };
     // Two of the kGoingOn typed words from j on stand among the passage
     // words around q, in any order: typed on in place, two of them swapped
