@@ -5,6 +5,7 @@
 #include "engine/text/evaluation_language.h"
 #include "engine/text/evaluation_text.h"
 #include "foundation/forensic_ota_trace.h"
+#include "home/history_file_lock.h"
 #include "home/typing_session_store.h"
 #include "platform/regular_file.h"
 
@@ -178,10 +179,17 @@ QString set_aside_sentence(const TypingHistoryWrite &write)
 // where there was a history to hold them.
 QString not_stored_sentence(const TypingHistoryWrite &write, const QString &historyPath)
 {
-    const QString kept = (write.historyFound ? QStringLiteral(" Your earlier results were left as they are, "
-                                                              "and My\u00a0Progress still shows them.")
-                                             : QString()) +
-                         QStringLiteral("\n\nTo keep new results, ");
+    // My Progress shows the earlier results unless the history cannot be
+    // read either: while it is busy, or while its lock is blocked.
+    const bool shownMeanwhile = write.notStoredBecause != TypingHistoryNotStored::Busy &&
+                                write.notStoredBecause != TypingHistoryNotStored::LockBlocked;
+    const QString kept =
+        (!write.historyFound ? QString()
+         : shownMeanwhile
+             ? QStringLiteral(" Your earlier results were left as they are, and My\u00a0Progress "
+                              "still shows them.")
+             : QStringLiteral(" Your earlier results were left as they are.")) +
+        QStringLiteral("\n\nTo keep new results, ");
     const QString folder = QDir::toNativeSeparators(QFileInfo(historyPath).path());
     const QString ownRules =
         QStringLiteral("The history's table has rules of its own (made by another program, or changed by "
@@ -228,6 +236,12 @@ QString not_stored_sentence(const TypingHistoryWrite &write, const QString &hist
     case TypingHistoryNotStored::Busy:
         return QStringLiteral("Another copy of Keyloom kept the history busy for too long.") + kept +
                QStringLiteral("close the other copy of Keyloom, or let it finish what it is doing.");
+    case TypingHistoryNotStored::LockBlocked:
+        return QStringLiteral("Something other than Keyloom's lock file stands where Keyloom keeps the lock "
+                              "of your typing history, so no copy of Keyloom can use the history.") +
+               kept +
+               QStringLiteral("remove it; Keyloom makes a new lock file by itself:\n%1")
+                   .arg(QDir::toNativeSeparators(HistoryFileLock::lockPathFor(historyPath)));
     case TypingHistoryNotStored::Unknown:
         break;
     }

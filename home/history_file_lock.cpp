@@ -2,27 +2,84 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
+#include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 std::atomic<long long> g_longestWaitMs{30000};
 
-// How often a held lock is tried again: short against the wait, long
-// against a call of the store (a few milliseconds).
-constexpr long long kRetryMs = 20;
+// When this process last let the lock go (Clock's count), and how long it
+// then leaves the lock to a process that waits for it: a waiter blocked in
+// flock is woken at once, but needs a moment to run.
+std::atomic<Clock::rep> g_releasedAt{0};
+constexpr std::chrono::milliseconds kHandOver{5};
 
 QString system_words(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// A wait for the lock, blocked in flock on a thread of its own so that the
+// lock is taken the moment it is let go, while the caller waits no longer
+// than its deadline. A wait the caller gave up lets the lock go as soon as
+// it gets it.
+struct LockWait
+{
+    std::mutex mutex;
+    std::condition_variable done;
+    int fd = -1;
+    bool finished = false;
+    bool abandoned = false;
+    int error = 0; // flock's, once finished
+};
+
+// Takes the flock on `fd` (given over to the wait) by the deadline: the
+// descriptor holding it, or -1 with *error set (EWOULDBLOCK when the
+// deadline passed first).
+int wait_for_lock(int fd, Clock::time_point deadline, int *error)
+{
+    auto wait = std::make_shared<LockWait>();
+    wait->fd = fd;
+    std::thread([wait] {
+        int result;
+        do
+            result = ::flock(wait->fd, LOCK_EX);
+        while (result != 0 && errno == EINTR);
+        const int flockError = result == 0 ? 0 : errno;
+        std::lock_guard<std::mutex> lock(wait->mutex);
+        if (wait->abandoned) {
+            ::close(wait->fd);
+            return;
+        }
+        wait->error = flockError;
+        wait->finished = true;
+        wait->done.notify_one();
+    }).detach();
+    std::unique_lock<std::mutex> lock(wait->mutex);
+    if (!wait->done.wait_until(lock, deadline, [&] { return wait->finished; })) {
+        wait->abandoned = true;
+        *error = EWOULDBLOCK;
+        return -1;
+    }
+    if (wait->error != 0) {
+        ::close(wait->fd);
+        *error = wait->error;
+        return -1;
+    }
+    return wait->fd;
 }
 
 } // namespace
@@ -44,6 +101,7 @@ std::chrono::milliseconds HistoryFileLock::longestWait()
 
 HistoryFileLock::HistoryFileLock(const QString &historyPath)
 {
+    const Clock::time_point deadline = Clock::now() + longestWait();
     const QString lockPath = lockPathFor(historyPath);
     const QString shown = QFileInfo(lockPath).fileName();
     const QByteArray name = QFile::encodeName(lockPath);
@@ -69,9 +127,16 @@ HistoryFileLock::HistoryFileLock(const QString &historyPath)
             error = errno;
     }
     if (m_fd < 0) {
-        m_state = error == ELOOP                                          ? State::Refused
-                  : (error == EACCES || error == EPERM || error == EROFS) ? State::NotPermitted
-                                                                          : State::Failed;
+        const bool refusedHere = error == EACCES || error == EPERM || error == EROFS;
+        // A lock file we may not open in a folder we may write (another
+        // user's) keeps nothing out: it blocks the history like anything
+        // else in the lock's place.
+        const bool blocking = refusedHere && ::lstat(name.constData(), &st) == 0 &&
+                              ::faccessat(AT_FDCWD, QFile::encodeName(QFileInfo(lockPath).absolutePath()),
+                                          W_OK | X_OK, AT_EACCESS) == 0;
+        m_state = error == ELOOP || blocking ? State::Refused
+                  : refusedHere              ? State::NotPermitted
+                                             : State::Failed;
         m_failure =
             error == ELOOP
                 ? QStringLiteral("%1 is a link, not a file of Keyloom's: %2").arg(shown, system_words(error))
@@ -87,34 +152,41 @@ HistoryFileLock::HistoryFileLock(const QString &historyPath)
         m_failure = QStringLiteral("%1 is not a regular file: %2").arg(shown, system_words(error));
         return;
     }
-    const long long waitMs = g_longestWaitMs.load();
-    for (long long waited = 0;; waited += kRetryMs) {
-        if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+    const Clock::time_point handedOver = Clock::time_point(Clock::duration(g_releasedAt.load())) + kHandOver;
+    if (Clock::now() < handedOver)
+        std::this_thread::sleep_until(handedOver);
+    if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+        m_state = State::Held;
+        return;
+    }
+    error = errno;
+    if (error == EWOULDBLOCK || error == EINTR) {
+        m_fd = wait_for_lock(m_fd, deadline, &error);
+        if (m_fd >= 0) {
             m_state = State::Held;
             return;
         }
-        const int error = errno;
-        if (error != EWOULDBLOCK && error != EINTR) {
-            m_state = State::Failed;
-            m_failure = QStringLiteral("%1 could not be locked: %2").arg(shown, system_words(error));
-            break;
-        }
-        if (waited >= waitMs) {
+        if (error == EWOULDBLOCK) {
             m_state = State::Busy;
-            m_failure = QStringLiteral("another copy of Keyloom held %1 for %2 s: %3")
+            // A figure and its unit on one line.
+            m_failure = QStringLiteral("another copy of Keyloom held %1 for %2\u00a0s: %3")
                             .arg(shown)
-                            .arg(waitMs / 1000.0, 0, 'g', 3)
+                            .arg(longestWait().count() / 1000.0, 0, 'g', 3)
                             .arg(system_words(error));
-            break;
+            return;
         }
-        QThread::msleep(kRetryMs);
+    } else {
+        ::close(m_fd);
+        m_fd = -1;
     }
-    ::close(m_fd);
-    m_fd = -1;
+    m_state = State::Failed;
+    m_failure = QStringLiteral("%1 could not be locked: %2").arg(shown, system_words(error));
 }
 
 HistoryFileLock::~HistoryFileLock()
 {
-    if (m_fd >= 0)
-        ::close(m_fd); // lets the flock go
+    if (m_fd < 0)
+        return;
+    ::close(m_fd); // lets the flock go
+    g_releasedAt = Clock::now().time_since_epoch().count();
 }

@@ -12,16 +12,20 @@
 // moving the history meanwhile.
 // The lock file is made 0600 and opened without following a link; anything
 // but a regular file in its place is refused (never opened for reading or
-// writing, never moved). In a folder that refuses us the lock file cannot
-// be made: then no process of ours can write the history either, and a
-// read goes on without it.
+// writing, never moved), and so is a lock file we may not open in a folder
+// we may write (another user's). In a folder that refuses us the lock file
+// cannot be made: then no process of ours can write the history either, and
+// a read goes on without it.
+// A wait for the lock is woken the moment the lock is let go (not polled),
+// and ends at its deadline however the machine is loaded; a process that
+// has just let the lock go leaves it a moment to one that waits.
 class HistoryFileLock
 {
 public:
     enum class State {
         Held,         // this call holds the history
         Busy,         // another process held it for the whole wait
-        Refused,      // something other than a regular file of ours stands at the lock's place
+        Refused,      // something other than a lock file of ours stands at the lock's place
         NotPermitted, // the folder or the lock file refuses us (read-only, another user's)
         Failed,       // could not be made or opened for another reason (its folder out of reach)
     };

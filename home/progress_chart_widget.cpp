@@ -1,5 +1,8 @@
 #include "home/progress_chart_widget.h"
 
+#include "home/history_file_lock.h"
+
+#include <QDir>
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QMouseEvent>
@@ -248,6 +251,7 @@ void ProgressChartWidget::setHistoryState(const TypingHistoryRead &read)
 {
     historyUnreadable = read.unreadable;
     historyBusy = read.busy;
+    historyLockBlocked = read.lockBlocked;
     historyFailure = read.failure;
     update();
 }
@@ -255,7 +259,13 @@ void ProgressChartWidget::setHistoryState(const TypingHistoryRead &read)
 QString ProgressChartWidget::emptyStateText() const
 {
     QString text;
-    if (historyBusy)
+    if (historyLockBlocked)
+        text = QStringLiteral("Saving your typing history is blocked: something other than Keyloom's lock "
+                              "file stands where its lock belongs.\nRemove it, and Keyloom makes a new one "
+                              "by itself:\n%1")
+                   .arg(QDir::toNativeSeparators(
+                       HistoryFileLock::lockPathFor(TypingSessionStore::historyFilePath())));
+    else if (historyBusy)
         text =
             QStringLiteral("Your typing history is in use by another copy of Keyloom.\nOpen My\u00a0Progress "
                            "again in a moment.");

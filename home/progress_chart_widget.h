@@ -45,8 +45,8 @@ public:
     explicit ProgressChartWidget(QWidget *parent = nullptr);
 
     void setDailyPoints(const QVector<TypingDailyAggregate> &points);
-    // Whether the history could not be read, or was busy, and why; said in
-    // place of "no sessions yet".
+    // Whether the history could not be read, was busy, or its lock was
+    // blocked, and why; said in place of "no sessions yet".
     void setHistoryState(const TypingHistoryRead &read);
     QRect plotRect() const;
     static QPainterPath splineThrough(const QVector<QPointF> &points);
@@ -84,5 +84,6 @@ private:
     int hoverIndex = -1;
     bool historyUnreadable = false;
     bool historyBusy = false;
+    bool historyLockBlocked = false;
     QString historyFailure;
 };

@@ -268,6 +268,8 @@ TypingHistoryWrite TypingSessionStore::writeSession(qint64 takenAtUtc, const QDa
         if (held.state() != HistoryFileLock::State::NotPermitted || folder_writable(path)) {
             if (held.state() == HistoryFileLock::State::Busy)
                 write.notStoredBecause = TypingHistoryNotStored::Busy;
+            else if (held.state() == HistoryFileLock::State::Refused)
+                write.notStoredBecause = TypingHistoryNotStored::LockBlocked;
             write.failure = held.failure();
             return write;
         }
@@ -360,7 +362,8 @@ TypingHistoryRead TypingSessionStore::readDailyAggregates(const QDate &from, con
     if (held.state() != HistoryFileLock::State::Held &&
         held.state() != HistoryFileLock::State::NotPermitted) {
         read.busy = held.state() == HistoryFileLock::State::Busy;
-        read.unreadable = !read.busy;
+        read.lockBlocked = held.state() == HistoryFileLock::State::Refused;
+        read.unreadable = !read.busy && !read.lockBlocked;
         read.failure = held.failure();
         return read;
     }

@@ -19,8 +19,12 @@ struct TypingHistoryRead
     QVector<TypingDailyAggregate> days;
     bool unreadable = false; // a history is there but could not be read; days is empty
     bool busy = false;       // another process of ours held the history for the whole wait; days is empty
+    // Something other than a lock file of ours stands at the lock's place
+    // ("<history>.lock": a folder, link, FIFO, another user's file), so the
+    // history is neither read nor saved until it is removed; days is empty.
+    bool lockBlocked = false;
     // What went wrong, ending in the system's or SQLite's words, when the
-    // history was unreadable or busy; empty else.
+    // history was unreadable, busy or blocked; empty else.
     QString failure;
 };
 
@@ -55,6 +59,7 @@ enum class TypingHistoryNotStored {
     TooLargeToTry, // too large to copy (failure gives its size)
     NoCopyMade,    // no copy could be made (failure says why: no room, no folder to make it in)
     Busy,          // another process of ours held the history for the whole wait
+    LockBlocked,   // something other than a lock file of ours stands at the lock's place
 };
 
 // What an append did.

@@ -36,8 +36,9 @@ int main(int argc, char **argv)
     } else if (app.arguments().value(1) == QLatin1String("busy")) {
         write.historyFound = true;
         write.notStoredBecause = TypingHistoryNotStored::Busy;
-        write.failure = QStringLiteral("another copy of Keyloom held typing_sessions.sqlite.lock for 30 s: "
-                                       "Resource temporarily unavailable");
+        write.failure =
+            QStringLiteral("another copy of Keyloom held typing_sessions.sqlite.lock for 30\u00a0s: "
+                           "Resource temporarily unavailable");
     } else {
         write.historyFound = true;
         write.notStoredBecause = TypingHistoryNotStored::ReadOnlyFolder;

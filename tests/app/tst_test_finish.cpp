@@ -259,28 +259,33 @@ void TestTestFinish::historyNoticeSaysWhatBecameOfTheRow_data()
         QStringLiteral("Your typing history could not be read, so it was kept aside as:\n") + aside;
     QTest::newRow("stored") << true << QString() << TypingHistorySetAside::None << none << QString()
                             << QString() << true << QString();
-    QTest::newRow("stored in a fresh history") << true << aside << TypingHistorySetAside::Unreadable << none
-                                               << "History Started Afresh" << unreadable + fresh << true << QString();
+    QTest::newRow("stored in a fresh history")
+        << true << aside << TypingHistorySetAside::Unreadable << none << "History Started Afresh"
+        << unreadable + fresh << true << QString();
     QTest::newRow("stored beside another program's database")
         << true << aside << TypingHistorySetAside::AnotherProgramsDatabase << none << "History Started Afresh"
         << "The file where Keyloom keeps your typing history is another program's database. Keyloom did not "
            "change it and moved it aside as:\n" +
-               aside + fresh << true << QString();
+               aside + fresh
+        << true << QString();
     QTest::newRow("stored beside a history table of another layout")
         << true << aside << TypingHistorySetAside::OtherTable << none << "History Started Afresh"
         << "The file where Keyloom keeps your typing history holds a history table of another layout, one "
            "this version of Keyloom cannot write to. Keyloom did not change it and moved it aside as:\n" +
-               aside + fresh << true << QString();
+               aside + fresh
+        << true << QString();
     QTest::newRow("stored in place of a link that leads nowhere")
         << true << aside << TypingHistorySetAside::BrokenLink << none << "History Started Afresh"
         << "Where Keyloom keeps your typing history stood a link that leads to no file. It was moved aside "
            "as:\n" +
-               aside + fresh << true << QString();
+               aside + fresh
+        << true << QString();
     QTest::newRow("stored beside a history that refused it")
         << true << aside << TypingHistorySetAside::RefusesResults << none << "History Started Afresh"
         << "The file where Keyloom keeps your typing history refused this result: its table is not one "
            "Keyloom can write to. It was moved aside as:\n" +
-               aside + fresh << true << QString();
+               aside + fresh
+        << true << QString();
     QTest::newRow("lost") << false << QString() << TypingHistorySetAside::None << none << "History Not Saved"
                           << lost + "Your earlier results were left as they are." << true << QString();
     QTest::newRow("lost after the history was moved aside")
@@ -292,7 +297,8 @@ void TestTestFinish::historyNoticeSaysWhatBecameOfTheRow_data()
     QTest::newRow("lost to a read-only history")
         << false << QString() << TypingHistorySetAside::None << TypingHistoryNotStored::ReadOnlyFile
         << "History Not Saved"
-        << lost + "The file is read-only." + kept + "allow changes to it: remove its read-only setting." << true << QString();
+        << lost + "The file is read-only." + kept + "allow changes to it: remove its read-only setting."
+        << true << QString();
     QTest::newRow("lost to a folder that cannot be written")
         << false << QString() << TypingHistorySetAside::None << TypingHistoryNotStored::ReadOnlyFolder
         << "History Not Saved"
@@ -304,19 +310,22 @@ void TestTestFinish::historyNoticeSaysWhatBecameOfTheRow_data()
                "यह परिणाम आपकी टाइपिंग हिस्ट्री में नहीं जुड़ सका, क्योंकि जिस फ़ोल्डर में हिस्ट्री रखी है उसमें "
                "बदलाव नहीं किए जा सकते। आपके पिछले परिणाम जैसे थे वैसे ही हैं, और My\u00a0Progress उन्हें अब भी "
                "दिखाता है। नए परिणाम सहेजने के लिए इस फ़ोल्डर में बदलाव की अनुमति दें, या किसी एडमिनिस्ट्रेटर से "
-               "यह करने को कहें।" << true << QString();
+               "यह करने को कहें।"
+        << true << QString();
     QTest::newRow("lost to another user's history")
         << false << QString() << TypingHistorySetAside::None << TypingHistoryNotStored::AnotherUsersFile
         << "History Not Saved"
         << lost + "The file belongs to another user of this computer." + kept +
-               "sign in as the user it belongs to, or ask that user or an administrator to make it yours." << true << QString();
+               "sign in as the user it belongs to, or ask that user or an administrator to make it yours."
+        << true << QString();
     QTest::newRow("lost with every backup name taken")
         << false << QString() << TypingHistorySetAside::None << TypingHistoryNotStored::BackupNamesTaken
         << "History Not Saved"
         << lost + "The history cannot be used, and it could not be moved aside to start a new one: every "
                   "backup name for it is taken (the names ending in \".corrupt.bak\" and \".corrupt.1.bak\" "
                   "to \".corrupt.999.bak\").\n\nTo keep new results, delete the backups you no longer need "
-                  "from this folder:\n/h" << true << QString();
+                  "from this folder:\n/h"
+        << true << QString();
     const QString folderHindi =
         QStringLiteral("यह परिणाम आपकी टाइपिंग हिस्ट्री में नहीं जुड़ सका, क्योंकि जिस फ़ोल्डर में हिस्ट्री रखी जाती है उसमें "
                        "बदलाव नहीं किए जा सकते। नए परिणाम सहेजने के लिए इस फ़ोल्डर में बदलाव की अनुमति दें, या किसी "
@@ -357,13 +366,23 @@ void TestTestFinish::historyNoticeSaysWhatBecameOfTheRow_data()
     QTest::newRow("lost while another copy held the history")
         << false << QString() << TypingHistorySetAside::None << TypingHistoryNotStored::Busy
         << "History Not Saved"
-        << lost + "Another copy of Keyloom kept the history busy for too long." + kept +
-               "close the other copy of Keyloom, or let it finish what it is doing.\n\nWhat went wrong: "
-               "another copy of Keyloom held typing_sessions.sqlite.lock for 30 s: Resource temporarily "
-               "unavailable"
+        << lost + "Another copy of Keyloom kept the history busy for too long. Your earlier results were "
+                  "left as they are.\n\nTo keep new results, "
+                  "close the other copy of Keyloom, or let it finish what it is doing.\n\nWhat went wrong: "
+                  "another copy of Keyloom held typing_sessions.sqlite.lock for 30\u00a0s: Resource "
+                  "temporarily unavailable"
         << true
-        << "another copy of Keyloom held typing_sessions.sqlite.lock for 30 s: Resource temporarily "
+        << "another copy of Keyloom held typing_sessions.sqlite.lock for 30\u00a0s: Resource temporarily "
            "unavailable";
+    QTest::newRow("lost to something in the lock's place")
+        << false << QString() << TypingHistorySetAside::None << TypingHistoryNotStored::LockBlocked
+        << "History Not Saved"
+        << lost + "Something other than Keyloom's lock file stands where Keyloom keeps the lock of your "
+                  "typing history, so no copy of Keyloom can use the history. Your earlier results were "
+                  "left as they are.\n\nTo keep new results, remove it; Keyloom makes a new lock file by "
+                  "itself:\n/h/t.sqlite.lock\n\nWhat went wrong: t.sqlite.lock is not a regular file: Is a "
+                  "directory"
+        << true << "t.sqlite.lock is not a regular file: Is a directory";
 }
 
 // Each outcome of an append is told in its own words, and a row stored in the

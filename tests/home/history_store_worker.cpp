@@ -1,10 +1,12 @@
 // Not a test: one process of ours using the history, started by the store's
 // tests so that several processes share one history at once.
-//   history_store_worker append N FIRST   appends N rows (taken_at FIRST..)
-//   history_store_worker read N LEAST     reads the whole history N times
+//   history_store_worker append N FIRST [WAIT_MS]   appends N rows (taken_at FIRST..)
+//   history_store_worker read N LEAST [WAIT_MS]     reads the whole history N times
+// WAIT_MS, when given, is the longest wait for the history's lock.
 // Prints one line per failure and exits 0 when every call did what it
 // should: each row stored; each read whole (not unreadable, never fewer
 // sessions than before, nor than LEAST).
+#include "home/history_file_lock.h"
 #include "home/typing_session_store.h"
 
 #include <QCoreApplication>
@@ -20,8 +22,10 @@ int main(int argc, char **argv)
         return 2;
     }
     const int count = args.at(2).toInt();
+    if (args.size() == 5)
+        HistoryFileLock::setLongestWait(std::chrono::milliseconds(args.at(4).toLongLong()));
     int failures = 0;
-    if (args.at(1) == QLatin1String("append") && args.size() == 4) {
+    if (args.at(1) == QLatin1String("append") && args.size() >= 4) {
         const qint64 first = args.at(3).toLongLong();
         for (int i = 0; i < count; ++i) {
             const TypingHistoryWrite write =
@@ -33,7 +37,7 @@ int main(int argc, char **argv)
                     << write.setAsideAs << '\n';
             }
         }
-    } else if (args.at(1) == QLatin1String("read") && args.size() == 4) {
+    } else if (args.at(1) == QLatin1String("read") && args.size() >= 4) {
         int least = args.at(3).toInt();
         for (int i = 0; i < count; ++i) {
             const TypingHistoryRead read =
@@ -41,10 +45,13 @@ int main(int argc, char **argv)
             int sessions = 0;
             for (const TypingDailyAggregate &day : read.days)
                 sessions += day.sessionCount;
-            if (read.unreadable || sessions < least) {
+            if (read.unreadable || read.busy || sessions < least) {
                 ++failures;
-                out << "read " << i << (read.unreadable ? " could not be read" : " not whole") << ": "
-                    << sessions << " sessions, " << least << " before\n";
+                out << "read " << i
+                    << (read.busy         ? " busy"
+                        : read.unreadable ? " could not be read"
+                                          : " not whole")
+                    << ": " << sessions << " sessions, " << least << " before " << read.failure << '\n';
             }
             least = qMax(least, sessions);
         }

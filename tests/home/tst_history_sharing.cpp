@@ -4,6 +4,7 @@
 #include "home/history_file_lock.h"
 #include "home/typing_session_store.h"
 #include "tests/home/history_folder_state.h"
+#include "tests/support/history_as_nobody.h"
 #include "tests/support/history_rows.h"
 #include "tests/support/test_files.h"
 
@@ -62,6 +63,28 @@ qint64 bytesWritten()
     return -1;
 }
 
+// Runs one history_store_worker per work at once; empty when every one did
+// what it should, else what the first that did not said.
+QString runWorkers(const QVector<QStringList> &work)
+{
+    QVector<QProcess *> workers;
+    for (const QStringList &args : work) {
+        workers << new QProcess;
+        workers.last()->setProcessChannelMode(QProcess::MergedChannels);
+        workers.last()->start(HISTORY_STORE_WORKER, args);
+    }
+    QString failure;
+    for (int i = 0; i < workers.size(); ++i) {
+        const bool ended = workers[i]->waitForFinished(50000); // a hang guard
+        const QByteArray said = workers[i]->readAll();
+        if (failure.isEmpty() &&
+            (!ended || workers[i]->exitStatus() != QProcess::NormalExit || workers[i]->exitCode() != 0))
+            failure = work[i].join(' ') + ": " + QString::fromLocal8Bit(said.left(2000));
+        delete workers[i];
+    }
+    return failure;
+}
+
 // The history's lock, held as another process of ours holds it.
 class HeldLock
 {
@@ -92,6 +115,7 @@ private slots:
     void initTestCase();
     void init();
     void processesShareOneHistory();
+    void lockGoesRoundUnderContention();
     void historyHeldByAnotherProcessIsBusy();
     void lockInPlaceOfTheLockFileIsRefused_data();
     void lockInPlaceOfTheLockFileIsRefused();
@@ -123,22 +147,29 @@ void TestHistorySharing::processesShareOneHistory()
 {
     QVERIFY(fillHistory(dbPath(), 5000));
     QCOMPARE(sessionsStored(), 5000);
-    QProcess workers[3];
-    const QStringList work[3] = {
-        {"append", "80", "100000"}, {"append", "80", "200000"}, {"read", "80", "5000"}};
-    for (int i = 0; i < 3; ++i) {
-        workers[i].setProcessChannelMode(QProcess::MergedChannels);
-        workers[i].start(HISTORY_STORE_WORKER, work[i]);
-    }
-    for (int i = 0; i < 3; ++i) {
-        QVERIFY(workers[i].waitForFinished(50000)); // a hang guard
-        const QByteArray said = workers[i].readAll();
-        QVERIFY2(workers[i].exitStatus() == QProcess::NormalExit && workers[i].exitCode() == 0,
-                 qPrintable(work[i].join(' ') + ": " + QString::fromLocal8Bit(said.left(2000))));
-    }
+    const QString failure =
+        runWorkers({{"append", "80", "100000"}, {"append", "80", "200000"}, {"read", "80", "5000"}});
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QCOMPARE(sessionsStored(), 5160);
     QCOMPARE(QDir(folder()).entryList({"*corrupt*"}, QDir::AllEntries | QDir::System | QDir::Hidden),
              QStringList());
+}
+
+// Three processes of ours append back to back while two read, each waiting
+// at most a short while for the history: one that lets the lock go does not
+// take it straight back while another waits, so the lock goes round and no
+// call is ever busy (each waits only for the calls before it).
+void TestHistorySharing::lockGoesRoundUnderContention()
+{
+    QVERIFY(fillHistory(dbPath(), 500));
+    const QString wait = "500";
+    const QString failure = runWorkers({{"append", "60", "100000", wait},
+                                        {"append", "60", "200000", wait},
+                                        {"append", "60", "300000", wait},
+                                        {"read", "60", "500", wait},
+                                        {"read", "60", "500", wait}});
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(sessionsStored(), 680);
 }
 
 // While another process holds the history past the longest wait, an append
@@ -168,7 +199,8 @@ void TestHistorySharing::historyHeldByAnotherProcessIsBusy()
             TypingSessionStore::readDailyAggregates(QDate(2026, 1, 1), QDate(2026, 12, 31));
         QVERIFY(read.busy);
         QVERIFY(read.days.isEmpty());
-        QVERIFY(!read.failure.isEmpty());
+        // The wait and its unit on one line.
+        QVERIFY2(read.failure.contains("0.2\u00a0s"), qPrintable(read.failure));
         QCOMPARE(readFile(dbPath()), history);
     }
     HistoryFileLock::setLongestWait(std::chrono::seconds(30));
@@ -179,34 +211,60 @@ void TestHistorySharing::historyHeldByAnotherProcessIsBusy()
 void TestHistorySharing::lockInPlaceOfTheLockFileIsRefused_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("a link") << "link";
-    QTest::newRow("a FIFO") << "fifo";
-    QTest::newRow("a folder") << "folder";
+    QTest::addColumn<QString>("said");
+    QTest::newRow("a link") << "link"
+                            << "typing_sessions.sqlite.lock is not a regular file: ";
+    QTest::newRow("a FIFO") << "fifo"
+                            << "typing_sessions.sqlite.lock is not a regular file: ";
+    QTest::newRow("a folder") << "folder"
+                              << "typing_sessions.sqlite.lock is not a regular file: ";
+    QTest::newRow("another user's lock file")
+        << "another user's"
+        << "typing_sessions.sqlite.lock could not be opened: Permission denied";
 }
 
-// Anything but a regular file where the lock belongs is never followed,
-// opened or moved: an append stores nothing and says why, in the system's
-// words; what a link leads to stays as it was.
+// Anything but a lock file of ours where the lock belongs (in a folder we
+// may write, where any process of ours could write the history) is never
+// followed, opened or moved, and keeps the history from being used
+// unlocked: an append stores nothing and a read shows nothing, both saying
+// that the lock is blocked and why, in the system's words; what a link
+// leads to stays as it was.
 void TestHistorySharing::lockInPlaceOfTheLockFileIsRefused()
 {
     QFETCH(QString, kind);
+    QFETCH(QString, said);
+    if (kind == "another user's" && ::geteuid() != 0)
+        QSKIP("only root can leave a file of another user in a folder of this one");
     QVERIFY(TypingSessionStore::appendSession(1, QDate(2026, 3, 9), 60, 30, 90, "English", "offline"));
     const QString lock = HistoryFileLock::lockPathFor(dbPath());
-    QVERIFY(QFile::remove(lock));
     const QString elsewhere = m_home.path() + "/elsewhere-lock";
     QVERIFY(writeFile(elsewhere, "kept"));
     QVERIFY(::chmod(QFile::encodeName(elsewhere).constData(), 0644) == 0);
+    if (kind != "another user's")
+        QVERIFY(QFile::remove(lock));
     if (kind == "link")
         QVERIFY(QFile::link(elsewhere, lock));
     else if (kind == "fifo")
         QCOMPARE(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0);
-    else
+    else if (kind == "folder")
         QVERIFY(QDir().mkpath(lock));
-    const TypingHistoryWrite write =
-        TypingSessionStore::writeSession(2, QDate(2026, 3, 9), 60, 30, 90, "English", "offline");
-    QVERIFY(!write.stored);
-    QVERIFY2(write.failure.contains("typing_sessions.sqlite.lock is not a regular file: "),
-             qPrintable(write.failure));
+    {
+        // The lock file stays root's, everything else is handed to nobody.
+        std::unique_ptr<AsNobody> as;
+        if (kind == "another user's")
+            as = std::make_unique<AsNobody>(m_home.path(), lock, 0600, true);
+        const TypingHistoryWrite write =
+            TypingSessionStore::writeSession(2, QDate(2026, 3, 9), 60, 30, 90, "English", "offline");
+        QVERIFY(!write.stored);
+        QCOMPARE(write.notStoredBecause, TypingHistoryNotStored::LockBlocked);
+        QVERIFY2(write.failure.contains(said), qPrintable(write.failure));
+        const TypingHistoryRead read =
+            TypingSessionStore::readDailyAggregates(QDate(2026, 1, 1), QDate(2026, 12, 31));
+        QVERIFY(read.lockBlocked);
+        QVERIFY(!read.unreadable);
+        QVERIFY(read.days.isEmpty());
+        QVERIFY2(read.failure.contains(said), qPrintable(read.failure));
+    }
     QCOMPARE(readFile(elsewhere), QByteArray("kept"));
     struct stat st
     {

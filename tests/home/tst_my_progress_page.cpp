@@ -98,6 +98,7 @@ private slots:
     void onlyTheNewestLoadApplies();
     void pageChartsTheRealHistory();
     void historyHeldElsewhereIsSaidBusy();
+    void blockedLockIsSaidWithWhatToRemove();
     void rowsTheChartCannotDrawAreLeftOut();
     void historyInAReadOnlyFolderIsCharted_data();
     void historyInAReadOnlyFolderIsCharted();
@@ -369,7 +370,7 @@ void TestMyProgressPage::historyHeldElsewhereIsSaidBusy()
     const QString text = page.chartWidget()->emptyStateText();
     QVERIFY2(text.startsWith("Your typing history is in use by another copy of Keyloom.\n"),
              qPrintable(text));
-    QVERIFY2(text.endsWith("typing_sessions.sqlite.lock for 0.2 s: Resource temporarily unavailable"),
+    QVERIFY2(text.endsWith("typing_sessions.sqlite.lock for 0.2\u00a0s: Resource temporarily unavailable"),
              qPrintable(text));
 
     page.onPageActivated();
@@ -377,6 +378,28 @@ void TestMyProgressPage::historyHeldElsewhereIsSaidBusy()
     QCOMPARE(page.chartWidget()->points().size(), 1);
     QCOMPARE(page.chartWidget()->emptyStateText(),
              QStringLiteral("No typing sessions yet.\nComplete a test to see your progress."));
+}
+
+// A folder at the lock's place blocks the history, which is sound: the page
+// says that saving is blocked and what to remove, not that the history could
+// not be read.
+void TestMyProgressPage::blockedLockIsSaidWithWhatToRemove()
+{
+    QVERIFY(TypingSessionStore::appendSession(1, QDateTime::currentDateTimeUtc().date(), 300, 31.5, 94,
+                                              "English", "offline"));
+    const QString lock = HistoryFileLock::lockPathFor(TypingSessionStore::historyFilePath());
+    QVERIFY(QFile::remove(lock));
+    QVERIFY(QDir().mkpath(lock));
+    MyProgressPage page;
+    QSignalSpy applied(&page, &MyProgressPage::historyApplied);
+    QVERIFY(applied.wait(5000));
+    QVERIFY(QDir(lock).removeRecursively());
+    const QString text = page.chartWidget()->emptyStateText();
+    QVERIFY2(text.startsWith("Saving your typing history is blocked: something other than Keyloom's lock "
+                             "file stands where its lock belongs.\nRemove it, and Keyloom makes a new one "
+                             "by itself:\n" +
+                             lock + "\nWhat went wrong: typing_sessions.sqlite.lock is not a regular file"),
+             qPrintable(text));
 }
 
 // Rows of speeds no test reaches, of infinities, and of a day followed by
@@ -473,10 +496,9 @@ void TestMyProgressPage::walHistoryIsChartedWithoutWritingIt()
                               .arg(20));
     }));
     QVERIFY(setHistoryJournalMode(history, "WAL"));
-    QVERIFY(leaveRowOnlyInLog(history, m_home.path() + "/killed",
-                              row.arg(now.toSecsSinceEpoch() - 86400)
-                                  .arg(now.date().addDays(-1).toString(Qt::ISODate))
-                                  .arg(30)));
+    QVERIFY(leaveRowOnlyInLog(
+        history, m_home.path() + "/killed",
+        row.arg(now.toSecsSinceEpoch() - 86400).arg(now.date().addDays(-1).toString(Qt::ISODate)).arg(30)));
     QStringList before;
     for (const char *suffix : {"", "-wal", "-shm"})
         before << QString::fromLatin1(historyState(history + suffix).toHex());
