@@ -23,6 +23,7 @@
 class DashboardWidget;
 class ExamDetailsWidget;
 class OnlineSyncClient;
+class PendingHistoryRetry;
 class PillToggleSwitch;
 class QProgressDialog;
 class QAbstractButton;
@@ -343,6 +344,8 @@ private:
     bool test_paused = false;
     RuntimeProfile runtime_profile;
     QString pending_exercise_id;
+    // Adds the results kept while the history was busy, once it is free.
+    PendingHistoryRetry *pending_history_retry = nullptr;
     // The saved last exercise while it cannot be listed (the student's own
     // exercises could not be read): saved again in its place until he picks
     // an exercise himself.

@@ -9,6 +9,7 @@
 #include "app/typing_debug_log.h"
 #include "app/typing_pane_text_edit.h"
 #include "engine/scoring/scoring_metrics.h"
+#include "home/pending_history_retry.h"
 #include "home/typing_session_store.h"
 #include "online/exam_details_widget.h"
 #include "online/online_ranking_sync.h"
@@ -107,6 +108,11 @@ void MainWindow::on_evaluation_finished(const QVariantHash &result, const QVaria
     auto *append = new QFutureWatcher<TypingHistoryWrite>(this);
     connect(append, &QFutureWatcher<TypingHistoryWrite>::finished, this, [this, append] {
         append->deleteLater();
+        if (append->result().pending) {
+            if (!pending_history_retry)
+                pending_history_retry = new PendingHistoryRetry(this);
+            pending_history_retry->start();
+        }
         const TypingHistoryNotice notice =
             typing_history_notice(append->result(), TypingSessionStore::historyFilePath());
         if (!notice.title.isEmpty())

@@ -259,6 +259,12 @@ TypingHistoryNotice typing_history_notice(const TypingHistoryWrite &write, const
 {
     const bool setAside = !write.setAsideAs.isEmpty();
     if (write.stored) {
+        if (!setAside && !write.pendingSetAside.isEmpty())
+            return {QStringLiteral("Waiting Result Not Added"),
+                    QStringLiteral("This result was added to your typing history. A file Keyloom kept beside "
+                                   "the history for an earlier result while it was busy held no result it "
+                                   "could add, so it was kept aside as:\n%1")
+                        .arg(QDir::toNativeSeparators(write.pendingSetAside.join(QLatin1Char('\n'))))};
         if (!setAside)
             return {};
         return {QStringLiteral("History Started Afresh"),
@@ -266,6 +272,13 @@ TypingHistoryNotice typing_history_notice(const TypingHistoryWrite &write, const
                     QStringLiteral("\n\nA new history was started with this result; My\u00a0Progress "
                                    "shows your results from now on.")};
     }
+    if (write.pending)
+        return {
+            QStringLiteral("History Busy"),
+            QStringLiteral("Another copy of Keyloom is using your typing history, so this result was kept "
+                           "beside it for now. Keyloom adds it to the history as soon as the history is "
+                           "free, and My\u00a0Progress shows it from then on; it is not lost if Keyloom "
+                           "is closed meanwhile.")};
     const QString text =
         QStringLiteral("This result could not be added to your typing history, so My\u00a0Progress will not "
                        "show it.\n\nThe history could not be written at:\n%1\n\n")

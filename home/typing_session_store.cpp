@@ -2,8 +2,11 @@
 
 #include "home/history_file_lock.h"
 #include "home/history_look_folder.h"
+#include "home/pending_history_results.h"
 #include "home/typing_history_look.h"
+#include "platform/regular_file.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +20,7 @@
 #include <cmath>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace typing_history;
 
@@ -42,21 +46,35 @@ QMutex &history_lock()
     return lock;
 }
 
-// One row of the history, as the caller gives it.
-struct Row
+using Row = HistoryRow;
+
+// Whether the history already holds the row, every value the same: a
+// pending result whose file outlived its row (a run killed between the two)
+// is not added twice.
+bool holds_row(QSqlQuery &query, const Row &row)
 {
-    qint64 takenAtUtc;
-    QDate takenDateUtc;
-    double durationSec;
-    double netWpm;
-    double accuracyPct;
-    QString language;
-    QString mode;
-};
+    if (!query.prepare(QStringLiteral(
+            "SELECT 1 FROM typing_session WHERE taken_at_utc = ? AND taken_date_utc = ? AND duration_sec = ? "
+            "AND language = ? AND mode = ? AND net_wpm = ? AND accuracy_pct = ? LIMIT 1")))
+        return false;
+    query.addBindValue(QVariant::fromValue<qint64>(row.takenAtUtc));
+    query.addBindValue(row.takenDateUtc.toString(Qt::ISODate));
+    query.addBindValue(row.durationSec);
+    query.addBindValue(row.language);
+    query.addBindValue(row.mode);
+    query.addBindValue(row.netWpm);
+    query.addBindValue(row.accuracyPct);
+    return query.exec() && query.next();
+}
+
+// Whether the row is added once only: a pending result may be there already.
+enum class Adding { Always, Once };
 
 // Inserts the row on the open connection; the failure, if any.
-QSqlError insert_into(QSqlQuery &query, const Row &row)
+QSqlError insert_into(QSqlQuery &query, const Row &row, Adding adding = Adding::Always)
 {
+    if (adding == Adding::Once && holds_row(query, row))
+        return QSqlError();
     if (!query.prepare(
             QStringLiteral("INSERT INTO typing_session (taken_at_utc, taken_date_utc, duration_sec, "
                            "language, mode, net_wpm, accuracy_pct) VALUES (?, ?, ?, ?, ?, ?, ?)")))
@@ -85,7 +103,7 @@ struct Insert
 enum class Target { History, Trial };
 
 // Inserts one row into the history at the path (made when absent).
-Insert insert_row(const QString &path, const Row &row, Target target = Target::History)
+Insert insert_row(const QString &path, const Row &row, Adding adding, Target target = Target::History)
 {
     Insert insert;
     ScopedConnection connection(QStringLiteral("typing_session_conn_"));
@@ -106,7 +124,7 @@ Insert insert_row(const QString &path, const Row &row, Target target = Target::H
     // A schema that could not be made (locked, read-only, full) fails the
     // insert too, but that failure is the disk's, not the schema's.
     const bool schemaReady = ensureSchema(query);
-    insert.error = insert_into(query, row);
+    insert.error = insert_into(query, row, adding);
     const int code = insert.error.nativeErrorCode().toInt() & 0xff;
     insert.refused = insert.error.isValid() && (code == kSqliteConstraint || code == kSqliteMismatch ||
                                                 (code == kSqliteError && schemaReady));
@@ -230,6 +248,128 @@ struct DayTotals
     int sessions = 0;
 };
 
+// Stores the row in the history at the path, readying it first (see
+// writeSession); the caller holds both locks. *write tells what became of
+// the row and of the history.
+void store_row(const QString &path, const Row &row, Adding adding, TypingHistoryWrite *write)
+{
+    // A history that says it is damaged only once written to is set aside
+    // like one found damaged, and one whose table refuses a row that a
+    // history of ours takes like another program's; once, and a fresh one
+    // takes the row. A row a fresh history refuses too is no fault of the
+    // history's.
+    const auto refusal = [&row](const Insert &insert) {
+        if (is_damage(insert.error))
+            return TypingHistorySetAside::Unreadable;
+        if (insert.refused && fresh_history_takes(row))
+            return TypingHistorySetAside::RefusesResults;
+        return TypingHistorySetAside::None;
+    };
+    for (;;) {
+        QString why;
+        const HistoryFile file = prepare_history(path, write, &why);
+        write->historyFound = write->historyFound || file != HistoryFile::Absent;
+        if (file != HistoryFile::Absent && file != HistoryFile::Ours) {
+            if (write->failure.isEmpty())
+                write->failure = why;
+            return;
+        }
+        if (file == HistoryFile::Absent && !folder_writable(path)) {
+            write->notStoredBecause = TypingHistoryNotStored::ReadOnlyFolder;
+            write->failure = folder_refusal(path);
+            return;
+        }
+        TypingHistorySetAside because = TypingHistorySetAside::None;
+        // A history of our layout takes the row directly; any other is tried
+        // on a private copy first, and so is one with a log or journal beside
+        // it, which may hold more than the file.
+        const bool exact = file == HistoryFile::Ours && exactly_our_layout(path);
+        if (file == HistoryFile::Ours && (!exact || has_recovery_file(path, O_RDWR))) {
+            const HistoryCopy copy = copy_with_recovery_files(path, O_RDWR);
+            if (copy.outcome == HistoryCopy::Made) {
+                const Insert trial = insert_row(copy.path, row, adding, Target::Trial);
+                because = refusal(trial);
+                if (because == TypingHistorySetAside::None && trial.refused) {
+                    write->failure = trial.error.text();
+                    return;
+                }
+            } else if (!(copy.outcome == HistoryCopy::TooLarge && exact)) {
+                write->notStoredBecause = copy.outcome == HistoryCopy::TooLarge
+                                              ? TypingHistoryNotStored::TooLargeToTry
+                                              : TypingHistoryNotStored::NoCopyMade;
+                write->failure = copy.failure;
+                return;
+            }
+        }
+        if (because == TypingHistorySetAside::None) {
+            const Insert insert = insert_row(path, row, adding);
+            write->stored = !insert.error.isValid();
+            if (write->stored)
+                remember_sound_history(path);
+            if (write->stored || !write->setAsideAs.isEmpty())
+                return;
+            write->failure = insert.error.text();
+            because = refusal(insert);
+        }
+        if (because == TypingHistorySetAside::None || !set_aside_history(path, because, write))
+            return;
+    }
+}
+
+// What adding the pending results did.
+struct PendingAdded
+{
+    int added = 0;
+    int left = 0;
+    QStringList setAside; // pending files that held no result, where they went
+    QString failure;
+    QString historySetAsideAs; // the history, when it had to be moved aside for them
+    TypingHistorySetAside historySetAsideBecause = TypingHistorySetAside::None;
+};
+
+// Adds every result kept beside the history while it was busy, oldest
+// first; the caller holds both locks, so no other call adds them meanwhile.
+// Each file is removed only once its row is in the history (a row already
+// there is not added again). A file that holds no result is moved aside,
+// never dropped; a row the history does not take stays pending, and so do
+// those after it.
+PendingAdded add_pending_rows(const QString &path)
+{
+    PendingAdded added;
+    for (const PendingRow &pending : pending_rows(path)) {
+        if (!pending.readable) {
+            QString aside;
+            const bool moved = KeyloomMoveFileAside(pending.path, &aside);
+            if (moved)
+                added.setAside << aside;
+            const QString failure = QStringLiteral("%1 holds no result Keyloom can add (%2); ")
+                                        .arg(pending.path, pending.failure) +
+                                    (moved ? QStringLiteral("it was kept aside as %1").arg(aside)
+                                           : QStringLiteral("it could not be moved aside and stays"));
+            qWarning().noquote() << failure;
+            added.failure = failure;
+            continue;
+        }
+        if (added.left > 0) {
+            ++added.left;
+            continue;
+        }
+        TypingHistoryWrite write;
+        store_row(path, pending.row, Adding::Once, &write);
+        if (added.historySetAsideAs.isEmpty()) {
+            added.historySetAsideAs = write.setAsideAs;
+            added.historySetAsideBecause = write.setAsideBecause;
+        }
+        if (write.stored && (::unlink(QFile::encodeName(pending.path).constData()) == 0 || errno == ENOENT)) {
+            ++added.added;
+        } else {
+            ++added.left;
+            added.failure = write.failure;
+        }
+    }
+    return added;
+}
+
 } // namespace
 
 TypingHistoryWork TypingSessionStore::workDone()
@@ -266,76 +406,54 @@ TypingHistoryWrite TypingSessionStore::writeSession(qint64 takenAtUtc, const QDa
         // Without the lock nothing is written: in a folder that refuses us
         // no process of ours can write either, and the look says why.
         if (held.state() != HistoryFileLock::State::NotPermitted || folder_writable(path)) {
-            if (held.state() == HistoryFileLock::State::Busy)
-                write.notStoredBecause = TypingHistoryNotStored::Busy;
-            else if (held.state() == HistoryFileLock::State::Refused)
-                write.notStoredBecause = TypingHistoryNotStored::LockBlocked;
             write.failure = held.failure();
-            return write;
-        }
-    }
-    // A history that says it is damaged only once written to is set aside
-    // like one found damaged, and one whose table refuses a row that a
-    // history of ours takes like another program's; once, and a fresh one
-    // takes the row. A row a fresh history refuses too is no fault of the
-    // history's.
-    const auto refusal = [&row](const Insert &insert) {
-        if (is_damage(insert.error))
-            return TypingHistorySetAside::Unreadable;
-        if (insert.refused && fresh_history_takes(row))
-            return TypingHistorySetAside::RefusesResults;
-        return TypingHistorySetAside::None;
-    };
-    remove_left_copies(path);
-    for (;;) {
-        QString why;
-        const HistoryFile file = prepare_history(path, &write, &why);
-        write.historyFound = write.historyFound || file != HistoryFile::Absent;
-        if (file != HistoryFile::Absent && file != HistoryFile::Ours) {
-            if (write.failure.isEmpty())
-                write.failure = why;
-            return write;
-        }
-        if (file == HistoryFile::Absent && !folder_writable(path)) {
-            write.notStoredBecause = TypingHistoryNotStored::ReadOnlyFolder;
-            write.failure = folder_refusal(path);
-            return write;
-        }
-        TypingHistorySetAside because = TypingHistorySetAside::None;
-        // A history of our layout takes the row directly; any other is tried
-        // on a private copy first, and so is one with a log or journal beside
-        // it, which may hold more than the file.
-        const bool exact = file == HistoryFile::Ours && exactly_our_layout(path);
-        if (file == HistoryFile::Ours && (!exact || has_recovery_file(path, O_RDWR))) {
-            const HistoryCopy copy = copy_with_recovery_files(path, O_RDWR);
-            if (copy.outcome == HistoryCopy::Made) {
-                const Insert trial = insert_row(copy.path, row, Target::Trial);
-                because = refusal(trial);
-                if (because == TypingHistorySetAside::None && trial.refused) {
-                    write.failure = trial.error.text();
-                    return write;
-                }
-            } else if (!(copy.outcome == HistoryCopy::TooLarge && exact)) {
-                write.notStoredBecause = copy.outcome == HistoryCopy::TooLarge
-                                             ? TypingHistoryNotStored::TooLargeToTry
-                                             : TypingHistoryNotStored::NoCopyMade;
-                write.failure = copy.failure;
-                return write;
+            if (held.state() == HistoryFileLock::State::Busy) {
+                // Kept beside the history, for the next call that holds it.
+                QString keptAs;
+                const QString why = keep_pending_row(path, row, &keptAs);
+                write.pending = why.isEmpty();
+                write.notStoredBecause = TypingHistoryNotStored::Busy;
+                if (!write.pending)
+                    write.failure += QStringLiteral("; ") + why;
+            } else if (held.state() == HistoryFileLock::State::Refused) {
+                write.notStoredBecause = TypingHistoryNotStored::LockBlocked;
             }
-        }
-        if (because == TypingHistorySetAside::None) {
-            const Insert insert = insert_row(path, row);
-            write.stored = !insert.error.isValid();
-            if (write.stored)
-                remember_sound_history(path);
-            if (write.stored || !write.setAsideAs.isEmpty())
-                return write;
-            write.failure = insert.error.text();
-            because = refusal(insert);
-        }
-        if (because == TypingHistorySetAside::None || !set_aside_history(path, because, &write))
             return write;
+        }
     }
+    remove_left_copies(path);
+    // Results kept while the history was busy go in first, in their order.
+    const PendingAdded added = add_pending_rows(path);
+    write.pendingSetAside = added.setAside;
+    store_row(path, row, Adding::Always, &write);
+    if (write.setAsideAs.isEmpty()) {
+        write.setAsideAs = added.historySetAsideAs;
+        write.setAsideBecause = added.historySetAsideBecause;
+    }
+    return write;
+}
+
+TypingHistoryPending TypingSessionStore::addPendingResults()
+{
+    TypingHistoryPending outcome;
+    QMutexLocker lock(&history_lock());
+    const QString path = typing_sessions_db_path();
+    if (pending_rows(path).isEmpty())
+        return outcome;
+    const HistoryFileLock held(path);
+    if (held.state() != HistoryFileLock::State::Held) {
+        outcome.left = pending_rows(path).size();
+        outcome.busy = held.state() == HistoryFileLock::State::Busy;
+        outcome.failure = held.failure();
+        return outcome;
+    }
+    remove_left_copies(path);
+    const PendingAdded added = add_pending_rows(path);
+    outcome.added = added.added;
+    outcome.left = added.left;
+    outcome.setAside = added.setAside;
+    outcome.failure = added.failure;
+    return outcome;
 }
 
 QVector<TypingDailyAggregate> TypingSessionStore::loadDailyAggregates(const QDate &from, const QDate &to)

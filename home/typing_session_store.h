@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 // One day of the typing-session history.
@@ -77,6 +78,23 @@ struct TypingHistoryWrite
     // What went wrong, in words (SQLite's, the file system's, or the size
     // that stopped a copy), when no row was stored and it was told; empty else.
     QString failure;
+    // Busy, but the row was kept beside the history ("<history>.pending-*"):
+    // the next call that holds the history adds it (addPendingResults, or
+    // any append of any run).
+    bool pending = false;
+    // Files kept beside the history for earlier results that held no result
+    // to add, and where they were moved aside.
+    QStringList pendingSetAside;
+};
+
+// What adding the results kept while the history was busy did.
+struct TypingHistoryPending
+{
+    int added = 0;
+    int left = 0;         // still kept: the history was busy, or did not take them
+    bool busy = false;    // another process held the history for the whole wait
+    QStringList setAside; // files that held no result, where they were moved aside
+    QString failure;      // what went wrong, in words; empty when nothing did
 };
 
 // The local history of finished typing tests: typing_sessions.sqlite under
@@ -137,6 +155,11 @@ public:
     static TypingHistoryWrite writeSession(qint64 takenAtUtc, const QDate &takenDateUtc, double durationSec,
                                            double netWpm, double accuracyPct, const QString &language,
                                            const QString &mode);
+
+    // Adds the results kept beside the history while it was busy, under its
+    // lock; a call with none kept takes no lock. Every append does the same
+    // first, so that a result kept by a run that ended is added by the next.
+    static TypingHistoryPending addPendingResults();
 
     // Where the history is kept (its folder is created when missing).
     static QString historyFilePath();

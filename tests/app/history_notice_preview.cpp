@@ -1,8 +1,10 @@
 // Shows a history notice as the main window shows it after a test, over a
 // maximised window, for looking at it on a real display:
-//   history_notice_preview folder|busy|layout|store
+//   history_notice_preview folder|busy|kept|blocked|layout|store
 // "folder": the result was not stored, its folder cannot be written;
 // "busy": the result was not stored, another copy held the history;
+// "kept": the same, but the result was kept to be added once it is free;
+// "blocked": the result was not stored, a folder stands at the lock's name;
 // "layout": a history table of another layout was moved aside;
 // "store": a result appended to the real history (the data folder the
 // program uses), and what the program would say of it.
@@ -33,6 +35,14 @@ int main(int argc, char **argv)
         write.stored = true;
         write.setAsideAs = history + QStringLiteral(".corrupt.bak");
         write.setAsideBecause = TypingHistorySetAside::OtherTable;
+    } else if (app.arguments().value(1) == QLatin1String("kept")) {
+        write.historyFound = true;
+        write.pending = true;
+        write.notStoredBecause = TypingHistoryNotStored::Busy;
+    } else if (app.arguments().value(1) == QLatin1String("blocked")) {
+        write.historyFound = true;
+        write.notStoredBecause = TypingHistoryNotStored::LockBlocked;
+        write.failure = QStringLiteral("typing_sessions.sqlite.lock is not a regular file: Is a directory");
     } else if (app.arguments().value(1) == QLatin1String("busy")) {
         write.historyFound = true;
         write.notStoredBecause = TypingHistoryNotStored::Busy;

@@ -32,6 +32,7 @@ private slots:
     void lostHistoryRowLeavesOneTraceLine();
     void historyNoticeSaysWhatBecameOfTheRow_data();
     void historyNoticeSaysWhatBecameOfTheRow();
+    void historyNoticeTellsOfKeptResults();
     void workerHandsTheResultBack();
     void workerTurnsAnExceptionIntoAnEmptyResult();
 
@@ -406,6 +407,36 @@ void TestTestFinish::historyNoticeSaysWhatBecameOfTheRow()
     const TypingHistoryNotice notice = typing_history_notice(write, QStringLiteral("/h/t.sqlite"));
     QTEST(notice.title, "title");
     QTEST(notice.text, "text");
+}
+
+// A result kept beside a busy history is told that it will be added, not
+// that it is lost; a kept file that held no result, when an append set it
+// aside, is told with where it went.
+void TestTestFinish::historyNoticeTellsOfKeptResults()
+{
+    TypingHistoryWrite kept;
+    kept.pending = true;
+    kept.historyFound = true;
+    kept.notStoredBecause = TypingHistoryNotStored::Busy;
+    kept.failure = QStringLiteral("another copy of Keyloom held typing_sessions.sqlite.lock for 30\u00a0s");
+    TypingHistoryNotice notice = typing_history_notice(kept, QStringLiteral("/h/t.sqlite"));
+    QCOMPARE(notice.title, QStringLiteral("History Busy"));
+    QCOMPARE(
+        notice.text,
+        QStringLiteral("Another copy of Keyloom is using your typing history, so this result was kept "
+                       "beside it for now. Keyloom adds it to the history as soon as the history is free, "
+                       "and My\u00a0Progress shows it from then on; it is not lost if Keyloom is closed "
+                       "meanwhile."));
+
+    TypingHistoryWrite stored;
+    stored.stored = true;
+    stored.pendingSetAside = QStringList{QStringLiteral("/h/t.sqlite.pending-1.corrupt.bak")};
+    notice = typing_history_notice(stored, QStringLiteral("/h/t.sqlite"));
+    QCOMPARE(notice.title, QStringLiteral("Waiting Result Not Added"));
+    QCOMPARE(notice.text, QStringLiteral("This result was added to your typing history. A file Keyloom kept "
+                                         "beside the history for an earlier result while it was busy held no "
+                                         "result it could add, so it was kept aside as:\n"
+                                         "/h/t.sqlite.pending-1.corrupt.bak"));
 }
 
 void TestTestFinish::workerHandsTheResultBack()

@@ -2,10 +2,12 @@
 // tests so that several processes share one history at once.
 //   history_store_worker append N FIRST [WAIT_MS]   appends N rows (taken_at FIRST..)
 //   history_store_worker read N LEAST [WAIT_MS]     reads the whole history N times
+//   history_store_worker add 1 0 [WAIT_MS]          adds the results kept while it was busy
 // WAIT_MS, when given, is the longest wait for the history's lock.
 // Prints one line per failure and exits 0 when every call did what it
 // should: each row stored; each read whole (not unreadable, never fewer
-// sessions than before, nor than LEAST).
+// sessions than before, nor than LEAST); every kept result added. An append
+// whose rows were only kept beside a busy history exits 3.
 #include "home/history_file_lock.h"
 #include "home/typing_session_store.h"
 
@@ -18,20 +20,24 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     QTextStream out(stdout);
     if (args.size() < 3) {
-        out << "usage: history_store_worker append N FIRST | read N LEAST\n";
+        out << "usage: history_store_worker append N FIRST | read N LEAST | add 1 0 [WAIT_MS]\n";
         return 2;
     }
     const int count = args.at(2).toInt();
     if (args.size() == 5)
         HistoryFileLock::setLongestWait(std::chrono::milliseconds(args.at(4).toLongLong()));
     int failures = 0;
+    int kept = 0;
     if (args.at(1) == QLatin1String("append") && args.size() >= 4) {
         const qint64 first = args.at(3).toLongLong();
         for (int i = 0; i < count; ++i) {
             const TypingHistoryWrite write =
                 TypingSessionStore::writeSession(first + i, QDate(2026, 3, 9), 60, 30, 90,
                                                  QStringLiteral("English"), QStringLiteral("offline"));
-            if (!write.stored || !write.setAsideAs.isEmpty()) {
+            if (write.pending) {
+                ++kept;
+                out << "append " << i << " kept beside the busy history\n";
+            } else if (!write.stored || !write.setAsideAs.isEmpty()) {
                 ++failures;
                 out << "append " << i << " not stored: " << write.failure << " set aside as "
                     << write.setAsideAs << '\n';
@@ -55,10 +61,16 @@ int main(int argc, char **argv)
             }
             least = qMax(least, sessions);
         }
+    } else if (args.at(1) == QLatin1String("add") && args.size() >= 4) {
+        const TypingHistoryPending added = TypingSessionStore::addPendingResults();
+        if (added.left > 0 || !added.failure.isEmpty()) {
+            ++failures;
+            out << "add: " << added.left << " left: " << added.failure << '\n';
+        }
     } else {
         out << "unknown work: " << args.mid(1).join(QLatin1Char(' ')) << '\n';
         return 2;
     }
     out.flush();
-    return failures == 0 ? 0 : 1;
+    return failures > 0 ? 1 : kept > 0 ? 3 : 0;
 }

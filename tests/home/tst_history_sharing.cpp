@@ -2,6 +2,7 @@
 // the lock every process takes, a read that moves nothing, and an append
 // that writes the row and not the history.
 #include "home/history_file_lock.h"
+#include "home/pending_history_retry.h"
 #include "home/typing_session_store.h"
 #include "tests/home/history_folder_state.h"
 #include "tests/support/history_as_nobody.h"
@@ -51,6 +52,17 @@ int sessionsStored()
          TypingSessionStore::loadDailyAggregates(QDate(2000, 1, 1), QDate(2100, 1, 1)))
         sessions += day.sessionCount;
     return sessions;
+}
+
+// The results kept beside the history while it was busy (not those moved aside).
+QStringList keptFiles(const QString &folder)
+{
+    QStringList kept =
+        QDir(folder).entryList({"typing_sessions.sqlite.pending-*"}, QDir::AllEntries | QDir::System);
+    kept.erase(
+        std::remove_if(kept.begin(), kept.end(), [](const QString &name) { return name.endsWith(".bak"); }),
+        kept.end());
+    return kept;
 }
 
 // Bytes this process has handed to write() so far.
@@ -117,6 +129,10 @@ private slots:
     void processesShareOneHistory();
     void lockGoesRoundUnderContention();
     void historyHeldByAnotherProcessIsBusy();
+    void busyResultIsKeptAndAddedInTheBackground();
+    void resultKeptByAnEndedRunIsAddedByTheNext();
+    void keptResultsAreAddedOnce();
+    void keptFileWithoutAResultIsSetAside();
     void lockInPlaceOfTheLockFileIsRefused_data();
     void lockInPlaceOfTheLockFileIsRefused();
     void readMovesNothing();
@@ -204,7 +220,118 @@ void TestHistorySharing::historyHeldByAnotherProcessIsBusy()
         QCOMPARE(readFile(dbPath()), history);
     }
     HistoryFileLock::setLongestWait(std::chrono::seconds(30));
+    // The row kept meanwhile goes in with the next.
     QVERIFY(TypingSessionStore::appendSession(3, QDate(2026, 3, 9), 60, 30, 90, "English", "offline"));
+    QCOMPARE(sessionsStored(), 3);
+}
+
+// A result finished while another process holds the history past the wait
+// is kept at once beside it, in a file of ours, and added by the program in
+// the background as soon as the history is let go.
+void TestHistorySharing::busyResultIsKeptAndAddedInTheBackground()
+{
+    QVERIFY(TypingSessionStore::appendSession(1, QDate(2026, 3, 9), 60, 30, 90, "English", "offline"));
+    HistoryFileLock::setLongestWait(std::chrono::milliseconds(200));
+    PendingHistoryRetry::setInterval(std::chrono::milliseconds(50));
+    PendingHistoryRetry retry;
+    QSignalSpy tried(&retry, &PendingHistoryRetry::tried);
+    {
+        HeldLock other(dbPath());
+        QVERIFY(other.held);
+        const TypingHistoryWrite write =
+            TypingSessionStore::writeSession(2, QDate(2026, 3, 9), 60, 31.5, 92.5, "Hindi", "offline");
+        QVERIFY(!write.stored);
+        QVERIFY(write.pending);
+        QCOMPARE(write.notStoredBecause, TypingHistoryNotStored::Busy);
+        const QStringList kept = keptFiles(folder());
+        QCOMPARE(kept.size(), 1);
+        struct stat st
+        {
+        };
+        QCOMPARE(::lstat(QFile::encodeName(folder() + "/" + kept.first()).constData(), &st), 0);
+        QVERIFY(S_ISREG(st.st_mode));
+        QCOMPARE(st.st_mode & 0777, mode_t(0600));
+        retry.start();
+        QVERIFY(tried.wait(10000));
+        QCOMPARE(tried.first().first().value<TypingHistoryPending>().left, 1);
+        QVERIFY(tried.first().first().value<TypingHistoryPending>().busy);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!retry.isActive() && keptFiles(folder()).isEmpty(), 10000);
+    HistoryFileLock::setLongestWait(std::chrono::seconds(30));
+    QCOMPARE(tried.last().first().value<TypingHistoryPending>().added, 1);
+    const QVector<TypingDailyAggregate> days =
+        TypingSessionStore::loadDailyAggregates(QDate(2026, 3, 9), QDate(2026, 3, 9));
+    QCOMPARE(days.size(), 1);
+    QCOMPARE(days.first().sessionCount, 2);
+    QCOMPARE(days.first().avgNetWpm, 30.75);
+    QCOMPARE(days.first().avgAccuracy, 91.25);
+}
+
+// A run that kept a result while the history was busy, and then ended, loses
+// nothing: the next append of any run adds it before its own.
+void TestHistorySharing::resultKeptByAnEndedRunIsAddedByTheNext()
+{
+    QVERIFY(TypingSessionStore::appendSession(1, QDate(2026, 3, 9), 60, 30, 90, "English", "offline"));
+    {
+        HeldLock other(dbPath());
+        QVERIFY(other.held);
+        QProcess worker;
+        worker.setProcessChannelMode(QProcess::MergedChannels);
+        worker.start(HISTORY_STORE_WORKER, {"append", "1", "500", "200"});
+        QVERIFY(worker.waitForFinished(50000));
+        QVERIFY2(worker.exitStatus() == QProcess::NormalExit && worker.exitCode() == 3,
+                 worker.readAll().constData());
+    }
+    QVERIFY(TypingSessionStore::appendSession(2, QDate(2026, 3, 9), 60, 30, 90, "English", "offline"));
+    QCOMPARE(sessionsStored(), 3);
+    QCOMPARE(keptFiles(folder()), QStringList());
+}
+
+// Two processes adding the kept results at once add each exactly once, and
+// a kept file that outlived its row (a run killed between the two) adds
+// nothing more: it is only removed.
+void TestHistorySharing::keptResultsAreAddedOnce()
+{
+    QVERIFY(TypingSessionStore::appendSession(1, QDate(2026, 3, 9), 60, 30, 90, "English", "offline"));
+    HistoryFileLock::setLongestWait(std::chrono::milliseconds(20));
+    {
+        HeldLock other(dbPath());
+        QVERIFY(other.held);
+        for (int i = 0; i < 10; ++i)
+            QVERIFY(
+                TypingSessionStore::writeSession(100 + i, QDate(2026, 3, 9), 60, 30, 90, "English", "offline")
+                    .pending);
+    }
+    HistoryFileLock::setLongestWait(std::chrono::seconds(30));
+    const QString oneKept = folder() + "/" + keptFiles(folder()).first();
+    const QByteArray oneKeptBytes = readFile(oneKept);
+    const QString failure = runWorkers({{"add", "1", "0"}, {"add", "1", "0"}});
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(sessionsStored(), 11);
+    QCOMPARE(keptFiles(folder()), QStringList());
+
+    QVERIFY(writeFile(oneKept, oneKeptBytes));
+    const TypingHistoryPending again = TypingSessionStore::addPendingResults();
+    QCOMPARE(again.left, 0);
+    QCOMPARE(sessionsStored(), 11);
+    QCOMPARE(keptFiles(folder()), QStringList());
+}
+
+// A kept file that holds no result is never dropped: it is moved aside, the
+// append says where, and the append's own row is stored.
+void TestHistorySharing::keptFileWithoutAResultIsSetAside()
+{
+    QVERIFY(TypingSessionStore::appendSession(1, QDate(2026, 3, 9), 60, 30, 90, "English", "offline"));
+    const QString damaged = folder() + "/typing_sessions.sqlite.pending-damaged";
+    QVERIFY(writeFile(damaged, "{\"kind\": \"keyloom-pending-history-result\", \"version\": 1, \"taken"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("pending-damaged holds no result Keyloom can add "
+                                                          "\\(not a whole result\\); it was kept aside as "));
+    const TypingHistoryWrite write =
+        TypingSessionStore::writeSession(2, QDate(2026, 3, 9), 60, 30, 90, "English", "offline");
+    QVERIFY(write.stored);
+    QCOMPARE(write.pendingSetAside, QStringList{damaged + ".corrupt.bak"});
+    QVERIFY(readFile(damaged + ".corrupt.bak").endsWith("\"taken"));
+    QCOMPARE(keptFiles(folder()), QStringList());
     QCOMPARE(sessionsStored(), 2);
 }
 

@@ -1,0 +1,171 @@
+#include "home/pending_history_results.h"
+
+#include "platform/regular_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUuid>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace typing_history {
+
+namespace {
+
+// What marks a file as one pending result of ours, and its version.
+const char kKind[] = "keyloom-pending-history-result";
+const int kVersion = 1;
+// Far above one row's few hundred bytes.
+constexpr qint64 kMostPendingBytes = 64 * 1024;
+
+QString system_words(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString pending_prefix(const QString &historyPath)
+{
+    return QFileInfo(historyPath).fileName() + QStringLiteral(".pending-");
+}
+
+QByteArray encode(const HistoryRow &row)
+{
+    QJsonObject object;
+    object.insert(QStringLiteral("kind"), QLatin1String(kKind));
+    object.insert(QStringLiteral("version"), kVersion);
+    object.insert(QStringLiteral("taken_at_utc"), double(row.takenAtUtc));
+    object.insert(QStringLiteral("taken_date_utc"), row.takenDateUtc.toString(Qt::ISODate));
+    object.insert(QStringLiteral("duration_sec"), row.durationSec);
+    object.insert(QStringLiteral("net_wpm"), row.netWpm);
+    object.insert(QStringLiteral("accuracy_pct"), row.accuracyPct);
+    object.insert(QStringLiteral("language"), row.language);
+    object.insert(QStringLiteral("mode"), row.mode);
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+// The row a pending file holds; false when it holds no whole row of ours.
+bool decode(const QByteArray &bytes, HistoryRow *row)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return false;
+    const QJsonObject object = document.object();
+    const auto number = [&](const char *key, double *value) {
+        const QJsonValue found = object.value(QLatin1String(key));
+        *value = found.toDouble();
+        return found.isDouble() && std::isfinite(*value);
+    };
+    const auto text = [&](const char *key, QString *value) {
+        const QJsonValue found = object.value(QLatin1String(key));
+        *value = found.toString();
+        return found.isString();
+    };
+    double takenAt = 0;
+    QString date;
+    if (object.value(QStringLiteral("kind")).toString() != QLatin1String(kKind) ||
+        object.value(QStringLiteral("version")).toInt() != kVersion || !number("taken_at_utc", &takenAt) ||
+        takenAt != std::floor(takenAt) || !text("taken_date_utc", &date) ||
+        !number("duration_sec", &row->durationSec) || !number("net_wpm", &row->netWpm) ||
+        !number("accuracy_pct", &row->accuracyPct) || !text("language", &row->language) ||
+        !text("mode", &row->mode))
+        return false;
+    row->takenAtUtc = qint64(takenAt);
+    row->takenDateUtc = QDate::fromString(date, Qt::ISODate);
+    return row->takenDateUtc.isValid();
+}
+
+} // namespace
+
+QString keep_pending_row(const QString &historyPath, const HistoryRow &row, QString *keptAs)
+{
+    const QString folder = QFileInfo(historyPath).absolutePath();
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString path = folder + QLatin1Char('/') + pending_prefix(historyPath) + id;
+    // Hidden, and not a pending name: never taken for a pending result.
+    const QString part =
+        folder + QStringLiteral("/.") + pending_prefix(historyPath) + id + QStringLiteral(".part");
+    const QByteArray partName = QFile::encodeName(part);
+    const QByteArray bytes = encode(row);
+    const int fd = ::open(partName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return QStringLiteral("%1 could not be made: %2").arg(part, system_words(errno));
+    int error = 0;
+    for (qint64 done = 0; error == 0 && done < bytes.size();) {
+        const ssize_t put = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (put < 0 && errno != EINTR)
+            error = errno;
+        done += qMax<ssize_t>(put, 0);
+    }
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    // The rename is what makes the result pending, whole; the folder's entry
+    // is forced to the disk with it.
+    if (error == 0 && ::rename(partName.constData(), QFile::encodeName(path).constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(partName.constData());
+        return QStringLiteral("%1 could not be written: %2").arg(path, system_words(error));
+    }
+    const int folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        ::fsync(folderFd);
+        ::close(folderFd);
+    }
+    *keptAs = path;
+    return QString();
+}
+
+QVector<PendingRow> pending_rows(const QString &historyPath)
+{
+    QVector<PendingRow> found;
+    const QDir folder = QFileInfo(historyPath).absoluteDir();
+    const QStringList names = folder.entryList({pending_prefix(historyPath) + QLatin1Char('*')},
+                                               QDir::AllEntries | QDir::System | QDir::Hidden, QDir::Name);
+    for (const QString &name : names) {
+        // A pending file moved aside ("<name>.corrupt.bak") is no longer one.
+        if (name.mid(pending_prefix(historyPath).size()).contains(QLatin1Char('.')))
+            continue;
+        PendingRow pending;
+        pending.path = folder.filePath(name);
+        struct stat st
+        {
+        };
+        // A link at a pending name is never followed: nothing of ours is one.
+        QByteArray bytes;
+        const bool regular =
+            ::lstat(QFile::encodeName(pending.path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+        const KeyloomFileRead read = regular ? KeyloomReadRegularFile(pending.path, kMostPendingBytes, &bytes)
+                                             : KeyloomFileRead::NotRegular;
+        pending.readable = read == KeyloomFileRead::Read && decode(bytes, &pending.row);
+        if (read == KeyloomFileRead::Missing)
+            continue; // added meanwhile by a call that held the lock before this one
+        if (!pending.readable)
+            pending.failure = read == KeyloomFileRead::NotRegular   ? QStringLiteral("not a regular file")
+                              : read == KeyloomFileRead::TooLarge   ? QStringLiteral("larger than a result")
+                              : read == KeyloomFileRead::Unreadable ? QStringLiteral("could not be read")
+                                                                    : QStringLiteral("not a whole result");
+        found << pending;
+    }
+    // Those that cannot be read first: they are only set aside.
+    const auto order = [](const PendingRow &pending) {
+        return pending.readable ? pending.row.takenAtUtc : std::numeric_limits<qint64>::min();
+    };
+    std::stable_sort(found.begin(), found.end(),
+                     [&](const PendingRow &a, const PendingRow &b) { return order(a) < order(b); });
+    return found;
+}
+
+} // namespace typing_history

@@ -1,0 +1,47 @@
+#include "home/pending_history_retry.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<long long> g_intervalMs{10000};
+
+} // namespace
+
+void PendingHistoryRetry::setInterval(std::chrono::milliseconds interval)
+{
+    g_intervalMs = interval.count();
+}
+
+PendingHistoryRetry::PendingHistoryRetry(QObject *parent) : QObject(parent)
+{
+    qRegisterMetaType<TypingHistoryPending>();
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &PendingHistoryRetry::tryNow);
+    connect(&m_watcher, &QFutureWatcher<TypingHistoryPending>::finished, this, [this] {
+        const TypingHistoryPending outcome = m_watcher.result();
+        if (outcome.left > 0 && outcome.busy)
+            start();
+        emit tried(outcome);
+    });
+}
+
+PendingHistoryRetry::~PendingHistoryRetry()
+{
+    // A try under way finishes: what it adds is added, once.
+    m_watcher.waitForFinished();
+}
+
+void PendingHistoryRetry::start()
+{
+    if (isActive())
+        return;
+    m_timer.start(int(g_intervalMs.load()));
+}
+
+void PendingHistoryRetry::tryNow()
+{
+    m_watcher.setFuture(QtConcurrent::run([] { return TypingSessionStore::addPendingResults(); }));
+}
