@@ -196,6 +196,22 @@ enum class Contents {
     Failed,     // could not be looked at
 };
 
+// What a history held once SQLite recovered a killed write, judged on a
+// copy, while it and the files it is recovered from stay as they were
+// (their stamp). Touched only under the store's lock.
+struct RecoveredVerdict
+{
+    QVector<qint64> stamp;
+    Contents contents;
+    QString why;
+};
+
+QHash<QString, RecoveredVerdict> &recovered_verdicts()
+{
+    static QHash<QString, RecoveredVerdict> verdicts;
+    return verdicts;
+}
+
 // *why, when asked, gets SQLite's words.
 Contents damaged_or_failed(const QSqlError &error, QString *why)
 {
@@ -467,14 +483,26 @@ HistoryFile classifyHistoryFile(const QString &path, QString *why)
         mode = O_RDONLY;
 
     // Every page is checked once a run, and again only once the history or
-    // the files it is recovered from have changed since.
+    // the files it is recovered from have changed since; so is a history
+    // judged as SQLite would recover it (on a copy, whatever its size).
     const QVector<qint64> stamp = stamp_of(target);
-    const bool knownSound = sound_histories().value(target) == stamp;
-    Contents contents = look_inside(as_it_stands(path), QLatin1String(kAsItStandsOptions), !knownSound, why);
-    if ((contents == Contents::Empty || contents == Contents::Damaged) && has_recovery_file(path, mode))
-        contents = look_after_recovery(path, mode, contents, why);
-    else if (contents == Contents::Empty || contents == Contents::Ours)
-        sound_histories().insert(target, stamp);
+    const auto recovered = recovered_verdicts().constFind(target);
+    Contents contents;
+    if (recovered != recovered_verdicts().cend() && recovered->stamp == stamp) {
+        contents = recovered->contents;
+        if (why)
+            *why = recovered->why;
+    } else {
+        const bool knownSound = sound_histories().value(target) == stamp;
+        contents = look_inside(as_it_stands(path), QLatin1String(kAsItStandsOptions), !knownSound, why);
+        if ((contents == Contents::Empty || contents == Contents::Damaged) && has_recovery_file(path, mode)) {
+            contents = look_after_recovery(path, mode, contents, why);
+            if (contents != Contents::Failed)
+                recovered_verdicts().insert(target, {stamp, contents, why ? *why : QString()});
+        } else if (contents == Contents::Empty || contents == Contents::Ours) {
+            sound_histories().insert(target, stamp);
+        }
+    }
     switch (contents) {
     case Contents::Empty:
     case Contents::Ours:

@@ -421,6 +421,17 @@ TypingHistoryWrite TypingSessionStore::writeSession(qint64 takenAtUtc, const QDa
             return write;
         }
     }
+    // Nothing is written in a folder this user may not write (SQLite makes
+    // files beside the history): refused before any look or copy.
+    if (!folder_writable(path)) {
+        struct stat st
+        {
+        };
+        write.historyFound = ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+        write.notStoredBecause = TypingHistoryNotStored::ReadOnlyFolder;
+        write.failure = folder_refusal(path);
+        return write;
+    }
     remove_left_copies(path);
     // Results kept while the history was busy go in first, in their order.
     const PendingAdded added = add_pending_rows(path);

@@ -17,10 +17,10 @@
 #include <QSqlQuery>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <limits>
 #include <memory>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -411,6 +411,13 @@ void TestTypingSessionStore::killedWriteIsRecovered()
             QVERIFY(query.exec("ROLLBACK"));
         db.close();
     }
+    // Torn where the journal holds the page as it was (the table's first,
+    // split by the write): as it stands, damaged.
+    if (!wal) {
+        QFile torn(dbPath());
+        QVERIFY(torn.open(QIODevice::ReadWrite) && torn.seek(4096));
+        QCOMPARE(torn.write(QByteArray(4096, '\x5a')), qint64(4096));
+    }
     QSqlDatabase::removeDatabase("killed");
     // Sparse: a history that large costs no room. SQLite's rollback cuts it
     // back to the size the journal recorded.
@@ -424,6 +431,23 @@ void TestTypingSessionStore::killedWriteIsRecovered()
     QCOMPARE(read.days.size(), 1);
     QCOMPARE(read.days[0].sessionCount, wal ? 4 : 3);
     QCOMPARE(fileSignature(dbPath()) + fileSignature(dbPath() + "-journal"), before);
+    // Judged once while it stays so: a read again copies it once, to read
+    // it, and checks no page.
+    const TypingHistoryWork judged = TypingSessionStore::workDone();
+    QCOMPARE(TypingSessionStore::readDailyAggregates(QDate(2026, 3, 9), QDate(2026, 3, 9)).days.size(), 1);
+    QCOMPARE(TypingSessionStore::workDone().copiesMade, judged.copiesMade + 1);
+    QCOMPARE(TypingSessionStore::workDone().pageChecks, judged.pageChecks);
+    // An append in a folder this user may not write is refused before any copy.
+    {
+        const AsNobody as(m_home.path(), folder(), 0555);
+        const TypingHistoryWork beforeAppend = TypingSessionStore::workDone();
+        const TypingHistoryWrite refused =
+            TypingSessionStore::writeSession(10, QDate(2026, 3, 9), 60, 30, 90, "English", "offline");
+        QVERIFY(!refused.stored);
+        QCOMPARE(refused.notStoredBecause, TypingHistoryNotStored::ReadOnlyFolder);
+        QCOMPARE(TypingSessionStore::workDone().copiesMade, beforeAppend.copiesMade);
+        QCOMPARE(TypingSessionStore::workDone().pageChecks, beforeAppend.pageChecks);
+    }
 
     const TypingHistoryWrite write =
         TypingSessionStore::writeSession(10, QDate(2026, 3, 9), 60, 30, 90, "English", "offline");
@@ -976,10 +1000,11 @@ void TestTypingSessionStore::walHistoryIsReadWithoutWritingIt()
     QVERIFY(QDir().mkpath(folder()));
     QVERIFY(makeDatabase(dbPath(), statements));
     QVERIFY(setHistoryJournalMode(dbPath(), "WAL"));
-    QVERIFY(leaveRowOnlyInLog(dbPath(), m_home.path() + "/killed",
-                              "INSERT INTO typing_session (taken_at_utc, taken_date_utc, duration_sec, language, "
-                              "mode, net_wpm, accuracy_pct) VALUES (2, '2026-03-02', 60, 'English', 'offline', "
-                              "20, 40)"));
+    QVERIFY(
+        leaveRowOnlyInLog(dbPath(), m_home.path() + "/killed",
+                          "INSERT INTO typing_session (taken_at_utc, taken_date_utc, duration_sec, language, "
+                          "mode, net_wpm, accuracy_pct) VALUES (2, '2026-03-02', 60, 'English', 'offline', "
+                          "20, 40)"));
     const QStringList before = folderState(folder());
     const QStringList suffixes{"", "-wal", "-shm"};
     QStringList files;
@@ -1113,8 +1138,9 @@ void TestTypingSessionStore::copiesLeftByKilledRunsAreRemoved()
             as = std::make_unique<AsNobody>(m_home.path(), folder(), 0555);
         }
         if (byRead)
-            QCOMPARE(TypingSessionStore::readDailyAggregates(QDate(2026, 1, 1), QDate(2026, 12, 31)).days.size(),
-                     1);
+            QCOMPARE(
+                TypingSessionStore::readDailyAggregates(QDate(2026, 1, 1), QDate(2026, 12, 31)).days.size(),
+                1);
         else
             QVERIFY(TypingSessionStore::writeSession(2, QDate(2026, 3, 9), 60, 30, 90, "English", "offline")
                         .stored);
