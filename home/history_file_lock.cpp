@@ -27,6 +27,9 @@ std::atomic<long long> g_longestWaitMs{30000};
 std::atomic<Clock::rep> g_releasedAt{0};
 constexpr std::chrono::milliseconds kHandOver{5};
 
+// Larger than any note of ours (a path and a few numbers).
+constexpr int kLongestNote = 8192;
+
 QString system_words(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -121,6 +124,7 @@ HistoryFileLock::HistoryFileLock(const QString &historyPath)
     }
     m_fd = ::open(name.constData(), O_RDWR | O_CREAT | flags, 0600);
     int error = errno;
+    m_writable = m_fd >= 0;
     if (m_fd < 0 && (error == EACCES || error == EPERM || error == EROFS)) {
         m_fd = ::open(name.constData(), O_RDONLY | flags); // flock needs no write access
         if (m_fd < 0 && errno != ENOENT) // else it could not be made: the first refusal says why
@@ -181,6 +185,26 @@ HistoryFileLock::HistoryFileLock(const QString &historyPath)
     }
     m_state = State::Failed;
     m_failure = QStringLiteral("%1 could not be locked: %2").arg(shown, system_words(error));
+}
+
+QByteArray HistoryFileLock::note() const
+{
+    if (m_state != State::Held)
+        return QByteArray();
+    QByteArray note(kLongestNote, Qt::Uninitialized);
+    const ssize_t got = ::pread(m_fd, note.data(), size_t(note.size()), 0);
+    note.resize(got > 0 ? int(got) : 0);
+    return note;
+}
+
+void HistoryFileLock::leaveNote(const QByteArray &note)
+{
+    if (m_state != State::Held || !m_writable || note.size() > kLongestNote)
+        return;
+    // Cut to nothing first: a note cut short by a failed write is no note.
+    if (::ftruncate(m_fd, 0) == 0 && !note.isEmpty() &&
+        ::pwrite(m_fd, note.constData(), size_t(note.size()), 0) != ssize_t(note.size()))
+        (void)::ftruncate(m_fd, 0);
 }
 
 HistoryFileLock::~HistoryFileLock()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <chrono>
@@ -41,6 +42,13 @@ public:
     // What went wrong, ending in the system's words; empty when held.
     QString failure() const { return m_failure; }
 
+    // What the last holder left in the lock file for the next (a few
+    // hundred bytes at most); empty when nothing, or when not held.
+    QByteArray note() const;
+    // Leaves `note` for the next holder, while held and where the lock file
+    // may be written.
+    void leaveNote(const QByteArray &note);
+
     // How long a call waits for another process (30 s); tests shorten it.
     static void setLongestWait(std::chrono::milliseconds wait);
     static std::chrono::milliseconds longestWait();
@@ -48,6 +56,7 @@ public:
 
 private:
     int m_fd = -1;
+    bool m_writable = false; // opened for writing: a note can be left
     State m_state = State::Failed;
     QString m_failure;
 };

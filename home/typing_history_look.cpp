@@ -135,6 +135,36 @@ void remember_sound_history(const QString &path)
         sound_histories().insert(target, stamp_of(target));
 }
 
+namespace {
+const char kSoundNoteKind[] = "keyloom-sound-history";
+}
+
+QByteArray sound_note(const QString &path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    const QVector<qint64> stamp = stamp_of(target);
+    if (target.isEmpty() || sound_histories().value(target) != stamp)
+        return QByteArray();
+    QByteArrayList numbers;
+    for (qint64 number : stamp)
+        numbers << QByteArray::number(number);
+    return QByteArray(kSoundNoteKind) + '\n' + QFile::encodeName(target) + '\n' + numbers.join(' ');
+}
+
+void take_up_sound_note(const QString &path, const QByteArray &note)
+{
+    const QList<QByteArray> lines = note.split('\n');
+    const QString target = QFileInfo(path).canonicalFilePath();
+    if (lines.size() != 3 || lines[0] != kSoundNoteKind || target.isEmpty() ||
+        QFile::encodeName(target) != lines[1])
+        return;
+    QVector<qint64> stamp;
+    for (const QByteArray &number : lines[2].split(' '))
+        stamp << number.toLongLong();
+    if (stamp == stamp_of(target))
+        sound_histories().insert(target, stamp);
+}
+
 // The files SQLite keeps beside a database while it works on it.
 const char *const kCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
 

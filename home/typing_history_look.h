@@ -94,6 +94,12 @@ HistoryCopy copy_with_recovery_files(const QString &path, int mode, qint64 large
 // The history as this process leaves it after a write of its own: sound, so
 // the next look needs no check of every page while it stays so.
 void remember_sound_history(const QString &path);
+// The history as this process knows it sound, as a note for the next
+// holder of its lock (HistoryFileLock::leaveNote); empty when not known so.
+QByteArray sound_note(const QString &path);
+// Takes up a note the last holder of the lock left: the history it knew
+// sound needs no check of every page while it stands as that holder left it.
+void take_up_sound_note(const QString &path, const QByteArray &note);
 // The folder of the file at the path cannot be written, in the system's words.
 QString folder_refusal(const QString &path);
 TypingHistoryWork work_done();

@@ -397,7 +397,7 @@ TypingHistoryWrite TypingSessionStore::writeSession(qint64 takenAtUtc, const QDa
     const Row row{takenAtUtc, takenDateUtc, durationSec, netWpm, accuracyPct, language, mode};
     QMutexLocker lock(&history_lock());
     const QString path = typing_sessions_db_path();
-    const HistoryFileLock held(path);
+    HistoryFileLock held(path);
     if (held.state() != HistoryFileLock::State::Held) {
         struct stat st
         {
@@ -433,6 +433,7 @@ TypingHistoryWrite TypingSessionStore::writeSession(qint64 takenAtUtc, const QDa
         return write;
     }
     remove_left_copies(path);
+    take_up_sound_note(path, held.note());
     // Results kept while the history was busy go in first, in their order.
     const PendingAdded added = add_pending_rows(path);
     write.pendingSetAside = added.setAside;
@@ -441,6 +442,10 @@ TypingHistoryWrite TypingSessionStore::writeSession(qint64 takenAtUtc, const QDa
         write.setAsideAs = added.historySetAsideAs;
         write.setAsideBecause = added.historySetAsideBecause;
     }
+    // Only a call that wrote the history says how it left it: one that
+    // wrote nothing leaves its folder as it was.
+    if (write.stored)
+        held.leaveNote(sound_note(path));
     return write;
 }
 
@@ -451,7 +456,7 @@ TypingHistoryPending TypingSessionStore::addPendingResults()
     const QString path = typing_sessions_db_path();
     if (pending_rows(path).isEmpty())
         return outcome;
-    const HistoryFileLock held(path);
+    HistoryFileLock held(path);
     if (held.state() != HistoryFileLock::State::Held) {
         outcome.left = pending_rows(path).size();
         outcome.busy = held.state() == HistoryFileLock::State::Busy;
@@ -459,7 +464,10 @@ TypingHistoryPending TypingSessionStore::addPendingResults()
         return outcome;
     }
     remove_left_copies(path);
+    take_up_sound_note(path, held.note());
     const PendingAdded added = add_pending_rows(path);
+    if (added.added > 0)
+        held.leaveNote(sound_note(path));
     outcome.added = added.added;
     outcome.left = added.left;
     outcome.setAside = added.setAside;
@@ -497,6 +505,7 @@ TypingHistoryRead TypingSessionStore::readDailyAggregates(const QDate &from, con
         return read;
     }
     remove_left_copies(path);
+    take_up_sound_note(path, held.note());
     QString why;
     const HistoryFile file = prepare_history(path, nullptr, &why);
     if (file == HistoryFile::Absent)

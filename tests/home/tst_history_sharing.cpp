@@ -137,6 +137,7 @@ private slots:
     void lockInPlaceOfTheLockFileIsRefused();
     void readMovesNothing();
     void appendToOurHistoryWritesOnlyTheRow();
+    void historyLeftSoundByAnotherProcessIsNotCheckedAgain();
 
 private:
     QString folder() const { return m_home.path() + "/Keyloom/progress"; }
@@ -256,9 +257,10 @@ void TestHistorySharing::busyResultIsKeptAndAddedInTheBackground()
         QCOMPARE(tried.first().first().value<TypingHistoryPending>().left, 1);
         QVERIFY(tried.first().first().value<TypingHistoryPending>().busy);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(!retry.isActive() && keptFiles(folder()).isEmpty(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(tried.last().first().value<TypingHistoryPending>().added, 1, 10000);
     HistoryFileLock::setLongestWait(std::chrono::seconds(30));
-    QCOMPARE(tried.last().first().value<TypingHistoryPending>().added, 1);
+    QVERIFY(!retry.isActive());
+    QCOMPARE(keptFiles(folder()), QStringList());
     const QVector<TypingDailyAggregate> days =
         TypingSessionStore::loadDailyAggregates(QDate(2026, 3, 9), QDate(2026, 3, 9));
     QCOMPARE(days.size(), 1);
@@ -459,6 +461,27 @@ void TestHistorySharing::appendToOurHistoryWritesOnlyTheRow()
     // write-ahead log and back: a few pages each, far below the history.
     QVERIFY2(written < size / 4, qPrintable(QString::number(written)));
     QCOMPARE(sessionsStored(), 20006);
+}
+
+// Every page of the history is checked once for a history that changed
+// underneath, not each time another process of ours has written it: one
+// that holds the lock says how it left the history, sound.
+void TestHistorySharing::historyLeftSoundByAnotherProcessIsNotCheckedAgain()
+{
+    QVERIFY(TypingSessionStore::appendSession(1, QDate(2026, 3, 9), 60, 30, 90, "English", "offline"));
+    const TypingHistoryWork before = TypingSessionStore::workDone();
+    for (int round = 0; round < 2; ++round) {
+        const QString failure = runWorkers({{"append", "2", QString::number(100 + 10 * round)}});
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY(TypingSessionStore::appendSession(2, QDate(2026, 3, 9), 60, 30, 90, "English", "offline"));
+    }
+    QCOMPARE(TypingSessionStore::workDone().pageChecks, before.pageChecks);
+    QCOMPARE(sessionsStored(), 7);
+    // Written by something else: checked again, once.
+    QVERIFY(insertRawHistoryRow(dbPath(), "2026-03-09", 30, 90));
+    QVERIFY(TypingSessionStore::appendSession(3, QDate(2026, 3, 9), 60, 30, 90, "English", "offline"));
+    QVERIFY(TypingSessionStore::appendSession(4, QDate(2026, 3, 9), 60, 30, 90, "English", "offline"));
+    QCOMPARE(TypingSessionStore::workDone().pageChecks, before.pageChecks + 1);
 }
 
 QTEST_GUILESS_MAIN(TestHistorySharing)
