@@ -240,8 +240,12 @@ QString not_stored_sentence(const TypingHistoryWrite &write, const QString &hist
         return QStringLiteral("Something other than Keyloom's lock file stands where Keyloom keeps the lock "
                               "of your typing history, so no copy of Keyloom can use the history.") +
                kept +
-               QStringLiteral("remove it; Keyloom makes a new lock file by itself:\n%1")
-                   .arg(QDir::toNativeSeparators(HistoryFileLock::lockPathFor(historyPath)));
+               QStringLiteral("remove it; Keyloom makes a new lock file by itself:\n%1\n\n")
+                   .arg(QDir::toNativeSeparators(HistoryFileLock::lockPathFor(historyPath))) +
+               // The cause and the step in Hindi too, as for a folder that cannot be written.
+               QStringLiteral("यह परिणाम आपकी टाइपिंग हिस्ट्री में नहीं जुड़ सका, क्योंकि जहाँ Keyloom हिस्ट्री की "
+                              "लॉक फ़ाइल रखता है वहाँ कुछ और रखा है। नए परिणाम सहेजने के लिए उसे हटा दें; "
+                              "Keyloom नई लॉक फ़ाइल अपने आप बना लेगा।");
     case TypingHistoryNotStored::Unknown:
         break;
     }
@@ -278,7 +282,13 @@ TypingHistoryNotice typing_history_notice(const TypingHistoryWrite &write, const
             QStringLiteral("Another copy of Keyloom is using your typing history, so this result was kept "
                            "beside it for now. Keyloom adds it to the history as soon as the history is "
                            "free, and My\u00a0Progress shows it from then on; it is not lost if Keyloom "
-                           "is closed meanwhile.")};
+                           "is closed meanwhile.\n\n") +
+                // Said in Hindi too: the result of a Hindi test is not lost either.
+                QStringLiteral("Keyloom की एक और कॉपी आपकी टाइपिंग हिस्ट्री का उपयोग कर रही है, इसलिए यह "
+                               "परिणाम अभी हिस्ट्री के पास अलग से रखा गया है। हिस्ट्री खाली होते ही Keyloom "
+                               "इसे जोड़ देगा, और तब से %1 इसे दिखाएगा; इस बीच Keyloom बंद होने पर भी यह "
+                               "परिणाम नहीं खोएगा।")
+                    .arg(QStringLiteral("My\u00a0Progress"))};
     const QString text =
         QStringLiteral("This result could not be added to your typing history, so My\u00a0Progress will not "
                        "show it.\n\nThe history could not be written at:\n%1\n\n")

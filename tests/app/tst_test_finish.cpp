@@ -381,8 +381,10 @@ void TestTestFinish::historyNoticeSaysWhatBecameOfTheRow_data()
         << lost + "Something other than Keyloom's lock file stands where Keyloom keeps the lock of your "
                   "typing history, so no copy of Keyloom can use the history. Your earlier results were "
                   "left as they are.\n\nTo keep new results, remove it; Keyloom makes a new lock file by "
-                  "itself:\n/h/t.sqlite.lock\n\nWhat went wrong: t.sqlite.lock is not a regular file: Is a "
-                  "directory"
+                  "itself:\n/h/t.sqlite.lock\n\nयह परिणाम आपकी टाइपिंग हिस्ट्री में नहीं जुड़ सका, क्योंकि "
+                  "जहाँ Keyloom हिस्ट्री की लॉक फ़ाइल रखता है वहाँ कुछ और रखा है। नए परिणाम सहेजने के लिए उसे "
+                  "हटा दें; Keyloom नई लॉक फ़ाइल अपने आप बना लेगा।\n\nWhat went wrong: t.sqlite.lock is not a "
+                  "regular file: Is a directory"
         << true << "t.sqlite.lock is not a regular file: Is a directory";
 }
 
@@ -426,7 +428,10 @@ void TestTestFinish::historyNoticeTellsOfKeptResults()
         QStringLiteral("Another copy of Keyloom is using your typing history, so this result was kept "
                        "beside it for now. Keyloom adds it to the history as soon as the history is free, "
                        "and My\u00a0Progress shows it from then on; it is not lost if Keyloom is closed "
-                       "meanwhile."));
+                       "meanwhile.\n\nKeyloom की एक और कॉपी आपकी टाइपिंग हिस्ट्री का उपयोग कर रही है, इसलिए "
+                       "यह परिणाम अभी हिस्ट्री के पास अलग से रखा गया है। हिस्ट्री खाली होते ही Keyloom इसे "
+                       "जोड़ देगा, और तब से My\u00a0Progress इसे दिखाएगा; इस बीच Keyloom बंद होने पर भी यह "
+                       "परिणाम नहीं खोएगा।"));
 
     TypingHistoryWrite stored;
     stored.stored = true;

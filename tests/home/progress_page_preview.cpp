@@ -3,10 +3,12 @@
 //   progress_page_preview DAYS [RANGE]
 //   progress_page_preview damaged
 //   progress_page_preview busy
+//   progress_page_preview blocked
 // DAYS days ending today get 20 tests each; RANGE (default the smallest range
 // that holds them) is clicked; the pointer then rests on the middle day so
 // that its tool tip shows. "damaged" puts bytes that are no database in the
-// history's place; "busy" holds the history's lock as another copy would.
+// history's place; "busy" holds the history's lock as another copy would;
+// "blocked" puts a folder at the lock's name.
 #include "home/history_file_lock.h"
 #include "home/my_progress_page.h"
 #include "home/progress_chart_widget.h"
@@ -46,6 +48,10 @@ int main(int argc, char **argv)
             return 1;
         HistoryFileLock::setLongestWait(std::chrono::milliseconds(300));
     }
+    if (app.arguments().value(1) == QLatin1String("blocked") &&
+        (!QFile(TypingSessionStore::historyFilePath()).open(QIODevice::WriteOnly) ||
+         !QDir().mkpath(HistoryFileLock::lockPathFor(TypingSessionStore::historyFilePath()))))
+        return 1;
     const int days = app.arguments().value(1, "7").toInt();
     int range = app.arguments().value(2).toInt();
     if (range <= 0)
