@@ -65,16 +65,7 @@ QVariantHash build_result_session_meta(const QVariantHash &result, const HybridS
                                        bool onlineModule, const QString &preferredResultMethodTab);
 
 // One history row of a finished test.
-struct TypingSessionHistoryRow
-{
-    qint64 takenAtUtc = 0;
-    QDate takenDateUtc;
-    double durationSec = 0;
-    double netWpm = 0;
-    double accuracyPct = 0;
-    QString language;
-    QString mode;
-};
+using TypingSessionHistoryRow = TypingSessionRow;
 
 // The row for a test that finished at the given moment: the UTC seconds and
 // the UTC calendar day (not the local one), method-1 speed and accuracy.

@@ -4,23 +4,14 @@
 // ("<history>.pending-<id>", 0600), until a call that holds the history's
 // lock adds them. Internal to the store (typing_session_store.cpp).
 
-#include <QDate>
+#include "home/typing_session_store.h"
+
 #include <QString>
 #include <QVector>
 
 namespace typing_history {
 
-// One row of the history, as the caller gives it.
-struct HistoryRow
-{
-    qint64 takenAtUtc = 0;
-    QDate takenDateUtc;
-    double durationSec = 0;
-    double netWpm = 0;
-    double accuracyPct = 0;
-    QString language;
-    QString mode;
-};
+using HistoryRow = TypingSessionRow;
 
 // Writes the row to a new pending file beside the history: under a name of
 // its own, made afresh (nothing at it is written through), forced to the

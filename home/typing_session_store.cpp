@@ -48,6 +48,19 @@ QMutex &history_lock()
 
 using Row = HistoryRow;
 
+// Binds the row's values in the order of the columns named by the
+// statements below.
+void bind_row(QSqlQuery &query, const Row &row)
+{
+    query.addBindValue(QVariant::fromValue<qint64>(row.takenAtUtc));
+    query.addBindValue(row.takenDateUtc.toString(Qt::ISODate));
+    query.addBindValue(row.durationSec);
+    query.addBindValue(row.language);
+    query.addBindValue(row.mode);
+    query.addBindValue(row.netWpm);
+    query.addBindValue(row.accuracyPct);
+}
+
 // Whether the history already holds the row, every value the same: a
 // pending result whose file outlived its row (a run killed between the two)
 // is not added twice.
@@ -57,13 +70,7 @@ bool holds_row(QSqlQuery &query, const Row &row)
             "SELECT 1 FROM typing_session WHERE taken_at_utc = ? AND taken_date_utc = ? AND duration_sec = ? "
             "AND language = ? AND mode = ? AND net_wpm = ? AND accuracy_pct = ? LIMIT 1")))
         return false;
-    query.addBindValue(QVariant::fromValue<qint64>(row.takenAtUtc));
-    query.addBindValue(row.takenDateUtc.toString(Qt::ISODate));
-    query.addBindValue(row.durationSec);
-    query.addBindValue(row.language);
-    query.addBindValue(row.mode);
-    query.addBindValue(row.netWpm);
-    query.addBindValue(row.accuracyPct);
+    bind_row(query, row);
     return query.exec() && query.next();
 }
 
@@ -79,13 +86,7 @@ QSqlError insert_into(QSqlQuery &query, const Row &row, Adding adding = Adding::
             QStringLiteral("INSERT INTO typing_session (taken_at_utc, taken_date_utc, duration_sec, "
                            "language, mode, net_wpm, accuracy_pct) VALUES (?, ?, ?, ?, ?, ?, ?)")))
         return query.lastError();
-    query.addBindValue(QVariant::fromValue<qint64>(row.takenAtUtc));
-    query.addBindValue(row.takenDateUtc.toString(Qt::ISODate));
-    query.addBindValue(row.durationSec);
-    query.addBindValue(row.language);
-    query.addBindValue(row.mode);
-    query.addBindValue(row.netWpm);
-    query.addBindValue(row.accuracyPct);
+    bind_row(query, row);
     if (!query.exec())
         return query.lastError();
     return QSqlError();

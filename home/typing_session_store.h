@@ -5,6 +5,18 @@
 #include <QStringList>
 #include <QVector>
 
+// One row of the history, as the caller gives it.
+struct TypingSessionRow
+{
+    qint64 takenAtUtc = 0;
+    QDate takenDateUtc;
+    double durationSec = 0;
+    double netWpm = 0;
+    double accuracyPct = 0;
+    QString language;
+    QString mode;
+};
+
 // One day of the typing-session history.
 struct TypingDailyAggregate
 {
