@@ -27,6 +27,31 @@ std::atomic<long long> g_longestWaitMs{30000};
 std::atomic<Clock::rep> g_releasedAt{0};
 constexpr std::chrono::milliseconds kHandOver{5};
 
+// A process that waits for the lock says so by a shared record lock on the
+// lock file's first byte (an open-file-description lock, which flock does
+// not see), so that the hand-over costs nothing when no one waits.
+bool set_waiting(int fd, bool waiting)
+{
+    struct flock record
+    {
+    };
+    record.l_type = waiting ? F_RDLCK : F_UNLCK;
+    record.l_whence = SEEK_SET;
+    record.l_len = 1;
+    return ::fcntl(fd, F_OFD_SETLK, &record) == 0;
+}
+
+bool someone_waits(int fd)
+{
+    struct flock record
+    {
+    };
+    record.l_type = F_WRLCK;
+    record.l_whence = SEEK_SET;
+    record.l_len = 1;
+    return ::fcntl(fd, F_OFD_GETLK, &record) == 0 && record.l_type != F_UNLCK;
+}
+
 // Larger than any note of ours (a path and a few numbers).
 constexpr int kLongestNote = 8192;
 
@@ -157,7 +182,7 @@ HistoryFileLock::HistoryFileLock(const QString &historyPath)
         return;
     }
     const Clock::time_point handedOver = Clock::time_point(Clock::duration(g_releasedAt.load())) + kHandOver;
-    if (Clock::now() < handedOver)
+    if (Clock::now() < handedOver && someone_waits(m_fd))
         std::this_thread::sleep_until(handedOver);
     if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
         m_state = State::Held;
@@ -165,8 +190,11 @@ HistoryFileLock::HistoryFileLock(const QString &historyPath)
     }
     error = errno;
     if (error == EWOULDBLOCK || error == EINTR) {
+        // Said until the lock is taken, or the wait given up (its descriptor closed).
+        set_waiting(m_fd, true);
         m_fd = wait_for_lock(m_fd, deadline, &error);
         if (m_fd >= 0) {
+            set_waiting(m_fd, false);
             m_state = State::Held;
             return;
         }

@@ -19,7 +19,8 @@
 // a read goes on without it.
 // A wait for the lock is woken the moment the lock is let go (not polled),
 // and ends at its deadline however the machine is loaded; a process that
-// has just let the lock go leaves it a moment to one that waits.
+// has just let the lock go leaves it a moment to one that waits (a waiter
+// holds a shared record lock on the lock file's first byte meanwhile).
 class HistoryFileLock
 {
 public:

@@ -38,7 +38,7 @@ QString pending_prefix(const QString &historyPath)
     return QFileInfo(historyPath).fileName() + QStringLiteral(".pending-");
 }
 
-QByteArray encode(const HistoryRow &row)
+QByteArray encode(const TypingSessionRow &row)
 {
     QJsonObject object;
     object.insert(QStringLiteral("kind"), QLatin1String(kKind));
@@ -54,7 +54,7 @@ QByteArray encode(const HistoryRow &row)
 }
 
 // The row a pending file holds; false when it holds no whole row of ours.
-bool decode(const QByteArray &bytes, HistoryRow *row)
+bool decode(const QByteArray &bytes, TypingSessionRow *row)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
@@ -87,7 +87,7 @@ bool decode(const QByteArray &bytes, HistoryRow *row)
 
 } // namespace
 
-QString keep_pending_row(const QString &historyPath, const HistoryRow &row, QString *keptAs)
+QString keep_pending_row(const QString &historyPath, const TypingSessionRow &row, QString *keptAs)
 {
     const QString folder = QFileInfo(historyPath).absolutePath();
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);

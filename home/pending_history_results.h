@@ -11,21 +11,19 @@
 
 namespace typing_history {
 
-using HistoryRow = TypingSessionRow;
-
 // Writes the row to a new pending file beside the history: under a name of
 // its own, made afresh (nothing at it is written through), forced to the
 // disk and then renamed into place, so that a file at a pending name is
 // always whole. The failure in words, or empty.
-QString keep_pending_row(const QString &historyPath, const HistoryRow &row, QString *keptAs);
+QString keep_pending_row(const QString &historyPath, const TypingSessionRow &row, QString *keptAs);
 
 // A pending file found beside the history.
 struct PendingRow
 {
     QString path;
     bool readable = false;
-    HistoryRow row;  // when readable
-    QString failure; // why it is not, in words
+    TypingSessionRow row; // when readable
+    QString failure;      // why it is not, in words
 };
 
 // The pending files beside the history, oldest first.

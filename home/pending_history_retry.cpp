@@ -28,12 +28,6 @@ PendingHistoryRetry::PendingHistoryRetry(QObject *parent) : QObject(parent)
     });
 }
 
-PendingHistoryRetry::~PendingHistoryRetry()
-{
-    // A try under way finishes: what it adds is added, once.
-    m_watcher.waitForFinished();
-}
-
 void PendingHistoryRetry::start()
 {
     if (isActive())

@@ -18,8 +18,9 @@ class PendingHistoryRetry : public QObject
 {
     Q_OBJECT
 public:
+    // A try under way when it is destroyed runs to its end on the pool:
+    // it touches nothing of this object.
     explicit PendingHistoryRetry(QObject *parent = nullptr);
-    ~PendingHistoryRetry() override;
 
     // Starts the tries, unless they already run.
     void start();

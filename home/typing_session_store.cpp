@@ -46,7 +46,7 @@ QMutex &history_lock()
     return lock;
 }
 
-using Row = HistoryRow;
+using Row = TypingSessionRow;
 
 // Binds the row's values in the order of the columns named by the
 // statements below.
