@@ -94,8 +94,7 @@ struct TypingHistoryWrite
     // the next call that holds the history adds it (addPendingResults, or
     // any append of any run).
     bool pending = false;
-    // Files kept beside the history for earlier results that held no result
-    // to add, and where they were moved aside.
+    // Where this append moved kept files that held no result to add.
     QStringList pendingSetAside;
 };
 
@@ -115,11 +114,13 @@ struct TypingHistoryPending
 // thread-pool threads. Calls take turns, within the process and with every
 // other process of ours: each holds an flock on "<history>.lock" beside it
 // (HistoryFileLock) for its whole span, waiting a bounded time for it (then
-// the history is Busy); in a folder that refuses us, where no lock file can
-// be made and no process of ours can write, a read goes on without it.
+// the history is Busy, and an append keeps its row beside it to be added
+// later); in a folder that refuses us, where no lock file can be made and no
+// process of ours can write, a read goes on without it.
 // A file at the path is first looked at as it stands (SQLite's locking off,
 // nothing made beside it; every page checked once while it stays as this
-// process found or left it), and, when a write-ahead log or journal beside
+// process, or the last append of ours that held the lock, found or left
+// it), and, when a write-ahead log or journal beside
 // it may hold what the file lacks, as SQLite would recover it (on a private
 // copy, whatever its size): only a
 // sound empty database or a sound one holding our table (every column our
