@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,7 +55,8 @@ bool readWhole(const std::string &backupFolder, const std::string &path, std::st
     struct stat st
     {
     };
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxJournalBytes;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && madeByThisInstaller(st) &&
+              st.st_size <= kMaxJournalBytes;
     if (ok) {
         bytes->resize(static_cast<std::size_t>(st.st_size));
         std::size_t done = 0;
@@ -72,6 +74,11 @@ bool readWhole(const std::string &backupFolder, const std::string &path, std::st
 }
 
 } // namespace
+
+bool madeByThisInstaller(const struct stat &st)
+{
+    return (st.st_uid == ::geteuid() || st.st_uid == 0) && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
 
 UniqueFd openInPrivateFolder(const std::string &backupFolder, const std::string &path, std::string *name)
 {
@@ -168,7 +175,7 @@ bool stillAtItsName(int folderFd, int fd)
 
 InstallationLock::InstallationLock(const std::string &installRoot, std::uint32_t waitMs)
 {
-    m_folder = UniqueFd(::open(installRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    m_folder = openInstallationFolder(installRoot);
     struct stat folder
     {
     };
@@ -206,13 +213,24 @@ unsigned journalOpen(CopyJournal &journal)
 {
     if (!journal.backupFolder.empty())
         return 0;
+    const UniqueFd install = openInstallationFolder(journal.installRoot);
+    if (!install.valid())
+        return win32ErrorFromErrno(errno);
+    std::random_device random;
+    const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 8; ++attempt) {
-        std::string folder = JoinPath(journal.installRoot, std::string(kBackupFolderPrefix) + "XXXXXX");
+        std::string name = kBackupFolderPrefix;
+        for (int i = 0; i < 6; ++i)
+            name += letters[random() % (sizeof(letters) - 1)];
+        const std::string folder = JoinPath(journal.installRoot, name);
         fileOperation("MakeBackupFolder", folder);
-        if (!::mkdtemp(folder.data()))
+        if (::mkdirat(install.get(), name.c_str(), 0700) != 0) {
+            if (errno == EEXIST)
+                continue;
             return win32ErrorFromErrno(errno);
-        if (pathExists(JoinPath(journal.payloadRoot, fileNameOf(folder)))) {
-            ::rmdir(folder.c_str());
+        }
+        if (pathExists(JoinPath(journal.payloadRoot, name))) {
+            ::unlinkat(install.get(), name.c_str(), AT_REMOVEDIR);
             continue;
         }
         journal.backupFolder = folder;
@@ -221,7 +239,7 @@ unsigned journalOpen(CopyJournal &journal)
             // folder: left, it would send a whole installation to repair.
             journalRemove(folder);
             journal.backupFolder.clear();
-            const bool removed = ::rmdir(folder.c_str()) == 0;
+            const bool removed = ::unlinkat(install.get(), name.c_str(), AT_REMOVEDIR) == 0;
             LogLine("FileOp", "BackupFolder journal FAILED path=[" + folder + "] " + FormatWinError(error) +
                                   (removed ? " folder removed" : " folder kept"));
             return error;
@@ -291,7 +309,7 @@ bool journalRead(const std::string &backupFolder, const std::string &installRoot
     *committed = false;
     std::string bytes;
     if (!readWhole(backupFolder, journalPath(backupFolder), &bytes)) {
-        *problem = "no journal can be read in it";
+        *problem = "no journal this installer made can be read in it";
         return false;
     }
     std::vector<std::string> fields;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 // What one run changes in the installation, kept in memory and, record by
@@ -40,6 +41,12 @@ struct CopyJournal
 inline constexpr char kBackupFolderPrefix[] = ".mentra-backup-";
 // The file being written before it replaces its destination.
 inline constexpr char kReplacementFileName[] = "new";
+
+// A private folder or journal is acted on only when a run of this installer
+// could have made it: owned by the user the installer runs as, or by root,
+// and writable by neither group nor others. A raised run (root) so trusts
+// root's alone, never a folder or journal a student put in the installation.
+bool madeByThisInstaller(const struct stat &st);
 
 // Opens the folder that holds `path`, the private folder itself or an entry
 // in it, reached from the installation folder that holds the private folder

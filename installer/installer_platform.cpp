@@ -218,6 +218,7 @@ bool namesInFolder(int folderFd, std::vector<std::string> &names)
             ::close(listed);
         return false;
     }
+    ::rewinddir(dir); // a listing of the same open folder before shares its position
     while (const dirent *entry = ::readdir(dir))
         if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
             names.emplace_back(entry->d_name);
@@ -257,7 +258,7 @@ UniqueFd openParentInside(const std::string &root, const std::string &path, std:
         errno = EINVAL;
         return UniqueFd();
     }
-    UniqueFd folder(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd folder = openInstallationFolder(base);
     std::size_t start = base.size() + 1;
     for (std::size_t slash; folder.valid() && (slash = path.find('/', start)) != std::string::npos;
          start = slash + 1)
@@ -270,6 +271,69 @@ UniqueFd openParentInside(const std::string &root, const std::string &path, std:
         return UniqueFd();
     }
     return folder;
+}
+
+UniqueFd openFolderWithoutLinks(const std::string &path)
+{
+    if (path.empty() || path.front() != '/') {
+        errno = EINVAL;
+        return UniqueFd();
+    }
+    UniqueFd folder(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    std::size_t start = 1;
+    while (folder.valid() && start < path.size()) {
+        const std::size_t slash = std::min(path.find('/', start), path.size());
+        if (slash > start)
+            folder = openFolderNoFollow(folder.get(), path.substr(start, slash - start));
+        start = slash + 1;
+    }
+    return folder;
+}
+
+namespace {
+
+std::string g_pinnedPath;
+int g_pinnedFd = -1;
+bool g_pinned = false;
+
+std::string withoutTrailingSlashes(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+} // namespace
+
+InstallationPin::InstallationPin(const std::string &path, bool withoutLinks)
+{
+    g_pinnedPath = withoutTrailingSlashes(path);
+    UniqueFd folder = withoutLinks
+                          ? openFolderWithoutLinks(g_pinnedPath)
+                          : UniqueFd(::open(g_pinnedPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    g_pinnedFd = folder.valid() ? ::fcntl(folder.get(), F_DUPFD_CLOEXEC, 0) : -1;
+    g_pinned = true;
+}
+
+InstallationPin::~InstallationPin()
+{
+    if (g_pinnedFd >= 0)
+        ::close(g_pinnedFd);
+    g_pinnedFd = -1;
+    g_pinnedPath.clear();
+    g_pinned = false;
+}
+
+UniqueFd openInstallationFolder(const std::string &path)
+{
+    if (g_pinned && withoutTrailingSlashes(path) == g_pinnedPath) {
+        if (g_pinnedFd < 0) {
+            errno = ENOENT;
+            return UniqueFd();
+        }
+        return UniqueFd(::fcntl(g_pinnedFd, F_DUPFD_CLOEXEC, 0));
+    }
+    return UniqueFd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 std::string canonicalPath(const std::string &path)

@@ -90,10 +90,33 @@ bool lockExclusive(int fd, std::uint32_t waitMs);
 // The folder `name` in the open folder `parentFd`; invalid with errno ELOOP
 // (a link), ENOTDIR (no folder) or another error.
 UniqueFd openFolderNoFollow(int parentFd, const std::string &name);
-// The folder that holds `path`, a path below `root`, reached from `root` (opened
-// as it is given) without following a link on the way; `name` receives the
-// last part of `path`. Invalid with errno set when it cannot be reached so.
+// The folder that holds `path`, a path below `root`, reached from `root` (as
+// openInstallationFolder opens it) without following a link on the way;
+// `name` receives the last part of `path`. Invalid with errno set when it
+// cannot be reached so.
 UniqueFd openParentInside(const std::string &root, const std::string &path, std::string *name);
+
+// The absolute folder `path` opened one name at a time from "/", never
+// following a link; invalid with errno set (ELOOP for a link on the way).
+UniqueFd openFolderWithoutLinks(const std::string &path);
+
+// The installation a run works in, opened once when the run begins: while
+// the pin lasts, every step reaches the installation folder (and all in it)
+// from that open folder, so a path swapped meanwhile, for a link or another
+// folder, leads nowhere else. `withoutLinks` opens it with
+// openFolderWithoutLinks (a raised run, whose path is the system's own);
+// otherwise by its path as given. One pin at a time.
+class InstallationPin
+{
+public:
+    InstallationPin(const std::string &path, bool withoutLinks);
+    ~InstallationPin();
+    InstallationPin(const InstallationPin &) = delete;
+    InstallationPin &operator=(const InstallationPin &) = delete;
+};
+// The folder `path`: a new descriptor of the pinned installation when `path`
+// names it (invalid when its pin could not open it), else opened by its path.
+UniqueFd openInstallationFolder(const std::string &path);
 
 // The folder with symbolic links and "." / ".." resolved; empty when it does not exist.
 std::string canonicalPath(const std::string &path);

@@ -228,8 +228,7 @@ CopyTreeResult enterFolder(const std::string &destination, int parentFd, CopyJou
         error = win32ErrorFromErrno(errno);
     }
     if (made) {
-        folder = parentFd < 0 ? UniqueFd(::open(destination.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-                              : openFolderNoFollow(parentFd, name);
+        folder = parentFd < 0 ? openInstallationFolder(destination) : openFolderNoFollow(parentFd, name);
         if (!folder.valid() && errno == ELOOP)
             return refusedLink(destination);
         made = folder.valid();
@@ -644,20 +643,27 @@ int RecoverInterruptedRuns(const std::string &installRoot, int *left)
     const char *tag = "Recovery";
     if (left)
         *left = 0;
-    std::vector<DirEntry> entries;
-    if (!listDirectory(installRoot, entries))
+    const UniqueFd install = openInstallationFolder(installRoot);
+    std::vector<std::string> names;
+    if (!install.valid() || !namesInFolder(install.get(), names))
         return 0;
-    const auto isBackupFolder = [](const DirEntry &entry) {
-        return entry.name.rfind(kBackupFolderPrefix, 0) == 0;
+    const auto isBackupFolder = [](const std::string &name) {
+        return name.rfind(kBackupFolderPrefix, 0) == 0;
     };
     int recovered = 0;
-    for (const DirEntry &entry : entries) {
-        const std::string folder = JoinPath(installRoot, entry.name);
+    for (const std::string &name : names) {
+        const std::string folder = JoinPath(installRoot, name);
         struct stat st
         {
         };
-        if (!isBackupFolder(entry) || ::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        if (!isBackupFolder(name) || ::fstatat(install.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISDIR(st.st_mode))
             continue;
+        if (!madeByThisInstaller(st)) {
+            LogLine(tag, "left the backup folder as it is path=[" + folder + "]: it belongs to user " +
+                             std::to_string(st.st_uid) + " or others may write it, so no run made it");
+            continue;
+        }
         CopyJournal journal;
         bool committed = false;
         std::string problem;
@@ -665,14 +671,15 @@ int RecoverInterruptedRuns(const std::string &installRoot, int *left)
             // Killed before its journal was begun (or while it wrote the
             // first record), or after it was done with: nothing in it but
             // maybe a half-written file.
-            std::vector<DirEntry> inside;
-            if (listDirectory(folder, inside) &&
+            const UniqueFd inner = openFolderNoFollow(install.get(), name);
+            std::vector<std::string> inside;
+            if (inner.valid() && namesInFolder(inner.get(), inside) &&
                 (inside.empty() ||
-                 (inside.size() == 1 && (inside[0].name == kReplacementFileName ||
+                 (inside.size() == 1 && (inside[0] == kReplacementFileName ||
                                          journalCutBeforeItsFirstRecord(folder, installRoot))))) {
                 journalRemove(folder);
                 fileOperation("RemoveBackupFolder", folder);
-                if (::rmdir(folder.c_str()) == 0) {
+                if (::unlinkat(install.get(), name.c_str(), AT_REMOVEDIR) == 0) {
                     LogLine(tag,
                             "removed the empty backup folder of an interrupted run path=[" + folder + "]");
                     continue;
@@ -698,7 +705,8 @@ int RecoverInterruptedRuns(const std::string &installRoot, int *left)
                              folder + "]");
         }
     }
-    if (left && listDirectory(installRoot, entries))
-        *left = static_cast<int>(std::count_if(entries.begin(), entries.end(), isBackupFolder));
+    names.clear();
+    if (left && namesInFolder(install.get(), names))
+        *left = static_cast<int>(std::count_if(names.begin(), names.end(), isBackupFolder));
     return recovered;
 }

@@ -64,7 +64,8 @@ void commitCopy(CopyJournal &journal);
 // private folder found there, the installation is put back from its backups
 // as its journal tells (the copy had not finished), or the run is completed
 // (it had: only its backups are left to remove); the folder then goes. A
-// folder whose journal cannot be used is left as it is. Each outcome is
+// folder no run of this installer made (madeByThisInstaller), or whose
+// journal cannot be used, is left as it is. Each outcome is
 // logged. Returns how many interrupted runs were put right; `left` receives
 // how many private folders are still there.
 int RecoverInterruptedRuns(const std::string &installRoot, int *left = nullptr);

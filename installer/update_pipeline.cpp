@@ -85,10 +85,24 @@ std::string unsafeTargetMessage(const std::string &targetDir, const std::string 
     return "Error: Refusing to install into this folder:\n" + targetDir + "\n\n" + reason;
 }
 
+std::string unsafeLayoutMessage(const std::string &targetDir, const std::string &reason)
+{
+    return "Error: Refusing to install with administrator rights into this folder:\n" + targetDir + "\n\n" +
+           reason + ".\n\nThe installation folder, every folder above it and " + kUpdater +
+           " must belong to root and be writable by no one else. Nothing was stopped or changed.";
+}
+
 std::string installationBusyMessage(const std::string &targetDir)
 {
     return "Error: Another update is being installed into this folder:\n" + targetDir +
            "\n\nNothing was stopped or changed. Wait until it has finished, then retry.";
+}
+
+std::string lockUnavailableMessage(const std::string &targetDir)
+{
+    return "Error: The installation's lock could not be taken:\n" +
+           JoinPath(targetDir, kInstallationLockName) +
+           "\n\nNothing was stopped or changed. Remove what stands at that name, then retry.";
 }
 
 std::string updateNotVerifiedMessage(const std::string &path, const std::string &reason)
@@ -174,6 +188,9 @@ PipelineResult RunUpdatePipeline(const std::string &sourceDir, const std::string
         return result;
     }
 
+    // The installation as it is now: a path swapped meanwhile leads the run nowhere else.
+    const InstallationPin pin(targetDir, user.raised);
+
     // From before anything is stopped to the end of the copy no other run
     // (nor a repair started by the program) changes the installation. A run
     // that keeps it is waited for a bounded time only: then this run ends
@@ -183,6 +200,14 @@ PipelineResult RunUpdatePipeline(const std::string &sourceDir, const std::string
         result.code = kExitInstallationBusy;
         result.message = installationBusyMessage(targetDir);
         logEarlyReturn(1001, "reason=installation_busy path=[" + targetDir + "]", result.code);
+        return result;
+    }
+    if (!lock.held() && user.raised) {
+        // Root's rights never go on unguarded: whatever stands at the lock's
+        // name, another run could be changing the installation meanwhile.
+        result.code = kExitInstallationBusy;
+        result.message = lockUnavailableMessage(targetDir);
+        logEarlyReturn(1002, "reason=installation_lock_unavailable path=[" + targetDir + "]", result.code);
         return result;
     }
     if (!lock.held())

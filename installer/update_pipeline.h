@@ -28,7 +28,9 @@ std::string copyFailedMessage(const std::string &failedPath, unsigned error, con
                               const std::string &targetDir);
 std::string relaunchFailedMessage(const std::string &exePath, unsigned error);
 std::string unsafeTargetMessage(const std::string &targetDir, const std::string &reason);
+std::string unsafeLayoutMessage(const std::string &targetDir, const std::string &reason);
 std::string installationBusyMessage(const std::string &targetDir);
+std::string lockUnavailableMessage(const std::string &targetDir);
 std::string updateNotVerifiedMessage(const std::string &path, const std::string &reason);
 std::string unsafePayloadMessage(const std::string &path, const std::string &reason);
 std::string fatalMessage(bool standardException);

@@ -26,5 +26,9 @@ enum UpdaterExitCode {
     // folder (a link, FIFO, socket or device), or an entry would leave the
     // update's folder.
     kExitUnsafePayload = 13,
+    // Raised, the installer found its installation (the folder, a folder
+    // above it, or the installer's own file) changeable by someone other
+    // than root: nothing was stopped or changed.
+    kExitUnsafeLayout = 14,
     kExitFatal = 99,
 };

@@ -4,6 +4,7 @@
 #include "installer/installer_platform.h"
 #include "installer/payload_copy.h"
 #include "installer/process_stop.h"
+#include "installer/raised_layout.h"
 #include "installer/relaunch.h"
 #include "installer/update_pipeline.h"
 #include "installer/update_signing_key.h"
@@ -83,6 +84,12 @@ int runUpdater(int argc, char **argv, UpdaterUi &ui, const InvokingUser &user)
                              "reason=not_own_installation path=[" + targetDir + "] exeName=[" + mainExeName +
                                  "] own=[" + own + "]",
                              unsafeTargetMessage(targetDir, foreign));
+        }
+        const std::string layout = raisedLayoutRefusal(selfExecutablePath());
+        if (!layout.empty()) {
+            ui.closeSplash();
+            return earlyExit(ui, 1401, kExitUnsafeLayout, "reason=unsafe_layout " + layout,
+                             unsafeLayoutMessage(own, layout));
         }
         targetDir = own; // as checked, never again through the path the student named
     }
@@ -176,8 +183,14 @@ int runRepair(int argc, char **argv, const InvokingUser &user)
     if (user.raised) {
         const std::string own = selfFolder();
         unsafe = foreignInstallationReason(targetDir, mainExeName, own);
-        if (unsafe.empty())
+        if (unsafe.empty()) {
+            const std::string layout = raisedLayoutRefusal(selfExecutablePath());
+            if (!layout.empty()) {
+                LogLine(tag, "refused: " + layout);
+                return finishRun(kExitUnsafeLayout);
+            }
             targetDir = own; // as checked, as the install run does
+        }
     }
     if (unsafe.empty())
         unsafe = isDirectory(targetDir) ? unsafeTargetReason(targetDir, mainExeName)
@@ -186,6 +199,7 @@ int runRepair(int argc, char **argv, const InvokingUser &user)
         LogLine(tag, "refused: " + unsafe);
         return finishRun(kExitUnsafeTarget);
     }
+    const InstallationPin pin(targetDir, user.raised);
     // A run under way holds the lock for as long as it copies: never waited for.
     const InstallationLock lock(targetDir, 0);
     if (lock.state() == InstallationLock::State::Busy) {

@@ -212,56 +212,65 @@ void TestInstallerCopy::failureOnLastFileRestoresEveryEarlierOne()
 
 // A folder of the installation swapped for a link to a folder elsewhere
 // while the copy runs, or before its rollback or commit: nothing is written
-// through it. The folder is `lib` of the installation, or the run's private
-// folder of backups and journal.
+// through it. The folder is `lib` of the installation, the run's private
+// folder of backups and journal, or the installation folder itself, which
+// the run holds open (pinned) from its start as the pipeline does: the
+// copy goes on in the folder the run began with.
 void TestInstallerCopy::folderSwappedForLinkIsNeverFollowed_data()
 {
-    QTest::addColumn<bool>("privateFolder");
+    QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("operation"); // the swap comes just before it
     QTest::addColumn<QString>("at");
     QTest::addColumn<bool>("copyFails"); // the last file fails, so the copy is rolled back
     QTest::newRow("lib, before it is entered")
-        << false << QStringLiteral("KeepBackup") << QStringLiteral("a.txt") << false;
+        << "lib" << QStringLiteral("KeepBackup") << QStringLiteral("a.txt") << false;
     QTest::newRow("lib, while its files are copied")
-        << false << QStringLiteral("KeepBackup") << QStringLiteral("lib/x.so") << false;
+        << "lib" << QStringLiteral("KeepBackup") << QStringLiteral("lib/x.so") << false;
     QTest::newRow("lib, before the rollback")
-        << false << QStringLiteral("RestoreBackup") << QStringLiteral("lib/y.so") << true;
+        << "lib" << QStringLiteral("RestoreBackup") << QStringLiteral("lib/y.so") << true;
     QTest::newRow("private folder, while the files are copied")
-        << true << QStringLiteral("KeepBackup") << QStringLiteral("a.txt") << false;
+        << "private" << QStringLiteral("KeepBackup") << QStringLiteral("a.txt") << false;
     QTest::newRow("private folder, before the rollback")
-        << true << QStringLiteral("RestoreBackup") << QStringLiteral("lib/y.so") << true;
+        << "private" << QStringLiteral("RestoreBackup") << QStringLiteral("lib/y.so") << true;
     QTest::newRow("private folder, before the commit")
-        << true << QStringLiteral("RemoveBackup") << QString() << false;
+        << "private" << QStringLiteral("RemoveBackup") << QString() << false;
+    QTest::newRow("installation, after it was pinned") << "installation" << QString() << QString() << false;
+    QTest::newRow("installation, while its files are copied")
+        << "installation" << QStringLiteral("KeepBackup") << QStringLiteral("a.txt") << false;
 }
 
 void TestInstallerCopy::folderSwappedForLinkIsNeverFollowed()
 {
-    QFETCH(bool, privateFolder);
+    QFETCH(QString, folder);
     QFETCH(QString, operation);
     QFETCH(QString, at);
     QFETCH(bool, copyFails);
     QTemporaryDir source;
-    QTemporaryDir target;
+    QTemporaryDir root;
     QTemporaryDir outside;
+    const QString target = root.filePath(QStringLiteral("install"));
     for (const char *name : {"a.txt", "lib/x.so", "lib/y.so", "zz_last.txt"})
         QVERIFY(writeFile(source.filePath(QString::fromLatin1(name)), "new"));
     for (const char *name : {"a.txt", "lib/x.so", "lib/y.so"})
-        QVERIFY(writeFile(target.filePath(QString::fromLatin1(name)), "old"));
+        QVERIFY(writeFile(target + QLatin1Char('/') + QLatin1String(name), "old"));
     // Names the copy uses in both folders, and the private folder's own.
-    for (const char *name : {"x.so", "y.so", "0", "1", "2", "journal", "new"})
+    for (const char *name : {"a.txt", "x.so", "y.so", "0", "1", "2", "journal", "new"})
         QVERIFY(writeFile(outside.filePath(QString::fromLatin1(name)), "outside"));
     const auto outsideBefore = snapshotTree(outside.path());
-    const std::string swapAt = at.isEmpty() ? std::string() : target.filePath(at).toStdString();
+    const std::string swapAt = at.isEmpty() ? std::string() : (target + QLatin1Char('/') + at).toStdString();
     QString swapped;
+    const auto swap = [&] {
+        const QStringList privateFolders = QDir(target).entryList(
+            {QStringLiteral(".mentra-backup-*")}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
+        swapped = folder == QLatin1String("installation") ? target
+                  : folder == QLatin1String("private") ? target + QLatin1Char('/') + privateFolders.value(0)
+                                                       : target + QStringLiteral("/lib");
+        QDir().rename(swapped, swapped + QStringLiteral(".moved"));
+        QFile::link(outside.path(), swapped);
+    };
     setFileOperationHook([&](const std::string &op, const std::string &path) {
-        if (!swapped.isEmpty() || op != operation.toStdString() || (!swapAt.empty() && path != swapAt))
-            return;
-        const QStringList privateFolders = QDir(target.path())
-                                               .entryList({QStringLiteral(".mentra-backup-*")},
-                                                          QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
-        swapped = privateFolder ? privateFolders.value(0) : QStringLiteral("lib");
-        QDir(target.path()).rename(swapped, swapped + QStringLiteral(".moved"));
-        QFile::link(outside.path(), target.filePath(swapped));
+        if (swapped.isEmpty() && op == operation.toStdString() && (swapAt.empty() || path == swapAt))
+            swap();
     });
     if (copyFails)
         setCopyFaultInjector([](const std::string &destination) -> unsigned {
@@ -269,14 +278,25 @@ void TestInstallerCopy::folderSwappedForLinkIsNeverFollowed()
                        ? kWin32AccessDenied
                        : 0;
         });
-    const auto reset = qScopeGuard([] {
+    const auto reset = qScopeGuard([&] {
         setFileOperationHook({});
         setCopyFaultInjector({});
+        if (folder == QLatin1String("installation") && QFileInfo(target).isSymLink()) {
+            QFile::remove(target);
+            QDir().rename(target + QStringLiteral(".moved"), target);
+        }
     });
-    copyPhase(source.path(), target.path());
+    {
+        const InstallationPin pin(target.toStdString(), false);
+        if (operation.isEmpty())
+            swap(); // between the run's start and its copy, while the programs are stopped
+        copyPhase(source.path(), target);
+    }
     QVERIFY(!swapped.isEmpty());
-    QVERIFY(QFileInfo(target.filePath(swapped)).isSymLink());
+    QVERIFY(QFileInfo(swapped).isSymLink());
     QCOMPARE(snapshotTree(outside.path()), outsideBefore);
+    if (folder == QLatin1String("installation"))
+        QCOMPARE(readFile(target + QStringLiteral(".moved/a.txt")), QByteArray("new"));
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // student in PKEXEC_UID): nothing the student names, holds or owns steers
 // the run or holds it up. Most need root and skip without it.
 #include "installer/copy_journal.h"
+#include "installer/raised_layout.h"
 #include "installer/update_pipeline.h"
 #include "installer_program_fixture.h"
 
@@ -26,6 +27,10 @@ private slots:
     void relaunchDropsToTheInvokingUser();
     void elevatedRunChangesOnlyItsOwnInstallation_data();
     void elevatedRunChangesOnlyItsOwnInstallation();
+    void raisedRunRefusesALayoutOthersMayChange_data();
+    void raisedRunRefusesALayoutOthersMayChange();
+    void raisedRepairTrustsOnlyRootsBackups_data();
+    void raisedRepairTrustsOnlyRootsBackups();
     void foreignLockHolderHoldsUpNoElevatedRun_data();
     void foreignLockHolderHoldsUpNoElevatedRun();
     void handedPathThatNeverAnswersHoldsOnlyItsOwnRun();
@@ -44,17 +49,18 @@ void TestInstallerElevated::relaunchDropsToTheInvokingUser()
         QSKIP("needs root to start the program as another user");
     const passwd *nobody = getpwnam("nobody");
     QVERIFY(nobody);
-    QTemporaryDir root;
+    RootOnlyTemporaryDir root;
+    QVERIFY2(root.isValid(), qPrintable(root.errorString()));
     makeInstallation(root.path());
     const QString install = root.filePath(QStringLiteral("install"));
-    QVERIFY(::chmod(QFile::encodeName(install).constData(), 0777) == 0); // the record is written as that user
-    QVERIFY(::chmod(QFile::encodeName(root.path()).constData(), 0755) == 0);
     const QString installer = installInstaller(install);
     QVERIFY(!installer.isEmpty());
+    const QString record = install + QStringLiteral("/Keyloom.record");
+    QVERIFY(writeFile(record, "")); // written as that user
+    QVERIFY(::chown(QFile::encodeName(record).constData(), nobody->pw_uid, nobody->pw_gid) == 0);
     QProcessEnvironment env;
     env.insert(QStringLiteral("PKEXEC_UID"), QString::number(nobody->pw_uid));
     QCOMPARE(run(handOff(root.path()), env, installer), int(kExitSuccess));
-    const QString record = install + QStringLiteral("/Keyloom.record");
     QVERIFY(waitFor([&] { return readFile(record).endsWith('\n'); }));
     QCOMPARE(QString::fromUtf8(readFile(record)).section(QLatin1Char(' '), 0, 1),
              QStringLiteral("uid=%1 cwd=%2").arg(nobody->pw_uid).arg(install));
@@ -100,8 +106,8 @@ void TestInstallerElevated::elevatedRunChangesOnlyItsOwnInstallation()
         QSKIP("needs root to run the installer with raised rights");
     const passwd *nobody = getpwnam("nobody");
     QVERIFY(nobody);
-    QTemporaryDir root;
-    QVERIFY(::chmod(QFile::encodeName(root.path()).constData(), 0755) == 0);
+    RootOnlyTemporaryDir root;
+    QVERIFY2(root.isValid(), qPrintable(root.errorString()));
     makeInstallation(root.path());
     const QString install = root.filePath(QStringLiteral("install"));
     const QString other = root.filePath(QStringLiteral("other"));
@@ -145,6 +151,123 @@ void TestInstallerElevated::elevatedRunChangesOnlyItsOwnInstallation()
                   .arg(QString::fromStdString(own)));
 }
 
+// An administrator may start the installed installer with raised rights in
+// a layout a student can change (pkexec on a student's request, or sudo):
+// a folder above the installation the student owns, an installation anyone
+// may write, an installer file its group may write. The run refuses before
+// anything is stopped or changed, naming the file at fault; so does the
+// repair run.
+void TestInstallerElevated::raisedRunRefusesALayoutOthersMayChange_data()
+{
+    QTest::addColumn<QString>("changeable"); // relative to the test folder: "" is the folder itself
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("repair");
+    QTest::newRow("the installation's parent is the student's") << ""
+                                                                << "owned" << false;
+    QTest::newRow("an installation anyone may write (1777)") << "install"
+                                                             << "1777" << false;
+    QTest::newRow("the installer writable by its group") << "install/MentraUpdater"
+                                                         << "0775" << false;
+    QTest::newRow("repair, the installation's parent is the student's") << ""
+                                                                        << "owned" << true;
+    QTest::newRow("repair, an installation anyone may write") << "install"
+                                                              << "1777" << true;
+}
+
+void TestInstallerElevated::raisedRunRefusesALayoutOthersMayChange()
+{
+    QFETCH(QString, changeable);
+    QFETCH(QString, how);
+    QFETCH(bool, repair);
+    if (geteuid() != 0)
+        QSKIP("needs root to run the installer with raised rights");
+    const passwd *nobody = getpwnam("nobody");
+    QVERIFY(nobody);
+    RootOnlyTemporaryDir root;
+    QVERIFY2(root.isValid(), qPrintable(root.errorString()));
+    makeInstallation(root.path());
+    const QString install = root.filePath(QStringLiteral("install"));
+    const QString installer = installInstaller(install);
+    QVERIFY(!installer.isEmpty());
+    if (repair)
+        QVERIFY(killedCopyPhase(root.filePath(QStringLiteral("extract/Release/app")), install, 12));
+    const QString path = changeable.isEmpty() ? root.path() : root.filePath(changeable);
+    const QByteArray name = QFile::encodeName(path);
+    if (how == QLatin1String("owned"))
+        QVERIFY(::chown(name.constData(), nobody->pw_uid, nobody->pw_gid) == 0);
+    else
+        QVERIFY(::chmod(name.constData(), how.toUInt(nullptr, 8)) == 0);
+    RunningProgram main(install + QStringLiteral("/Keyloom"));
+    const auto before = snapshotTree(install);
+
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PKEXEC_UID"), QString::number(nobody->pw_uid));
+    const QStringList arguments =
+        repair ? QStringList{QStringLiteral("--recover"), install, QStringLiteral("Keyloom")}
+               : handOff(root.path());
+    QCOMPARE(run(arguments, env, installer), int(kExitUnsafeLayout));
+    QCOMPARE(main.process.state(), QProcess::Running);
+    QCOMPARE(snapshotTree(install), before);
+    const QString expected =
+        how == QLatin1String("owned")
+            ? QStringLiteral("%1 belongs to user %2, not to root").arg(path).arg(nobody->pw_uid)
+            : QStringLiteral("%1 may be written by other users").arg(path);
+    QCOMPARE(QString::fromStdString(raisedLayoutRefusal(installer.toStdString())), expected);
+}
+
+// A backup folder of the installer (.mentra-backup-*) that root did not
+// make, or whose journal root did not make: a raised repair leaves it as it
+// is and never puts its file into the installation.
+void TestInstallerElevated::raisedRepairTrustsOnlyRootsBackups_data()
+{
+    QTest::addColumn<QString>("planted");
+    QTest::newRow("a folder of the student's") << "folder owned";
+    QTest::newRow("root's folder anyone may write") << "folder 0777";
+    QTest::newRow("root's folder, the student's journal") << "journal owned";
+}
+
+void TestInstallerElevated::raisedRepairTrustsOnlyRootsBackups()
+{
+    QFETCH(QString, planted);
+    if (geteuid() != 0)
+        QSKIP("needs root to run the installer with raised rights");
+    const passwd *nobody = getpwnam("nobody");
+    QVERIFY(nobody);
+    RootOnlyTemporaryDir root;
+    QVERIFY2(root.isValid(), qPrintable(root.errorString()));
+    makeInstallation(root.path());
+    const QString install = root.filePath(QStringLiteral("install"));
+    const QString installer = installInstaller(install);
+    QVERIFY(!installer.isEmpty());
+    // As a killed run leaves it, but with the student's script as the backup of the program.
+    const QString folder = install + QStringLiteral("/.mentra-backup-planted");
+    const QString journal = folder + QStringLiteral("/journal");
+    QByteArray record;
+    for (const QString &field : {QStringLiteral("root"), install, QStringLiteral("replace"),
+                                 install + QStringLiteral("/Keyloom"), folder + QStringLiteral("/0")})
+        record += QFile::encodeName(field) + '\0';
+    QVERIFY(writeFile(journal, record));
+    QVERIFY(writeFile(folder + QStringLiteral("/0"), "#!/bin/sh\necho the student's script\n"));
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0700) == 0);
+    QVERIFY(::chmod(QFile::encodeName(journal).constData(), 0600) == 0);
+    const auto own = [&](const QString &path) {
+        return ::chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid) == 0;
+    };
+    if (planted == QLatin1String("folder owned"))
+        QVERIFY(own(folder) && own(journal) && own(folder + QStringLiteral("/0")));
+    else if (planted == QLatin1String("folder 0777"))
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
+    else
+        QVERIFY(own(journal));
+    const auto before = snapshotTree(install);
+
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PKEXEC_UID"), QString::number(nobody->pw_uid));
+    QCOMPARE(run({QStringLiteral("--recover"), install, QStringLiteral("Keyloom")}, env, installer),
+             int(kExitRepairIncomplete));
+    QCOMPARE(snapshotTree(install), before);
+}
+
 // Any user may open the installation folder and flock it. The installation's
 // lock is a file only its owner can open, so such a holder neither holds up
 // an elevated update nor makes the elevated repair of a killed run refuse.
@@ -162,8 +285,8 @@ void TestInstallerElevated::foreignLockHolderHoldsUpNoElevatedRun()
         QSKIP("needs root to run the installer with raised rights");
     const passwd *nobody = getpwnam("nobody");
     QVERIFY(nobody);
-    QTemporaryDir root;
-    QVERIFY(::chmod(QFile::encodeName(root.path()).constData(), 0755) == 0);
+    RootOnlyTemporaryDir root;
+    QVERIFY2(root.isValid(), qPrintable(root.errorString()));
     makeInstallation(root.path());
     const QString install = root.filePath(QStringLiteral("install"));
     const QString installer = installInstaller(install);
@@ -196,10 +319,10 @@ void TestInstallerElevated::handedPathThatNeverAnswersHoldsOnlyItsOwnRun()
         QSKIP("needs root to run the installer with raised rights");
     const passwd *nobody = getpwnam("nobody");
     QVERIFY(nobody);
-    QTemporaryDir first;
-    QTemporaryDir second;
+    RootOnlyTemporaryDir first;
+    RootOnlyTemporaryDir second;
+    QVERIFY(first.isValid() && second.isValid());
     for (const QTemporaryDir *root : {&first, &second}) {
-        QVERIFY(::chmod(QFile::encodeName(root->path()).constData(), 0755) == 0);
         makeInstallation(root->path());
         QVERIFY(!installInstaller(root->filePath(QStringLiteral("install"))).isEmpty());
     }
@@ -273,8 +396,8 @@ void TestInstallerElevated::logThatIsNoFileHoldsUpNoRun()
         QSKIP("needs root to run the installer with raised rights");
     const passwd *nobody = getpwnam("nobody");
     QVERIFY(nobody);
-    QTemporaryDir root;
-    QVERIFY(::chmod(QFile::encodeName(root.path()).constData(), 0755) == 0);
+    RootOnlyTemporaryDir root;
+    QVERIFY2(root.isValid(), qPrintable(root.errorString()));
     makeInstallation(root.path());
     const QString install = root.filePath(QStringLiteral("install"));
     QString program = QStringLiteral(MENTRA_UPDATER_BINARY);

@@ -45,6 +45,7 @@ private slots:
     void stopWaitsOnceForEveryCopy();
     void sharedWaitLogsEachProcessesOwnResult();
     void payloadSearch();
+    void raisedRunNeverGoesOnWithoutTheLock();
     void specialEntryInPayloadIsRefusedBeforeAnythingStops_data();
     void specialEntryInPayloadIsRefusedBeforeAnythingStops();
     void archiveCapsAreTheProgramsCaps();
@@ -401,6 +402,33 @@ void TestInstallerPipeline::payloadSearch()
     QVERIFY(logText().contains(QStringLiteral("PAYLOAD_NOT_FOUND return=[]")));
     QCOMPARE(FindPayloadRoot(mac.filePath(QStringLiteral("missing")).toStdString(), "Keyloom", 12),
              std::string());
+}
+
+// A raised run that cannot take the installation's lock (a student raced
+// its name with a folder that holds something, which the run cannot
+// replace) ends before anything is stopped or changed: root's rights never
+// go on unguarded.
+void TestInstallerPipeline::raisedRunNeverGoesOnWithoutTheLock()
+{
+    QTemporaryDir root;
+    const QString install = root.filePath(QStringLiteral("install"));
+    const QString payload = root.filePath(QStringLiteral("payload"));
+    QVERIFY(writeUpdateFixture(install, payload));
+    QVERIFY(
+        writeFile(install + QLatin1Char('/') + QLatin1String(kInstallationLockName) + QStringLiteral("/x"),
+                  "the student's"));
+    const auto before = snapshotTree(install);
+    InvokingUser user = currentInvokingUser();
+    user.raised = true;
+    const qsizetype logBefore = logText().size();
+
+    const PipelineResult result =
+        RunUpdatePipeline(payload.toStdString(), install.toStdString(), "Keyloom", user);
+
+    QCOMPARE(result.code, int(kExitInstallationBusy));
+    QCOMPARE(result.message, lockUnavailableMessage(install.toStdString()));
+    QCOMPARE(snapshotTree(install), before);
+    QVERIFY(!logText().mid(logBefore).contains(QStringLiteral("Sleep(500) begin"))); // nothing was stopped
 }
 
 // A FIFO, socket or device among the files to install: the run refuses it

@@ -343,8 +343,8 @@ void TestInstallerProgram::updateChangedAfterItsCheckIsRefused()
 {
     QFETCH(QString, fault);
     QFETCH(QString, reason);
-    QTemporaryDir root;
-    QVERIFY(::chmod(QFile::encodeName(root.path()).constData(), 0755) == 0); // readable by the other student
+    RootOnlyTemporaryDir root; // readable by the other student
+    QVERIFY2(root.isValid(), qPrintable(root.errorString()));
     makeInstallation(root.path());
     const QString install = root.filePath(QStringLiteral("install"));
     const QString archive = root.filePath(QStringLiteral("staging/update.zip"));
