@@ -4,19 +4,23 @@
 #include "installer/updater_names.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
-#include <sys/fsuid.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 int g_logFile = -1;
+std::function<void()> g_logWriteHook;
 
 // Creates the folder chain and opens the log there. The file lies in the
 // student's folder, so whatever stands at its name is the student's to choose:
@@ -50,6 +54,76 @@ int openLogIn(const std::string &folder, const std::string &file, bool append)
     return fd;
 }
 
+// A raised run keeps its lines here and hands them to the student's log only
+// at its end, after the installation's lock is let go: the student's folder
+// may stop answering (a stalled user mount), and a write to a regular file
+// waits for it whatever the flags. Past the cap, lines are counted, not kept.
+struct DeferredLog
+{
+    bool active = false;
+    bool append = false;
+    uid_t uid = 0;
+    gid_t gid = 0;
+    std::vector<std::string> folders; // tried in order
+    std::string lines;
+    std::size_t dropped = 0;
+};
+DeferredLog g_deferred;
+constexpr std::size_t kDeferredLogCapBytes = 16 * 1024 * 1024;
+// How long the hand-over may take before it is given up (not scaled: it is
+// a limit on the student's file system, not a pause of the run).
+constexpr std::uint64_t kLogHandOverMs = 2000;
+
+std::string logFileIn(const std::string &folder)
+{
+    return JoinPath(folder, std::string(kUpdaterProgramName) + ".log");
+}
+
+// Writes the kept lines into the student's log in a child with the student's
+// rights alone, waited for a bounded time: a file system that never answers
+// holds up only the child, which is killed.
+void handOverDeferredLog()
+{
+    DeferredLog log = std::move(g_deferred);
+    g_deferred = DeferredLog();
+    if (log.dropped > 0)
+        log.lines += "[" + std::to_string(log.dropped) + " more lines were not kept]\n";
+    std::vector<std::string> files; // made before the fork, as little as possible after it
+    for (const std::string &folder : log.folders)
+        files.push_back(logFileIn(folder));
+    const pid_t child = ::fork();
+    if (child < 0)
+        return;
+    if (child == 0) {
+        // Nothing of the run goes with it: no lock, no open folder.
+        ::syscall(SYS_close_range, 3U, ~0U, 0U);
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setresgid(log.gid, log.gid, log.gid) != 0 ||
+             ::setresuid(log.uid, log.uid, log.uid) != 0))
+            ::_exit(1);
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (g_logWriteHook)
+                g_logWriteHook();
+            const int fd = openLogIn(log.folders[i], files[i], log.append);
+            if (fd < 0)
+                continue;
+            const bool written = writeAll(fd, log.lines.data(), log.lines.size()) == 0 && ::fsync(fd) == 0;
+            ::_exit(written ? 0 : 1);
+        }
+        ::_exit(1);
+    }
+    const std::uint64_t deadline = tickMs() + kLogHandOverMs;
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (tickMs() >= deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, WNOHANG);
+            return;
+        }
+        ::usleep(5000);
+    }
+}
+
 } // namespace
 
 std::string openInstallerLog(const InvokingUser &user, bool append)
@@ -76,34 +150,36 @@ std::string openInstallerLog(const InvokingUser &user, bool append)
     if (privateTemp.empty() && !user.home.empty())
         privateTemp = JoinPath(user.home, ".cache");
 
-    // With raised rights the file is made with the student's rights, so that a link
-    // planted in the student's folder cannot point a root write elsewhere.
+    std::vector<std::string> folders;
+    for (const std::string &base : {dataHome, privateTemp})
+        if (!base.empty())
+            folders.push_back(JoinPath(base, "KeyloomOta"));
     if (user.raised) {
-        setfsgid(user.gid);
-        setfsuid(user.uid);
+        // Nothing is opened in the student's folder now: see DeferredLog.
+        g_deferred.active = true;
+        g_deferred.append = append;
+        g_deferred.uid = user.uid;
+        g_deferred.gid = user.gid;
+        g_deferred.folders = folders;
+        return {};
     }
-    std::string opened;
-    const std::string logName = std::string(kUpdaterProgramName) + ".log";
-    for (const std::string &base : {dataHome, privateTemp}) {
-        if (base.empty())
-            continue;
-        const std::string folder = JoinPath(base, "KeyloomOta");
-        const std::string file = JoinPath(folder, logName);
-        g_logFile = openLogIn(folder, file, append);
-        if (g_logFile >= 0) {
-            opened = file;
-            break;
-        }
+    for (const std::string &folder : folders) {
+        g_logFile = openLogIn(folder, logFileIn(folder), append);
+        if (g_logFile >= 0)
+            return logFileIn(folder);
     }
-    if (user.raised) {
-        setfsuid(geteuid());
-        setfsgid(getegid());
-    }
-    return opened;
+    return {};
+}
+
+void setLogWriteHook(std::function<void()> hook)
+{
+    g_logWriteHook = std::move(hook);
 }
 
 void closeInstallerLog()
 {
+    if (g_deferred.active)
+        handOverDeferredLog();
     if (g_logFile >= 0)
         ::close(g_logFile);
     g_logFile = -1;
@@ -111,7 +187,7 @@ void closeInstallerLog()
 
 bool installerLogIsOpen()
 {
-    return g_logFile >= 0;
+    return g_logFile >= 0 || g_deferred.active;
 }
 
 std::string formatLogHeader(int year, int month, int day, int hour, int minute, int second, int millis,
@@ -127,7 +203,7 @@ std::string formatLogHeader(int year, int month, int day, int hour, int minute, 
 
 void LogLine(const char *tag, const std::string &text)
 {
-    if (g_logFile < 0)
+    if (g_logFile < 0 && !g_deferred.active)
         return;
     timeval now{};
     ::gettimeofday(&now, nullptr);
@@ -138,9 +214,18 @@ void LogLine(const char *tag, const std::string &text)
                                        static_cast<unsigned long>(::syscall(SYS_gettid)), tag);
     line += text;
     line += '\n';
+    if (g_deferred.active) {
+        if (g_deferred.lines.size() + line.size() <= kDeferredLogCapBytes)
+            g_deferred.lines += line;
+        else
+            ++g_deferred.dropped;
+        return;
+    }
     // One write and one flush to disk per line; failures lose only this line.
     // A log that would make the run wait, or whose reader went away, is let
     // go: the run goes on without it.
+    if (g_logWriteHook)
+        g_logWriteHook();
     if (::write(g_logFile, line.data(), line.size()) < 0 &&
         (errno == EAGAIN || errno == EWOULDBLOCK || errno == EPIPE)) {
         closeInstallerLog();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 // The installer's only durable record: one line per event in MentraUpdater.log,
@@ -15,11 +16,21 @@ struct InvokingUser;
 // link or waiting; anything else at the name counts as a log that cannot be
 // opened. `append` keeps what an earlier run wrote (a repair after a killed
 // run keeps that run's record).
+//
+// With raised rights nothing is opened in the student's folder while the
+// run lasts (a folder there may stop answering, and a write to a regular
+// file then waits for good, whatever the flags): the lines are kept in
+// memory, and closeInstallerLog, called once the installation's lock is let
+// go, hands them over in a child with the student's rights alone, given up
+// (killed) after a time limit. Returns the file's path, empty then.
 std::string openInstallerLog(const InvokingUser &user, bool append = false);
 void closeInstallerLog();
 bool installerLogIsOpen();
 
 void LogLine(const char *tag, const std::string &text);
+
+// Test seam: called before the log's file is opened or written, where that happens.
+void setLogWriteHook(std::function<void()> hook);
 
 // The line header "[yyyy-mm-dd hh:mm:ss.mmm] [tid=N] [tag] ", cut to 159 bytes.
 std::string formatLogHeader(int year, int month, int day, int hour, int minute, int second, int millis,

@@ -169,6 +169,26 @@ int runUpdater(int argc, char **argv, UpdaterUi &ui, const InvokingUser &user)
     return result.code == kExitSuccess ? kExitCopyFailed : result.code;
 }
 
+int repairUnderLock(const std::string &targetDir, const InvokingUser &user)
+{
+    const char *tag = "Recovery";
+    const InstallationPin pin(targetDir, user.raised);
+    // A run under way holds the lock for as long as it copies: never waited for.
+    const InstallationLock lock(targetDir, 0);
+    if (lock.state() == InstallationLock::State::Busy) {
+        LogLine(tag, "another run holds the installation; nothing was changed");
+        return kExitInstallationBusy;
+    }
+    if (!lock.held()) {
+        LogLine(tag, "the installation's lock cannot be taken; nothing was changed");
+        return kExitRepairIncomplete;
+    }
+    int left = 0;
+    RecoverInterruptedRuns(targetDir, &left);
+    LogLine(tag, "end backup_folders_left=" + std::to_string(left));
+    return left == 0 ? kExitSuccess : kExitRepairIncomplete;
+}
+
 int runRepair(int argc, char **argv, const InvokingUser &user)
 {
     const char *tag = "Recovery";
@@ -199,21 +219,8 @@ int runRepair(int argc, char **argv, const InvokingUser &user)
         LogLine(tag, "refused: " + unsafe);
         return finishRun(kExitUnsafeTarget);
     }
-    const InstallationPin pin(targetDir, user.raised);
-    // A run under way holds the lock for as long as it copies: never waited for.
-    const InstallationLock lock(targetDir, 0);
-    if (lock.state() == InstallationLock::State::Busy) {
-        LogLine(tag, "another run holds the installation; nothing was changed");
-        return finishRun(kExitInstallationBusy);
-    }
-    if (!lock.held()) {
-        LogLine(tag, "the installation's lock cannot be taken; nothing was changed");
-        return finishRun(kExitRepairIncomplete);
-    }
-    int left = 0;
-    RecoverInterruptedRuns(targetDir, &left);
-    LogLine(tag, "end backup_folders_left=" + std::to_string(left));
-    return finishRun(left == 0 ? kExitSuccess : kExitRepairIncomplete);
+    // The log is handed over only after the lock is let go (installer_log.h).
+    return finishRun(repairUnderLock(targetDir, user));
 }
 
 } // namespace

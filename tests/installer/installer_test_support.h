@@ -86,8 +86,8 @@ inline bool copyStandin(const QString &destination, const QByteArray &marker = {
 }
 
 // Runs `body` in a child process and gives its exit status, or -1 when it
-// had not ended after a minute (it hung; it is killed).
-inline int exitOfChild(const std::function<int()> &body)
+// had not ended after `timeoutMs` (it hung; it is killed).
+inline int exitOfChild(const std::function<int()> &body, int timeoutMs = 60000)
 {
     const pid_t child = ::fork();
     if (child < 0)
@@ -98,7 +98,7 @@ inline int exitOfChild(const std::function<int()> &body)
     timer.start();
     int status = 0;
     while (::waitpid(child, &status, WNOHANG) == 0) {
-        if (timer.elapsed() > 60000) {
+        if (timer.elapsed() > timeoutMs) {
             ::kill(child, SIGKILL);
             ::waitpid(child, &status, 0);
             return -1;

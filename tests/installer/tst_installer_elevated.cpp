@@ -372,8 +372,9 @@ bool writePasswdWithHome(const QString &path, uid_t uid, const QString &home)
 
 // The installer's log lies in the student's folder, so the student decides
 // what stands at its name. A FIFO there with no reader, with a reader that
-// never reads, or with one that goes away: the run neither waits on it nor
-// dies of it; the update is installed whole, in bounded time, and the
+// never reads, or with one that goes away, or (raised) the log's folder on a
+// file system that stops answering: the run neither waits on it nor dies of
+// it; the update is installed whole, in bounded time, and the
 // installation's lock is let go. Raised, the student's home folder is a test
 // folder: the run sees an account database of its own in a mount namespace.
 void TestInstallerElevated::logThatIsNoFileHoldsUpNoRun_data()
@@ -386,6 +387,8 @@ void TestInstallerElevated::logThatIsNoFileHoldsUpNoRun_data()
         QTest::addRow("%s, a reader that never reads", who) << raised << "stalled";
         QTest::addRow("%s, a reader that goes away", who) << raised << "closing";
     }
+    // The log's folder on a file system that stops answering (a stalled user mount).
+    QTest::addRow("raised, a log folder that never answers") << true << "stalled mount";
 }
 
 void TestInstallerElevated::logThatIsNoFileHoldsUpNoRun()
@@ -430,12 +433,19 @@ void TestInstallerElevated::logThatIsNoFileHoldsUpNoRun()
     }
     QVERIFY(QDir().mkpath(logFolder));
     const QString logPath = logFolder + QStringLiteral("/MentraUpdater.log");
-    QVERIFY(makeSpecialFile(QStringLiteral("fifo"), logPath));
-    if (raised)
-        QVERIFY(::chown(QFile::encodeName(logPath).constData(), nobody->pw_uid, nobody->pw_gid) == 0);
+    std::unique_ptr<StalledMount> stalled;
+    if (reader == QLatin1String("stalled mount")) {
+        stalled = std::make_unique<StalledMount>(logFolder);
+        if (!stalled->mounted)
+            QSKIP("no user-space file system can be mounted here");
+    } else {
+        QVERIFY(makeSpecialFile(QStringLiteral("fifo"), logPath));
+        if (raised)
+            QVERIFY(::chown(QFile::encodeName(logPath).constData(), nobody->pw_uid, nobody->pw_gid) == 0);
+    }
 
     UniqueFd readEnd;
-    if (reader != QLatin1String("none")) {
+    if (reader == QLatin1String("stalled") || reader == QLatin1String("closing")) {
         readEnd = UniqueFd(::open(QFile::encodeName(logPath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
         QVERIFY(readEnd.valid());
         ::fcntl(readEnd.get(), F_SETPIPE_SZ, 4096); // full after a few lines

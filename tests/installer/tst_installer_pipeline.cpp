@@ -55,6 +55,8 @@ private slots:
     void relaunch();
     void logFallsBackToTheCacheFolder_data();
     void logFallsBackToTheCacheFolder();
+    void raisedLogIsWrittenOnlyAfterTheLock_data();
+    void raisedLogIsWrittenOnlyAfterTheLock();
     void logIsOnlyARegularFile_data();
     void logIsOnlyARegularFile();
 
@@ -626,10 +628,66 @@ void TestInstallerPipeline::logFallsBackToTheCacheFolder()
 
     // Raised, the environment is the caller's and not trusted: the home folder's cache.
     const QString cache = raised ? root.filePath(QStringLiteral("home/.cache")) : root.filePath("cache");
-    QCOMPARE(QString::fromStdString(openInstallerLog(user)),
-             cache + QStringLiteral("/KeyloomOta/MentraUpdater.log"));
+    const QString opened = QString::fromStdString(openInstallerLog(user));
+    QCOMPARE(opened, raised ? QString()
+                            : cache + QStringLiteral("/KeyloomOta/MentraUpdater.log")); // raised: at its end
     QVERIFY(installerLogIsOpen());
+    LogLine("Test", "a line of the run");
+    closeInstallerLog();
+    QVERIFY(readFile(cache + QStringLiteral("/KeyloomOta/MentraUpdater.log"))
+                .endsWith("[Test] a line of the run\n"));
     QCOMPARE(QFileInfo::exists(runUser), runUserExisted);
+}
+
+// The raised run's log lies in the student's folder, which may stop
+// answering (a stalled user mount; here a write seam that never returns):
+// the run writes nothing there while it holds the installation's lock and
+// hands its lines over after, in a step with a time limit. A log that never
+// answers holds up nothing; one that answers gets every line.
+void TestInstallerPipeline::raisedLogIsWrittenOnlyAfterTheLock_data()
+{
+    QTest::addColumn<bool>("answers");
+    QTest::newRow("a log that answers") << true;
+    QTest::newRow("a log that never answers") << false;
+}
+
+void TestInstallerPipeline::raisedLogIsWrittenOnlyAfterTheLock()
+{
+    QFETCH(bool, answers);
+    QTemporaryDir root;
+    const QString install = root.filePath(QStringLiteral("install"));
+    const QString payload = root.filePath(QStringLiteral("payload"));
+    QVERIFY(writeUpdateFixture(install, payload));
+    const QByteArray underLock = QFile::encodeName(root.filePath(QStringLiteral("written under the lock")));
+    InvokingUser user = currentInvokingUser();
+    user.raised = true;
+    user.home = root.filePath(QStringLiteral("home")).toStdString();
+    const auto restore = qScopeGuard([&] { openInstallerLog(currentInvokingUser(), true); });
+
+    const int code = exitOfChild(
+        [&] {
+            setLogWriteHook([&] {
+                if (!answers)
+                    for (;;)
+                        ::pause();
+                if (InstallationLock(install.toStdString(), 0).state() == InstallationLock::State::Busy)
+                    ::close(::open(underLock.constData(), O_WRONLY | O_CREAT, 0600));
+            });
+            openInstallerLog(user);
+            const PipelineResult result =
+                RunUpdatePipeline(payload.toStdString(), install.toStdString(), "Keyloom", user);
+            closeInstallerLog();
+            return result.code;
+        },
+        20000);
+
+    QCOMPARE(code, int(kExitSuccess));
+    QCOMPARE(readFile(install + QStringLiteral("/a.txt")), QByteArray("new a"));
+    QVERIFY(InstallationLock(install.toStdString(), 0).held());
+    QVERIFY(!QFileInfo::exists(QFile::decodeName(underLock)));
+    const QByteArray log =
+        readFile(root.filePath(QStringLiteral("home/.local/share/KeyloomOta/MentraUpdater.log")));
+    QCOMPARE(log.contains("[CopyTreeWithRetries] completed ok=true"), answers);
 }
 
 void TestInstallerPipeline::logIsOnlyARegularFile_data()
