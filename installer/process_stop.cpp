@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
@@ -13,6 +14,7 @@
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -74,6 +76,31 @@ bool inScope(const ProcessEntry &entry, const StopScope &scope)
            PathIsUnderDirectory(entry.image, scope.targetDir);
 }
 
+// What the stop by folder stops and the check after it counts: the
+// installer's own file is neither (a student's stopped copy of the
+// installed installer must not keep the update from its end).
+bool folderTarget(const ProcessEntry &entry, const StopScope &scope)
+{
+    return inScope(entry, scope) &&
+           NormalizePathForCompare(entry.image) != NormalizePathForCompare(scope.selfImage);
+}
+
+bool timeIsUp(const StopScope &scope)
+{
+    return scope.deadline != 0 && tickMs() >= scope.deadline;
+}
+
+// A pause of the stop (`ms` scaled), cut short at its deadline.
+void pauseWithin(std::uint32_t ms, const StopScope &scope)
+{
+    std::uint64_t limit = scaledMs(ms);
+    if (scope.deadline != 0) {
+        const std::uint64_t now = tickMs();
+        limit = now >= scope.deadline ? 0 : std::min(limit, scope.deadline - now);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(limit));
+}
+
 // After opening the handle the process is pinned: check that it is still the one we listed.
 bool stillSameProcess(const ProcessEntry &entry)
 {
@@ -107,6 +134,16 @@ bool terminateProcess(int pidfd, unsigned &error)
     return false;
 }
 
+// The wait for terminated processes, within the stop's time limit: past
+// it, none.
+void waitAfterTerminate(std::vector<StoppingProcess> &set, const char *tag, const StopScope &scope)
+{
+    if (timeIsUp(scope))
+        LogLine(tag, "the stop's time limit has passed: not waited for");
+    else
+        WaitForProcessesLogged(set, kAfterTerminateMs, tag, scope.deadline);
+}
+
 // The processes one stop opened, closed with it.
 struct OpenedSet
 {
@@ -128,6 +165,13 @@ std::string lowerAscii(std::string text)
 }
 
 } // namespace
+
+void beginStop(StopScope &scope)
+{
+    const std::uint64_t now = tickMs();
+    scope.deadline = now + scaledMs(kKillLoopLimitMs);
+    scope.graceEnds = now + scaledMs(kByNameGraceMs);
+}
 
 StopScope makeStopScope(const std::string &targetDir, uid_t uid)
 {
@@ -192,7 +236,7 @@ bool PathIsUnderDirectory(const std::string &path, const std::string &folder)
 }
 
 std::uint32_t WaitForProcessesLogged(std::vector<StoppingProcess> &set, std::uint32_t timeoutMs,
-                                     const char *tag)
+                                     const char *tag, std::uint64_t endsBy)
 {
     // Logged per process as a wait of its own; the wait itself is one.
     const std::string timeout = " timeoutMs=" + std::to_string(timeoutMs);
@@ -200,7 +244,10 @@ std::uint32_t WaitForProcessesLogged(std::vector<StoppingProcess> &set, std::uin
         LogLine(tag, "begin PID=" + std::to_string(process.pid) + timeout +
                          " handle=" + std::to_string(static_cast<std::uint64_t>(process.pidfd)));
     const std::uint64_t start = tickMs();
-    const std::uint32_t limit = scaledMs(timeoutMs);
+    std::uint32_t limit = scaledMs(timeoutMs);
+    if (endsBy != 0)
+        limit =
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(limit, endsBy > start ? endsBy - start : 0));
     std::uint32_t result = kWaitTimeout;
     unsigned error = 0;
     for (;;) {
@@ -292,7 +339,12 @@ void KillProcessesByName(const std::string &name, const StopScope &scope)
         opened.add(entry.pid, fd);
     }
     if (!opened.set.empty()) {
-        WaitForProcessesLogged(opened.set, kByNameGraceMs, "WaitForSingleObject_GracefulExit");
+        // One grace period for the whole stop: a copy started meanwhile gets none.
+        if (scope.graceEnds == 0 || tickMs() < scope.graceEnds)
+            WaitForProcessesLogged(opened.set, kByNameGraceMs, "WaitForSingleObject_GracefulExit",
+                                   scope.graceEnds);
+        else
+            LogLine(tag, "the stop's grace period has passed: no wait to exit by itself");
         std::vector<StoppingProcess> terminated;
         for (const StoppingProcess &process : opened.set) {
             const std::string pid = std::to_string(process.pid);
@@ -308,7 +360,7 @@ void KillProcessesByName(const std::string &name, const StopScope &scope)
             terminated.push_back(process);
         }
         if (!terminated.empty())
-            WaitForProcessesLogged(terminated, kAfterTerminateMs, "WaitForSingleObject_Terminate");
+            waitAfterTerminate(terminated, "WaitForSingleObject_Terminate", scope);
     }
     LogLine(tag, "end name=" + name);
 }
@@ -349,9 +401,9 @@ void ForceKillMainApp(const StopScope &scope)
                 break;
             }
         }
-        if (!anyRunning)
+        if (!anyRunning || timeIsUp(scope))
             break;
-        pauseMs(400);
+        pauseWithin(400, scope);
     }
     LogLine("ForceKillMainApp", "end");
 }
@@ -399,10 +451,9 @@ void KillProcessesRunningFromDirectory(const StopScope &scope)
         LogLine(tag, "CreateToolhelp32Snapshot FAILED " + FormatWinError(win32ErrorFromErrno(errno)));
         return;
     }
-    const std::string selfImage = NormalizePathForCompare(scope.selfImage);
     OpenedSet opened;
     for (const ProcessEntry &entry : entries) {
-        if (!inScope(entry, scope) || NormalizePathForCompare(entry.image) == selfImage)
+        if (!folderTarget(entry, scope))
             continue;
         unsigned error = 0;
         const int fd = openProcess(entry, error);
@@ -418,20 +469,30 @@ void KillProcessesRunningFromDirectory(const StopScope &scope)
     }
     // One wait for all that were terminated.
     if (!opened.set.empty())
-        WaitForProcessesLogged(opened.set, kAfterTerminateMs, "WaitForSingleObject_DirKill");
+        waitAfterTerminate(opened.set, "WaitForSingleObject_DirKill", scope);
     LogLine(tag, "end");
 }
 
-bool AnyTargetProcessAlive(const std::string &mainExeName, const StopScope &scope)
+bool AnyTargetProcessAlive(const std::string &mainExeName, const StopScope &scope,
+                           std::vector<std::string> *running)
 {
     for (const std::string &name : CollectKnownCompanionExeNames(mainExeName))
-        if (ProcessRunning(name, scope))
+        if (ProcessRunning(name, scope) && !running)
             return true;
     std::vector<ProcessEntry> entries;
     if (!snapshotProcesses(entries))
         return false;
-    return std::any_of(entries.begin(), entries.end(),
-                       [&](const ProcessEntry &e) { return inScope(e, scope); });
+    bool alive = false;
+    for (const ProcessEntry &entry : entries) {
+        if (!folderTarget(entry, scope))
+            continue;
+        alive = true;
+        if (!running)
+            break;
+        if (std::find(running->begin(), running->end(), entry.name) == running->end())
+            running->push_back(entry.name);
+    }
+    return alive;
 }
 
 void GracefulExitWait(const std::string &mainExeName, const StopScope &scope)
@@ -455,26 +516,36 @@ void GracefulExitWait(const std::string &mainExeName, const StopScope &scope)
     LogLine("RunUpdatePipeline", "graceful_exit_wait end");
 }
 
-bool WaitAndKillLoop(const std::string &mainExeName, const StopScope &scope)
+bool WaitAndKillLoop(const std::string &mainExeName, StopScope &scope, std::vector<std::string> *running)
 {
     LogLine("WaitAndKillLoop", "begin mainExeName=" + mainExeName + " targetDir=[" + scope.targetDir +
                                    "] timeoutMs=" + std::to_string(kKillLoopLimitMs));
-    const std::uint64_t start = tickMs();
+    if (scope.deadline == 0)
+        beginStop(scope);
+    // Every wait and pause within ends by the stop's deadline, so the
+    // limit holds however often the student starts the program again.
     for (;;) {
         AggressiveTerminateTargets(mainExeName, scope);
         if (!AnyTargetProcessAlive(mainExeName, scope)) {
             LogLine("WaitAndKillLoop", "Sleep(2000) lock-release settle begin");
-            pauseMs(2000);
+            pauseWithin(2000, scope);
             LogLine("WaitAndKillLoop", "Sleep(2000) lock-release settle end");
             if (!AnyTargetProcessAlive(mainExeName, scope)) {
                 LogLine("WaitAndKillLoop", "return=true all targets stopped");
                 return true;
             }
         }
-        if (tickMs() - start > scaledMs(kKillLoopLimitMs))
+        if (timeIsUp(scope))
             break;
-        pauseMs(500);
+        pauseWithin(500, scope);
     }
-    LogLine("WaitAndKillLoop", "return=false timeout exceeded");
+    std::vector<std::string> names;
+    AnyTargetProcessAlive(mainExeName, scope, &names);
+    std::string list;
+    for (const std::string &name : names)
+        list += (list.empty() ? "" : ", ") + name;
+    LogLine("WaitAndKillLoop", "return=false timeout exceeded still_running=[" + list + "]");
+    if (running)
+        *running = names;
     return false;
 }

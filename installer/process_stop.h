@@ -14,9 +14,17 @@ struct StopScope
     std::string targetDir; // canonical installation folder
     uid_t uid = 0;         // the invoking user
     pid_t selfPid = 0;
-    std::string selfImage;
+    std::string selfImage; // never stopped nor counted: the installer's own file
+    // Tick times (tickMs) set by beginStop; 0 before. Every wait and pause
+    // of every pass and round ends by `deadline`, and the stop by name's one
+    // grace period ends at `graceEnds`: a copy found after it is killed at once.
+    std::uint64_t deadline = 0;
+    std::uint64_t graceEnds = 0;
 };
 StopScope makeStopScope(const std::string &targetDir, uid_t uid);
+// Begins the stop's one time limit (the kill loop's 30 s, scaled) and its
+// one grace period (8 s, scaled), whatever the student starts meanwhile.
+void beginStop(StopScope &scope);
 
 struct ProcessEntry
 {
@@ -45,9 +53,10 @@ struct StoppingProcess
 // Waits once, with one deadline for the whole set, until every process in it
 // has ended; marks those that did. kWaitObject0 when all ended. Logs a begin
 // and an end line per process, each end line with that process's own result
-// and the shared elapsed time.
+// and the shared elapsed time. The wait ends at `endsBy` (a tick time) when
+// that comes first; 0 sets no such end.
 std::uint32_t WaitForProcessesLogged(std::vector<StoppingProcess> &set, std::uint32_t timeoutMs,
-                                     const char *tag);
+                                     const char *tag, std::uint64_t endsBy = 0);
 
 bool ProcessRunning(const std::string &name, const StopScope &scope);
 // Waits once, for the whole set of copies of that name, for them to end by
@@ -59,8 +68,14 @@ std::vector<std::string> CollectKnownCompanionExeNames(const std::string &mainEx
 void AggressiveTerminateTargets(const std::string &mainExeName, const StopScope &scope);
 // Terminates every process under the folder, then waits once for them all.
 void KillProcessesRunningFromDirectory(const StopScope &scope);
-bool AnyTargetProcessAlive(const std::string &mainExeName, const StopScope &scope);
+// Whether a process the stop would stop still runs; `running` (when given)
+// receives the names of those that do, each once.
+bool AnyTargetProcessAlive(const std::string &mainExeName, const StopScope &scope,
+                           std::vector<std::string> *running = nullptr);
 
-// Pipeline steps: the passive wait for the main program, and the kill loop with its time limit.
+// Pipeline steps: the passive wait for the main program, and the kill loop,
+// which ends by the stop's deadline (beginStop; begun here when it was not).
+// On failure `running` receives the names of what still runs.
 void GracefulExitWait(const std::string &mainExeName, const StopScope &scope);
-bool WaitAndKillLoop(const std::string &mainExeName, const StopScope &scope);
+bool WaitAndKillLoop(const std::string &mainExeName, StopScope &scope,
+                     std::vector<std::string> *running = nullptr);

@@ -51,10 +51,15 @@ std::string targetNotFoundMessage(const std::string &targetDir)
     return "Error: Target install directory not found:\n" + targetDir;
 }
 
-std::string couldNotStopMessage()
+std::string couldNotStopMessage(const std::vector<std::string> &running)
 {
-    return "Error: Could not stop running processes within 30 seconds.\nStill running: " + kMain +
-           ",\nor another process from the install folder.\nClose them manually and retry.";
+    std::string names;
+    for (const std::string &name : running)
+        names += (names.empty() ? "" : ", ") + name;
+    const std::string still = names.empty() ? kMain + ",\nor another process from the install folder"
+                                            : names + " (from the install folder)";
+    return "Error: Could not stop running processes within 30 seconds.\nStill running: " + still +
+           ".\nClose them manually and retry.";
 }
 
 std::string payloadNotFoundMessage(const std::string &sourceDir, const std::string &mainExeName)
@@ -175,7 +180,7 @@ PipelineResult RunUpdatePipeline(const std::string &sourceDir, const std::string
     PipelineResult result;
     result.targetDir = targetDir;
     result.exeName = mainExeName;
-    const StopScope scope = makeStopScope(targetDir, user.uid);
+    StopScope scope = makeStopScope(targetDir, user.uid);
 
     // Before anything is stopped: a FIFO or device among the files to copy
     // would block the copy for good, halfway and with the program stopped.
@@ -218,11 +223,14 @@ PipelineResult RunUpdatePipeline(const std::string &sourceDir, const std::string
     LogLine("Sleep", "Sleep(500) end");
 
     GracefulExitWait(mainExeName, scope);
+    // One time limit from here to the end of the kill loop, whatever starts meanwhile.
+    beginStop(scope);
     ForceKillMainApp(scope);
     AggressiveTerminateTargets(mainExeName, scope);
-    if (!WaitAndKillLoop(mainExeName, scope)) {
+    std::vector<std::string> running;
+    if (!WaitAndKillLoop(mainExeName, scope, &running)) {
         result.code = kExitCouldNotStop;
-        result.message = couldNotStopMessage();
+        result.message = couldNotStopMessage(running);
         logEarlyReturn(501, "reason=could_not_stop_running_processes", result.code);
         return result;
     }

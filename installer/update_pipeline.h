@@ -3,6 +3,7 @@
 #include "installer/updater_exit_codes.h"
 
 #include <string>
+#include <vector>
 
 struct InvokingUser;
 
@@ -22,7 +23,8 @@ std::string usageMessage();
 std::string emptyArgumentMessage();
 std::string sourceNotFoundMessage(const std::string &sourceDir);
 std::string targetNotFoundMessage(const std::string &targetDir);
-std::string couldNotStopMessage();
+// Names what still runs from the installation (each name once).
+std::string couldNotStopMessage(const std::vector<std::string> &running);
 std::string payloadNotFoundMessage(const std::string &sourceDir, const std::string &mainExeName);
 std::string copyFailedMessage(const std::string &failedPath, unsigned error, const std::string &payloadRoot,
                               const std::string &targetDir);

@@ -44,6 +44,8 @@ private slots:
     void stopWaitsOnceForEveryCopy_data();
     void stopWaitsOnceForEveryCopy();
     void sharedWaitLogsEachProcessesOwnResult();
+    void stopKeepsItsOneTimeLimitAgainstASupervisor();
+    void stoppedCopyOfTheInstallerIsNotCounted();
     void payloadSearch();
     void raisedRunNeverGoesOnWithoutTheLock();
     void specialEntryInPayloadIsRefusedBeforeAnythingStops_data();
@@ -370,6 +372,82 @@ void TestInstallerPipeline::sharedWaitLogsEachProcessesOwnResult()
     QVERIFY(!set[1].ended);
     verifySharedWait(logText().mid(logBefore), QStringLiteral("WaitForSingleObject_GracefulExit 8000 0 258"),
                      {ended, stopped});
+}
+
+// A supervisor of the student's starts the program again each time it
+// dies. The whole stop keeps its one time limit: the grace period to end by
+// itself is given once, and a copy started during the stop is killed
+// without one; a pass after the limit waits for nothing. The stop fails,
+// naming the program that still runs.
+void TestInstallerPipeline::stopKeepsItsOneTimeLimitAgainstASupervisor()
+{
+    QTemporaryDir root;
+    const QString program = root.filePath(QStringLiteral("App/Keyloom"));
+    QVERIFY(copyStandin(program));
+    QProcess supervisor;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("STANDIN_SLEEP_MS"), QStringLiteral("600000"));
+    supervisor.setProcessEnvironment(env);
+    supervisor.start(QStringLiteral("/bin/sh"),
+                     {QStringLiteral("-c"), QStringLiteral("while :; do \"$0\"; done"), program});
+    QVERIFY(supervisor.waitForStarted());
+    const QString folder = root.filePath(QStringLiteral("App"));
+    const auto stopAll = qScopeGuard([&] {
+        supervisor.kill();
+        supervisor.waitForFinished(5000);
+        KillProcessesRunningFromDirectory(makeStopScope(folder.toStdString(), ::getuid()));
+    });
+    QVERIFY(waitFor([&] { return readFile(program + QStringLiteral(".record")).endsWith('\n'); }));
+    StopScope scope = makeStopScope(folder.toStdString(), ::getuid());
+    const qsizetype logBefore = logText().size();
+
+    beginStop(scope);
+    ForceKillMainApp(scope);
+    AggressiveTerminateTargets("Keyloom", scope);
+    std::vector<std::string> running;
+    QVERIFY(!WaitAndKillLoop("Keyloom", scope, &running));
+
+    QCOMPARE(running, std::vector<std::string>{"Keyloom"});
+    const QString stop = logText().mid(logBefore);
+    QCOMPARE(stop.count(QStringLiteral("[WaitForSingleObject_GracefulExit] begin ")), 1);
+    QVERIFY(stop.count(QStringLiteral("SIGKILL PID=")) + stop.count(QStringLiteral("TerminateProcess")) > 2);
+    // Past the limit, as a copy attempt's stop runs: copies are killed, nothing is waited for.
+    const qsizetype passBefore = logText().size();
+    AggressiveTerminateTargets("Keyloom", scope);
+    const QString pass = logText().mid(passBefore);
+    QVERIFY(pass.contains(QStringLiteral("SIGKILL PID=")) ||
+            pass.contains(QStringLiteral("TerminateProcess")));
+    QVERIFY2(!pass.contains(QStringLiteral("] begin PID=")), qPrintable(pass));
+}
+
+// The student's own stopped copy of the installed MentraUpdater runs the
+// installer's own image: the stop leaves it alone and does not count it as
+// the program still running.
+void TestInstallerPipeline::stoppedCopyOfTheInstallerIsNotCounted()
+{
+    QTemporaryDir root;
+    const QString installer = root.filePath(QStringLiteral("App/MentraUpdater"));
+    QVERIFY(copyStandin(installer));
+    QProcess copy;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("STANDIN_SLEEP_MS"), QStringLiteral("600000"));
+    copy.setProcessEnvironment(env);
+    copy.start(installer, QStringList());
+    QVERIFY(copy.waitForStarted());
+    const auto stopCopy = qScopeGuard([&] {
+        copy.kill();
+        copy.waitForFinished(5000);
+    });
+    QVERIFY(::kill(pid_t(copy.processId()), SIGSTOP) == 0);
+    StopScope scope = makeStopScope(root.filePath(QStringLiteral("App")).toStdString(), ::getuid());
+    scope.selfImage = installer.toStdString(); // as when the installed installer runs
+
+    beginStop(scope);
+    std::vector<std::string> running;
+    QVERIFY(WaitAndKillLoop("Keyloom", scope, &running));
+
+    QVERIFY(running.empty());
+    QCOMPARE(copy.state(), QProcess::Running);
 }
 
 void TestInstallerPipeline::payloadSearch()
