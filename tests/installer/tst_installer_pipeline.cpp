@@ -47,6 +47,7 @@ private slots:
     void stopKeepsItsOneTimeLimitAgainstASupervisor();
     void stoppedCopyOfTheInstallerIsNotCounted();
     void payloadSearch();
+    void raisedRunNeverGoesOnWithoutTheLock_data();
     void raisedRunNeverGoesOnWithoutTheLock();
     void specialEntryInPayloadIsRefusedBeforeAnythingStops_data();
     void specialEntryInPayloadIsRefusedBeforeAnythingStops();
@@ -484,29 +485,44 @@ void TestInstallerPipeline::payloadSearch()
              std::string());
 }
 
-// A raised run that cannot take the installation's lock (a student raced
-// its name with a folder that holds something, which the run cannot
-// replace) ends before anything is stopped or changed: root's rights never
-// go on unguarded.
+// A raised run that cannot take the installation's lock ends before
+// anything is stopped or changed: root's rights never go on unguarded. A
+// student raced the lock's name with a folder that holds something, which
+// the run cannot replace; or the installation's path leads through a link,
+// which a raised run never follows on any step.
+void TestInstallerPipeline::raisedRunNeverGoesOnWithoutTheLock_data()
+{
+    QTest::addColumn<bool>("throughLink");
+    QTest::newRow("a folder at the lock's name") << false;
+    QTest::newRow("the installation reached through a link") << true;
+}
+
 void TestInstallerPipeline::raisedRunNeverGoesOnWithoutTheLock()
 {
+    QFETCH(bool, throughLink);
     QTemporaryDir root;
     const QString install = root.filePath(QStringLiteral("install"));
     const QString payload = root.filePath(QStringLiteral("payload"));
     QVERIFY(writeUpdateFixture(install, payload));
-    QVERIFY(
-        writeFile(install + QLatin1Char('/') + QLatin1String(kInstallationLockName) + QStringLiteral("/x"),
-                  "the student's"));
+    QString named = install;
+    if (throughLink) {
+        named = root.filePath(QStringLiteral("link/install"));
+        QVERIFY(QFile::link(root.path(), root.filePath(QStringLiteral("link"))));
+    } else {
+        QVERIFY(writeFile(install + QLatin1Char('/') + QLatin1String(kInstallationLockName) +
+                              QStringLiteral("/x"),
+                          "the student's"));
+    }
     const auto before = snapshotTree(install);
     InvokingUser user = currentInvokingUser();
     user.raised = true;
     const qsizetype logBefore = logText().size();
 
     const PipelineResult result =
-        RunUpdatePipeline(payload.toStdString(), install.toStdString(), "Keyloom", user);
+        RunUpdatePipeline(payload.toStdString(), named.toStdString(), "Keyloom", user);
 
     QCOMPARE(result.code, int(kExitInstallationBusy));
-    QCOMPARE(result.message, lockUnavailableMessage(install.toStdString()));
+    QCOMPARE(result.message, lockUnavailableMessage(named.toStdString()));
     QCOMPARE(snapshotTree(install), before);
     QVERIFY(!logText().mid(logBefore).contains(QStringLiteral("Sleep(500) begin"))); // nothing was stopped
 }
