@@ -621,26 +621,54 @@ std::optional<StopReading> slipped_run_further_on(StretchWords &words, const Aft
     const std::size_t n = words.reference().size();
     const std::size_t m = words.typed().size();
     const LastWholeRun &run = after.run();
-    // Two of kGoingOn typed words from j on stand at passage word q, the
-    // third a slip (a last word cut off by the stop stands on the word it
-    // begins).
+    // Two of kGoingOn typed words from j on stand at passage word q (a last
+    // word cut off by the stop stands on the word it begins), the third a
+    // slip there (in any kind, or part of a word typed as two), swapped with
+    // a word beside it, a word typed wrong (placed on no passage word) or
+    // the first, typed before the words left out (standing as itself before
+    // q). A passage word typed elsewhere is no slip there: "voice the fe" is
+    // not "voice that fed" typed on.
+    const auto typedBefore = [&](std::size_t q, std::size_t j) {
+        for (std::size_t p = 0; p < q; ++p) {
+            if (words.same(p, j))
+                return true;
+        }
+        return false;
+    };
     const auto slippedRunAt = [&](std::size_t q, std::size_t j) {
-        return run_place::stands_but_one(
-            kGoingOn, [&](std::size_t k) { return words.stands_on(q + k, j + k, kExact | kCutOff); });
+        const auto stands = [&](std::size_t k) { return words.stands_on(q + k, j + k, kExact | kCutOff); };
+        if (!run_place::stands_but_one(kGoingOn, stands))
+            return false;
+        for (std::size_t k = 0; k < kGoingOn; ++k) {
+            if (stands(k))
+                continue;
+            const std::size_t own = q + k;
+            return placed_from(words, j + k, own, kAnyDrift, kNotStanding, own + 1) ||
+                   (own > 0 && words.same(own - 1, j + k)) || (own + 1 < n && words.same(own + 1, j + k)) ||
+                   (k == 0 && typedBefore(q, j)) || !placed_somewhere(words, j + k);
+        }
+        return true;
     };
     // Two of the kGoingOn typed words from j on stand among the passage
     // words around q, in any order: typed on in place, two of them swapped
     // or one left out. A typed word stands in a passage word too where it is
     // one of the parts the passage word joins by hyphens ("of" in
-    // "state-of-the-art").
+    // "state-of-the-art"). The last typed word stands there slipped or cut
+    // off by the stop too, right after the typed word before it standing
+    // as itself ("pay iin" typed on in place of "pay in"); not on a passage
+    // word of its own, which a short word slipped or cut off may read as
+    // ("t" for "It").
     const auto standsNear = [&](std::size_t q, std::size_t j) {
         const std::size_t first = q > 0 ? q - 1 : 0;
         const std::size_t last = std::min(n, q + kGoingOn + 1);
         std::size_t standing = 0;
         for (std::size_t k = 0; k < kGoingOn; ++k) {
+            const bool typedOnAfter = k > 0 && j + k + 1 == m;
             bool found = false;
             for (std::size_t p = first; p < last && !found; ++p)
-                found = words.stands_on(p, j + k, kExact | kHyphenPart);
+                found = words.stands_on(p, j + k, kExact | kHyphenPart) ||
+                        (typedOnAfter && p > 0 && words.same(p - 1, j + k - 1) &&
+                         words.stands_on(p, j + k, kLastWordStanding));
             standing += found ? 1 : 0;
         }
         return standing + 1 >= kGoingOn;

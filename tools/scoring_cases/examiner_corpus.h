@@ -768,6 +768,24 @@ inline const ExaminerCase kExaminerWordCorpus[] = {
     // A hyphen-joined word typed as its parts at the stop ends on its word.
     {"hyphen-joined word typed as its parts at the stop, the passage going on",
      "We met on a day-to-day basis in the hall.", "We met on a day to day", 0, 1},
+    // A word typed early that, with the word typed after it and a slipped
+    // or cut last word, stands two of three again further on, the third
+    // standing there as nothing like itself: the word added and the last word
+    // on its own passage word, not a jump there with every word between left
+    // out. Beside them, the passage followed from there, the third word a
+    // slip or cut off there: the words between left out.
+    {"word typed early, two of three with a cut last word again further on",
+     "it took the fear away and gave the people a voice that fed them well.", "it took voice the fe", 2, 0},
+    {"word typed early, two of three with a slipped last word again further on",
+     "draw pay in grade seven of the pay scale.", "draw the pay iin", 1, 1},
+    {"word typed early, the passage followed from there with a slip",
+     "it took the fear away and gave the people a voice that fed them well.", "it took voice that fedd", 8, 1},
+    {"kruti word typed early, two of three with a cut last word again further on",
+     "ljdkj us 'kklu dk Hk; fudky fn;k vkSj turk ds eu esa fo'okl txk;k rFkk gj xk¡o esa ,d laxBu cuk fn;k x;kA",
+     "ljdkj us 'kklu dk Hk; laxBu fudky fn", 2, 0, true},
+    {"kruti word typed early, the passage followed from there with a slip",
+     "ljdkj us 'kklu dk Hk; fudky fn;k vkSj turk ds eu esa fo'okl txk;k rFkk gj xk¡o esa ,d laxBu cuk fn;k x;kA",
+     "ljdkj us 'kklu dk Hk; laxBu cukk fn", 15, 1, true},
 };
 
 inline const std::vector<ExaminerCase> kExaminerCorpus = [] {
