@@ -414,6 +414,71 @@ private slots:
         QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 6).join(QLatin1String("; "))));
     }
 
+    // At every stop one to twelve words before the passage's end: a passage
+    // word found again 2 to 30 words on typed early, two or three words
+    // before a last word slipped (a key typed twice) or cut off by the stop;
+    // not a word that stands again up to the word after the stop (it would
+    // read as typed on, swapped or typed twice). It costs one word added
+    // more than the same typing without it, the passage words after the
+    // stop unreached: where it stands again later with the words typed
+    // after it, the typist did not go on there.
+    void wordTypedEarlyBeforeASlippedLastWord_data() { m_sweep.add_passage_rows(); }
+    void wordTypedEarlyBeforeASlippedLastWord()
+    {
+        QStringList failures;
+        int tried = 0;
+        const ShippedPassage &passage = m_sweep.row_passage();
+        const std::vector<std::string> &words = passage.words;
+        const std::string reference = typing_join_words_utf8(words, 0, words.size());
+        const auto read = [&](const std::vector<std::string> &typed) {
+            return fair_reading(reference, typing_join_words_utf8(typed, 0, typed.size()), passage.language);
+        };
+        for (std::size_t shortOf = 1; shortOf <= 12 && shortOf + 6 < words.size(); ++shortOf) {
+            const std::size_t stop = words.size() - 1 - shortOf; // the last passage word typed for
+            for (const bool cut : {false, true}) {
+                const std::string last = cut ? cut_off(words[stop]) : doubled_letter(words[stop]);
+                if (last.empty())
+                    continue;
+                std::vector<std::string> plain(words.begin(), words.begin() + static_cast<long>(stop));
+                plain.push_back(last);
+                const FairCharge alone = read(plain).charge;
+                for (std::size_t before = 2; before <= 3; ++before) {
+                    const std::size_t at = stop + 1 - before; // the passage word the early word comes before
+                    for (std::size_t on = at + 2; on <= at + 30 && on < words.size(); ++on) {
+                        if (std::find(words.begin() + static_cast<long>(at - 1),
+                                      words.begin() + static_cast<long>(stop + 2),
+                                      words[on]) != words.begin() + static_cast<long>(stop + 2))
+                            continue;
+                        std::vector<std::string> typed = plain;
+                        typed.insert(typed.begin() + static_cast<long>(at), words[on]);
+                        ++tried;
+                        const FairReading reading = read(typed);
+                        QString fault = past_the_stop_fault(reading, stop);
+                        if (fault.isEmpty() &&
+                            (reading.charge != alone + FairCharge{1, 0} || reading.shown != reading.charge))
+                            fault = charge_read(reading);
+                        if (!fault.isEmpty()) {
+                            const std::size_t from = typed.size() >= 6 ? typed.size() - 6 : 0;
+                            failures << QStringLiteral("%1 \"%2\" typed %3 words before the %4 last word, "
+                                                       "stopped %5 words before the end (\"...%6\"): %7")
+                                            .arg(passage.id, QString::fromStdString(words[on]))
+                                            .arg(before)
+                                            .arg(cut ? "cut" : "slipped")
+                                            .arg(shortOf)
+                                            .arg(QString::fromStdString(
+                                                typing_join_words_utf8(typed, from, typed.size())))
+                                            .arg(fault);
+                        }
+                    }
+                }
+            }
+        }
+        qInfo("%d words typed early before a slipped or cut last word, %lld read wrong", tried,
+              static_cast<long long>(failures.size()));
+        print_sweep_failures(failures);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 6).join(QLatin1String("; "))));
+    }
+
     // A run of 4 or 7 words typed twice right before the stop, 1 to 15
     // words before the passage's end, then a wrong word and the last word
     // with a key typed twice; with and without the run's first word typed
