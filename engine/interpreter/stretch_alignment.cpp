@@ -623,11 +623,11 @@ std::optional<StopReading> slipped_run_further_on(StretchWords &words, const Aft
     const LastWholeRun &run = after.run();
     // Two of kGoingOn typed words from j on stand at passage word q (a last
     // word cut off by the stop stands on the word it begins), the third a
-    // slip there (in any kind, or part of a word typed as two), swapped with
-    // a word beside it, a word typed wrong (placed on no passage word) or
-    // the first, typed before the words left out (standing as itself before
-    // q). A passage word typed elsewhere is no slip there: "voice the fe" is
-    // not "voice that fed" typed on.
+    // slip there (in any kind, or part of a word typed as two), the word
+    // after it (the word there left out, or the two swapped), a word typed
+    // wrong (placed on no passage word) or the first, typed before the words
+    // left out (standing as itself before q). A passage word typed elsewhere
+    // is no slip there: "voice the fe" is not "voice that fed" typed on.
     const auto typedBefore = [&](std::size_t q, std::size_t j) {
         for (std::size_t p = 0; p < q; ++p) {
             if (words.same(p, j))
@@ -644,8 +644,8 @@ std::optional<StopReading> slipped_run_further_on(StretchWords &words, const Aft
                 continue;
             const std::size_t own = q + k;
             return placed_from(words, j + k, own, kAnyDrift, kNotStanding, own + 1) ||
-                   (own > 0 && words.same(own - 1, j + k)) || (own + 1 < n && words.same(own + 1, j + k)) ||
-                   (k == 0 && typedBefore(q, j)) || !placed_somewhere(words, j + k);
+                   (own + 1 < n && words.same(own + 1, j + k)) || (k == 0 && typedBefore(q, j)) ||
+                   !placed_somewhere(words, j + k);
         }
         return true;
     };

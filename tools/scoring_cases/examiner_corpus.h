@@ -780,6 +780,23 @@ inline const ExaminerCase kExaminerWordCorpus[] = {
      "draw pay in grade seven of the pay scale.", "draw the pay iin", 1, 1},
     {"word typed early, the passage followed from there with a slip",
      "it took the fear away and gave the people a voice that fed them well.", "it took voice that fedd", 8, 1},
+    {"word typed early, typed on in place with a slipped last word, the two again at the end",
+     "draw pay in grade seven of the pay in full.", "draw the pay iin", 1, 1},
+    // A line left out before the stop, then three words typed after it, the
+    // third a word typed wrong, swapped with the word beside it or one left
+    // out: the line left out and that mistake.
+    {"line left out before the stop, a wrong word among the words after it",
+     "Applicants who live in distant villages and cannot reach the office in person may send their forms by "
+     "post to the section officer, who will reply within a week.",
+     "Applicants who live in forms qzxv post", 13, 0},
+    {"line left out before the stop, two words after it swapped",
+     "Applicants who live in distant villages and cannot reach the office in person may send their forms by "
+     "post to the section officer, who will reply within a week.",
+     "Applicants who live in by forms post to", 12, 1},
+    {"line left out before the stop, a word after it left out",
+     "Applicants who live in distant villages and cannot reach the office in person may send their forms by "
+     "post to the section officer, who will reply within a week.",
+     "Applicants who live in forms by to", 13, 0},
     {"kruti word typed early, two of three with a cut last word again further on",
      "ljdkj us 'kklu dk Hk; fudky fn;k vkSj turk ds eu esa fo'okl txk;k rFkk gj xk¡o esa ,d laxBu cuk fn;k x;kA",
      "ljdkj us 'kklu dk Hk; laxBu fudky fn", 2, 0, true},
