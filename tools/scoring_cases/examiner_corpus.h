@@ -780,6 +780,8 @@ inline const ExaminerCase kExaminerWordCorpus[] = {
      "draw pay in grade seven of the pay scale.", "draw the pay iin", 1, 1},
     {"word typed early, the passage followed from there with a slip",
      "it took the fear away and gave the people a voice that fed them well.", "it took voice that fedd", 8, 1},
+    {"word typed early, a passage word from further on and a cut last word, two of three again further on",
+     "it took the fear away and gave the people a voice that fed them well.", "it took voice gave fe", 3, 0},
     {"word typed early, typed on in place with a slipped last word, the two again at the end",
      "draw pay in grade seven of the pay in full.", "draw the pay iin", 1, 1},
     // A line left out before the stop, then three words typed after it, the
