@@ -1,0 +1,69 @@
+#include "engine/interpreter/stop_reading_rules.h"
+
+#include <algorithm>
+
+namespace stretch_alignment {
+
+bool placed_from(StretchWords &words, std::size_t j, std::size_t from, std::size_t own, Standings ownKinds,
+                 std::size_t to)
+{
+    const std::size_t n = std::min(words.reference().size(), to);
+    const std::size_t m = words.typed().size();
+    const std::size_t most = static_cast<std::size_t>(kMaxMergeWords);
+    for (std::size_t i = from; i < n; ++i) {
+        const Standing standing = words.standing(i, j, kExact | kCutOff | kHalfSlip | kHyphenPart);
+        if (standing != kNotStanding && !(i == own && (standing & ownKinds) != 0))
+            return true;
+    }
+    for (std::size_t end = from + 2; end <= n; ++end) {
+        for (std::size_t count = 2; count <= std::min(end - from, most); ++count) {
+            if (words.merge_slips(end, count, j))
+                return true;
+        }
+    }
+    for (std::size_t i = from; i < n; ++i) {
+        for (std::size_t count = 2; count <= most; ++count) {
+            for (std::size_t last = j; last < std::min(m, j + count); ++last) {
+                if (last + 1 >= count && words.split_slips(i, last, count))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool placed_somewhere(StretchWords &words, std::size_t j)
+{
+    return placed_from(words, j, 0);
+}
+
+StopReading stop_reading(StretchWords &words)
+{
+    // Without a whole run in the stretch, the typist is at its start: after
+    // the words typed right that lead it, or at the passage's.
+    const LastWholeRun run = last_whole_run(words);
+    AfterTheRun after(words, run);
+    const bool placedSurely = run.end > 0 && run.sure;
+    if (placedSurely) {
+        if (const std::optional<StopReading> pinned = pinned_after_the_run(after))
+            return *pinned;
+    }
+    const StopReading inPlace{run.end, after.typed_after(), placedSurely && after.typed_after() == 0,
+                              run.end == 0 ? StopRule::LedIn : StopRule::AfterTheLastRun};
+    const StopReading placed = words.typed().size() < kGoingOn || words.reference().size() < kGoingOn
+                                   ? inPlace
+                                   : slipped_run_further_on(words, after).value_or(inPlace);
+    if (const std::optional<StopReading> again = words_typed_again_at_the_stop(words, placed))
+        return *again;
+    return wrong_words_typed_on(words, placed).value_or(placed);
+}
+
+std::size_t stop_reading_span(const StretchWords &words, const StopReading &stop)
+{
+    const std::size_t n = words.reference().size();
+    if (stop.pinned)
+        return stop.reached;
+    return std::min(n, stop.reached + stop.typedAfter * kMaxMergeWords + kFarthestSlippedRun);
+}
+
+} // namespace stretch_alignment

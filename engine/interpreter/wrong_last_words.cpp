@@ -1,0 +1,236 @@
+#include "engine/interpreter/stop_reading_rules.h"
+
+#include "engine/interpreter/interpreter_word_tests.h"
+
+#include <algorithm>
+
+namespace stretch_alignment {
+
+namespace {
+
+// How well the words typed before typed word j agree with the passage words
+// before passage word q - 1: how many of the kGoingOn + 1 words before each
+// they have in common, in order (a word added, left out or typed wrong
+// between them breaks no agreement), then how many of them stand right
+// before it, as typed. The words typed right just before the stretch stand
+// before its first passage word.
+struct Agreement
+{
+    std::size_t common = 0;
+    std::size_t adjacent = 0;
+    bool operator>(const Agreement &other) const
+    {
+        return common != other.common ? common > other.common : adjacent > other.adjacent;
+    }
+};
+
+Agreement neighbours_agree(const StretchWords &words, std::size_t q, std::size_t j)
+{
+    constexpr std::size_t kNeighbours = kGoingOn + 1;
+    const std::size_t led = words.led_by();
+    const std::size_t typedTo = led + j;
+    const std::size_t passageTo = led + q - 1;
+    const std::size_t typedFrom = typedTo > kNeighbours ? typedTo - kNeighbours : 0;
+    const std::size_t passageFrom = passageTo > kNeighbours ? passageTo - kNeighbours : 0;
+    std::size_t common[kNeighbours + 1][kNeighbours + 1] = {};
+    for (std::size_t a = typedFrom; a < typedTo; ++a) {
+        for (std::size_t b = passageFrom; b < passageTo; ++b) {
+            const std::size_t x = a - typedFrom + 1;
+            const std::size_t y = b - passageFrom + 1;
+            common[x][y] = words.led_typed(a) == words.led_reference(b)
+                               ? common[x - 1][y - 1] + 1
+                               : std::max(common[x - 1][y], common[x][y - 1]);
+        }
+    }
+    Agreement agreement{common[typedTo - typedFrom][passageTo - passageFrom], 0};
+    while (agreement.adjacent < typedTo - typedFrom && agreement.adjacent < passageTo - passageFrom &&
+           words.led_typed(typedTo - agreement.adjacent - 1) ==
+               words.led_reference(passageTo - agreement.adjacent - 1))
+        ++agreement.adjacent;
+    return agreement;
+}
+
+// Where the last word typed in order stands (the passage words up to it),
+// the last `after` typed words (no more than the reading's `typedAfter`)
+// typed after it: where the reading placed the typist (`placed`), or where
+// the typed word right before them stands as itself: typed on in place or,
+// after words added, before (words added before it, none left out); and
+// where that passage word comes again further on, after words left out,
+// there where the words typed before it agree better with the passage words
+// before it, two of them at least (a passage word that comes again is read
+// at the place its neighbours agree with: "we money lost the zebra money"
+// for "we found money then lost the money" reads the second "money" at its
+// second place; "lakhsof tonnes of" for "lakhs of tonnes of", the second
+// "of"). Nothing where it stands so nowhere.
+std::optional<std::size_t> place_in_order(StretchWords &words, const StopReading &placed, std::size_t after)
+{
+    if (placed.typedAfter == after)
+        return placed.reached;
+    const std::size_t n = words.reference().size();
+    const std::size_t last = words.typed().size() - after - 1;
+    const std::size_t inPlace = placed.reached + (placed.typedAfter - after - 1);
+    std::size_t q = std::min(inPlace + 1, n);
+    while (q > placed.reached && !words.same(q - 1, last))
+        --q;
+    if (q == placed.reached)
+        return std::nullopt;
+    const Agreement agreeing = neighbours_agree(words, q, last);
+    for (std::size_t later = inPlace + 2; later <= n; ++later) {
+        if (!words.same(later - 1, last))
+            continue;
+        const Agreement there = neighbours_agree(words, later, last);
+        if (there.common >= 2 && there > agreeing)
+            return later;
+    }
+    return q;
+}
+
+} // namespace
+
+std::optional<StopReading> words_typed_again_at_the_stop(StretchWords &words, const StopReading &placed)
+{
+    const std::vector<std::string> &typed = words.typed();
+    const std::size_t m = typed.size();
+    const std::size_t n = words.reference().size();
+    const std::size_t all = words.led_by() + m;
+    // The copy's last word is its first copy's last, or that word slipped;
+    // after words typed again, also cut off there or typed wrong (a lone
+    // word that only begins the word before it, "their the", is not that
+    // word again).
+    const auto again = [&](const std::string &first, std::size_t k) {
+        return typed[m - 1] == first || pair_cost(first, typed[m - 1], words.language()) == kHalf ||
+               (k > 1 &&
+                (interpreter_words::is_strict_incomplete_prefix(typed[m - 1], first, words.language()) ||
+                 !words.last_stands_somewhere(kLastWordStanding)));
+    };
+    for (std::size_t k = 1; k <= std::min(kGoingOn, placed.typedAfter) && 2 * k <= all; ++k) {
+        bool copied = again(words.led_typed(all - k - 1), k);
+        for (std::size_t i = 0; i + 1 < k && copied; ++i)
+            copied = words.led_typed(all - 2 * k + i) == words.led_typed(all - k + i);
+        if (!copied)
+            continue;
+        const std::optional<std::size_t> stop = place_in_order(words, placed, k);
+        if (!stop)
+            continue;
+        // Typed on in place, the last word perhaps slipped, cut off or typed
+        // wrong ("of qzxv" for "of freight," is no "tonnes of" again).
+        bool typedOn = *stop + k <= n && (words.stands_on(*stop + k - 1, m - 1, kLastWordStanding) ||
+                                          !words.last_stands_somewhere(kLastWordStanding));
+        for (std::size_t i = 0; i + 1 < k && typedOn; ++i)
+            typedOn = words.same(*stop + i, m - k + i);
+        // A copy most of whose words stand on passage words where the typing
+        // would go on (typed on in place, or a word on or back for a swap or
+        // a word left out) is typed on too ("much as a" for "as much a",
+        // "tasks the ahe" for "the tasks ahead.").
+        std::size_t near = 0;
+        for (std::size_t i = 0; i < k && !typedOn; ++i) {
+            const Standings kinds = i + 1 == k ? kLastWordStanding : kExact;
+            const std::size_t own = *stop + i;
+            bool stands = false;
+            for (std::size_t p = own > *stop ? own - 1 : own; p <= own + 1 && p < n && !stands; ++p)
+                stands = words.stands_on(p, m - k + i, kinds);
+            near += stands ? 1 : 0;
+        }
+        typedOn = typedOn || 2 * near > k;
+        if (!typedOn)
+            return StopReading{*stop, 0, true, StopRule::RunTypedTwiceAtTheStop};
+    }
+    return std::nullopt;
+}
+
+std::optional<StopReading> wrong_words_typed_on(StretchWords &words, const StopReading &placed)
+{
+    const std::size_t n = words.reference().size();
+    const std::size_t m = words.typed().size();
+    const std::vector<std::string> &typed = words.typed();
+    const auto in_order = [&](std::size_t wrong) { return place_in_order(words, placed, wrong); };
+    // Typed word j is like none of the passage words, not even misspelt
+    // (their marks aside), and none of the words typed before it: a word
+    // added, not a passage word typed in another place ("waek next." for
+    // "next week." is two words swapped) or words typed again ("expense but
+    // a expense but a prote").
+    const auto like_none = [&](std::size_t j) {
+        const std::string bare = without_edge_punctuation(typed[j], words.language());
+        const auto unlike = [&](const std::string &word) {
+            return ScoringPolicy::get_tag_from_pair(without_edge_punctuation(word, words.language()), bare,
+                                                    words.language()) == RowKind::Substitution;
+        };
+        return std::all_of(words.reference().begin(), words.reference().end(), unlike) &&
+               std::all_of(words.led().begin(), words.led().end(), unlike) &&
+               std::all_of(typed.begin(), typed.begin() + static_cast<long>(j), unlike);
+    };
+    // The last `wrong` typed words, typed on from passage word `from` for
+    // `reach` passage words: each wrong or slipped on its own passage word
+    // (the last cut off there too), or, where `reach` is not `wrong`, the
+    // last slipped or cut off on passage word from + reach - 1: one word
+    // further on (the word before it left out), or nearer, the words before
+    // it that have no passage word added, like none of the passage words
+    // ("gate to the zebra sfaff" for "gate to the staff on duty."); none
+    // standing on another passage word the typist may have reached (a word
+    // typed late, "Monetary a" for "a Monetary", stands on its own).
+    const auto typed_wrong = [&](std::size_t wrong, std::size_t from, std::size_t reach) {
+        const std::size_t lastOwn = from + reach - 1;
+        if (reach != wrong && !words.stands_on(lastOwn, m - 1, kCutOff | kHalfSlip))
+            return false;
+        for (std::size_t k = wrong; k-- > 0;) {
+            const std::size_t j = m - wrong + k;
+            const std::size_t own = k + 1 == wrong ? lastOwn : k + 1 < reach ? from + k : kAnyDrift;
+            if (own == kAnyDrift && !like_none(j))
+                return false;
+            // A last word slipped on its own passage word is read there, not
+            // where it stands again after words left out ("builds builds in
+            // thhe" for "builds in the fairness of the"): as far as the
+            // passage word after it. Not a word cut off, whose few letters
+            // begin many words.
+            const std::size_t to =
+                j + 1 == m && words.stands_on(lastOwn, j, kHalfSlip) ? lastOwn + 2 : kAnyDrift;
+            if ((j > 0 && typed[j] == typed[j - 1]) ||
+                placed_from(words, j, placed.reached, own, j + 1 == m ? kCutOff | kHalfSlip : kHalfSlip, to))
+                return false;
+        }
+        return true;
+    };
+    // Placing a typed word reads it against every passage word of the
+    // stretch: count the wrong words only as far as a count could be taken,
+    // so that a garbled ending costs a few comparisons of word ids; one with
+    // more words standing nowhere is left to the alignment.
+    std::size_t most = std::min(kMostWordsTypedWrong, placed.typedAfter);
+    while (most > 0 && !in_order(most))
+        --most;
+    // No word can count as typed wrong: spare placing the last typed word,
+    // which reads it against every passage word.
+    if (most == 0)
+        return std::nullopt;
+    std::size_t nowhere = 0;
+    while (nowhere <= most && nowhere < m && !placed_somewhere(words, m - nowhere - 1))
+        ++nowhere;
+    if (nowhere > most)
+        return std::nullopt;
+    // A last word slipped on its own passage word, where the passage word
+    // after it is one of the last typed words or the word typed in order
+    // before them: they may have reached it, two words swapped at the
+    // passage's end ("dh fLFfr" for "fLFkfr dh").
+    const auto reached_after = [&](std::size_t wrong, std::size_t stop) {
+        if (stop == n || !words.stands_on(stop - 1, m - 1, kCutOff | kHalfSlip))
+            return false;
+        for (std::size_t j = m >= wrong + 1 ? m - wrong - 1 : 0; j < m; ++j) {
+            if (words.same(stop, j))
+                return true;
+        }
+        return false;
+    };
+    for (std::size_t wrong = most; wrong > 0; --wrong) {
+        const std::optional<std::size_t> inOrder = in_order(wrong);
+        // As many passage words as wrong words first, then one more, then
+        // fewer.
+        for (std::size_t tried = 0; inOrder && tried <= wrong; ++tried) {
+            const std::size_t reach = tried == 0 ? wrong : tried == 1 ? wrong + 1 : wrong + 1 - tried;
+            if (*inOrder + reach <= n && typed_wrong(wrong, *inOrder, reach) &&
+                !reached_after(wrong, *inOrder + reach))
+                return StopReading{*inOrder + reach, 0, true, StopRule::WrongWordsTypedOn};
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace stretch_alignment
