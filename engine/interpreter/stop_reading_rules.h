@@ -155,8 +155,12 @@ std::optional<StopReading> words_typed_again_at_the_stop(StretchWords &words, co
 // (`placed`), or the typed word right before the wrong words, standing as
 // itself where it would typed on in place or, after words added, before (a
 // word added stays added: "gate gate to zebra" for "gate to the staff" is
-// "gate" added and "the" typed wrong; one standing only further on, after
-// words left out, is read by the rules for a stretch left out). Wrong words
+// "gate" added and "the" typed wrong), or a few words further on after
+// words left out, the words typed before it agreeing with the passage's
+// there ("We met the big zebra qzxv" for "We met in the big hall and went
+// home.": "in" left out, "zebra qzxv" for "hall and"); one standing only
+// farther on, after a stretch left out, is read by the rules for a stretch
+// left out. Wrong words
 // that would run past the passage's end are words added there, no reading
 // of the stop.
 std::optional<StopReading> wrong_words_typed_on(StretchWords &words, const StopReading &placed);

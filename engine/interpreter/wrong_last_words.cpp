@@ -61,7 +61,11 @@ Agreement neighbours_agree(const StretchWords &words, std::size_t q, std::size_t
 // at the place its neighbours agree with: "we money lost the zebra money"
 // for "we found money then lost the money" reads the second "money" at its
 // second place; "lakhsof tonnes of" for "lakhs of tonnes of", the second
-// "of"). Nothing where it stands so nowhere.
+// "of"). Where it stands nowhere up to its place typed on in place, it is
+// read further on only so, and within kGoingOn words of that place: a few
+// words left out before it ("We met the big zebra qzxv" for "We met in the
+// big hall and went home.": "in" left out, "big" in order); a stretch left
+// out farther back is read by the runs. Nothing where it stands so nowhere.
 std::optional<std::size_t> place_in_order(StretchWords &words, const StopReading &placed, std::size_t after)
 {
     if (placed.typedAfter == after)
@@ -72,16 +76,18 @@ std::optional<std::size_t> place_in_order(StretchWords &words, const StopReading
     std::size_t q = std::min(inPlace + 1, n);
     while (q > placed.reached && !words.same(q - 1, last))
         --q;
-    if (q == placed.reached)
-        return std::nullopt;
-    const Agreement agreeing = neighbours_agree(words, q, last);
-    for (std::size_t later = inPlace + 2; later <= n; ++later) {
+    const bool standsInPlace = q > placed.reached;
+    const Agreement agreeing = standsInPlace ? neighbours_agree(words, q, last) : Agreement{};
+    const std::size_t farthest = standsInPlace ? n : std::min(n, inPlace + 1 + kGoingOn);
+    for (std::size_t later = inPlace + 2; later <= farthest; ++later) {
         if (!words.same(later - 1, last))
             continue;
         const Agreement there = neighbours_agree(words, later, last);
         if (there.common >= 2 && there > agreeing)
             return later;
     }
+    if (!standsInPlace)
+        return std::nullopt;
     return q;
 }
 

@@ -393,6 +393,8 @@ private slots:
         };
         // The rules of the reading.
         row("two wrong last words four words before the end", "wrong_words_typed_on", "no_word_added");
+        row("word left out, two wrong last words two words before the end", "wrong_words_typed_on",
+            "no_word_added");
         row("word typed twice before a wrong last word near the end", "wrong_words_typed_on", "cheaper");
         row("run of seven typed twice near the end, a wrong word and a slipped last word",
             "words_typed_on_after_the_run", "past_the_pinned_stop");

@@ -567,6 +567,13 @@ inline const ExaminerCase kExaminerWordCorpus[] = {
      "The officers who are responsible for their implementation.",
      "The officers who are responsible provided and", 2, 0},
     {"one wrong last word near the end", "We met in the big hall.", "We met in the zebra", 1, 0},
+    // A word left out before the words typed in order: the wrong last words
+    // stand on the passage words right after them, not on the passage's last.
+    {"word left out, two wrong last words two words before the end", "We met in the big hall and went home.",
+     "We met the big zebra qzxv", 3, 0},
+    {"word left out, two wrong last words far from the end",
+     "We met in the big hall after lunch and talked about the new plan for the school.",
+     "We met the big zebra qzxv", 3, 0},
     {"two wrong last words far from the end",
      "We met in the big hall after lunch and talked about the new plan for the school.",
      "We met in the big zebra qzxv", 2, 0},
@@ -597,6 +604,8 @@ inline const ExaminerCase kExaminerWordCorpus[] = {
     {"kruti three wrong last words a word before the end",
      "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA",
      "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa xqykc qzxv ftlls", 3, 0, true},
+    {"kruti word left out, two wrong last words two words before the end",
+     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r lafo/kku gSA", "Hkkjr dk fo'o ds xqykc qzxv", 3, 0, true},
     {"kruti one wrong last word near the end",
      "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA",
      "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa xqykc", 1, 0, true},
