@@ -1,6 +1,7 @@
 #include "engine/text/kruti_dev_reading.h"
 
 #include "engine/text/devanagari_classes.h"
+#include "engine/text/kruti_dev_letters.h"
 #include "engine/text/utf8_text.h"
 
 #include <algorithm>
@@ -19,10 +20,6 @@ constexpr KrutiDevGlyph kGlyphs[] = {
 #include "kruti_dev_reading_table.inc"
 };
 
-constexpr char32_t kVirama = 0x094D;
-constexpr char32_t kNukta = 0x093C;
-constexpr char32_t kRa = 0x0930;
-constexpr char32_t kIMatra = 0x093F;
 constexpr char32_t kDottedCircle = 0x25CC;
 // Beyond Unicode, so no text can hold them: the short i matra and the reph
 // where they were typed, before the visual order is undone.

@@ -1,6 +1,7 @@
 #include "engine/text/kruti_dev_writing.h"
 
 #include "engine/text/devanagari_classes.h"
+#include "engine/text/kruti_dev_letters.h"
 
 #include <QString>
 
@@ -24,10 +25,6 @@ constexpr WrittenForm kForms[] = {
 #include "kruti_dev_writing_table.inc"
 };
 
-constexpr char32_t kVirama = 0x094D;
-constexpr char32_t kNukta = 0x093C;
-constexpr char32_t kRa = 0x0930;
-constexpr char32_t kIMatra = 0x093F;
 constexpr char32_t kAnusvara = 0x0902;
 const std::u32string kReph = {kRa, kVirama};
 
