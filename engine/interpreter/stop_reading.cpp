@@ -5,14 +5,16 @@
 namespace stretch_alignment {
 
 bool placed_from(StretchWords &words, std::size_t j, std::size_t from, std::size_t own, Standings ownKinds,
-                 std::size_t to)
+                 std::size_t to, bool nearOwn)
 {
     const std::size_t n = std::min(words.reference().size(), to);
     const std::size_t m = words.typed().size();
     const std::size_t most = static_cast<std::size_t>(kMaxMergeWords);
     for (std::size_t i = from; i < n; ++i) {
         const Standing standing = words.standing(i, j, kExact | kCutOff | kHalfSlip | kHyphenPart);
-        if (standing != kNotStanding && !(i == own && (standing & ownKinds) != 0))
+        const bool nearby = nearOwn && own != kAnyDrift && i != own && i + 1 >= own && i <= own + 1;
+        const Standings passed = i == own ? ownKinds : nearby ? Standings{kHalfSlip} : kNotStanding;
+        if (standing != kNotStanding && (standing & passed) == 0)
             return true;
     }
     for (std::size_t end = from + 2; end <= n; ++end) {

@@ -26,9 +26,11 @@ LastWholeRun last_whole_run(StretchWords &words);
 // Typed word j stands on a passage word from `from` on (before `to`), in
 // any kind, or is part of a join the alignment takes there: passage words
 // typed as one ("face-to-face"), or a passage word typed as several ("riv
-// ers"); but for passage word `own` in the kinds `ownKinds`.
+// ers"); but for passage word `own` in the kinds `ownKinds`, and, where
+// `nearOwn`, for the passage words right before and after `own` with a half
+// slip (a slip read on its own word before a nearby one).
 bool placed_from(StretchWords &words, std::size_t j, std::size_t from, std::size_t own = kAnyDrift,
-                 Standings ownKinds = kNotStanding, std::size_t to = kAnyDrift);
+                 Standings ownKinds = kNotStanding, std::size_t to = kAnyDrift, bool nearOwn = false);
 
 // Typed word j stands on some passage word in any kind, or is part of a
 // join the alignment takes.
@@ -149,8 +151,11 @@ std::optional<StopReading> words_typed_again_at_the_stop(StretchWords &words, co
 // cut off on its own passage word, standing on no other ("gate zebra to the
 // sfaff" for "gate to the staff on duty.": "zebra" added, "sfaff" for
 // "staff", "on duty." unreached; not the typed words laid over the passage's
-// last words), and a word before it may be slipped on its own so too. A word
-// typed again right after itself is a word added, not a wrong word. The last
+// last words), though slipped it may read as a slip of a word beside its own
+// too ("continue continue ta" for "continue at a steady pace.": "ta" for
+// "at"), and a word before it may be slipped on its own so too. A word typed
+// again right after itself (perhaps the last word typed right before the
+// stretch) is a word added, not a wrong word. The last
 // word typed in order is the word the reading placed the typist after
 // (`placed`), or the typed word right before the wrong words, standing as
 // itself where it would typed on in place or, after words added, before (a

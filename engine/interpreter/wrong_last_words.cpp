@@ -186,12 +186,16 @@ std::optional<StopReading> wrong_words_typed_on(StretchWords &words, const StopR
             // A last word slipped on its own passage word is read there, not
             // where it stands again after words left out ("builds builds in
             // thhe" for "builds in the fairness of the"): as far as the
-            // passage word after it. Not a word cut off, whose few letters
-            // begin many words.
-            const std::size_t to =
-                j + 1 == m && words.stands_on(lastOwn, j, kHalfSlip) ? lastOwn + 2 : kAnyDrift;
-            if ((j > 0 && typed[j] == typed[j - 1]) ||
-                placed_from(words, j, placed.reached, own, j + 1 == m ? kCutOff | kHalfSlip : kHalfSlip, to))
+            // passage word after it, which it may join. Nor on a word beside
+            // its own that it reads as with a slip too ("continue continue
+            // ta" for "continue at a steady pace.": "ta" for "at", not "a").
+            // Not a word cut off, whose few letters begin many words.
+            const bool slippedOnItsOwn = j + 1 == m && words.stands_on(lastOwn, j, kHalfSlip);
+            const std::size_t to = slippedOnItsOwn ? lastOwn + 2 : kAnyDrift;
+            const std::size_t led = words.led_by() + j;
+            if ((led > 0 && typed[j] == words.led_typed(led - 1)) ||
+                placed_from(words, j, placed.reached, own, j + 1 == m ? kCutOff | kHalfSlip : kHalfSlip, to,
+                            slippedOnItsOwn))
                 return false;
         }
         return true;

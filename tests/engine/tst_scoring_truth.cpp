@@ -406,14 +406,18 @@ private slots:
             "past_the_pinned_stop");
         row("run of seven typed twice near the end, a wrong word at the stop", "last_word_after_the_run",
             "past_the_pinned_stop");
-        row("words typed twice before a stop, a later copy of short ones", "after_the_last_run", "reads_better");
+        row("words typed twice before a stop, a later copy of short ones", "after_the_last_run",
+            "reads_better");
         row("word added, stopped early", "led_in", "reads_better");
         row("run typed twice, the last word joining the two words after it", "words_joined_after_the_run",
             "reads_better");
         row("word added right before a slipped last word near the end", "wrong_words_typed_on", "cheaper");
-        row("word typed twice before a slipped last word that stands again further on", "wrong_words_typed_on",
+        row("word typed twice, the next word's letters swapped at the passage's end", "wrong_words_typed_on",
+            "reads_better");
+        row("word typed twice before a slipped last word that stands again further on",
+            "wrong_words_typed_on", "cheaper");
+        row("run of two typed twice at the stop, the last word slipped", "run_typed_twice_at_the_stop",
             "cheaper");
-        row("run of two typed twice at the stop, the last word slipped", "run_typed_twice_at_the_stop", "cheaper");
         row("stopped early, no mistake", "none", "kept");
         row("lone last word that begins the word before it", "none", "kept");
         // A word's parts typed at the stop, the last cut off, end on its word.
@@ -421,16 +425,18 @@ private slots:
             "no_word_added");
         // A last word cut off ends on its word only where the stop is read:
         // aligned to the end, the stop's stretch reads the run typed twice.
-        row("kruti run of two typed again at the stop after a word beside itself", "run_typed_twice_at_the_stop",
-            "row_before_pins");
+        row("kruti run of two typed again at the stop after a word beside itself",
+            "run_typed_twice_at_the_stop", "row_before_pins");
         // The choices that take a reading's rows.
         row("swap before the last word", "none", "in_place");
-        row("line left out, the word after it also the line's first", "after_the_last_run", "row_before_pins");
+        row("line left out, the word after it also the line's first", "after_the_last_run",
+            "row_before_pins");
         row("word typed early near the end, stopped before its place", "after_the_last_run", "cheaper");
         row("word thrice, stopped after it", "after_the_last_run", "no_word_added");
         row("run of three typed twice near the end, the last word cut off", "led_in", "tie_broken");
         row("kruti run of four typed twice near the end, the last word cut off", "led_in", "tie_broken");
-        row("kruti words typed on in place, their copy further on", "after_the_last_run", "moves_a_crossed_row");
+        row("kruti words typed on in place, their copy further on", "after_the_last_run",
+            "moves_a_crossed_row");
     }
 
     void stopRule()
@@ -444,13 +450,49 @@ private slots:
         const EvaluationLanguage language =
             found->hindi ? EvaluationLanguage::Hindi : EvaluationLanguage::English;
         qputenv("KL_FAIR_SCORING", "on");
-        const TypingEvaluationResult fair = TypingEngineUI::evaluate(found->reference, found->typed, 1.0, language);
+        const TypingEvaluationResult fair =
+            TypingEngineUI::evaluate(found->reference, found->typed, 1.0, language);
         QCOMPARE(QByteArray::fromStdString(fair.stop_rule), rule);
         QCOMPARE(QByteArray::fromStdString(fair.stop_choice), choice);
         qputenv("KL_FAIR_SCORING", "off");
         const TypingEvaluationResult plain =
             TypingEngineUI::evaluate(found->reference, found->typed, 1.0, language);
         QVERIFY(plain.stop_rule.empty() && plain.stop_choice.empty());
+    }
+
+    // The passage word the last typed word is read on, where a slip reads
+    // as one of several words: its own, not a word beside it, nor the
+    // passage's last.
+    void lastWordReadOn_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("passageWord");
+        const auto row = [](const char *name, const char *passageWord) {
+            QTest::newRow(name) << QByteArray(name) << QString::fromUtf8(passageWord);
+        };
+        row("word typed twice, the next word's letters swapped at the passage's end", "at");
+        row("kruti word typed twice, the next word slipped as the word before it too, at the end", ",d");
+        row("last word joining its own word and the next at the stop", "receives a");
+        row("word added right before a slipped last word near the end", "staff");
+    }
+
+    void lastWordReadOn()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, passageWord);
+        const auto found = std::find_if(std::begin(kExaminerCorpus), std::end(kExaminerCorpus),
+                                        [&name](const ExaminerCase &c) { return name == c.name; });
+        QVERIFY(found != std::end(kExaminerCorpus));
+        qputenv("KL_FAIR_SCORING", "on");
+        const TypingEvaluationResult fair =
+            TypingEngineUI::evaluate(found->reference, found->typed, 1.0,
+                                     found->hindi ? EvaluationLanguage::Hindi : EvaluationLanguage::English);
+        QVERIFY(fair.canonical_last_typed_row >= 0 && fair.canonical_last_typed_row < fair.rows.size());
+        QCOMPARE(fair.rows.at(fair.canonical_last_typed_row)
+                     .toMap()
+                     .value(QStringLiteral("reference_word"))
+                     .toString(),
+                 passageWord);
     }
 
     // A word of any number of parts joined by hyphens is one slip of spacing

@@ -190,6 +190,19 @@ inline const ExaminerCase kExaminerStopCorpus[] = {
     {"kruti word typed twice two words before a slipped last word near the end",
      "ukxfjd vius vf/kdkjksa ds lkFk vius drZO;ksa dks Hkh mruh gh fu\"Bk ls fuHkk,¡A",
      "ukxfjd vius vf/kdkjksa ds lkFk vius drZO;ksa dks Hkh mruh mruh gh fu\"Bkk", 1, 1, true},
+    // A word typed twice, then the next word slipped, at the end: the word
+    // added and the slip read on its own word, though it reads as a slip of
+    // a word beside it too ("ta" of "a", ",s" of "ls"), not the typed words
+    // laid over the passage's last.
+    {"word typed twice, the next word's letters swapped at the passage's end",
+     "The workers will continue at a steady pace.", "The workers will continue continue ta", 1, 1},
+    {"kruti word typed twice, the next word slipped as the word before it too, at the end",
+     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA",
+     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ls ,s", 1, 1, true},
+    // A last word slipped on its own word that joins the word after it is
+    // the two words joined, a slip of the space bar.
+    {"last word joining its own word and the next at the stop",
+     "The applicant receives a grant every year from the board.", "The applicant receivesa", 0, 1},
     // A passage word that comes again near the end is read at the place the
     // words typed before it agree with, not at its first place with the
     // words typed since charged as added.
