@@ -80,7 +80,8 @@ enum class StopChoice : std::uint8_t {
     // typed word on a passage word.
     Cheaper,
     // Rows read across correct runs that move a crossed correct row off its
-    // words: those runs were a later copy of words typed twice.
+    // words, its typed word added or typed right elsewhere: those runs were
+    // a later copy of words typed twice.
     MovesACrossedRow,
     // Rows read across correct runs where the rows as they stood lay typed
     // words past the stop the last typed words pin.

@@ -426,6 +426,23 @@ std::vector<std::pair<std::size_t, std::size_t>> correct_places(const AlignmentR
     return places;
 }
 
+// Which typed words of `rows` are laid on passage words they are not: in a
+// row with words on both sides that is not correct.
+std::vector<bool> typed_laid_wrong(const AlignmentRows &rows, std::size_t typedWords)
+{
+    std::vector<bool> laidWrong(typedWords, false);
+    std::size_t typedWord = 0;
+    for (std::size_t q = 0; q < rows.size(); ++q) {
+        const std::size_t count = words_of(std::get<1>(rows[q])).size();
+        const bool wrong = !std::get<0>(rows[q]).empty() && count > 0 &&
+                           !interpreter_words::row_is_correct_anchor(rows, static_cast<std::int32_t>(q));
+        for (std::size_t k = 0; k < count && typedWord + k < typedWords; ++k)
+            laidWrong[typedWord + k] = wrong;
+        typedWord += count;
+    }
+    return laidWrong;
+}
+
 // Rows taken back from the last typed one while their table stays within
 // kMaxCells: rows with passage words and with typed words from `from` on
 // (each holds one word at least, so their table is no larger than the
@@ -487,7 +504,11 @@ StopAcross read_stop_across(AlignmentRows *rows, const RowsTakenBack &back, std:
         const auto kept =
             correct_places(realigned.rows, 0, realigned.rows.size(), [](std::size_t) { return true; });
         const auto bounding = correct_places(*rows, from, end, [&](std::size_t q) { return back.crossed(q); });
-        return !std::includes(kept.begin(), kept.end(), bounding.begin(), bounding.end());
+        const std::vector<bool> laidWrong = typed_laid_wrong(realigned.rows, typed.size());
+        const auto moved = [&](const std::pair<std::size_t, std::size_t> &place) {
+            return !std::binary_search(kept.begin(), kept.end(), place) && !laidWrong[place.second];
+        };
+        return std::any_of(bounding.begin(), bounding.end(), moved);
     });
     if (choice == StopChoice::Kept)
         return StopAcross::Kept;
@@ -507,7 +528,12 @@ StopAcross read_stop_across(AlignmentRows *rows, const RowsTakenBack &back, std:
 // whole table stays within kMaxCells (a few words typed twice and typed on),
 // and aligned with the end open. The first reading that costs less than the
 // rows, finds some word typed right and moves some crossed correct row off
-// its words (rows that stay where they are bounded rightly), or replaces rows
+// its words (rows that stay where they are bounded rightly), its typed word
+// added or typed right elsewhere (not laid wrong over other passage words,
+// cheaper by the words left out it covers: "...for financial year 2024-25
+// year 2024-25 has been dxtended" for "...for payment of property tax for
+// the financial year 2024-25 has been extended" keeps "financial year
+// 2024-25" where it stands, the copy added), or replaces rows
 // that lay typed words past where the last typed words place the typist (a
 // run typed twice whose last word slipped: no reading of the stop however
 // bounded), is taken; on rows

@@ -437,6 +437,10 @@ private slots:
         row("kruti run of four typed twice near the end, the last word cut off", "led_in", "tie_broken");
         row("kruti words typed on in place, their copy further on", "after_the_last_run",
             "moves_a_crossed_row");
+        // Not where the crossed row's typed word is laid wrong over the
+        // words left out before it.
+        row("run of two typed twice after words left out, then a slipped last word", "wrong_words_typed_on",
+            "reads_better");
     }
 
     void stopRule()

@@ -199,6 +199,30 @@ inline const ExaminerCase kExaminerStopCorpus[] = {
     {"kruti word typed twice, the next word slipped as the word before it too, at the end",
      "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA",
      "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ls ,s", 1, 1, true},
+    // A run typed twice after words left out, just before a slipped last
+    // word: the words left out and the copy added, not the first copy laid
+    // wrong over the words left out with the second on its passage words.
+    {"run of two typed twice after words left out, then a slipped last word",
+     "The municipal corporation has announced that the last date for payment of property tax for the financial "
+     "year 2024-25 has been extended to 31 March without any penalty for late payment.",
+     "The municipal corporation has announced that the last date for financial year 2024-25 year 2024-25 has "
+     "been dxtended",
+     8, 1},
+    {"kruti run of two typed twice after words left out, then a slipped last word",
+     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA lafo/kku lHkk us yxHkx rhu o\"kZ rd "
+     "blds çR;sd vuqPNsn ij xaHkhjrk ls fopkj fd;k",
+     "Hkkjr dk lafo/kku fo'o fyf[kr lafo/kkuksa esa lafo/kkuksa esa ls ,dd", 5, 1, true},
+    // The same words standing right after the word typed twice and again
+    // further on: a word added and one typed wrong where the typist was,
+    // not the words between left out ("to" added, "qzxv" for "uphold").
+    {"word typed twice, then words that stand there and again further on, one wrong",
+     "Every citizen shall abide by the Constitution, cherish the noble ideals of the freedom struggle, to uphold "
+     "the unity and integrity of India, to defend the country and render national service when called upon to "
+     "do so, to promote harmony and the spirit of common brotherhood, to protect the natural environment and "
+     "to value our heritage.",
+     "Every citizen shall abide by the Constitution, cherish the noble ideals of the freedom struggle, to to "
+     "qzxv the",
+     2, 0},
     // A last word slipped on its own word that joins the word after it is
     // the two words joined, a slip of the space bar.
     {"last word joining its own word and the next at the stop",
