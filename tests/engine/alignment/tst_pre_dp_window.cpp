@@ -6,6 +6,15 @@ namespace {
 
 const std::string kReference = "the cat sat on the mat and the dog ran to the park with a ball";
 
+// " x1 x2 ... x40": more passage words than the window reads as a skipped line or two.
+std::string far_filler()
+{
+    std::string filler;
+    for (int i = 1; i <= 40; ++i)
+        filler += " x" + std::to_string(i);
+    return filler;
+}
+
 } // namespace
 
 class TestPreDpWindow : public QObject
@@ -115,10 +124,7 @@ private slots:
     // still reached where the walk goes on from them.
     void fairWindowLeavesAChanceCopyFarAhead()
     {
-        std::string filler;
-        for (int i = 1; i <= 40; ++i)
-            filler += " x" + std::to_string(i);
-        const std::string reference = "one two three four-five six seven eight nine ten" + filler +
+        const std::string reference = "one two three four-five six seven eight nine ten" + far_filler() +
                                       " five six seven y1 y2 y3 y4 y5 y6 y7 y8 y9";
         const PreDpReferenceWindow chance = build_pre_dp_reference_window(
             reference, "one two three four five six seven eight nine ten ", true);
@@ -127,6 +133,39 @@ private slots:
         const PreDpReferenceWindow skipped =
             build_pre_dp_reference_window(reference, "one two three x35 x36 x37 x38 x39 x40 ", true);
         QCOMPARE(skipped.tracker_index, 49);
+    }
+
+    // After a stretch left out, three typed words place the typist only where
+    // each stands on its passage word: the same word, or the start of it for
+    // the word the typist stopped in (in its index form, "Progr" of
+    // "progress", or in the keys typed where the index form drops them: ";"
+    // of the Kruti Dev ";g"). A word typed short and then a space is no word
+    // stopped in.
+    void fairWindowReadsTheWordStoppedIn_data()
+    {
+        QTest::addColumn<QString>("opening");
+        QTest::addColumn<QString>("run");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("tracker");
+        const QString english = "one two three four five six";
+        const QString kruti = "lc yksx vyx /khjs vkxs og";
+        QTest::newRow("cut off in the index form")
+            << english << "seven eight progress" << english + " seven eight Progr" << 49;
+        QTest::newRow("cut off in the keys typed") << kruti << "ge vkSj ;g" << kruti + " ge vkSj ;" << 49;
+        QTest::newRow("typed short, then a space")
+            << english << "seven eight progress" << english + " seven eight progr " << 9;
+    }
+
+    void fairWindowReadsTheWordStoppedIn()
+    {
+        QFETCH(QString, opening);
+        QFETCH(QString, run);
+        QFETCH(QString, typed);
+        QFETCH(int, tracker);
+        const std::string reference =
+            opening.toStdString() + far_filler() + " " + run.toStdString() + " y1 y2 y3 y4 y5 y6 y7 y8 y9";
+        const PreDpReferenceWindow w = build_pre_dp_reference_window(reference, typed.toStdString(), true);
+        QCOMPARE(w.tracker_index, tracker);
     }
 
     void indexBuiltOncePerReference()
