@@ -1,5 +1,6 @@
 #include "engine/alignment/pre_dp_window_manager.h"
 #include "engine/alignment/run_place.h"
+#include "engine/alignment/word_standing.h"
 #include "engine/text/evaluation_language.h"
 #include "engine/text/typing_token_utils.h"
 #include "engine/text/word_forms.h"
@@ -104,22 +105,27 @@ struct UnfinishedWord
     std::string keys;
 };
 
-// Typed word `word` (its index form) stands on passage word i: the same
-// word, or, for the word the typist stopped in (`cutOff`), the passage
-// word's start (engine_text::is_cut_off), in its index form or in the keys
+// The kinds a typed word stands on a passage word in for the window: the
+// same index token, or, for the word the typist stopped in, the passage
+// word's start (engine_text::is_cut_off) in its index form or in the keys
 // typed.
-bool stands_on(const ReferenceIndex &index, std::int64_t i, const std::string &word, bool cutOff,
+constexpr word_standing::Standings kWindowStandings = word_standing::kExact | word_standing::kCutOff;
+
+// Typed word `word` (its index form) stands on passage word i in one of the
+// window's kinds; `stoppedIn`: the typist stopped in it.
+bool stands_on(const ReferenceIndex &index, std::int64_t i, const std::string &word, bool stoppedIn,
                const UnfinishedWord &unfinished)
 {
     const std::string &token = index.tokens[static_cast<size_t>(i)];
-    if (!word.empty() && token == word)
-        return true;
-    if (!cutOff)
-        return false;
-    const std::string &passageWord = index.words[static_cast<size_t>(i)];
-    return engine_text::is_cut_off(word, token) ||
-           (!unfinished.keys.empty() &&
-            (passageWord == unfinished.keys || engine_text::is_cut_off(unfinished.keys, passageWord)));
+    return word_standing::standing(
+               kWindowStandings, stoppedIn, [&] { return !word.empty() && token == word; },
+               [&] {
+                   const std::string &passageWord = index.words[static_cast<size_t>(i)];
+                   return engine_text::is_cut_off(word, token) ||
+                          (!unfinished.keys.empty() &&
+                           (passageWord == unfinished.keys ||
+                            engine_text::is_cut_off(unfinished.keys, passageWord)));
+               }) != word_standing::kNotStanding;
 }
 
 // Three typed words stand at passage words p to p + 2 (p + 2 inside the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/alignment/pre_dp_window_manager.h"
+#include "engine/alignment/word_standing.h"
 #include "engine/interpreter/interpreter_word_tests.h"
 #include "engine/records/alignment_row.h"
 #include "engine/scoring/scoring_policy.h"
@@ -106,16 +107,15 @@ struct StopReading
     StopRule why = StopRule::Nowhere;
 };
 
-// How a typed word stands on a passage word, one bit a kind; a caller names
-// the kinds it accepts (a set of them, `Standings`).
-enum Standing : unsigned {
-    kNotStanding = 0,
-    kExact = 1u << 0,      // the same bytes
-    kCutOff = 1u << 1,     // its start, cut off by the stop: the last typed word only
-    kHalfSlip = 1u << 2,   // with a slip the policy grades a half (a slip at the stop is read as anywhere)
-    kHyphenPart = 1u << 3, // one of the parts the passage word joins by hyphens ("of" in "state-of-the-art")
-};
-using Standings = unsigned;
+// How a typed word stands on a passage word: the kinds the pre-alignment
+// window places the typist by too (word_standing.h).
+using word_standing::kCutOff;
+using word_standing::kExact;
+using word_standing::kHalfSlip;
+using word_standing::kHyphenPart;
+using word_standing::kNotStanding;
+using word_standing::Standing;
+using word_standing::Standings;
 
 // Where the stop is read, the last typed word stands on its passage word
 // as the word itself, its start cut off by the stop, or with a half slip.
@@ -210,20 +210,18 @@ public:
     }
 
     // How typed word j stands on passage word i: the first of the kinds
-    // `accepted` that applies, kNotStanding when none does.
+    // `accepted` that applies, kNotStanding when none does. The same word is
+    // the same bytes, cut off is on the language's form (the last typed word
+    // only), a half slip the pair's cost, worked out once.
     Standing standing(std::size_t i, std::size_t j, Standings accepted)
     {
-        if ((accepted & kExact) != 0 && same(i, j))
-            return kExact;
-        if ((accepted & kCutOff) != 0 && j + 1 == m_typed.size() &&
-            interpreter_words::is_strict_incomplete_prefix(m_typed[j], m_reference[i], m_language))
-            return kCutOff;
-        if ((accepted & kHalfSlip) != 0 && pair_cost(i, j) == kHalf)
-            return kHalfSlip;
-        if ((accepted & kHyphenPart) != 0 &&
-            engine_text::is_hyphen_joined_part(m_typed[j], m_reference[i], m_language))
-            return kHyphenPart;
-        return kNotStanding;
+        return word_standing::standing(
+            accepted, j + 1 == m_typed.size(), [&] { return same(i, j); },
+            [&] {
+                return interpreter_words::is_strict_incomplete_prefix(m_typed[j], m_reference[i], m_language);
+            },
+            [&] { return pair_cost(i, j) == kHalf; },
+            [&] { return engine_text::is_hyphen_joined_part(m_typed[j], m_reference[i], m_language); });
     }
     bool stands_on(std::size_t i, std::size_t j, Standings accepted)
     {
