@@ -344,17 +344,21 @@ private slots:
         QTest::newRow("last word joins two at the stop")
             << "The Rowlatt Act of 1919 allowed the Government to"
             << "The Rowlatt Act of 1919-allowed" << true << 1
-            << QStringList{"The|The|correct",        "Rowlatt|Rowlatt|correct",
-                           "Act|Act|correct",        "of|of|correct",
-                           "1919 allowed|1919-allowed|spelling_error", "the||unreached",
-                           "Government||unreached", "to||unreached"};
+            << QStringList{"The|The|correct",
+                           "Rowlatt|Rowlatt|correct",
+                           "Act|Act|correct",
+                           "of|of|correct",
+                           "1919 allowed|1919-allowed|spelling_error",
+                           "the||unreached",
+                           "Government||unreached",
+                           "to||unreached"};
         QTest::newRow("last word joins two at the stop, a space left out")
             << "at the first attempt and the customer was pleased"
             << "at the first attempt and thecustomer" << true << 1
-            << QStringList{"at|at|correct",           "the|the|correct",
-                           "first|first|correct",     "attempt|attempt|correct",
-                           "and|and|correct",         "the customer|thecustomer|spacing_error",
-                           "was||unreached",          "pleased||unreached"};
+            << QStringList{"at|at|correct",       "the|the|correct",
+                           "first|first|correct", "attempt|attempt|correct",
+                           "and|and|correct",     "the customer|thecustomer|spacing_error",
+                           "was||unreached",      "pleased||unreached"};
     }
 
     void alignmentWithinItsBound()
@@ -376,7 +380,8 @@ private slots:
         using stretch_alignment::Adding;
         const stretch_alignment::Realigned aligned =
             openEnd ? stretch_alignment::align_to_the_stop(stretch, stretch_alignment::stop_reading(stretch),
-                                                           Adding::Allowed, cost + 1, stretch_alignment::kAnyDrift)
+                                                           Adding::Allowed, cost + 1,
+                                                           stretch_alignment::kAnyDrift)
                     : stretch_alignment::align_stretch(stretch, Adding::Allowed, cost + 1,
                                                        stretch_alignment::kAnyDrift);
         QCOMPARE(aligned.cost, cost);
@@ -442,6 +447,56 @@ private slots:
         QCOMPARE(describeRows(realign_word_stretches(rows, EvaluationLanguage::English, true)), after);
     }
 
+    // Wrong last words after a word that stands nowhere up to its place
+    // typed on in place ("We met the big zebra qzxv"): a word or a few left
+    // out before it, the word read a few passage words on where the words
+    // typed before it agree with the passage's there; a stretch left out
+    // farther back is not read by the word alone, however well the words
+    // before it agree there.
+    void wordInOrderReadOnlyNearItsPlace_data()
+    {
+        QTest::addColumn<QStringList>("reference");
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<int>("reached"); // -1: no reading of wrong words typed on
+        // After "they met".
+        QTest::newRow("a word left out before it")
+            << QStringList{"in", "the", "big", "hall", "and", "went", "home."}
+            << QStringList{"the", "big", "zebra", "qzxv"} << 5;
+        // A word typed wrong before it, the words typed before that agreeing
+        // with the passage words before its place there: as far as
+        // kGoingOn words past its place typed on in place, and no farther.
+        QTest::newRow("three words left out before it")
+            << QStringList{"in", "they", "met", "the", "big", "man", "and", "his", "wife."}
+            << QStringList{"zebra", "big", "qzxv", "wxyz"} << 7;
+        QTest::newRow("four words left out before it")
+            << QStringList{"in", "a", "they", "met", "the", "big", "man", "and", "his", "wife."}
+            << QStringList{"zebra", "big", "qzxv", "wxyz"} << -1;
+    }
+
+    void wordInOrderReadOnlyNearItsPlace()
+    {
+        QFETCH(QStringList, reference);
+        QFETCH(QStringList, typed);
+        QFETCH(int, reached);
+        const auto words = [](const QStringList &list) {
+            std::vector<std::string> out;
+            for (const QString &word : list)
+                out.push_back(word.toStdString());
+            return out;
+        };
+        const std::vector<std::string> passage = words(reference);
+        const std::vector<std::string> typing = words(typed);
+        stretch_alignment::StretchWords stretch(passage, typing, EvaluationLanguage::English,
+                                                {"they", "met"});
+        const stretch_alignment::StopReading stop = stretch_alignment::stop_reading(stretch);
+        if (reached < 0) {
+            QVERIFY(stop.why != stretch_alignment::StopRule::WrongWordsTypedOn);
+        } else {
+            QCOMPARE(stop.why, stretch_alignment::StopRule::WrongWordsTypedOn);
+            QCOMPARE(stop.reached, static_cast<std::size_t>(reached));
+        }
+    }
+
     // The window the alignment works in cut the passage right after the
     // rows: "with a new mobile phone." typed and stopped, laid over the
     // passage words after the stop, and no row left unreached to show it.
@@ -456,8 +511,8 @@ private slots:
                                  omit("The"),
                                  R("invigilator", "mobile", "substitution_error"),
                                  R("will", "phone.", "substitution_error")};
-        const QStringList stopped{"with|with|correct",     "a|a|correct",       "|new|addition_error",
-                                  "mobile|mobile|correct", "phone.|phone.|correct", "The||unreached",
+        const QStringList stopped{"with|with|correct",      "a|a|correct",           "|new|addition_error",
+                                  "mobile|mobile|correct",  "phone.|phone.|correct", "The||unreached",
                                   "invigilator||unreached", "will||unreached"};
         QCOMPARE(describeRows(realign_word_stretches(rows, EvaluationLanguage::English, true)), stopped);
         QCOMPARE(describeRows(realign_word_stretches(rows, EvaluationLanguage::English, false)), stopped);
