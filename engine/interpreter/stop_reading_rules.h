@@ -155,7 +155,10 @@ std::optional<StopReading> words_typed_again_at_the_stop(StretchWords &words, co
 // too ("continue continue ta" for "continue at a steady pace.": "ta" for
 // "at"), and a word before it may be slipped on its own so too. A word typed
 // again right after itself (perhaps the last word typed right before the
-// stretch) is a word added, not a wrong word. The last
+// stretch) is a word added, not a wrong word; so is a passage word typed
+// early before the last ("efficiency central willl" for "efficiency will
+// remain their central challenge."), unless the word after it goes on with
+// the passage there. The last
 // word typed in order is the word the reading placed the typist after
 // (`placed`), or the typed word right before the wrong words, standing as
 // itself where it would typed on in place or, after words added, before (a

@@ -165,6 +165,18 @@ std::optional<StopReading> wrong_words_typed_on(StretchWords &words, const StopR
                std::all_of(words.led().begin(), words.led().end(), unlike) &&
                std::all_of(typed.begin(), typed.begin() + static_cast<long>(j), unlike);
     };
+    // Typed word j is a passage word after passage word `after`, where the
+    // typed word after it does not go on with the passage ("into qzxv with
+    // a" for "into an institution with a wide range": "with a" typed on in
+    // place, not "with" typed early).
+    const auto typed_early = [&](std::size_t j, std::size_t after) {
+        const Standings goingOn = j + 2 == m ? kLastWordStanding : kExact;
+        for (std::size_t i = after + 1; i < n; ++i) {
+            if (words.same(i, j) && !(i + 1 < n && words.stands_on(i + 1, j + 1, goingOn)))
+                return true;
+        }
+        return false;
+    };
     // The last `wrong` typed words, typed on from passage word `from` for
     // `reach` passage words: each wrong or slipped on its own passage word
     // (the last cut off there too), or, where `reach` is not `wrong`, the
@@ -181,7 +193,13 @@ std::optional<StopReading> wrong_words_typed_on(StretchWords &words, const StopR
         for (std::size_t k = wrong; k-- > 0;) {
             const std::size_t j = m - wrong + k;
             const std::size_t own = k + 1 == wrong ? lastOwn : k + 1 < reach ? from + k : kAnyDrift;
-            if (own == kAnyDrift && !like_none(j))
+            // A word added before the last may also be a passage word typed
+            // early: itself only past the last word's own, standing on none
+            // of the passage words up to it ("efficiency central willl" for
+            // "efficiency will remain their central challenge.": "central"
+            // added, "willl" for "will").
+            const bool typedEarly = own == kAnyDrift && typed_early(j, lastOwn);
+            if (own == kAnyDrift && !typedEarly && !like_none(j))
                 return false;
             // A last word slipped on its own passage word is read there, not
             // where it stands again after words left out ("builds builds in
@@ -191,7 +209,7 @@ std::optional<StopReading> wrong_words_typed_on(StretchWords &words, const StopR
             // ta" for "continue at a steady pace.": "ta" for "at", not "a").
             // Not a word cut off, whose few letters begin many words.
             const bool slippedOnItsOwn = j + 1 == m && words.stands_on(lastOwn, j, kHalfSlip);
-            const std::size_t to = slippedOnItsOwn ? lastOwn + 2 : kAnyDrift;
+            const std::size_t to = slippedOnItsOwn ? lastOwn + 2 : typedEarly ? lastOwn + 1 : kAnyDrift;
             const std::size_t led = words.led_by() + j;
             if ((led > 0 && typed[j] == words.led_typed(led - 1)) ||
                 placed_from(words, j, placed.reached, own, j + 1 == m ? kCutOff | kHalfSlip : kHalfSlip, to,

@@ -223,6 +223,20 @@ inline const ExaminerCase kExaminerStopCorpus[] = {
      "Every citizen shall abide by the Constitution, cherish the noble ideals of the freedom struggle, to to "
      "qzxv the",
      2, 0},
+    // A word typed early right before a slipped last word: the word added
+    // and the slip read on its own word, not the words between left out
+    // and the last word laid over the passage's last; not where the last
+    // word goes on with the passage after the early word's place (a word
+    // typed wrong on the word left out, the typist there).
+    {"word typed early right before a slipped last word near the end",
+     "Balancing social obligations with commercial efficiency will remain their central challenge.",
+     "Balancing social obligations with commercial efficiency central willl", 1, 1},
+    {"kruti word typed early right before a slipped last word near the end",
+     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA",
+     "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr ,d lafo/kkkuksa", 1, 1, true},
+    {"word left out, a wrong word, then two words that go on with the passage",
+     "Over the years the office has grown into an institution with a wide range of services for every citizen.",
+     "Over the years the office has grown into qzxv with a", 2, 0},
     // A last word slipped on its own word that joins the word after it is
     // the two words joined, a slip of the space bar.
     {"last word joining its own word and the next at the stop",
