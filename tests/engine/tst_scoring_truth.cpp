@@ -328,6 +328,22 @@ const std::vector<Compound> &compounds_tried()
     return all;
 }
 
+// The examiner corpus's case of that name; null where there is none.
+const ExaminerCase *corpus_case(const QByteArray &name)
+{
+    const auto found = std::find_if(std::begin(kExaminerCorpus), std::end(kExaminerCorpus),
+                                    [&name](const ExaminerCase &c) { return name == c.name; });
+    return found == std::end(kExaminerCorpus) ? nullptr : &*found;
+}
+
+// The case evaluated on the fair path or the plain one.
+TypingEvaluationResult evaluate_case(const ExaminerCase &c, bool fair)
+{
+    qputenv("KL_FAIR_SCORING", fair ? "on" : "off");
+    return TypingEngineUI::evaluate(c.reference, c.typed, 1.0,
+                                    c.hindi ? EvaluationLanguage::Hindi : EvaluationLanguage::English);
+}
+
 } // namespace
 
 class TestScoringTruth : public QObject
@@ -448,19 +464,12 @@ private slots:
         QFETCH(QByteArray, name);
         QFETCH(QByteArray, rule);
         QFETCH(QByteArray, choice);
-        const auto found = std::find_if(std::begin(kExaminerCorpus), std::end(kExaminerCorpus),
-                                        [&name](const ExaminerCase &c) { return name == c.name; });
-        QVERIFY(found != std::end(kExaminerCorpus));
-        const EvaluationLanguage language =
-            found->hindi ? EvaluationLanguage::Hindi : EvaluationLanguage::English;
-        qputenv("KL_FAIR_SCORING", "on");
-        const TypingEvaluationResult fair =
-            TypingEngineUI::evaluate(found->reference, found->typed, 1.0, language);
+        const ExaminerCase *found = corpus_case(name);
+        QVERIFY(found);
+        const TypingEvaluationResult fair = evaluate_case(*found, true);
         QCOMPARE(QByteArray::fromStdString(fair.stop_rule), rule);
         QCOMPARE(QByteArray::fromStdString(fair.stop_choice), choice);
-        qputenv("KL_FAIR_SCORING", "off");
-        const TypingEvaluationResult plain =
-            TypingEngineUI::evaluate(found->reference, found->typed, 1.0, language);
+        const TypingEvaluationResult plain = evaluate_case(*found, false);
         QVERIFY(plain.stop_rule.empty() && plain.stop_choice.empty());
     }
 
@@ -484,13 +493,9 @@ private slots:
     {
         QFETCH(QByteArray, name);
         QFETCH(QString, passageWord);
-        const auto found = std::find_if(std::begin(kExaminerCorpus), std::end(kExaminerCorpus),
-                                        [&name](const ExaminerCase &c) { return name == c.name; });
-        QVERIFY(found != std::end(kExaminerCorpus));
-        qputenv("KL_FAIR_SCORING", "on");
-        const TypingEvaluationResult fair =
-            TypingEngineUI::evaluate(found->reference, found->typed, 1.0,
-                                     found->hindi ? EvaluationLanguage::Hindi : EvaluationLanguage::English);
+        const ExaminerCase *found = corpus_case(name);
+        QVERIFY(found);
+        const TypingEvaluationResult fair = evaluate_case(*found, true);
         QVERIFY(fair.canonical_last_typed_row >= 0 && fair.canonical_last_typed_row < fair.rows.size());
         QCOMPARE(fair.rows.at(fair.canonical_last_typed_row)
                      .toMap()
