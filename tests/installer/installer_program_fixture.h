@@ -36,8 +36,7 @@ struct RunningProgram
 {
     explicit RunningProgram(const QString &program)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("STANDIN_SLEEP_MS"), QStringLiteral("600000"));
+        const QProcessEnvironment env = runningStandinEnvironment();
         process.setProcessEnvironment(env);
         process.start(program, QStringList());
         process.waitForStarted();

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcessEnvironment>
 #include <QThread>
 
 #include <csignal>
@@ -83,6 +84,15 @@ inline bool copyStandinFrom(const QString &source, const QString &destination, c
 inline bool copyStandin(const QString &destination, const QByteArray &marker = {})
 {
     return copyStandinFrom(QStringLiteral(INSTALLER_STANDIN_BINARY), destination, marker);
+}
+
+// The environment that keeps a started stand-in running, as the program
+// would, until it is killed.
+inline QProcessEnvironment runningStandinEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("STANDIN_SLEEP_MS"), QStringLiteral("600000"));
+    return env;
 }
 
 // Runs `body` in a child process and gives its exit status, or -1 when it

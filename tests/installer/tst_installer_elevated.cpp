@@ -18,6 +18,19 @@
 
 using namespace installer_test;
 
+namespace {
+
+// The environment pkexec starts the installer in for `student`: no more than
+// PKEXEC_UID naming them.
+QProcessEnvironment raisedFor(const passwd *student)
+{
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PKEXEC_UID"), QString::number(student->pw_uid));
+    return env;
+}
+
+} // namespace
+
 class TestInstallerElevated : public InstallerProgramFixture
 {
     Q_OBJECT
@@ -58,8 +71,7 @@ void TestInstallerElevated::relaunchDropsToTheInvokingUser()
     const QString record = install + QStringLiteral("/Keyloom.record");
     QVERIFY(writeFile(record, "")); // written as that user
     QVERIFY(::chown(QFile::encodeName(record).constData(), nobody->pw_uid, nobody->pw_gid) == 0);
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("PKEXEC_UID"), QString::number(nobody->pw_uid));
+    const QProcessEnvironment env = raisedFor(nobody);
     QCOMPARE(run(handOff(root.path()), env, installer), int(kExitSuccess));
     QVERIFY(waitFor([&] { return readFile(record).endsWith('\n'); }));
     QCOMPARE(QString::fromUtf8(readFile(record)).section(QLatin1Char(' '), 0, 1),
@@ -125,8 +137,7 @@ void TestInstallerElevated::elevatedRunChangesOnlyItsOwnInstallation()
     const auto otherBefore = snapshotTree(other);
 
     const QString targetDir = root.filePath(target);
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("PKEXEC_UID"), QString::number(nobody->pw_uid));
+    const QProcessEnvironment env = raisedFor(nobody);
     const QStringList arguments =
         repair ? QStringList{QStringLiteral("--recover"), targetDir, program}
                : QStringList{root.filePath(QStringLiteral("extract")), targetDir, program,
@@ -200,8 +211,7 @@ void TestInstallerElevated::raisedRunRefusesALayoutOthersMayChange()
     RunningProgram main(install + QStringLiteral("/Keyloom"));
     const auto before = snapshotTree(install);
 
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("PKEXEC_UID"), QString::number(nobody->pw_uid));
+    const QProcessEnvironment env = raisedFor(nobody);
     const QStringList arguments =
         repair ? QStringList{QStringLiteral("--recover"), install, QStringLiteral("Keyloom")}
                : handOff(root.path());
@@ -261,8 +271,7 @@ void TestInstallerElevated::raisedRepairTrustsOnlyRootsBackups()
         QVERIFY(own(journal));
     const auto before = snapshotTree(install);
 
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("PKEXEC_UID"), QString::number(nobody->pw_uid));
+    const QProcessEnvironment env = raisedFor(nobody);
     QCOMPARE(run({QStringLiteral("--recover"), install, QStringLiteral("Keyloom")}, env, installer),
              int(kExitRepairIncomplete));
     QCOMPARE(snapshotTree(install), before);
@@ -297,8 +306,7 @@ void TestInstallerElevated::foreignLockHolderHoldsUpNoElevatedRun()
     const ForeignFlock holder(install, nobody->pw_uid, nobody->pw_gid);
     QVERIFY(holder.held());
 
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("PKEXEC_UID"), QString::number(nobody->pw_uid));
+    const QProcessEnvironment env = raisedFor(nobody);
     if (repair) {
         QCOMPARE(run({QStringLiteral("--recover"), install, QStringLiteral("Keyloom")}, env, installer),
                  int(kExitSuccess));
@@ -331,8 +339,7 @@ void TestInstallerElevated::handedPathThatNeverAnswersHoldsOnlyItsOwnRun()
     if (!stalled.mounted)
         QSKIP("no user-space file system can be mounted here");
 
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("PKEXEC_UID"), QString::number(nobody->pw_uid));
+    const QProcessEnvironment env = raisedFor(nobody);
     QStringList held = handOff(first.path());
     held[3] = stalled.path() + QStringLiteral("/update.zip");
     QProcess firstRun;
@@ -429,7 +436,7 @@ void TestInstallerElevated::logThatIsNoFileHoldsUpNoRun()
                                 installer} +
                     arguments;
         program = QStringLiteral("unshare");
-        env.insert(QStringLiteral("PKEXEC_UID"), QString::number(nobody->pw_uid));
+        env = raisedFor(nobody);
     }
     QVERIFY(QDir().mkpath(logFolder));
     const QString logPath = logFolder + QStringLiteral("/MentraUpdater.log");

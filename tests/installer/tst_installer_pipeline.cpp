@@ -268,8 +268,7 @@ void TestInstallerPipeline::specialEntryInPayloadIsRefusedBeforeAnythingStops()
     if (!makeSpecialFile(kind, special))
         QSKIP("this file system or user cannot make that kind of file");
     QProcess running;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("STANDIN_SLEEP_MS"), QStringLiteral("600000"));
+    const QProcessEnvironment env = runningStandinEnvironment();
     running.setProcessEnvironment(env);
     running.start(installation + QStringLiteral("/Keyloom"), QStringList());
     const auto stop = qScopeGuard([&] {

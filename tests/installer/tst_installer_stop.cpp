@@ -172,8 +172,7 @@ void TestInstallerStop::stopWaitsOnceForEveryCopy()
     QTemporaryDir root;
     const QString program = root.filePath(QStringLiteral("App/Keyloom"));
     QVERIFY(copyStandin(program));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("STANDIN_SLEEP_MS"), QStringLiteral("600000"));
+    const QProcessEnvironment env = runningStandinEnvironment();
     std::vector<std::unique_ptr<QProcess>> copies;
     std::vector<qint64> pids;
     const auto stopAll = qScopeGuard([&] {
@@ -262,8 +261,7 @@ void TestInstallerStop::stopKeepsItsOneTimeLimitAgainstASupervisor()
     const QString program = root.filePath(QStringLiteral("App/Keyloom"));
     QVERIFY(copyStandin(program));
     QProcess supervisor;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("STANDIN_SLEEP_MS"), QStringLiteral("600000"));
+    const QProcessEnvironment env = runningStandinEnvironment();
     supervisor.setProcessEnvironment(env);
     supervisor.start(QStringLiteral("/bin/sh"),
                      {QStringLiteral("-c"), QStringLiteral("while :; do \"$0\"; done"), program});
@@ -306,8 +304,7 @@ void TestInstallerStop::stoppedCopyOfTheInstallerIsNotCounted()
     const QString installer = root.filePath(QStringLiteral("App/MentraUpdater"));
     QVERIFY(copyStandin(installer));
     QProcess copy;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("STANDIN_SLEEP_MS"), QStringLiteral("600000"));
+    const QProcessEnvironment env = runningStandinEnvironment();
     copy.setProcessEnvironment(env);
     copy.start(installer, QStringList());
     QVERIFY(copy.waitForStarted());
