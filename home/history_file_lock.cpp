@@ -1,12 +1,13 @@
 #include "home/history_file_lock.h"
 
+#include "platform/error_words.h"
+
 #include <QFile>
 #include <QFileInfo>
 
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
-#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
@@ -54,11 +55,6 @@ bool someone_waits(int fd)
 
 // Larger than any note of ours (a path and a few numbers).
 constexpr int kLongestNote = 8192;
-
-QString system_words(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 // A wait for the lock, blocked in flock on a thread of its own so that the
 // lock is taken the moment it is let go, while the caller waits no longer
@@ -142,9 +138,9 @@ HistoryFileLock::HistoryFileLock(const QString &historyPath)
     if (::lstat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
         m_state = State::Refused;
         m_failure = QStringLiteral("%1 is not a regular file: %2")
-                        .arg(shown, system_words(S_ISDIR(st.st_mode)   ? EISDIR
-                                                 : S_ISLNK(st.st_mode) ? ELOOP
-                                                                       : EINVAL));
+                        .arg(shown, KeyloomErrnoWords(S_ISDIR(st.st_mode)   ? EISDIR
+                                                      : S_ISLNK(st.st_mode) ? ELOOP
+                                                                            : EINVAL));
         return;
     }
     m_fd = ::open(name.constData(), O_RDWR | O_CREAT | flags, 0600);
@@ -166,10 +162,10 @@ HistoryFileLock::HistoryFileLock(const QString &historyPath)
         m_state = error == ELOOP || blocking ? State::Refused
                   : refusedHere              ? State::NotPermitted
                                              : State::Failed;
-        m_failure =
-            error == ELOOP
-                ? QStringLiteral("%1 is a link, not a file of Keyloom's: %2").arg(shown, system_words(error))
-                : QStringLiteral("%1 could not be opened: %2").arg(shown, system_words(error));
+        m_failure = error == ELOOP
+                        ? QStringLiteral("%1 is a link, not a file of Keyloom's: %2")
+                              .arg(shown, KeyloomErrnoWords(error))
+                        : QStringLiteral("%1 could not be opened: %2").arg(shown, KeyloomErrnoWords(error));
         return;
     }
     // What was opened is what was looked at (it may have been replaced meanwhile).
@@ -178,7 +174,7 @@ HistoryFileLock::HistoryFileLock(const QString &historyPath)
         ::close(m_fd);
         m_fd = -1;
         m_state = State::Refused;
-        m_failure = QStringLiteral("%1 is not a regular file: %2").arg(shown, system_words(error));
+        m_failure = QStringLiteral("%1 is not a regular file: %2").arg(shown, KeyloomErrnoWords(error));
         return;
     }
     const Clock::time_point handedOver = Clock::time_point(Clock::duration(g_releasedAt.load())) + kHandOver;
@@ -204,7 +200,7 @@ HistoryFileLock::HistoryFileLock(const QString &historyPath)
             m_failure = QStringLiteral("another copy of Keyloom held %1 for %2\u00a0s: %3")
                             .arg(shown)
                             .arg(longestWait().count() / 1000.0, 0, 'g', 3)
-                            .arg(system_words(error));
+                            .arg(KeyloomErrnoWords(error));
             return;
         }
     } else {
@@ -212,7 +208,7 @@ HistoryFileLock::HistoryFileLock(const QString &historyPath)
         m_fd = -1;
     }
     m_state = State::Failed;
-    m_failure = QStringLiteral("%1 could not be locked: %2").arg(shown, system_words(error));
+    m_failure = QStringLiteral("%1 could not be locked: %2").arg(shown, KeyloomErrnoWords(error));
 }
 
 QByteArray HistoryFileLock::note() const

@@ -1,12 +1,12 @@
 #include "home/history_look_folder.h"
 
+#include "platform/error_words.h"
 #include "platform/file_system.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -31,7 +31,7 @@ HistoryLookFolder::HistoryLookFolder(const QString &parent)
     for (int attempt = 0; attempt < 10; ++attempt) {
         QByteArray name = QFile::encodeName(parent) + '/' + kPrefix + "XXXXXX";
         if (!::mkdtemp(name.data())) {
-            m_error = QString::fromLocal8Bit(std::strerror(errno));
+            m_error = KeyloomErrnoWords(errno);
             return;
         }
         const int fd = open_folder(name.constData());

@@ -1,6 +1,7 @@
 #include "home/ota_zip_extract_worker.h"
 
 #include "home/update_signature.h"
+#include "platform/error_words.h"
 #include "platform/write_all.h"
 
 #include <QDir>
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -232,7 +232,7 @@ QString OtaZipExtractWorker::run(const QString &zipPath, const QString &destDir)
                            (mode & S_IXUSR) ? 0755 : 0644);
                 if (fd < 0)
                     return QStringLiteral("Cannot write file (permission / path limit):\n%1\n%2")
-                        .arg(native(target), QString::fromLocal8Bit(std::strerror(errno)));
+                        .arg(native(target), KeyloomErrnoWords(errno));
                 // Never more than the directory claimed (checked against the caps above).
                 const qint64 entryCap = qint64(stat.size);
                 qint64 entryWritten = 0;

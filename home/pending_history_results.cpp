@@ -1,5 +1,6 @@
 #include "home/pending_history_results.h"
 
+#include "platform/error_words.h"
 #include "platform/regular_file.h"
 
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
@@ -27,11 +27,6 @@ const char kKind[] = "keyloom-pending-history-result";
 const int kVersion = 1;
 // Far above one row's few hundred bytes.
 constexpr qint64 kMostPendingBytes = 64 * 1024;
-
-QString system_words(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 QString pending_prefix(const QString &historyPath)
 {
@@ -99,7 +94,7 @@ QString keep_pending_row(const QString &historyPath, const TypingSessionRow &row
     const QByteArray bytes = encode(row);
     const int fd = ::open(partName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
-        return QStringLiteral("%1 could not be made: %2").arg(part, system_words(errno));
+        return QStringLiteral("%1 could not be made: %2").arg(part, KeyloomErrnoWords(errno));
     int error = 0;
     for (qint64 done = 0; error == 0 && done < bytes.size();) {
         const ssize_t put = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
@@ -117,7 +112,7 @@ QString keep_pending_row(const QString &historyPath, const TypingSessionRow &row
         error = errno;
     if (error != 0) {
         ::unlink(partName.constData());
-        return QStringLiteral("%1 could not be written: %2").arg(path, system_words(error));
+        return QStringLiteral("%1 could not be written: %2").arg(path, KeyloomErrnoWords(error));
     }
     const int folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd >= 0) {

@@ -1,5 +1,6 @@
 #include "home/typing_history_look.h"
 
+#include "platform/error_words.h"
 #include "platform/regular_file.h"
 
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <iterator>
 #include <sys/stat.h>
@@ -63,24 +63,19 @@ QHash<QString, QVector<qint64>> &sound_histories()
     return sound;
 }
 
-QString system_words(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 // Copies the regular file `from` to a new file `to` (0600), its holes left
 // holes: a sparse history costs no room to copy. The failure, in words.
 QString copy_file(const QString &from, const QString &to)
 {
     const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (in < 0)
-        return QStringLiteral("%1 could not be opened: %2").arg(from, system_words(errno));
+        return QStringLiteral("%1 could not be opened: %2").arg(from, KeyloomErrnoWords(errno));
     const int out =
         ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (out < 0) {
         const int error = errno;
         ::close(in);
-        return QStringLiteral("%1 could not be made: %2").arg(to, system_words(error));
+        return QStringLiteral("%1 could not be made: %2").arg(to, KeyloomErrnoWords(error));
     }
     QString failure;
     struct stat st
@@ -102,14 +97,15 @@ QString copy_file(const QString &from, const QString &to)
                     ::pread(in, buffer.data(), size_t(qMin<off_t>(buffer.size(), end - at)), at);
                 if (got <= 0) {
                     failure = QStringLiteral("%1 could not be read: %2")
-                                  .arg(from, system_words(got < 0 ? errno : EIO));
+                                  .arg(from, KeyloomErrnoWords(got < 0 ? errno : EIO));
                     break;
                 }
                 for (ssize_t done = 0; done < got;) {
                     const ssize_t put =
                         ::pwrite(out, buffer.constData() + done, size_t(got - done), at + done);
                     if (put < 0) {
-                        failure = QStringLiteral("%1 could not be written: %2").arg(to, system_words(errno));
+                        failure =
+                            QStringLiteral("%1 could not be written: %2").arg(to, KeyloomErrnoWords(errno));
                         break;
                     }
                     done += put;
@@ -118,10 +114,10 @@ QString copy_file(const QString &from, const QString &to)
             }
         }
         if (failure.isEmpty() && ::ftruncate(out, st.st_size) != 0)
-            failure = QStringLiteral("%1 could not be written: %2").arg(to, system_words(errno));
+            failure = QStringLiteral("%1 could not be written: %2").arg(to, KeyloomErrnoWords(errno));
     }
     if (::close(out) != 0 && failure.isEmpty())
-        failure = QStringLiteral("%1 could not be written: %2").arg(to, system_words(errno));
+        failure = QStringLiteral("%1 could not be written: %2").arg(to, KeyloomErrnoWords(errno));
     ::close(in);
     return failure;
 }
@@ -475,17 +471,17 @@ HistoryFile classifyHistoryFile(const QString &path, QString *why)
     if (::lstat(name.constData(), &st) != 0) {
         if (errno == ENOENT)
             return HistoryFile::Absent;
-        said(system_words(errno));
+        said(KeyloomErrnoWords(errno));
         return HistoryFile::OutOfReach;
     }
     // A link to the history is followed, as SQLite follows it; one that leads
     // to no regular file (nowhere, to itself, to a folder) is not a history.
     if (S_ISLNK(st.st_mode) && ::stat(name.constData(), &st) != 0) {
-        said(system_words(errno));
+        said(KeyloomErrnoWords(errno));
         return HistoryFile::DeadLink;
     }
     if (!S_ISREG(st.st_mode)) {
-        said(S_ISDIR(st.st_mode) ? system_words(EISDIR) : QStringLiteral("not a regular file"));
+        said(S_ISDIR(st.st_mode) ? KeyloomErrnoWords(EISDIR) : QStringLiteral("not a regular file"));
         return QFileInfo(path).isSymLink() ? HistoryFile::DeadLink : HistoryFile::Unusable;
     }
     // A history this user may only read is looked at, and its files beside
@@ -498,7 +494,7 @@ HistoryFile classifyHistoryFile(const QString &path, QString *why)
         access = access_to(target, mode);
     }
     if (access != Access::Usable)
-        said(system_words(errno));
+        said(KeyloomErrnoWords(errno));
     switch (access) {
     case Access::Usable:
         break;
@@ -635,7 +631,7 @@ QString folder_refusal(const QString &path)
     const int refused =
         ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0 ? EACCES
                                                                                                    : errno;
-    return QStringLiteral("%1 cannot be written: %2").arg(folder, system_words(refused));
+    return QStringLiteral("%1 cannot be written: %2").arg(folder, KeyloomErrnoWords(refused));
 }
 
 // Why this user may read the history but not write it: another user's
@@ -656,7 +652,7 @@ TypingHistoryNotStored not_writable_reason(const QString &path, QString *failure
         *failure = QStringLiteral("%1 belongs to user %2: %3")
                        .arg(target)
                        .arg(st.st_uid)
-                       .arg(system_words(refused ? refused : EACCES));
+                       .arg(KeyloomErrnoWords(refused ? refused : EACCES));
         return TypingHistoryNotStored::AnotherUsersFile;
     }
     if (refused == 0 && !folder_writable(target)) {
@@ -664,7 +660,7 @@ TypingHistoryNotStored not_writable_reason(const QString &path, QString *failure
         return TypingHistoryNotStored::ReadOnlyFolder;
     }
     *failure =
-        QStringLiteral("%1 cannot be written: %2").arg(target, system_words(refused ? refused : EACCES));
+        QStringLiteral("%1 cannot be written: %2").arg(target, KeyloomErrnoWords(refused ? refused : EACCES));
     return TypingHistoryNotStored::ReadOnlyFile;
 }
 

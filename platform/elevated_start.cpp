@@ -1,12 +1,13 @@
 #include "platform/elevated_start.h"
 
+#include "platform/error_words.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -75,8 +76,7 @@ QString notTheAdministrators(const QString &path, mode_t type)
     {
     };
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return QStringLiteral("%1 cannot be examined (%2)")
-            .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return QStringLiteral("%1 cannot be examined (%2)").arg(path, KeyloomErrnoWords(errno));
     if (S_ISLNK(st.st_mode))
         return QStringLiteral("%1 is a link").arg(path);
     if ((st.st_mode & S_IFMT) != type)

@@ -1,5 +1,7 @@
 #include "platform/shared_segment.h"
 
+#include "platform/error_words.h"
+
 #include <QCryptographicHash>
 
 #include <cerrno>
@@ -14,7 +16,7 @@ void *const kNotAttached = reinterpret_cast<void *>(-1);
 
 QString error_text(const char *step)
 {
-    return QStringLiteral("%1: %2").arg(QLatin1String(step), QString::fromLocal8Bit(std::strerror(errno)));
+    return QStringLiteral("%1: %2").arg(QLatin1String(step), KeyloomErrnoWords(errno));
 }
 
 } // namespace
