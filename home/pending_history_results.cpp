@@ -1,7 +1,9 @@
 #include "home/pending_history_results.h"
 
+#include "platform/atomic_file.h"
 #include "platform/error_words.h"
 #include "platform/regular_file.h"
+#include "platform/write_all.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,28 +98,21 @@ QString keep_pending_row(const QString &historyPath, const TypingSessionRow &row
     if (fd < 0)
         return QStringLiteral("%1 could not be made: %2").arg(part, KeyloomErrnoWords(errno));
     int error = 0;
-    for (qint64 done = 0; error == 0 && done < bytes.size();) {
-        const ssize_t put = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (put < 0 && errno != EINTR)
-            error = errno;
-        done += qMax<ssize_t>(put, 0);
-    }
+    errno = 0;
+    if (!KeyloomWriteAll(fd, bytes.constData(), size_t(bytes.size())))
+        error = errno != 0 ? errno : EIO; // a write that wrote nothing
     if (error == 0 && ::fsync(fd) != 0)
         error = errno;
     if (::close(fd) != 0 && error == 0)
         error = errno;
     // The rename is what makes the result pending, whole; the folder's entry
     // is forced to the disk with it.
-    if (error == 0 && ::rename(partName.constData(), QFile::encodeName(path).constData()) != 0)
+    if (error == 0 &&
+        !KeyloomMoveFileReplacing(partName.toStdString(), QFile::encodeName(path).toStdString()))
         error = errno;
     if (error != 0) {
         ::unlink(partName.constData());
         return QStringLiteral("%1 could not be written: %2").arg(path, KeyloomErrnoWords(error));
-    }
-    const int folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        ::fsync(folderFd);
-        ::close(folderFd);
     }
     *keptAs = path;
     return QString();
