@@ -239,6 +239,7 @@ private:
     void ensureFullscreenButtonOpacityEffect();
     void updateButtonOpacity(double opacity);
     void animateWidgetOpacity(QWidget *widget, double target, int durationMs);
+    static void drop_faded_picture(QWidget *widget);
 
     // Typing controls (main_window_typing_controls.cpp).
     QScrollArea *build_settings_panel();

@@ -433,6 +433,7 @@ void MainWindow::animateWidgetOpacity(QWidget *widget, double target, int durati
         connect(animation, &QPropertyAnimation::finished, this, [this, widget, animation] {
             if (opacity_animations.value(widget) == animation)
                 opacity_animations.remove(widget);
+            drop_faded_picture(widget);
         });
         animation->setDuration(durationMs);
         animation->setStartValue(effect->opacity());
@@ -441,7 +442,17 @@ void MainWindow::animateWidgetOpacity(QWidget *widget, double target, int durati
         animation->start(QAbstractAnimation::DeleteWhenStopped);
     } else {
         effect->setOpacity(target);
+        drop_faded_picture(widget);
     }
+}
+
+void MainWindow::drop_faded_picture(QWidget *widget)
+{
+    // Qt keeps the picture of a widget's last faded frame and draws the
+    // widget from it once it is opaque again, at the place it was faded: a
+    // row moved since (out of printout mode, say) would show it cut. A
+    // repaint of the widget's own, unlike the effect's, lets that go.
+    widget->update();
 }
 
 void MainWindow::keyPressEvent(QKeyEvent *event)

@@ -30,6 +30,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFrame>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
@@ -791,6 +792,61 @@ private slots:
         QVERIFY(child<TypingPaneTextEdit>(*w, "referenceTextPane")->isVisible());
         QVERIFY(!child<QLabel>(*w, "wordCountLabel")->isVisible());
         QCOMPARE(hide->text(), QStringLiteral("Hide Text"));
+    }
+
+    void printoutModeLeavesTheControlsWhole_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("screen");
+        for (const char *language : {"english", "hindi"}) {
+            for (const QSize &screen : {QSize(1024, 768), QSize(1366, 768)})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2 x %3")
+                                             .arg(QLatin1String(language))
+                                             .arg(screen.width())
+                                             .arg(screen.height())))
+                    << QString::fromLatin1(language) << screen;
+        }
+    }
+
+    // Into printout mode, a test typed (the controls faded) and reset, out
+    // again: the controls the page moved back look as they did before, not
+    // cut where they stood in printout mode.
+    void printoutModeLeavesTheControlsWhole()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, screen);
+        auto w = makeWindow(language);
+        w->resize(screen);
+        QCoreApplication::processEvents();
+        const char *names[] = {"referenceFontMinusButton", "referenceFontPlusButton", "resetButton",
+                               "pauseButton", "submitButton"};
+        const auto shown = [&] {
+            const QImage window = w->grab().toImage();
+            QList<QImage> controls;
+            for (const char *name : names) {
+                auto *control = child<QPushButton>(*w, name);
+                controls << window.copy(QRect(control->mapTo(w.get(), QPoint()), control->size()));
+            }
+            return controls;
+        };
+        const QList<QImage> before = shown();
+        auto *printout = child<QPushButton>(*w, "printoutModeButton");
+        QTest::mouseClick(printout, Qt::LeftButton);
+        typeText(*w, QStringLiteral("the quick "));
+        auto *reset = child<QPushButton>(*w, "resetButton");
+        const auto faded = [reset](double opacity) {
+            return qFuzzyCompare(static_cast<QGraphicsOpacityEffect *>(reset->graphicsEffect())->opacity(),
+                                 opacity);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(faded(0.4), 30000);
+        shown(); // looked at while faded
+        QTest::mouseClick(reset, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(faded(1.0), 30000);
+        QTest::mouseClick(printout, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        const QList<QImage> after = shown();
+        for (int i = 0; i < before.size(); ++i)
+            QVERIFY2(after[i] == before[i], names[i]);
     }
 };
 
