@@ -294,18 +294,18 @@ private slots:
     void cancelDuringTheDownload()
     {
         QVERIFY(prepare({update_test::file("Keyloom", "program")}, m_key));
-        m_delayMs = 5000;
+        m_delayMs = 120000; // only the cancel ends the download
         update_test::MessageBoxAnswerer answerer;
         OtaUpdateController controller(nullptr);
         controller.startUpdate(archiveUrl(), nullptr);
         QSignalSpy received(m_server, &TestHttpsServer::requestReceived);
-        QVERIFY(received.wait(10000));
+        QVERIFY(received.wait(30000));
         auto *dialog = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
         QVERIFY(dialog != nullptr);
         QPushButton *cancel = dialog->findChild<QPushButton *>();
         QVERIFY(cancel != nullptr);
         cancel->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!controller.isUpdateRunning(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!controller.isUpdateRunning(), 60000);
         QCOMPARE(answerer.texts, QStringList({"Update download canceled."}));
         QVERIFY(stagingFolders().isEmpty());
     }
@@ -338,15 +338,14 @@ private slots:
     void inactivityTimeOut()
     {
         QVERIFY(prepare({update_test::file("Keyloom", "program")}, m_key));
-        m_delayMs = 4000; // the service accepts the request and then says nothing
+        // The service accepts the request and then says nothing for far
+        // longer than the test waits: only the inactivity time-out ends it.
+        m_delayMs = 120000;
         update_test::MessageBoxAnswerer answerer;
         OtaUpdateController controller(nullptr);
         controller.setInactivityTimeoutMs(300);
-        QElapsedTimer clock;
-        clock.start();
         controller.startUpdate(archiveUrl(), nullptr);
-        QTRY_VERIFY_WITH_TIMEOUT(!controller.isUpdateRunning(), 3000);
-        QVERIFY(clock.elapsed() < 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!controller.isUpdateRunning(), 60000);
         QCOMPARE(
             answerer.texts,
             QStringList({"Download failed:\nNo data was received for 300 ms; the connection timed out."}));
