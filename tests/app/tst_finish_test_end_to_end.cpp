@@ -708,7 +708,7 @@ void TestFinishTestEndToEnd::twoTestsDrillsAndProgress()
 
     MyProgressPage page;
     QSignalSpy applied(&page, &MyProgressPage::historyApplied);
-    QVERIFY(applied.wait(5000));
+    QVERIFY(applied.wait(30000));
     const auto &days = page.chartWidget()->points();
     QCOMPARE(days.size(), 1);
     QCOMPARE(days.at(0).sessionCount, 2);

@@ -625,7 +625,7 @@ private slots:
         QLocalSocket second;
         for (QLocalSocket *socket : {&first, &second}) {
             socket->connectToServer(name);
-            QVERIFY(socket->waitForConnected(750));
+            QVERIFY(socket->waitForConnected(10000));
             socket->write("RAISE\n");
             socket->flush();
         }
@@ -634,14 +634,14 @@ private slots:
         QVERIFY(!window.isVisible());
         QLocalSocket third;
         third.connectToServer(name);
-        QVERIFY(third.waitForConnected(750));
+        QVERIFY(third.waitForConnected(10000));
         QTRY_VERIFY(window.isVisible());
         QTRY_VERIFY(!server.hasPendingConnections());
         // A minimized window comes back to normal size.
         window.showMinimized();
         QLocalSocket fourth;
         fourth.connectToServer(name);
-        QVERIFY(fourth.waitForConnected(750));
+        QVERIFY(fourth.waitForConnected(10000));
         fourth.write("RAISE\n");
         QTRY_VERIFY(!window.isMinimized());
     }

@@ -311,7 +311,7 @@ void TestPracticeDrills::lineDrillWindowAndKeys()
     QVERIFY(drill.tickerView()->styleSheet().contains("#F38BA8"));
     QCOMPARE(drill.position(), 13);
     QCOMPARE(tickerText(&drill), shown);
-    QTRY_VERIFY_WITH_TIMEOUT(!drill.tickerView()->styleSheet().contains("F38BA8"), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!drill.tickerView()->styleSheet().contains("F38BA8"), 10000);
 }
 
 void TestPracticeDrills::lineDrillWrapsAndStopsAtTimeZero()

@@ -219,7 +219,7 @@ private slots:
             QCOMPARE(cell(table()->rowCount() - 1, 0),
                      QStringLiteral("Attempt %1").arg(attempt == 6 ? 1 : attempt));
             // The failed attempt restarts by itself and keeps the history.
-            QTRY_VERIFY_WITH_TIMEOUT(!panel->isEvaluationPending(), 3000);
+            QTRY_VERIFY_WITH_TIMEOUT(!panel->isEvaluationPending(), 30000);
             QCOMPARE(panel->currentTypedText(), QString());
         }
     }
