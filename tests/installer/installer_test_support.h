@@ -38,12 +38,13 @@ namespace installer_test {
 using ::readFile;
 using ::writeFile;
 
-// The in-process tests' setting: the fixed pauses shrink a hundredfold (set
-// before the first pause is measured), the invoking user is the one running
-// the test, and the log is opened in `dataFolder`. Gives the log's path.
-inline QString startInProcessRun(const QString &dataFolder)
+// The in-process tests' setting: the fixed pauses shrink by `timeScale`, a
+// hundredfold unless said (set before the first pause is measured), the
+// invoking user is the one running the test, and the log is opened in
+// `dataFolder`. Gives the log's path.
+inline QString startInProcessRun(const QString &dataFolder, const char *timeScale = "0.01")
 {
-    qputenv("MENTRA_UPDATER_TIME_SCALE", "0.01");
+    qputenv("MENTRA_UPDATER_TIME_SCALE", timeScale);
     qputenv("XDG_DATA_HOME", dataFolder.toUtf8());
     qunsetenv("PKEXEC_UID");
     qunsetenv("SUDO_UID");
@@ -267,6 +268,12 @@ public:
     {
         pollfd fd{m_fd, POLLIN, 0};
         return m_fd >= 0 && ::poll(&fd, 1, timeoutMs) == 1;
+    }
+    // Takes the next request (a lookup) and never answers it: its process
+    // then waits for good, a fatal signal included, until `abort`.
+    bool holdRequest(int timeoutMs)
+    {
+        return waitForRequest(timeoutMs) && ::read(m_fd, m_buffer.data(), m_buffer.size()) > 0;
     }
     // Ends the file system: every waiting request fails.
     void abort()

@@ -42,7 +42,10 @@ private:
 
 void TestInstallerStop::initTestCase()
 {
-    m_logPath = startInProcessRun(m_data.path());
+    // A quarter of the real times: the stop's grace period lasts 2 s and its
+    // limit 7.5 s, far longer than any step before them needs, however busy
+    // the machine.
+    m_logPath = startInProcessRun(m_data.path(), "0.25");
     QCOMPARE(m_logPath, m_data.filePath(QStringLiteral("KeyloomOta/MentraUpdater.log")));
 }
 
@@ -251,25 +254,39 @@ void TestInstallerStop::sharedWaitLogsEachProcessesOwnResult()
 }
 
 // A supervisor of the student's starts the program again each time it
-// dies. The whole stop keeps its one time limit: the grace period to end by
-// itself is given once, and a copy started during the stop is killed
-// without one; a pass after the limit waits for nothing. The stop fails,
-// naming the program that still runs.
+// dies, and another copy of it cannot be ended at all (it waits in a file
+// system that never answers, where not even SIGKILL ends it). The whole
+// stop keeps its one time limit: the grace period to end by itself is given
+// once, to the first stop by name, and every later one, finding the copies
+// started meanwhile, kills at once; a pass after the limit waits for
+// nothing. The stop fails, naming the program that still runs.
 void TestInstallerStop::stopKeepsItsOneTimeLimitAgainstASupervisor()
 {
     QTemporaryDir root;
-    const QString program = root.filePath(QStringLiteral("App/Keyloom"));
+    const QString folder = root.filePath(QStringLiteral("App"));
+    const QString program = folder + QStringLiteral("/Keyloom");
     QVERIFY(copyStandin(program));
+    StalledMount stalled(root.filePath(QStringLiteral("stalled")));
+    if (!stalled.mounted)
+        QSKIP("no user-space file system can be mounted here");
+    const QString stuckProgram = folder + QStringLiteral("/bin/Keyloom");
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/bin")));
+    QVERIFY(QFile::copy(QStringLiteral("/bin/cat"), stuckProgram));
+    QProcess stuck;
+    stuck.start(stuckProgram, {stalled.path() + QStringLiteral("/lessons.txt")});
+    QVERIFY(stuck.waitForStarted());
+    QVERIFY(stalled.holdRequest(30000));
     QProcess supervisor;
     const QProcessEnvironment env = runningStandinEnvironment();
     supervisor.setProcessEnvironment(env);
     supervisor.start(QStringLiteral("/bin/sh"),
                      {QStringLiteral("-c"), QStringLiteral("while :; do \"$0\"; done"), program});
     QVERIFY(supervisor.waitForStarted());
-    const QString folder = root.filePath(QStringLiteral("App"));
     const auto stopAll = qScopeGuard([&] {
         supervisor.kill();
         supervisor.waitForFinished(5000);
+        stalled.abort();
+        stuck.waitForFinished(5000);
         KillProcessesRunningFromDirectory(makeStopScope(folder.toStdString(), ::getuid()));
     });
     QVERIFY(waitFor([&] { return readFile(program + QStringLiteral(".record")).endsWith('\n'); }));
@@ -283,15 +300,22 @@ void TestInstallerStop::stopKeepsItsOneTimeLimitAgainstASupervisor()
     QVERIFY(!WaitAndKillLoop("Keyloom", scope, &running));
 
     QCOMPARE(running, std::vector<std::string>{"Keyloom"});
+    QCOMPARE(stuck.state(), QProcess::Running);
     const QString stop = logText().mid(logBefore);
-    QCOMPARE(stop.count(QStringLiteral("[WaitForSingleObject_GracefulExit] begin ")), 1);
+    const QString graceWait = QStringLiteral("[WaitForSingleObject_GracefulExit] begin ");
+    const QString noGrace = QStringLiteral("the stop's grace period has passed: no wait to exit by itself");
+    // One grace wait, in the first stop by name, for both copies at once.
+    QCOMPARE(stop.count(graceWait), 2);
+    QVERIFY(stop.indexOf(QStringLiteral("[KillProcessesByName] begin ")) < stop.indexOf(graceWait));
+    QVERIFY(stop.lastIndexOf(graceWait) < stop.indexOf(QStringLiteral("[WaitForSingleObject_GracefulExit] end ")));
+    QVERIFY(stop.lastIndexOf(graceWait) < stop.indexOf(QStringLiteral("[KillProcessesByName] end ")));
+    QVERIFY(stop.count(noGrace) > 1);
     QVERIFY(stop.count(QStringLiteral("SIGKILL PID=")) + stop.count(QStringLiteral("TerminateProcess")) > 2);
     // Past the limit, as a copy attempt's stop runs: copies are killed, nothing is waited for.
     const qsizetype passBefore = logText().size();
     AggressiveTerminateTargets("Keyloom", scope);
     const QString pass = logText().mid(passBefore);
-    QVERIFY(pass.contains(QStringLiteral("SIGKILL PID=")) ||
-            pass.contains(QStringLiteral("TerminateProcess")));
+    QVERIFY(pass.contains(QStringLiteral("SIGKILL PID=%1 return=TRUE").arg(stuck.processId())));
     QVERIFY2(!pass.contains(QStringLiteral("] begin PID=")), qPrintable(pass));
 }
 
