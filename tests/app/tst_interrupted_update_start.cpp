@@ -11,6 +11,7 @@
 #include "installer/copy_journal.h"
 #include "installer/payload_copy.h"
 #include "tests/installer/installer_test_support.h"
+#include "tests/support/as_student.h"
 #include "tests/support/private_home.h"
 
 #include <QApplication>
@@ -85,6 +86,18 @@ RunningProgram startedFrom(const QString &program)
     return {program, id.device, id.inode};
 }
 
+// The start's repair of the student's own installation, as the student's
+// program makes it: the installation handed to the student, the repair run
+// (and so the installer it starts) with the student's identity.
+InterruptedUpdateRepairResult studentsRepair(const QString &installation, const QString &program)
+{
+    const RunningProgram started = startedFrom(program);
+    if (!handToStudent(installation))
+        return {InterruptedUpdateRepair::Damaged, QStringLiteral("not handed to the student")};
+    const AsStudent student;
+    return repairInterruptedUpdate(installation, started);
+}
+
 } // namespace
 
 class TestInterruptedUpdateStart : public QObject
@@ -143,6 +156,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(use_private_home(m_root.filePath(QStringLiteral("home"))));
+        // The student's runs write their log, and the started program its report, here.
+        QVERIFY(handToStudent(m_root.path()));
         // The update check meets a closed port at once.
         qputenv("KL_API_BASE_URL", "https://127.0.0.1:1/api/v1");
         m_old = path(QStringLiteral("old"));
@@ -179,8 +194,7 @@ private slots:
             const QString program = installation + QStringLiteral("/Keyloom");
             const QByteArray startedProgram = readFile(program);
             const bool leftovers = !interruptedUpdateLeftovers(installation).isEmpty();
-            const InterruptedUpdateRepairResult repair =
-                repairInterruptedUpdate(installation, startedFrom(program));
+            const InterruptedUpdateRepairResult repair = studentsRepair(installation, program);
             ++seen[repair.outcome];
 
             const QMap<QString, QByteArray> after = snapshotTree(installation);
@@ -215,9 +229,10 @@ private slots:
         const InstallationLock lock(installation.toStdString(), 0);
         QVERIFY(lock.held());
         // Taken with the lock held: the run's lock file is part of what it holds.
+        QVERIFY(handToStudent(installation)); // the run under way is the student's
         const QMap<QString, QByteArray> before = snapshotTree(installation);
         const InterruptedUpdateRepairResult repair =
-            repairInterruptedUpdate(installation, startedFrom(installation + QStringLiteral("/Keyloom")));
+            studentsRepair(installation, installation + QStringLiteral("/Keyloom"));
         QCOMPARE(repair.outcome, InterruptedUpdateRepair::Busy);
         QCOMPARE(snapshotTree(installation), before);
         QCOMPARE(interruptedUpdateMessage(repair),
@@ -249,7 +264,7 @@ private slots:
         if (damage == QLatin1String("installer"))
             QVERIFY(QFile::remove(installation + QStringLiteral("/MentraUpdater")));
         const InterruptedUpdateRepairResult repair =
-            repairInterruptedUpdate(installation, startedFrom(installation + QStringLiteral("/Keyloom")));
+            studentsRepair(installation, installation + QStringLiteral("/Keyloom"));
         QCOMPARE(repair.outcome, InterruptedUpdateRepair::Damaged);
         QCOMPARE(repair.detail, reason);
         QCOMPARE(interruptedUpdateMessage(repair),
@@ -351,7 +366,11 @@ private slots:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QString::fromLatin1(kReportVariable), reportPath);
         child.setProcessEnvironment(environment);
-        child.start(installation + QStringLiteral("/Keyloom"), {QString::fromLatin1(kChildFlag)});
+        QVERIFY(handToStudent(installation)); // the student's own installation and program
+        {
+            const AsStudent student;
+            child.start(installation + QStringLiteral("/Keyloom"), {QString::fromLatin1(kChildFlag)});
+        }
         QVERIFY(child.waitForStarted());
         const qint64 firstStart = child.processId();
         QVERIFY(child.waitForFinished(40000));

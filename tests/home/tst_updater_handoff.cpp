@@ -2,6 +2,7 @@
 // of a temporary installation.
 #include "home/updater_handoff.h"
 #include "tests/home/zip_builder.h"
+#include "tests/support/as_student.h"
 #include "tests/support/test_files.h"
 
 #include <QDir>
@@ -423,33 +424,42 @@ void TestUpdaterHandoff::updateIsInstalledEndToEnd()
     QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), root.filePath(QStringLiteral("elsewhere/")) + tool));
     QVERIFY(writeFile(root.filePath(QStringLiteral("staging/MentraUpdater")), "left by an earlier attempt"));
 
-    // The running program (which quits shortly after the hand-off), a helper from the
-    // installation and a program of the same name from another folder.
+    // The student's own installation: the program, and so the installer it
+    // starts, run as the student (where the test runs as root, as the user
+    // nobody on the folders handed over).
+    QVERIFY(handToStudent(root.path()) && handToStudent(m_data.path()) && handToStudent(m_runtime.path()));
+    forgetLog();
     QProcess running;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("STANDIN_SLEEP_MS"), QStringLiteral("500"));
-    running.setProcessEnvironment(env);
-    running.start(install + QStringLiteral("/Keyloom"), QStringList());
     QProcess helper;
-    helper.start(install + QLatin1Char('/') + tool, {QStringLiteral("60")});
     QProcess stranger;
-    stranger.start(root.filePath(QStringLiteral("elsewhere/")) + tool, {QStringLiteral("60")});
     const auto stop = qScopeGuard([&] {
         for (QProcess *process : {&running, &helper, &stranger}) {
             process->kill();
             process->waitForFinished(5000);
         }
     });
-    QVERIFY(running.waitForStarted() && helper.waitForStarted() && stranger.waitForStarted());
+    UpdaterHandoffResult result;
+    {
+        const AsStudent student;
+        QVERIFY(student.ok());
+        // The running program (which quits shortly after the hand-off), a helper from the
+        // installation and a program of the same name from another folder.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("STANDIN_SLEEP_MS"), QStringLiteral("500"));
+        running.setProcessEnvironment(env);
+        running.start(install + QStringLiteral("/Keyloom"), QStringList());
+        helper.start(install + QLatin1Char('/') + tool, {QStringLiteral("60")});
+        stranger.start(root.filePath(QStringLiteral("elsewhere/")) + tool, {QStringLiteral("60")});
+        QVERIFY(running.waitForStarted() && helper.waitForStarted() && stranger.waitForStarted());
 
-    UpdaterHandoffRequest request;
-    request.extractDir = root.filePath(QStringLiteral("extract"));
-    request.stagingRoot = root.filePath(QStringLiteral("staging"));
-    request.appDir = install;
-    request.archivePath = archiveOf(root.path());
-    request.elevation = KeyloomElevation::Automatic; // the folder is writable: started directly
-    forgetLog();
-    const UpdaterHandoffResult result = handOffToUpdater(request);
+        UpdaterHandoffRequest request;
+        request.extractDir = root.filePath(QStringLiteral("extract"));
+        request.stagingRoot = root.filePath(QStringLiteral("staging"));
+        request.appDir = install;
+        request.archivePath = archiveOf(root.path());
+        request.elevation = KeyloomElevation::Automatic; // the folder is writable: started directly
+        result = handOffToUpdater(request);
+    }
     QVERIFY2(result.started, qPrintable(result.message));
     QCOMPARE(result.payloadRoot, payload);
     // Started with the student's rights: the update's installer, copied over
@@ -479,7 +489,8 @@ void TestUpdaterHandoff::updateIsInstalledEndToEnd()
     const QStringList lines =
         QString::fromUtf8(readFile(record)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);
-    QVERIFY(lines.last().startsWith(QStringLiteral("uid=%1 cwd=%2 %3").arg(getuid()).arg(install, newSize)));
+    QVERIFY(lines.last().startsWith(
+        QStringLiteral("uid=%1 cwd=%2 %3").arg(studentAccount().uid).arg(install, newSize)));
 }
 
 QTEST_GUILESS_MAIN(TestUpdaterHandoff)

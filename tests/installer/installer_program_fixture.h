@@ -5,6 +5,7 @@
 // installation with a signed update for it, and the installed program running.
 #include "installer_test_support.h"
 #include "signed_update_support.h"
+#include "tests/support/as_student.h"
 
 #include <QObject>
 #include <QProcess>
@@ -31,16 +32,25 @@ public:
     }
 };
 
-// The installed program running, as the student would have it while the installer starts.
+// The installed program running, as the student would have it while the
+// installer starts: the student's own process (an installer stops only the
+// student's), which writes its record beside it.
 struct RunningProgram
 {
     explicit RunningProgram(const QString &program)
     {
+        const QString record = program + QStringLiteral(".record");
+        if (!QFileInfo::exists(record))
+            writeFile(record, QByteArray());
+        handToStudent(record);
         const QProcessEnvironment env = runningStandinEnvironment();
         process.setProcessEnvironment(env);
-        process.start(program, QStringList());
+        {
+            const AsStudent student;
+            process.start(program, QStringList());
+        }
         process.waitForStarted();
-        waitFor([&] { return readFile(program + QStringLiteral(".record")).endsWith('\n'); });
+        waitFor([&] { return readFile(record).endsWith('\n'); });
     }
     ~RunningProgram()
     {
@@ -53,27 +63,50 @@ struct RunningProgram
 class InstallerProgramFixture : public QObject
 {
 protected:
-    // Each test's own data folder, with a private runtime folder in it.
+    // Each test's own data folder, with a private runtime folder in it, and
+    // its folder for a student's installation and update.
     void makeDataFolder()
     {
         m_data = std::make_unique<QTemporaryDir>();
         QVERIFY(QDir().mkpath(m_data->filePath(QStringLiteral("runtime"))));
         QVERIFY(QFile::setPermissions(m_data->filePath(QStringLiteral("runtime")),
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        m_student = std::make_unique<QTemporaryDir>();
+        // The student's programs are started from below it before it is handed over.
+        QVERIFY(::chmod(QFile::encodeName(m_student->path()).constData(), 0755) == 0);
     }
+    // Handed to the student, with the data folder, before each of the student's runs.
+    const QTemporaryDir &studentFolder() const { return *m_student; }
 
+    // Runs the installer as pkexec or sudo starts it (with root's rights)
+    // when `extra` names the student in PKEXEC_UID or SUDO_UID, else as the
+    // student's own run.
     int run(const QStringList &arguments, const QProcessEnvironment &extra = {},
             const QString &program = QStringLiteral(MENTRA_UPDATER_BINARY))
     {
         QProcess process;
         start(process, arguments, extra, program);
+        return finish(process);
+    }
+
+    void start(QProcess &process, const QStringList &arguments, const QProcessEnvironment &extra,
+               const QString &program)
+    {
+        const bool raised = extra.contains(QStringLiteral("PKEXEC_UID")) || extra.contains(QStringLiteral("SUDO_UID"));
+        startWith(process, arguments, extra, program, raised);
+    }
+
+    static int finish(QProcess &process)
+    {
         if (!process.waitForFinished(60000))
             return -1;
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
     }
 
-    void start(QProcess &process, const QStringList &arguments, const QProcessEnvironment &extra,
-               const QString &program)
+    // `asRoot` keeps the test's own rights; otherwise the run is the
+    // student's, on the folders handed to the student.
+    void startWith(QProcess &process, const QStringList &arguments, const QProcessEnvironment &extra,
+                   const QString &program, bool asRoot)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_DATA_HOME"), m_data->path());
@@ -89,6 +122,13 @@ protected:
                 env.insert(key, extra.value(key));
         }
         process.setProcessEnvironment(env);
+        if (asRoot) {
+            process.start(program, arguments);
+            return;
+        }
+        QVERIFY(handToStudent(m_data->path()) && handToStudent(m_student->path()));
+        const AsStudent student;
+        QVERIFY(student.ok());
         process.start(program, arguments);
     }
 
@@ -146,6 +186,7 @@ protected:
     }
 
     std::unique_ptr<QTemporaryDir> m_data;
+    std::unique_ptr<QTemporaryDir> m_student;
 };
 
 } // namespace installer_test

@@ -18,6 +18,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
@@ -38,6 +39,18 @@ namespace installer_test {
 using ::readFile;
 using ::writeFile;
 
+// The user running the test as the student of a run the in-process tests
+// make of the installer's parts: not raised, whoever runs the tests (a test
+// of a raised run says so).
+inline InvokingUser runningUser()
+{
+    InvokingUser user = currentInvokingUser();
+    user.raised = false;
+    if (const char *home = std::getenv("HOME"); home && *home)
+        user.home = home;
+    return user;
+}
+
 // The in-process tests' setting: the fixed pauses shrink by `timeScale`, a
 // hundredfold unless said (set before the first pause is measured), the
 // invoking user is the one running the test, and the log is opened in
@@ -48,7 +61,7 @@ inline QString startInProcessRun(const QString &dataFolder, const char *timeScal
     qputenv("XDG_DATA_HOME", dataFolder.toUtf8());
     qunsetenv("PKEXEC_UID");
     qunsetenv("SUDO_UID");
-    return QString::fromStdString(openInstallerLog(currentInvokingUser()));
+    return QString::fromStdString(openInstallerLog(runningUser()));
 }
 
 // Every entry under `root` with its kind, permissions and content, for byte-for-byte comparisons.

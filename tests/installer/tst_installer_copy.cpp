@@ -356,7 +356,7 @@ void TestInstallerCopy::killAtEveryFileOperationIsPutRightByTheNextRun()
     const QString payload = root.filePath(QStringLiteral("payload"));
     QVERIFY(writeUpdateFixture(old, payload));
     const QMap<QString, QByteArray> oldTree = snapshotTree(old);
-    const InvokingUser user = currentInvokingUser();
+    const InvokingUser user = runningUser();
     const auto run = [&](const QString &installation) {
         return RunUpdatePipeline(payload.toStdString(), installation.toStdString(), "Keyloom", user);
     };

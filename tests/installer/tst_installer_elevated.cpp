@@ -439,6 +439,8 @@ void TestInstallerElevated::logThatIsNoFileHoldsUpNoRun()
         env = raisedFor(nobody);
     }
     QVERIFY(QDir().mkpath(logFolder));
+    if (!raised)
+        QVERIFY(handToStudent(root.path())); // the student's own installation
     const QString logPath = logFolder + QStringLiteral("/MentraUpdater.log");
     std::unique_ptr<StalledMount> stalled;
     if (reader == QLatin1String("stalled mount")) {

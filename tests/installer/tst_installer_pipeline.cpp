@@ -231,7 +231,7 @@ void TestInstallerPipeline::raisedRunNeverGoesOnWithoutTheLock()
                           "the student's"));
     }
     const auto before = snapshotTree(install);
-    InvokingUser user = currentInvokingUser();
+    InvokingUser user = runningUser();
     user.raised = true;
     const qsizetype logBefore = logText().size();
 
@@ -282,7 +282,7 @@ void TestInstallerPipeline::specialEntryInPayloadIsRefusedBeforeAnythingStops()
 
     const int code = exitOfChild([&] {
         return RunUpdatePipeline(payload.toStdString(), installation.toStdString(), "Keyloom",
-                                 currentInvokingUser())
+                                 runningUser())
             .code;
     });
     QCOMPARE(code, int(kExitUnsafePayload));
@@ -318,7 +318,7 @@ void TestInstallerPipeline::verifiedUpdateIsUnpackedPrivately()
 
     VerifiedUpdate update;
     const UpdateCheck check =
-        prepareVerifiedUpdate(archive.toStdString(), currentInvokingUser(), kUpdateSigningPublicKey, update);
+        prepareVerifiedUpdate(archive.toStdString(), runningUser(), kUpdateSigningPublicKey, update);
     QVERIFY2(check.refusal == UpdateRefusal::None, check.reason.c_str());
     const QString folder = QString::fromStdString(update.folder);
     QCOMPARE(QFileInfo(folder).path(), runtime.path());
@@ -360,7 +360,7 @@ void TestInstallerPipeline::archiveEntriesAreRefused()
              QString());
     VerifiedUpdate update;
     const UpdateCheck check =
-        prepareVerifiedUpdate(archive.toStdString(), currentInvokingUser(), kUpdateSigningPublicKey, update,
+        prepareVerifiedUpdate(archive.toStdString(), runningUser(), kUpdateSigningPublicKey, update,
                               update_test::refusedArchiveLimits<UpdateArchiveLimits>());
     QVERIFY2(check.refusal != UpdateRefusal::None, qPrintable(refused.row));
     if (!refused.entry.isEmpty()) {
@@ -382,7 +382,7 @@ void TestInstallerPipeline::archiveEntriesAreRefused()
 void TestInstallerPipeline::relaunch()
 {
     QTemporaryDir install;
-    const InvokingUser user = currentInvokingUser();
+    const InvokingUser user = runningUser();
     unsigned error = 0;
     QVERIFY(!LaunchMainApp(install.path().toStdString(), "Keyloom", user, error));
     QCOMPARE(error, kWin32FileNotFound);
@@ -418,7 +418,7 @@ void TestInstallerPipeline::logFallsBackToTheCacheFolder()
     QTemporaryDir root;
     // A file where a folder belongs stops the data folder, even for root.
     QVERIFY(writeFile(root.filePath(QStringLiteral("blocked")), "a file"));
-    InvokingUser user = currentInvokingUser();
+    InvokingUser user = runningUser();
     user.raised = raised;
     user.home = root.filePath(QStringLiteral("home")).toStdString();
     QVERIFY(writeFile(root.filePath(QStringLiteral("home/.local")), "a file")); // raised: data is home's
@@ -428,7 +428,7 @@ void TestInstallerPipeline::logFallsBackToTheCacheFolder()
         qputenv("XDG_DATA_HOME", m_data.path().toUtf8());
         savedRuntime.isNull() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", savedRuntime);
         savedCache.isNull() ? qunsetenv("XDG_CACHE_HOME") : qputenv("XDG_CACHE_HOME", savedCache);
-        openInstallerLog(currentInvokingUser());
+        openInstallerLog(runningUser());
     });
     qputenv("XDG_DATA_HOME", root.filePath(QStringLiteral("blocked/data")).toUtf8());
     qunsetenv("XDG_RUNTIME_DIR");
@@ -469,10 +469,10 @@ void TestInstallerPipeline::raisedLogIsWrittenOnlyAfterTheLock()
     const QString payload = root.filePath(QStringLiteral("payload"));
     QVERIFY(writeUpdateFixture(install, payload));
     const QByteArray underLock = QFile::encodeName(root.filePath(QStringLiteral("written under the lock")));
-    InvokingUser user = currentInvokingUser();
+    InvokingUser user = runningUser();
     user.raised = true;
     user.home = root.filePath(QStringLiteral("home")).toStdString();
-    const auto restore = qScopeGuard([&] { openInstallerLog(currentInvokingUser(), true); });
+    const auto restore = qScopeGuard([&] { openInstallerLog(runningUser(), true); });
 
     const int code = exitOfChild(
         [&] {
@@ -526,23 +526,23 @@ void TestInstallerPipeline::logIsOnlyARegularFile()
     const auto restore = qScopeGuard([&] {
         qputenv("XDG_DATA_HOME", m_data.path().toUtf8());
         savedRuntime.isNull() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", savedRuntime);
-        openInstallerLog(currentInvokingUser(), true);
+        openInstallerLog(runningUser(), true);
     });
     qputenv("XDG_DATA_HOME", root.filePath(QStringLiteral("data")).toUtf8());
     qputenv("XDG_RUNTIME_DIR", root.filePath(QStringLiteral("runtime")).toUtf8());
 
     if (kind != QLatin1String("file")) {
-        QCOMPARE(QString::fromStdString(openInstallerLog(currentInvokingUser())),
+        QCOMPARE(QString::fromStdString(openInstallerLog(runningUser())),
                  root.filePath(QStringLiteral("runtime/KeyloomOta/MentraUpdater.log")));
         const QFileInfo special(logPath);
         QVERIFY(special.exists() && !special.isFile());
         return;
     }
-    QCOMPARE(QString::fromStdString(openInstallerLog(currentInvokingUser(), true)), logPath);
+    QCOMPARE(QString::fromStdString(openInstallerLog(runningUser(), true)), logPath);
     LogLine("Test", "repair");
     QVERIFY(readFile(logPath).startsWith("an earlier run's lines\n"));
     QVERIFY(readFile(logPath).endsWith("[Test] repair\n"));
-    QCOMPARE(QString::fromStdString(openInstallerLog(currentInvokingUser())), logPath);
+    QCOMPARE(QString::fromStdString(openInstallerLog(runningUser())), logPath);
     LogLine("Test", "new run");
     QVERIFY(readFile(logPath).startsWith("["));
     QVERIFY(readFile(logPath).endsWith("[Test] new run\n"));

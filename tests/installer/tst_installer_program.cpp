@@ -95,7 +95,7 @@ void TestInstallerProgram::emptyArgumentEndsBeforeAnyWindow()
 
 void TestInstallerProgram::missingSourceGivesThree()
 {
-    QTemporaryDir root;
+    const QTemporaryDir &root = studentFolder();
     QVERIFY(writeFile(root.filePath(QStringLiteral("file")), "not a folder"));
     QCOMPARE(run({root.filePath(QStringLiteral("file")), root.path(), QStringLiteral("Keyloom")}),
              int(kExitSourceNotFound));
@@ -108,7 +108,7 @@ void TestInstallerProgram::missingSourceGivesThree()
 
 void TestInstallerProgram::unsafeTargetsAreRefused()
 {
-    QTemporaryDir root;
+    const QTemporaryDir &root = studentFolder();
     makeInstallation(root.path());
     const QString payload = root.filePath(QStringLiteral("extract"));
     QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("empty"))));
@@ -137,7 +137,7 @@ void TestInstallerProgram::unsafeTargetsAreRefused()
 
 void TestInstallerProgram::updateIsInstalledAndProgramStarted()
 {
-    QTemporaryDir root;
+    const QTemporaryDir &root = studentFolder();
     makeInstallation(root.path());
     const QString install = root.filePath(QStringLiteral("install"));
     QCOMPARE(run(handOff(root.path())), int(kExitSuccess));
@@ -164,13 +164,13 @@ void TestInstallerProgram::updateIsInstalledAndProgramStarted()
     const QString record = install + QStringLiteral("/Keyloom.record");
     QVERIFY(waitFor([&] { return readFile(record).endsWith('\n'); }));
     QCOMPARE(QString::fromUtf8(readFile(record)).section(QLatin1Char(' '), 0, 1),
-             QStringLiteral("uid=%1 cwd=%2").arg(getuid()).arg(install));
+             QStringLiteral("uid=%1 cwd=%2").arg(studentAccount().uid).arg(install));
     QVERIFY(readFile(record).endsWith(" sigpipe=default\n")); // the installer's own setting is not passed on
 }
 
 void TestInstallerProgram::payloadOnlyUnderMacosxGivesSix()
 {
-    QTemporaryDir root;
+    const QTemporaryDir &root = studentFolder();
     makeInstallation(root.path());
     QVERIFY(QDir(root.filePath(QStringLiteral("extract/Release"))).removeRecursively());
     repack(root.path());
@@ -186,7 +186,7 @@ void TestInstallerProgram::payloadOnlyUnderMacosxGivesSix()
 
 void TestInstallerProgram::failedCopyLeavesInstallationByteForByte()
 {
-    QTemporaryDir root;
+    const QTemporaryDir &root = studentFolder();
     makeInstallation(root.path());
     // The update puts a folder where the installation holds a file, which
     // cannot be entered; it is listed last, after every other file was replaced.
@@ -226,7 +226,7 @@ void TestInstallerProgram::linkInsideInstallationIsRefused()
 {
     QFETCH(QString, link);
     QFETCH(QString, target);
-    QTemporaryDir root;
+    const QTemporaryDir &root = studentFolder();
     makeInstallation(root.path());
     const QString install = root.filePath(QStringLiteral("install"));
     const QString outside = root.filePath(QStringLiteral("outside"));
@@ -292,7 +292,7 @@ void TestInstallerProgram::specialFileHandedOverIsRefusedBeforeAnythingStops()
     QFETCH(QString, file);
     QFETCH(QString, kind);
     QFETCH(QString, reason);
-    QTemporaryDir root;
+    const QTemporaryDir &root = studentFolder();
     makeInstallation(root.path());
     const QString install = root.filePath(QStringLiteral("install"));
     const QString path = root.filePath(QStringLiteral("staging/") + file);
@@ -407,7 +407,7 @@ void TestInstallerProgram::updateChangedAfterItsCheckIsRefused()
 // installs from it, only from its own unpacking of the verified archive.
 void TestInstallerProgram::unpackedFolderChangedAfterTheCheckIsNeverInstalled()
 {
-    QTemporaryDir root;
+    const QTemporaryDir &root = studentFolder();
     makeInstallation(root.path());
     const QString install = root.filePath(QStringLiteral("install"));
     const QString unpacked = root.filePath(QStringLiteral("extract/Release/app"));
@@ -427,7 +427,7 @@ void TestInstallerProgram::unpackedFolderChangedAfterTheCheckIsNeverInstalled()
 // installation back from them, then installs the update, and says so in its log.
 void TestInstallerProgram::runKilledMidCopyIsPutRightByTheNextRun()
 {
-    QTemporaryDir root;
+    const QTemporaryDir &root = studentFolder();
     makeInstallation(root.path());
     const QString install = root.filePath(QStringLiteral("install"));
     const QString payload = root.filePath(QStringLiteral("extract/Release/app"));
@@ -470,7 +470,7 @@ void TestInstallerProgram::runKilledMidCopyIsPutRightByTheNextRun()
 // anything, and keeps the log the killed run wrote.
 void TestInstallerProgram::repairRunOnlyPutsKilledRunsRight()
 {
-    QTemporaryDir root;
+    const QTemporaryDir &root = studentFolder();
     makeInstallation(root.path());
     const QString install = root.filePath(QStringLiteral("install"));
     const QString payload = root.filePath(QStringLiteral("extract/Release/app"));
@@ -496,7 +496,7 @@ void TestInstallerProgram::repairRunOnlyPutsKilledRunsRight()
 
 void TestInstallerProgram::unstartableProgramGivesEight()
 {
-    QTemporaryDir root;
+    const QTemporaryDir &root = studentFolder();
     makeInstallation(root.path());
     const QString payloadProgram = root.filePath(QStringLiteral("extract/Release/app/Keyloom"));
     QVERIFY(QFile::setPermissions(payloadProgram, QFile::ReadOwner | QFile::WriteOwner));
@@ -518,7 +518,7 @@ void TestInstallerProgram::unstartableProgramGivesEight()
 // no running installer holds, never through a link, and leaves a held one.
 void TestInstallerProgram::abandonedPrivateFoldersAreRemovedByTheNextRun()
 {
-    QTemporaryDir root;
+    const QTemporaryDir &root = studentFolder();
     makeInstallation(root.path());
     const QString runtime = m_data->filePath(QStringLiteral("runtime"));
     const QString outside = root.filePath(QStringLiteral("outside"));
@@ -569,7 +569,7 @@ void TestInstallerProgram::mountInAbandonedPrivateFolderIsNeverCrossed_data()
 void TestInstallerProgram::mountInAbandonedPrivateFolderIsNeverCrossed()
 {
     QFETCH(QString, mountPoint);
-    QTemporaryDir root;
+    const QTemporaryDir &root = studentFolder();
     makeInstallation(root.path());
     const QString outside = root.filePath(QStringLiteral("outside"));
     QVERIFY(writeFile(outside + QStringLiteral("/precious.txt"), "not the installer's"));
@@ -594,7 +594,7 @@ void TestInstallerProgram::mountInAbandonedPrivateFolderIsNeverCrossed()
 // installation stays as it was.
 void TestInstallerProgram::installationHeldByAnotherRunIsRefusedBeforeAnythingStops()
 {
-    QTemporaryDir root;
+    const QTemporaryDir &root = studentFolder();
     makeInstallation(root.path());
     const QString install = root.filePath(QStringLiteral("install"));
     RunningProgram running(install + QStringLiteral("/Keyloom"));
@@ -627,7 +627,7 @@ void TestInstallerProgram::fullDiskLeavesNoJournalFolder_data()
 void TestInstallerProgram::fullDiskLeavesNoJournalFolder()
 {
     QFETCH(int, room);
-    QTemporaryDir root;
+    const QTemporaryDir &root = studentFolder();
     const QString install = root.filePath(QStringLiteral("install"));
     const TestMount small(install, "tmpfs", QStringLiteral("tmpfs"), 0, "size=1m,mode=0755");
     if (!small.mounted)
@@ -651,7 +651,7 @@ void TestInstallerProgram::fullDiskLeavesNoJournalFolder()
 
 void TestInstallerProgram::windowedRunShowsSplashAndSucceeds()
 {
-    QTemporaryDir root;
+    const QTemporaryDir &root = studentFolder();
     makeInstallation(root.path());
     QProcessEnvironment env;
     env.insert(QStringLiteral("MENTRA_UPDATER_LOG_ONLY"), QStringLiteral("0"));
@@ -674,7 +674,7 @@ void TestInstallerProgram::unreachableDisplayRunsWithoutWindow_data()
 void TestInstallerProgram::unreachableDisplayRunsWithoutWindow()
 {
     QFETCH(bool, answerless);
-    QTemporaryDir root;
+    const QTemporaryDir &root = studentFolder();
     makeInstallation(root.path());
     // The X11 socket in the abstract namespace, which clients try first.
     const UniqueFd server(answerless ? ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0) : -1);
