@@ -44,7 +44,9 @@ InvokingUser currentInvokingUser()
     if (geteuid() == 0 &&
         (parseUid(std::getenv("PKEXEC_UID"), fromEnv) || parseUid(std::getenv("SUDO_UID"), fromEnv)))
         user.uid = fromEnv;
-    user.raised = geteuid() != user.uid;
+    // Root's rights are raised whoever started the run: its checks never
+    // depend on a variable the starter may leave out.
+    user.raised = geteuid() == 0 || geteuid() != user.uid;
     if (const passwd *pw = getpwuid(user.uid)) {
         user.name = pw->pw_name ? pw->pw_name : "";
         user.home = pw->pw_dir ? pw->pw_dir : "";
@@ -307,6 +309,9 @@ std::string withoutTrailingSlashes(std::string path)
 
 InstallationPin::InstallationPin(const std::string &path, bool withoutLinks)
 {
+    if (g_pinned)
+        return;
+    m_holds = true;
     g_pinnedPath = withoutTrailingSlashes(path);
     UniqueFd folder = withoutLinks
                           ? openFolderWithoutLinks(g_pinnedPath)
@@ -317,6 +322,8 @@ InstallationPin::InstallationPin(const std::string &path, bool withoutLinks)
 
 InstallationPin::~InstallationPin()
 {
+    if (!m_holds)
+        return;
     if (g_pinnedFd >= 0)
         ::close(g_pinnedFd);
     g_pinnedFd = -1;

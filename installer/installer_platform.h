@@ -10,7 +10,11 @@
 // and the path and folder helpers the pipeline needs. Plain C++ and POSIX.
 
 // The student on whose behalf the installer runs: PKEXEC_UID, else SUDO_UID,
-// else the real user. `raised` tells that the installer runs with more rights.
+// else the real user. `raised` tells that the installer runs with root's
+// rights (or another's): every such run holds itself to the raised rules,
+// whoever started it. Root's own run (a root shell, su, a management tool,
+// with neither variable) is raised with root as its user, for whom the
+// program is never started (noOneAsked).
 struct InvokingUser
 {
     uid_t uid = 0;
@@ -18,6 +22,7 @@ struct InvokingUser
     std::string name;
     std::string home;
     bool raised = false;
+    bool noOneAsked() const { return raised && uid == 0; }
 };
 InvokingUser currentInvokingUser();
 
@@ -105,7 +110,8 @@ UniqueFd openFolderWithoutLinks(const std::string &path);
 // from that open folder, so a path swapped meanwhile, for a link or another
 // folder, leads nowhere else. `withoutLinks` opens it with
 // openFolderWithoutLinks (a raised run, whose path is the system's own);
-// otherwise by its path as given. One pin at a time.
+// otherwise by its path as given. One pin at a time: a pin made while
+// another lasts changes nothing.
 class InstallationPin
 {
 public:
@@ -113,6 +119,9 @@ public:
     ~InstallationPin();
     InstallationPin(const InstallationPin &) = delete;
     InstallationPin &operator=(const InstallationPin &) = delete;
+
+private:
+    bool m_holds = false;
 };
 // The folder `path`: a new descriptor of the pinned installation when `path`
 // names it (invalid when its pin could not open it), else opened by its path.

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <grp.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -38,11 +37,21 @@ std::vector<std::string> studentEnvironment(const InvokingUser &user)
     return env;
 }
 
-// fork + exec with the student's ids; posix_spawn cannot change the user. The exec's
-// failure comes back through a pipe that closes on a successful exec.
-pid_t startAsStudent(const std::string &exe, const std::string &folder, const InvokingUser &user, int &error)
+// Starts the program `name` of the open folder `folderFd` (`exe` names it in
+// its argument list) in that folder, never reaching it by its path again:
+// with the identity of `as` when given (posix_spawn cannot change the user),
+// else with the installer's own. The exec's failure comes back through a
+// pipe that closes on a successful exec.
+pid_t startFrom(int folderFd, const std::string &name, const std::string &exe, const InvokingUser *as,
+                int &error)
 {
-    std::vector<std::string> envText = studentEnvironment(user);
+    std::vector<std::string> envText;
+    if (as) {
+        envText = studentEnvironment(*as);
+    } else {
+        for (char **entry = environ; *entry; ++entry)
+            envText.emplace_back(*entry);
+    }
     std::vector<char *> envp;
     for (std::string &entry : envText)
         envp.push_back(entry.data());
@@ -52,15 +61,18 @@ pid_t startAsStudent(const std::string &exe, const std::string &folder, const In
 
     // The student's groups are looked up before the fork: the child only makes system calls.
     std::vector<gid_t> groups(64);
-    int groupCount = static_cast<int>(groups.size());
-    if (::getgrouplist(user.name.c_str(), user.gid, groups.data(), &groupCount) < 0) {
-        groups.resize(static_cast<std::size_t>(groupCount));
-        if (::getgrouplist(user.name.c_str(), user.gid, groups.data(), &groupCount) < 0)
-            groupCount = 0;
-    }
-    if (groupCount <= 0) {
-        groups.assign(1, user.gid);
-        groupCount = 1;
+    int groupCount = 0;
+    if (as) {
+        groupCount = static_cast<int>(groups.size());
+        if (::getgrouplist(as->name.c_str(), as->gid, groups.data(), &groupCount) < 0) {
+            groups.resize(static_cast<std::size_t>(groupCount));
+            if (::getgrouplist(as->name.c_str(), as->gid, groups.data(), &groupCount) < 0)
+                groupCount = 0;
+        }
+        if (groupCount <= 0) {
+            groups.assign(1, as->gid);
+            groupCount = 1;
+        }
     }
 
     // The installer ignores SIGPIPE; the program gets the default back.
@@ -84,17 +96,16 @@ pid_t startAsStudent(const std::string &exe, const std::string &folder, const In
     }
     if (pid == 0) {
         int childError = 0;
-        if (::setgroups(static_cast<std::size_t>(groupCount), groups.data()) != 0)
+        if (as && ::setgroups(static_cast<std::size_t>(groupCount), groups.data()) != 0)
             childError = errno;
-        else if (::setresgid(user.gid, user.gid, user.gid) != 0 ||
-                 ::setresuid(user.uid, user.uid, user.uid) != 0)
+        else if (as && (::setresgid(as->gid, as->gid, as->gid) != 0 || ::setresuid(as->uid, as->uid, as->uid) != 0))
             childError = errno;
-        else if (::chdir(folder.c_str()) != 0)
+        else if (::fchdir(folderFd) != 0)
             childError = errno;
         else {
             ::setsid();
             ::sigaction(SIGPIPE, &defaultPipe, nullptr);
-            ::execve(exe.c_str(), argv, envp.data());
+            ::execveat(folderFd, name.c_str(), argv, envp.data(), AT_SYMLINK_NOFOLLOW);
             childError = errno;
         }
         [[maybe_unused]] const ssize_t ignored = ::write(pipeFds[1], &childError, sizeof(childError));
@@ -114,28 +125,6 @@ pid_t startAsStudent(const std::string &exe, const std::string &folder, const In
     return pid;
 }
 
-pid_t startAsSelf(const std::string &exe, const std::string &folder, int &error)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    // The installer ignores SIGPIPE; the program gets the default back.
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF);
-    std::string exeCopy = exe;
-    char *argv[] = {exeCopy.data(), nullptr};
-    pid_t pid = -1;
-    error = ::posix_spawn(&pid, exe.c_str(), &actions, &attributes, argv, environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    return error == 0 ? pid : -1;
-}
-
 } // namespace
 
 bool LaunchMainApp(const std::string &targetDir, const std::string &exeName, const InvokingUser &user,
@@ -143,15 +132,27 @@ bool LaunchMainApp(const std::string &targetDir, const std::string &exeName, con
 {
     const std::string exe = JoinPath(targetDir, exeName);
     LogLine("Restart", "begin executable=[" + exe + "] lpDirectory=[" + targetDir + "] verb=open");
-    if (!isRegularFile(exe)) {
+    if (user.noOneAsked()) {
+        LogLine("Restart", "not started: no user asked for this update (neither PKEXEC_UID nor SUDO_UID names "
+                           "one), and " +
+                               exeName + " is never started as root");
+        return true;
+    }
+    // The installation the run pinned: the program is reached through that
+    // open folder, never by its path again.
+    const UniqueFd folder = openInstallationFolder(targetDir);
+    struct stat st
+    {
+    };
+    if (!folder.valid() || ::fstatat(folder.get(), exeName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(st.st_mode)) {
         errorOut = kWin32FileNotFound;
         LogLine("Restart", "FAILED exe not found path=[" + exe + "] " + FormatWinError(kWin32FileNotFound));
         return false;
     }
     int error = 0;
     const bool changeUser = ::geteuid() != user.uid;
-    const pid_t pid =
-        changeUser ? startAsStudent(exe, targetDir, user, error) : startAsSelf(exe, targetDir, error);
+    const pid_t pid = startFrom(folder.get(), exeName, exe, changeUser ? &user : nullptr, error);
     if (pid < 0) {
         errorOut = win32ErrorFromErrno(error);
         LogLine("Restart", "CreateProcessW return=FALSE " + FormatWinError(errorOut));

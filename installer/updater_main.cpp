@@ -108,6 +108,9 @@ int runUpdater(int argc, char **argv, UpdaterUi &ui, const InvokingUser &user)
                          unsafeTargetMessage(targetDir, unsafe));
     }
 
+    // The installation as it is now, held until the program is started
+    // again from it: a path swapped meanwhile leads nowhere else.
+    const InstallationPin pin(targetDir, user.raised);
     PipelineResult result;
     std::thread pipeline([&] {
         try {

@@ -259,24 +259,28 @@ void TestUpdaterHandoff::launcherCancelledOrRefused()
 }
 
 // Through the launcher the installed installer runs and installs the update.
+// The launcher names the student in PKEXEC_UID, as pkexec does, and waits
+// for the installer, whose exit code it keeps: a raised run hands its log
+// to the student's home folder, not to the test's.
 void TestUpdaterHandoff::launcherStartsTheInstalledInstaller()
 {
     if (!m_notAdministrators.isEmpty())
         QSKIP(qPrintable(m_notAdministrators));
     QTemporaryDir root(administratorsTemplate());
+    QVERIFY(setMode(root.path(), 0755)); // the student's archive is read with the student's rights
     makePayload(root.path());
     const QString install = root.filePath(QStringLiteral("install"));
     QVERIFY(copyProgram(kStandin, install + QStringLiteral("/Keyloom"), "old build"));
     QVERIFY(copyProgram(kUpdaterBinary, install + QStringLiteral("/MentraUpdater")));
-    const UpdaterHandoffRequest request = throughLauncher(root.path(), QStringLiteral("exec \"$@\""));
-    forgetLog();
+    const QString exitFile = root.filePath(QStringLiteral("installer-exit"));
+    const UpdaterHandoffRequest request = throughLauncher(
+        root.path(), QStringLiteral("PKEXEC_UID=%1 \"$@\"; echo $? > '%2'").arg(kNobody).arg(exitFile));
     const UpdaterHandoffResult result = handOffToUpdater(request);
     QVERIFY2(result.started, qPrintable(result.message));
     QCOMPARE(result.updaterPath, install + QStringLiteral("/MentraUpdater"));
     QCOMPARE(QString::fromUtf8(readFile(root.filePath(QStringLiteral("launcher-args")))).section('\n', 0, 0),
              install + QStringLiteral("/MentraUpdater"));
-    QVERIFY(waitFor([&] { return log().contains(QStringLiteral("[Exit] returnCode=")); }));
-    QVERIFY2(log().contains(QStringLiteral("[Exit] returnCode=0 success")), qPrintable(log().right(2000)));
+    QCOMPARE(readFile(exitFile), QByteArray("0\n")); // the launcher ended with the installer
     QCOMPARE(readFile(install + QStringLiteral("/Keyloom")),
              readFile(root.filePath(QStringLiteral("extract/Release app/Keyloom"))));
 }

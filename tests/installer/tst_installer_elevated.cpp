@@ -29,6 +29,32 @@ QProcessEnvironment raisedFor(const passwd *student)
     return env;
 }
 
+// The account database with `uid`'s home folder set to `home`, written to `path`.
+bool writePasswdWithHome(const QString &path, uid_t uid, const QString &home)
+{
+    QByteArray out;
+    for (const QByteArray &line : readFile(QStringLiteral("/etc/passwd")).split('\n')) {
+        QList<QByteArray> fields = line.split(':');
+        if (fields.size() == 7 && fields[2] == QByteArray::number(uid))
+            fields[5] = QFile::encodeName(home);
+        if (!line.isEmpty())
+            out += fields.join(':') + '\n';
+    }
+    return writeFile(path, out);
+}
+
+// The arguments of `unshare` that run `installer` with `arguments` in a
+// mount namespace of its own, with the account database `passwd` bound in:
+// a raised run hands its log to the home folder that database names.
+QStringList withAccounts(const QString &passwd, const QString &installer, const QStringList &arguments)
+{
+    const QString bindAndRun = QStringLiteral("mount --bind \"$0\" /etc/passwd && exec \"$@\"");
+    return QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation=private"), QStringLiteral("sh"),
+                       QStringLiteral("-c"),      bindAndRun,
+                       passwd,                    installer} +
+           arguments;
+}
+
 } // namespace
 
 class TestInstallerElevated : public InstallerProgramFixture
@@ -38,6 +64,8 @@ class TestInstallerElevated : public InstallerProgramFixture
 private slots:
     void init();
     void relaunchDropsToTheInvokingUser();
+    void administratorsOwnRunIsRaised_data();
+    void administratorsOwnRunIsRaised();
     void elevatedRunChangesOnlyItsOwnInstallation_data();
     void elevatedRunChangesOnlyItsOwnInstallation();
     void raisedRunRefusesALayoutOthersMayChange_data();
@@ -77,6 +105,61 @@ void TestInstallerElevated::relaunchDropsToTheInvokingUser()
     QCOMPARE(QString::fromUtf8(readFile(record)).section(QLatin1Char(' '), 0, 1),
              QStringLiteral("uid=%1 cwd=%2").arg(nobody->pw_uid).arg(install));
     QVERIFY(readFile(record).endsWith(" sigpipe=default\n")); // the installer's own setting is not passed on
+}
+
+// Root starts the installed installer itself (a root shell, su, a
+// management tool): neither PKEXEC_UID nor SUDO_UID names a student. The
+// run is raised all the same: in a layout the student can change it refuses
+// with 14 before anything is stopped or changed; in root's own installation
+// it installs, starts nothing (no one asked for the program, and it never
+// runs as root) and says so in its log, which goes to root's home folder.
+void TestInstallerElevated::administratorsOwnRunIsRaised_data()
+{
+    QTest::addColumn<bool>("studentsParent");
+    QTest::newRow("the installation's parent is the student's") << true;
+    QTest::newRow("root's own installation") << false;
+}
+
+void TestInstallerElevated::administratorsOwnRunIsRaised()
+{
+    QFETCH(bool, studentsParent);
+    if (geteuid() != 0)
+        QSKIP("needs root to run the installer with root's rights");
+    const passwd *nobody = getpwnam("nobody");
+    QVERIFY(nobody);
+    RootOnlyTemporaryDir root;
+    QVERIFY2(root.isValid(), qPrintable(root.errorString()));
+    makeInstallation(root.path());
+    const QString install = root.filePath(QStringLiteral("install"));
+    const QString installer = installInstaller(install);
+    QVERIFY(!installer.isEmpty());
+    const QString home = root.filePath(QStringLiteral("root-home")); // also holds root's cache
+    QVERIFY(QDir().mkpath(home));
+    const QString passwdCopy = root.filePath(QStringLiteral("passwd"));
+    QVERIFY(writePasswdWithHome(passwdCopy, 0, home));
+    if (studentsParent)
+        QVERIFY(::chown(QFile::encodeName(root.path()).constData(), nobody->pw_uid, nobody->pw_gid) == 0);
+    RunningProgram main(install + QStringLiteral("/Keyloom"));
+    const auto before = snapshotTree(install);
+
+    QProcess process;
+    startWith(process, withAccounts(passwdCopy, installer, handOff(root.path())), {}, QStringLiteral("unshare"),
+              true);
+    const int code = finish(process);
+
+    const QString log =
+        QString::fromUtf8(readFile(home + QStringLiteral("/.local/share/KeyloomOta/MentraUpdater.log")));
+    if (studentsParent) {
+        QCOMPARE(code, int(kExitUnsafeLayout));
+        QCOMPARE(main.process.state(), QProcess::Running);
+        QCOMPARE(snapshotTree(install), before);
+        return;
+    }
+    QCOMPARE(code, int(kExitSuccess));
+    QCOMPARE(readFile(install + QStringLiteral("/data/lessons.txt")), QByteArray("new lessons"));
+    QVERIFY2(log.contains(QStringLiteral("[Restart] not started: no user asked for this update")),
+             qPrintable(log));
+    QVERIFY(!log.contains(QStringLiteral("[Restart] CreateProcessW")));
 }
 
 // Started with raised rights (pkexec names the student in PKEXEC_UID), the
@@ -359,24 +442,6 @@ void TestInstallerElevated::handedPathThatNeverAnswersHoldsOnlyItsOwnRun()
     QCOMPARE(snapshotTree(first.filePath(QStringLiteral("install"))), firstBefore);
 }
 
-namespace {
-
-// The account database with `uid`'s home folder set to `home`, written to `path`.
-bool writePasswdWithHome(const QString &path, uid_t uid, const QString &home)
-{
-    QByteArray out;
-    for (const QByteArray &line : readFile(QStringLiteral("/etc/passwd")).split('\n')) {
-        QList<QByteArray> fields = line.split(':');
-        if (fields.size() == 7 && fields[2] == QByteArray::number(uid))
-            fields[5] = QFile::encodeName(home);
-        if (!line.isEmpty())
-            out += fields.join(':') + '\n';
-    }
-    return writeFile(path, out);
-}
-
-} // namespace
-
 // The installer's log lies in the student's folder, so the student decides
 // what stands at its name. A FIFO there with no reader, with a reader that
 // never reads, or with one that goes away, or (raised) the log's folder on a
@@ -425,16 +490,7 @@ void TestInstallerElevated::logThatIsNoFileHoldsUpNoRun()
         QVERIFY(writePasswdWithHome(passwdCopy, nobody->pw_uid, home));
         const QString installer = installInstaller(install);
         QVERIFY(!installer.isEmpty());
-        // A mount namespace of its own, with the test's account database bound in.
-        const QString bindAndRun = QStringLiteral("mount --bind \"$0\" /etc/passwd && exec \"$@\"");
-        arguments = QStringList{QStringLiteral("--mount"),
-                                QStringLiteral("--propagation=private"),
-                                QStringLiteral("sh"),
-                                QStringLiteral("-c"),
-                                bindAndRun,
-                                passwdCopy,
-                                installer} +
-                    arguments;
+        arguments = withAccounts(passwdCopy, installer, arguments);
         program = QStringLiteral("unshare");
         env = raisedFor(nobody);
     }
