@@ -110,11 +110,9 @@ void fileOperation(const char *operation, const std::string &path)
 
 void syncFolder(const std::string &folder)
 {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    const UniqueFd fd = openInstallationFolder(folder);
+    if (fd.valid())
+        ::fsync(fd.get());
 }
 
 namespace {

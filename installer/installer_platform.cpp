@@ -311,11 +311,21 @@ InstallationPin::InstallationPin(const std::string &path, bool withoutLinks)
 {
     if (g_pinned)
         return;
+    const std::string folder = withoutTrailingSlashes(path);
+    hold(folder, withoutLinks ? openFolderWithoutLinks(folder)
+                              : UniqueFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
+}
+
+InstallationPin::InstallationPin(const std::string &path, UniqueFd folder)
+{
+    if (!g_pinned)
+        hold(withoutTrailingSlashes(path), std::move(folder));
+}
+
+void InstallationPin::hold(const std::string &path, UniqueFd folder)
+{
     m_holds = true;
-    g_pinnedPath = withoutTrailingSlashes(path);
-    UniqueFd folder = withoutLinks
-                          ? openFolderWithoutLinks(g_pinnedPath)
-                          : UniqueFd(::open(g_pinnedPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    g_pinnedPath = path;
     g_pinnedFd = folder.valid() ? ::fcntl(folder.get(), F_DUPFD_CLOEXEC, 0) : -1;
     g_pinned = true;
 }
@@ -331,9 +341,14 @@ InstallationPin::~InstallationPin()
     g_pinned = false;
 }
 
+bool isPinnedInstallation(const std::string &path)
+{
+    return g_pinned && withoutTrailingSlashes(path) == g_pinnedPath;
+}
+
 UniqueFd openInstallationFolder(const std::string &path)
 {
-    if (g_pinned && withoutTrailingSlashes(path) == g_pinnedPath) {
+    if (isPinnedInstallation(path)) {
         if (g_pinnedFd < 0) {
             errno = ENOENT;
             return UniqueFd();
@@ -364,13 +379,4 @@ std::string selfExecutablePath()
     if (length <= 0)
         return {};
     return std::string(buffer, static_cast<std::size_t>(length));
-}
-
-std::string selfFolder()
-{
-    const std::string self = selfExecutablePath();
-    const std::size_t slash = self.find_last_of('/');
-    if (slash == std::string::npos || slash == 0)
-        return {};
-    return self.substr(0, slash);
 }

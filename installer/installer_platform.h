@@ -116,20 +116,24 @@ class InstallationPin
 {
 public:
     InstallationPin(const std::string &path, bool withoutLinks);
+    // The installation folder `path`, opened already (`folder`).
+    InstallationPin(const std::string &path, UniqueFd folder);
     ~InstallationPin();
     InstallationPin(const InstallationPin &) = delete;
     InstallationPin &operator=(const InstallationPin &) = delete;
 
 private:
+    void hold(const std::string &path, UniqueFd folder);
     bool m_holds = false;
 };
 // The folder `path`: a new descriptor of the pinned installation when `path`
 // names it (invalid when its pin could not open it), else opened by its path.
 UniqueFd openInstallationFolder(const std::string &path);
+// Whether `path` names the pinned installation: it is reached only through
+// its pin, and never made again by its path.
+bool isPinnedInstallation(const std::string &path);
 
 // The folder with symbolic links and "." / ".." resolved; empty when it does not exist.
 std::string canonicalPath(const std::string &path);
 std::string fileNameOf(const std::string &path);
 std::string selfExecutablePath();
-// The folder the running installer's file lies in; empty when it cannot be told.
-std::string selfFolder();

@@ -197,8 +197,10 @@ bool entryAt(int folderFd, const std::string &name, struct stat *st)
 }
 
 // Makes the destination folder when it is missing and opens it: the
-// installation folder by its path, a folder inside it from its open parent,
-// never through a link.
+// installation folder through its pin (or, not pinned, by its path), a
+// folder inside it from its open parent, never through a link. A pinned
+// installation is never made again: gone from its path, it is used where
+// it now lies.
 CopyTreeResult enterFolder(const std::string &destination, int parentFd, CopyJournal &journal,
                            UniqueFd &folder)
 {
@@ -206,7 +208,8 @@ CopyTreeResult enterFolder(const std::string &destination, int parentFd, CopyJou
     struct stat st
     {
     };
-    const bool existed = parentFd < 0 ? pathExists(destination) : entryAt(parentFd, name, &st);
+    const bool existed = parentFd < 0 ? isPinnedInstallation(destination) || pathExists(destination)
+                                      : entryAt(parentFd, name, &st);
     if (existed && parentFd >= 0 && S_ISLNK(st.st_mode))
         return refusedLink(destination);
     unsigned error = 0;
@@ -222,7 +225,8 @@ CopyTreeResult enterFolder(const std::string &destination, int parentFd, CopyJou
         fileOperation("MakeFolder", destination);
     bool made = true;
     if (parentFd < 0) {
-        made = EnsureDirectory(destination, &error);
+        if (!isPinnedInstallation(destination))
+            made = EnsureDirectory(destination, &error);
     } else if (!existed && ::mkdirat(parentFd, name.c_str(), 0755) != 0 && errno != EEXIST) {
         made = false;
         error = win32ErrorFromErrno(errno);
@@ -401,7 +405,10 @@ std::string DeterminePayloadRoot(const std::string &sourceDir, const std::string
     return found;
 }
 
-std::string FindLinkInInstallation(const std::string &source, const std::string &destination)
+namespace {
+
+// FindLinkInInstallation in the open folder `folderFd` of the installation, `destination` naming it.
+std::string findLinkIn(const std::string &source, int folderFd, const std::string &destination)
 {
     std::vector<DirEntry> entries;
     if (!listDirectory(source, entries))
@@ -412,7 +419,7 @@ std::string FindLinkInInstallation(const std::string &source, const std::string 
         struct stat st
         {
         };
-        if (::lstat(d.c_str(), &st) != 0)
+        if (!entryAt(folderFd, entry.name, &st))
             continue; // nothing there yet: the update adds it
         if (S_ISLNK(st.st_mode)) {
             LogLine("CheckInstallation", "refused link path=[" + d + "]: the update puts a " +
@@ -423,12 +430,21 @@ std::string FindLinkInInstallation(const std::string &source, const std::string 
         {
         };
         if (S_ISDIR(st.st_mode) && ::lstat(s.c_str(), &payload) == 0 && S_ISDIR(payload.st_mode)) {
-            const std::string inner = FindLinkInInstallation(s, d);
-            if (!inner.empty())
-                return inner;
+            const UniqueFd inner = openFolderNoFollow(folderFd, entry.name);
+            const std::string found = inner.valid() ? findLinkIn(s, inner.get(), d) : std::string();
+            if (!found.empty())
+                return found;
         }
     }
     return {};
+}
+
+} // namespace
+
+std::string FindLinkInInstallation(const std::string &source, const std::string &destination)
+{
+    const UniqueFd installation = openInstallationFolder(destination);
+    return installation.valid() ? findLinkIn(source, installation.get(), destination) : std::string();
 }
 
 std::string FindEntryNotFileOrFolder(const std::string &root)

@@ -422,16 +422,21 @@ void AggressiveTerminateTargets(const std::string &mainExeName, const StopScope 
             "begin mainExeName=" + mainExeName + " targetDir=[" + scope.targetDir + "]");
     ForceKillMainApp(scope);
     std::vector<std::string> names = CollectKnownCompanionExeNames(mainExeName);
-    std::vector<DirEntry> entries;
-    if (listDirectory(scope.targetDir, entries)) {
+    // The program files at the installation's top, seen through its pin.
+    const UniqueFd folder = openInstallationFolder(scope.targetDir);
+    std::vector<std::string> entries;
+    if (folder.valid() && namesInFolder(folder.get(), entries)) {
         const std::string self = lowerAscii(kUpdaterProgramName);
-        for (const DirEntry &entry : entries) {
-            const std::string path = JoinPath(scope.targetDir, entry.name);
-            if (entry.isDir || ::access(path.c_str(), X_OK) != 0 || lowerAscii(entry.name) == self)
+        for (const std::string &entry : entries) {
+            struct stat st
+            {
+            };
+            if (::fstatat(folder.get(), entry.c_str(), &st, 0) != 0 || S_ISDIR(st.st_mode) ||
+                (st.st_mode & 0111) == 0 || lowerAscii(entry) == self)
                 continue;
             if (std::none_of(names.begin(), names.end(),
-                             [&](const std::string &n) { return lowerAscii(n) == lowerAscii(entry.name); }))
-                names.push_back(entry.name);
+                             [&](const std::string &n) { return lowerAscii(n) == lowerAscii(entry); }))
+                names.push_back(entry);
         }
     }
     for (const std::string &name : names)

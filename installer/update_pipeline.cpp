@@ -7,7 +7,9 @@
 #include "installer/updater_names.h"
 #include "installer/verified_update.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -151,7 +153,12 @@ std::string unsafeTargetReason(const std::string &targetDir, const std::string &
         }
     }
     endpwent();
-    if (!isRegularFile(JoinPath(canonical, mainExeName)))
+    // A pinned installation is looked at through its pin, never by its path again.
+    const UniqueFd folder = openInstallationFolder(isPinnedInstallation(targetDir) ? targetDir : canonical);
+    struct stat st
+    {
+    };
+    if (!folder.valid() || ::fstatat(folder.get(), mainExeName.c_str(), &st, 0) != 0 || S_ISDIR(st.st_mode))
         return "The installation folder does not hold " + mainExeName + ".";
     return {};
 }

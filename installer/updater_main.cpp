@@ -11,9 +11,21 @@
 
 #include <cstring>
 #include <exception>
+#include <optional>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
+
+// The identity of the file this process runs.
+struct stat runningImage()
+{
+    struct stat st
+    {
+    };
+    ::stat("/proc/self/exe", &st);
+    return st;
+}
 
 int finishRun(int code)
 {
@@ -75,23 +87,26 @@ int runUpdater(int argc, char **argv, UpdaterUi &ui, const InvokingUser &user)
                          "reason=target_install_dir_not_found path=[" + targetDir + "]",
                          targetNotFoundMessage(targetDir));
     }
+    // Raised, the installation is the folder the installer stands in,
+    // opened first and checked as opened: the run works in that very folder.
+    std::optional<InstallationPin> raisedPin;
     if (user.raised) {
-        const std::string own = selfFolder();
-        const std::string foreign = foreignInstallationReason(targetDir, mainExeName, own);
+        RaisedInstallation raised = openRaisedInstallation(startedPath(argv[0]), runningImage());
+        if (!raised.refusal.empty()) {
+            ui.closeSplash();
+            return earlyExit(ui, 1401, kExitUnsafeLayout, "reason=unsafe_layout " + raised.refusal,
+                             unsafeLayoutMessage(raised.folder, raised.refusal));
+        }
+        const std::string foreign = foreignInstallationReason(targetDir, mainExeName, raised.folder);
         if (!foreign.empty()) {
             ui.closeSplash();
             return earlyExit(ui, 903, kExitUnsafeTarget,
                              "reason=not_own_installation path=[" + targetDir + "] exeName=[" + mainExeName +
-                                 "] own=[" + own + "]",
+                                 "] own=[" + raised.folder + "]",
                              unsafeTargetMessage(targetDir, foreign));
         }
-        const std::string layout = raisedLayoutRefusal(selfExecutablePath());
-        if (!layout.empty()) {
-            ui.closeSplash();
-            return earlyExit(ui, 1401, kExitUnsafeLayout, "reason=unsafe_layout " + layout,
-                             unsafeLayoutMessage(own, layout));
-        }
-        targetDir = own; // as checked, never again through the path the student named
+        targetDir = raised.folder; // never again through the path the student named
+        raisedPin.emplace(targetDir, std::move(raised.pinned));
     }
     // Everything under the target is stopped and overwritten: only a real installation qualifies.
     std::string unsafe = unsafeTargetReason(targetDir, mainExeName);
@@ -203,16 +218,18 @@ int runRepair(int argc, char **argv, const InvokingUser &user)
     const std::string mainExeName = argv[3];
     LogLine(tag, "begin targetDir=[" + targetDir + "] exeName=[" + mainExeName + "]");
     std::string unsafe;
+    std::optional<InstallationPin> raisedPin;
     if (user.raised) {
-        const std::string own = selfFolder();
-        unsafe = foreignInstallationReason(targetDir, mainExeName, own);
+        // As the install run: the folder the installer stands in, opened and checked as opened.
+        RaisedInstallation raised = openRaisedInstallation(startedPath(argv[0]), runningImage());
+        if (!raised.refusal.empty()) {
+            LogLine(tag, "refused: " + raised.refusal);
+            return finishRun(kExitUnsafeLayout);
+        }
+        unsafe = foreignInstallationReason(targetDir, mainExeName, raised.folder);
         if (unsafe.empty()) {
-            const std::string layout = raisedLayoutRefusal(selfExecutablePath());
-            if (!layout.empty()) {
-                LogLine(tag, "refused: " + layout);
-                return finishRun(kExitUnsafeLayout);
-            }
-            targetDir = own; // as checked, as the install run does
+            targetDir = raised.folder;
+            raisedPin.emplace(targetDir, std::move(raised.pinned));
         }
     }
     if (unsafe.empty())

@@ -17,21 +17,6 @@
 
 namespace installer_test {
 
-// A temporary folder for runs with raised rights, which the installer makes
-// only in a layout no one but root may change: as root it lies right under
-// "/" (never under /tmp, which anyone may write), 0755, readable by the
-// student; otherwise in the usual temporary folder.
-class RootOnlyTemporaryDir : public QTemporaryDir
-{
-public:
-    RootOnlyTemporaryDir()
-        : QTemporaryDir(::geteuid() == 0 ? QStringLiteral("/keyloom-installer-test-XXXXXX")
-                                         : QDir::tempPath() + QStringLiteral("/keyloom-installer-test-XXXXXX"))
-    {
-        ::chmod(QFile::encodeName(path()).constData(), 0755);
-    }
-};
-
 // The installed program running, as the student would have it while the
 // installer starts: the student's own process (an installer stops only the
 // student's), which writes its record beside it.

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <csignal>
@@ -63,6 +64,21 @@ inline QString startInProcessRun(const QString &dataFolder, const char *timeScal
     qunsetenv("SUDO_UID");
     return QString::fromStdString(openInstallerLog(runningUser()));
 }
+
+// A temporary folder for runs with raised rights, which the installer makes
+// only in a layout no one but root may change: as root it lies right under
+// "/" (never under /tmp, which anyone may write), 0755, readable by the
+// student; otherwise in the usual temporary folder.
+class RootOnlyTemporaryDir : public QTemporaryDir
+{
+public:
+    RootOnlyTemporaryDir()
+        : QTemporaryDir(::geteuid() == 0 ? QStringLiteral("/keyloom-installer-test-XXXXXX")
+                                         : QDir::tempPath() + QStringLiteral("/keyloom-installer-test-XXXXXX"))
+    {
+        ::chmod(QFile::encodeName(path()).constData(), 0755);
+    }
+};
 
 // Every entry under `root` with its kind, permissions and content, for byte-for-byte comparisons.
 inline QMap<QString, QByteArray> snapshotTree(const QString &root)

@@ -2,7 +2,6 @@
 // student in PKEXEC_UID): nothing the student names, holds or owns steers
 // the run or holds it up. Most need root and skip without it.
 #include "installer/copy_journal.h"
-#include "installer/raised_layout.h"
 #include "installer/update_pipeline.h"
 #include "installer_program_fixture.h"
 
@@ -248,31 +247,45 @@ void TestInstallerElevated::elevatedRunChangesOnlyItsOwnInstallation()
 // An administrator may start the installed installer with raised rights in
 // a layout a student can change (pkexec on a student's request, or sudo):
 // a folder above the installation the student owns, an installation anyone
-// may write, an installer file its group may write. The run refuses before
-// anything is stopped or changed, naming the file at fault; so does the
-// repair run.
+// may write, an installer file its group may write or the student owns, the
+// installer a link to root's own elsewhere, or started by a path through a
+// link. The run refuses with 14 before anything is stopped or changed,
+// naming the file or folder at fault as the path it was started by names
+// it, and the student by name; so does the repair run.
 void TestInstallerElevated::raisedRunRefusesALayoutOthersMayChange_data()
 {
     QTest::addColumn<QString>("changeable"); // relative to the test folder: "" is the folder itself
-    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("how");        // "owned", "link" or a mode
+    QTest::addColumn<QString>("started");    // the path the installer is started by, relative
     QTest::addColumn<bool>("repair");
-    QTest::newRow("the installation's parent is the student's") << ""
-                                                                << "owned" << false;
-    QTest::newRow("an installation anyone may write (1777)") << "install"
-                                                             << "1777" << false;
-    QTest::newRow("the installer writable by its group") << "install/MentraUpdater"
-                                                         << "0775" << false;
-    QTest::newRow("repair, the installation's parent is the student's") << ""
-                                                                        << "owned" << true;
-    QTest::newRow("repair, an installation anyone may write") << "install"
-                                                              << "1777" << true;
+    QTest::addColumn<QString>("refusal"); // %1: the changed path
+    const QString installer = QStringLiteral("install/MentraUpdater");
+    const QString notRoots = QStringLiteral("%1 belongs to nobody, not to root");
+    const QString othersMayWrite = QStringLiteral("%1 may be written by other users");
+    const QString link = QStringLiteral("%1 is a link");
+    QTest::newRow("the installation's parent is the student's") << "" << "owned" << installer << false << notRoots;
+    QTest::newRow("an installation anyone may write (1777)") << "install" << "1777" << installer << false
+                                                             << othersMayWrite;
+    QTest::newRow("the installer writable by its group") << installer << "0775" << installer << false
+                                                         << othersMayWrite;
+    QTest::newRow("the installer the student's") << installer << "owned" << installer << false << notRoots;
+    QTest::newRow("the installer a link to root's own elsewhere") << installer << "link" << installer << false
+                                                                  << link;
+    QTest::newRow("started through a link to the installation")
+        << "linked" << "link" << "linked/MentraUpdater" << false << link;
+    QTest::newRow("repair, the installation's parent is the student's") << "" << "owned" << installer << true
+                                                                        << notRoots;
+    QTest::newRow("repair, an installation anyone may write") << "install" << "1777" << installer << true
+                                                              << othersMayWrite;
 }
 
 void TestInstallerElevated::raisedRunRefusesALayoutOthersMayChange()
 {
     QFETCH(QString, changeable);
     QFETCH(QString, how);
+    QFETCH(QString, started);
     QFETCH(bool, repair);
+    QFETCH(QString, refusal);
     if (geteuid() != 0)
         QSKIP("needs root to run the installer with raised rights");
     const passwd *nobody = getpwnam("nobody");
@@ -281,31 +294,46 @@ void TestInstallerElevated::raisedRunRefusesALayoutOthersMayChange()
     QVERIFY2(root.isValid(), qPrintable(root.errorString()));
     makeInstallation(root.path());
     const QString install = root.filePath(QStringLiteral("install"));
-    const QString installer = installInstaller(install);
-    QVERIFY(!installer.isEmpty());
+    QVERIFY(!installInstaller(install).isEmpty());
     if (repair)
         QVERIFY(killedCopyPhase(root.filePath(QStringLiteral("extract/Release/app")), install, 12));
+    // The student's home folder, where the raised run hands its log.
+    const QString home = root.filePath(QStringLiteral("home"));
+    QVERIFY(QDir().mkpath(home) && ::chown(QFile::encodeName(home).constData(), nobody->pw_uid, nobody->pw_gid) == 0);
+    const QString passwdCopy = root.filePath(QStringLiteral("passwd"));
+    QVERIFY(writePasswdWithHome(passwdCopy, nobody->pw_uid, home));
     const QString path = changeable.isEmpty() ? root.path() : root.filePath(changeable);
     const QByteArray name = QFile::encodeName(path);
-    if (how == QLatin1String("owned"))
+    if (how == QLatin1String("owned")) {
         QVERIFY(::chown(name.constData(), nobody->pw_uid, nobody->pw_gid) == 0);
-    else
+    } else if (how == QLatin1String("link")) {
+        // To the installation itself, or to root's own installer moved beside it.
+        QString to = install;
+        if (path != root.filePath(QStringLiteral("linked"))) {
+            to = root.filePath(QStringLiteral("MentraUpdater"));
+            QVERIFY(QFile::rename(path, to));
+        }
+        QVERIFY(QFile::link(to, path));
+    } else {
         QVERIFY(::chmod(name.constData(), how.toUInt(nullptr, 8)) == 0);
+    }
     RunningProgram main(install + QStringLiteral("/Keyloom"));
     const auto before = snapshotTree(install);
 
-    const QProcessEnvironment env = raisedFor(nobody);
     const QStringList arguments =
         repair ? QStringList{QStringLiteral("--recover"), install, QStringLiteral("Keyloom")}
                : handOff(root.path());
-    QCOMPARE(run(arguments, env, installer), int(kExitUnsafeLayout));
+    QProcess process;
+    startWith(process, withAccounts(passwdCopy, root.filePath(started), arguments), raisedFor(nobody),
+              QStringLiteral("unshare"), true);
+    QCOMPARE(finish(process), int(kExitUnsafeLayout));
     QCOMPARE(main.process.state(), QProcess::Running);
     QCOMPARE(snapshotTree(install), before);
-    const QString expected =
-        how == QLatin1String("owned")
-            ? QStringLiteral("%1 belongs to user %2, not to root").arg(path).arg(nobody->pw_uid)
-            : QStringLiteral("%1 may be written by other users").arg(path);
-    QCOMPARE(QString::fromStdString(raisedLayoutRefusal(installer.toStdString())), expected);
+    const QString log =
+        QString::fromUtf8(readFile(home + QStringLiteral("/.local/share/KeyloomOta/MentraUpdater.log")));
+    const QString said = repair ? QStringLiteral("[Recovery] refused: %1\n").arg(refusal.arg(path))
+                                : QStringLiteral("reason=unsafe_layout %1 returnCode=14\n").arg(refusal.arg(path));
+    QVERIFY2(log.contains(said), qPrintable(said + QStringLiteral("\n\n") + log));
 }
 
 // A backup folder of the installer (.mentra-backup-*) that root did not
