@@ -80,6 +80,20 @@ bool madeByThisInstaller(const struct stat &st)
     return (st.st_uid == ::geteuid() || st.st_uid == 0) && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
+std::string untrustedBackupEntry(const struct stat &st, bool folder)
+{
+    if (S_ISLNK(st.st_mode))
+        return "it is a link";
+    if (folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode))
+        return folder ? "the journal records a folder, and it is none"
+                      : "the journal records a file, and it is none";
+    if (::geteuid() == 0 && st.st_uid != 0)
+        return "it belongs to " + userNameOf(st.st_uid) + ", not to root";
+    if (::geteuid() == 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return "others may write it";
+    return {};
+}
+
 UniqueFd openInPrivateFolder(const std::string &backupFolder, const std::string &path, std::string *name)
 {
     const std::size_t slash = backupFolder.find_last_of('/');
@@ -325,15 +339,16 @@ bool journalRead(const std::string &backupFolder, const std::string &installRoot
     const auto inside = [&](const std::string &path) { return liesInside(path, journal.installRoot); };
     for (std::size_t i = 2; i < fields.size();) {
         const std::string &tag = fields[i];
-        const std::size_t arity = tag == "replace" ? 2 : (tag == "create" || tag == "folder") ? 1 : 0;
+        const bool replace = tag == "replace" || tag == "replace-folder";
+        const std::size_t arity = replace ? 2 : (tag == "create" || tag == "folder") ? 1 : 0;
         if (i + arity >= fields.size() && arity > 0)
             break; // cut short
         bool valid = true;
-        if (tag == "replace") {
+        if (replace) {
             const std::string &backup = fields[i + 2];
             valid = inside(fields[i + 1]) && liesInside(backup, backupFolder) &&
                     backup.find('/', backupFolder.size() + 1) == std::string::npos;
-            journal.replaced.push_back({fields[i + 1], backup});
+            journal.replaced.push_back({fields[i + 1], backup, tag == "replace-folder"});
         } else if (tag == "create") {
             valid = inside(fields[i + 1]);
             journal.createdFiles.push_back(fields[i + 1]);

@@ -16,17 +16,19 @@
 // copy was complete, to finish it): see RecoverInterruptedRuns.
 //
 // The journal is a sequence of NUL-terminated fields: "root" and the
-// installation folder, then "replace" with the replaced path and its backup,
-// "create" with a file the run adds, "folder" with a folder it adds, and
-// "commit" once the whole copy has succeeded. A record cut short by a kill is
-// ignored: its step never began.
+// installation folder, then "replace" with a replaced file's path and its
+// backup, "replace-folder" the same for a folder the payload replaced by a
+// file, "create" with a file the run adds, "folder" with a folder it adds,
+// and "commit" once the whole copy has succeeded. A record cut short by a
+// kill is ignored: its step never began.
 
 struct CopyJournal
 {
     struct Replaced
     {
         std::string path;
-        std::string backupPath; // a file, or a folder the payload replaced by a file
+        std::string backupPath;
+        bool folder = false; // the backup is a folder the payload replaced by a file; else a file
     };
     std::string installRoot;        // the destination of the run's first pass
     std::string payloadRoot;        // its source
@@ -47,6 +49,13 @@ inline constexpr char kReplacementFileName[] = "new";
 // and writable by neither group nor others. A raised run (root) so trusts
 // root's alone, never a folder or journal a student put in the installation.
 bool madeByThisInstaller(const struct stat &st);
+
+// Why a kept entry (`st`, a link as a link) may not be put back as the
+// journal records it (`folder`: a folder, else a file); empty when it may.
+// It must be of that kind and not a link; run with root's rights, also
+// root's and writable by neither group nor others, as its folder and
+// journal are.
+std::string untrustedBackupEntry(const struct stat &st, bool folder);
 
 // Opens the folder that holds `path`, the private folder itself or an entry
 // in it, reached from the installation folder that holds the private folder

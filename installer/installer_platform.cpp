@@ -59,6 +59,13 @@ InvokingUser currentInvokingUser()
     return user;
 }
 
+std::string userNameOf(uid_t uid)
+{
+    if (const passwd *pw = getpwuid(uid); pw && pw->pw_name && *pw->pw_name)
+        return pw->pw_name;
+    return "user " + std::to_string(uid);
+}
+
 double pauseTimeScale()
 {
     const char *text = std::getenv("MENTRA_UPDATER_TIME_SCALE");

@@ -26,6 +26,10 @@ struct InvokingUser
 };
 InvokingUser currentInvokingUser();
 
+// The name of the user `uid` as the administrator knows it; "user <uid>"
+// when the account database has none.
+std::string userNameOf(uid_t uid);
+
 // Fixed pauses and time limits are multiplied by MENTRA_UPDATER_TIME_SCALE
 // (a number from 0 to 1) so that tests can run the pipeline quickly.
 double pauseTimeScale();

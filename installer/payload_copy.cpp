@@ -311,7 +311,9 @@ CopyTreeResult copyTree(const std::string &source, const std::string &destinatio
             if (exists) {
                 const std::string backup =
                     JoinPath(journal.backupFolder, std::to_string(journal.replaced.size()));
-                if (const unsigned recordError = journalRecord(journal, {"replace", d, backup}))
+                const bool replacesFolder = S_ISDIR(current.st_mode);
+                if (const unsigned recordError =
+                        journalRecord(journal, {replacesFolder ? "replace-folder" : "replace", d, backup}))
                     return {false, d, recordError};
                 const unsigned keepError =
                     keepBackup(folder.get(), entry.name, d, journal.backupFolder, backup);
@@ -320,7 +322,7 @@ CopyTreeResult copyTree(const std::string &source, const std::string &destinatio
                             (keepError ? "FALSE " + FormatWinError(keepError) : std::string("TRUE")));
                 if (keepError)
                     return {false, d, keepError};
-                journal.replaced.push_back({d, backup});
+                journal.replaced.push_back({d, backup, replacesFolder});
             } else {
                 if (const unsigned recordError = journalRecord(journal, {"create", d}))
                     return {false, d, recordError};
@@ -553,9 +555,18 @@ bool rollbackCopy(CopyJournal &journal)
         {
         };
         // No backup: the entry was never replaced, or was put back already.
-        if (backups.valid() && ::fstatat(backups.get(), backupName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
-            errno == ENOENT)
+        const bool found =
+            backups.valid() && ::fstatat(backups.get(), backupName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (backups.valid() && !found && errno == ENOENT)
             continue;
+        // Only what this installer kept goes back: anything else stays where it is.
+        const std::string distrust = found ? untrustedBackupEntry(st, it->folder) : std::string();
+        if (!distrust.empty()) {
+            complete = false;
+            LogLine("Rollback", "left the backup as it is from=[" + it->backupPath + "] to=[" + it->path +
+                                    "]: " + distrust);
+            continue;
+        }
         const UniqueFd parent = backups.valid() ? parentOf(it->path) : UniqueFd();
         if (!parent.valid()) {
             complete = false;
@@ -676,8 +687,8 @@ int RecoverInterruptedRuns(const std::string &installRoot, int *left)
             !S_ISDIR(st.st_mode))
             continue;
         if (!madeByThisInstaller(st)) {
-            LogLine(tag, "left the backup folder as it is path=[" + folder + "]: it belongs to user " +
-                             std::to_string(st.st_uid) + " or others may write it, so no run made it");
+            LogLine(tag, "left the backup folder as it is path=[" + folder + "]: it belongs to " +
+                             userNameOf(st.st_uid) + " or others may write it, so no run made it");
             continue;
         }
         CopyJournal journal;

@@ -4,19 +4,10 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
-#include <pwd.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
-
-// The owner of a file as the administrator knows it: the user's name.
-std::string ownerName(uid_t uid)
-{
-    if (const passwd *pw = ::getpwuid(uid); pw && pw->pw_name && *pw->pw_name)
-        return pw->pw_name;
-    return "user " + std::to_string(uid);
-}
 
 // Why `path`, whose entry is `st` (a link as a link) and should be of the
 // file type `type`, is not root's alone; empty when it is.
@@ -27,7 +18,7 @@ std::string notRoots(const struct stat &st, const std::string &path, mode_t type
     if ((st.st_mode & S_IFMT) != type)
         return path + (type == S_IFDIR ? " is not a folder" : " is not a regular file");
     if (st.st_uid != 0)
-        return path + " belongs to " + ownerName(st.st_uid) + ", not to root";
+        return path + " belongs to " + userNameOf(st.st_uid) + ", not to root";
     if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         return path + " may be written by other users";
     return {};

@@ -98,7 +98,8 @@ pid_t startFrom(int folderFd, const std::string &name, const std::string &exe, c
         int childError = 0;
         if (as && ::setgroups(static_cast<std::size_t>(groupCount), groups.data()) != 0)
             childError = errno;
-        else if (as && (::setresgid(as->gid, as->gid, as->gid) != 0 || ::setresuid(as->uid, as->uid, as->uid) != 0))
+        else if (as &&
+                 (::setresgid(as->gid, as->gid, as->gid) != 0 || ::setresuid(as->uid, as->uid, as->uid) != 0))
             childError = errno;
         else if (::fchdir(folderFd) != 0)
             childError = errno;
@@ -133,9 +134,10 @@ bool LaunchMainApp(const std::string &targetDir, const std::string &exeName, con
     const std::string exe = JoinPath(targetDir, exeName);
     LogLine("Restart", "begin executable=[" + exe + "] lpDirectory=[" + targetDir + "] verb=open");
     if (user.noOneAsked()) {
-        LogLine("Restart", "not started: no user asked for this update (neither PKEXEC_UID nor SUDO_UID names "
-                           "one), and " +
-                               exeName + " is never started as root");
+        LogLine("Restart",
+                "not started: no user asked for this update (neither PKEXEC_UID nor SUDO_UID names "
+                "one), and " +
+                    exeName + " is never started as root");
         return true;
     }
     // The installation the run pinned: the program is reached through that

@@ -77,7 +77,8 @@ protected:
     void start(QProcess &process, const QStringList &arguments, const QProcessEnvironment &extra,
                const QString &program)
     {
-        const bool raised = extra.contains(QStringLiteral("PKEXEC_UID")) || extra.contains(QStringLiteral("SUDO_UID"));
+        const bool raised =
+            extra.contains(QStringLiteral("PKEXEC_UID")) || extra.contains(QStringLiteral("SUDO_UID"));
         startWith(process, arguments, extra, program, raised);
     }
 

@@ -73,8 +73,9 @@ class RootOnlyTemporaryDir : public QTemporaryDir
 {
 public:
     RootOnlyTemporaryDir()
-        : QTemporaryDir(::geteuid() == 0 ? QStringLiteral("/keyloom-installer-test-XXXXXX")
-                                         : QDir::tempPath() + QStringLiteral("/keyloom-installer-test-XXXXXX"))
+        : QTemporaryDir(::geteuid() == 0
+                            ? QStringLiteral("/keyloom-installer-test-XXXXXX")
+                            : QDir::tempPath() + QStringLiteral("/keyloom-installer-test-XXXXXX"))
     {
         ::chmod(QFile::encodeName(path()).constData(), 0755);
     }

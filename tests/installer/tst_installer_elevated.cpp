@@ -48,9 +48,13 @@ bool writePasswdWithHome(const QString &path, uid_t uid, const QString &home)
 QStringList withAccounts(const QString &passwd, const QString &installer, const QStringList &arguments)
 {
     const QString bindAndRun = QStringLiteral("mount --bind \"$0\" /etc/passwd && exec \"$@\"");
-    return QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation=private"), QStringLiteral("sh"),
-                       QStringLiteral("-c"),      bindAndRun,
-                       passwd,                    installer} +
+    return QStringList{QStringLiteral("--mount"),
+                       QStringLiteral("--propagation=private"),
+                       QStringLiteral("sh"),
+                       QStringLiteral("-c"),
+                       bindAndRun,
+                       passwd,
+                       installer} +
            arguments;
 }
 
@@ -142,8 +146,8 @@ void TestInstallerElevated::administratorsOwnRunIsRaised()
     const auto before = snapshotTree(install);
 
     QProcess process;
-    startWith(process, withAccounts(passwdCopy, installer, handOff(root.path())), {}, QStringLiteral("unshare"),
-              true);
+    startWith(process, withAccounts(passwdCopy, installer, handOff(root.path())), {},
+              QStringLiteral("unshare"), true);
     const int code = finish(process);
 
     const QString log =
@@ -263,20 +267,25 @@ void TestInstallerElevated::raisedRunRefusesALayoutOthersMayChange_data()
     const QString notRoots = QStringLiteral("%1 belongs to nobody, not to root");
     const QString othersMayWrite = QStringLiteral("%1 may be written by other users");
     const QString link = QStringLiteral("%1 is a link");
-    QTest::newRow("the installation's parent is the student's") << "" << "owned" << installer << false << notRoots;
-    QTest::newRow("an installation anyone may write (1777)") << "install" << "1777" << installer << false
-                                                             << othersMayWrite;
-    QTest::newRow("the installer writable by its group") << installer << "0775" << installer << false
-                                                         << othersMayWrite;
+    QTest::newRow("the installation's parent is the student's") << ""
+                                                                << "owned" << installer << false << notRoots;
+    QTest::newRow("an installation anyone may write (1777)")
+        << "install"
+        << "1777" << installer << false << othersMayWrite;
+    QTest::newRow("the installer writable by its group")
+        << installer << "0775" << installer << false << othersMayWrite;
     QTest::newRow("the installer the student's") << installer << "owned" << installer << false << notRoots;
-    QTest::newRow("the installer a link to root's own elsewhere") << installer << "link" << installer << false
-                                                                  << link;
-    QTest::newRow("started through a link to the installation")
-        << "linked" << "link" << "linked/MentraUpdater" << false << link;
-    QTest::newRow("repair, the installation's parent is the student's") << "" << "owned" << installer << true
-                                                                        << notRoots;
-    QTest::newRow("repair, an installation anyone may write") << "install" << "1777" << installer << true
-                                                              << othersMayWrite;
+    QTest::newRow("the installer a link to root's own elsewhere")
+        << installer << "link" << installer << false << link;
+    QTest::newRow("started through a link to the installation") << "linked"
+                                                                << "link"
+                                                                << "linked/MentraUpdater" << false << link;
+    QTest::newRow("repair, the installation's parent is the student's")
+        << ""
+        << "owned" << installer << true << notRoots;
+    QTest::newRow("repair, an installation anyone may write")
+        << "install"
+        << "1777" << installer << true << othersMayWrite;
 }
 
 void TestInstallerElevated::raisedRunRefusesALayoutOthersMayChange()
@@ -299,7 +308,8 @@ void TestInstallerElevated::raisedRunRefusesALayoutOthersMayChange()
         QVERIFY(killedCopyPhase(root.filePath(QStringLiteral("extract/Release/app")), install, 12));
     // The student's home folder, where the raised run hands its log.
     const QString home = root.filePath(QStringLiteral("home"));
-    QVERIFY(QDir().mkpath(home) && ::chown(QFile::encodeName(home).constData(), nobody->pw_uid, nobody->pw_gid) == 0);
+    QVERIFY(QDir().mkpath(home) &&
+            ::chown(QFile::encodeName(home).constData(), nobody->pw_uid, nobody->pw_gid) == 0);
     const QString passwdCopy = root.filePath(QStringLiteral("passwd"));
     QVERIFY(writePasswdWithHome(passwdCopy, nobody->pw_uid, home));
     const QString path = changeable.isEmpty() ? root.path() : root.filePath(changeable);
@@ -331,20 +341,29 @@ void TestInstallerElevated::raisedRunRefusesALayoutOthersMayChange()
     QCOMPARE(snapshotTree(install), before);
     const QString log =
         QString::fromUtf8(readFile(home + QStringLiteral("/.local/share/KeyloomOta/MentraUpdater.log")));
-    const QString said = repair ? QStringLiteral("[Recovery] refused: %1\n").arg(refusal.arg(path))
-                                : QStringLiteral("reason=unsafe_layout %1 returnCode=14\n").arg(refusal.arg(path));
+    const QString said =
+        repair ? QStringLiteral("[Recovery] refused: %1\n").arg(refusal.arg(path))
+               : QStringLiteral("reason=unsafe_layout %1 returnCode=14\n").arg(refusal.arg(path));
     QVERIFY2(log.contains(said), qPrintable(said + QStringLiteral("\n\n") + log));
 }
 
 // A backup folder of the installer (.mentra-backup-*) that root did not
-// make, or whose journal root did not make: a raised repair leaves it as it
-// is and never puts its file into the installation.
+// make, whose journal root did not make, or whose entry to restore is not
+// what root's run kept (the student's file, one others may write, a link,
+// a folder where the journal records a file): a raised repair leaves it as
+// it is, never puts the entry into the installation, and ends with 11.
+// Root's own backup is put back.
 void TestInstallerElevated::raisedRepairTrustsOnlyRootsBackups_data()
 {
     QTest::addColumn<QString>("planted");
     QTest::newRow("a folder of the student's") << "folder owned";
     QTest::newRow("root's folder anyone may write") << "folder 0777";
     QTest::newRow("root's folder, the student's journal") << "journal owned";
+    QTest::newRow("the entry the student's file") << "entry owned";
+    QTest::newRow("the entry anyone may write") << "entry 0666";
+    QTest::newRow("the entry a link") << "entry link";
+    QTest::newRow("the entry a folder, the journal a file") << "entry folder";
+    QTest::newRow("root's own backup") << "";
 }
 
 void TestInstallerElevated::raisedRepairTrustsOnlyRootsBackups()
@@ -374,17 +393,37 @@ void TestInstallerElevated::raisedRepairTrustsOnlyRootsBackups()
     const auto own = [&](const QString &path) {
         return ::chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid) == 0;
     };
-    if (planted == QLatin1String("folder owned"))
-        QVERIFY(own(folder) && own(journal) && own(folder + QStringLiteral("/0")));
-    else if (planted == QLatin1String("folder 0777"))
+    const QString entry = folder + QStringLiteral("/0");
+    const QString script = root.filePath(QStringLiteral("script"));
+    if (planted == QLatin1String("folder owned")) {
+        QVERIFY(own(folder) && own(journal) && own(entry));
+    } else if (planted == QLatin1String("folder 0777")) {
         QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
-    else
+    } else if (planted == QLatin1String("journal owned")) {
         QVERIFY(own(journal));
+    } else if (planted == QLatin1String("entry owned")) {
+        QVERIFY(own(entry));
+    } else if (planted == QLatin1String("entry 0666")) {
+        QVERIFY(::chmod(QFile::encodeName(entry).constData(), 0666) == 0);
+    } else if (planted == QLatin1String("entry link")) {
+        QVERIFY(QFile::rename(entry, script) && QFile::link(script, entry));
+    } else if (planted == QLatin1String("entry folder")) {
+        QVERIFY(QFile::rename(entry, script) && QDir().mkdir(entry) &&
+                QFile::rename(script, entry + QStringLiteral("/script")));
+        QVERIFY(::chmod(QFile::encodeName(entry).constData(), 0700) == 0);
+    }
     const auto before = snapshotTree(install);
+    const QByteArray kept = readFile(entry);
 
     const QProcessEnvironment env = raisedFor(nobody);
-    QCOMPARE(run({QStringLiteral("--recover"), install, QStringLiteral("Keyloom")}, env, installer),
-             int(kExitRepairIncomplete));
+    const int code = run({QStringLiteral("--recover"), install, QStringLiteral("Keyloom")}, env, installer);
+    if (planted.isEmpty()) {
+        QCOMPARE(code, int(kExitSuccess));
+        QCOMPARE(readFile(install + QStringLiteral("/Keyloom")), kept);
+        QVERIFY(runTraces(install).isEmpty());
+        return;
+    }
+    QCOMPARE(code, int(kExitRepairIncomplete));
     QCOMPARE(snapshotTree(install), before);
 }
 

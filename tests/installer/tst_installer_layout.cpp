@@ -78,27 +78,33 @@ void TestInstallerLayout::cleanupTestCase()
 // owner by name; root's own layout is pinned, the installation folder itself.
 void TestInstallerLayout::raisedLayoutIsCheckedAsOpened_data()
 {
-    QTest::addColumn<QString>("change"); // what is done to the root-only layout
+    QTest::addColumn<QString>("change");  // what is done to the root-only layout
     QTest::addColumn<QString>("started"); // the path the installer is started by, relative
     QTest::addColumn<QString>("refusal"); // relative paths in it are made absolute
     const QString installer = QStringLiteral("install/MentraUpdater");
     QTest::newRow("root's alone") << "" << installer << "";
-    QTest::newRow("the installer the student's") << "installer owned" << installer
-                                                 << "install/MentraUpdater belongs to nobody, not to root";
-    QTest::newRow("the installer writable by others") << "installer 0757" << installer
-                                                      << "install/MentraUpdater may be written by other users";
-    QTest::newRow("the installer a link to root's own") << "installer link" << installer
-                                                        << "install/MentraUpdater is a link";
-    QTest::newRow("the installer not the one that runs") << "installer other" << installer
-                                                         << "install/MentraUpdater is not the installer that runs";
-    QTest::newRow("the installer missing") << "" << "install/Missing"
-                                           << "install/Missing cannot be examined (No such file or directory)";
-    QTest::newRow("the installation the student's") << "install owned" << installer
-                                                    << "install belongs to nobody, not to root";
-    QTest::newRow("a folder above anyone may write") << "parent 0777" << installer
-                                                     << " may be written by other users";
-    QTest::newRow("a link on the way") << "linked" << "linked/MentraUpdater" << "linked is a link";
-    QTest::newRow("a file on the way") << "" << "install/Keyloom/MentraUpdater" << "install/Keyloom is not a folder";
+    QTest::newRow("the installer the student's")
+        << "installer owned" << installer << "install/MentraUpdater belongs to nobody, not to root";
+    QTest::newRow("the installer writable by others")
+        << "installer 0757" << installer << "install/MentraUpdater may be written by other users";
+    QTest::newRow("the installer a link to root's own")
+        << "installer link" << installer << "install/MentraUpdater is a link";
+    QTest::newRow("the installer not the one that runs")
+        << "installer other" << installer << "install/MentraUpdater is not the installer that runs";
+    QTest::newRow("the installer missing")
+        << ""
+        << "install/Missing"
+        << "install/Missing cannot be examined (No such file or directory)";
+    QTest::newRow("the installation the student's")
+        << "install owned" << installer << "install belongs to nobody, not to root";
+    QTest::newRow("a folder above anyone may write")
+        << "parent 0777" << installer << " may be written by other users";
+    QTest::newRow("a link on the way") << "linked"
+                                       << "linked/MentraUpdater"
+                                       << "linked is a link";
+    QTest::newRow("a file on the way") << ""
+                                       << "install/Keyloom/MentraUpdater"
+                                       << "install/Keyloom is not a folder";
 }
 
 void TestInstallerLayout::raisedLayoutIsCheckedAsOpened()
@@ -132,9 +138,9 @@ void TestInstallerLayout::raisedLayoutIsCheckedAsOpened()
 
     RaisedInstallation raised = openRaisedInstallation(root.filePath(started).toStdString(), running);
 
-    const QString expected = refusal.isEmpty() ? QString()
+    const QString expected = refusal.isEmpty()                      ? QString()
                              : refusal.startsWith(QLatin1Char(' ')) ? root.path() + refusal
-                                                                     : root.filePath(refusal);
+                                                                    : root.filePath(refusal);
     QCOMPARE(QString::fromStdString(raised.refusal), expected);
     QCOMPARE(QString::fromStdString(raised.folder), QFileInfo(root.filePath(started)).path());
     QCOMPARE(raised.pinned.valid(), refusal.isEmpty());
@@ -191,7 +197,8 @@ void TestInstallerLayout::raisedRunWorksInTheFolderItChecked()
     if (studentsFolder)
         QVERIFY(QDir().rename(students, install));
     const InvokingUser student = raisedFor(nobody);
-    const PipelineResult result = RunUpdatePipeline(payload.toStdString(), install.toStdString(), "Keyloom", student);
+    const PipelineResult result =
+        RunUpdatePipeline(payload.toStdString(), install.toStdString(), "Keyloom", student);
     unsigned error = 0;
     const bool started = result.ok && LaunchMainApp(install.toStdString(), "Keyloom", student, error);
 
@@ -203,7 +210,8 @@ void TestInstallerLayout::raisedRunWorksInTheFolderItChecked()
     QCOMPARE(readFile(checked + QStringLiteral("/a.txt")), QByteArray("new a"));
     QVERIFY(started);
     QVERIFY(waitFor([&] { return readFile(checked + QStringLiteral("/Keyloom.record")).endsWith('\n'); }));
-    QCOMPARE(QString::fromUtf8(readFile(checked + QStringLiteral("/Keyloom.record"))).section(QLatin1Char(' '), 0, 1),
+    QCOMPARE(QString::fromUtf8(readFile(checked + QStringLiteral("/Keyloom.record")))
+                 .section(QLatin1Char(' '), 0, 1),
              QStringLiteral("uid=%1 cwd=%2").arg(nobody->pw_uid).arg(checked));
 }
 

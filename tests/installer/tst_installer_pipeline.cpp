@@ -281,8 +281,7 @@ void TestInstallerPipeline::specialEntryInPayloadIsRefusedBeforeAnythingStops()
     const auto before = snapshotTree(installation);
 
     const int code = exitOfChild([&] {
-        return RunUpdatePipeline(payload.toStdString(), installation.toStdString(), "Keyloom",
-                                 runningUser())
+        return RunUpdatePipeline(payload.toStdString(), installation.toStdString(), "Keyloom", runningUser())
             .code;
     });
     QCOMPARE(code, int(kExitUnsafePayload));

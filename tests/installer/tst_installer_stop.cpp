@@ -307,7 +307,8 @@ void TestInstallerStop::stopKeepsItsOneTimeLimitAgainstASupervisor()
     // One grace wait, in the first stop by name, for both copies at once.
     QCOMPARE(stop.count(graceWait), 2);
     QVERIFY(stop.indexOf(QStringLiteral("[KillProcessesByName] begin ")) < stop.indexOf(graceWait));
-    QVERIFY(stop.lastIndexOf(graceWait) < stop.indexOf(QStringLiteral("[WaitForSingleObject_GracefulExit] end ")));
+    QVERIFY(stop.lastIndexOf(graceWait) <
+            stop.indexOf(QStringLiteral("[WaitForSingleObject_GracefulExit] end ")));
     QVERIFY(stop.lastIndexOf(graceWait) < stop.indexOf(QStringLiteral("[KillProcessesByName] end ")));
     QVERIFY(stop.count(noGrace) > 1);
     QVERIFY(stop.count(QStringLiteral("SIGKILL PID=")) + stop.count(QStringLiteral("TerminateProcess")) > 2);
