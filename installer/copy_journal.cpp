@@ -139,8 +139,10 @@ bool ownersLockFile(const struct stat &st, uid_t owner)
 }
 
 // Opens (making it when missing) the lock file in the open installation
-// folder, never through a link nor a special file; invalid when it cannot.
-UniqueFd openLockFile(int folderFd, uid_t owner)
+// folder, never through a link nor a special file; invalid when it cannot,
+// with the errno in `error` and `blocked` set when what stands at the name
+// is not the lock and cannot be replaced.
+UniqueFd openLockFile(int folderFd, uid_t owner, int *error, bool *blocked)
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
         struct stat st
@@ -151,22 +153,30 @@ UniqueFd openLockFile(int folderFd, uid_t owner)
             LogLine("InstallationLock",
                     "replacing an entry that is not the owner's lock file uid=" + std::to_string(st.st_uid) +
                         " mode=" + std::to_string(st.st_mode));
-            if (::unlinkat(folderFd, kInstallationLockName, S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) != 0)
+            if (::unlinkat(folderFd, kInstallationLockName, S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) != 0) {
+                *error = errno;
+                *blocked = true;
                 return UniqueFd();
+            }
         }
         UniqueFd file(::openat(folderFd, kInstallationLockName,
                                O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
         if (!file.valid()) {
             if (errno == ELOOP || errno == ENXIO || errno == EISDIR)
                 continue; // swapped meanwhile: looked at again
+            *error = errno;
             return file;
         }
         if (::fstat(file.get(), &st) == 0 && ownersLockFile(st, owner)) {
-            if ((st.st_mode & 077) != 0 && ::fchmod(file.get(), 0600) != 0)
+            if ((st.st_mode & 077) != 0 && ::fchmod(file.get(), 0600) != 0) {
+                *error = errno;
                 return UniqueFd();
+            }
             return file;
         }
     }
+    *error = EEXIST;
+    *blocked = true; // swapped again and again
     return UniqueFd();
 }
 
@@ -191,11 +201,13 @@ InstallationLock::InstallationLock(const std::string &installRoot, std::uint32_t
     struct stat folder
     {
     };
-    if (!m_folder.valid() || ::fstat(m_folder.get(), &folder) != 0)
+    if (!m_folder.valid() || ::fstat(m_folder.get(), &folder) != 0) {
+        m_error = errno;
         return;
+    }
     const std::uint64_t deadline = tickMs() + scaledMs(waitMs);
     for (int attempt = 0; attempt < 16; ++attempt) {
-        UniqueFd file = openLockFile(m_folder.get(), folder.st_uid);
+        UniqueFd file = openLockFile(m_folder.get(), folder.st_uid, &m_error, &m_blocked);
         if (!file.valid())
             return;
         const std::uint64_t now = tickMs();

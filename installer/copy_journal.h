@@ -126,9 +126,15 @@ public:
     InstallationLock &operator=(const InstallationLock &) = delete;
     State state() const { return m_state; }
     bool held() const { return m_state == State::Held; }
+    // Unavailable: the errno of the failure, and whether something that is
+    // not the lock stands at its name and cannot be replaced.
+    int error() const { return m_error; }
+    bool blocked() const { return m_blocked; }
 
 private:
     UniqueFd m_folder;
     UniqueFd m_file;
     State m_state = State::Unavailable;
+    int m_error = 0;
+    bool m_blocked = false;
 };

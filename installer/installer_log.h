@@ -46,6 +46,7 @@ inline constexpr unsigned kWin32FileNotFound = 2;
 inline constexpr unsigned kWin32AccessDenied = 5;
 inline constexpr unsigned kWin32SharingViolation = 32;
 inline constexpr unsigned kWin32LockViolation = 33;
+inline constexpr unsigned kWin32DiskFull = 112; // no space, no inode or no quota left
 inline constexpr unsigned kWin32AlreadyExists = 183;
 inline constexpr unsigned kWin32Cancelled = 1223;
 inline constexpr unsigned kWin32UserMappedSection = 1224;

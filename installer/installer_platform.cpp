@@ -254,7 +254,15 @@ UniqueFd openFolderNoFollow(int parentFd, const std::string &name)
         errno = EINVAL;
         return UniqueFd();
     }
-    return UniqueFd(::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd folder(::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st
+    {
+    };
+    // The system says "not a folder" of a link too; a link is told apart.
+    if (!folder.valid() && errno == ENOTDIR &&
+        ::fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+        errno = ELOOP;
+    return folder;
 }
 
 UniqueFd openParentInside(const std::string &root, const std::string &path, std::string *name)
@@ -303,6 +311,7 @@ namespace {
 
 std::string g_pinnedPath;
 int g_pinnedFd = -1;
+int g_pinnedError = 0; // why the pin could not open its folder
 bool g_pinned = false;
 
 std::string withoutTrailingSlashes(std::string path)
@@ -331,6 +340,7 @@ InstallationPin::InstallationPin(const std::string &path, UniqueFd folder)
 
 void InstallationPin::hold(const std::string &path, UniqueFd folder)
 {
+    g_pinnedError = folder.valid() ? 0 : errno;
     m_holds = true;
     g_pinnedPath = path;
     g_pinnedFd = folder.valid() ? ::fcntl(folder.get(), F_DUPFD_CLOEXEC, 0) : -1;
@@ -357,7 +367,7 @@ UniqueFd openInstallationFolder(const std::string &path)
 {
     if (isPinnedInstallation(path)) {
         if (g_pinnedFd < 0) {
-            errno = ENOENT;
+            errno = g_pinnedError != 0 ? g_pinnedError : ENOENT;
             return UniqueFd();
         }
         return UniqueFd(::fcntl(g_pinnedFd, F_DUPFD_CLOEXEC, 0));

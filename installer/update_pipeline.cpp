@@ -7,6 +7,7 @@
 #include "installer/updater_names.h"
 #include "installer/verified_update.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -105,11 +106,30 @@ std::string installationBusyMessage(const std::string &targetDir)
            "\n\nNothing was stopped or changed. Wait until it has finished, then retry.";
 }
 
-std::string lockUnavailableMessage(const std::string &targetDir)
+std::string lockUnavailableMessage(const std::string &targetDir, bool blocked, unsigned error)
 {
-    return "Error: The installation's lock could not be taken:\n" +
-           JoinPath(targetDir, kInstallationLockName) +
-           "\n\nNothing was stopped or changed. Remove what stands at that name, then retry.";
+    const std::string lock = "Error: The installation's lock could not be taken:\n" +
+                             JoinPath(targetDir, kInstallationLockName) + "\n\n";
+    if (blocked)
+        return lock + "Nothing was stopped or changed. Remove what stands at that name, then retry.";
+    return lock + FormatWinError(error) + "\n\nNothing was stopped or changed.";
+}
+
+std::string noSpaceMessage(const std::string &folder, InstallationLeft left)
+{
+    const char *outcome = left == InstallationLeft::Untouched
+                              ? "The update was not installed. Nothing was stopped or changed."
+                          : left == InstallationLeft::AsItWas
+                              ? "The update was not installed, and the installation is as it was."
+                              : "The update was not installed; what it changed is put back by the next run.";
+    return "Error: There is not enough space on the disk that holds this folder:\n" + folder + "\n\n" +
+           outcome + " Free some space on that disk, then retry.";
+}
+
+std::string privateFolderMessage(const std::string &folder, const std::string &reason)
+{
+    return "Error: The update was not installed: the installer cannot write it into its folder:\n" + folder +
+           "\n\n" + reason + "\n\nNothing was stopped or changed.";
 }
 
 std::string updateNotVerifiedMessage(const std::string &path, const std::string &reason)
@@ -181,8 +201,18 @@ void logEarlyReturn(int line, const std::string &reason, int code)
             "line=" + std::to_string(line) + " " + reason + " returnCode=" + std::to_string(code));
 }
 
+namespace {
+
+bool noSpace(int error)
+{
+    return error == ENOSPC || error == EDQUOT;
+}
+
+} // namespace
+
 PipelineResult RunUpdatePipeline(const std::string &sourceDir, const std::string &targetDir,
-                                 const std::string &mainExeName, const InvokingUser &user)
+                                 const std::string &mainExeName, const InvokingUser &user,
+                                 const std::string &shownSource)
 {
     PipelineResult result;
     result.targetDir = targetDir;
@@ -218,7 +248,9 @@ PipelineResult RunUpdatePipeline(const std::string &sourceDir, const std::string
         // Root's rights never go on unguarded: whatever stands at the lock's
         // name, another run could be changing the installation meanwhile.
         result.code = kExitInstallationBusy;
-        result.message = lockUnavailableMessage(targetDir);
+        result.message = noSpace(lock.error()) ? noSpaceMessage(targetDir, InstallationLeft::Untouched)
+                                               : lockUnavailableMessage(targetDir, lock.blocked(),
+                                                                        win32ErrorFromErrno(lock.error()));
         logEarlyReturn(1002, "reason=installation_lock_unavailable path=[" + targetDir + "]", result.code);
         return result;
     }
@@ -254,7 +286,7 @@ PipelineResult RunUpdatePipeline(const std::string &sourceDir, const std::string
     const std::string payloadRoot = DeterminePayloadRoot(sourceDir, mainExeName);
     if (payloadRoot.empty()) {
         result.code = kExitPayloadNotFound;
-        result.message = payloadNotFoundMessage(sourceDir, mainExeName);
+        result.message = payloadNotFoundMessage(shownSource.empty() ? sourceDir : shownSource, mainExeName);
         logEarlyReturn(601, "reason=payload_not_found_after_search", result.code);
         return result;
     }
@@ -279,9 +311,13 @@ PipelineResult RunUpdatePipeline(const std::string &sourceDir, const std::string
         result.ok = true;
         return result;
     }
-    rollbackCopy(journal);
+    const bool putBack = rollbackCopy(journal);
     result.code = kExitCopyFailed;
-    result.message = copyFailedMessage(copy.failedPath, copy.error, payloadRoot, targetDir);
+    result.message =
+        copy.error == kWin32DiskFull
+            ? noSpaceMessage(targetDir, putBack ? InstallationLeft::AsItWas : InstallationLeft::ForTheNextRun)
+            : copyFailedMessage(copy.failedPath, copy.error, shownSource.empty() ? payloadRoot : shownSource,
+                                targetDir);
     logEarlyReturn(701, "reason=copy_failed path=[" + copy.failedPath + "] " + FormatWinError(copy.error),
                    result.code);
     return result;
@@ -296,10 +332,16 @@ PipelineResult RunVerifiedUpdate(const std::string &sourceDir, const std::string
     PipelineResult result;
     switch (check.refusal) {
     case UpdateRefusal::None:
-        result = RunUpdatePipeline(update.payload, targetDir, mainExeName, user);
         // The student knows the folder the program unpacked, not the private one.
-        if (result.code == kExitPayloadNotFound)
-            result.message = payloadNotFoundMessage(sourceDir, mainExeName);
+        result = RunUpdatePipeline(update.payload, targetDir, mainExeName, user, sourceDir);
+        break;
+    case UpdateRefusal::CannotWrite:
+        result.code = kExitCopyFailed;
+        result.message = check.error == kWin32DiskFull
+                             ? noSpaceMessage(check.path, InstallationLeft::Untouched)
+                             : privateFolderMessage(check.path, check.reason);
+        logEarlyReturn(702, "reason=private_folder_not_written path=[" + check.path + "] " + check.reason,
+                       result.code);
         break;
     case UpdateRefusal::NotVerified:
         result.code = kExitUpdateNotVerified;

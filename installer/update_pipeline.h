@@ -32,7 +32,19 @@ std::string relaunchFailedMessage(const std::string &exePath, unsigned error);
 std::string unsafeTargetMessage(const std::string &targetDir, const std::string &reason);
 std::string unsafeLayoutMessage(const std::string &targetDir, const std::string &reason);
 std::string installationBusyMessage(const std::string &targetDir);
-std::string lockUnavailableMessage(const std::string &targetDir);
+// The installation's lock could not be taken: something that is not the
+// lock stands at its name (`blocked`), or the system's error `error`.
+std::string lockUnavailableMessage(const std::string &targetDir, bool blocked, unsigned error);
+// A disk with no space (or no inode) left: names the folder on it, which is
+// still there, and what became of the installation.
+enum class InstallationLeft {
+    Untouched,     // nothing was stopped or changed
+    AsItWas,       // changed, and put back as it was
+    ForTheNextRun, // changed; its backups are kept for the next run to put it back
+};
+std::string noSpaceMessage(const std::string &folder, InstallationLeft left);
+// The installer's own folder for the update cannot take it (a write failed).
+std::string privateFolderMessage(const std::string &folder, const std::string &reason);
 std::string updateNotVerifiedMessage(const std::string &path, const std::string &reason);
 std::string unsafePayloadMessage(const std::string &path, const std::string &reason);
 std::string fatalMessage(bool standardException);
@@ -53,9 +65,11 @@ std::string foreignInstallationReason(const std::string &targetDir, const std::s
 void logEarlyReturn(int line, const std::string &reason, int code);
 
 // The run from a payload folder only the installer can change: every entry
-// is checked to be a file or a folder before anything is stopped.
+// is checked to be a file or a folder before anything is stopped. Messages
+// name `shownSource` as the update's folder when given.
 PipelineResult RunUpdatePipeline(const std::string &sourceDir, const std::string &targetDir,
-                                 const std::string &mainExeName, const InvokingUser &user);
+                                 const std::string &mainExeName, const InvokingUser &user,
+                                 const std::string &shownSource = {});
 
 // The run of a handed update: the signed archive `archivePath` (its signature
 // beside it as "<archive>.sig") is copied into the installer's private folder,

@@ -198,7 +198,10 @@ int repairUnderLock(const std::string &targetDir, const InvokingUser &user)
         return kExitInstallationBusy;
     }
     if (!lock.held()) {
-        LogLine(tag, "the installation's lock cannot be taken; nothing was changed");
+        // Not another run's: the leftovers stay, and the repair ends as one that could not put them right.
+        const std::string cause = lock.blocked() ? "something that is not the lock stands at its name"
+                                                 : FormatWinError(win32ErrorFromErrno(lock.error()));
+        LogLine(tag, "the installation's lock cannot be taken (" + cause + "); nothing was changed");
         return kExitRepairIncomplete;
     }
     int left = 0;

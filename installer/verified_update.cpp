@@ -35,6 +35,20 @@ UpdateCheck refused(UpdateRefusal refusal, const std::string &path, const std::s
     return {refusal, path, reason};
 }
 
+// The private folder in `base` could not take the update: a write, a file or
+// a folder there failed with `error` (a Win32 code).
+UpdateCheck cannotWrite(const std::string &base, unsigned error)
+{
+    UpdateCheck check = refused(UpdateRefusal::CannotWrite, base, FormatWinError(error));
+    check.error = error;
+    return check;
+}
+
+UpdateCheck cannotWrite(const std::string &base)
+{
+    return cannotWrite(base, win32ErrorFromErrno(errno));
+}
+
 std::string kindOf(mode_t mode)
 {
     if (S_ISLNK(mode))
@@ -192,14 +206,14 @@ UpdateCheck openHanded(const std::string &path, const InvokingUser &user, long l
     return {};
 }
 
-// Copies the open handed file into a new file of the private folder, at most `cap` bytes.
-UpdateCheck copyInto(int from, const std::string &path, int folderFd, const char *name, long long cap)
+// Copies the open handed file into a new file of the private folder (in
+// `base`), at most `cap` bytes.
+UpdateCheck copyInto(int from, const std::string &path, int folderFd, const std::string &base,
+                     const char *name, long long cap)
 {
     const UniqueFd to(::openat(folderFd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!to.valid())
-        return refused(UpdateRefusal::NotVerified, path,
-                       "It cannot be copied into the installer's private folder: " +
-                           std::string(std::strerror(errno)));
+        return cannotWrite(base);
     std::vector<char> buffer(kChunk);
     long long copied = 0;
     for (;;) {
@@ -217,14 +231,10 @@ UpdateCheck copyInto(int from, const std::string &path, int folderFd, const char
             return refused(UpdateRefusal::NotVerified, path,
                            "It is larger than " + std::to_string(cap) + " bytes.");
         if (const unsigned error = writeAll(to.get(), buffer.data(), static_cast<std::size_t>(got)))
-            return refused(UpdateRefusal::NotVerified, path,
-                           "It cannot be copied into the installer's private folder: " +
-                               FormatWinError(error));
+            return cannotWrite(base, error);
     }
     if (::fsync(to.get()) != 0)
-        return refused(UpdateRefusal::NotVerified, path,
-                       "It cannot be copied into the installer's private folder: " +
-                           std::string(std::strerror(errno)));
+        return cannotWrite(base);
     return {};
 }
 
@@ -279,9 +289,11 @@ UniqueFd enterFolders(int rootFd, const std::vector<std::string> &parts, std::si
 using ZipArchive = std::unique_ptr<zip_t, decltype(&zip_discard)>;
 using ZipFile = std::unique_ptr<zip_file_t, decltype(&zip_fclose)>;
 
-// Unpacks the verified bytes into the open folder `payloadFd` with the program's refusals.
+// Unpacks the verified bytes into the open folder `payloadFd` (of the
+// private folder in `base`) with the program's refusals. A write that fails
+// is the folder's, not the update's.
 UpdateCheck unpack(const Mapping &archiveBytes, const std::string &archivePath, int payloadFd,
-                   const UpdateArchiveLimits &limits)
+                   const std::string &base, const UpdateArchiveLimits &limits)
 {
     zip_error_t error;
     zip_error_init(&error);
@@ -337,17 +349,25 @@ UpdateCheck unpack(const Mapping &archiveBytes, const std::string &archivePath, 
                            "The entry is larger than " + std::to_string(limits.maxEntryBytes) + " bytes.");
         folderEntry = folderEntry || type == S_IFDIR;
         const UniqueFd folder = enterFolders(payloadFd, parts, folderEntry ? parts.size() : parts.size() - 1);
-        if (!folder.valid())
-            return refused(UpdateRefusal::UnsafeEntry, name,
-                           "Its folder cannot be made: " + std::string(std::strerror(errno)));
+        if (!folder.valid()) {
+            if (errno == ELOOP || errno == ENOTDIR || errno == EEXIST)
+                return refused(UpdateRefusal::UnsafeEntry, name,
+                               "Its folder cannot be made: " + std::string(std::strerror(errno)));
+            return cannotWrite(base);
+        }
         if (folderEntry)
             continue;
         const ZipFile entry(zip_fopen_index(archive.get(), index, 0), &zip_fclose);
+        if (!entry)
+            return refused(UpdateRefusal::UnsafeEntry, name, "The entry cannot be unpacked.");
         const UniqueFd out(::openat(folder.get(), parts.back().c_str(),
                                     O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
                                     (mode & S_IXUSR) ? 0755 : 0644));
-        if (!entry || !out.valid())
-            return refused(UpdateRefusal::UnsafeEntry, name, "The entry cannot be unpacked.");
+        if (!out.valid()) {
+            if (errno == ELOOP || errno == EISDIR)
+                return refused(UpdateRefusal::UnsafeEntry, name, "The entry cannot be unpacked.");
+            return cannotWrite(base);
+        }
         long long entryWritten = 0;
         for (;;) {
             const zip_int64_t got = zip_fread(entry.get(), buffer.data(), buffer.size());
@@ -363,8 +383,7 @@ UpdateCheck unpack(const Mapping &archiveBytes, const std::string &archivePath, 
             if (entryWritten > static_cast<long long>(stat.size) || written > limits.maxTotalBytes)
                 return refused(UpdateRefusal::UnsafeEntry, name, "The entry unpacks larger than it may.");
             if (const unsigned writeError = writeAll(out.get(), buffer.data(), static_cast<std::size_t>(got)))
-                return refused(UpdateRefusal::UnsafeEntry, name,
-                               "The entry cannot be unpacked: " + FormatWinError(writeError));
+                return cannotWrite(base, writeError);
         }
     }
     return {};
@@ -404,9 +423,11 @@ UpdateCheck prepareVerifiedUpdate(const std::string &archivePath, const Invoking
         return check;
 
     std::string folder = JoinPath(base, std::string(kPrivatePrefix) + "XXXXXX");
-    if (base.empty() || !::mkdtemp(folder.data()))
+    if (base.empty())
         return refused(UpdateRefusal::NotVerified, base,
                        "The installer cannot make a private folder for the update.");
+    if (!::mkdtemp(folder.data()))
+        return cannotWrite(base);
     update.folder = folder;
     update.hold = UniqueFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     const int folderFd = update.hold.get();
@@ -421,10 +442,10 @@ UpdateCheck prepareVerifiedUpdate(const std::string &archivePath, const Invoking
     baseLock = UniqueFd(); // made and held: no other run's sweep takes it now
     LogLine(kTag, "private folder=[" + folder + "]");
 
-    check = copyInto(archiveFd.get(), archivePath, folderFd, kArchiveName, limits.maxArchiveBytes);
+    check = copyInto(archiveFd.get(), archivePath, folderFd, base, kArchiveName, limits.maxArchiveBytes);
     if (check.refusal == UpdateRefusal::None)
-        check =
-            copyInto(signatureFd.get(), signaturePath, folderFd, kSignatureName, limits.maxSignatureBytes);
+        check = copyInto(signatureFd.get(), signaturePath, folderFd, base, kSignatureName,
+                         limits.maxSignatureBytes);
     if (check.refusal != UpdateRefusal::None)
         return check;
 
@@ -451,11 +472,11 @@ UpdateCheck prepareVerifiedUpdate(const std::string &archivePath, const Invoking
 
     // The very bytes verified are the ones unpacked.
     if (::mkdirat(folderFd, kPayloadName, 0700) != 0)
-        return refused(UpdateRefusal::NotVerified, folder, "The installer cannot make its payload folder.");
+        return cannotWrite(base);
     const UniqueFd payloadFd = openFolderNoFollow(folderFd, kPayloadName);
     if (!payloadFd.valid())
         return refused(UpdateRefusal::NotVerified, folder, "The installer cannot open its payload folder.");
-    check = unpack(bytes, archivePath, payloadFd.get(), limits);
+    check = unpack(bytes, archivePath, payloadFd.get(), base, limits);
     if (check.refusal != UpdateRefusal::None)
         return check;
     update.payload = JoinPath(folder, kPayloadName);

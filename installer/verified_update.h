@@ -35,13 +35,15 @@ enum class UpdateRefusal {
     NotVerified, // missing, unreadable, too large, or its signature does not verify
     NotAFile,    // the archive or its signature is a link, a FIFO, a socket, a device or a folder
     UnsafeEntry, // the verified archive holds an entry that may not be unpacked
+    CannotWrite, // the private folder cannot take the update: its disk is full, or a write fails
 };
 
 struct UpdateCheck
 {
     UpdateRefusal refusal = UpdateRefusal::None;
-    std::string path;   // what was refused
+    std::string path;   // what was refused; for CannotWrite the folder the private folder lies in
     std::string reason; // why, fit to show
+    unsigned error = 0; // CannotWrite: the Win32 code of the failed write
 };
 
 UpdateCheck prepareVerifiedUpdate(const std::string &archivePath, const InvokingUser &user,

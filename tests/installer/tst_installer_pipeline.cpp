@@ -206,29 +206,52 @@ void TestInstallerPipeline::payloadSearch()
 // anything is stopped or changed: root's rights never go on unguarded. A
 // student raced the lock's name with a folder that holds something, which
 // the run cannot replace; or the installation's path leads through a link,
-// which a raised run never follows on any step.
+// which a raised run never follows on any step; or the installation's disk
+// has no inode left for the lock file. The message names the real cause.
 void TestInstallerPipeline::raisedRunNeverGoesOnWithoutTheLock_data()
 {
-    QTest::addColumn<bool>("throughLink");
-    QTest::newRow("a folder at the lock's name") << false;
-    QTest::newRow("the installation reached through a link") << true;
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("said"); // %1: the installation folder as named, %2: the lock file
+    QTest::newRow("a folder at the lock's name")
+        << "folder"
+        << "Error: The installation's lock could not be taken:\n%2\n\nNothing was stopped or changed. Remove "
+           "what stands at that name, then retry.";
+    QTest::newRow("the installation reached through a link")
+        << "link"
+        << "Error: The installation's lock could not be taken:\n%2\n\nWin32 error 1921: The name of the file "
+           "cannot be resolved by the system.\n\nNothing was stopped or changed.";
+    QTest::newRow("no inode left for the lock")
+        << "no inode"
+        << "Error: There is not enough space on the disk that holds this folder:\n%1\n\nThe update was not "
+           "installed. Nothing was stopped or changed. Free some space on that disk, then retry.";
 }
 
 void TestInstallerPipeline::raisedRunNeverGoesOnWithoutTheLock()
 {
-    QFETCH(bool, throughLink);
+    QFETCH(QString, cause);
+    QFETCH(QString, said);
     QTemporaryDir root;
     const QString install = root.filePath(QStringLiteral("install"));
     const QString payload = root.filePath(QStringLiteral("payload"));
+    std::unique_ptr<TestMount> small;
+    if (cause == QLatin1String("no inode")) {
+        small = std::make_unique<TestMount>(install, "tmpfs", QStringLiteral("tmpfs"), 0,
+                                            "nr_inodes=16,mode=0755");
+        if (!small->mounted)
+            QSKIP("this user may not mount a file system here");
+    }
     QVERIFY(writeUpdateFixture(install, payload));
     QString named = install;
-    if (throughLink) {
+    if (cause == QLatin1String("link")) {
         named = root.filePath(QStringLiteral("link/install"));
         QVERIFY(QFile::link(root.path(), root.filePath(QStringLiteral("link"))));
-    } else {
+    } else if (cause == QLatin1String("folder")) {
         QVERIFY(writeFile(install + QLatin1Char('/') + QLatin1String(kInstallationLockName) +
                               QStringLiteral("/x"),
                           "the student's"));
+    } else {
+        for (int i = 0; QFile(install + QStringLiteral("/filler%1").arg(i)).open(QIODevice::WriteOnly); ++i) {
+        }
     }
     const auto before = snapshotTree(install);
     InvokingUser user = runningUser();
@@ -239,7 +262,10 @@ void TestInstallerPipeline::raisedRunNeverGoesOnWithoutTheLock()
         RunUpdatePipeline(payload.toStdString(), named.toStdString(), "Keyloom", user);
 
     QCOMPARE(result.code, int(kExitInstallationBusy));
-    QCOMPARE(result.message, lockUnavailableMessage(named.toStdString()));
+    QCOMPARE(
+        QString::fromStdString(result.message),
+        said.replace(QLatin1String("%1"), named)
+            .replace(QLatin1String("%2"), named + QLatin1Char('/') + QLatin1String(kInstallationLockName)));
     QCOMPARE(snapshotTree(install), before);
     QVERIFY(!logText().mid(logBefore).contains(QStringLiteral("Sleep(500) begin"))); // nothing was stopped
 }

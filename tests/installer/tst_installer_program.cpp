@@ -50,6 +50,8 @@ private slots:
     void installationHeldByAnotherRunIsRefusedBeforeAnythingStops();
     void fullDiskLeavesNoJournalFolder_data();
     void fullDiskLeavesNoJournalFolder();
+    void fullPrivateFolderIsNoSpace_data();
+    void fullPrivateFolderIsNoSpace();
     void windowedRunShowsSplashAndSucceeds();
     void unreachableDisplayRunsWithoutWindow_data();
     void unreachableDisplayRunsWithoutWindow();
@@ -467,7 +469,8 @@ void TestInstallerProgram::runKilledMidCopyIsPutRightByTheNextRun()
 
 // The repair run the program starts: it takes a folder that holds the
 // program, puts a killed run's leftovers right without starting or stopping
-// anything, and keeps the log the killed run wrote.
+// anything, and keeps the log the killed run wrote. Without the
+// installation's lock it changes nothing and ends with 11, saying why.
 void TestInstallerProgram::repairRunOnlyPutsKilledRunsRight()
 {
     const QTemporaryDir &root = studentFolder();
@@ -485,7 +488,18 @@ void TestInstallerProgram::repairRunOnlyPutsKilledRunsRight()
     const QString earlier = log();
 
     QVERIFY(killedCopyPhase(payload, install, 12));
-    QVERIFY(snapshotTree(install) != before);
+    const auto killed = snapshotTree(install);
+    QVERIFY(killed != before);
+    // Without the installation's lock (something else stands at its name) nothing is put right.
+    const QString lock = install + QLatin1Char('/') + QLatin1String(kInstallationLockName);
+    QVERIFY(writeFile(lock + QStringLiteral("/x"), "not the lock"));
+    QCOMPARE(run({QStringLiteral("--recover"), install, QStringLiteral("Keyloom")}),
+             int(kExitRepairIncomplete));
+    QVERIFY(
+        log().contains(QStringLiteral("[Recovery] the installation's lock cannot be taken (something that is "
+                                      "not the lock stands at its name); nothing was changed")));
+    QVERIFY(QDir(lock).removeRecursively());
+    QCOMPARE(snapshotTree(install), killed);
     QCOMPARE(run({QStringLiteral("--recover"), install, QStringLiteral("Keyloom")}), int(kExitSuccess));
     QCOMPARE(snapshotTree(install), before);
     QVERIFY(log().startsWith(earlier));
@@ -617,6 +631,8 @@ void TestInstallerProgram::installationHeldByAnotherRunIsRefusedBeforeAnythingSt
 
 // A disk that fills up during the update: the run fails, the installation
 // stays whole, and no journal folder is left that would send it to repair.
+// The message says the disk is full and names the installation folder,
+// which is still there, not the installer's own folder, which is gone.
 void TestInstallerProgram::fullDiskLeavesNoJournalFolder_data()
 {
     QTest::addColumn<int>("room"); // bytes left free before the run
@@ -647,6 +663,51 @@ void TestInstallerProgram::fullDiskLeavesNoJournalFolder()
     QCOMPARE(run(handOff(root.path())), int(kExitCopyFailed));
     QCOMPARE(snapshotTree(install), before);
     QVERIFY(runTraces(install).isEmpty());
+    const QString alert = log().section(QStringLiteral("about_to_MessageBoxW text=["), 1);
+    QVERIFY2(alert.startsWith(
+                 QStringLiteral("Error: There is not enough space on the disk that holds this "
+                                "folder:\n%1\n\nThe update was not installed, and the "
+                                "installation is as it was. Free some space on that disk, then retry.]")
+                     .arg(install)),
+             qPrintable(alert));
+}
+
+// The installer's own folder for the update (in the runtime folder) on a
+// disk too full for the archive, or for what the archive holds: the run
+// ends before anything is stopped or changed, saying the disk is full and
+// naming the folder that is, which is still there. A write that fails is
+// no fault of the update's.
+void TestInstallerProgram::fullPrivateFolderIsNoSpace_data()
+{
+    QTest::addColumn<QString>("size"); // of the runtime folder's file system
+    QTest::newRow("no room for the archive") << "16k";
+    QTest::newRow("room for the archive, not for what it holds") << "112k";
+}
+
+void TestInstallerProgram::fullPrivateFolderIsNoSpace()
+{
+    QFETCH(QString, size);
+    const QTemporaryDir &root = studentFolder();
+    makeInstallation(root.path());
+    const QString runtime = m_data->filePath(QStringLiteral("runtime"));
+    const TestMount small(runtime, "tmpfs", QStringLiteral("tmpfs"), 0, "mode=0700,size=" + size.toUtf8());
+    if (!small.mounted)
+        QSKIP("this user may not mount a file system here");
+    const QString install = root.filePath(QStringLiteral("install"));
+    RunningProgram running(install + QStringLiteral("/Keyloom"));
+    const auto before = snapshotTree(install);
+
+    QCOMPARE(run(handOff(root.path())), int(kExitCopyFailed));
+    QCOMPARE(running.process.state(), QProcess::Running);
+    QCOMPARE(snapshotTree(install), before);
+    QVERIFY(privateFolders().isEmpty());
+    QVERIFY2(
+        log().contains(QStringLiteral("Error: There is not enough space on the disk that holds this "
+                                      "folder:\n%1\n\nThe update was not installed. Nothing was stopped or "
+                                      "changed. Free some space on that disk, then retry.]")
+                           .arg(runtime)),
+        qPrintable(log()));
+    QVERIFY(!log().contains(QStringLiteral("Sleep(500) begin"))); // nothing was stopped
 }
 
 void TestInstallerProgram::windowedRunShowsSplashAndSucceeds()
