@@ -11,14 +11,18 @@ enum UpdaterExitCode {
     kExitTargetNotFound = 4,
     kExitCouldNotStop = 5,
     kExitPayloadNotFound = 6,
+    // The update could not be copied: over the installation, or (before
+    // anything is stopped) into the installer's own folder for it.
     kExitCopyFailed = 7,
     kExitRelaunchFailed = 8,
     kExitUnsafeTarget = 9,
     // Another run holds the installation: the repair of killed runs
     // (updater_main.h) does not wait for it; an update waits a bounded time
-    // (kInstallationLockWaitMs), then ends before anything is stopped.
+    // (kInstallationLockWaitMs), then ends before anything is stopped. A
+    // raised update whose lock cannot be taken at all ends so too.
     kExitInstallationBusy = 10,
-    // The repair: a killed run's leftovers could not all be put right.
+    // The repair: a killed run's leftovers could not all be put right, or
+    // its lock could not be taken at all.
     kExitRepairIncomplete = 11,
     // The update is not the one the publisher signed (or cannot be shown to be).
     kExitUpdateNotVerified = 12,
