@@ -28,9 +28,15 @@ QProcessEnvironment raisedFor(const passwd *student)
     return env;
 }
 
-// The account database with `uid`'s home folder set to `home`, written to `path`.
-bool writePasswdWithHome(const QString &path, uid_t uid, const QString &home)
+// A home folder of the user `uid`'s own in `root` (root/home), and an
+// account database naming it, written to root/passwd: a raised run started
+// withAccounts(root, ...) for that user hands its log there. Empty when
+// either cannot be made.
+QString homeInAccounts(const QString &root, uid_t uid, gid_t gid)
 {
+    const QString home = root + QStringLiteral("/home");
+    if (!QDir().mkpath(home) || ::chown(QFile::encodeName(home).constData(), uid, gid) != 0)
+        return {};
     QByteArray out;
     for (const QByteArray &line : readFile(QStringLiteral("/etc/passwd")).split('\n')) {
         QList<QByteArray> fields = line.split(':');
@@ -39,13 +45,13 @@ bool writePasswdWithHome(const QString &path, uid_t uid, const QString &home)
         if (!line.isEmpty())
             out += fields.join(':') + '\n';
     }
-    return writeFile(path, out);
+    return writeFile(root + QStringLiteral("/passwd"), out) ? home : QString();
 }
 
 // The arguments of `unshare` that run `installer` with `arguments` in a
-// mount namespace of its own, with the account database `passwd` bound in:
-// a raised run hands its log to the home folder that database names.
-QStringList withAccounts(const QString &passwd, const QString &installer, const QStringList &arguments)
+// mount namespace of its own, with the account database of homeInAccounts
+// in `root` bound in.
+QStringList withAccounts(const QString &root, const QString &installer, const QStringList &arguments)
 {
     const QString bindAndRun = QStringLiteral("mount --bind \"$0\" /etc/passwd && exec \"$@\"");
     return QStringList{QStringLiteral("--mount"),
@@ -53,7 +59,7 @@ QStringList withAccounts(const QString &passwd, const QString &installer, const 
                        QStringLiteral("sh"),
                        QStringLiteral("-c"),
                        bindAndRun,
-                       passwd,
+                       root + QStringLiteral("/passwd"),
                        installer} +
            arguments;
 }
@@ -136,17 +142,15 @@ void TestInstallerElevated::administratorsOwnRunIsRaised()
     const QString install = root.filePath(QStringLiteral("install"));
     const QString installer = installInstaller(install);
     QVERIFY(!installer.isEmpty());
-    const QString home = root.filePath(QStringLiteral("root-home")); // also holds root's cache
-    QVERIFY(QDir().mkpath(home));
-    const QString passwdCopy = root.filePath(QStringLiteral("passwd"));
-    QVERIFY(writePasswdWithHome(passwdCopy, 0, home));
+    const QString home = homeInAccounts(root.path(), 0, 0); // also holds root's cache
+    QVERIFY(!home.isEmpty());
     if (studentsParent)
         QVERIFY(::chown(QFile::encodeName(root.path()).constData(), nobody->pw_uid, nobody->pw_gid) == 0);
     RunningProgram main(install + QStringLiteral("/Keyloom"));
     const auto before = snapshotTree(install);
 
     QProcess process;
-    startWith(process, withAccounts(passwdCopy, installer, handOff(root.path())), {},
+    startWith(process, withAccounts(root.path(), installer, handOff(root.path())), {},
               QStringLiteral("unshare"), true);
     const int code = finish(process);
 
@@ -306,12 +310,9 @@ void TestInstallerElevated::raisedRunRefusesALayoutOthersMayChange()
     QVERIFY(!installInstaller(install).isEmpty());
     if (repair)
         QVERIFY(killedCopyPhase(root.filePath(QStringLiteral("extract/Release/app")), install, 12));
-    // The student's home folder, where the raised run hands its log.
-    const QString home = root.filePath(QStringLiteral("home"));
-    QVERIFY(QDir().mkpath(home) &&
-            ::chown(QFile::encodeName(home).constData(), nobody->pw_uid, nobody->pw_gid) == 0);
-    const QString passwdCopy = root.filePath(QStringLiteral("passwd"));
-    QVERIFY(writePasswdWithHome(passwdCopy, nobody->pw_uid, home));
+    const QString home =
+        homeInAccounts(root.path(), nobody->pw_uid, nobody->pw_gid); // gets the raised run's log
+    QVERIFY(!home.isEmpty());
     const QString path = changeable.isEmpty() ? root.path() : root.filePath(changeable);
     const QByteArray name = QFile::encodeName(path);
     if (how == QLatin1String("owned")) {
@@ -334,7 +335,7 @@ void TestInstallerElevated::raisedRunRefusesALayoutOthersMayChange()
         repair ? QStringList{QStringLiteral("--recover"), install, QStringLiteral("Keyloom")}
                : handOff(root.path());
     QProcess process;
-    startWith(process, withAccounts(passwdCopy, root.filePath(started), arguments), raisedFor(nobody),
+    startWith(process, withAccounts(root.path(), root.filePath(started), arguments), raisedFor(nobody),
               QStringLiteral("unshare"), true);
     QCOMPARE(finish(process), int(kExitUnsafeLayout));
     QCOMPARE(main.process.state(), QProcess::Running);
@@ -547,17 +548,16 @@ void TestInstallerElevated::logThatIsNoFileHoldsUpNoRun()
     QProcessEnvironment env;
     QString logFolder = m_data->filePath(QStringLiteral("KeyloomOta"));
     if (raised) {
-        const QString home = root.filePath(QStringLiteral("home"));
+        const QString home = homeInAccounts(root.path(), nobody->pw_uid, nobody->pw_gid);
+        QVERIFY(!home.isEmpty());
         logFolder = home + QStringLiteral("/.local/share/KeyloomOta");
         QVERIFY(QDir().mkpath(logFolder));
         for (const QString &folder :
-             {home, home + QStringLiteral("/.local"), home + QStringLiteral("/.local/share"), logFolder})
+             {home + QStringLiteral("/.local"), home + QStringLiteral("/.local/share"), logFolder})
             QVERIFY(::chown(QFile::encodeName(folder).constData(), nobody->pw_uid, nobody->pw_gid) == 0);
-        const QString passwdCopy = root.filePath(QStringLiteral("passwd"));
-        QVERIFY(writePasswdWithHome(passwdCopy, nobody->pw_uid, home));
         const QString installer = installInstaller(install);
         QVERIFY(!installer.isEmpty());
-        arguments = withAccounts(passwdCopy, installer, arguments);
+        arguments = withAccounts(root.path(), installer, arguments);
         program = QStringLiteral("unshare");
         env = raisedFor(nobody);
     }
