@@ -106,6 +106,26 @@ int wait_for_lock(int fd, Clock::time_point deadline, int *error)
     return wait->fd;
 }
 
+// Why the file at the lock's name is not a lock file of ours alone (a
+// regular file with no other name, this user's), or empty when it is. Only
+// such a file is ever written: a second name of the history, or of any other
+// file, would have that file cut to a note.
+QString not_ours_alone(const struct stat &st, const QString &shown)
+{
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("%1 is not a regular file: %2")
+            .arg(shown, KeyloomErrnoWords(S_ISDIR(st.st_mode)   ? EISDIR
+                                          : S_ISLNK(st.st_mode) ? ELOOP
+                                                                : EINVAL));
+    if (st.st_nlink != 1)
+        return QStringLiteral("%1 has other names (hard links): it is another file as well, not a lock file "
+                              "of Keyloom's alone")
+            .arg(shown);
+    if (st.st_uid != ::geteuid())
+        return QStringLiteral("%1 belongs to another user of this computer").arg(shown);
+    return QString();
+}
+
 } // namespace
 
 QString HistoryFileLock::lockPathFor(const QString &historyPath)
@@ -137,10 +157,7 @@ HistoryFileLock::HistoryFileLock(const QString &historyPath)
     };
     if (::lstat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
         m_state = State::Refused;
-        m_failure = QStringLiteral("%1 is not a regular file: %2")
-                        .arg(shown, KeyloomErrnoWords(S_ISDIR(st.st_mode)   ? EISDIR
-                                                      : S_ISLNK(st.st_mode) ? ELOOP
-                                                                            : EINVAL));
+        m_failure = not_ours_alone(st, shown);
         return;
     }
     m_fd = ::open(name.constData(), O_RDWR | O_CREAT | flags, 0600);
@@ -168,13 +185,17 @@ HistoryFileLock::HistoryFileLock(const QString &historyPath)
                         : QStringLiteral("%1 could not be opened: %2").arg(shown, KeyloomErrnoWords(error));
         return;
     }
-    // What was opened is what was looked at (it may have been replaced meanwhile).
-    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    // What was opened is judged (it may have been replaced since it was
+    // looked at): a lock file of ours alone, or it blocks the history.
+    const QString notOurs =
+        ::fstat(m_fd, &st) != 0
+            ? QStringLiteral("%1 could not be looked at: %2").arg(shown, KeyloomErrnoWords(errno))
+            : not_ours_alone(st, shown);
+    if (!notOurs.isEmpty()) {
         ::close(m_fd);
         m_fd = -1;
         m_state = State::Refused;
-        m_failure = QStringLiteral("%1 is not a regular file: %2").arg(shown, KeyloomErrnoWords(error));
+        m_failure = notOurs;
         return;
     }
     const Clock::time_point handedOver = Clock::time_point(Clock::duration(g_releasedAt.load())) + kHandOver;
@@ -224,6 +245,12 @@ QByteArray HistoryFileLock::note() const
 void HistoryFileLock::leaveNote(const QByteArray &note)
 {
     if (m_state != State::Held || !m_writable || note.size() > kLongestNote)
+        return;
+    // Still ours alone: a name given to it since must not be cut to the note.
+    struct stat st
+    {
+    };
+    if (::fstat(m_fd, &st) != 0 || !not_ours_alone(st, QString()).isEmpty())
         return;
     // Cut to nothing first: a note cut short by a failed write is no note.
     if (::ftruncate(m_fd, 0) == 0 && !note.isEmpty() &&

@@ -12,9 +12,12 @@
 // aside; this one keeps another process from checkpointing, writing or
 // moving the history meanwhile.
 // The lock file is made 0600 and opened without following a link; anything
-// but a regular file in its place is refused (never opened for reading or
-// writing, never moved), and so is a lock file we may not open in a folder
-// we may write (another user's). In a folder that refuses us the lock file
+// but a lock file of ours alone in its place is refused: never written,
+// never moved, and anything but a regular file never opened. Ours alone is a
+// regular file of this user's with no other name: a hard link at the lock's
+// name is a second name of another file (the history itself, say), which a
+// note would overwrite. So is a lock file we may not open in a folder we may
+// write (another user's). In a folder that refuses us the lock file
 // cannot be made: then no process of ours can write the history either, and
 // a read goes on without it.
 // A wait for the lock is woken the moment the lock is let go (not polled),
@@ -27,7 +30,7 @@ public:
     enum class State {
         Held,         // this call holds the history
         Busy,         // another process held it for the whole wait
-        Refused,      // something other than a lock file of ours stands at the lock's place
+        Refused,      // something other than a lock file of ours alone stands at the lock's place
         NotPermitted, // the folder or the lock file refuses us (read-only, another user's)
         Failed,       // could not be made or opened for another reason (its folder out of reach)
     };

@@ -350,25 +350,35 @@ void TestHistorySharing::lockInPlaceOfTheLockFileIsRefused_data()
     QTest::newRow("another user's lock file")
         << "another user's"
         << "typing_sessions.sqlite.lock could not be opened: Permission denied";
+    QTest::newRow("another user's lock file open to all")
+        << "another user's, open to all"
+        << "typing_sessions.sqlite.lock belongs to another user of this computer";
+    QTest::newRow("a hard link of the history") << "hard link of the history"
+                                                << "typing_sessions.sqlite.lock has other names (hard links)";
+    QTest::newRow("a hard link of another file")
+        << "hard link of another file"
+        << "typing_sessions.sqlite.lock has other names (hard links)";
 }
 
-// Anything but a lock file of ours where the lock belongs (in a folder we
-// may write, where any process of ours could write the history) is never
-// followed, opened or moved, and keeps the history from being used
-// unlocked: an append stores nothing and a read shows nothing, both saying
-// that the lock is blocked and why, in the system's words; what a link
-// leads to stays as it was.
+// Anything but a lock file of ours alone where the lock belongs (in a
+// folder we may write, where any process of ours could write the history)
+// is never followed, written or moved, and keeps the history from being
+// used unlocked: an append stores nothing and a read shows nothing, both
+// saying that the lock is blocked and why; what a link leads to, and a
+// file the lock's name is a second name of (the history itself, or any
+// other), stay byte for byte as they were.
 void TestHistorySharing::lockInPlaceOfTheLockFileIsRefused()
 {
     QFETCH(QString, kind);
     QFETCH(QString, said);
-    if (kind == "another user's" && ::geteuid() != 0)
+    if (kind.startsWith("another user's") && ::geteuid() != 0)
         QSKIP("only root can leave a file of another user in a folder of this one");
     QVERIFY(TypingSessionStore::appendSession(1, QDate(2026, 3, 9), 60, 30, 90, "English", "offline"));
     const QString lock = HistoryFileLock::lockPathFor(dbPath());
     const QString elsewhere = m_home.path() + "/elsewhere-lock";
     QVERIFY(writeFile(elsewhere, "kept"));
     QVERIFY(::chmod(QFile::encodeName(elsewhere).constData(), 0644) == 0);
+    const QByteArray history = readFile(dbPath());
     if (kind != "another user's")
         QVERIFY(QFile::remove(lock));
     if (kind == "link")
@@ -377,6 +387,13 @@ void TestHistorySharing::lockInPlaceOfTheLockFileIsRefused()
         QCOMPARE(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0);
     else if (kind == "folder")
         QVERIFY(QDir().mkpath(lock));
+    else if (kind == "hard link of the history")
+        QCOMPARE(::link(QFile::encodeName(dbPath()).constData(), QFile::encodeName(lock).constData()), 0);
+    else if (kind == "hard link of another file")
+        QCOMPARE(::link(QFile::encodeName(elsewhere).constData(), QFile::encodeName(lock).constData()), 0);
+    else if (kind == "another user's, open to all")
+        QVERIFY(writeFile(lock, "") && ::chmod(QFile::encodeName(lock).constData(), 0666) == 0 &&
+                ::chown(QFile::encodeName(lock).constData(), 65534, 65534) == 0);
     {
         // The lock file stays root's, everything else is handed to nobody.
         std::unique_ptr<AsNobody> as;
@@ -395,6 +412,7 @@ void TestHistorySharing::lockInPlaceOfTheLockFileIsRefused()
         QVERIFY2(read.failure.contains(said), qPrintable(read.failure));
     }
     QCOMPARE(readFile(elsewhere), QByteArray("kept"));
+    QCOMPARE(readFile(dbPath()), history);
     struct stat st
     {
     };
