@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -21,16 +22,29 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::atomic<long long> g_longestWaitMs{30000};
+std::atomic<long long> g_longestHandOverMs{1000};
 
-// When this process last let the lock go (Clock's count), and how long it
-// then leaves the lock to a process that waits for it: a waiter blocked in
-// flock is woken at once, but needs a moment to run.
+// Every wait of this process for the lock: each is woken when its lock is
+// taken, and all of them at once when the process ends its waits.
+std::mutex g_waits;
+std::condition_variable g_waitsChanged;
+bool g_waitsEnded = false; // guarded by g_waits
+
+bool waits_ended()
+{
+    std::lock_guard<std::mutex> lock(g_waits);
+    return g_waitsEnded;
+}
+
+// When this process last let the lock go (Clock's count): a process that
+// comes back for the lock soon after lets those that waited meanwhile take
+// it first.
 std::atomic<Clock::rep> g_releasedAt{0};
-constexpr std::chrono::milliseconds kHandOver{5};
 
 // A process that waits for the lock says so by a shared record lock on the
 // lock file's first byte (an open-file-description lock, which flock does
-// not see), so that the hand-over costs nothing when no one waits.
+// not see), so that a process that has just let the lock go knows to leave
+// it to them.
 bool set_waiting(int fd, bool waiting)
 {
     struct flock record
@@ -53,26 +67,35 @@ bool someone_waits(int fd)
     return ::fcntl(fd, F_OFD_GETLK, &record) == 0 && record.l_type != F_UNLCK;
 }
 
+// Lets the processes that wait for the lock take it first: looks, every
+// millisecond, until none waits any more (each has taken the lock in turn,
+// or given up), at most until `until`, or until this process ends its
+// waits. A waiter woken by the lock's release takes it within moments; the
+// bound only keeps one that is stopped from holding everyone up.
+void let_waiters_go_first(int fd, Clock::time_point until)
+{
+    while (someone_waits(fd) && Clock::now() < until && !waits_ended())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 // Larger than any note of ours (a path and a few numbers).
 constexpr int kLongestNote = 8192;
 
 // A wait for the lock, blocked in flock on a thread of its own so that the
 // lock is taken the moment it is let go, while the caller waits no longer
-// than its deadline. A wait the caller gave up lets the lock go as soon as
-// it gets it.
+// than its deadline, or than until the process ends its waits. A wait the
+// caller gave up lets the lock go as soon as it gets it.
 struct LockWait
 {
-    std::mutex mutex;
-    std::condition_variable done;
     int fd = -1;
-    bool finished = false;
-    bool abandoned = false;
-    int error = 0; // flock's, once finished
+    bool finished = false;  // guarded by g_waits
+    bool abandoned = false; // guarded by g_waits
+    int error = 0;          // flock's, once finished
 };
 
 // Takes the flock on `fd` (given over to the wait) by the deadline: the
 // descriptor holding it, or -1 with *error set (EWOULDBLOCK when the
-// deadline passed first).
+// deadline passed first, ECANCELED when the process ended its waits).
 int wait_for_lock(int fd, Clock::time_point deadline, int *error)
 {
     auto wait = std::make_shared<LockWait>();
@@ -83,19 +106,20 @@ int wait_for_lock(int fd, Clock::time_point deadline, int *error)
             result = ::flock(wait->fd, LOCK_EX);
         while (result != 0 && errno == EINTR);
         const int flockError = result == 0 ? 0 : errno;
-        std::lock_guard<std::mutex> lock(wait->mutex);
+        std::lock_guard<std::mutex> lock(g_waits);
         if (wait->abandoned) {
             ::close(wait->fd);
             return;
         }
         wait->error = flockError;
         wait->finished = true;
-        wait->done.notify_one();
+        g_waitsChanged.notify_all();
     }).detach();
-    std::unique_lock<std::mutex> lock(wait->mutex);
-    if (!wait->done.wait_until(lock, deadline, [&] { return wait->finished; })) {
+    std::unique_lock<std::mutex> lock(g_waits);
+    if (!g_waitsChanged.wait_until(lock, deadline, [&] { return wait->finished || g_waitsEnded; }) ||
+        !wait->finished) {
         wait->abandoned = true;
-        *error = EWOULDBLOCK;
+        *error = g_waitsEnded ? ECANCELED : EWOULDBLOCK;
         return -1;
     }
     if (wait->error != 0) {
@@ -141,6 +165,18 @@ void HistoryFileLock::setLongestWait(std::chrono::milliseconds wait)
 std::chrono::milliseconds HistoryFileLock::longestWait()
 {
     return std::chrono::milliseconds(g_longestWaitMs.load());
+}
+
+void HistoryFileLock::setLongestHandOver(std::chrono::milliseconds handOver)
+{
+    g_longestHandOverMs = handOver.count();
+}
+
+void HistoryFileLock::endWaits()
+{
+    std::lock_guard<std::mutex> lock(g_waits);
+    g_waitsEnded = true;
+    g_waitsChanged.notify_all();
 }
 
 HistoryFileLock::HistoryFileLock(const QString &historyPath)
@@ -198,9 +234,11 @@ HistoryFileLock::HistoryFileLock(const QString &historyPath)
         m_failure = notOurs;
         return;
     }
-    const Clock::time_point handedOver = Clock::time_point(Clock::duration(g_releasedAt.load())) + kHandOver;
-    if (Clock::now() < handedOver && someone_waits(m_fd))
-        std::this_thread::sleep_until(handedOver);
+    // One that has just had the lock leaves it to those that waited for it
+    // meanwhile (one that comes to it anew joins them, below).
+    const auto handOver = std::chrono::milliseconds(g_longestHandOverMs.load());
+    if (Clock::now() < Clock::time_point(Clock::duration(g_releasedAt.load())) + handOver)
+        let_waiters_go_first(m_fd, std::min(deadline, Clock::now() + handOver));
     if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
         m_state = State::Held;
         return;
@@ -213,6 +251,11 @@ HistoryFileLock::HistoryFileLock(const QString &historyPath)
         if (m_fd >= 0) {
             set_waiting(m_fd, false);
             m_state = State::Held;
+            return;
+        }
+        if (error == ECANCELED) {
+            m_state = State::Busy;
+            m_failure = QStringLiteral("Keyloom was closed while it waited for %1").arg(shown);
             return;
         }
         if (error == EWOULDBLOCK) {
@@ -263,5 +306,6 @@ HistoryFileLock::~HistoryFileLock()
     if (m_fd < 0)
         return;
     ::close(m_fd); // lets the flock go
-    g_releasedAt = Clock::now().time_since_epoch().count();
+    if (m_state == State::Held)
+        g_releasedAt = Clock::now().time_since_epoch().count();
 }

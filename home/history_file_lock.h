@@ -21,9 +21,12 @@
 // cannot be made: then no process of ours can write the history either, and
 // a read goes on without it.
 // A wait for the lock is woken the moment the lock is let go (not polled),
-// and ends at its deadline however the machine is loaded; a process that
-// has just let the lock go leaves it a moment to one that waits (a waiter
-// holds a shared record lock on the lock file's first byte meanwhile).
+// and ends at its deadline however the machine is loaded, or at once when
+// the process ends its waits (it is closing). Waiting is fair: a waiter
+// holds a shared record lock on the lock file's first byte meanwhile, and a
+// process that has just let the lock go and comes back for it lets every
+// process that waits take it first, so the lock goes round rather than back
+// to the one that had it.
 class HistoryFileLock
 {
 public:
@@ -56,6 +59,14 @@ public:
     // How long a call waits for another process (30 s); tests shorten it.
     static void setLongestWait(std::chrono::milliseconds wait);
     static std::chrono::milliseconds longestWait();
+    // How long, at most, a call leaves the lock to those that wait for it
+    // (1 s: far above the moment a woken waiter needs, and all that a
+    // waiter that is stopped costs the others); tests lengthen it.
+    static void setLongestHandOver(std::chrono::milliseconds handOver);
+    // Ends every wait of this process for the lock, under way or to come:
+    // each ends at once as if its wait were over (Busy). For a process that
+    // is closing, whose results are then kept rather than waited for.
+    static void endWaits();
     static QString lockPathFor(const QString &historyPath);
 
 private:

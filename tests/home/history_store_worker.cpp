@@ -1,9 +1,10 @@
 // Not a test: one process of ours using the history, started by the store's
 // tests so that several processes share one history at once.
-//   history_store_worker append N FIRST [WAIT_MS]   appends N rows (taken_at FIRST..)
-//   history_store_worker read N LEAST [WAIT_MS]     reads the whole history N times
-//   history_store_worker add 1 0 [WAIT_MS]          adds the results kept while it was busy
-// WAIT_MS, when given, is the longest wait for the history's lock.
+//   history_store_worker append N FIRST [WAIT_MS [HAND_OVER_MS]]   appends N rows (taken_at FIRST..)
+//   history_store_worker read N LEAST [WAIT_MS [HAND_OVER_MS]]     reads the whole history N times
+//   history_store_worker add 1 0 [WAIT_MS [HAND_OVER_MS]]          adds the results kept while it was busy
+// WAIT_MS, when given, is the longest wait for the history's lock, and
+// HAND_OVER_MS the longest a call leaves the lock to those that wait.
 // Prints one line per failure and exits 0 when every call did what it
 // should: each row stored; each read whole (not unreadable, never fewer
 // sessions than before, nor than LEAST); every kept result added. An append
@@ -24,8 +25,10 @@ int main(int argc, char **argv)
         return 2;
     }
     const int count = args.at(2).toInt();
-    if (args.size() == 5)
+    if (args.size() >= 5)
         HistoryFileLock::setLongestWait(std::chrono::milliseconds(args.at(4).toLongLong()));
+    if (args.size() >= 6)
+        HistoryFileLock::setLongestHandOver(std::chrono::milliseconds(args.at(5).toLongLong()));
     int failures = 0;
     int kept = 0;
     if (args.at(1) == QLatin1String("append") && args.size() >= 4) {

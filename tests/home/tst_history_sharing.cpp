@@ -14,6 +14,7 @@
 
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QSet>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -75,26 +76,77 @@ qint64 bytesWritten()
     return -1;
 }
 
+// Workers started at once, one history_store_worker per work.
+class Workers
+{
+public:
+    explicit Workers(const QVector<QStringList> &work) : m_work(work)
+    {
+        for (const QStringList &args : work) {
+            m_workers << new QProcess;
+            m_workers.last()->setProcessChannelMode(QProcess::MergedChannels);
+            m_workers.last()->start(HISTORY_STORE_WORKER, args);
+        }
+    }
+    ~Workers() { qDeleteAll(m_workers); }
+    Workers(const Workers &) = delete;
+    Workers &operator=(const Workers &) = delete;
+
+    // Empty when every one did what it should, else what the first that
+    // did not said.
+    QString finish()
+    {
+        QString failure;
+        for (int i = 0; i < m_workers.size(); ++i) {
+            const bool ended = m_workers[i]->waitForFinished(240000); // a hang guard
+            const QByteArray said = m_workers[i]->readAll();
+            if (failure.isEmpty() && (!ended || m_workers[i]->exitStatus() != QProcess::NormalExit ||
+                                      m_workers[i]->exitCode() != 0))
+                failure = m_work[i].join(' ') + ": " + QString::fromLocal8Bit(said.left(2000));
+        }
+        return failure;
+    }
+
+private:
+    QVector<QStringList> m_work;
+    QVector<QProcess *> m_workers;
+};
+
 // Runs one history_store_worker per work at once; empty when every one did
 // what it should, else what the first that did not said.
 QString runWorkers(const QVector<QStringList> &work)
 {
-    QVector<QProcess *> workers;
-    for (const QStringList &args : work) {
-        workers << new QProcess;
-        workers.last()->setProcessChannelMode(QProcess::MergedChannels);
-        workers.last()->start(HISTORY_STORE_WORKER, args);
-    }
-    QString failure;
-    for (int i = 0; i < workers.size(); ++i) {
-        const bool ended = workers[i]->waitForFinished(50000); // a hang guard
-        const QByteArray said = workers[i]->readAll();
-        if (failure.isEmpty() &&
-            (!ended || workers[i]->exitStatus() != QProcess::NormalExit || workers[i]->exitCode() != 0))
-            failure = work[i].join(' ') + ": " + QString::fromLocal8Bit(said.left(2000));
-        delete workers[i];
-    }
-    return failure;
+    return Workers(work).finish();
+}
+
+// How many processes wait for the history's lock (each says so by a shared
+// record lock on the lock file's first byte while it waits).
+int waitersForLock(const QString &history)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(HistoryFileLock::lockPathFor(history)).constData(), &st) != 0)
+        return -1;
+    const QByteArray inode = ':' + QByteArray::number(qulonglong(st.st_ino)) + ' ';
+    int waiting = 0;
+    for (const QByteArray &line : readFile("/proc/locks").split('\n'))
+        waiting += line.contains("OFDLCK") && line.contains("READ") && line.contains(inode);
+    return waiting;
+}
+
+// Every row of the history by its number: the taken-at times.
+QVector<qint64> takenAtInOrder(const QString &history)
+{
+    QVector<qint64> taken;
+    workOnHistory(history, [&](QSqlQuery &query) {
+        if (!query.exec("SELECT taken_at_utc FROM typing_session ORDER BY id"))
+            return false;
+        while (query.next())
+            taken << query.value(0).toLongLong();
+        return true;
+    });
+    return taken;
 }
 
 // The history's lock, held as another process of ours holds it.
@@ -128,6 +180,7 @@ private slots:
     void init();
     void processesShareOneHistory();
     void lockGoesRoundUnderContention();
+    void waitingProcessTakesTheLockFirst();
     void historyHeldByAnotherProcessIsBusy();
     void busyResultIsKeptAndAddedInTheBackground();
     void resultKeptByAnEndedRunIsAddedByTheNext();
@@ -172,21 +225,62 @@ void TestHistorySharing::processesShareOneHistory()
              QStringList());
 }
 
-// Three processes of ours append back to back while two read, each waiting
-// at most a short while for the history: one that lets the lock go does not
-// take it straight back while another waits, so the lock goes round and no
-// call is ever busy (each waits only for the calls before it).
+// Three processes of ours append back to back while two read, all waiting
+// for the lock as the program does: every row is stored once (none lost,
+// none kept beside the history, none doubled), every read is whole, and the
+// lock goes round: with all five waiting when it is let go, each process has
+// it once before any has it again, so the first three rows come from the
+// three appenders.
 void TestHistorySharing::lockGoesRoundUnderContention()
 {
     QVERIFY(fillHistory(dbPath(), 500));
-    const QString wait = "500";
-    const QString failure = runWorkers({{"append", "60", "100000", wait},
-                                        {"append", "60", "200000", wait},
-                                        {"append", "60", "300000", wait},
-                                        {"read", "60", "500", wait},
-                                        {"read", "60", "500", wait}});
+    const QString wait = "120000";
+    QString failure;
+    {
+        auto other = std::make_unique<HeldLock>(dbPath());
+        QVERIFY(other->held);
+        Workers workers({{"append", "60", "100000", wait, wait},
+                         {"append", "60", "200000", wait, wait},
+                         {"append", "60", "300000", wait, wait},
+                         {"read", "60", "500", wait, wait},
+                         {"read", "60", "500", wait, wait}});
+        QTRY_COMPARE_WITH_TIMEOUT(waitersForLock(dbPath()), 5, 60000);
+        other.reset();
+        failure = workers.finish();
+    }
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QCOMPARE(sessionsStored(), 680);
+    QCOMPARE(keptFiles(folder()), QStringList());
+    const QVector<qint64> taken = takenAtInOrder(dbPath());
+    QCOMPARE(taken.size(), 680);
+    QCOMPARE(QSet<qint64>(taken.cbegin(), taken.cend()).size(), 680);
+    QCOMPARE(QSet<qint64>({taken[500] / 100000, taken[501] / 100000, taken[502] / 100000}),
+             QSet<qint64>({1, 2, 3}));
+}
+
+// A process that lets the lock go while another waits for it, and asks for
+// it again at once, gets it only after the one that waited: waiting is fair,
+// round after round.
+void TestHistorySharing::waitingProcessTakesTheLockFirst()
+{
+    QVERIFY(QDir().mkpath(folder()));
+    HistoryFileLock::setLongestHandOver(std::chrono::minutes(2));
+    for (int round = 0; round < 3; ++round) {
+        QString failure;
+        {
+            auto held = std::make_unique<HistoryFileLock>(dbPath());
+            QCOMPARE(held->state(), HistoryFileLock::State::Held);
+            Workers worker({{"append", "1", QString::number(2 * round), "120000"}});
+            QTRY_COMPARE_WITH_TIMEOUT(waitersForLock(dbPath()), 1, 60000);
+            held.reset();
+            QVERIFY(TypingSessionStore::appendSession(2 * round + 1, QDate(2026, 3, 9), 60, 30, 90, "English",
+                                                      "offline"));
+            failure = worker.finish();
+        }
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+    HistoryFileLock::setLongestHandOver(std::chrono::seconds(1));
+    QCOMPARE(takenAtInOrder(dbPath()), QVector<qint64>({0, 1, 2, 3, 4, 5}));
 }
 
 // While another process holds the history past the longest wait, an append
