@@ -37,25 +37,25 @@ std::optional<int> parse_time_selector_minutes(const QString &input)
     bool ok = false;
     const int whole = text.toInt(&ok, 10);
     if (ok)
-        return whole >= 1 && whole <= 99999 ? std::optional<int>(whole) : std::nullopt;
+        return whole >= 1 && whole <= kLongestTestMinutes ? std::optional<int>(whole) : std::nullopt;
     static const QRegularExpression kLabel(QStringLiteral("^([1-9]\\d{0,4})\\s+Minutes?$"),
                                            QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = kLabel.match(text);
     if (!match.hasMatch())
         return std::nullopt;
     const int minutes = match.captured(1).toInt(&ok, 10);
-    if (!ok || minutes < 1 || minutes > 99999)
+    if (!ok || minutes < 1 || minutes > kLongestTestMinutes)
         return std::nullopt;
     return minutes;
 }
 
-// Whole minutes as the student types them, 1 to 99999, or an item label
+// Whole minutes as the student types them, 1 to kLongestTestMinutes, or an item label
 // ("12 Minutes") kept whole or still being typed; anything else is refused
 // key by key.
 class TimeMinutesInputValidator : public QValidator
 {
 public:
-    explicit TimeMinutesInputValidator(QObject *parent) : QValidator(parent), minutes(1, 99999)
+    explicit TimeMinutesInputValidator(QObject *parent) : QValidator(parent), minutes(1, kLongestTestMinutes)
     {
         // Digits only: a group separator would pass the check but not the parse.
         QLocale digits = QLocale::c();

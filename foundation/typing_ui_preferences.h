@@ -7,6 +7,9 @@ bool keyloom_is_portable_deployment();
 
 #include <QString>
 
+// The longest test the time selector takes, in minutes.
+inline constexpr int kLongestTestMinutes = 99999;
+
 // The typing page's settings, kept in one record and stored in the per-user
 // INI file "UiPreferences.ini" (only by an installed copy). The same file
 // counts how often each exam card was played.

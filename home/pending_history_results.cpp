@@ -1,5 +1,7 @@
 #include "home/pending_history_results.h"
 
+#include "home/typing_history_look.h"
+
 #include "platform/atomic_file.h"
 #include "platform/error_words.h"
 #include "platform/regular_file.h"
@@ -77,15 +79,36 @@ bool decode(const QByteArray &bytes, TypingSessionRow *row)
         !number("accuracy_pct", &row->accuracyPct) || !text("language", &row->language) ||
         !text("mode", &row->mode))
         return false;
+    // Beyond any second the history stores, and past what converts: the row
+    // keeps a second just out of bounds, which the bounds of a result refuse.
+    takenAt = std::max(double(kFirstStorableSecond - 1), std::min(takenAt, double(kLastStorableSecond + 1)));
     row->takenAtUtc = qint64(takenAt);
     row->takenDateUtc = QDate::fromString(date, Qt::ISODate);
     return row->takenDateUtc.isValid();
 }
 
+// The pending names beside the history (not those moved aside:
+// "<name>.corrupt.bak" is no longer one), in the folder's name order.
+QStringList pending_names(const QString &historyPath, QDir *folder)
+{
+    *folder = QFileInfo(historyPath).absoluteDir();
+    QStringList names = folder->entryList({pending_prefix(historyPath) + QLatin1Char('*')},
+                                          QDir::AllEntries | QDir::System | QDir::Hidden, QDir::Name);
+    const int prefix = pending_prefix(historyPath).size();
+    names.erase(
+        std::remove_if(names.begin(), names.end(),
+                       [prefix](const QString &name) { return name.mid(prefix).contains(QLatin1Char('.')); }),
+        names.end());
+    return names;
+}
+
 } // namespace
 
-QString keep_pending_row(const QString &historyPath, const TypingSessionRow &row, QString *keptAs)
+QString keep_pending_row(const QString &historyPath, const TypingSessionRow &row, QString *keptAs,
+                         int *errorNumber)
 {
+    int unused = 0;
+    int &failed = errorNumber ? *errorNumber : unused;
     const QString folder = QFileInfo(historyPath).absolutePath();
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString path = folder + QLatin1Char('/') + pending_prefix(historyPath) + id;
@@ -95,8 +118,10 @@ QString keep_pending_row(const QString &historyPath, const TypingSessionRow &row
     const QByteArray partName = QFile::encodeName(part);
     const QByteArray bytes = encode(row);
     const int fd = ::open(partName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return QStringLiteral("%1 could not be made: %2").arg(part, KeyloomErrnoWords(errno));
+    if (fd < 0) {
+        failed = errno;
+        return QStringLiteral("%1 could not be made: %2").arg(part, KeyloomErrnoWords(failed));
+    }
     int error = 0;
     errno = 0;
     if (!KeyloomWriteAll(fd, bytes.constData(), size_t(bytes.size())))
@@ -112,22 +137,18 @@ QString keep_pending_row(const QString &historyPath, const TypingSessionRow &row
         error = errno;
     if (error != 0) {
         ::unlink(partName.constData());
+        failed = error;
         return QStringLiteral("%1 could not be written: %2").arg(path, KeyloomErrnoWords(error));
     }
     *keptAs = path;
     return QString();
 }
 
-QVector<PendingRow> pending_rows(const QString &historyPath)
+PendingBatch pending_batch(const QString &historyPath)
 {
     QVector<PendingRow> found;
-    const QDir folder = QFileInfo(historyPath).absoluteDir();
-    const QStringList names = folder.entryList({pending_prefix(historyPath) + QLatin1Char('*')},
-                                               QDir::AllEntries | QDir::System | QDir::Hidden, QDir::Name);
-    for (const QString &name : names) {
-        // A pending file moved aside ("<name>.corrupt.bak") is no longer one.
-        if (name.mid(pending_prefix(historyPath).size()).contains(QLatin1Char('.')))
-            continue;
+    QDir folder;
+    for (const QString &name : pending_names(historyPath, &folder)) {
         PendingRow pending;
         pending.path = folder.filePath(name);
         struct stat st
@@ -139,23 +160,36 @@ QVector<PendingRow> pending_rows(const QString &historyPath)
             ::lstat(QFile::encodeName(pending.path).constData(), &st) == 0 && S_ISREG(st.st_mode);
         const KeyloomFileRead read = regular ? KeyloomReadRegularFile(pending.path, kMostPendingBytes, &bytes)
                                              : KeyloomFileRead::NotRegular;
-        pending.readable = read == KeyloomFileRead::Read && decode(bytes, &pending.row);
         if (read == KeyloomFileRead::Missing)
             continue; // added meanwhile by a call that held the lock before this one
+        const bool whole = read == KeyloomFileRead::Read && decode(bytes, &pending.row);
+        const QString impossible = whole ? TypingSessionStore::impossibleValue(pending.row) : QString();
+        pending.readable = whole && impossible.isEmpty();
         if (!pending.readable)
             pending.failure = read == KeyloomFileRead::NotRegular   ? QStringLiteral("not a regular file")
                               : read == KeyloomFileRead::TooLarge   ? QStringLiteral("larger than a result")
                               : read == KeyloomFileRead::Unreadable ? QStringLiteral("could not be read")
-                                                                    : QStringLiteral("not a whole result");
+                              : !whole                              ? QStringLiteral("not a whole result")
+                                                                    : impossible;
         found << pending;
     }
-    // Those that cannot be read first: they are only set aside.
+    // Those that cannot be added first: they are only set aside.
     const auto order = [](const PendingRow &pending) {
         return pending.readable ? pending.row.takenAtUtc : std::numeric_limits<qint64>::min();
     };
     std::stable_sort(found.begin(), found.end(),
                      [&](const PendingRow &a, const PendingRow &b) { return order(a) < order(b); });
-    return found;
+    PendingBatch batch;
+    batch.beyond = std::max(0, found.size() - kMostPendingPerCall);
+    found.resize(std::min(found.size(), kMostPendingPerCall));
+    batch.files = found;
+    return batch;
+}
+
+int pending_count(const QString &historyPath)
+{
+    QDir folder;
+    return pending_names(historyPath, &folder).size();
 }
 
 } // namespace typing_history

@@ -14,8 +14,10 @@ namespace typing_history {
 // Writes the row to a new pending file beside the history: under a name of
 // its own, made afresh (nothing at it is written through), forced to the
 // disk and then renamed into place, so that a file at a pending name is
-// always whole. The failure in words, or empty.
-QString keep_pending_row(const QString &historyPath, const TypingSessionRow &row, QString *keptAs);
+// always whole. The failure in words, or empty; *error gets the system's
+// error number of a failure.
+QString keep_pending_row(const QString &historyPath, const TypingSessionRow &row, QString *keptAs,
+                         int *errorNumber = nullptr);
 
 // A pending file found beside the history.
 struct PendingRow
@@ -26,7 +28,22 @@ struct PendingRow
     QString failure;      // why it is not, in words
 };
 
-// The pending files beside the history, oldest first.
-QVector<PendingRow> pending_rows(const QString &historyPath);
+// At most this many pending files are taken up by one call (added, or set
+// aside), so that the history's lock is held briefly; the rest follow in
+// the next call.
+constexpr int kMostPendingPerCall = 100;
+
+// The pending files one call takes up: those that hold no result a finished
+// test can give first (they are only set aside), then the others oldest
+// first; at most kMostPendingPerCall.
+struct PendingBatch
+{
+    QVector<PendingRow> files;
+    int beyond = 0; // pending files left for the next call
+};
+PendingBatch pending_batch(const QString &historyPath);
+
+// How many pending files stand beside the history (a name count, nothing read).
+int pending_count(const QString &historyPath);
 
 } // namespace typing_history

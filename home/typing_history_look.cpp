@@ -24,13 +24,22 @@ namespace typing_history {
 
 std::atomic<int> g_pageChecks{0};
 std::atomic<int> g_copiesMade{0};
+std::atomic<int> g_looks{0};
+std::atomic<int> g_writes{0};
 
 TypingHistoryWork work_done()
 {
     TypingHistoryWork work;
     work.pageChecks = g_pageChecks;
     work.copiesMade = g_copiesMade;
+    work.looks = g_looks;
+    work.writes = g_writes;
     return work;
+}
+
+void count_write()
+{
+    ++g_writes;
 }
 
 namespace {
@@ -625,6 +634,16 @@ TypingHistorySetAside set_aside_reason(HistoryFile file)
     }
 }
 
+HistoryFolder history_folder(const QString &path, QString *why)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0)
+        return HistoryFolder::Writable;
+    const int refused = errno;
+    *why = QStringLiteral("%1 cannot be written: %2").arg(folder, KeyloomErrnoWords(refused));
+    return refused == ENOENT || refused == ENOTDIR ? HistoryFolder::Missing : HistoryFolder::ReadOnly;
+}
+
 QString folder_refusal(const QString &path)
 {
     const QString folder = QFileInfo(path).absolutePath();
@@ -672,6 +691,7 @@ TypingHistoryNotStored not_writable_reason(const QString &path, QString *failure
 // there afterwards.
 HistoryFile prepare_history(const QString &path, TypingHistoryWrite *write, QString *why)
 {
+    ++g_looks;
     if (!write)
         return classifyHistoryFile(path, why);
     KeyloomMoveSpecialFileAside(path);

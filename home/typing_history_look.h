@@ -40,6 +40,18 @@ enum class HistoryFile {
     OutOfReach, // cannot be looked at (its folder is not a folder or cannot be entered): left alone
 };
 
+// A speed in words a minute and an accuracy in percent that no result comes
+// near: typists reach a few hundred WPM, and even text entered all at once
+// (a key held down, a typing tool) is scored over at least 0.01 minutes;
+// many mistakes take either below zero by as much. A stored value beyond
+// this is no result, and a day averaged with it would leave the chart's
+// axis no whole number to show.
+constexpr double kMostReadableValue = 1000000;
+
+// The seconds the history's dates can name: 0001-01-01 to 9999-12-31 (UTC).
+constexpr qint64 kFirstStorableSecond = -62135596800LL;
+constexpr qint64 kLastStorableSecond = 253402300799LL;
+
 // Larger than any history of ours (about a hundred bytes a result) with what
 // SQLite keeps beside it: such a file is not copied to be looked at.
 constexpr qint64 kMaxHistoryLookBytes = 256 * 1024 * 1024;
@@ -88,6 +100,14 @@ bool is_damage(const QSqlError &error);
 // kAsItStandsOptions.
 QString as_it_stands(const QString &path);
 bool folder_writable(const QString &path);
+// What the folder of the file at the path is to this user.
+enum class HistoryFolder {
+    Writable,
+    ReadOnly, // there, but this user may not make changes in it
+    Missing,  // not there (moved, renamed or deleted), or something else stands in its place
+};
+// *why gets, unless Writable, what refused it, in the system's words.
+HistoryFolder history_folder(const QString &path, QString *why);
 bool has_recovery_file(const QString &path, int mode);
 // Copies larger than `largest` bytes (-1: any size) are not made.
 HistoryCopy copy_with_recovery_files(const QString &path, int mode, qint64 largest = kMaxHistoryLookBytes);
@@ -103,6 +123,8 @@ void take_up_sound_note(const QString &path, const QByteArray &note);
 // The folder of the file at the path cannot be written, in the system's words.
 QString folder_refusal(const QString &path);
 TypingHistoryWork work_done();
+// A transaction written into the history, for work_done.
+void count_write();
 // *why gets what made a history unusable or out of reach, in the system's
 // or SQLite's words.
 HistoryFile prepare_history(const QString &path, TypingHistoryWrite *write, QString *why);

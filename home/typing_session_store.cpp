@@ -1,5 +1,6 @@
 #include "home/typing_session_store.h"
 
+#include "foundation/typing_ui_preferences.h"
 #include "home/history_file_lock.h"
 #include "home/history_look_folder.h"
 #include "home/pending_history_results.h"
@@ -92,19 +93,28 @@ QSqlError insert_into(QSqlQuery &query, const Row &row, Adding adding = Adding::
     return QSqlError();
 }
 
+// One row to store, and whether it goes in once only.
+struct Entry
+{
+    Row row;
+    Adding adding = Adding::Always;
+};
+
 // What an insert into the history did.
 struct Insert
 {
-    QSqlError error;      // invalid when the row was stored
-    bool refused = false; // the history's own schema refused it (a constraint, a trigger, a type)
+    QSqlError error;      // invalid when the rows were stored
+    bool refused = false; // the history's own schema refused one (a constraint, a trigger, a type)
+    int failedAt = -1;    // the entry refused, when one was
 };
 
 // How an insert treats the file: as the history, or as a private copy that
 // is thrown away afterwards and need never reach the disk.
 enum class Target { History, Trial };
 
-// Inserts one row into the history at the path (made when absent).
-Insert insert_row(const QString &path, const Row &row, Adding adding, Target target = Target::History)
+// Inserts the rows into the history at the path (made when absent), on one
+// connection, in one transaction: all or none.
+Insert insert_rows(const QString &path, const QVector<Entry> &entries, Target target = Target::History)
 {
     Insert insert;
     ScopedConnection connection(QStringLiteral("typing_session_conn_"));
@@ -125,10 +135,23 @@ Insert insert_row(const QString &path, const Row &row, Adding adding, Target tar
     // A schema that could not be made (locked, read-only, full) fails the
     // insert too, but that failure is the disk's, not the schema's.
     const bool schemaReady = ensureSchema(query);
-    insert.error = insert_into(query, row, adding);
+    const bool several = entries.size() > 1;
+    if (several && !query.exec(QStringLiteral("BEGIN")))
+        insert.error = query.lastError();
+    for (int i = 0; i < entries.size() && !insert.error.isValid(); ++i) {
+        insert.error = insert_into(query, entries[i].row, entries[i].adding);
+        if (insert.error.isValid())
+            insert.failedAt = i;
+    }
+    if (several && insert.failedAt >= 0)
+        query.exec(QStringLiteral("ROLLBACK"));
+    else if (several && !insert.error.isValid() && !query.exec(QStringLiteral("COMMIT")))
+        insert.error = query.lastError();
+    if (!insert.error.isValid() && target == Target::History)
+        count_write();
     const int code = insert.error.nativeErrorCode().toInt() & 0xff;
-    insert.refused = insert.error.isValid() && (code == kSqliteConstraint || code == kSqliteMismatch ||
-                                                (code == kSqliteError && schemaReady));
+    insert.refused = insert.failedAt >= 0 && (code == kSqliteConstraint || code == kSqliteMismatch ||
+                                              (code == kSqliteError && schemaReady));
     return insert;
 }
 
@@ -206,14 +229,6 @@ void remove_left_copies(const QString &path)
     HistoryLookFolder::removeLeftFolders(QDir::tempPath());
 }
 
-// A speed in words a minute and an accuracy in percent that no result comes
-// near: typists reach a few hundred WPM, and even text entered all at once
-// (a key held down, a typing tool) is scored over at least 0.01 minutes;
-// many mistakes take either below zero by as much. A stored value beyond
-// this is no result, and a day averaged with it would leave the chart's
-// axis no whole number to show.
-constexpr double kMostReadableValue = 1000000;
-
 // A value of a row as a number a result could hold: stored as a number (not
 // text, not empty), finite and within the bound above.
 bool readable_value(const QVariant &stored, double *value)
@@ -249,21 +264,26 @@ struct DayTotals
     int sessions = 0;
 };
 
-// Stores the row in the history at the path, readying it first (see
-// writeSession); the caller holds both locks. *write tells what became of
-// the row and of the history.
-void store_row(const QString &path, const Row &row, Adding adding, TypingHistoryWrite *write)
+// Stores the rows in the history at the path in one go, readying it first
+// (see writeSession): one look at it, one connection, one transaction. The
+// caller holds both locks. *write tells what became of the rows and of the
+// history; *rowAtFault, when a row is one that a fresh history refuses too.
+void store_rows(const QString &path, const QVector<Entry> &entries, TypingHistoryWrite *write,
+                bool *rowAtFault)
 {
     // A history that says it is damaged only once written to is set aside
     // like one found damaged, and one whose table refuses a row that a
     // history of ours takes like another program's; once, and a fresh one
-    // takes the row. A row a fresh history refuses too is no fault of the
+    // takes the rows. A row a fresh history refuses too is no fault of the
     // history's.
-    const auto refusal = [&row](const Insert &insert) {
+    const auto refusal = [&](const Insert &insert) {
         if (is_damage(insert.error))
             return TypingHistorySetAside::Unreadable;
-        if (insert.refused && fresh_history_takes(row))
-            return TypingHistorySetAside::RefusesResults;
+        if (insert.refused) {
+            if (fresh_history_takes(entries[insert.failedAt].row))
+                return TypingHistorySetAside::RefusesResults;
+            *rowAtFault = true;
+        }
         return TypingHistorySetAside::None;
     };
     for (;;) {
@@ -275,20 +295,15 @@ void store_row(const QString &path, const Row &row, Adding adding, TypingHistory
                 write->failure = why;
             return;
         }
-        if (file == HistoryFile::Absent && !folder_writable(path)) {
-            write->notStoredBecause = TypingHistoryNotStored::ReadOnlyFolder;
-            write->failure = folder_refusal(path);
-            return;
-        }
         TypingHistorySetAside because = TypingHistorySetAside::None;
-        // A history of our layout takes the row directly; any other is tried
+        // A history of our layout takes the rows directly; any other is tried
         // on a private copy first, and so is one with a log or journal beside
         // it, which may hold more than the file.
         const bool exact = file == HistoryFile::Ours && exactly_our_layout(path);
         if (file == HistoryFile::Ours && (!exact || has_recovery_file(path, O_RDWR))) {
             const HistoryCopy copy = copy_with_recovery_files(path, O_RDWR);
             if (copy.outcome == HistoryCopy::Made) {
-                const Insert trial = insert_row(copy.path, row, adding, Target::Trial);
+                const Insert trial = insert_rows(copy.path, entries, Target::Trial);
                 because = refusal(trial);
                 if (because == TypingHistorySetAside::None && trial.refused) {
                     write->failure = trial.error.text();
@@ -303,7 +318,7 @@ void store_row(const QString &path, const Row &row, Adding adding, TypingHistory
             }
         }
         if (because == TypingHistorySetAside::None) {
-            const Insert insert = insert_row(path, row, adding);
+            const Insert insert = insert_rows(path, entries);
             write->stored = !insert.error.isValid();
             if (write->stored)
                 remember_sound_history(path);
@@ -317,61 +332,117 @@ void store_row(const QString &path, const Row &row, Adding adding, TypingHistory
     }
 }
 
-// What adding the pending results did.
+// What taking up the pending results did.
 struct PendingAdded
 {
     int added = 0;
-    int left = 0;
+    int left = 0; // still pending: not taken, or more than one call takes up
+    bool more = false;
     QStringList setAside; // pending files that held no result, where they went
     QString failure;
-    QString historySetAsideAs; // the history, when it had to be moved aside for them
-    TypingHistorySetAside historySetAsideBecause = TypingHistorySetAside::None;
 };
 
-// Adds every result kept beside the history while it was busy, oldest
-// first; the caller holds both locks, so no other call adds them meanwhile.
-// Each file is removed only once its row is in the history (a row already
-// there is not added again). A file that holds no result is moved aside,
-// never dropped; a row the history does not take stays pending, and so do
-// those after it.
-PendingAdded add_pending_rows(const QString &path)
+// Takes up this call's pending results (pending_batch): moves aside those
+// that hold no result a finished test can give, never dropping one, and adds
+// the others, oldest first, then `own` (an append's row) when given, all in
+// one go; the caller holds both locks, so no other call takes them up
+// meanwhile. Each file is removed only once its row is in the history (a
+// row already there is not added again); while the history does not take
+// them, every one stays. *write tells what became of the rows and of the
+// history.
+PendingAdded add_pending_rows(const QString &path, const Row *own, TypingHistoryWrite *write,
+                              bool *rowAtFault)
 {
     PendingAdded added;
-    for (const PendingRow &pending : pending_rows(path)) {
-        if (!pending.readable) {
-            QString aside;
-            const bool moved = KeyloomMoveFileAside(pending.path, &aside);
-            if (moved)
-                added.setAside << aside;
-            const QString failure = QStringLiteral("%1 holds no result Keyloom can add (%2); ")
-                                        .arg(pending.path, pending.failure) +
-                                    (moved ? QStringLiteral("it was kept aside as %1").arg(aside)
-                                           : QStringLiteral("it could not be moved aside and stays"));
-            qWarning().noquote() << failure;
-            added.failure = failure;
+    const PendingBatch batch = pending_batch(path);
+    QVector<Entry> entries;
+    QStringList files;
+    for (const PendingRow &pending : batch.files) {
+        if (pending.readable) {
+            entries << Entry{pending.row, Adding::Once};
+            files << pending.path;
             continue;
         }
-        if (added.left > 0) {
-            ++added.left;
-            continue;
-        }
-        TypingHistoryWrite write;
-        store_row(path, pending.row, Adding::Once, &write);
-        if (added.historySetAsideAs.isEmpty()) {
-            added.historySetAsideAs = write.setAsideAs;
-            added.historySetAsideBecause = write.setAsideBecause;
-        }
-        if (write.stored && (::unlink(QFile::encodeName(pending.path).constData()) == 0 || errno == ENOENT)) {
-            ++added.added;
-        } else {
-            ++added.left;
-            added.failure = write.failure;
-        }
+        QString aside;
+        const bool moved = KeyloomMoveFileAside(pending.path, &aside);
+        if (moved)
+            added.setAside << aside;
+        const QString failure =
+            QStringLiteral("%1 holds no result Keyloom can add (%2); ").arg(pending.path, pending.failure) +
+            (moved ? QStringLiteral("it was kept aside as %1").arg(aside)
+                   : QStringLiteral("it could not be moved aside and stays"));
+        qWarning().noquote() << failure;
+        added.failure = failure;
+        added.left += moved ? 0 : 1;
     }
+    if (own)
+        entries << Entry{*own, Adding::Always};
+    added.left += batch.beyond;
+    if (entries.isEmpty())
+        return added;
+    store_rows(path, entries, write, rowAtFault);
+    for (const QString &file : files) {
+        if (write->stored && (::unlink(QFile::encodeName(file).constData()) == 0 || errno == ENOENT))
+            ++added.added;
+        else
+            ++added.left;
+    }
+    if (!write->stored && !files.isEmpty())
+        added.failure = write->failure;
+    added.more = write->stored && batch.beyond > 0;
     return added;
 }
 
+// Keeps the row beside the history, which could not take it, to be added by
+// the next call that can: where the folder may be written, and the row is
+// one that could be added later. Says in *write what became of it.
+void keep_row(const QString &path, const Row &row, TypingHistoryWrite *write)
+{
+    if (!TypingSessionStore::impossibleValue(row).isEmpty())
+        return;
+    QString keptAs;
+    int error = 0;
+    const QString why = keep_pending_row(path, row, &keptAs, &error);
+    write->pending = why.isEmpty();
+    if (write->pending)
+        return;
+    write->notKeptBecause = error == ENOSPC || error == EDQUOT    ? TypingHistoryNotKept::DiskFull
+                            : error == ENOENT || error == ENOTDIR ? TypingHistoryNotKept::FolderMissing
+                            : error == EACCES || error == EPERM || error == EROFS
+                                ? TypingHistoryNotKept::FolderReadOnly
+                                : TypingHistoryNotKept::Failed;
+    write->failure += (write->failure.isEmpty() ? QString() : QStringLiteral("; ")) + why;
+}
+
 } // namespace
+
+QString TypingSessionStore::impossibleValue(const TypingSessionRow &row)
+{
+    const auto outside = [](const char *name, double value, const char *bounds) {
+        return QStringLiteral("%1 %2 %3")
+            .arg(QLatin1String(name), QString::number(value, 'g', 17), QLatin1String(bounds));
+    };
+    if (row.takenAtUtc < kFirstStorableSecond || row.takenAtUtc > kLastStorableSecond)
+        return QStringLiteral("taken_at_utc lies outside the years 1 to 9999 that the history's days name");
+    if (!row.takenDateUtc.isValid())
+        return QStringLiteral("taken_date_utc is no day");
+    if (!std::isfinite(row.durationSec) || row.durationSec < 0 ||
+        row.durationSec > kLongestTestMinutes * 60.0)
+        return outside("duration_sec", row.durationSec, "is not from 0 to the longest test");
+    if (!std::isfinite(row.netWpm) || std::fabs(row.netWpm) > kMostReadableValue)
+        return outside("net_wpm", row.netWpm, "lies beyond any speed the history reads");
+    if (!std::isfinite(row.accuracyPct) || row.accuracyPct < -kMostReadableValue || row.accuracyPct > 100)
+        return outside("accuracy_pct", row.accuracyPct, "is not up to 100 (nor a value the history reads)");
+    // The net speed is the accuracy's share of the gross speed, which is
+    // never below 0: the two fall below 0 together (more mistakes than
+    // strokes), or neither does.
+    if ((row.netWpm < 0 && row.accuracyPct > 0) || (row.netWpm > 0 && row.accuracyPct < 0))
+        return QStringLiteral("net_wpm %1 and accuracy_pct %2 cannot both be a result's")
+            .arg(QString::number(row.netWpm, 'g', 17), QString::number(row.accuracyPct, 'g', 17));
+    if (row.language.isNull() || row.mode.isNull())
+        return QStringLiteral("language or mode is missing");
+    return QString();
+}
 
 TypingHistoryWork TypingSessionStore::workDone()
 {
@@ -399,54 +470,46 @@ TypingHistoryWrite TypingSessionStore::writeSession(qint64 takenAtUtc, const QDa
     QMutexLocker lock(&history_lock());
     const QString path = typing_sessions_db_path();
     HistoryFileLock held(path);
-    if (held.state() != HistoryFileLock::State::Held) {
-        struct stat st
-        {
-        };
-        write.historyFound = ::lstat(QFile::encodeName(path).constData(), &st) == 0;
-        // Without the lock nothing is written: in a folder that refuses us
-        // no process of ours can write either, and the look says why.
-        if (held.state() != HistoryFileLock::State::NotPermitted || folder_writable(path)) {
-            write.failure = held.failure();
-            if (held.state() == HistoryFileLock::State::Busy) {
-                // Kept beside the history, for the next call that holds it.
-                QString keptAs;
-                const QString why = keep_pending_row(path, row, &keptAs);
-                write.pending = why.isEmpty();
-                write.notStoredBecause = TypingHistoryNotStored::Busy;
-                if (!write.pending)
-                    write.failure += QStringLiteral("; ") + why;
-            } else if (held.state() == HistoryFileLock::State::Refused) {
-                write.notStoredBecause = TypingHistoryNotStored::LockBlocked;
-            }
-            return write;
-        }
-    }
+    struct stat st
+    {
+    };
     // Nothing is written in a folder this user may not write (SQLite makes
-    // files beside the history): refused before any look or copy.
-    if (!folder_writable(path)) {
-        struct stat st
-        {
-        };
+    // files beside the history), nor kept there: refused before any look or
+    // copy, whatever the lock said (no process of ours can write there
+    // either); and one that is gone (moved away while this call waited) is
+    // not made again under the lock of the one that went.
+    QString refusal;
+    const HistoryFolder folder = history_folder(path, &refusal);
+    bool rowAtFault = false;
+    if (folder != HistoryFolder::Writable) {
         write.historyFound = ::lstat(QFile::encodeName(path).constData(), &st) == 0;
-        write.notStoredBecause = TypingHistoryNotStored::ReadOnlyFolder;
-        write.failure = folder_refusal(path);
+        write.notStoredBecause = folder == HistoryFolder::Missing ? TypingHistoryNotStored::FolderMissing
+                                                                  : TypingHistoryNotStored::ReadOnlyFolder;
+        write.failure = refusal;
         return write;
     }
-    remove_left_copies(path);
-    take_up_sound_note(path, held.note());
-    // Results kept while the history was busy go in first, in their order.
-    const PendingAdded added = add_pending_rows(path);
-    write.pendingSetAside = added.setAside;
-    store_row(path, row, Adding::Always, &write);
-    if (write.setAsideAs.isEmpty()) {
-        write.setAsideAs = added.historySetAsideAs;
-        write.setAsideBecause = added.historySetAsideBecause;
+    if (held.state() == HistoryFileLock::State::Held) {
+        remove_left_copies(path);
+        take_up_sound_note(path, held.note());
+        // Results kept earlier go in first, in their order, with this one.
+        write.pendingSetAside = add_pending_rows(path, &row, &write, &rowAtFault).setAside;
+        // Only a call that wrote the history says how it left it: one that
+        // wrote nothing leaves its folder as it was.
+        if (write.stored)
+            held.leaveNote(sound_note(path));
+    } else {
+        write.historyFound = ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+        write.failure = held.failure();
+        write.notStoredBecause = held.state() == HistoryFileLock::State::Busy ? TypingHistoryNotStored::Busy
+                                 : held.state() == HistoryFileLock::State::Refused
+                                     ? TypingHistoryNotStored::LockBlocked
+                                     : TypingHistoryNotStored::Unknown;
     }
-    // Only a call that wrote the history says how it left it: one that
-    // wrote nothing leaves its folder as it was.
-    if (write.stored)
-        held.leaveNote(sound_note(path));
+    // Whatever kept the history from taking the row, it waits beside it for
+    // the next call that can add it.
+    if (!write.stored && !rowAtFault)
+        keep_row(path, row, &write);
+    write.keptWaiting = pending_count(path);
     return write;
 }
 
@@ -455,22 +518,28 @@ TypingHistoryPending TypingSessionStore::addPendingResults()
     TypingHistoryPending outcome;
     QMutexLocker lock(&history_lock());
     const QString path = typing_sessions_db_path();
-    if (pending_rows(path).isEmpty())
+    if (pending_count(path) == 0)
         return outcome;
     HistoryFileLock held(path);
-    if (held.state() != HistoryFileLock::State::Held) {
-        outcome.left = pending_rows(path).size();
+    QString refusal;
+    if (held.state() != HistoryFileLock::State::Held ||
+        history_folder(path, &refusal) != HistoryFolder::Writable) {
+        outcome.left = pending_count(path);
         outcome.busy = held.state() == HistoryFileLock::State::Busy;
-        outcome.failure = held.failure();
+        outcome.lockBlocked = held.state() == HistoryFileLock::State::Refused;
+        outcome.failure = held.state() == HistoryFileLock::State::Held ? refusal : held.failure();
         return outcome;
     }
     remove_left_copies(path);
     take_up_sound_note(path, held.note());
-    const PendingAdded added = add_pending_rows(path);
-    if (added.added > 0)
+    TypingHistoryWrite write;
+    bool rowAtFault = false;
+    const PendingAdded added = add_pending_rows(path, nullptr, &write, &rowAtFault);
+    if (write.stored)
         held.leaveNote(sound_note(path));
     outcome.added = added.added;
     outcome.left = added.left;
+    outcome.more = added.more;
     outcome.setAside = added.setAside;
     outcome.failure = added.failure;
     return outcome;

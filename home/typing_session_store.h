@@ -42,11 +42,14 @@ struct TypingHistoryRead
 };
 
 // What the store has done in this process so far that costs more than the
-// row: checks of every page of a history, and private copies of one.
+// row: checks of every page of a history, private copies of one, looks at
+// what stands at its path, and transactions written into it.
 struct TypingHistoryWork
 {
     int pageChecks = 0;
     int copiesMade = 0;
+    int looks = 0;
+    int writes = 0;
 };
 
 // Why a history was moved aside for a fresh one.
@@ -73,6 +76,16 @@ enum class TypingHistoryNotStored {
     NoCopyMade,    // no copy could be made (failure says why: no room, no folder to make it in)
     Busy,          // another process of ours held the history for the whole wait
     LockBlocked,   // something other than a lock file of ours stands at the lock's place
+    FolderMissing, // no folder stands where the history is kept (moved, renamed or deleted meanwhile)
+};
+
+// Why a result the history could not take was not kept beside it either.
+enum class TypingHistoryNotKept {
+    None,           // kept, or not tried (the history took it, or no one could add it later)
+    FolderReadOnly, // the folder refused the file
+    FolderMissing,  // the folder was gone
+    DiskFull,       // no room on the disk (or the student's quota)
+    Failed,         // another failure, said in the system's words
 };
 
 // What an append did.
@@ -90,20 +103,32 @@ struct TypingHistoryWrite
     // What went wrong, in words (SQLite's, the file system's, or the size
     // that stopped a copy), when no row was stored and it was told; empty else.
     QString failure;
-    // Busy, but the row was kept beside the history ("<history>.pending-*"):
-    // the next call that holds the history adds it (addPendingResults, or
-    // any append of any run).
+    // Not stored, but the row was kept beside the history
+    // ("<history>.pending-*"), whatever kept the history from taking it
+    // (notStoredBecause says what, where it could be told): the next call
+    // that can write the history adds it (addPendingResults, or any append
+    // of any run).
     bool pending = false;
+    // Not stored and not kept: why it could not be kept either (the real
+    // blocker, said first).
+    TypingHistoryNotKept notKeptBecause = TypingHistoryNotKept::None;
     // Where this append moved kept files that held no result to add.
     QStringList pendingSetAside;
+    // Results kept beside the history that still wait after this append
+    // (this row among them when it was kept).
+    int keptWaiting = 0;
 };
 
 // What adding the results kept while the history was busy did.
 struct TypingHistoryPending
 {
     int added = 0;
-    int left = 0;         // still kept: the history was busy, or did not take them
-    bool busy = false;    // another process held the history for the whole wait
+    int left = 0;             // still kept: the history was busy, did not take them, or more follow
+    bool busy = false;        // another process held the history for the whole wait
+    bool lockBlocked = false; // something other than a lock file of ours stands at the lock's place
+    // One call takes up a bounded number of kept files, so that the lock is
+    // held briefly: true when the rest wait only for the next call.
+    bool more = false;
     QStringList setAside; // files that held no result, where they were moved aside
     QString failure;      // what went wrong, in words; empty when nothing did
 };
@@ -173,6 +198,17 @@ public:
     // lock; a call with none kept takes no lock. Every append does the same
     // first, so that a result kept by a run that ended is added by the next.
     static TypingHistoryPending addPendingResults();
+
+    // Why no finished test gives the row: the value at fault, in words;
+    // empty when one can. A kept result goes in only when this is empty.
+    // A finished test's row is whole seconds within the years the history's
+    // days name, on a day of the calendar, a duration from 0 (a test
+    // submitted in its first second) to the longest test, and a speed and
+    // an accuracy the history reads back: the accuracy at most 100 (no
+    // result has more right strokes than strokes), and the two below 0
+    // together or not at all (more mistakes than strokes take both below 0;
+    // the method's figures are not clamped).
+    static QString impossibleValue(const TypingSessionRow &row);
 
     // Where the history is kept (its folder is created when missing).
     static QString historyFilePath();

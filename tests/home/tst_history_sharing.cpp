@@ -5,6 +5,7 @@
 #include "home/pending_history_retry.h"
 #include "home/typing_session_store.h"
 #include "tests/home/history_folder_state.h"
+#include "tests/home/history_sharing.h"
 #include "tests/support/history_as_nobody.h"
 #include "tests/support/history_rows.h"
 #include "tests/support/test_files.h"
@@ -43,27 +44,6 @@ bool fillHistory(const QString &history, int rows)
         }
         return query.exec("COMMIT");
     });
-}
-
-// Every session the history holds.
-int sessionsStored()
-{
-    int sessions = 0;
-    for (const TypingDailyAggregate &day :
-         TypingSessionStore::loadDailyAggregates(QDate(2000, 1, 1), QDate(2100, 1, 1)))
-        sessions += day.sessionCount;
-    return sessions;
-}
-
-// The results kept beside the history while it was busy (not those moved aside).
-QStringList keptFiles(const QString &folder)
-{
-    QStringList kept =
-        QDir(folder).entryList({"typing_sessions.sqlite.pending-*"}, QDir::AllEntries | QDir::System);
-    kept.erase(
-        std::remove_if(kept.begin(), kept.end(), [](const QString &name) { return name.endsWith(".bak"); }),
-        kept.end());
-    return kept;
 }
 
 // Bytes this process has handed to write() so far.
@@ -118,57 +98,6 @@ QString runWorkers(const QVector<QStringList> &work)
 {
     return Workers(work).finish();
 }
-
-// How many processes wait for the history's lock (each says so by a shared
-// record lock on the lock file's first byte while it waits).
-int waitersForLock(const QString &history)
-{
-    struct stat st
-    {
-    };
-    if (::stat(QFile::encodeName(HistoryFileLock::lockPathFor(history)).constData(), &st) != 0)
-        return -1;
-    const QByteArray inode = ':' + QByteArray::number(qulonglong(st.st_ino)) + ' ';
-    int waiting = 0;
-    for (const QByteArray &line : readFile("/proc/locks").split('\n'))
-        waiting += line.contains("OFDLCK") && line.contains("READ") && line.contains(inode);
-    return waiting;
-}
-
-// Every row of the history by its number: the taken-at times.
-QVector<qint64> takenAtInOrder(const QString &history)
-{
-    QVector<qint64> taken;
-    workOnHistory(history, [&](QSqlQuery &query) {
-        if (!query.exec("SELECT taken_at_utc FROM typing_session ORDER BY id"))
-            return false;
-        while (query.next())
-            taken << query.value(0).toLongLong();
-        return true;
-    });
-    return taken;
-}
-
-// The history's lock, held as another process of ours holds it.
-class HeldLock
-{
-public:
-    explicit HeldLock(const QString &history)
-        : m_fd(::open(QFile::encodeName(HistoryFileLock::lockPathFor(history)).constData(),
-                      O_RDWR | O_CREAT | O_CLOEXEC, 0600))
-    {
-        held = m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
-    }
-    ~HeldLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    bool held = false;
-
-private:
-    int m_fd;
-};
 
 } // namespace
 

@@ -900,8 +900,10 @@ void TestTypingSessionStore::historyThatCannotBeWrittenIsReadAndKept_data()
 // on a private copy where SQLite could make no file beside it (a history in
 // write-ahead-log mode needs two, in a folder this user may not write): My
 // Progress shows every earlier day, with a row a killed write left in the
-// log. An append stores nothing, says why, and leaves the history and its
-// folder exactly as they were.
+// log. An append stores nothing, says why, and leaves the history exactly as
+// it was; in a folder it may write, it keeps its result beside the history
+// to be added later, and changes nothing else there; in one it may not, it
+// changes nothing at all.
 void TestTypingSessionStore::historyThatCannotBeWrittenIsReadAndKept()
 {
     QFETCH(bool, folderReadOnly);
@@ -942,7 +944,14 @@ void TestTypingSessionStore::historyThatCannotBeWrittenIsReadAndKept()
             // The notice ends with the system's words.
             QVERIFY2(write.failure.endsWith("Permission denied"), qPrintable(write.failure));
             QVERIFY(write.historyFound);
-            QCOMPARE(folderState(folder()), before);
+            QCOMPARE(write.pending, !folderReadOnly);
+            // The folder as it was, but for the results kept, one a round.
+            QStringList after = folderState(folder());
+            const QStringList kept = after.filter(QRegularExpression("^typing_sessions\\.sqlite\\.pending-"));
+            QCOMPARE(kept.size(), folderReadOnly ? 0 : round + 1);
+            for (const QString &entry : kept)
+                after.removeOne(entry);
+            QCOMPARE(after, before);
         }
     }
     QCOMPARE(TypingSessionStore::loadDailyAggregates(QDate(2026, 1, 1), QDate(2026, 12, 31)).size(),

@@ -1,0 +1,326 @@
+// Results kept beside the history while it could not take them: which are
+// kept (whatever blocked the history, where its folder can be written), how
+// they go in (oldest first, once each, a bounded number a call through one
+// look and one write), and which are set aside instead, byte for byte, and
+// said: those holding values no result can have.
+#include "home/history_file_lock.h"
+#include "home/typing_session_store.h"
+#include "platform/regular_file.h"
+#include "tests/home/history_sharing.h"
+#include "tests/support/test_files.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QtTest>
+
+#include <limits>
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(TypingHistoryNotStored)
+
+namespace {
+
+// A kept result as the program writes one, with `changes` over a usual row.
+QByteArray keptResult(qint64 takenAt, const QJsonObject &changes = {})
+{
+    QJsonObject object{{"kind", "keyloom-pending-history-result"},
+                       {"version", 1},
+                       {"taken_at_utc", double(takenAt)},
+                       {"taken_date_utc", "2026-03-09"},
+                       {"duration_sec", 60},
+                       {"net_wpm", 30},
+                       {"accuracy_pct", 90},
+                       {"language", "English"},
+                       {"mode", "offline"}};
+    for (auto it = changes.begin(); it != changes.end(); ++it)
+        object.insert(it.key(), it.value());
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+bool append(qint64 takenAt)
+{
+    return TypingSessionStore::appendSession(takenAt, QDate(2026, 3, 9), 60, 30, 90, "English", "offline");
+}
+
+// A history that cannot be used, and every name it could be moved aside to
+// taken: no row goes in until one is freed.
+bool blockWithEveryBackupNameTaken(const QString &history)
+{
+    if (!writeFile(history, QByteArray(4096, 'x')))
+        return false;
+    for (int number = 0; number < kKeyloomBackupNames; ++number) {
+        const QString name = history + (number == 0 ? QStringLiteral(".corrupt.bak")
+                                                    : QStringLiteral(".corrupt.%1.bak").arg(number));
+        if (!writeFile(name, "taken"))
+            return false;
+    }
+    return true;
+}
+
+void freeEveryBackupName(const QString &history)
+{
+    for (int number = 0; number < kKeyloomBackupNames; ++number)
+        QFile::remove(history + (number == 0 ? QStringLiteral(".corrupt.bak")
+                                             : QStringLiteral(".corrupt.%1.bak").arg(number)));
+}
+
+} // namespace
+
+class TestKeptHistoryResults : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void keptResultsGoInOldestFirst();
+    void keptFileStaysUntilItsRowIsStored();
+    void fileSetAsideIsNeverTakenUpAgain();
+    void keptValuesNoResultHasAreSetAside_data();
+    void keptValuesNoResultHasAreSetAside();
+    void thousandKeptResultsGoInAFewAtATime();
+    void resultIsKeptWhateverBlocksTheHistory_data();
+    void resultIsKeptWhateverBlocksTheHistory();
+    void folderRenamedAwayDuringTheWaitIsSaidGone();
+
+private:
+    QString folder() const { return m_home.path() + "/Keyloom/progress"; }
+    QString dbPath() const { return folder() + "/typing_sessions.sqlite"; }
+    QString kept(const QString &name) const { return dbPath() + ".pending-" + name; }
+    QTemporaryDir m_home;
+};
+
+void TestKeptHistoryResults::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    qputenv("XDG_DATA_HOME", m_home.path().toUtf8());
+}
+
+void TestKeptHistoryResults::init()
+{
+    QVERIFY(QDir(folder()).removeRecursively());
+    QVERIFY(QDir().mkpath(folder()));
+}
+
+// Kept results go in oldest first, whatever their files' names, and before
+// the row of the append that adds them.
+void TestKeptHistoryResults::keptResultsGoInOldestFirst()
+{
+    QVERIFY(append(1));
+    QVERIFY(writeFile(kept("a"), keptResult(30)));
+    QVERIFY(writeFile(kept("b"), keptResult(10)));
+    QVERIFY(writeFile(kept("c"), keptResult(20)));
+    QVERIFY(append(40));
+    QCOMPARE(takenAtInOrder(dbPath()), QVector<qint64>({1, 10, 20, 30, 40}));
+    QCOMPARE(keptFiles(folder()), QStringList());
+}
+
+// A kept file stays, byte for byte, while the history cannot take its row,
+// and goes once its row is in.
+void TestKeptHistoryResults::keptFileStaysUntilItsRowIsStored()
+{
+    QVERIFY(writeFile(kept("a"), keptResult(10)));
+    QVERIFY(writeFile(kept("b"), keptResult(20)));
+    QVERIFY(blockWithEveryBackupNameTaken(dbPath()));
+    const TypingHistoryPending blocked = TypingSessionStore::addPendingResults();
+    QCOMPARE(blocked.added, 0);
+    QCOMPARE(blocked.left, 2);
+    QVERIFY(!blocked.more);
+    QVERIFY(!blocked.failure.isEmpty());
+    QCOMPARE(readFile(kept("a")), keptResult(10));
+    QCOMPARE(readFile(kept("b")), keptResult(20));
+
+    freeEveryBackupName(dbPath());
+    const TypingHistoryPending added = TypingSessionStore::addPendingResults();
+    QCOMPARE(added.added, 2);
+    QCOMPARE(added.left, 0);
+    QCOMPARE(takenAtInOrder(dbPath()), QVector<qint64>({10, 20}));
+    QCOMPARE(keptFiles(folder()), QStringList());
+}
+
+// A file set aside is never read again: neither one this store set aside
+// nor one under a set-aside name that would hold a result.
+void TestKeptHistoryResults::fileSetAsideIsNeverTakenUpAgain()
+{
+    QVERIFY(append(1));
+    const QByteArray impossible = keptResult(2, {{"accuracy_pct", 150}});
+    QVERIFY(writeFile(kept("x"), impossible));
+    QVERIFY(writeFile(kept("y.corrupt.bak"), keptResult(3)));
+    QVERIFY(append(4));
+    QVERIFY(!QFileInfo::exists(kept("x")));
+    for (int call = 0; call < 2; ++call) {
+        const TypingHistoryWrite write =
+            TypingSessionStore::writeSession(5 + call, QDate(2026, 3, 9), 60, 30, 90, "English", "offline");
+        QVERIFY(write.stored);
+        QCOMPARE(write.pendingSetAside, QStringList());
+    }
+    QCOMPARE(takenAtInOrder(dbPath()), QVector<qint64>({1, 4, 5, 6}));
+    QCOMPARE(readFile(kept("x.corrupt.bak")), impossible);
+    QCOMPARE(readFile(kept("y.corrupt.bak")), keptResult(3));
+    QCOMPARE(QDir(folder()).entryList({"*.bak.*", "*.bak.bak"}), QStringList());
+}
+
+void TestKeptHistoryResults::keptValuesNoResultHasAreSetAside_data()
+{
+    QTest::addColumn<QJsonObject>("changes");
+    QTest::addColumn<QString>("said"); // empty: a result can have these, and it goes in
+    const double huge = 1e308;
+    QTest::newRow("a speed past what the history reads") << QJsonObject{{"net_wpm", huge}} << "net_wpm";
+    QTest::newRow("an accuracy above 100") << QJsonObject{{"accuracy_pct", 100.5}} << "accuracy_pct";
+    QTest::newRow("an accuracy below what the history reads")
+        << QJsonObject{{"accuracy_pct", -1e7}, {"net_wpm", -5}} << "accuracy_pct";
+    QTest::newRow("a negative speed with a positive accuracy")
+        << QJsonObject{{"net_wpm", -5000}, {"accuracy_pct", 90}} << "net_wpm";
+    QTest::newRow("a positive speed with a negative accuracy")
+        << QJsonObject{{"net_wpm", 30}, {"accuracy_pct", -300}} << "net_wpm";
+    QTest::newRow("a negative duration") << QJsonObject{{"duration_sec", -1}} << "duration_sec";
+    QTest::newRow("a duration past the longest test")
+        << QJsonObject{{"duration_sec", 99999.0 * 60 + 1}} << "duration_sec";
+    QTest::newRow("a time past what the history stores")
+        << QJsonObject{{"taken_at_utc", 1e19}} << "taken_at_utc";
+    QTest::newRow("a time before the first year") << QJsonObject{{"taken_at_utc", -1e12}} << "taken_at_utc";
+    QTest::newRow("a time that is not whole seconds")
+        << QJsonObject{{"taken_at_utc", 1.5}} << "not a whole result";
+    QTest::newRow("a day that is no day")
+        << QJsonObject{{"taken_date_utc", "2026-02-30"}} << "not a whole result";
+    QTest::newRow("more mistakes than strokes: speed and accuracy below 0")
+        << QJsonObject{{"net_wpm", -12.5}, {"accuracy_pct", -40}} << QString();
+    QTest::newRow("submitted in its first second") << QJsonObject{{"duration_sec", 0}} << QString();
+    QTest::newRow("every stroke right") << QJsonObject{{"accuracy_pct", 100}} << QString();
+}
+
+// A kept file goes in only when every value is one a finished test can
+// give; any other is moved aside as it is, and said with the value at
+// fault, while the kept results beside it go in.
+void TestKeptHistoryResults::keptValuesNoResultHasAreSetAside()
+{
+    QFETCH(QJsonObject, changes);
+    QFETCH(QString, said);
+    QVERIFY(append(1));
+    const QByteArray bytes = keptResult(2, changes);
+    QVERIFY(writeFile(kept("odd"), bytes));
+    QVERIFY(writeFile(kept("usual"), keptResult(3)));
+    if (!said.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("pending-odd holds no result Keyloom can add"));
+    const TypingHistoryPending outcome = TypingSessionStore::addPendingResults();
+    QCOMPARE(outcome.left, 0);
+    QCOMPARE(keptFiles(folder()), QStringList());
+    if (said.isEmpty()) {
+        QCOMPARE(outcome.added, 2);
+        QCOMPARE(sessionsStored(), 3);
+        return;
+    }
+    QCOMPARE(outcome.added, 1);
+    QCOMPARE(takenAtInOrder(dbPath()), QVector<qint64>({1, 3}));
+    QCOMPARE(outcome.setAside, QStringList{kept("odd.corrupt.bak")});
+    QCOMPARE(readFile(kept("odd.corrupt.bak")), bytes);
+    QVERIFY2(outcome.failure.contains(said), qPrintable(outcome.failure));
+}
+
+// A thousand kept results go in a bounded number a call, each call through
+// one look at the history and one write, so that the lock is held briefly
+// and the rest follow; in the end each is in once, oldest first.
+void TestKeptHistoryResults::thousandKeptResultsGoInAFewAtATime()
+{
+    QVERIFY(append(0));
+    for (int i = 1; i <= 1000; ++i)
+        QVERIFY(writeFile(kept(QString::number(i * 7919 % 1009)), keptResult(i)));
+    const TypingHistoryWork before = TypingSessionStore::workDone();
+    const TypingHistoryPending first = TypingSessionStore::addPendingResults();
+    const TypingHistoryWork after = TypingSessionStore::workDone();
+    QVERIFY2(first.added > 0 && first.added <= 200, qPrintable(QString::number(first.added)));
+    QCOMPARE(first.left, 1000 - first.added);
+    QVERIFY(first.more);
+    QCOMPARE(after.looks - before.looks, 1);
+    QCOMPARE(after.writes - before.writes, 1);
+    int calls = 1;
+    for (TypingHistoryPending next = first; next.more && calls < 1000; ++calls) {
+        next = TypingSessionStore::addPendingResults();
+        QVERIFY(next.added <= first.added);
+    }
+    QVector<qint64> expected;
+    for (int i = 0; i <= 1000; ++i)
+        expected << i;
+    QCOMPARE(takenAtInOrder(dbPath()), expected);
+    QCOMPARE(keptFiles(folder()), QStringList());
+}
+
+void TestKeptHistoryResults::resultIsKeptWhateverBlocksTheHistory_data()
+{
+    QTest::addColumn<QString>("blocker");
+    QTest::addColumn<TypingHistoryNotStored>("because");
+    QTest::newRow("a folder at the lock's name")
+        << "folder at the lock" << TypingHistoryNotStored::LockBlocked;
+    QTest::newRow("a hard link at the lock's name")
+        << "hard link at the lock" << TypingHistoryNotStored::LockBlocked;
+    QTest::newRow("every backup name of a damaged history taken")
+        << "backup names taken" << TypingHistoryNotStored::BackupNamesTaken;
+}
+
+// Wherever the history's folder can be written, a result the history cannot
+// take now is kept beside it, whatever the cause, and the append says which;
+// once the cause is gone, the next call adds it.
+void TestKeptHistoryResults::resultIsKeptWhateverBlocksTheHistory()
+{
+    QFETCH(QString, blocker);
+    QFETCH(TypingHistoryNotStored, because);
+    const QString lock = HistoryFileLock::lockPathFor(dbPath());
+    const QString elsewhere = m_home.path() + "/elsewhere";
+    QVERIFY(writeFile(elsewhere, "kept"));
+    if (blocker == "folder at the lock")
+        QVERIFY(QDir().mkpath(lock));
+    else if (blocker == "hard link at the lock")
+        QCOMPARE(::link(QFile::encodeName(elsewhere).constData(), QFile::encodeName(lock).constData()), 0);
+    else
+        QVERIFY(blockWithEveryBackupNameTaken(dbPath()));
+
+    const TypingHistoryWrite write =
+        TypingSessionStore::writeSession(7, QDate(2026, 3, 9), 60, 30, 90, "English", "offline");
+    QVERIFY(!write.stored);
+    QCOMPARE(write.notStoredBecause, because);
+    QVERIFY(write.pending);
+    QCOMPARE(write.keptWaiting, 1);
+    QCOMPARE(keptFiles(folder()).size(), 1);
+
+    if (blocker == "backup names taken")
+        freeEveryBackupName(dbPath());
+    else
+        QVERIFY(QFileInfo(lock).isDir() ? QDir(lock).removeRecursively() : QFile::remove(lock));
+    const TypingHistoryPending added = TypingSessionStore::addPendingResults();
+    QCOMPARE(added.added, 1);
+    QCOMPARE(takenAtInOrder(dbPath()), QVector<qint64>({7}));
+    QCOMPARE(keptFiles(folder()), QStringList());
+    QCOMPARE(readFile(elsewhere), QByteArray("kept"));
+}
+
+// The history's folder renamed away while an append waits for the lock: the
+// append says that the folder is gone (not that it is read-only), keeps
+// nothing in a folder that is not there, and leaves the moved history as it
+// was.
+void TestKeptHistoryResults::folderRenamedAwayDuringTheWaitIsSaidGone()
+{
+    QVERIFY(append(1));
+    const QByteArray history = readFile(dbPath());
+    const QString moved = folder() + "-moved";
+    QFuture<TypingHistoryWrite> write;
+    {
+        HeldLock other(dbPath());
+        QVERIFY(other.held);
+        write = QtConcurrent::run([] {
+            return TypingSessionStore::writeSession(2, QDate(2026, 3, 9), 60, 30, 90, "English", "offline");
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(waitersForLock(dbPath()), 1, 60000);
+        QVERIFY(QDir().rename(folder(), moved));
+    }
+    const TypingHistoryWrite result = write.result();
+    QVERIFY(!result.stored);
+    QVERIFY(!result.pending);
+    QCOMPARE(result.notStoredBecause, TypingHistoryNotStored::FolderMissing);
+    QVERIFY2(result.failure.contains("No such file or directory"), qPrintable(result.failure));
+    QVERIFY(!QFileInfo::exists(folder()));
+    QCOMPARE(readFile(moved + "/typing_sessions.sqlite"), history);
+    QVERIFY(QDir(moved).removeRecursively());
+}
+
+QTEST_GUILESS_MAIN(TestKeptHistoryResults)
+#include "tst_kept_history_results.moc"
