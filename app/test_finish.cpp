@@ -174,22 +174,33 @@ QString set_aside_sentence(const TypingHistoryWrite &write)
     return QStringLiteral("Your typing history could not be read, so it was kept aside as:\n%1").arg(aside);
 }
 
+// The page's name on one line, in either language.
+const QString kMyProgress = QStringLiteral("My\u00a0Progress");
+
+// What became of a row the history did not take: lost, or kept beside it
+// to be added later.
+enum class RowFate { Lost, Kept };
+
 // Why a row was not stored, and what the student can do, where the store
 // could tell; empty where it could not. Earlier results are spoken of only
-// where there was a history to hold them.
-QString not_stored_sentence(const TypingHistoryWrite &write, const QString &historyPath)
+// where there was a history to hold them. The cause and the step are said in
+// Hindi too where the student may have to ask someone (an administrator) or
+// act on the files.
+QString not_stored_sentence(const TypingHistoryWrite &write, const QString &historyPath, RowFate fate)
 {
     // My Progress shows the earlier results unless the history cannot be
     // read either: while it is busy, or while its lock is blocked.
     const bool shownMeanwhile = write.notStoredBecause != TypingHistoryNotStored::Busy &&
                                 write.notStoredBecause != TypingHistoryNotStored::LockBlocked;
+    const QString toKeep = fate == RowFate::Kept ? QStringLiteral("\n\nTo have this result added, ")
+                                                 : QStringLiteral("\n\nTo keep new results, ");
     const QString kept =
         (!write.historyFound ? QString()
-         : shownMeanwhile
-             ? QStringLiteral(" Your earlier results were left as they are, and My\u00a0Progress "
-                              "still shows them.")
-             : QStringLiteral(" Your earlier results were left as they are.")) +
-        QStringLiteral("\n\nTo keep new results, ");
+         : shownMeanwhile    ? QStringLiteral(" Your earlier results were left as they are, and %1 "
+                                                 "still shows them.")
+                                .arg(kMyProgress)
+                          : QStringLiteral(" Your earlier results were left as they are.")) +
+        toKeep;
     const QString folder = QDir::toNativeSeparators(QFileInfo(historyPath).path());
     const QString ownRules =
         QStringLiteral("The history's table has rules of its own (made by another program, or changed by "
@@ -199,8 +210,6 @@ QString not_stored_sentence(const TypingHistoryWrite &write, const QString &hist
         return QStringLiteral("The file is read-only.") + kept +
                QStringLiteral("allow changes to it: remove its read-only setting.");
     case TypingHistoryNotStored::ReadOnlyFolder:
-        // The cause and the step are said in Hindi too: the student may have to ask
-        // an administrator, and should know what to ask for.
         return QStringLiteral("The folder it is kept in cannot be written: this user of the computer may "
                               "read it but not make changes in it.") +
                kept +
@@ -211,20 +220,32 @@ QString not_stored_sentence(const TypingHistoryWrite &write, const QString &hist
                     ? QStringLiteral("यह परिणाम आपकी टाइपिंग हिस्ट्री में नहीं जुड़ सका, क्योंकि जिस फ़ोल्डर में "
                                      "हिस्ट्री रखी है उसमें बदलाव नहीं किए जा सकते। आपके पिछले परिणाम जैसे थे वैसे "
                                      "ही हैं, और %1 उन्हें अब भी दिखाता है। ")
-                          .arg(QStringLiteral("My\u00a0Progress")) // the page's name on one line
+                          .arg(kMyProgress)
                     : QStringLiteral("यह परिणाम आपकी टाइपिंग हिस्ट्री में नहीं जुड़ सका, क्योंकि जिस फ़ोल्डर में "
                                      "हिस्ट्री रखी जाती है उसमें बदलाव नहीं किए जा सकते। ")) +
                QStringLiteral("नए परिणाम सहेजने के लिए इस फ़ोल्डर में बदलाव की अनुमति दें, या किसी "
                               "एडमिनिस्ट्रेटर से यह करने को कहें।");
+    case TypingHistoryNotStored::FolderMissing:
+        // Not read-only: nothing stands there to be written, so nothing was kept either.
+        return QStringLiteral("The folder it is kept in is not there any more: it was moved, renamed or "
+                              "deleted, or something else stands in its place. So this result could not be "
+                              "kept beside the history to be added later either.\n\nTo keep your results, "
+                              "put the folder back where it was:\n%1\n\n")
+                   .arg(folder) +
+               QStringLiteral("जिस फ़ोल्डर में आपकी टाइपिंग हिस्ट्री रखी जाती है, वह अब वहाँ नहीं है: उसे हटाया "
+                              "गया, उसका नाम बदला गया या उसे मिटाया गया, या उसकी जगह कुछ और रखा है। इसलिए यह "
+                              "परिणाम न हिस्ट्री में जुड़ सका, न बाद के लिए अलग से रखा जा सका। अपने परिणाम "
+                              "सहेजने के लिए फ़ोल्डर को उसकी जगह वापस रखें।");
     case TypingHistoryNotStored::AnotherUsersFile:
         return QStringLiteral("The file belongs to another user of this computer.") + kept +
                QStringLiteral("sign in as the user it belongs to, or ask that user or an administrator to "
                               "make it yours.");
     case TypingHistoryNotStored::BackupNamesTaken:
         return QStringLiteral("The history cannot be used, and it could not be moved aside to start a new "
-                              "one: every backup name for it is taken (%1).\n\nTo keep new results, delete "
-                              "the backups you no longer need from this folder:\n%2")
-            .arg(KeyloomBackupNamesText(), folder);
+                              "one: every backup name for it is taken (%1).")
+                   .arg(KeyloomBackupNamesText()) +
+               toKeep +
+               QStringLiteral("delete the backups you no longer need from this folder:\n%1").arg(folder);
     case TypingHistoryNotStored::TooLargeToTry:
         return ownRules + QStringLiteral("the history is too large to copy.") + kept +
                QStringLiteral("move the history out of its folder, and Keyloom starts a new one with the "
@@ -242,17 +263,87 @@ QString not_stored_sentence(const TypingHistoryWrite &write, const QString &hist
                kept +
                QStringLiteral("remove it; Keyloom makes a new lock file by itself:\n%1\n\n")
                    .arg(QDir::toNativeSeparators(HistoryFileLock::lockPathFor(historyPath))) +
-               // The cause and the step in Hindi too, as for a folder that cannot be written.
-               QStringLiteral("यह परिणाम आपकी टाइपिंग हिस्ट्री में नहीं जुड़ सका, क्योंकि जहाँ Keyloom हिस्ट्री की "
-                              "लॉक फ़ाइल रखता है वहाँ कुछ और रखा है। नए परिणाम सहेजने के लिए उसे हटा दें; "
-                              "Keyloom नई लॉक फ़ाइल अपने आप बना लेगा।");
+               (fate == RowFate::Kept
+                    ? QStringLiteral("यह परिणाम अभी आपकी टाइपिंग हिस्ट्री में नहीं जुड़ सका, क्योंकि जहाँ Keyloom "
+                                     "हिस्ट्री की लॉक फ़ाइल रखता है वहाँ कुछ और रखा है; इसलिए Keyloom ने इसे "
+                                     "हिस्ट्री के पास अलग से रख लिया है। उसे हटा दें: Keyloom नई लॉक फ़ाइल अपने "
+                                     "आप बना लेगा और यह परिणाम जोड़ देगा।")
+                    : QStringLiteral("यह परिणाम आपकी टाइपिंग हिस्ट्री में नहीं जुड़ सका, क्योंकि जहाँ Keyloom "
+                                     "हिस्ट्री की लॉक फ़ाइल रखता है वहाँ कुछ और रखा है। नए परिणाम सहेजने के लिए "
+                                     "उसे हटा दें; Keyloom नई लॉक फ़ाइल अपने आप बना लेगा।"));
     case TypingHistoryNotStored::Unknown:
         break;
     }
     return write.historyFound ? QStringLiteral("Your earlier results were left as they are.") : QString();
 }
 
+// Why a row the history did not take could not be kept beside it either,
+// and what the student can do: the real blocker, said before why the
+// history did not take it. Empty when that was not the trouble.
+QString not_kept_sentence(const TypingHistoryWrite &write, const QString &historyPath)
+{
+    const QString folder = QDir::toNativeSeparators(QFileInfo(historyPath).path());
+    const QString either =
+        QStringLiteral(" So this result could not be kept beside the history to be added later either.");
+    switch (write.notKeptBecause) {
+    case TypingHistoryNotKept::DiskFull:
+        return QStringLiteral("The disk that holds your typing history is full.") + either +
+               QStringLiteral("\n\nTo keep new results, free some space on that disk; the history's "
+                              "folder is:\n%1\n\n")
+                   .arg(folder) +
+               QStringLiteral("डिस्क भरी होने के कारण यह परिणाम बाद के लिए अलग से भी नहीं रखा जा सका। नए "
+                              "परिणाम सहेजने के लिए उस डिस्क पर कुछ जगह खाली करें।");
+    case TypingHistoryNotKept::FolderReadOnly: {
+        TypingHistoryWrite folderRefused = write;
+        folderRefused.notStoredBecause = TypingHistoryNotStored::ReadOnlyFolder;
+        return not_stored_sentence(folderRefused, historyPath, RowFate::Lost);
+    }
+    case TypingHistoryNotKept::FolderMissing: {
+        TypingHistoryWrite folderGone = write;
+        folderGone.notStoredBecause = TypingHistoryNotStored::FolderMissing;
+        return not_stored_sentence(folderGone, historyPath, RowFate::Lost);
+    }
+    case TypingHistoryNotKept::Failed:
+        return QStringLiteral("This result could not be kept beside the history to be added later "
+                              "either.\n\nयह परिणाम बाद के लिए अलग से भी नहीं रखा जा सका।");
+    case TypingHistoryNotKept::None:
+        break;
+    }
+    return QString();
+}
+
 } // namespace
+
+QString typing_history_files_set_aside_text(const QStringList &setAside)
+{
+    // The folder once, then a few names and the count of the rest: the
+    // notice stays whole on a small screen however many there are, and
+    // however long the folder's path.
+    constexpr int kShown = 3;
+    QStringList shown;
+    for (const QString &path : setAside.mid(0, kShown))
+        shown << QFileInfo(path).fileName();
+    const int rest = int(setAside.size()) - int(shown.size());
+    const QString folder =
+        QDir::toNativeSeparators(setAside.isEmpty() ? QString() : QFileInfo(setAside.first()).path());
+    return (setAside.size() == 1
+                ? QStringLiteral(
+                      "A file Keyloom kept beside your typing history for an earlier result held no "
+                      "result it could add, so it was kept aside as it was, in the folder:\n%1\nas:\n")
+                      .arg(folder)
+                : QStringLiteral(
+                      "%1 files Keyloom kept beside your typing history for earlier results held no "
+                      "result it could add, so they were kept aside as they were, in the "
+                      "folder:\n%2\namong them:\n")
+                      .arg(setAside.size())
+                      .arg(folder)) +
+           shown.join(QLatin1Char('\n')) +
+           (rest > 0 ? QStringLiteral("\nand %1 more.").arg(rest) : QString()) +
+           QStringLiteral("\n\nKeyloom does not read them again; you may delete them.\n\n") +
+           QStringLiteral("Keyloom ने पिछले परिणामों के लिए हिस्ट्री के पास जो फ़ाइलें रखी थीं, उनमें से इनमें ऐसा "
+                          "कोई परिणाम नहीं था जिसे जोड़ा जा सके, इसलिए इन्हें जैसी थीं वैसी ही अलग रख दिया गया है। "
+                          "Keyloom इन्हें फिर नहीं पढ़ेगा; आप चाहें तो इन्हें मिटा सकते हैं।");
+}
 
 QFuture<TypingHistoryWrite> start_typing_session_history_append(const TypingSessionHistoryRow &row)
 {
@@ -265,41 +356,67 @@ TypingHistoryNotice typing_history_notice(const TypingHistoryWrite &write, const
     if (write.stored) {
         if (!setAside && !write.pendingSetAside.isEmpty())
             return {QStringLiteral("Waiting Result Not Added"),
-                    QStringLiteral("This result was added to your typing history. A file Keyloom kept beside "
-                                   "the history for an earlier result while it was busy held no result it "
-                                   "could add, so it was kept aside as:\n%1")
-                        .arg(QDir::toNativeSeparators(write.pendingSetAside.join(QLatin1Char('\n'))))};
+                    QStringLiteral("This result was added to your typing history. ") +
+                        typing_history_files_set_aside_text(write.pendingSetAside)};
         if (!setAside)
             return {};
         return {QStringLiteral("History Started Afresh"),
                 set_aside_sentence(write) +
-                    QStringLiteral("\n\nA new history was started with this result; My\u00a0Progress "
-                                   "shows your results from now on.")};
+                    QStringLiteral("\n\nA new history was started with this result; %1 "
+                                   "shows your results from now on.")
+                        .arg(kMyProgress)};
     }
-    if (write.pending)
+    const QString wentWrong =
+        write.failure.isEmpty() ? QString() : QStringLiteral("What went wrong: ") + write.failure;
+    const auto paragraphs = [](const QStringList &parts) {
+        QStringList said = parts;
+        said.removeAll(QString());
+        return said.join(QStringLiteral("\n\n"));
+    };
+    if (write.pending && write.notStoredBecause == TypingHistoryNotStored::Busy)
         return {
             QStringLiteral("History Busy"),
             QStringLiteral("Another copy of Keyloom is using your typing history, so this result was kept "
                            "beside it for now. Keyloom adds it to the history as soon as the history is "
-                           "free, and My\u00a0Progress shows it from then on; it is not lost if Keyloom "
-                           "is closed meanwhile.\n\n") +
+                           "free, and %1 shows it from then on; it is not lost if Keyloom "
+                           "is closed meanwhile.\n\n")
+                    .arg(kMyProgress) +
                 // Said in Hindi too: the result of a Hindi test is not lost either.
                 QStringLiteral("Keyloom की एक और कॉपी आपकी टाइपिंग हिस्ट्री का उपयोग कर रही है, इसलिए यह "
                                "परिणाम अभी हिस्ट्री के पास अलग से रखा गया है। हिस्ट्री खाली होते ही Keyloom "
                                "इसे जोड़ देगा, और तब से %1 इसे दिखाएगा; इस बीच Keyloom बंद होने पर भी यह "
                                "परिणाम नहीं खोएगा।")
-                    .arg(QStringLiteral("My\u00a0Progress"))};
-    const QString text =
-        QStringLiteral("This result could not be added to your typing history, so My\u00a0Progress will not "
-                       "show it.\n\nThe history could not be written at:\n%1\n\n")
-            .arg(QDir::toNativeSeparators(historyPath));
+                    .arg(kMyProgress)};
+    if (write.pending) {
+        // Kept for another reason than a busy history: which, and what lets it in.
+        const QString why = not_stored_sentence(write, historyPath, RowFate::Kept);
+        const bool saidInHindi = write.notStoredBecause == TypingHistoryNotStored::LockBlocked;
+        return {
+            QStringLiteral("Result Kept for Later"),
+            paragraphs({QStringLiteral("This result could not be added to your typing history yet, so "
+                                       "Keyloom kept it beside the history. Keyloom adds it as soon as the "
+                                       "history can take it, and %1 shows it from then on; it is not lost "
+                                       "if Keyloom is closed meanwhile.")
+                            .arg(kMyProgress),
+                        setAside ? set_aside_sentence(write) : QString(), why,
+                        saidInHindi ? QString()
+                                    : QStringLiteral("यह परिणाम अभी आपकी टाइपिंग हिस्ट्री में नहीं जुड़ सका, "
+                                                     "इसलिए Keyloom ने इसे हिस्ट्री के पास अलग से रख लिया "
+                                                     "है। हिस्ट्री के इसे ले सकते ही Keyloom इसे जोड़ देगा, "
+                                                     "और तब से %1 इसे दिखाएगा; इस बीच Keyloom बंद होने पर "
+                                                     "भी यह परिणाम नहीं खोएगा।")
+                                          .arg(kMyProgress),
+                        wentWrong})};
+    }
+    const QString text = QStringLiteral("This result could not be added to your typing history, so %1 will "
+                                        "not show it.\n\nThe history could not be written at:\n%2\n\n")
+                             .arg(kMyProgress, QDir::toNativeSeparators(historyPath));
     if (setAside)
         return {QStringLiteral("History Not Saved"), text + set_aside_sentence(write)};
-    QString why = not_stored_sentence(write, historyPath);
-    if (!write.failure.isEmpty())
-        why += (why.isEmpty() ? QString() : QStringLiteral("\n\n")) + QStringLiteral("What went wrong: ") +
-               write.failure;
-    return {QStringLiteral("History Not Saved"), text + why};
+    // What kept it from being kept comes first: that is what the student can mend.
+    return {QStringLiteral("History Not Saved"),
+            text + paragraphs({not_kept_sentence(write, historyPath),
+                               not_stored_sentence(write, historyPath, RowFate::Lost), wentWrong})};
 }
 
 QString typing_debug_log_exercise_label(const QString &title, int zeroBasedIndex)

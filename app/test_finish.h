@@ -88,5 +88,9 @@ struct TypingHistoryNotice
 };
 TypingHistoryNotice typing_history_notice(const TypingHistoryWrite &write, const QString &historyPath);
 
+// What the student is told of kept files that held no result Keyloom could
+// add, moved aside (at most a few paths, and how many more).
+QString typing_history_files_set_aside_text(const QStringList &setAside);
+
 // The debug log's exercise label: "title (#row)", "Unknown Exercise" without a title.
 QString typing_debug_log_exercise_label(const QString &title, int zeroBasedIndex);

@@ -142,9 +142,7 @@ QString not_ours_alone(const struct stat &st, const QString &shown)
                                           : S_ISLNK(st.st_mode) ? ELOOP
                                                                 : EINVAL));
     if (st.st_nlink != 1)
-        return QStringLiteral("%1 has other names (hard links): it is another file as well, not a lock file "
-                              "of Keyloom's alone")
-            .arg(shown);
+        return QStringLiteral("%1 has other names (hard links), so it is not Keyloom's alone").arg(shown);
     if (st.st_uid != ::geteuid())
         return QStringLiteral("%1 belongs to another user of this computer").arg(shown);
     return QString();

@@ -7,9 +7,13 @@
 #include "engine/text/evaluation_language.h"
 #include "engine/typing_engine_ui.h"
 #include "foundation/forensic_ota_trace.h"
+#include "foundation/typing_ui_preferences.h"
 #include "home/typing_session_store.h"
 #include "online/online_result_upload.h"
 
+#include <QLabel>
+#include <QMessageBox>
+#include <QUuid>
 #include <QtTest>
 
 #include <stdexcept>
@@ -17,6 +21,7 @@
 
 Q_DECLARE_METATYPE(TypingHistorySetAside)
 Q_DECLARE_METATYPE(TypingHistoryNotStored)
+Q_DECLARE_METATYPE(TypingHistoryNotKept)
 
 class TestTestFinish : public QObject
 {
@@ -33,6 +38,10 @@ private slots:
     void historyNoticeSaysWhatBecameOfTheRow_data();
     void historyNoticeSaysWhatBecameOfTheRow();
     void historyNoticeTellsOfKeptResults();
+    void historyNoticeSaysFirstWhatKeptTheResultFromBeingKept_data();
+    void historyNoticeSaysFirstWhatKeptTheResultFromBeingKept();
+    void finishedTestRowsAreOnesAKeptResultMayHold();
+    void historyNoticesFitASmallScreen();
     void workerHandsTheResultBack();
     void workerTurnsAnExceptionIntoAnEmptyResult();
 
@@ -433,15 +442,206 @@ void TestTestFinish::historyNoticeTellsOfKeptResults()
                        "जोड़ देगा, और तब से My\u00a0Progress इसे दिखाएगा; इस बीच Keyloom बंद होने पर भी यह "
                        "परिणाम नहीं खोएगा।"));
 
+    // Kept for another cause than a busy history: the cause and the step
+    // that lets it in, with the system's words, in Hindi too.
+    TypingHistoryWrite blocked = kept;
+    blocked.notStoredBecause = TypingHistoryNotStored::LockBlocked;
+    blocked.failure = QStringLiteral("t.sqlite.lock has other names (hard links)");
+    notice = typing_history_notice(blocked, QStringLiteral("/h/t.sqlite"));
+    QCOMPARE(notice.title, QStringLiteral("Result Kept for Later"));
+    QCOMPARE(
+        notice.text,
+        QStringLiteral(
+            "This result could not be added to your typing history yet, so Keyloom kept it beside the "
+            "history. Keyloom adds it as soon as the history can take it, and My\u00a0Progress shows it "
+            "from then on; it is not lost if Keyloom is closed meanwhile.\n\nSomething other than Keyloom's "
+            "lock file stands where Keyloom keeps the lock "
+            "of your typing history, so no copy of Keyloom can use the history. Your earlier results were "
+            "left as they are.\n\nTo have this result added, remove it; Keyloom makes a new lock file by "
+            "itself:\n/h/t.sqlite.lock\n\nयह परिणाम अभी आपकी टाइपिंग हिस्ट्री में नहीं जुड़ सका, क्योंकि "
+            "जहाँ Keyloom हिस्ट्री की लॉक फ़ाइल रखता है वहाँ कुछ और रखा है; इसलिए Keyloom ने इसे हिस्ट्री के "
+            "पास अलग से रख लिया है। उसे हटा दें: Keyloom नई लॉक फ़ाइल अपने आप बना लेगा और यह परिणाम जोड़ "
+            "देगा।\n\nWhat went wrong: t.sqlite.lock has other names (hard links)"));
+    TypingHistoryWrite readOnly = kept;
+    readOnly.notStoredBecause = TypingHistoryNotStored::ReadOnlyFile;
+    readOnly.failure = QStringLiteral("Permission denied");
+    notice = typing_history_notice(readOnly, QStringLiteral("/h/t.sqlite"));
+    QCOMPARE(notice.title, QStringLiteral("Result Kept for Later"));
+    QVERIFY2(
+        notice.text.contains(
+            "meanwhile.\n\nThe file is read-only. Your earlier results were left as they are, and "
+            "My\u00a0Progress still shows them.\n\nTo have this result added, allow changes to it: remove "
+            "its read-only setting.\n\nयह परिणाम अभी आपकी टाइपिंग हिस्ट्री में नहीं जुड़ सका, इसलिए "
+            "Keyloom ने इसे हिस्ट्री के पास अलग से रख लिया है।"),
+        qPrintable(notice.text));
+    QVERIFY(notice.text.endsWith("\n\nWhat went wrong: Permission denied"));
+
+    // Kept files that held no result: each said where it went, up to a few,
+    // then how many more; the notice stays a few lines however many.
     TypingHistoryWrite stored;
     stored.stored = true;
     stored.pendingSetAside = QStringList{QStringLiteral("/h/t.sqlite.pending-1.corrupt.bak")};
     notice = typing_history_notice(stored, QStringLiteral("/h/t.sqlite"));
     QCOMPARE(notice.title, QStringLiteral("Waiting Result Not Added"));
-    QCOMPARE(notice.text, QStringLiteral("This result was added to your typing history. A file Keyloom kept "
-                                         "beside the history for an earlier result while it was busy held no "
-                                         "result it could add, so it was kept aside as:\n"
-                                         "/h/t.sqlite.pending-1.corrupt.bak"));
+    const QString step = QStringLiteral(
+        "\n\nKeyloom does not read them again; you may delete them.\n\nKeyloom ने पिछले परिणामों के लिए हिस्ट्री के "
+        "पास जो फ़ाइलें रखी थीं, उनमें से इनमें ऐसा कोई परिणाम नहीं था जिसे जोड़ा जा सके, इसलिए इन्हें जैसी थीं वैसी "
+        "ही अलग रख दिया गया है। Keyloom इन्हें फिर नहीं पढ़ेगा; आप चाहें तो इन्हें मिटा सकते हैं।");
+    QCOMPARE(notice.text,
+             QStringLiteral("This result was added to your typing history. A file Keyloom kept "
+                            "beside your typing history for an earlier result held no result it "
+                            "could add, so it was kept aside as it was, in the folder:\n/h\nas:\n"
+                            "t.sqlite.pending-1.corrupt.bak") +
+                 step);
+    stored.pendingSetAside.clear();
+    for (int i = 0; i < 1000; ++i)
+        stored.pendingSetAside << QStringLiteral("/h/t.sqlite.pending-%1.corrupt.bak").arg(i);
+    notice = typing_history_notice(stored, QStringLiteral("/h/t.sqlite"));
+    QCOMPARE(notice.text,
+             QStringLiteral("This result was added to your typing history. 1000 files Keyloom kept "
+                            "beside your typing history for earlier results held no result it "
+                            "could add, so they were kept aside as they were, in the folder:\n/h\n"
+                            "among them:\nt.sqlite.pending-0.corrupt.bak\nt.sqlite.pending-1."
+                            "corrupt.bak\nt.sqlite.pending-2.corrupt.bak\nand 997 more.") +
+                 step);
+}
+
+void TestTestFinish::historyNoticeSaysFirstWhatKeptTheResultFromBeingKept_data()
+{
+    QTest::addColumn<TypingHistoryNotStored>("notStored");
+    QTest::addColumn<TypingHistoryNotKept>("notKept");
+    QTest::addColumn<QString>("first"); // what the notice says first, after where the history is
+    QTest::addColumn<QString>("then");  // and after that
+    const QString gone = QStringLiteral(
+        "The folder it is kept in is not there any more: it was moved, renamed or deleted, or something else "
+        "stands in its place. So this result could not be kept beside the history to be added later "
+        "either.\n\nTo keep your results, put the folder back where it was:\n/h\n\nजिस फ़ोल्डर में आपकी "
+        "टाइपिंग हिस्ट्री रखी जाती है, वह अब वहाँ नहीं है");
+    const QString busy = QStringLiteral("Another copy of Keyloom kept the history busy for too long.");
+    QTest::newRow("the folder gone while it waited")
+        << TypingHistoryNotStored::FolderMissing << TypingHistoryNotKept::None << gone << QString();
+    QTest::newRow("busy, and the disk full")
+        << TypingHistoryNotStored::Busy << TypingHistoryNotKept::DiskFull
+        << "The disk that holds your typing history is full. So this result could not be kept beside the "
+           "history to be added later either.\n\nTo keep new results, free some space on that disk; the "
+           "history's folder is:\n/h\n\nडिस्क भरी होने के कारण यह परिणाम बाद के लिए अलग से भी नहीं रखा जा सका।"
+        << busy;
+    QTest::newRow("busy, and the folder gone")
+        << TypingHistoryNotStored::Busy << TypingHistoryNotKept::FolderMissing << gone << busy;
+    QTest::newRow("busy, and the folder read-only")
+        << TypingHistoryNotStored::Busy << TypingHistoryNotKept::FolderReadOnly
+        << "The folder it is kept in cannot be written: this user of the computer may read it but not make "
+           "changes in it."
+        << busy;
+    QTest::newRow("something at the lock's name, and the keep failed")
+        << TypingHistoryNotStored::LockBlocked << TypingHistoryNotKept::Failed
+        << "This result could not be kept beside the history to be added later either.\n\nयह परिणाम बाद के "
+           "लिए "
+           "अलग से भी नहीं रखा जा सका।"
+        << "Something other than Keyloom's lock file stands where Keyloom keeps the lock";
+}
+
+// A result neither stored nor kept is told what kept it from being kept
+// first (that is what the student can mend), then why the history did not
+// take it; a folder that is gone is said gone, not read-only.
+void TestTestFinish::historyNoticeSaysFirstWhatKeptTheResultFromBeingKept()
+{
+    QFETCH(TypingHistoryNotStored, notStored);
+    QFETCH(TypingHistoryNotKept, notKept);
+    QFETCH(QString, first);
+    QFETCH(QString, then);
+    TypingHistoryWrite write;
+    write.historyFound = notStored != TypingHistoryNotStored::FolderMissing;
+    write.notStoredBecause = notStored;
+    write.notKeptBecause = notKept;
+    write.failure = QStringLiteral("what the system said");
+    const TypingHistoryNotice notice = typing_history_notice(write, QStringLiteral("/h/t.sqlite"));
+    QCOMPARE(notice.title, QStringLiteral("History Not Saved"));
+    const QString lead = QStringLiteral("This result could not be added to your typing history, so "
+                                        "My\u00a0Progress will not show it.\n\nThe history could not be "
+                                        "written at:\n/h/t.sqlite\n\n");
+    QVERIFY2(notice.text.startsWith(lead + first), qPrintable(notice.text));
+    QVERIFY2(notice.text.indexOf(then, lead.size() + first.size()) > 0, qPrintable(notice.text));
+    QVERIFY(!notice.text.contains("read-only") || notKept == TypingHistoryNotKept::FolderReadOnly);
+    QVERIFY(!notice.text.contains("may read it but not make changes") ||
+            notKept == TypingHistoryNotKept::FolderReadOnly);
+    QVERIFY(notice.text.endsWith("\n\nWhat went wrong: what the system said"));
+}
+
+// Every row a finished test gives is one a kept result may hold, however
+// the test went: all right, more mistakes than strokes (speed and accuracy
+// below 0), submitted in its first second.
+void TestTestFinish::finishedTestRowsAreOnesAKeptResultMayHold()
+{
+    const QString reference =
+        QStringLiteral("The quick brown fox jumps over the lazy dog near the river bank");
+    for (const QString &typed : {reference, QStringLiteral("Teh dog"), QStringLiteral("xq")}) {
+        for (double elapsed : {0.0, 60.0, kLongestTestMinutes * 60.0}) {
+            const TypingEvaluationResult r =
+                TypingEngineUI::evaluate(reference.toStdString(), typed.toStdString(),
+                                         scoring_minutes_for_seconds(elapsed), EvaluationLanguage::English);
+            const TypingSessionHistoryRow row = build_typing_session_history_row(
+                QDateTime::currentDateTimeUtc(), finished_test_metrics(r.rows, typed, "english"), elapsed,
+                "english", false);
+            QVERIFY2(TypingSessionStore::impossibleValue(row).isEmpty(),
+                     qPrintable(typed + ": " + TypingSessionStore::impossibleValue(row)));
+            if (typed == QLatin1String("Teh dog") && elapsed == 60.0)
+                QVERIFY2(row.netWpm < 0 && row.accuracyPct < 0, qPrintable(QString::number(row.accuracyPct)));
+        }
+    }
+}
+
+// Every notice of a result kept, or neither stored nor kept, shows whole in
+// its message box on a 1024 x 768 screen, with its title bar, icon and OK
+// button: a thousand kept files that held no result among them. A message
+// box wraps its text at half such a screen's width (500 px), or at its
+// widest word.
+void TestTestFinish::historyNoticesFitASmallScreen()
+{
+    const QString history = QStringLiteral(
+        "/home/a-student-with-a-long-name/.local/share/Keyloom/progress/typing_sessions.sqlite");
+    QVector<TypingHistoryWrite> writes(5);
+    writes[0].stored = true;
+    for (int i = 0; i < 1000; ++i)
+        writes[0].pendingSetAside << history + QStringLiteral(".pending-%1.corrupt.bak")
+                                                   .arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    writes[1].pending = true;
+    writes[1].historyFound = true;
+    writes[1].notStoredBecause = TypingHistoryNotStored::LockBlocked;
+    writes[1].failure = QStringLiteral(
+        "typing_sessions.sqlite.lock has other names (hard links), so it is not Keyloom's alone");
+    writes[2].notStoredBecause = TypingHistoryNotStored::FolderMissing;
+    writes[2].failure =
+        QFileInfo(history).path() + QStringLiteral(" cannot be written: No such file or directory");
+    writes[3].historyFound = true;
+    writes[3].notStoredBecause = TypingHistoryNotStored::Busy;
+    writes[3].notKeptBecause = TypingHistoryNotKept::DiskFull;
+    writes[3].failure =
+        QStringLiteral("another copy of Keyloom held typing_sessions.sqlite.lock for 30\u00a0s: "
+                       "Resource temporarily unavailable; ") +
+        QFileInfo(history).path() +
+        QStringLiteral("/.typing_sessions.sqlite.pending-x.part could not be made: No space left on "
+                       "device");
+    writes[4].historyFound = true;
+    writes[4].pending = true;
+    writes[4].notStoredBecause = TypingHistoryNotStored::TooLargeToTry;
+    writes[4].failure = QStringLiteral("the history takes 300 MiB");
+    QMessageBox box(QMessageBox::Warning, QString(), QString());
+    const QFontMetrics metrics(box.font());
+    for (const TypingHistoryWrite &write : writes) {
+        const TypingHistoryNotice notice = typing_history_notice(write, history);
+        QVERIFY(!notice.title.isEmpty());
+        int widest = 0;
+        for (const QString &word : notice.text.split(QRegularExpression("\\s+")))
+            widest = qMax(widest, metrics.horizontalAdvance(word));
+        QLabel label(notice.text);
+        label.setFont(box.font());
+        label.setWordWrap(true);
+        const int width = qMax(500, widest);
+        const int height = label.heightForWidth(width);
+        QVERIFY2(width <= 1024 - 100 && height <= 768 - 150,
+                 qPrintable(QStringLiteral("%1: %2 x %3").arg(notice.title).arg(width).arg(height)));
+    }
 }
 
 void TestTestFinish::workerHandsTheResultBack()
