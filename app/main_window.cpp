@@ -184,6 +184,7 @@ MainWindow::MainWindow(const QString &language, const RuntimeProfile &profile, Q
     load_typing_ui_preferences();
     sync_duration_from_time_selector();
     apply_scrollbar_visibility();
+    start_adding_kept_history_results();
 
     QTimer::singleShot(0, this, &MainWindow::run_phased_startup);
 }

@@ -311,6 +311,9 @@ private:
     // row and the dashboard.
     void show_result_popup(const QVariantHash &result, const QVariantList &detailed, double test_duration,
                            double elapsed, const QVariantHash &meta, const HybridSsotMetrics &metrics);
+    // The results kept beside the history: added in the background from the
+    // start, shared with My Progress, and kept files set aside said.
+    void start_adding_kept_history_results();
 
     // Live input and highlight (main_window_live_input.cpp).
     void update_live_word_count_from(const QString &text);
@@ -345,7 +348,7 @@ private:
     bool test_paused = false;
     RuntimeProfile runtime_profile;
     QString pending_exercise_id;
-    // Adds the results kept while the history was busy, once it is free.
+    // Adds the results kept beside the history, once it can take them.
     PendingHistoryRetry *pending_history_retry = nullptr;
     // The saved last exercise while it cannot be listed (the student's own
     // exercises could not be read): saved again in its place until he picks

@@ -9,7 +9,10 @@
 #include "app/typing_debug_log.h"
 #include "app/typing_pane_text_edit.h"
 #include "engine/scoring/scoring_metrics.h"
+#include "home/dashboard_widget.h"
+#include "home/my_progress_page.h"
 #include "home/pending_history_retry.h"
+#include "home/startup_dialog_gate.h"
 #include "home/typing_session_store.h"
 #include "online/exam_details_widget.h"
 #include "online/online_ranking_sync.h"
@@ -108,11 +111,12 @@ void MainWindow::on_evaluation_finished(const QVariantHash &result, const QVaria
     auto *append = new QFutureWatcher<TypingHistoryWrite>(this);
     connect(append, &QFutureWatcher<TypingHistoryWrite>::finished, this, [this, append] {
         append->deleteLater();
-        if (append->result().pending) {
-            if (!pending_history_retry)
-                pending_history_retry = new PendingHistoryRetry(this);
+        // Kept results that wait: the rest at once where the history took
+        // this one, else once it may have become free.
+        if (append->result().stored && append->result().keptWaiting > 0)
+            pending_history_retry->tryNow();
+        else if (append->result().keptWaiting > 0)
             pending_history_retry->start();
-        }
         const TypingHistoryNotice notice =
             typing_history_notice(append->result(), TypingSessionStore::historyFilePath());
         if (!notice.title.isEmpty())
@@ -124,6 +128,23 @@ void MainWindow::on_evaluation_finished(const QVariantHash &result, const QVaria
 
     show_result_popup(result, detailed, static_cast<double>(test_duration_seconds), elapsed_seconds, meta,
                       metrics);
+}
+
+void MainWindow::start_adding_kept_history_results()
+{
+    pending_history_retry = new PendingHistoryRetry(this);
+    if (dashboard && dashboard->progressPage())
+        dashboard->progressPage()->setPendingHistoryRetry(pending_history_retry);
+    connect(pending_history_retry, &PendingHistoryRetry::filesSetAside, this,
+            [this](const QStringList &paths) {
+                showWhenStartupAllows(this, [this, paths] {
+                    QMessageBox::warning(this, QStringLiteral("Waiting Result Not Added"),
+                                         typing_history_files_set_aside_text(paths));
+                });
+            });
+    // Results kept by an earlier run (closed, or killed, while they waited)
+    // go in from the start, without a test taken.
+    pending_history_retry->tryNow();
 }
 
 void MainWindow::show_scoring_error(const QString &text)

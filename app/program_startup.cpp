@@ -10,6 +10,7 @@
 #include "foundation/logging_toggles.h"
 #include "foundation/ssl_trust.h"
 #include "foundation/ui/keyloom_fonts.h"
+#include "home/history_file_lock.h"
 #include "home/interrupted_update_repair.h"
 #include "home/ota_update_staging.h"
 #include "home/startup_dialog_gate.h"
@@ -209,6 +210,9 @@ int keyloom_run_program(int argc, char **argv)
     splash->setProgress(22);
 
     QObject::connect(app.get(), &QCoreApplication::aboutToQuit, [] { purge_portable_session_data(); });
+    // A closing program waits no longer for the history: a result not yet
+    // stored is kept beside it at once, and the next start adds it.
+    QObject::connect(app.get(), &QCoreApplication::aboutToQuit, [] { HistoryFileLock::endWaits(); });
 
     splash->setProgress(62);
     QString sheet;
@@ -259,9 +263,13 @@ int keyloom_run_program(int argc, char **argv)
     releaseDialogsHeldDuringStartup();
 
     const int result = app->exec();
+    // The guard goes first, its server with it: a start while this process
+    // ends its work (the thread pool's, waited for with the application) is
+    // the one copy, and no server of this one is torn down under it later.
+    delete guard.server;
+    segment.reset();
     window.reset();
     splash.reset();
-    segment.reset();
     app.reset();
     set_hindi_font_family_provider(nullptr);
     return result;

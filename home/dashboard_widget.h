@@ -61,6 +61,8 @@ public:
     static QVector<ExamCardSpec> defaultCardsSpec();
     QVector<ExamCardSpec> orderedCardsSpec() const;
     QStringList pinnedTitles() const { return m_pinnedTitles; }
+    // The My Progress tab's page.
+    MyProgressPage *progressPage() const { return m_progressPage; }
 
     void loadPinnedExams();
     void savePinnedExams() const;

@@ -1,5 +1,6 @@
 #include "home/my_progress_page.h"
 
+#include "home/pending_history_retry.h"
 #include "home/progress_chart_widget.h"
 #include "online/online_profile_entry.h"
 #include "online/online_profile_store.h"
@@ -133,10 +134,31 @@ MyProgressPage::MyProgressPage(QWidget *parent) : QWidget(parent)
 
     setFilterButtonActive(30);
     applyFilter(30);
+    auto *retry = new PendingHistoryRetry(this);
+    setPendingHistoryRetry(retry);
+    ownRetry = retry;
+}
+
+void MyProgressPage::setPendingHistoryRetry(PendingHistoryRetry *retry)
+{
+    if (pendingRetry)
+        disconnect(pendingRetry, nullptr, this, nullptr);
+    delete ownRetry;
+    ownRetry = nullptr;
+    pendingRetry = retry;
+    if (!pendingRetry)
+        return;
+    // Results added meanwhile are shown without the tab being opened again.
+    connect(pendingRetry, &PendingHistoryRetry::tried, this, [this](const TypingHistoryPending &outcome) {
+        if (outcome.added > 0)
+            applyFilter(currentDays);
+    });
 }
 
 void MyProgressPage::onPageActivated()
 {
+    if (pendingRetry)
+        pendingRetry->tryNow();
     applyFilter(currentDays);
 }
 
@@ -159,6 +181,7 @@ void MyProgressPage::applyFilter(int days)
     const int generation = ++loadGeneration;
     const QPair<QDate, QDate> range = progressRangeEndingOn(QDateTime::currentDateTimeUtc().date(), days);
 
+    chart->setWaiting(true);
     auto *watcher = new QFutureWatcher<TypingHistoryRead>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
         const TypingHistoryRead result = watcher->result();

@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+class PendingHistoryRetry;
 class ProgressChartWidget;
 class QPushButton;
 struct OnlineStudentProfile;
@@ -18,15 +19,18 @@ struct OnlineStudentProfile;
 QPair<QDate, QDate> progressRangeEndingOn(const QDate &today, int days);
 
 // Whether the student's profile is incomplete: no name, the guest name, or no
-// mobile number (or one that breaks onlineMobileNumberAccepted). The dashboard profile comes first, the online profile file
-// (when it loads) fills what it leaves empty. The mobile is asked for only
-// when the name does not already decide.
+// mobile number (or one that breaks onlineMobileNumberAccepted). The dashboard profile comes first, the
+// online profile file (when it loads) fills what it leaves empty. The mobile is asked for only when the name
+// does not already decide.
 bool progressProfilePromptNeeded(const std::function<QString()> &dashboardName,
                                  const std::function<QString()> &dashboardMobile,
                                  const std::function<bool(OnlineStudentProfile *)> &loadProfileFile);
 
 // The My Progress tab: a range of 7 to 365 days and the chart of its days,
 // read from the history on the thread pool; only the newest load applies.
+// While a load waits the chart says so. Opening the tab also has the results
+// kept beside the history added (PendingHistoryRetry), and once any are, the
+// range is read again.
 class MyProgressPage : public QWidget
 {
     Q_OBJECT
@@ -47,6 +51,11 @@ public:
     // Where loads read from; the history store unless a test puts another.
     static void setHistoryLoader(HistoryLoader loader);
 
+    // The tries that add kept results, shared with the rest of the program
+    // (the page makes its own until it is given these; not owned).
+    void setPendingHistoryRetry(PendingHistoryRetry *retry);
+    PendingHistoryRetry *pendingHistoryRetry() const { return pendingRetry; }
+
 signals:
     // After a load was handed to the chart (a dropped, outrun load emits nothing).
     void historyApplied();
@@ -60,4 +69,6 @@ private:
     int loadGeneration = 0;
     std::vector<QPushButton *> filterButtons;
     std::vector<int> filterDays;
+    PendingHistoryRetry *pendingRetry = nullptr;
+    QObject *ownRetry = nullptr; // the page's own, until it is given one
 };

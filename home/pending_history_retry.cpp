@@ -22,9 +22,17 @@ PendingHistoryRetry::PendingHistoryRetry(QObject *parent) : QObject(parent)
     connect(&m_timer, &QTimer::timeout, this, &PendingHistoryRetry::tryNow);
     connect(&m_watcher, &QFutureWatcher<TypingHistoryPending>::finished, this, [this] {
         const TypingHistoryPending outcome = m_watcher.result();
-        if (outcome.left > 0 && outcome.busy)
+        m_setAside += outcome.setAside;
+        if (outcome.more)
+            m_timer.start(0); // the rest follow at once, after this turn of the event loop
+        else if (outcome.left > 0 && (outcome.busy || outcome.lockBlocked))
             start();
         emit tried(outcome);
+        if (!isActive() && !m_setAside.isEmpty()) {
+            const QStringList said = m_setAside;
+            m_setAside.clear();
+            emit filesSetAside(said);
+        }
     });
 }
 
@@ -37,5 +45,8 @@ void PendingHistoryRetry::start()
 
 void PendingHistoryRetry::tryNow()
 {
+    if (m_watcher.isRunning())
+        return;
+    m_timer.stop();
     m_watcher.setFuture(QtConcurrent::run([] { return TypingSessionStore::addPendingResults(); }));
 }

@@ -249,6 +249,7 @@ void ProgressChartWidget::leaveEvent(QEvent *event)
 
 void ProgressChartWidget::setHistoryState(const TypingHistoryRead &read)
 {
+    historyWaiting = false;
     historyUnreadable = read.unreadable;
     historyBusy = read.busy;
     historyLockBlocked = read.lockBlocked;
@@ -256,21 +257,41 @@ void ProgressChartWidget::setHistoryState(const TypingHistoryRead &read)
     update();
 }
 
+void ProgressChartWidget::setWaiting(bool waiting)
+{
+    historyWaiting = waiting;
+    update();
+}
+
 QString ProgressChartWidget::emptyStateText() const
 {
+    // Each said in Hindi too, as the program's other notices of the history.
+    const QString progress = QStringLiteral("My\u00a0Progress"); // the page's name on one line
     QString text;
+    if (historyWaiting)
+        return QStringLiteral(
+                   "Reading your typing history…\nIf another copy of Keyloom is using it, %1 shows "
+                   "your results as soon as that copy lets it go.\n\nआपकी टाइपिंग हिस्ट्री पढ़ी जा "
+                   "रही है… अगर Keyloom की कोई और कॉपी उसका उपयोग कर रही है, तो उसके हिस्ट्री छोड़ते "
+                   "ही %1 आपके परिणाम दिखाएगा।")
+            .arg(progress);
     if (historyLockBlocked)
         text = QStringLiteral("Saving your typing history is blocked: something other than Keyloom's lock "
                               "file stands where its lock belongs.\nRemove it, and Keyloom makes a new one "
-                              "by itself:\n%1")
+                              "by itself:\n%1\n\nआपकी टाइपिंग हिस्ट्री सहेजना रुका हुआ है: जहाँ Keyloom हिस्ट्री "
+                              "की लॉक फ़ाइल रखता है वहाँ कुछ और रखा है। उसे हटा दें; Keyloom नई लॉक फ़ाइल अपने आप "
+                              "बना लेगा।")
                    .arg(QDir::toNativeSeparators(
                        HistoryFileLock::lockPathFor(TypingSessionStore::historyFilePath())));
     else if (historyBusy)
-        text =
-            QStringLiteral("Your typing history is in use by another copy of Keyloom.\nOpen My\u00a0Progress "
-                           "again in a moment.");
+        text = QStringLiteral("Your typing history is in use by another copy of Keyloom.\nOpen %1 again in a "
+                              "moment, or close the other copy.\n\nआपकी टाइपिंग हिस्ट्री का उपयोग Keyloom की एक "
+                              "और कॉपी कर रही है। थोड़ी देर बाद %1 फिर खोलें, या दूसरी कॉपी बंद करें।")
+                   .arg(progress);
     else if (historyUnreadable)
-        text = QStringLiteral("Your typing history could not be read.\nThe history file was left as it is.");
+        text = QStringLiteral("Your typing history could not be read.\nThe history file was left as it "
+                              "is.\n\nआपकी टाइपिंग हिस्ट्री पढ़ी नहीं जा सकी। हिस्ट्री की फ़ाइल जैसी थी वैसी ही "
+                              "छोड़ दी गई है।");
     else
         return QStringLiteral("No typing sessions yet.\nComplete a test to see your progress.");
     if (!historyFailure.isEmpty())

@@ -46,8 +46,11 @@ public:
 
     void setDailyPoints(const QVector<TypingDailyAggregate> &points);
     // Whether the history could not be read, was busy, or its lock was
-    // blocked, and why; said in place of "no sessions yet".
+    // blocked, and why; said in place of "no sessions yet". Ends waiting.
     void setHistoryState(const TypingHistoryRead &read);
+    // Whether a read of the history is under way: said, while no days are
+    // shown, in place of anything the last read found.
+    void setWaiting(bool waiting);
     QRect plotRect() const;
     static QPainterPath splineThrough(const QVector<QPointF> &points);
     int hitTestIndex(const QPoint &pos) const;
@@ -82,6 +85,7 @@ private:
     double yMin = 0;
     double yMax = 80;
     int hoverIndex = -1;
+    bool historyWaiting = false;
     bool historyUnreadable = false;
     bool historyBusy = false;
     bool historyLockBlocked = false;

@@ -2,6 +2,7 @@
 // the profile prompt, the newest-load rule and the real history end to end.
 #include "home/history_file_lock.h"
 #include "home/my_progress_page.h"
+#include "home/pending_history_retry.h"
 #include "home/progress_chart_widget.h"
 #include "home/typing_session_store.h"
 #include "online/online_student_profile.h"
@@ -11,6 +12,7 @@
 #include <QDateTime>
 #include <QFontMetricsF>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -74,6 +76,22 @@ std::unique_ptr<MyProgressPage> pageCharting(const QVector<TypingDailyAggregate>
     return shownPage();
 }
 
+// A result kept beside the history, as an append keeps one the history
+// cannot take (here: while another process holds it).
+bool keepResult(const QDateTime &at, double netWpm)
+{
+    const QString lock = HistoryFileLock::lockPathFor(TypingSessionStore::historyFilePath());
+    const int fd = ::open(QFile::encodeName(lock).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+        return false;
+    HistoryFileLock::setLongestWait(std::chrono::milliseconds(0));
+    const TypingHistoryWrite write = TypingSessionStore::writeSession(at.toSecsSinceEpoch(), at.date(), 60,
+                                                                      netWpm, 90, "English", "offline");
+    HistoryFileLock::setLongestWait(std::chrono::seconds(30));
+    ::close(fd);
+    return write.pending;
+}
+
 bool waitForIdlePool()
 {
     return QThreadPool::globalInstance()->waitForDone(5000);
@@ -99,6 +117,9 @@ private slots:
     void pageChartsTheRealHistory();
     void historyHeldElsewhereIsSaidBusy();
     void blockedLockIsSaidWithWhatToRemove();
+    void pageSaysItWaitsWhileItsReadWaits();
+    void keptResultsAddedMeanwhileAreShown();
+    void openingThePageAddsKeptResults();
     void rowsTheChartCannotDrawAreLeftOut();
     void historyInAReadOnlyFolderIsCharted_data();
     void historyInAReadOnlyFolderIsCharted();
@@ -398,8 +419,88 @@ void TestMyProgressPage::blockedLockIsSaidWithWhatToRemove()
     QVERIFY2(text.startsWith("Saving your typing history is blocked: something other than Keyloom's lock "
                              "file stands where its lock belongs.\nRemove it, and Keyloom makes a new one "
                              "by itself:\n" +
-                             lock + "\nWhat went wrong: typing_sessions.sqlite.lock is not a regular file"),
+                             lock +
+                             "\n\nआपकी टाइपिंग हिस्ट्री सहेजना रुका हुआ है: जहाँ Keyloom हिस्ट्री की लॉक फ़ाइल रखता है "
+                             "वहाँ कुछ और रखा है। उसे हटा दें; Keyloom नई लॉक फ़ाइल अपने आप बना लेगा।\nWhat went "
+                             "wrong: typing_sessions.sqlite.lock is not a regular file"),
              qPrintable(text));
+}
+
+// While its read waits (another copy holds the history), the page says that
+// it is reading the history, not that there are no sessions yet; once the
+// read returns, the chart shows what it found.
+void TestMyProgressPage::pageSaysItWaitsWhileItsReadWaits()
+{
+    QSemaphore release;
+    // However the test ends, no read stays waiting on the semaphore.
+    const auto freed = qScopeGuard([&release] {
+        release.release(100);
+        waitForIdlePool();
+    });
+    const QDate today = QDateTime::currentDateTimeUtc().date();
+    MyProgressPage::setHistoryLoader([&release, today](const QDate &, const QDate &) {
+        release.acquire();
+        TypingHistoryRead read;
+        read.days = {day(today, 30, 90)};
+        return read;
+    });
+    MyProgressPage page;
+    QSignalSpy applied(&page, &MyProgressPage::historyApplied);
+    QVERIFY(page.chartWidget()->points().isEmpty());
+    const QString waiting = page.chartWidget()->emptyStateText();
+    QVERIFY2(waiting.startsWith("Reading your typing history…\n"), qPrintable(waiting));
+    QVERIFY2(waiting.contains("आपकी टाइपिंग हिस्ट्री पढ़ी जा रही है"), qPrintable(waiting));
+    release.release();
+    QVERIFY(applied.wait(30000));
+    QCOMPARE(page.chartWidget()->points().size(), 1);
+    // A read that finds nothing says so once it is back.
+    MyProgressPage::setHistoryLoader([&release](const QDate &, const QDate &) {
+        release.acquire();
+        return TypingHistoryRead();
+    });
+    page.onPageActivated();
+    release.release();
+    QVERIFY(applied.wait(30000));
+    QCOMPARE(page.chartWidget()->emptyStateText(),
+             QStringLiteral("No typing sessions yet.\nComplete a test to see your progress."));
+}
+
+// A result kept beside the history and added in the background while the
+// page is open is shown at once: the page reads the history again.
+void TestMyProgressPage::keptResultsAddedMeanwhileAreShown()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QVERIFY(TypingSessionStore::appendSession(now.toSecsSinceEpoch(), now.date(), 60, 30, 90, "English",
+                                              "offline"));
+    PendingHistoryRetry retry;
+    std::unique_ptr<MyProgressPage> page = shownPage();
+    QVERIFY(page);
+    page->setPendingHistoryRetry(&retry);
+    QCOMPARE(page->chartWidget()->points().at(0).sessionCount, 1);
+    QVERIFY(keepResult(now, 40));
+    QSignalSpy applied(page.get(), &MyProgressPage::historyApplied);
+    retry.tryNow();
+    QVERIFY(applied.wait(30000));
+    QCOMPARE(page->chartWidget()->points().at(0).sessionCount, 2);
+    QCOMPARE(page->chartWidget()->points().at(0).avgNetWpm, 35.0);
+}
+
+// Opening the page adds the results kept beside the history, and shows
+// them, without a test taken.
+void TestMyProgressPage::openingThePageAddsKeptResults()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QVERIFY(TypingSessionStore::appendSession(now.toSecsSinceEpoch(), now.date(), 60, 30, 90, "English",
+                                              "offline"));
+    std::unique_ptr<MyProgressPage> page = shownPage();
+    QVERIFY(page);
+    QVERIFY(keepResult(now, 50));
+    QSignalSpy tried(page->pendingHistoryRetry(), &PendingHistoryRetry::tried);
+    page->onPageActivated();
+    QVERIFY(tried.wait(30000));
+    QCOMPARE(tried.first().first().value<TypingHistoryPending>().added, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(page->chartWidget()->points().at(0).sessionCount, 2, 30000);
+    QCOMPARE(page->chartWidget()->points().at(0).avgNetWpm, 40.0);
 }
 
 // Rows of speeds no test reaches, of infinities, and of a day followed by
@@ -577,7 +678,8 @@ void TestMyProgressPage::unreadableHistoryIsSaidAndLeftAlone()
     } else {
         // Followed by what went wrong, in the system's or SQLite's words.
         const QString unread =
-            QStringLiteral("Your typing history could not be read.\nThe history file was left as it is.");
+            QStringLiteral("Your typing history could not be read.\nThe history file was left as it is.\n\n"
+                           "आपकी टाइपिंग हिस्ट्री पढ़ी नहीं जा सकी। हिस्ट्री की फ़ाइल जैसी थी वैसी ही छोड़ दी गई है।");
         QVERIFY2(said.startsWith(unread + "\nWhat went wrong: "), qPrintable(said));
         const QMap<QString, QString> words{
             {"garbage", ": file is not a database"},
