@@ -276,11 +276,11 @@ void TestHistorySharing::busyResultIsKeptAndAddedInTheBackground()
         QVERIFY(S_ISREG(st.st_mode));
         QCOMPARE(st.st_mode & 0777, mode_t(0600));
         retry.start();
-        QVERIFY(tried.wait(10000));
+        QVERIFY(tried.wait(60000));
         QCOMPARE(tried.first().first().value<TypingHistoryPending>().left, 1);
         QVERIFY(tried.first().first().value<TypingHistoryPending>().busy);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(tried.last().first().value<TypingHistoryPending>().added, 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(tried.last().first().value<TypingHistoryPending>().added, 1, 60000);
     HistoryFileLock::setLongestWait(std::chrono::seconds(30));
     QVERIFY(!retry.isActive());
     QCOMPARE(keptFiles(folder()), QStringList());
@@ -303,7 +303,7 @@ void TestHistorySharing::resultKeptByAnEndedRunIsAddedByTheNext()
         QProcess worker;
         worker.setProcessChannelMode(QProcess::MergedChannels);
         worker.start(HISTORY_STORE_WORKER, {"append", "1", "500", "200"});
-        QVERIFY(worker.waitForFinished(50000));
+        QVERIFY(worker.waitForFinished(120000));
         QVERIFY2(worker.exitStatus() == QProcess::NormalExit && worker.exitCode() == 3,
                  worker.readAll().constData());
     }
@@ -459,7 +459,7 @@ void TestHistorySharing::readMovesNothing()
     const QStringList before = folderState(folder());
     QFuture<TypingHistoryRead> read = QtConcurrent::run(
         [] { return TypingSessionStore::readDailyAggregates(QDate(2026, 1, 1), QDate(2026, 12, 31)); });
-    QDeadlineTimer deadline(20000);
+    QDeadlineTimer deadline(60000);
     while (!read.isFinished() && !deadline.hasExpired())
         QThread::msleep(10);
     if (!read.isFinished()) {

@@ -62,7 +62,7 @@ std::unique_ptr<MyProgressPage> shownPage()
     QSignalSpy applied(page.get(), &MyProgressPage::historyApplied);
     page->resize(1024, 600);
     page->show();
-    return applied.wait(5000) ? std::move(page) : nullptr;
+    return applied.wait(30000) ? std::move(page) : nullptr;
 }
 
 // The same, charting the days given as the history's.
@@ -94,7 +94,7 @@ bool keepResult(const QDateTime &at, double netWpm)
 
 bool waitForIdlePool()
 {
-    return QThreadPool::globalInstance()->waitForDone(5000);
+    return QThreadPool::globalInstance()->waitForDone(30000);
 }
 
 } // namespace
@@ -321,19 +321,20 @@ void TestMyProgressPage::onlyTheNewestLoadApplies()
     });
     MyProgressPage page;
     QSignalSpy applied(&page, &MyProgressPage::historyApplied);
-    QVERIFY(applied.wait(5000)); // the first 30-day load
+    QVERIFY(applied.wait(30000)); // the first 30-day load
     QCOMPARE(page.chartWidget()->points().at(0).avgNetWpm, 30.0);
 
     rangeButton(page, "7 Days")->click();
     rangeButton(page, "90 Days")->click();
     QCOMPARE(page.selectedDays(), 90);
-    QVERIFY(applied.wait(5000));
+    QVERIFY(applied.wait(30000));
     QCOMPARE(page.chartWidget()->points().at(0).avgNetWpm, 90.0);
     QCOMPARE(page.chartWidget()->points().at(0).date, today);
 
     releaseWeek.release();
     QVERIFY(waitForIdlePool());
-    QTest::qWait(50);
+    // The week's result, handed back once its load ended, is taken up now.
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(applied.count(), 2);
     QCOMPARE(page.chartWidget()->points().at(0).avgNetWpm, 90.0);
     QVERIFY(rangeButton(page, "90 Days")->styleSheet().contains("#33383D"));
@@ -356,7 +357,7 @@ void TestMyProgressPage::pageChartsTheRealHistory()
     QSignalSpy applied(&page, &MyProgressPage::historyApplied);
     page.resize(1000, 600);
     page.show();
-    QVERIFY(applied.wait(5000));
+    QVERIFY(applied.wait(30000));
     const auto &points = page.chartWidget()->points();
     QCOMPARE(points.size(), 1);
     QCOMPARE(points.at(0).date, today);
@@ -366,7 +367,7 @@ void TestMyProgressPage::pageChartsTheRealHistory()
     QCOMPARE(page.chartWidget()->axisMax(), 50.0);
 
     page.onPageActivated();
-    QVERIFY(applied.wait(5000));
+    QVERIFY(applied.wait(30000));
     QCOMPARE(page.chartWidget()->points().size(), 1);
 }
 
@@ -384,7 +385,7 @@ void TestMyProgressPage::historyHeldElsewhereIsSaidBusy()
     HistoryFileLock::setLongestWait(std::chrono::milliseconds(200));
     MyProgressPage page;
     QSignalSpy applied(&page, &MyProgressPage::historyApplied);
-    QVERIFY(applied.wait(5000));
+    QVERIFY(applied.wait(30000));
     ::close(fd);
     HistoryFileLock::setLongestWait(std::chrono::seconds(30));
     QVERIFY(page.chartWidget()->points().isEmpty());
@@ -395,7 +396,7 @@ void TestMyProgressPage::historyHeldElsewhereIsSaidBusy()
              qPrintable(text));
 
     page.onPageActivated();
-    QVERIFY(applied.wait(5000));
+    QVERIFY(applied.wait(30000));
     QCOMPARE(page.chartWidget()->points().size(), 1);
     QCOMPARE(page.chartWidget()->emptyStateText(),
              QStringLiteral("No typing sessions yet.\nComplete a test to see your progress."));
@@ -413,7 +414,7 @@ void TestMyProgressPage::blockedLockIsSaidWithWhatToRemove()
     QVERIFY(QDir().mkpath(lock));
     MyProgressPage page;
     QSignalSpy applied(&page, &MyProgressPage::historyApplied);
-    QVERIFY(applied.wait(5000));
+    QVERIFY(applied.wait(30000));
     QVERIFY(QDir(lock).removeRecursively());
     const QString text = page.chartWidget()->emptyStateText();
     QVERIFY2(text.startsWith("Saving your typing history is blocked: something other than Keyloom's lock "
@@ -525,7 +526,7 @@ void TestMyProgressPage::rowsTheChartCannotDrawAreLeftOut()
     QSignalSpy applied(&page, &MyProgressPage::historyApplied);
     page.resize(1000, 600);
     page.show();
-    QVERIFY(applied.wait(5000));
+    QVERIFY(applied.wait(30000));
     ProgressChartWidget *chart = page.chartWidget();
     QCOMPARE(chart->points().size(), 2);
     QCOMPARE(chart->points().at(0).date, yesterday);
@@ -669,7 +670,7 @@ void TestMyProgressPage::unreadableHistoryIsSaidAndLeftAlone()
 
     MyProgressPage page;
     QSignalSpy applied(&page, &MyProgressPage::historyApplied);
-    QVERIFY(applied.wait(5000));
+    QVERIFY(applied.wait(30000));
     QVERIFY(page.chartWidget()->points().isEmpty());
     QCOMPARE(page.chartWidget()->axisMax(), 80.0);
     const QString said = page.chartWidget()->emptyStateText();

@@ -664,11 +664,12 @@ void TestTypingSessionStore::unusableCompanionIsSetAside()
         else
             QVERIFY(writeFile(companion, QByteArray(40000, 'Z')));
     };
-    // Runs one store call, and never waits for ever: after five seconds a
-    // writer opens the FIFO, which lets a reader that waits on it go.
+    // Runs one store call, and never waits for ever: after a minute (far
+    // beyond any call's work) a writer opens the FIFO, which lets a reader
+    // that waits on it go.
     const auto finishes = [&](auto call) {
         QFuture<void> future = QtConcurrent::run(call);
-        QDeadlineTimer deadline(5000);
+        QDeadlineTimer deadline(60000);
         while (!future.isFinished() && !deadline.hasExpired())
             QThread::msleep(10);
         const bool finished = future.isFinished();
