@@ -3,12 +3,14 @@
 //   progress_page_preview DAYS [RANGE]
 //   progress_page_preview damaged
 //   progress_page_preview busy
+//   progress_page_preview waiting
 //   progress_page_preview blocked
 // DAYS days ending today get 20 tests each; RANGE (default the smallest range
 // that holds them) is clicked; the pointer then rests on the middle day so
 // that its tool tip shows. "damaged" puts bytes that are no database in the
 // history's place; "busy" holds the history's lock as another copy would;
-// "blocked" puts a folder at the lock's name.
+// "waiting" does too, the page waiting the whole time; "blocked" puts a
+// folder at the lock's name.
 #include "home/history_file_lock.h"
 #include "home/my_progress_page.h"
 #include "home/progress_chart_widget.h"
@@ -40,13 +42,17 @@ int main(int argc, char **argv)
         if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(4096, 'Z')) != 4096)
             return 1;
     }
-    if (app.arguments().value(1) == QLatin1String("busy")) {
+    const bool waiting = app.arguments().value(1) == QLatin1String("waiting");
+    if (app.arguments().value(1) == QLatin1String("busy") || waiting) {
         const QString lock = HistoryFileLock::lockPathFor(TypingSessionStore::historyFilePath());
         const int fd = ::open(QFile::encodeName(lock).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd < 0 || ::flock(fd, LOCK_EX) != 0 ||
             !QFile(TypingSessionStore::historyFilePath()).open(QIODevice::WriteOnly))
             return 1;
-        HistoryFileLock::setLongestWait(std::chrono::milliseconds(300));
+        HistoryFileLock::setLongestWait(waiting ? std::chrono::milliseconds(600000)
+                                                : std::chrono::milliseconds(300));
+        // The waits end when the page closes.
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { HistoryFileLock::endWaits(); });
     }
     if (app.arguments().value(1) == QLatin1String("blocked") &&
         (!QFile(TypingSessionStore::historyFilePath()).open(QIODevice::WriteOnly) ||
