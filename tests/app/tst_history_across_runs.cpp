@@ -7,47 +7,27 @@
 #include "app/program_startup.h"
 #include "home/history_file_lock.h"
 #include "home/typing_session_store.h"
+#include "tests/app/child_student.h"
+#include "tests/home/history_sharing.h"
 #include "tests/support/private_home.h"
 
 #include <QApplication>
-#include <QDateTime>
-#include <QMessageBox>
 #include <QProcess>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QtTest>
 
 #include <cstring>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace {
 
 const char kChildFlag[] = "--history-across-runs-child";
-const char kReportVariable[] = "KEYLOOM_TEST_HISTORY_REPORT";
 const char kDriverVariable[] = "KEYLOOM_TEST_HISTORY_DRIVER";
 // The file whose making lets a lingering child end, and one that tells a
 // child that stays to close.
 const char kLetGoVariable[] = "KEYLOOM_TEST_HISTORY_LET_GO";
 const char kEndVariable[] = "KEYLOOM_TEST_HISTORY_END";
-
-void report(const QString &line)
-{
-    QFile file(qEnvironmentVariable(kReportVariable));
-    if (file.open(QIODevice::Append))
-        file.write(line.toUtf8() + '\n');
-}
-
-int history_sessions_today()
-{
-    const QDate today = QDateTime::currentDateTimeUtc().date();
-    const auto days = TypingSessionStore::loadDailyAggregates(today, today);
-    return days.isEmpty() ? 0 : days.first().sessionCount;
-}
 
 QStringList keptFiles()
 {
@@ -56,56 +36,35 @@ QStringList keptFiles()
     return kept.filter(QRegularExpression(QStringLiteral("pending-[^.]+$")));
 }
 
-// In the child: once the main window is ready, does what the driver names
-// and reports each step; any message box is reported and answered.
+// In the child: once the main window is ready and the event loop runs (a
+// window closed during start-up's own turns of it would not end the
+// program), does what the driver names and reports each step; any message
+// box is reported and answered.
 //   submit and close: takes a test, closes its result and the window at once;
 //   wait for the kept result: takes no test, reports once the history holds 2;
 //   close at once: takes no test;
 //   stay until told: takes no test, and closes once told;
 //   linger when closed: closes at once, then ends only when let go.
-class StudentDriver : public QObject
+class HistoryStudent : public StudentDriver
 {
-public:
-    explicit StudentDriver(QObject *application) : QObject(application)
+    void step() override
     {
-        auto *timer = new QTimer(this);
-        connect(timer, &QTimer::timeout, this, &StudentDriver::step);
-        timer->start(20);
-    }
-
-private:
-    static MainWindow *window()
-    {
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            if (auto *main = qobject_cast<MainWindow *>(widget); main && main->isVisible())
-                return main;
-        return nullptr;
-    }
-
-    void step()
-    {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            report(QStringLiteral("message ") + box->text());
-            box->buttons().constFirst()->click();
+        if (answerMessageBox())
             return;
-        }
-        MainWindow *main = window();
-        // Only once the event loop runs: a window closed during start-up's
-        // own turns of it would not end the program.
+        MainWindow *main = shownMainWindow();
         if (!main || !main->startupReady() || m_closed || QThread::currentThread()->loopLevel() == 0)
             return;
+        if (m_steps++ == 0)
+            childReport(QStringLiteral("window"));
         const QString driver = qEnvironmentVariable(kDriverVariable);
-        if (m_stage == 0)
-            report(QStringLiteral("window"));
         if (driver == QLatin1String("wait for the kept result")) {
-            if (history_sessions_today() < 2 && ++m_stage < 3000) // a hang guard of a minute
+            if (historySessionsToday() < 2 && m_steps < 3000) // a hang guard of a minute
                 return;
-            report(QStringLiteral("history=%1").arg(history_sessions_today()));
+            childReport(QStringLiteral("history=%1").arg(historySessionsToday()));
             closeWindow(main);
         } else if (driver == QLatin1String("close at once")) {
             closeWindow(main);
         } else if (driver == QLatin1String("stay until told")) {
-            m_stage = 1;
             if (QFile::exists(qEnvironmentVariable(kEndVariable)))
                 closeWindow(main);
         } else if (driver == QLatin1String("linger when closed")) {
@@ -115,48 +74,20 @@ private:
                     QThread::msleep(20);
             });
             closeWindow(main);
-        } else {
-            submitAndClose(main);
-        }
-    }
-
-    void submitAndClose(MainWindow *main)
-    {
-        switch (m_stage) {
-        case 0:
-            main->on_dashboard_start_typing_test_requested(QStringLiteral("SSC"), QStringLiteral("SSC CGL"));
-            m_stage = 1;
-            break;
-        case 1: {
-            if (main->referenceText().isEmpty())
-                return;
-            auto *pane = main->findChild<QWidget *>(QStringLiteral("typingInputPane"));
-            pane->setFocus();
-            const QStringList words = main->referenceText().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            QTest::keyClicks(pane, words.mid(0, 12).join(QLatin1Char(' ')) + QLatin1Char(' '));
-            main->findChild<QPushButton *>(QStringLiteral("submitButton"))->click();
-            m_stage = 2;
-            break;
-        }
-        default:
-            if (QWidget *modal = QApplication::activeModalWidget();
-                modal && modal->objectName() == QLatin1String("TypingTestResultDashboard")) {
-                report(QStringLiteral("dashboard"));
-                modal->close();
-                closeWindow(main);
-            }
-            break;
+        } else if (m_test.step(main)) {
+            closeWindow(main);
         }
     }
 
     void closeWindow(MainWindow *main)
     {
         m_closed = true;
-        report(QStringLiteral("closing"));
+        childReport(QStringLiteral("closing"));
         main->close();
     }
 
-    int m_stage = 0;
+    StudentTakesATest m_test;
+    int m_steps = 0;
     bool m_closed = false;
 };
 
@@ -165,32 +96,8 @@ void installStudentDriver()
     // A result waits for the history ten minutes at most, not 30 s: a
     // program that waited at its close would outlast any bound below.
     HistoryFileLock::setLongestWait(std::chrono::minutes(10));
-    new StudentDriver(QCoreApplication::instance());
+    new HistoryStudent;
 }
-
-// The history's lock, held as another copy of the program holds it.
-class HeldLock
-{
-public:
-    HeldLock()
-        : m_fd(::open(QFile::encodeName(HistoryFileLock::lockPathFor(TypingSessionStore::historyFilePath()))
-                          .constData(),
-                      O_RDWR | O_CREAT | O_CLOEXEC, 0600))
-    {
-        held = m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
-    }
-    ~HeldLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    HeldLock(const HeldLock &) = delete;
-    HeldLock &operator=(const HeldLock &) = delete;
-    bool held = false;
-
-private:
-    int m_fd;
-};
 
 } // namespace
 
@@ -206,7 +113,7 @@ class TestHistoryAcrossRuns : public QObject
             : m_report(root.filePath(name + QStringLiteral(".txt")))
         {
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QString::fromLatin1(kReportVariable), m_report);
+            environment.insert(QString::fromLatin1(kChildReportVariable), m_report);
             environment.insert(QString::fromLatin1(kDriverVariable), driver);
             environment.insert(QString::fromLatin1(kLetGoVariable), root.filePath(QStringLiteral("let-go")));
             environment.insert(QString::fromLatin1(kEndVariable), root.filePath(QStringLiteral("end")));
@@ -226,11 +133,7 @@ class TestHistoryAcrossRuns : public QObject
             return m_process.waitForFinished(bound) && m_process.exitStatus() == QProcess::NormalExit &&
                    m_process.exitCode() == 0;
         }
-        QString seen() const
-        {
-            QFile file(m_report);
-            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
-        }
+        QString seen() const { return childReported(m_report); }
 
     private:
         QString m_report;
@@ -256,7 +159,7 @@ private slots:
                                                   QDateTime::currentDateTimeUtc().date(), 60, 30, 95,
                                                   QStringLiteral("English"), QStringLiteral("offline")));
         {
-            HeldLock other;
+            HeldLock other(TypingSessionStore::historyFilePath());
             QVERIFY(other.held);
             Child first(root, QStringLiteral("first"), QStringLiteral("submit and close"));
             const bool ended = first.endsWithin(120000);
@@ -265,13 +168,13 @@ private slots:
             QCOMPARE(first.seen(), QStringLiteral("window\ndashboard\nclosing"));
             QCOMPARE(keptFiles().size(), 1);
         }
-        QCOMPARE(history_sessions_today(), 1);
+        QCOMPARE(historySessionsToday(), 1);
 
         Child next(root, QStringLiteral("next"), QStringLiteral("wait for the kept result"));
         QVERIFY2(next.endsWithin(120000), qPrintable(next.seen()));
         QCOMPARE(next.seen(), QStringLiteral("window\nhistory=2\nclosing"));
         QCOMPARE(keptFiles(), QStringList());
-        QCOMPARE(history_sessions_today(), 2);
+        QCOMPARE(historySessionsToday(), 2);
     }
 
     // A start while the last copy is still ending its work (its window

@@ -7,6 +7,7 @@
 #include "app/program_startup.h"
 #include "home/typing_session_store.h"
 #include "platform/regular_file.h"
+#include "tests/app/child_student.h"
 #include "tests/support/private_home.h"
 
 #include <QApplication>
@@ -25,95 +26,37 @@
 namespace {
 
 const char kChildFlag[] = "--stored-files-child";
-const char kReportVariable[] = "KEYLOOM_TEST_STORED_FILES_REPORT";
-
-void report(const QString &line)
-{
-    QFile file(qEnvironmentVariable(kReportVariable));
-    if (file.open(QIODevice::Append))
-        file.write(line.toUtf8() + '\n');
-}
-
-int history_sessions_today()
-{
-    const QDate today = QDateTime::currentDateTimeUtc().date();
-    const auto days = TypingSessionStore::loadDailyAggregates(today, today);
-    return days.isEmpty() ? 0 : days.first().sessionCount;
-}
 
 // In the child: once the main window is ready, takes a test as a student
 // would and reports each step; any message box is reported and answered.
-class StudentDriver : public QObject
+class StoredFilesStudent : public StudentDriver
 {
-public:
-    explicit StudentDriver(QObject *application) : QObject(application)
+    void step() override
     {
-        auto *timer = new QTimer(this);
-        connect(timer, &QTimer::timeout, this, &StudentDriver::step);
-        timer->start(20);
-    }
-
-private:
-    static MainWindow *window()
-    {
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            if (auto *main = qobject_cast<MainWindow *>(widget); main && main->isVisible())
-                return main;
-        return nullptr;
-    }
-
-    void step()
-    {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            report(QStringLiteral("message ") + box->text());
-            box->buttons().constFirst()->click();
+        if (answerMessageBox())
             return;
-        }
-        MainWindow *main = window();
-        if (!main || !main->startupReady())
+        MainWindow *main = shownMainWindow();
+        if (!main || !main->startupReady() || m_done)
             return;
-        switch (m_stage) {
-        case 0:
-            report(QStringLiteral("window"));
-            main->on_dashboard_start_typing_test_requested(QStringLiteral("SSC"), QStringLiteral("SSC CGL"));
-            m_stage = 1;
-            break;
-        case 1: {
-            if (main->referenceText().isEmpty())
-                return;
-            auto *pane = main->findChild<QWidget *>(QStringLiteral("typingInputPane"));
-            pane->setFocus();
-            const QStringList words = main->referenceText().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            QTest::keyClicks(pane, words.mid(0, 12).join(QLatin1Char(' ')) + QLatin1Char(' '));
-            main->findChild<QPushButton *>(QStringLiteral("submitButton"))->click();
-            m_stage = 2;
-            break;
-        }
-        case 2:
-            if (QWidget *modal = QApplication::activeModalWidget();
-                modal && modal->objectName() == QLatin1String("TypingTestResultDashboard")) {
-                report(QStringLiteral("dashboard"));
-                modal->close();
-                m_stage = 3;
-            }
-            break;
-        case 3:
-            QThreadPool::globalInstance()->waitForDone(10000);
-            report(QStringLiteral("history=%1").arg(history_sessions_today()));
-            m_stage = 4;
-            main->close();
-            break;
-        default:
-            break;
-        }
+        if (!m_started)
+            childReport(QStringLiteral("window"));
+        m_started = true;
+        if (!m_test.step(main))
+            return;
+        QThreadPool::globalInstance()->waitForDone(10000);
+        childReport(QStringLiteral("history=%1").arg(historySessionsToday()));
+        m_done = true;
+        main->close();
     }
 
-    int m_stage = 0;
+    StudentTakesATest m_test;
+    bool m_started = false;
+    bool m_done = false;
 };
 
 void installStudentDriver()
 {
-    new StudentDriver(QCoreApplication::instance());
+    new StoredFilesStudent;
 }
 
 } // namespace
@@ -135,7 +78,7 @@ class TestStartupStoredFiles : public QObject
         const QString reportPath = root.filePath(QStringLiteral("report.txt"));
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(kReportVariable), reportPath);
+        environment.insert(QString::fromLatin1(kChildReportVariable), reportPath);
         child.setProcessEnvironment(environment);
         child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kChildFlag)});
         ChildRun run;
@@ -147,9 +90,7 @@ class TestStartupStoredFiles : public QObject
             child.waitForFinished();
         }
         run.normalExit = run.ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
-        QFile reportFile(reportPath);
-        run.seen = reportFile.open(QIODevice::ReadOnly) ? QString::fromUtf8(reportFile.readAll()).trimmed()
-                                                        : QString();
+        run.seen = childReported(reportPath);
         return run;
     }
 
@@ -234,9 +175,9 @@ private slots:
     void unusableProtectionKeyIsRenewedAndSaid_data()
     {
         QTest::addColumn<QString>("form");
-        for (const char *form : {"empty", "short", "long", "fifo", "folder", "link", "backup name taken",
-                                 "key folder a link", "key of another user", "every backup name taken",
-                                 "no key can be made"})
+        for (const char *form :
+             {"empty", "short", "long", "fifo", "folder", "link", "backup name taken", "key folder a link",
+              "key of another user", "every backup name taken", "no key can be made"})
             QTest::newRow(form) << QString::fromLatin1(form);
     }
 
