@@ -378,6 +378,7 @@ PendingAdded add_pending_rows(const QString &path, const Row *own, TypingHistory
     if (own)
         entries << Entry{*own, Adding::Always};
     added.left += batch.beyond;
+    added.more = batch.beyond > 0;
     if (entries.isEmpty())
         return added;
     store_rows(path, entries, write, rowAtFault);
@@ -389,7 +390,7 @@ PendingAdded add_pending_rows(const QString &path, const Row *own, TypingHistory
     }
     if (!write->stored && !files.isEmpty())
         added.failure = write->failure;
-    added.more = write->stored && batch.beyond > 0;
+    added.more = added.more && write->stored;
     return added;
 }
 
@@ -418,9 +419,9 @@ void keep_row(const QString &path, const Row &row, TypingHistoryWrite *write)
 
 QString TypingSessionStore::impossibleValue(const TypingSessionRow &row)
 {
-    const auto outside = [](const char *name, double value, const char *bounds) {
-        return QStringLiteral("%1 %2 %3")
-            .arg(QLatin1String(name), QString::number(value, 'g', 17), QLatin1String(bounds));
+    const auto number = [](double value) { return QString::number(value, 'g', 10); };
+    const auto outside = [&](const char *name, double value, const char *bounds) {
+        return QStringLiteral("%1 %2 %3").arg(QLatin1String(name), number(value), QLatin1String(bounds));
     };
     if (row.takenAtUtc < kFirstStorableSecond || row.takenAtUtc > kLastStorableSecond)
         return QStringLiteral("taken_at_utc lies outside the years 1 to 9999 that the history's days name");
@@ -431,14 +432,16 @@ QString TypingSessionStore::impossibleValue(const TypingSessionRow &row)
         return outside("duration_sec", row.durationSec, "is not from 0 to the longest test");
     if (!std::isfinite(row.netWpm) || std::fabs(row.netWpm) > kMostReadableValue)
         return outside("net_wpm", row.netWpm, "lies beyond any speed the history reads");
-    if (!std::isfinite(row.accuracyPct) || row.accuracyPct < -kMostReadableValue || row.accuracyPct > 100)
-        return outside("accuracy_pct", row.accuracyPct, "is not up to 100 (nor a value the history reads)");
+    if (!std::isfinite(row.accuracyPct) || row.accuracyPct < -kMostReadableValue)
+        return outside("accuracy_pct", row.accuracyPct, "lies beyond any accuracy the history reads");
+    if (row.accuracyPct > 100)
+        return outside("accuracy_pct", row.accuracyPct, "is above 100");
     // The net speed is the accuracy's share of the gross speed, which is
     // never below 0: the two fall below 0 together (more mistakes than
     // strokes), or neither does.
     if ((row.netWpm < 0 && row.accuracyPct > 0) || (row.netWpm > 0 && row.accuracyPct < 0))
         return QStringLiteral("net_wpm %1 and accuracy_pct %2 cannot both be a result's")
-            .arg(QString::number(row.netWpm, 'g', 17), QString::number(row.accuracyPct, 'g', 17));
+            .arg(number(row.netWpm), number(row.accuracyPct));
     if (row.language.isNull() || row.mode.isNull())
         return QStringLiteral("language or mode is missing");
     return QString();

@@ -146,6 +146,8 @@ void TestKeptHistoryResults::fileSetAsideIsNeverTakenUpAgain()
     const QByteArray impossible = keptResult(2, {{"accuracy_pct", 150}});
     QVERIFY(writeFile(kept("x"), impossible));
     QVERIFY(writeFile(kept("y.corrupt.bak"), keptResult(3)));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("pending-x holds no result Keyloom can add "
+                                                          "\\(accuracy_pct 150 is above 100\\)"));
     QVERIFY(append(4));
     QVERIFY(!QFileInfo::exists(kept("x")));
     for (int call = 0; call < 2; ++call) {
@@ -219,7 +221,9 @@ void TestKeptHistoryResults::keptValuesNoResultHasAreSetAside()
 
 // A thousand kept results go in a bounded number a call, each call through
 // one look at the history and one write, so that the lock is held briefly
-// and the rest follow; in the end each is in once, oldest first.
+// and the rest follow; in the end each is in once, oldest first. So do
+// files that hold no result: set aside a bounded number a call, the rest
+// following.
 void TestKeptHistoryResults::thousandKeptResultsGoInAFewAtATime()
 {
     QVERIFY(append(0));
@@ -243,6 +247,22 @@ void TestKeptHistoryResults::thousandKeptResultsGoInAFewAtATime()
         expected << i;
     QCOMPARE(takenAtInOrder(dbPath()), expected);
     QCOMPARE(keptFiles(folder()), QStringList());
+
+    for (int i = 0; i < 300; ++i)
+        QVERIFY(writeFile(kept(QStringLiteral("empty%1").arg(i)), QByteArray()));
+    for (int i = 0; i < 300; ++i)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("empty\\d+ holds no result Keyloom can add"));
+    QStringList setAside;
+    for (TypingHistoryPending next; setAside.size() < 300 && calls < 2000; ++calls) {
+        next = TypingSessionStore::addPendingResults();
+        QVERIFY(next.setAside.size() <= first.added);
+        setAside += next.setAside;
+        if (!next.more)
+            break;
+    }
+    QCOMPARE(setAside.size(), 300);
+    QCOMPARE(keptFiles(folder()), QStringList());
+    QCOMPARE(takenAtInOrder(dbPath()), expected);
 }
 
 void TestKeptHistoryResults::resultIsKeptWhateverBlocksTheHistory_data()
