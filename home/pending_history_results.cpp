@@ -19,6 +19,7 @@
 #include <cmath>
 #include <fcntl.h>
 #include <limits>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,19 +123,22 @@ QString keep_pending_row(const QString &historyPath, const TypingSessionRow &row
         failed = errno;
         return QStringLiteral("%1 could not be made: %2").arg(part, KeyloomErrnoWords(failed));
     }
+    // Locked while it is written: a part no one holds is one a killed run
+    // left, which the next call removes (remove_left_parts). Where no lock
+    // can be had, none of ours is removed either.
+    (void)::flock(fd, LOCK_EX | LOCK_NB);
     int error = 0;
     errno = 0;
     if (!KeyloomWriteAll(fd, bytes.constData(), size_t(bytes.size())))
         error = errno != 0 ? errno : EIO; // a write that wrote nothing
     if (error == 0 && ::fsync(fd) != 0)
         error = errno;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
     // The rename is what makes the result pending, whole; the folder's entry
     // is forced to the disk with it.
     if (error == 0 &&
         !KeyloomMoveFileReplacing(partName.toStdString(), QFile::encodeName(path).toStdString()))
         error = errno;
+    ::close(fd);
     if (error != 0) {
         ::unlink(partName.constData());
         failed = error;
@@ -184,6 +188,27 @@ PendingBatch pending_batch(const QString &historyPath)
     found.resize(std::min(found.size(), kMostPendingPerCall));
     batch.files = found;
     return batch;
+}
+
+void remove_left_parts(const QString &historyPath)
+{
+    const QDir folder = QFileInfo(historyPath).absoluteDir();
+    for (const QString &name :
+         folder.entryList({QLatin1Char('.') + pending_prefix(historyPath) + QStringLiteral("*.part")},
+                          QDir::Files | QDir::Hidden | QDir::System)) {
+        const QByteArray path = QFile::encodeName(folder.filePath(name));
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st
+        {
+        };
+        // Only a part of ours that no running copy still writes.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.constData());
+        ::close(fd);
+    }
 }
 
 int pending_count(const QString &historyPath)

@@ -43,6 +43,11 @@ struct PendingBatch
 };
 PendingBatch pending_batch(const QString &historyPath);
 
+// Removes the parts of pending files (".<name>.pending-*.part") that runs
+// killed while writing them left; one that a running copy still writes is
+// locked, and stays.
+void remove_left_parts(const QString &historyPath);
+
 // How many pending files stand beside the history (a name count, nothing read).
 int pending_count(const QString &historyPath);
 

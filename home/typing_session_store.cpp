@@ -493,6 +493,7 @@ TypingHistoryWrite TypingSessionStore::writeSession(qint64 takenAtUtc, const QDa
     }
     if (held.state() == HistoryFileLock::State::Held) {
         remove_left_copies(path);
+        remove_left_parts(path);
         take_up_sound_note(path, held.note());
         // Results kept earlier go in first, in their order, with this one.
         write.pendingSetAside = add_pending_rows(path, &row, &write, &rowAtFault).setAside;
@@ -521,6 +522,8 @@ TypingHistoryPending TypingSessionStore::addPendingResults()
     TypingHistoryPending outcome;
     QMutexLocker lock(&history_lock());
     const QString path = typing_sessions_db_path();
+    // Also at start-up, whether or not any result is kept.
+    remove_left_parts(path);
     if (pending_count(path) == 0)
         return outcome;
     HistoryFileLock held(path);

@@ -194,9 +194,12 @@ public:
                                            double netWpm, double accuracyPct, const QString &language,
                                            const QString &mode);
 
-    // Adds the results kept beside the history while it was busy, under its
-    // lock; a call with none kept takes no lock. Every append does the same
-    // first, so that a result kept by a run that ended is added by the next.
+    // Adds the results kept beside the history while it could not take them,
+    // under its lock, at most kMostPendingPerCall a call (more says that
+    // others follow); a call with none kept takes no lock. Every append does
+    // the same first, so that a result kept by a run that ended is added by
+    // the next. Either removes first what a run killed while it kept a
+    // result left (a part no running copy writes).
     static TypingHistoryPending addPendingResults();
 
     // Why no finished test gives the row: the value at fault, in words;

@@ -14,7 +14,9 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <limits>
+#include <sys/file.h>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(TypingHistoryNotStored)
@@ -82,6 +84,7 @@ private slots:
     void resultIsKeptWhateverBlocksTheHistory_data();
     void resultIsKeptWhateverBlocksTheHistory();
     void folderRenamedAwayDuringTheWaitIsSaidGone();
+    void partLeftByAKilledKeepIsRemoved();
 
 private:
     QString folder() const { return m_home.path() + "/Keyloom/progress"; }
@@ -340,6 +343,28 @@ void TestKeptHistoryResults::folderRenamedAwayDuringTheWaitIsSaidGone()
     QVERIFY(!QFileInfo::exists(folder()));
     QCOMPARE(readFile(moved + "/typing_sessions.sqlite"), history);
     QVERIFY(QDir(moved).removeRecursively());
+}
+
+// What a run killed while it kept a result left (the part written before
+// it is renamed into place) is removed by the next start's call; a part
+// another copy still writes (it holds it locked) stays.
+void TestKeptHistoryResults::partLeftByAKilledKeepIsRemoved()
+{
+    const QString left = folder() + "/.typing_sessions.sqlite.pending-left.part";
+    const QString written = folder() + "/.typing_sessions.sqlite.pending-written.part";
+    QVERIFY(writeFile(left, keptResult(1).left(20)));
+    QVERIFY(writeFile(written, keptResult(2).left(20)));
+    const int writer = ::open(QFile::encodeName(written).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(writer >= 0);
+    QCOMPARE(::flock(writer, LOCK_EX), 0);
+    const TypingHistoryPending outcome = TypingSessionStore::addPendingResults();
+    QCOMPARE(outcome.added + outcome.left, 0);
+    QVERIFY(!QFileInfo::exists(left));
+    QCOMPARE(readFile(written), keptResult(2).left(20));
+    ::close(writer);
+    QVERIFY(append(3));
+    QVERIFY(!QFileInfo::exists(written));
+    QCOMPARE(takenAtInOrder(dbPath()), QVector<qint64>({3}));
 }
 
 QTEST_GUILESS_MAIN(TestKeptHistoryResults)
