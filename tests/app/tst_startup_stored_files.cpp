@@ -41,8 +41,12 @@ class StoredFilesStudent : public StudentDriver
         if (!m_started)
             childReport(QStringLiteral("window"));
         m_started = true;
-        if (!m_test.step(main))
+        // The result closed, a turn of the event loop before the window
+        // closes: a message held until then is shown, answered and reported.
+        if (!m_tested) {
+            m_tested = m_test.step(main);
             return;
+        }
         QThreadPool::globalInstance()->waitForDone(10000);
         childReport(QStringLiteral("history=%1").arg(historySessionsToday()));
         m_done = true;
@@ -51,6 +55,7 @@ class StoredFilesStudent : public StudentDriver
 
     StudentTakesATest m_test;
     bool m_started = false;
+    bool m_tested = false;
     bool m_done = false;
 };
 
