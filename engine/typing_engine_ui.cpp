@@ -149,7 +149,8 @@ TypingEvaluationResult TypingEngineUI::evaluate(const std::string &reference, co
         rekeyed ? with_passage_keys(reference, typed, language) : PassageKeyedTexts{};
     const std::string &alignedReference = rekeyed ? keyed.reference : reference;
     const std::string &alignedTyped = rekeyed ? keyed.typed : typed;
-    const PreDpReferenceWindow window = build_pre_dp_reference_window(alignedReference, alignedTyped, fair);
+    const PreDpReferenceWindow window =
+        build_pre_dp_reference_window(alignedReference, alignedTyped, fair, language);
     const std::string &referenceUsed = window.covers_whole_reference ? alignedReference : window.text;
     if (SHOW_CALCULATION_LOGS)
         log_pre_dp_window(alignedReference, alignedTyped, window, referenceUsed);

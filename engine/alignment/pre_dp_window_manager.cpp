@@ -1,6 +1,7 @@
 #include "engine/alignment/pre_dp_window_manager.h"
 #include "engine/alignment/run_place.h"
 #include "engine/alignment/word_standing.h"
+#include "engine/scoring/scoring_policy.h"
 #include "engine/text/evaluation_language.h"
 #include "engine/text/typing_token_utils.h"
 #include "engine/text/word_forms.h"
@@ -112,20 +113,24 @@ struct UnfinishedWord
 constexpr word_standing::Standings kWindowStandings = word_standing::kExact | word_standing::kCutOff;
 
 // Typed word `word` (its index form) stands on passage word i in one of the
-// window's kinds; `stoppedIn`: the typist stopped in it.
+// window's kinds, or of `accepted` with the half slip test `halfSlip`;
+// `stoppedIn`: the typist stopped in it.
+template <typename HalfSlip = word_standing::NotTested>
 bool stands_on(const ReferenceIndex &index, std::int64_t i, const std::string &word, bool stoppedIn,
-               const UnfinishedWord &unfinished)
+               const UnfinishedWord &unfinished, word_standing::Standings accepted = kWindowStandings,
+               const HalfSlip &halfSlip = {})
 {
     const std::string &token = index.tokens[static_cast<size_t>(i)];
     return word_standing::standing(
-               kWindowStandings, stoppedIn, [&] { return !word.empty() && token == word; },
+               accepted, stoppedIn, [&] { return !word.empty() && token == word; },
                [&] {
                    const std::string &passageWord = index.words[static_cast<size_t>(i)];
                    return engine_text::is_cut_off(word, token) ||
                           (!unfinished.keys.empty() &&
                            (passageWord == unfinished.keys ||
                             engine_text::is_cut_off(unfinished.keys, passageWord)));
-               }) != word_standing::kNotStanding;
+               },
+               halfSlip) != word_standing::kNotStanding;
 }
 
 // Three typed words stand at passage words p to p + 2 (p + 2 inside the
@@ -141,13 +146,14 @@ bool run_stands(const ReferenceIndex &index, std::int64_t p, const std::array<st
 } // namespace
 
 PreDpReferenceWindow build_pre_dp_reference_window(const std::string &reference, const std::string &typed,
-                                                   bool keepReached)
+                                                   bool keepReached, EvaluationLanguage language)
 {
-    return build_tracker_cropped_reference_window(reference, typed, keepReached);
+    return build_tracker_cropped_reference_window(reference, typed, keepReached, language);
 }
 
 PreDpReferenceWindow build_tracker_cropped_reference_window(const std::string &reference,
-                                                            const std::string &typed, bool keepReached)
+                                                            const std::string &typed, bool keepReached,
+                                                            EvaluationLanguage language)
 {
     PreDpReferenceWindow window;
     window.text = reference;
@@ -173,6 +179,45 @@ PreDpReferenceWindow build_tracker_cropped_reference_window(const std::string &r
             unfinished.form = engine_text::normalized_word(unfinished.keys);
         }
     }
+    // Each typed word's index form, the word the typist stopped in last.
+    std::vector<std::string> forms;
+    forms.reserve(typedCount + 1);
+    for (const std::string &word : typedWords)
+        forms.push_back(engine_text::normalized_word(word));
+    if (!unfinished.keys.empty())
+        forms.push_back(unfinished.form);
+    // Where the walk last placed three typed words: the typed word after
+    // them and the passage word after their place; the typed words after
+    // them stand in place from there, one a passage word.
+    struct Anchor
+    {
+        std::size_t typed = 0;
+        std::int64_t passage = 0;
+    };
+    // Typed word i stands on passage word q where a jump is weighed (the
+    // kinds run_place::jump_standings names: the same index token, the
+    // word the typist stopped in cut off, a slip as the policy grades the
+    // words as typed).
+    const auto stands_for_jump = [&](std::int64_t q, std::size_t i) {
+        if (q < 0 || q >= nref || i >= forms.size())
+            return false;
+        const bool lastTyped = i + 1 == forms.size();
+        return stands_on(index, q, forms[i], lastTyped && !unfinished.keys.empty(), unfinished,
+                         run_place::jump_standings(lastTyped), [&] {
+                             return ScoringPolicy::is_half_penalty_tier(ScoringPolicy::classify_pair(
+                                 index.words[static_cast<size_t>(q)], typedWords[i], language));
+                         });
+    };
+    // Typed word `first` read at passage word p, the typing since `anchor`
+    // in place: a jump ahead is taken only where the typing stands there
+    // clearly better (run_place::jump_stands_clearly).
+    const auto jump_stands = [&](const Anchor &anchor, std::size_t first, std::int64_t p) {
+        return run_place::jump_stands_clearly(anchor.typed, first, p, forms.size(), stands_for_jump,
+                                              [&](std::size_t t) {
+                                                  return anchor.passage + static_cast<std::int64_t>(t) -
+                                                         static_cast<std::int64_t>(anchor.typed);
+                                              });
+    };
     // The words `lead` stand right before passage word p.
     const auto led_to = [&](std::int64_t p, const std::vector<std::string> &lead) {
         const auto count = static_cast<std::int64_t>(lead.size());
@@ -190,9 +235,11 @@ PreDpReferenceWindow build_tracker_cropped_reference_window(const std::string &r
     // `near` (ahead on a tie) or, without `keepReached`, the last at or after
     // `near` (else the last before it); with the `lead` typed before the
     // three words, a place well behind `near` only where the lead stands
-    // before it; -1 when they stand nowhere.
+    // before it; -1 when they stand nowhere. With `keepReached`, a place
+    // ahead of where the typing since `anchor` places typed word `first`
+    // (t0) only where the typing stands there clearly better.
     const auto place_of = [&](const std::string &t0, const std::string &t1, const std::string &t2,
-                              bool endsUnfinished, std::int64_t near,
+                              bool endsUnfinished, std::int64_t near, std::size_t first, const Anchor &anchor,
                               const std::vector<std::string> &lead = {}) -> std::int64_t {
         const auto heads = index.positions.find(t0);
         if (t0.empty() || t1.empty() || (t2.empty() && !endsUnfinished) || heads == index.positions.end())
@@ -215,9 +262,13 @@ PreDpReferenceWindow build_tracker_cropped_reference_window(const std::string &r
                    (lead.empty() || p + kWellBehind >= near || led_to(p, lead));
         };
         if (keepReached)
-            return run_place::best_place(heads->second, near, [&](std::int64_t p) {
-                       return standsAt(p) ? std::optional<std::size_t>(0) : std::nullopt;
-                   }).at;
+            return run_place::best_place(heads->second, near,
+                                         [&](std::int64_t p) {
+                                             return standsAt(p) && jump_stands(anchor, first, p)
+                                                        ? std::optional<std::size_t>(0)
+                                                        : std::nullopt;
+                                         })
+                .at;
         std::int64_t atOrAfter = -1;
         std::int64_t before = -1;
         for (const std::int32_t p : heads->second) {
@@ -232,6 +283,7 @@ PreDpReferenceWindow build_tracker_cropped_reference_window(const std::string &r
     };
     std::int64_t tracker = 0;
     std::int64_t reachedMost = 0;
+    std::vector<Anchor> anchors = {Anchor{}};
     // Three typed words that stand nowhere near the tracker may stand far
     // ahead by chance (a long passage of common words; three words typed
     // around a slip or a compound typed as two): a place further ahead than
@@ -244,14 +296,13 @@ PreDpReferenceWindow build_tracker_cropped_reference_window(const std::string &r
         std::int64_t chosen = -1;
         const bool endsUnfinished = !unfinished.keys.empty() && e + 2 == typedCount;
         if (e + 2 < typedCount || endsUnfinished)
-            chosen = place_of(
-                engine_text::normalized_word(typedWords[e]), engine_text::normalized_word(typedWords[e + 1]),
-                endsUnfinished ? unfinished.form : engine_text::normalized_word(typedWords[e + 2]),
-                endsUnfinished, tracker);
+            chosen =
+                place_of(forms[e], forms[e + 1], forms[e + 2], endsUnfinished, tracker, e, anchors.back());
         const std::int64_t from = tracker;
         if (chosen >= 0) {
             tracker = chosen + 3;
             e += 3;
+            anchors.push_back({e, tracker});
         } else {
             tracker += 1;
             e += 1;
@@ -280,16 +331,19 @@ PreDpReferenceWindow build_tracker_cropped_reference_window(const std::string &r
     // back): the fair path's window reaches at least to where the last
     // three words typed stand, nearest to the walk's end.
     if (keepReached) {
-        const std::size_t last = typedCount + (unfinished.keys.empty() ? 0 : 1);
+        const std::size_t last = forms.size();
         if (last >= 3) {
-            const auto word = [&](std::size_t i) {
-                return i < typedCount ? engine_text::normalized_word(typedWords[i]) : unfinished.form;
-            };
+            const auto word = [&](std::size_t i) -> const std::string & { return forms[i]; };
             std::vector<std::string> lead;
             for (std::size_t k = std::min<std::size_t>(last - 3, 2); k > 0; --k)
                 lead.push_back(word(last - 3 - k));
-            const std::int64_t stands = place_of(word(last - 3), word(last - 2), word(last - 1),
-                                                 !unfinished.keys.empty(), reachedMost, lead);
+            // The typing before the last three words places them from the
+            // last three words the walk placed before them.
+            const Anchor &anchor = *std::find_if(anchors.rbegin(), anchors.rend(),
+                                                 [&](const Anchor &a) { return a.typed <= last - 3; });
+            const std::int64_t stands =
+                place_of(word(last - 3), word(last - 2), word(last - 1), !unfinished.keys.empty(),
+                         reachedMost, last - 3, anchor, lead);
             if (stands >= 0) {
                 reachedMost = std::max(reachedMost, stands + 3);
             } else {
@@ -302,7 +356,8 @@ PreDpReferenceWindow build_tracker_cropped_reference_window(const std::string &r
                 };
                 for (std::int64_t p = std::max<std::int64_t>(0, reachedMost - 2);
                      p <= reachedMost + static_cast<std::int64_t>(kFarthestSlippedRun) && p + 2 < nref; ++p) {
-                    if (run_place::stands_but_one(3, [&](std::size_t k) { return standsAt(p, k); })) {
+                    if (run_place::stands_but_one(3, [&](std::size_t k) { return standsAt(p, k); }) &&
+                        jump_stands(anchor, last - 3, p)) {
                         reachedMost = std::max(reachedMost, p + 3);
                         break;
                     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/text/evaluation_language.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -31,11 +33,15 @@ struct TypingRefProgress
 // ahead: a word added puts the tracker a word past the typist, and the
 // passage's last copy of common words would stretch the window over most of
 // the passage.
+// `language`: the passage's, in which a typed word slipped where the window
+// weighs a jump is graded (run_place::jump_stands_clearly).
 PreDpReferenceWindow build_pre_dp_reference_window(const std::string &reference, const std::string &typed,
-                                                   bool keepReached = false);
-PreDpReferenceWindow build_tracker_cropped_reference_window(const std::string &reference,
-                                                            const std::string &typed,
-                                                            bool keepReached = false);
+                                                   bool keepReached = false,
+                                                   EvaluationLanguage language = EvaluationLanguage::English);
+PreDpReferenceWindow
+build_tracker_cropped_reference_window(const std::string &reference, const std::string &typed,
+                                       bool keepReached = false,
+                                       EvaluationLanguage language = EvaluationLanguage::English);
 TypingRefProgress resolve_typing_ref_progress(const std::string &reference, const std::string &typed);
 
 // How far past where the typing places the typist a run of the last typed

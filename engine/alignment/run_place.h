@@ -1,5 +1,9 @@
 #pragma once
 
+#include "engine/alignment/word_standing.h"
+
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -59,6 +63,82 @@ Place best_place(const Places &places, std::int64_t near, Rank rank)
         }
     }
     return best;
+}
+
+// How many more typed words a jump needs standing where it places the
+// typist than typed on in place, and than in place after a word typed early
+// (a word that stands there too); and how many words it may leave out
+// before it needs one more of each: a skipped line or two.
+inline constexpr std::size_t kJumpMargin = 1;
+inline constexpr std::size_t kJumpMarginOverAnEarlyWord = 2;
+inline constexpr std::size_t kJumpMarginGrowsEvery = 30;
+// How many typed words before and after the word a jump places it is
+// weighed on.
+inline constexpr std::size_t kJumpWordsWeighed = 12;
+
+// How a typed word stands where a jump is weighed, in word_standing's
+// kinds: the word itself or, but for the last typed word, slipped a half (a
+// slipped word after words left out stands on its own passage word); the
+// last typed word cut off by the stop. A wrong word, or a slipped last word,
+// says nothing of where the typist was.
+inline word_standing::Standings jump_standings(bool lastTyped)
+{
+    return lastTyped ? word_standing::kExact | word_standing::kCutOff
+                     : word_standing::kExact | word_standing::kHalfSlip;
+}
+
+// A jump: typed word j read on passage word q, ahead of where the typing
+// before it places it, the passage words between charged as left out. It
+// splits the typing after typed word `from` (the first after the last word
+// placed): the words before the split typed in place, those after it where
+// the jump places them (a split after the run's first word reads that word
+// typed before the words left out, one before it the words before it
+// typed right there too, slipped or wrong among them). It is read only
+// where, at some split up to kJumpWordsWeighed words around typed word j
+// (the last typed word being typedEnd - 1), the typed words after the
+// split stand there clearly better than in place (from `inPlaceOf(t)`,
+// where the typing before them places typed word t): more of them standing
+// there than typed on in place, by kJumpMargin words, and than in place
+// after a word typed early (the first after the split, added), by
+// kJumpMarginOverAnEarlyWord; each one more for every kJumpMarginGrowsEvery
+// words left out past the first. `stands(p, k)`: typed word k stands on
+// passage word p in the kinds jump_standings names (false past either
+// end). A word typed early stands in place too, added before the words
+// after it, so it never makes a jump by itself, nor does a wrong or slipped
+// last word. The window and the stop's reading read a jump so.
+template <typename Stands, typename InPlaceOf>
+bool jump_stands_clearly(std::size_t from, std::size_t j, std::int64_t q, std::size_t typedEnd, Stands stands,
+                         InPlaceOf inPlaceOf)
+{
+    const std::int64_t inPlace = inPlaceOf(j);
+    if (q <= inPlace)
+        return true;
+    const std::size_t first = std::max(from, j > kJumpWordsWeighed ? j - kJumpWordsWeighed : 0);
+    const std::size_t end = std::min(typedEnd, j + kJumpWordsWeighed);
+    if (first >= end)
+        return false;
+    // From each typed word on, how many stand there, typed on in place, and
+    // in place one word on (after a word added).
+    std::array<std::size_t, 2 * kJumpWordsWeighed + 1> there{};
+    std::array<std::size_t, 2 * kJumpWordsWeighed + 1> typedOn{};
+    std::array<std::size_t, 2 * kJumpWordsWeighed + 1> afterAdded{};
+    for (std::size_t k = end; k-- > first;) {
+        const std::size_t at = k - first;
+        const std::int64_t own = inPlaceOf(k);
+        const std::int64_t placed = q + static_cast<std::int64_t>(k) - static_cast<std::int64_t>(j);
+        there[at] = there[at + 1] + (stands(placed, k) ? 1 : 0);
+        typedOn[at] = typedOn[at + 1] + (stands(own, k) ? 1 : 0);
+        afterAdded[at] = afterAdded[at + 1] + (stands(own - 1, k) ? 1 : 0);
+    }
+    const auto leftOut = static_cast<std::size_t>(q - inPlace);
+    const std::size_t growth = (leftOut - 1) / kJumpMarginGrowsEvery;
+    for (std::size_t t = first; t <= std::min(j + 1, end - 1); ++t) {
+        const std::size_t at = t - first;
+        if (there[at] >= typedOn[at] + kJumpMargin + growth &&
+            there[at] >= afterAdded[at + 1] + kJumpMarginOverAnEarlyWord + growth)
+            return true;
+    }
+    return false;
 }
 
 // A run of `words` typed words stands at a place with one of them slipped:

@@ -22,6 +22,23 @@ bool ends_typed_twice(const StretchWords &words)
     return false;
 }
 
+// Typed word j read on passage word q, where the typed words from `from` on
+// stand in place from passage word `inPlace`: a jump, read only where the
+// typing stands there clearly better (run_place::jump_stands_clearly).
+bool jump_stands(StretchWords &words, std::size_t from, std::size_t inPlace, std::size_t j, std::size_t q)
+{
+    const auto n = static_cast<std::int64_t>(words.reference().size());
+    const std::size_t m = words.typed().size();
+    const auto stands = [&](std::int64_t p, std::size_t k) {
+        return p >= 0 && p < n && k < m &&
+               words.stands_on(static_cast<std::size_t>(p), k, run_place::jump_standings(k + 1 == m));
+    };
+    return run_place::jump_stands_clearly(
+        from, j, static_cast<std::int64_t>(q), m, stands, [&](std::size_t t) {
+            return static_cast<std::int64_t>(inPlace + t) - static_cast<std::int64_t>(from);
+        });
+}
+
 // Where runs of kGoingOn typed words stand in a stretch's passage words,
 // and how the typing before them leads there (last_whole_run).
 class RunPlaces
@@ -127,7 +144,7 @@ RunPlaces::Place RunPlaces::best_place(std::size_t j)
     std::size_t places = 0;
     const auto led = [&](std::int64_t at) -> std::optional<std::size_t> {
         const std::size_t q = static_cast<std::size_t>(at);
-        if (!may_stand(q, j) || !stands(q, j, !whole))
+        if (!may_stand(q, j) || !stands(q, j, !whole) || !jump_stands(m_words, 0, 0, j, q))
             return std::nullopt;
         ++places;
         return standing_before(q, j);
@@ -343,7 +360,7 @@ std::optional<StopReading> slipped_run_further_on(StretchWords &words, const Aft
         if (standsNear(onInPlace, j))
             break;
         for (std::size_t q = onInPlace + 1; q + kGoingOn <= n && q <= run.end + kFarthestSlippedRun; ++q) {
-            if (slippedRunAt(q, j))
+            if (slippedRunAt(q, j) && jump_stands(words, after.first_after(), run.end, j, q))
                 return StopReading{q + kGoingOn, m - j - kGoingOn, false, StopRule::SlippedRunFurtherOn};
         }
     }

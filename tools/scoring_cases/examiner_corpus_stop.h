@@ -373,4 +373,28 @@ inline const ExaminerCase kExaminerStopCorpus[] = {
     {"kruti word typed early, the passage followed from there with a slip",
      "ljdkj us 'kklu dk Hk; fudky fn;k vkSj turk ds eu esa fo'okl txk;k rFkk gj xk¡o esa ,d laxBu cuk fn;k x;kA",
      "ljdkj us 'kklu dk Hk; laxBu cukk fn", 15, 1, true},
+    // A word added or typed early, with the words typed after it, that
+    // stands again further on (by the word after it or the two after it, at
+    // any distance), then a wrong or slipped last word: the word added where
+    // it was typed and the rest on their own words, not a jump there with
+    // every word between left out. Beside them the line left out and typed
+    // on, and the word typed early with the passage followed from there.
+    {"word added before a word and a wrong last word, the two again further on",
+     "Members pay fee in cash at the office and the fee is then sent to the bank.",
+     "Members pay the fee qzxj", 2, 0},
+    {"kruti word added before a word and a wrong last word, the two again further on",
+     "lnL; 'kqYd udn esa dk;kZy; esa tek djrs gSa vkSj fQj ;g 'kqYd cSad esa Hkstk tkrk gSA",
+     "lnL; ;g 'kqYd qzxv", 2, 0, true},
+    {"word typed early with the two after it, all three again far on, a slipped last word",
+     "The new law gave village councils legal powers over local roads, wells, schools and markets, and it "
+     "asked each district to train the members who would sit on them. In the first year more than two "
+     "thousand members were trained, and most of them were women who had never held any public office "
+     "before. The work of these village councils was watched closely by the state government.",
+     "The new law gave these village councils lgeal", 1, 1},
+    {"kruti word typed early with the two after it, all three again far on, a slipped last word",
+     "u, dkuwu us xzke iapk;rksa dks dkuwuh vf/kdkj fn, vkSj gj ftys ls dgk fd og mu lnL;ksa dks izf'k{k.k "
+     "ns tks buesa cSBsaxsA igys gh o\"kZ esa nks gtkj ls vf/kd lnL;ksa dks izf'kf{kr fd;k x;k vkSj muesa "
+     "ls vf/kdrj ,slh efgyk,¡ Fkha ftUgksaus igys dHkh dksbZ lkoZtfud in ugha laHkkyk FkkA bu xzke "
+     "iapk;rksa dks jkT; ljdkj us cjkcj lgk;rk nhA",
+     "u, dkuwu us bu xzke iapk;rksa dks dkuwwuh", 1, 1, true},
 };
