@@ -1,5 +1,7 @@
 #include "engine/interpreter/stop_reading_rules.h"
 
+#include "engine/alignment/run_place.h"
+
 #include <algorithm>
 
 namespace stretch_alignment {
@@ -32,6 +34,20 @@ bool placed_from(StretchWords &words, std::size_t j, std::size_t from, std::size
         }
     }
     return false;
+}
+
+bool jump_stands(StretchWords &words, std::size_t from, std::size_t inPlace, std::size_t j, std::size_t q)
+{
+    const auto n = static_cast<std::int64_t>(words.reference().size());
+    const std::size_t m = words.typed().size();
+    const auto stands = [&](std::int64_t p, std::size_t k) {
+        return p >= 0 && p < n && k < m &&
+               words.stands_on(static_cast<std::size_t>(p), k, run_place::jump_standings(k + 1 == m));
+    };
+    return run_place::jump_stands_clearly(
+        from, j, static_cast<std::int64_t>(q), m, stands, [&](std::size_t t) {
+            return static_cast<std::int64_t>(inPlace + t) - static_cast<std::int64_t>(from);
+        });
 }
 
 bool placed_somewhere(StretchWords &words, std::size_t j)

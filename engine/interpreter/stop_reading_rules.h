@@ -36,6 +36,13 @@ bool placed_from(StretchWords &words, std::size_t j, std::size_t from, std::size
 // join the alignment takes.
 bool placed_somewhere(StretchWords &words, std::size_t j);
 
+// Typed word j read on passage word q, where the typed words from `from` on
+// stand in place from passage word `inPlace`: a jump (the passage words
+// between left out), read only where the typing stands there clearly better
+// (run_place::jump_stands_clearly), the one test of a jump the window reads
+// too. True for a place not ahead of the typing in place.
+bool jump_stands(StretchWords &words, std::size_t from, std::size_t inPlace, std::size_t j, std::size_t q);
+
 // Typed words a rule reads one by one for standing nowhere, each against
 // every passage word of the stretch: a line or two. A longer garbled run is
 // left to the alignment, which reads it within a band.

@@ -22,23 +22,6 @@ bool ends_typed_twice(const StretchWords &words)
     return false;
 }
 
-// Typed word j read on passage word q, where the typed words from `from` on
-// stand in place from passage word `inPlace`: a jump, read only where the
-// typing stands there clearly better (run_place::jump_stands_clearly).
-bool jump_stands(StretchWords &words, std::size_t from, std::size_t inPlace, std::size_t j, std::size_t q)
-{
-    const auto n = static_cast<std::int64_t>(words.reference().size());
-    const std::size_t m = words.typed().size();
-    const auto stands = [&](std::int64_t p, std::size_t k) {
-        return p >= 0 && p < n && k < m &&
-               words.stands_on(static_cast<std::size_t>(p), k, run_place::jump_standings(k + 1 == m));
-    };
-    return run_place::jump_stands_clearly(
-        from, j, static_cast<std::int64_t>(q), m, stands, [&](std::size_t t) {
-            return static_cast<std::int64_t>(inPlace + t) - static_cast<std::int64_t>(from);
-        });
-}
-
 // Where runs of kGoingOn typed words stand in a stretch's passage words,
 // and how the typing before them leads there (last_whole_run).
 class RunPlaces

@@ -83,7 +83,9 @@ std::optional<std::size_t> place_in_order(StretchWords &words, const StopReading
         if (!words.same(later - 1, last))
             continue;
         const Agreement there = neighbours_agree(words, later, last);
-        if (there.common >= 2 && there > agreeing)
+        if (there.common >= 2 && there > agreeing &&
+            (standsInPlace ||
+             jump_stands(words, words.typed().size() - placed.typedAfter, placed.reached, last, later - 1)))
             return later;
     }
     if (!standsInPlace)
@@ -183,12 +185,17 @@ std::optional<StopReading> wrong_words_typed_on(StretchWords &words, const StopR
     // last slipped or cut off on passage word from + reach - 1: one word
     // further on (the word before it left out), or nearer, the words before
     // it that have no passage word added, like none of the passage words
-    // ("gate to the zebra sfaff" for "gate to the staff on duty."); none
-    // standing on another passage word the typist may have reached (a word
-    // typed late, "Monetary a" for "a Monetary", stands on its own).
+    // ("gate to the zebra sfaff" for "gate to the staff on duty."), or one
+    // word added before a last word typed wrong ("useful trust qzxv" for
+    // "useful only if people trust it.": "trust" typed early, "qzxv" for
+    // "only"); none standing on another
+    // passage word the typist may have reached (a word typed late,
+    // "Monetary a" for "a Monetary", stands on its own).
+    const bool lastWrong = !placed_somewhere(words, m - 1);
     const auto typed_wrong = [&](std::size_t wrong, std::size_t from, std::size_t reach) {
         const std::size_t lastOwn = from + reach - 1;
-        if (reach != wrong && !words.stands_on(lastOwn, m - 1, kCutOff | kHalfSlip))
+        if (reach != wrong && !(reach + 1 == wrong && lastWrong) &&
+            !words.stands_on(lastOwn, m - 1, kCutOff | kHalfSlip))
             return false;
         for (std::size_t k = wrong; k-- > 0;) {
             const std::size_t j = m - wrong + k;

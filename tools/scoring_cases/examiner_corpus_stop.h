@@ -397,4 +397,14 @@ inline const ExaminerCase kExaminerStopCorpus[] = {
      "ls vf/kdrj ,slh efgyk,¡ Fkha ftUgksaus igys dHkh dksbZ lkoZtfud in ugha laHkkyk FkkA bu xzke "
      "iapk;rksa dks jkT; ljdkj us cjkcj lgk;rk nhA",
      "u, dkuwu us bu xzke iapk;rksa dks dkuwwuh", 1, 1, true},
+    // A passage word typed early right before a wrong last word near the
+    // end: the word added and the wrong word on the passage word after the
+    // last typed in order, not the early word on its own place with the
+    // words between left out.
+    {"word typed early right before a wrong last word near the end",
+     "A fast payment system is useful only if people trust it.", "A fast payment system is useful trust qzxv",
+     2, 0},
+    {"kruti word typed early right before a wrong last word near the end",
+     "rst Hkqxrku iz.kkyh rHkh mi;ksxh gS tc yksx ml ij Hkjkslk djsaA",
+     "rst Hkqxrku iz.kkyh rHkh mi;ksxh gS tc Hkjkslk qzxv", 2, 0, true},
 };

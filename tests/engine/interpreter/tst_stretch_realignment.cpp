@@ -450,33 +450,33 @@ private slots:
     // Wrong last words after a word that stands nowhere up to its place
     // typed on in place ("We met the big zebra qzxv"): a word or a few left
     // out before it, the word read a few passage words on where the words
-    // typed before it agree with the passage's there; a stretch left out
-    // farther back is not read by the word alone, however well the words
-    // before it agree there.
+    // typed before it agree with the passage's there and the typing stands
+    // there clearly (two words); a word alone there, the words around it
+    // wrong, is no jump, and a stretch left out farther back is read only by
+    // the runs.
     void wordInOrderReadOnlyNearItsPlace_data()
     {
         QTest::addColumn<QStringList>("reference");
         QTest::addColumn<QStringList>("typed");
-        QTest::addColumn<int>("reached"); // -1: no reading of wrong words typed on
+        QTest::addColumn<QByteArray>("rule");
+        QTest::addColumn<int>("reached");
         // After "they met".
         QTest::newRow("a word left out before it")
             << QStringList{"in", "the", "big", "hall", "and", "went", "home."}
-            << QStringList{"the", "big", "zebra", "qzxv"} << 5;
-        // A word typed wrong before it, the words typed before that agreeing
-        // with the passage words before its place there: as far as
-        // kGoingOn words past its place typed on in place, and no farther.
-        QTest::newRow("three words left out before it")
+            << QStringList{"the", "big", "zebra", "qzxv"} << QByteArray("wrong_words_typed_on") << 5;
+        QTest::newRow("three words left out before it, two words there")
             << QStringList{"in", "they", "met", "the", "big", "man", "and", "his", "wife."}
-            << QStringList{"zebra", "big", "qzxv", "wxyz"} << 7;
-        QTest::newRow("four words left out before it")
-            << QStringList{"in", "a", "they", "met", "the", "big", "man", "and", "his", "wife."}
-            << QStringList{"zebra", "big", "qzxv", "wxyz"} << -1;
+            << QStringList{"zebra", "big", "man", "qzxv"} << QByteArray("slipped_run_further_on") << 7;
+        QTest::newRow("a word alone three words on")
+            << QStringList{"in", "they", "met", "the", "big", "man", "and", "his", "wife."}
+            << QStringList{"zebra", "big", "qzxv", "wxyz"} << QByteArray("led_in") << 0;
     }
 
     void wordInOrderReadOnlyNearItsPlace()
     {
         QFETCH(QStringList, reference);
         QFETCH(QStringList, typed);
+        QFETCH(QByteArray, rule);
         QFETCH(int, reached);
         const auto words = [](const QStringList &list) {
             std::vector<std::string> out;
@@ -489,12 +489,8 @@ private slots:
         stretch_alignment::StretchWords stretch(passage, typing, EvaluationLanguage::English,
                                                 {"they", "met"});
         const stretch_alignment::StopReading stop = stretch_alignment::stop_reading(stretch);
-        if (reached < 0) {
-            QVERIFY(stop.why != stretch_alignment::StopRule::WrongWordsTypedOn);
-        } else {
-            QCOMPARE(stop.why, stretch_alignment::StopRule::WrongWordsTypedOn);
-            QCOMPARE(stop.reached, static_cast<std::size_t>(reached));
-        }
+        QCOMPARE(QByteArray(stretch_alignment::stop_rule_name(stop.why)), rule);
+        QCOMPARE(stop.reached, static_cast<std::size_t>(reached));
     }
 
     // The window the alignment works in cut the passage right after the

@@ -1,0 +1,163 @@
+// Typing is read where it was typed unless it clearly stands elsewhere: over
+// every shipped passage, a passage word typed early (2 to 60 words ahead)
+// before the last few words, the last wrong, slipped or cut off, costs the
+// one word added, near the passage's end and mid-passage; and two or three
+// wrong last words at every stop one to three words before the end stand on
+// the passage words after the last word typed in order, the words after
+// them unreached. Each sweep is a test function of its own (the watchdog
+// covers a function's rows together), its rows one per passage.
+#include "engine/scoring/scoring_policy.h"
+
+#include "scoring_truth/shipped_passages.h"
+
+#include <QtTest>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+// How the last typed word is typed where an early word is typed before it.
+enum class LastWord { Wrong, Slipped, CutOff };
+
+// The last word typed so, empty where that does not fit the word (a slip
+// the policy grades a half; a word long enough to cut).
+std::string last_word(const std::string &word, LastWord kind, EvaluationLanguage language)
+{
+    switch (kind) {
+    case LastWord::Wrong:
+        return "qzxv";
+    case LastWord::Slipped: {
+        const std::string slipped = doubled_letter(word);
+        return !slipped.empty() && ScoringPolicy::is_half_penalty_tier(
+                                       ScoringPolicy::classify_pair(word, slipped, language))
+                   ? slipped
+                   : std::string();
+    }
+    case LastWord::CutOff:
+        return cut_off(word);
+    }
+    return {};
+}
+
+const char *last_word_name(LastWord kind)
+{
+    switch (kind) {
+    case LastWord::Wrong:
+        return "wrong";
+    case LastWord::Slipped:
+        return "slipped";
+    case LastWord::CutOff:
+        return "cut";
+    }
+    return "";
+}
+
+// The passage words the typist stops on in a sweep: one to four words
+// before the passage's end, and two places mid-passage.
+std::vector<std::size_t> stops_of(const std::vector<std::string> &words)
+{
+    std::vector<std::size_t> stops;
+    for (std::size_t shortOf = 1; shortOf <= 4; ++shortOf)
+        stops.push_back(words.size() - 1 - shortOf);
+    stops.push_back(words.size() / 3);
+    stops.push_back(words.size() / 2);
+    return stops;
+}
+
+} // namespace
+
+class TestReadingInPlace : public QObject
+{
+    Q_OBJECT
+
+    ShippedPassageSweep m_sweep;
+
+    // A passage word found again 2 to 60 words on typed early, one to three
+    // words before the last word (typed as `kind`), at each stop of
+    // stops_of: one word added more than the same typing without it, none
+    // laid past the stop. Not a word that stands again up to the word after
+    // the stop, nor one that reads as a slip of one of those words (it would
+    // read as typed on, swapped, typed twice or slipped).
+    void early_word_before_the_last_word(LastWord kind)
+    {
+        QStringList failures;
+        int tried = 0;
+        const ShippedPassage &passage = m_sweep.row_passage();
+        const std::vector<std::string> &words = passage.words;
+        const std::string reference = typing_join_words_utf8(words, 0, words.size());
+        const auto read = [&](const std::vector<std::string> &typed) {
+            return fair_reading(reference, typing_join_words_utf8(typed, 0, typed.size()), passage.language);
+        };
+        for (const std::size_t stop : stops_of(words)) {
+            const std::string last = last_word(words[stop], kind, passage.language);
+            if (last.empty())
+                continue;
+            std::vector<std::string> plain(words.begin(), words.begin() + static_cast<long>(stop));
+            plain.push_back(last);
+            const FairCharge alone = read(plain).charge;
+            for (std::size_t before = 1; before <= 3; ++before) {
+                const std::size_t at = stop + 1 - before; // the passage word the early word comes before
+                for (std::size_t on = at + 2; on <= at + 60 && on < words.size(); ++on) {
+                    const auto nearby = [&](const std::string &word) {
+                        return word == words[on] ||
+                               ScoringPolicy::is_half_penalty_tier(
+                                   ScoringPolicy::classify_pair(word, words[on], passage.language));
+                    };
+                    if (std::any_of(words.begin() + static_cast<long>(at - 1),
+                                    words.begin() + static_cast<long>(std::min(stop + 2, words.size())),
+                                    nearby))
+                        continue;
+                    std::vector<std::string> typed = plain;
+                    typed.insert(typed.begin() + static_cast<long>(at), words[on]);
+                    ++tried;
+                    const FairReading reading = read(typed);
+                    // A wrong last word has no word of its own: the early
+                    // word read typed wrong in place, the last on the word
+                    // after, costs as much.
+                    QString fault = past_the_stop_fault(reading, kind == LastWord::Wrong ? stop + 1 : stop);
+                    if (fault.isEmpty() &&
+                        (reading.charge != alone + FairCharge{1, 0} || reading.shown != reading.charge))
+                        fault = QStringLiteral("%1 full, %2 half for %3 full, %4 half (%5)")
+                                    .arg(reading.charge.full)
+                                    .arg(reading.charge.half)
+                                    .arg(alone.full + 1)
+                                    .arg(alone.half)
+                                    .arg(reading.mistakes.join(QLatin1String(", ")));
+                    if (!fault.isEmpty()) {
+                        const std::size_t from = typed.size() >= 6 ? typed.size() - 6 : 0;
+                        failures << QStringLiteral(
+                                        "%1 \"%2\" (word %3) typed %4 words before the %5 last word "
+                                        "at word %6 (\"...%7\"): %8")
+                                        .arg(passage.id, QString::fromStdString(words[on]))
+                                        .arg(on)
+                                        .arg(before)
+                                        .arg(last_word_name(kind))
+                                        .arg(stop)
+                                        .arg(QString::fromStdString(
+                                            typing_join_words_utf8(typed, from, typed.size())))
+                                        .arg(fault);
+                    }
+                }
+            }
+        }
+        qInfo("%d words typed early before a %s last word, %lld read wrong", tried, last_word_name(kind),
+              static_cast<long long>(failures.size()));
+        print_sweep_failures(failures);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 6).join(QLatin1String("; "))));
+    }
+
+private slots:
+    void initTestCase() { QVERIFY2(m_sweep.load(), qPrintable(m_sweep.error)); }
+
+    void earlyWordBeforeAWrongLastWord_data() { m_sweep.add_passage_rows(); }
+    void earlyWordBeforeAWrongLastWord() { early_word_before_the_last_word(LastWord::Wrong); }
+    void earlyWordBeforeASlippedLastWord_data() { m_sweep.add_passage_rows(); }
+    void earlyWordBeforeASlippedLastWord() { early_word_before_the_last_word(LastWord::Slipped); }
+    void earlyWordBeforeACutLastWord_data() { m_sweep.add_passage_rows(); }
+    void earlyWordBeforeACutLastWord() { early_word_before_the_last_word(LastWord::CutOff); }
+};
+
+QTEST_GUILESS_MAIN(TestReadingInPlace)
+#include "tst_reading_in_place.moc"
