@@ -7,13 +7,13 @@
 namespace stretch_alignment {
 
 bool placed_from(StretchWords &words, std::size_t j, std::size_t from, std::size_t own, Standings ownKinds,
-                 std::size_t to, bool nearOwn)
+                 std::size_t to, bool nearOwn, Standings kinds)
 {
     const std::size_t n = std::min(words.reference().size(), to);
     const std::size_t m = words.typed().size();
     const std::size_t most = static_cast<std::size_t>(kMaxMergeWords);
     for (std::size_t i = from; i < n; ++i) {
-        const Standing standing = words.standing(i, j, kExact | kCutOff | kHalfSlip | kHyphenPart);
+        const Standing standing = words.standing(i, j, kinds);
         const bool nearby = nearOwn && own != kAnyDrift && i != own && i + 1 >= own && i <= own + 1;
         const Standings passed = i == own ? ownKinds : nearby ? Standings{kHalfSlip} : kNotStanding;
         if (standing != kNotStanding && (standing & passed) == 0)

@@ -24,13 +24,14 @@ struct LastWholeRun
 LastWholeRun last_whole_run(StretchWords &words);
 
 // Typed word j stands on a passage word from `from` on (before `to`), in
-// any kind, or is part of a join the alignment takes there: passage words
-// typed as one ("face-to-face"), or a passage word typed as several ("riv
-// ers"); but for passage word `own` in the kinds `ownKinds`, and, where
-// `nearOwn`, for the passage words right before and after `own` with a half
-// slip (a slip read on its own word before a nearby one).
+// any of the kinds `kinds`, or is part of a join the alignment takes there:
+// passage words typed as one ("face-to-face"), or a passage word typed as
+// several ("riv ers"); but for passage word `own` in the kinds `ownKinds`,
+// and, where `nearOwn`, for the passage words right before and after `own`
+// with a half slip (a slip read on its own word before a nearby one).
 bool placed_from(StretchWords &words, std::size_t j, std::size_t from, std::size_t own = kAnyDrift,
-                 Standings ownKinds = kNotStanding, std::size_t to = kAnyDrift, bool nearOwn = false);
+                 Standings ownKinds = kNotStanding, std::size_t to = kAnyDrift, bool nearOwn = false,
+                 Standings kinds = kExact | kCutOff | kHalfSlip | kHyphenPart);
 
 // Typed word j stands on some passage word in any kind, or is part of a
 // join the alignment takes.

@@ -68,13 +68,33 @@ Agreement neighbours_agree(const StretchWords &words, std::size_t q, std::size_t
 // out farther back is read by the runs. Nothing where it stands so nowhere.
 std::optional<std::size_t> place_in_order(StretchWords &words, const StopReading &placed, std::size_t after)
 {
-    if (placed.typedAfter == after)
+    // A word typed again right after itself is that word added: the word
+    // typed in order is its first copy ("useful only only qzxv wjqz" for
+    // "useful only if people trust it.": the wrong words on "if people").
+    const std::size_t typedTo = words.led_by() + words.typed().size() - after - 1; // with the led words
+    std::size_t copies = 0;
+    while (after + copies < placed.typedAfter && typedTo > copies &&
+           words.led_typed(typedTo - copies) == words.led_typed(typedTo - copies - 1))
+        ++copies;
+    if (placed.typedAfter == after + copies)
         return placed.reached;
     const std::size_t n = words.reference().size();
-    const std::size_t last = words.typed().size() - after - 1;
-    const std::size_t inPlace = placed.reached + (placed.typedAfter - after - 1);
+    const std::size_t last = words.typed().size() - after - copies - 1;
+    const std::size_t inPlace = placed.reached + (placed.typedAfter - after - copies - 1);
+    // The word typed in order may be the last part of a passage word typed
+    // as two with a space slipped ("vill ages" for "villages").
+    const auto laid = [&](std::size_t p) {
+        if (words.same(p, last))
+            return true;
+        for (std::size_t count = 2; count <= static_cast<std::size_t>(kMaxMergeWords) && count <= last + 1;
+             ++count) {
+            if (words.split_slips(p, last, count))
+                return true;
+        }
+        return false;
+    };
     std::size_t q = std::min(inPlace + 1, n);
-    while (q > placed.reached && !words.same(q - 1, last))
+    while (q > placed.reached && !laid(q - 1))
         --q;
     const bool standsInPlace = q > placed.reached;
     const Agreement agreeing = standsInPlace ? neighbours_agree(words, q, last) : Agreement{};
@@ -217,10 +237,20 @@ std::optional<StopReading> wrong_words_typed_on(StretchWords &words, const StopR
             // Not a word cut off, whose few letters begin many words.
             const bool slippedOnItsOwn = j + 1 == m && words.stands_on(lastOwn, j, kHalfSlip);
             const std::size_t to = slippedOnItsOwn ? lastOwn + 2 : typedEarly ? lastOwn + 1 : kAnyDrift;
+            const Standings ownKinds = j + 1 == m ? kCutOff | kHalfSlip : kHalfSlip;
             const std::size_t led = words.led_by() + j;
-            if ((led > 0 && typed[j] == words.led_typed(led - 1)) ||
-                placed_from(words, j, placed.reached, own, j + 1 == m ? kCutOff | kHalfSlip : kHalfSlip, to,
-                            slippedOnItsOwn))
+            if (led > 0 && typed[j] == words.led_typed(led - 1))
+                return false;
+            // Nor, typed wrong on its own word, where its few letters only
+            // begin a word past the one after its own: cut off there, it is
+            // no sign the typist got that far ("tkrk O;; ij" for "jsy dh lcls
+            // cM+h ijh{kk": "ij" for "lcls").
+            const bool wrongOnItsOwn = j + 1 == m && !words.stands_on(lastOwn, j, kCutOff | kHalfSlip);
+            if (wrongOnItsOwn ? placed_from(words, j, placed.reached, own, ownKinds, to, slippedOnItsOwn,
+                                            kExact | kHalfSlip | kHyphenPart) ||
+                                    placed_from(words, j, placed.reached, own, ownKinds,
+                                                std::min(to, lastOwn + 2), slippedOnItsOwn)
+                              : placed_from(words, j, placed.reached, own, ownKinds, to, slippedOnItsOwn))
                 return false;
         }
         return true;

@@ -148,6 +148,100 @@ class TestReadingInPlace : public QObject
         QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 6).join(QLatin1String("; "))));
     }
 
+    // Two or three wrong last words typed for the passage words up to a stop
+    // one to three words before the end: like none of the passage's, or
+    // passage words from well before (standing nowhere near the stop), or
+    // both; typed on after the passage's words, after the word before them
+    // typed twice, or after it typed as two with a space slipped. Each costs
+    // one mistake on the passage word it was typed for (the word typed twice
+    // one more, the slipped space a half), the words after the stop
+    // unreached.
+    void wrong_last_words_near_the_end(std::size_t count)
+    {
+        QStringList failures;
+        int tried = 0;
+        const ShippedPassage &passage = m_sweep.row_passage();
+        const std::vector<std::string> &words = passage.words;
+        const std::string reference = typing_join_words_utf8(words, 0, words.size());
+        const std::string likeNone[] = {"qzxv", "wjqz", "zvkq"};
+        for (std::size_t shortOf = 1; shortOf <= 3 && shortOf + count + 30 < words.size(); ++shortOf) {
+            const std::size_t stop = words.size() - 1 - shortOf; // the last passage word typed for
+            const std::size_t first = stop + 1 - count;          // the first typed wrong
+            // Passage words from well before that stand nowhere from the word
+            // before the wrong words on, nor read as a slip of one there.
+            std::vector<std::string> fromBefore;
+            for (std::size_t w = first - 12; w > 0 && fromBefore.size() < count; --w) {
+                const auto near = [&](const std::string &word) {
+                    return ScoringPolicy::classify_pair(word, words[w], passage.language) !=
+                           ScoringPolicy::PairPenaltyTier::Full;
+                };
+                if (std::none_of(words.begin() + static_cast<long>(first - 2), words.end(), near) &&
+                    std::find(fromBefore.begin(), fromBefore.end(), words[w]) == fromBefore.end())
+                    fromBefore.push_back(words[w]);
+            }
+            if (fromBefore.size() < count)
+                continue;
+            // The word before the wrong words typed as two, where the policy
+            // reads that as a slipped space (in English: cut between two keys,
+            // a Kruti Dev word's halves may be no letters).
+            const std::string &before = words[first - 1];
+            const bool english = passage.language == EvaluationLanguage::English;
+            const std::string split =
+                english && before.size() >= 6
+                    ? before.substr(0, before.size() / 2) + " " + before.substr(before.size() / 2)
+                    : std::string();
+            const bool splits =
+                !split.empty() && ScoringPolicy::is_half_penalty_tier(
+                                      ScoringPolicy::classify_pair(before, split, passage.language));
+            enum Before { TypedOn, Twice, Split };
+            for (int variant = 0; variant < 3; ++variant) {
+                for (const Before typedBefore : {TypedOn, Twice, Split}) {
+                    const bool twice = typedBefore == Twice;
+                    std::vector<std::string> typed(words.begin(), words.begin() + static_cast<long>(first));
+                    if (twice) {
+                        if (words[first - 1] == words[first - 2] || words[first - 1] == words[first])
+                            continue;
+                        typed.push_back(words[first - 1]);
+                    } else if (typedBefore == Split) {
+                        if (!splits)
+                            continue;
+                        typed.pop_back();
+                        typed.push_back(split.substr(0, split.find(' ')));
+                        typed.push_back(split.substr(split.find(' ') + 1));
+                    }
+                    for (std::size_t k = 0; k < count; ++k)
+                        typed.push_back(variant == 0 || (variant == 2 && k + 1 == count) ? likeNone[k]
+                                                                                         : fromBefore[k]);
+                    ++tried;
+                    const FairReading reading = fair_reading(
+                        reference, typing_join_words_utf8(typed, 0, typed.size()), passage.language);
+                    const FairCharge expected{static_cast<int>(count) + (twice ? 1 : 0),
+                                              typedBefore == Split ? 1 : 0};
+                    QString fault = past_the_stop_fault(reading, stop);
+                    if (fault.isEmpty() && (reading.charge != expected || reading.shown != reading.charge))
+                        fault = QStringLiteral("%1 full, %2 half for %3 full (%4)")
+                                    .arg(reading.charge.full)
+                                    .arg(reading.charge.half)
+                                    .arg(expected.full)
+                                    .arg(reading.mistakes.join(QLatin1String(", ")));
+                    if (!fault.isEmpty()) {
+                        const std::size_t from = typed.size() >= 6 ? typed.size() - 6 : 0;
+                        failures << QStringLiteral("%1 stopped %2 words before the end (\"...%3\"): %4")
+                                        .arg(passage.id)
+                                        .arg(shortOf)
+                                        .arg(QString::fromStdString(
+                                            typing_join_words_utf8(typed, from, typed.size())))
+                                        .arg(fault);
+                    }
+                }
+            }
+        }
+        qInfo("%d stops with %zu wrong last words, %lld read wrong", tried, count,
+              static_cast<long long>(failures.size()));
+        print_sweep_failures(failures);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 6).join(QLatin1String("; "))));
+    }
+
 private slots:
     void initTestCase() { QVERIFY2(m_sweep.load(), qPrintable(m_sweep.error)); }
 
@@ -157,6 +251,10 @@ private slots:
     void earlyWordBeforeASlippedLastWord() { early_word_before_the_last_word(LastWord::Slipped); }
     void earlyWordBeforeACutLastWord_data() { m_sweep.add_passage_rows(); }
     void earlyWordBeforeACutLastWord() { early_word_before_the_last_word(LastWord::CutOff); }
+    void twoWrongLastWordsNearTheEnd_data() { m_sweep.add_passage_rows(); }
+    void twoWrongLastWordsNearTheEnd() { wrong_last_words_near_the_end(2); }
+    void threeWrongLastWordsNearTheEnd_data() { m_sweep.add_passage_rows(); }
+    void threeWrongLastWordsNearTheEnd() { wrong_last_words_near_the_end(3); }
 };
 
 QTEST_GUILESS_MAIN(TestReadingInPlace)

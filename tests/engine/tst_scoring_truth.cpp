@@ -429,7 +429,7 @@ private slots:
             "reads_better");
         row("word added right before a slipped last word near the end", "wrong_words_typed_on", "cheaper");
         row("word typed twice, the next word's letters swapped at the passage's end", "wrong_words_typed_on",
-            "reads_better");
+            "cheaper");
         row("word typed twice before a slipped last word that stands again further on",
             "wrong_words_typed_on", "cheaper");
         row("run of two typed twice at the stop, the last word slipped", "run_typed_twice_at_the_stop",

@@ -407,4 +407,13 @@ inline const ExaminerCase kExaminerStopCorpus[] = {
     {"kruti word typed early right before a wrong last word near the end",
      "rst Hkqxrku iz.kkyh rHkh mi;ksxh gS tc yksx ml ij Hkjkslk djsaA",
      "rst Hkqxrku iz.kkyh rHkh mi;ksxh gS tc Hkjkslk qzxv", 2, 0, true},
+    // Wrong last words near the passage's end stand on the passage words
+    // right after the last word laid in order (here two typed words one
+    // passage word with a space slipped), whatever the passage's remaining
+    // length; the words after them are unreached.
+    {"word typed twice and a word split before a wrong last word, the passage ending soon after",
+     "Traders from nearby villages could reach it at any hour.", "Traders from from nearby vill ages provide",
+     2, 1},
+    {"kruti word typed twice and a word split before a wrong last word, the passage ending soon after",
+     "O;kikjh ikl ds xk¡oksa ls vk ldrs FksA", "O;kikjh ikl ikl ds xk¡o ksa qzxv", 2, 1, true},
 };
