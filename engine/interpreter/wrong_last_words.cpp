@@ -245,12 +245,30 @@ std::optional<StopReading> wrong_words_typed_on(StretchWords &words, const StopR
             // begin a word past the one after its own: cut off there, it is
             // no sign the typist got that far ("tkrk O;; ij" for "jsy dh lcls
             // cM+h ijh{kk": "ij" for "lcls").
+            // So too where it slips on the passage word before its own that
+            // the word typed before it was typed for: that word typed again,
+            // no sign of another place ("printed in om" for "printed on the
+            // monthly bill.": "in" for "on", "om" for "the").
+            // And the last word's slip of a passage word typed in order
+            // before the wrong words is that word typed again ("dh 'kfDr nh"
+            // for "dh 'kfDr ns": "nh" for "ns", not "dh" again).
             const bool wrongOnItsOwn = j + 1 == m && !words.stands_on(lastOwn, j, kCutOff | kHalfSlip);
-            if (wrongOnItsOwn ? placed_from(words, j, placed.reached, own, ownKinds, to, slippedOnItsOwn,
-                                            kExact | kHalfSlip | kHyphenPart) ||
-                                    placed_from(words, j, placed.reached, own, ownKinds,
-                                                std::min(to, lastOwn + 2), slippedOnItsOwn)
-                              : placed_from(words, j, placed.reached, own, ownKinds, to, slippedOnItsOwn))
+            const bool slipOfTheWordBefore = wrongOnItsOwn && lastOwn > 0 && j > 0 &&
+                                             words.stands_on(lastOwn - 1, j - 1, kExact | kHalfSlip) &&
+                                             words.stands_on(lastOwn - 1, j, kHalfSlip);
+            // (Not for a word cut off on its own: its slip of a word typed
+            // before reads as well.)
+            const bool slipAgain = j + 1 == m && !words.stands_on(lastOwn, j, kCutOff);
+            std::size_t start = placed.reached;
+            for (std::size_t i = placed.reached; slipAgain && i < from && start == placed.reached; ++i)
+                start = words.standing(i, j, kExact | kCutOff | kHalfSlip) == kHalfSlip ? from : start;
+            if ((start > placed.reached && placed_from(words, j, placed.reached, kAnyDrift, kNotStanding,
+                                                       start, false, kExact | kCutOff | kHyphenPart)) ||
+                (wrongOnItsOwn ? placed_from(words, j, start, own, ownKinds, to, slipOfTheWordBefore,
+                                             kExact | kHalfSlip | kHyphenPart) ||
+                                     placed_from(words, j, start, own, ownKinds, std::min(to, lastOwn + 2),
+                                                 slipOfTheWordBefore)
+                               : placed_from(words, j, start, own, ownKinds, to, slippedOnItsOwn)))
                 return false;
         }
         return true;

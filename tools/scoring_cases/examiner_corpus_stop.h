@@ -416,4 +416,17 @@ inline const ExaminerCase kExaminerStopCorpus[] = {
      2, 1},
     {"kruti word typed twice and a word split before a wrong last word, the passage ending soon after",
      "O;kikjh ikl ds xk¡oksa ls vk ldrs FksA", "O;kikjh ikl ikl ds xk¡o ksa qzxv", 2, 1, true},
+    // A word that reads as a slip of the passage word after the last word
+    // laid in order, or a word added, right before a slipped last word near
+    // the end: read where typed, not the last word laid on the passage's last
+    // with the words between left out.
+    {"word read as a slip before a slipped last word, both near the end",
+     "Complaints may be sent to the engineer in writing or through the number printed on the monthly bill.",
+     "Complaints may be sent to the engineer in writing or through the number printed in om", 1, 1},
+    {"kruti word added before two words and a slipped last word near the end",
+     "fdlku mRiknd laxBu NksVs fdlkuksa dks ,dtqV djds mUgsa cktkj esa csgrj eksyHkko djus dh 'kfDr ns ldrs "
+     "gSaA",
+     "fdlku mRiknd laxBu NksVs fdlkuksa dks ,dtqV djds mUgsa cktkj esa csgrj eksyHkko djus fu;qfDr dh 'kfDr "
+     "nh",
+     1, 1, true},
 };
