@@ -251,6 +251,51 @@ private slots:
     void earlyWordBeforeASlippedLastWord() { early_word_before_the_last_word(LastWord::Slipped); }
     void earlyWordBeforeACutLastWord_data() { m_sweep.add_passage_rows(); }
     void earlyWordBeforeACutLastWord() { early_word_before_the_last_word(LastWord::CutOff); }
+    // Shipped passages typed up to a few words, then the words of a row: its
+    // charge. The passage's words up to the first place of `upTo` are typed
+    // as they stand.
+    void shippedPassageTypedOn_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("upTo");
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<int>("full");
+        QTest::addColumn<int>("half");
+        // A word typed early that stands whole with the two after it 225
+        // words on, then a slipped last word: the word added, not the 225
+        // words between left out.
+        QTest::newRow("hi_002 word typed early, the three again 225 words on")
+            << "hi_002" << "iapk;rh jkt" << "bl O;oLFkk dks laoS/kkhud" << 1 << 1;
+        // A word added before two words and a slipped last word: the word
+        // added and the slip, not the words laid over the passage's last.
+        QTest::newRow("hi_004 word added before the last words, the last slipped")
+            << "hi_004" << "eksyHkko djus" << "fu;qfDr dh 'kfDr nh" << 1 << 1;
+    }
+
+    void shippedPassageTypedOn()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, upTo);
+        QFETCH(QString, then);
+        QFETCH(int, full);
+        QFETCH(int, half);
+        const auto passage = std::find_if(m_sweep.passages.begin(), m_sweep.passages.end(),
+                                          [&](const ShippedPassage &p) { return p.id == id; });
+        QVERIFY(passage != m_sweep.passages.end());
+        const std::vector<std::string> &words = passage->words;
+        const std::vector<std::string> marker = typing_words_split_utf8(upTo.toStdString());
+        const auto at = std::search(words.begin(), words.end(), marker.begin(), marker.end());
+        QVERIFY(at != words.end());
+        std::vector<std::string> typed(words.begin(), at + static_cast<long>(marker.size()));
+        for (const std::string &word : typing_words_split_utf8(then.toStdString()))
+            typed.push_back(word);
+        const FairReading reading =
+            fair_reading(typing_join_words_utf8(words, 0, words.size()),
+                         typing_join_words_utf8(typed, 0, typed.size()), passage->language);
+        QCOMPARE(reading.charge, (FairCharge{full, half}));
+        QCOMPARE(reading.shown, reading.charge);
+    }
+
     void twoWrongLastWordsNearTheEnd_data() { m_sweep.add_passage_rows(); }
     void twoWrongLastWordsNearTheEnd() { wrong_last_words_near_the_end(2); }
     void threeWrongLastWordsNearTheEnd_data() { m_sweep.add_passage_rows(); }
