@@ -429,4 +429,23 @@ inline const ExaminerCase kExaminerStopCorpus[] = {
      "fdlku mRiknd laxBu NksVs fdlkuksa dks ,dtqV djds mUgsa cktkj esa csgrj eksyHkko djus fu;qfDr dh 'kfDr "
      "nh",
      1, 1, true},
+    // Words left out are never read away: a slipped word after a gap stands
+    // on its own passage word though the words after it stand right after
+    // the gap too; a word typed twice is not bound back to a word left out
+    // that it is a slip of; a run typed twice after words left out is the
+    // copy added, not laid wrong over the words left out.
+    {"words left out, a slipped word after them, then words that stand right after the gap too",
+     "Road safety is not the duty of the police alone; it is a shared responsibility of the state and the "
+     "people.",
+     "Road safety is not the duty zhared responsibility of thhe", 7, 2},
+    {"kruti words left out, a slipped word after them, then words that stand right after the gap too",
+     "lM+d lqj{kk dk dke dsoy iqfyl foHkkx ij ugha cfYd ukxfjd dk dke Hkh gS vkSj lcdks blesa gkFk c¡Vkuk "
+     "pkfg,A",
+     "lM+d lqj{kk cfYYd ukxfjd dk dkke", 7, 2, true},
+    {"word left out, a word typed twice a slip of it, a wrong last word",
+     "Every morning we go down to the river to wash our clothes and fetch water.",
+     "Every morning we down to the river to to qwzkv", 3, 0},
+    {"kruti word left out, a word typed twice a slip of it, a wrong last word",
+     "ge jkst lqcg dks unh ds fdukjs ds isM+ksa ds uhps cSBrs gSa vkSj ckrsa djrs gSaA",
+     "ge jkst lqcg unh ds fdukjs ds ds qzxv", 3, 0, true},
 };
