@@ -237,9 +237,30 @@ BenchCase make_omission_case(BenchScript script, int referenceWords, int typedWo
     return {joined_words(reference), joined_words(typed)};
 }
 
-BenchCase make_wrong_last_words_case(BenchScript script, int referenceWords, unsigned seed, int wrongWords)
+namespace {
+
+// The passage's sixth and fifth words from the end joined by a hyphen, in
+// the passage and as typed.
+void join_near_the_end(BenchScript script, std::vector<std::string> *reference,
+                       std::vector<std::string> *typed)
 {
-    auto [reference, typed] = slips_only(script, referenceWords, referenceWords, seed);
+    const char *hyphen = script == BenchScript::KrutiDev ? "&" : "-";
+    const std::size_t at = reference->size() - 6;
+    (*reference)[at] += hyphen + (*reference)[at + 1];
+    reference->erase(reference->begin() + static_cast<long>(at) + 1);
+    (*typed)[at] += hyphen + (*typed)[at + 1];
+    typed->erase(typed->begin() + static_cast<long>(at) + 1);
+}
+
+} // namespace
+
+BenchCase make_wrong_last_words_case(BenchScript script, int referenceWords, unsigned seed, int wrongWords,
+                                     bool hyphenNearEnd)
+{
+    auto [reference, typed] = slips_only(script, referenceWords + (hyphenNearEnd ? 1 : 0),
+                                         referenceWords + (hyphenNearEnd ? 1 : 0), seed);
+    if (hyphenNearEnd)
+        join_near_the_end(script, &reference, &typed);
     const char *wrong[] = {"qzxv", "wjqz", "zvkq"};
     const std::size_t count = static_cast<std::size_t>(wrongWords);
     for (std::size_t k = 0; k < count && k < 3 && count <= typed.size(); ++k)
@@ -247,9 +268,13 @@ BenchCase make_wrong_last_words_case(BenchScript script, int referenceWords, uns
     return {joined_words(reference), joined_words(typed)};
 }
 
-BenchCase make_added_before_slipped_last_case(BenchScript script, int referenceWords, unsigned seed)
+BenchCase make_added_before_slipped_last_case(BenchScript script, int referenceWords, unsigned seed,
+                                              bool hyphenNearEnd)
 {
-    auto [reference, typed] = slips_only(script, referenceWords, referenceWords, seed);
+    auto [reference, typed] = slips_only(script, referenceWords + (hyphenNearEnd ? 1 : 0),
+                                         referenceWords + (hyphenNearEnd ? 1 : 0), seed);
+    if (hyphenNearEnd)
+        join_near_the_end(script, &reference, &typed);
     std::mt19937 rng(seed + 2);
     typed.back() = typo(reference.back(), rng);
     // A word of the passage's own vocabulary, as a typist adds one.

@@ -36,12 +36,16 @@ BenchCase make_garbled_block_case(BenchScript script, int referenceWords, int ty
                                   unsigned seed);
 // The passage of make_slips_case typed to its end, its last `wrongWords`
 // words (one to three) typed as words of no language: wrong last words at
-// the very end.
+// the very end. With `hyphenNearEnd`, the passage's sixth and fifth words
+// from the end are one word joined by a hyphen (Kruti Dev "&"), typed as it
+// stands.
 BenchCase make_wrong_last_words_case(BenchScript script, int referenceWords, unsigned seed,
-                                     int wrongWords = 3);
+                                     int wrongWords = 3, bool hyphenNearEnd = false);
 // The passage of make_slips_case typed to its end with a word added before
-// its last word, and that last word slipped: the stop read at the very end.
-BenchCase make_added_before_slipped_last_case(BenchScript script, int referenceWords, unsigned seed);
+// its last word, and that last word slipped: the stop read at the very end;
+// `hyphenNearEnd` as above.
+BenchCase make_added_before_slipped_last_case(BenchScript script, int referenceWords, unsigned seed,
+                                              bool hyphenNearEnd = false);
 
 // The reference of make_typed_case with every tenth word two words joined by
 // a hyphen (Kruti Dev types it "&"), its first typedWords words typed without

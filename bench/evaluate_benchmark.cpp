@@ -132,6 +132,22 @@ const std::vector<NamedCase> &bench_cases()
                      [script, words] { return make_added_before_slipped_last_case(script, words, 7); },
                      s.language});
             }
+            // The same at the very end with a word joined by a hyphen among
+            // the last words.
+            for (int words : {100, 400}) {
+                list.push_back(
+                    {shape_name(s.name, words, words, "_wrong_last_words_hyphen"),
+                     [script, words] { return make_wrong_last_words_case(script, words, 7, 3, true); },
+                     s.language});
+                list.push_back(
+                    {shape_name(s.name, words, words, "_two_wrong_last_words_hyphen"),
+                     [script, words] { return make_wrong_last_words_case(script, words, 7, 2, true); },
+                     s.language});
+                list.push_back(
+                    {shape_name(s.name, words, words + 1, "_added_before_slipped_last_hyphen"),
+                     [script, words] { return make_added_before_slipped_last_case(script, words, 7, true); },
+                     s.language});
+            }
             for (int words : {1600, 3200})
                 list.push_back(
                     {shape_name(s.name, words, words * 9 / 10, "_compounds"),

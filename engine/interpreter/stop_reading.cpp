@@ -52,7 +52,7 @@ bool jump_stands(StretchWords &words, std::size_t from, std::size_t inPlace, std
 
 bool placed_somewhere(StretchWords &words, std::size_t j)
 {
-    return placed_from(words, j, 0);
+    return words.placed_somewhere(j, [&] { return placed_from(words, j, 0); });
 }
 
 StopReading stop_reading(StretchWords &words)

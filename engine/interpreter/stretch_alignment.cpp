@@ -1,5 +1,7 @@
 #include "engine/interpreter/stretch_alignment.h"
 
+#include "engine/scoring/pair_class_memo.h"
+
 #include "engine/interpreter/stop_choice.h"
 
 #include <algorithm>
@@ -41,6 +43,11 @@ int pair_cost(const std::string &reference, const std::string &typed, Evaluation
     if (engine_text::hyphen_slip(reference, typed, language))
         return kHalf;
     return ScoringPolicy::half_mistakes(ScoringPolicy::classify_pair(reference, typed, language));
+}
+
+bool part_slip(const std::string &reference, const std::string &typed, EvaluationLanguage language)
+{
+    return PartsSlipMemo::test(reference, typed, language, &ScoringPolicy::is_part_slip);
 }
 
 const char *stop_rule_name(StopRule rule)

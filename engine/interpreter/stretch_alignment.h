@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -33,6 +34,10 @@ constexpr int kUnreachable = std::numeric_limits<int>::max() / 4;
 
 // What a word pair costs, in half mistakes: the scoring policy's tier.
 int pair_cost(const std::string &reference, const std::string &typed, EvaluationLanguage language);
+// The typed words (joined by spaces) are the passage word's parts with
+// mistakes in them (ScoringPolicy::is_part_slip); worked out once per
+// evaluation.
+bool part_slip(const std::string &reference, const std::string &typed, EvaluationLanguage language);
 // The words of a row's text, split at single spaces.
 std::vector<std::string> words_of(const std::string &text);
 
@@ -169,6 +174,9 @@ public:
         }
         m_typedSlots = typedSlots.size();
         m_passageWords = referenceSlots.size();
+        m_referenceJoins.resize(m_passageWords);
+        m_placedSomewhere.assign(typed.size(), -1);
+        m_splitJoins.resize(typed.size() * kMaxMergeWords);
         m_pairCost.assign(referenceSlots.size() * m_typedSlots, -1);
     }
 
@@ -240,6 +248,16 @@ public:
     }
     bool last_stands_somewhere(Standings accepted) { return stands_somewhere(m_typed.size() - 1, accepted); }
 
+    // Whether typed word j is placed on some passage word (placed_somewhere),
+    // worked out once: -1 until `place` answers.
+    template <typename Place> bool placed_somewhere(std::size_t j, Place place)
+    {
+        std::int8_t &known = m_placedSomewhere[j];
+        if (known < 0)
+            known = place() ? 1 : 0;
+        return known == 1;
+    }
+
     // The passage words [end - count, end) joined by spaces.
     const std::string &merged(std::size_t end, std::size_t count)
     {
@@ -290,10 +308,25 @@ public:
             form(&m_splitForm[j], split(j, 2)) == form(&m_referenceForm[i], reference) &&
             spacing_kind(split(j, 2), reference))
             return true;
-        return (m_hyphensBefore[i + 1] > m_hyphensBefore[i] ||
-                m_typedHyphensBefore[j + 1] > m_typedHyphensBefore[j + 1 - count]) &&
-               (engine_text::hyphen_slip(reference, split(j, count), m_language) ||
-                ScoringPolicy::is_part_slip(reference, split(j, count), m_language));
+        const bool hyphenedWord = m_hyphensBefore[i + 1] > m_hyphensBefore[i];
+        if (!hyphenedWord && m_typedHyphensBefore[j + 1] == m_typedHyphensBefore[j + 1 - count])
+            return false;
+        // By what each reads without its joins (read once per stretch); a
+        // passage word's part slips against each run of typed words once per
+        // stretch and, by their words, once per evaluation.
+        const std::string &typed = split(j, count);
+        const auto joinsSlipped = [&] {
+            return reference != typed &&
+                   engine_text::hyphen_slip(joins(&m_referenceJoins[m_referenceSlot[i]], reference),
+                                            joins(&m_splitJoins[j * kMaxMergeWords + count - 1], typed));
+        };
+        if (!hyphenedWord)
+            return joinsSlipped();
+        const auto known =
+            m_partsSlip.try_emplace((m_hyphensBefore[i] * m_typed.size() + j) * kMaxMergeWords + count - 1, false);
+        if (known.second)
+            known.first->second = joinsSlipped() || part_slip(reference, typed, m_language);
+        return known.first->second;
     }
 
     // Some typed word is some passage words with a space slipped, or some two
@@ -359,6 +392,21 @@ private:
     std::vector<LazyForm> m_typedForm;
     std::vector<LazyForm> m_mergedForm;
     std::vector<LazyForm> m_splitForm; // of the two typed words ending at j
+    // split_slips' reading of a passage word's parts, by (passage word
+    // holding a hyphen, j, count - 1), and what the words and runs it
+    // compares read without their joins (by passage word slot, and as split).
+    std::unordered_map<std::size_t, bool> m_partsSlip;
+    std::vector<std::int8_t> m_placedSomewhere; // by typed word; -1 until asked
+    std::vector<std::shared_ptr<const engine_text::JoinsRead>> m_referenceJoins;
+    std::vector<std::shared_ptr<const engine_text::JoinsRead>> m_splitJoins;
+
+    const engine_text::JoinsRead &joins(std::shared_ptr<const engine_text::JoinsRead> *known,
+                                        const std::string &text)
+    {
+        if (*known == nullptr)
+            *known = engine_text::joins_read(text, m_language);
+        return **known;
+    }
 
     const std::string &form(LazyForm *lazy, const std::string &word)
     {

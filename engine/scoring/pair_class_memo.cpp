@@ -30,3 +30,10 @@ std::size_t PairClassMemo::size()
 {
     return EvaluationMemo<PairClassMemo, std::int32_t>::size();
 }
+
+bool PartsSlipMemo::test(const std::string &reference, const std::string &typed, EvaluationLanguage language,
+                         Test test)
+{
+    return EvaluationMemo<PartsSlipMemo, bool>::get(memo_key(reference, typed, language),
+                                                    [&] { return test(reference, typed, language); });
+}

@@ -26,3 +26,19 @@ public:
     // Pairs held by this thread's memo; 0 outside a scope.
     static std::size_t size();
 };
+
+// The same for whether typed words are a passage word's parts with their
+// joins slipped (engine_text::hyphen_slip) or with mistakes in its parts
+// too (ScoringPolicy::is_part_slip): a word's split into parts and its part
+// slips are worked out once per evaluation, however many places and counts
+// of typed words a reading of the stop tries.
+class PartsSlipMemo
+{
+public:
+    using Test = bool (*)(const std::string &, const std::string &, EvaluationLanguage);
+
+    PartsSlipMemo() = delete;
+
+    static bool test(const std::string &reference, const std::string &typed, EvaluationLanguage language,
+                     Test test);
+};

@@ -302,7 +302,8 @@ class CompoundParts
 public:
     CompoundParts(const std::string &reference, const engine_text::HyphenParts &parts,
                   EvaluationLanguage language)
-        : m_reference(reference), m_parts(parts), m_language(language)
+        : m_reference(reference), m_parts(parts), m_language(language),
+          m_otherwise(parts.passage.size() * parts.typed.size(), kNotRead)
     {
     }
 
@@ -351,6 +352,32 @@ public:
     {
         const std::size_t n = m_parts.passage.size();
         const std::size_t m = m_parts.typed.size();
+        // Each typed part stands on a part of the word, but for a part typed
+        // again right after itself: more typed parts than that read as none.
+        std::size_t again = 0;
+        for (std::size_t t = 1; t < m; ++t)
+            again += typed_again(t) ? 1 : 0;
+        if (m > n + again)
+            return false;
+        // With no typed part as a part of the word stands (nor, at the stop,
+        // the last one cut off there), only a reading that slips every part,
+        // typed in order, none left out or added, has no more full mistakes
+        // than parts typed right: the cheapest reading is no other.
+        bool asItStands = false;
+        for (std::size_t t = 0; t < m && !asItStands; ++t) {
+            for (std::size_t k = 0; k < n && !asItStands; ++k)
+                asItStands = m_parts.passageRead[k] == m_parts.typedRead[t] ||
+                             (atTheStop && t + 1 == m &&
+                              engine_text::is_cut_off(m_parts.typedRead[t], m_parts.passageRead[k]));
+        }
+        if (!asItStands) {
+            if (m != n)
+                return false;
+            for (std::size_t k = 0; k < n; ++k) {
+                if (halves(otherwise(k, k)) == 2)
+                    return false;
+            }
+        }
         std::vector<Cell> table((n + 1) * (m + 1));
         const auto at = [&](std::size_t k, std::size_t t) -> Cell & { return table[k * (m + 1) + t]; };
         at(0, 0).cost = 0;
@@ -433,17 +460,24 @@ private:
         return !again.empty() && again == without_edge_punctuation(m_parts.typed[t - 1], m_language);
     }
 
-    // Part k typed as typed part t: right, or what it costs in the word typed whole.
+    // Part k typed as typed part t: right, or what it costs in the word typed
+    // whole; read once per pair of parts, however many readings ask.
     ErrorTag otherwise(std::size_t k, std::size_t t) const
     {
-        return m_parts.passageRead[k] == m_parts.typedRead[t]
-                   ? ErrorTag::Correct
-                   : ScoringPolicy::get_tag_from_pair(m_reference, m_parts.with_part(k, t), m_language);
+        std::int32_t &known = m_otherwise[k * m_parts.typed.size() + t];
+        if (known == kNotRead)
+            known = static_cast<std::int32_t>(
+                m_parts.passageRead[k] == m_parts.typedRead[t]
+                    ? ErrorTag::Correct
+                    : ScoringPolicy::get_tag_from_pair(m_reference, m_parts.with_part(k, t), m_language));
+        return static_cast<ErrorTag>(known);
     }
 
+    static constexpr std::int32_t kNotRead = -1;
     const std::string &m_reference;
     const engine_text::HyphenParts &m_parts;
     EvaluationLanguage m_language;
+    mutable std::vector<std::int32_t> m_otherwise; // by (k, t); kNotRead until asked
 };
 
 } // namespace
@@ -495,9 +529,14 @@ bool ScoringPolicy::part_mistakes(const std::string &reference, const std::strin
 bool ScoringPolicy::is_part_slip(const std::string &reference, const std::string &typed,
                                  EvaluationLanguage language)
 {
+    // part_mistakes anywhere, then at the stop, on one reading of the parts.
+    engine_text::HyphenParts parts;
+    if (!engine_text::hyphen_parts_typed(reference, typed, language, &parts))
+        return false;
+    const CompoundParts compound{reference, parts, language};
     std::vector<ErrorTag> mistakes;
-    return part_mistakes(reference, typed, language, false, &mistakes) ||
-           part_mistakes(reference, typed, language, true, &mistakes);
+    return compound.read_mistakes(false, &mistakes) || compound.cut_at_the_stop(&mistakes) ||
+           compound.read_mistakes(true, &mistakes);
 }
 
 ScoringPolicy::PairPenaltyTier ScoringPolicy::tier_for_tag(ErrorTag tag)

@@ -1,9 +1,11 @@
 #include "engine/text/word_forms.h"
 
+#include "engine/text/evaluation_memo.h"
 #include "engine/text/utf8_text.h"
 #include "engine/text/whitespace.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace engine_text {
@@ -184,20 +186,28 @@ std::string interpreter_compact_form(const std::string &word, EvaluationLanguage
                                 });
 }
 
+std::shared_ptr<const JoinsRead> joins_read(const std::string &text, EvaluationLanguage language)
+{
+    return EvaluationMemo<struct JoinsReadTag, std::shared_ptr<const JoinsRead>>::get(
+        std::string(1, static_cast<char>(language)) + text, [&] {
+            auto read = std::make_shared<JoinsRead>();
+            read->reading = text_reading(text, language);
+            read->partsRead = without_joins(read->reading, &read->parts, &read->hyphen);
+            return std::shared_ptr<const JoinsRead>(std::move(read));
+        });
+}
+
+bool hyphen_slip(const JoinsRead &reference, const JoinsRead &typed)
+{
+    return reference.reading != typed.reading && reference.partsRead && typed.partsRead &&
+           (reference.hyphen || typed.hyphen) && !reference.parts.empty() && reference.parts == typed.parts;
+}
+
 bool hyphen_slip(const std::string &reference, const std::string &typed, EvaluationLanguage language)
 {
     if (reference == typed || (!may_hold_hyphen(reference) && !may_hold_hyphen(typed)))
         return false;
-    const std::string referenceReading = text_reading(reference, language);
-    const std::string typedReading = text_reading(typed, language);
-    if (referenceReading == typedReading)
-        return false;
-    bool hyphen = false;
-    std::string referenceParts;
-    std::string typedParts;
-    return without_joins(referenceReading, &referenceParts, &hyphen) &&
-           without_joins(typedReading, &typedParts, &hyphen) && hyphen && !referenceParts.empty() &&
-           referenceParts == typedParts;
+    return hyphen_slip(*joins_read(reference, language), *joins_read(typed, language));
 }
 
 namespace {

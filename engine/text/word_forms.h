@@ -3,6 +3,7 @@
 #include "engine/text/evaluation_language.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,19 @@ std::string interpreter_compact_form(const std::string &word, EvaluationLanguage
 // bar and the hyphen's key only; any other difference is not, and texts that
 // differ only in their spaces are not either (that is the spacing kind).
 bool hyphen_slip(const std::string &reference, const std::string &typed, EvaluationLanguage language);
+// What hyphen_slip reads of one text: its reading and that reading without
+// the joins of its parts; worked out once per text and evaluation.
+struct JoinsRead
+{
+    std::string reading;
+    std::string parts;
+    bool partsRead = false; // the joins stand between parts
+    bool hyphen = false;    // a hyphen joins two of them
+};
+std::shared_ptr<const JoinsRead> joins_read(const std::string &text, EvaluationLanguage language);
+// hyphen_slip of two texts that differ, one of them holding a hyphen, by
+// what each reads (joins_read).
+bool hyphen_slip(const JoinsRead &reference, const JoinsRead &typed);
 
 // A passage word joined by hyphens typed as its parts, some of its joins
 // typed as spaces (the rest as hyphens), the parts not all as it has them
