@@ -9,8 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-inline QByteArray evaluation_json(const TypingEvaluationResult &result,
-                                  QJsonDocument::JsonFormat format = QJsonDocument::Indented)
+inline QJsonObject evaluation_json_object(const TypingEvaluationResult &result)
 {
     QJsonObject out;
     out.insert(QStringLiteral("metrics"), QJsonObject::fromVariantHash(result.metrics));
@@ -22,5 +21,11 @@ inline QByteArray evaluation_json(const TypingEvaluationResult &result,
         out.insert(QStringLiteral("stop_rule"), QString::fromStdString(result.stop_rule));
     if (!result.stop_choice.empty())
         out.insert(QStringLiteral("stop_choice"), QString::fromStdString(result.stop_choice));
-    return QJsonDocument(out).toJson(format);
+    return out;
+}
+
+inline QByteArray evaluation_json(const TypingEvaluationResult &result,
+                                  QJsonDocument::JsonFormat format = QJsonDocument::Indented)
+{
+    return QJsonDocument(evaluation_json_object(result)).toJson(format);
 }

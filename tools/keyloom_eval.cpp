@@ -1,8 +1,10 @@
 // Evaluates a typed text against a reference passage as the program does
-// after a test and prints the result as one JSON object:
+// after a test and prints the result as one JSON object (with the strokes the
+// result sheets count, typed_strokes):
 //   keyloom_eval REFERENCE_FILE TYPED_FILE MINUTES [--language english|hindi]
 // Exit code 0 on success, 2 on a bad argument or an unreadable file (minutes
 // above a day, a file that is not a regular file or is over 64 MiB).
+#include "engine/hybrid_ssot_metrics.h"
 #include "engine/text/evaluation_language.h"
 #include "engine/text/evaluation_text.h"
 #include "engine/typing_engine_ui.h"
@@ -112,11 +114,11 @@ int main(int argc, char *argv[])
 
     const TypingTextPolicy policy = typing_text_policy_for_language(language);
     TypingEvaluationResult result;
+    std::string preparedTyped;
     try {
         const std::string preparedReference =
             prepare_text_for_evaluation_utf8(reference, policy, EvaluationTextRole::Passage);
-        const std::string preparedTyped =
-            prepare_text_for_evaluation_utf8(typed, policy, EvaluationTextRole::Typed);
+        preparedTyped = prepare_text_for_evaluation_utf8(typed, policy, EvaluationTextRole::Typed);
         result = TypingEngineUI::evaluate(preparedReference, preparedTyped, minutes,
                                           evaluation_language_for(language));
     } catch (const std::length_error &e) {
@@ -127,7 +129,12 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    const QByteArray json = evaluation_json(result);
+    // The strokes the result sheets count, as the program counts them of
+    // the typed words (a character a stroke); the metrics count the bytes.
+    QJsonObject out = evaluation_json_object(result);
+    out.insert(QStringLiteral("typed_strokes"),
+               extract_hybrid_ssot(result.rows, QString::fromStdString(preparedTyped)).typed_characters);
+    const QByteArray json = QJsonDocument(out).toJson(QJsonDocument::Indented);
     std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
     return 0;
 }

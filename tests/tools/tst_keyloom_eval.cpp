@@ -54,7 +54,9 @@ private slots:
         // stop and the choice that took its rows: here none, the rows as
         // aligned kept.
         QCOMPARE(root.keys(),
-                 (QStringList{"canonical_last_typed_row", "metrics", "rows", "stop_choice", "stop_rule"}));
+                 (QStringList{"canonical_last_typed_row", "metrics", "rows", "stop_choice", "stop_rule",
+                              "typed_strokes"}));
+        QCOMPARE(root.value("typed_strokes").toInt(), 29);
         QCOMPARE(root.value("stop_rule").toString(), QString("none"));
         QCOMPARE(root.value("stop_choice").toString(), QString("kept"));
 
@@ -98,6 +100,21 @@ private slots:
         QCOMPARE(root.value("metrics").toObject().value("Total_Keystrokes").toDouble(), 19.0);
         QCOMPARE(root.value("rows").toArray().at(1).toObject().value("display_kind").toString(),
                  QString("Spelling"));
+    }
+
+    // The strokes the result sheets count: a character a stroke, as the
+    // program counts the typed words, so a Kruti Dev glyph above U+007F
+    // typed with its Alt code ("ç", Alt+0231) is one stroke, though the
+    // engine's own keystroke counters read it as its two bytes.
+    void typedStrokesAsTheProgramCountsThem()
+    {
+        const QString reference = writeFile("ref_kruti.txt", "çfr ds fy, çfr ds ckn");
+        const QString typed = writeFile("typed_kruti.txt", "çfr ds fy, çfr");
+        QByteArray out;
+        QCOMPARE(run({"--language", "hindi", reference, typed, "1"}, &out), 0);
+        const QJsonObject root = QJsonDocument::fromJson(out).object();
+        QCOMPARE(root.value("typed_strokes").toInt(), 14);
+        QCOMPARE(root.value("metrics").toObject().value("Total_Keystrokes").toDouble(), 16.0);
     }
 
     // Fair scoring is the default: the swapped words cost one transposition
