@@ -1,4 +1,5 @@
 #include "engine/alignment/pre_dp_window_manager.h"
+#include "engine/alignment/run_place.h"
 
 #include <QtTest>
 
@@ -165,6 +166,87 @@ private slots:
         const std::string reference =
             opening.toStdString() + far_filler() + " " + run.toStdString() + " y1 y2 y3 y4 y5 y6 y7 y8 y9";
         const PreDpReferenceWindow w = build_pre_dp_reference_window(reference, typed.toStdString(), true);
+        QCOMPARE(w.tracker_index, tracker);
+    }
+
+    // The one test of a jump, on words read as the same or not: typed word
+    // j read on passage word q, the typed words from `from` on in place from
+    // passage word `inPlace`. A jump needs its typed words to stand there one
+    // more than typed on in place and two more than after a word typed
+    // early, each one more past 30 words left out; the first 12 words around
+    // typed word j weigh; the split may fall after the run's first word.
+    void jumpStandsClearly_data()
+    {
+        QTest::addColumn<QStringList>("passage");
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<int>("q");
+        QTest::addColumn<bool>("jump");
+        const auto passage = [](const QStringList &inPlace, const QStringList &there, int leftOut) {
+            QStringList words = inPlace;
+            while (words.size() < leftOut)
+                words << QStringLiteral("w%1").arg(words.size());
+            return words + there + QStringList{"end"};
+        };
+        QTest::newRow("as many there as typed on in place")
+            << passage({"a", "b", "y"}, {"a", "b", "x"}, 10) << QStringList{"a", "b", "c"} << 10 << false;
+        QTest::newRow("one more there than typed on in place")
+            << passage({"z", "b", "c"}, {"a", "b", "c"}, 10) << QStringList{"a", "b", "c"} << 10 << true;
+        QTest::newRow("one more there than after a word typed early")
+            << passage({"b", "c", "y"}, {"e", "b", "c"}, 10) << QStringList{"e", "b", "c"} << 10 << false;
+        QTest::newRow("two more there than after a word typed early")
+            << passage({"b", "c", "y", "z"}, {"e", "b", "c", "d"}, 10) << QStringList{"e", "b", "c", "d"} << 10
+            << true;
+        QTest::newRow("one more than typed on, 30 words left out")
+            << passage({"z", "b", "c"}, {"a", "b", "c"}, 30) << QStringList{"a", "b", "c"} << 30 << true;
+        QTest::newRow("one more than typed on, 31 words left out")
+            << passage({"z", "b", "c"}, {"a", "b", "c"}, 31) << QStringList{"a", "b", "c"} << 31 << false;
+        QTest::newRow("the words standing there past the first two")
+            << passage({"p", "q", "r", "s", "t", "u"}, {"x", "y", "c", "d", "e", "f"}, 10)
+            << QStringList{"a", "b", "c", "d", "e", "f"} << 10 << true;
+        QTest::newRow("the run's first word typed in place, the words after it there")
+            << passage({"z", "y", "c"}, {"x", "b", "c"}, 10) << QStringList{"z", "b", "c"} << 10 << true;
+    }
+
+    void jumpStandsClearly()
+    {
+        QFETCH(QStringList, passage);
+        QFETCH(QStringList, typed);
+        QFETCH(int, q);
+        QFETCH(bool, jump);
+        const auto stands = [&](std::int64_t p, std::size_t k) {
+            return p >= 0 && p < passage.size() && k < static_cast<std::size_t>(typed.size()) &&
+                   passage.at(static_cast<int>(p)) == typed.at(static_cast<int>(k));
+        };
+        QCOMPARE(run_place::jump_stands_clearly(0, 0, q, static_cast<std::size_t>(typed.size()), stands,
+                                                [](std::size_t t) { return static_cast<std::int64_t>(t); }),
+                 jump);
+    }
+
+    // The window reaches a place far ahead only where the typing clearly
+    // stands there: not for a word typed early whose run stands whole far
+    // on, nor for a word added before a word that stands again a few words
+    // on, a wrong last word after them.
+    void fairWindowReachesOnlyAClearJump_data()
+    {
+        QTest::addColumn<QString>("reference");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("tracker");
+        QTest::newRow("word typed early, its run whole far on")
+            << QString::fromStdString("The new law gave village councils legal powers" + far_filler() +
+                                      " these village councils y1 y2 y3 y4 y5 y6")
+            << "The new law gave these village councils lgeal" << 7;
+        QTest::newRow("word added, two of three a few words on")
+            << "Members pay fee in cash at the office and the fee is then sent to the bank."
+            << "Members pay the fee qzxj" << 4;
+    }
+
+    void fairWindowReachesOnlyAClearJump()
+    {
+        QFETCH(QString, reference);
+        QFETCH(QString, typed);
+        QFETCH(int, tracker);
+        const PreDpReferenceWindow w =
+            build_pre_dp_reference_window(reference.toStdString(), typed.toStdString(), true);
         QCOMPARE(w.tracker_index, tracker);
     }
 

@@ -493,6 +493,47 @@ private slots:
         QCOMPARE(stop.reached, static_cast<std::size_t>(reached));
     }
 
+    // The stop's reading takes a jump only where the typing clearly stands
+    // there, whatever the window let the stretch hold: a word typed early
+    // whose run stands whole far on, then a slipped last word, is read in
+    // place (no run placing the typist far on); a word added before a word
+    // that stands again a few words on, then a wrong last word, likewise
+    // (no slipped run further on).
+    void stopReadingTakesOnlyAClearJump_data()
+    {
+        QTest::addColumn<QStringList>("reference");
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<int>("reachedAtMost");
+        QStringList far = {"village", "councils", "legal", "powers"};
+        for (int k = 0; k < 40; ++k)
+            far << QStringLiteral("x%1").arg(k);
+        far << QStringList{"these", "village", "councils", "y1", "y2"};
+        QTest::newRow("word typed early, its run whole far on")
+            << far << QStringList{"these", "village", "councils", "lgeal"} << 4;
+        QTest::newRow("word added, two of three a few words on")
+            << QStringList{"fee", "in", "cash", "at", "the", "office", "and", "the", "fee", "is", "then", "sent"}
+            << QStringList{"the", "fee", "qzxj"} << 3;
+    }
+
+    void stopReadingTakesOnlyAClearJump()
+    {
+        QFETCH(QStringList, reference);
+        QFETCH(QStringList, typed);
+        QFETCH(int, reachedAtMost);
+        const auto words = [](const QStringList &list) {
+            std::vector<std::string> out;
+            for (const QString &word : list)
+                out.push_back(word.toStdString());
+            return out;
+        };
+        const std::vector<std::string> passage = words(reference);
+        const std::vector<std::string> typing = words(typed);
+        stretch_alignment::StretchWords stretch(passage, typing, EvaluationLanguage::English, {"pay", "the"});
+        const stretch_alignment::StopReading stop = stretch_alignment::stop_reading(stretch);
+        QVERIFY2(stop.reached <= static_cast<std::size_t>(reachedAtMost),
+                 qPrintable(QStringLiteral("%1 at %2").arg(stretch_alignment::stop_rule_name(stop.why)).arg(stop.reached)));
+    }
+
     // The window the alignment works in cut the passage right after the
     // rows: "with a new mobile phone." typed and stopped, laid over the
     // passage words after the stop, and no row left unreached to show it.
