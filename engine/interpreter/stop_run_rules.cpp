@@ -340,19 +340,18 @@ std::optional<StopReading> slipped_run_further_on(StretchWords &words, const Aft
     const std::size_t lowest = run.end == 0 ? 0 : run.first + 1;
     for (std::size_t j = m - kGoingOn + 1; j-- > lowest;) {
         // Standing near in place, the typist went on there, or a line or
-        // two further on where the typing clearly stands there (the words
-        // left out are not read away by words typed after them that stand
-        // near in place too: "zhared responsibility of thhe" for "...of the
-        // police alone; it is a shared responsibility of the").
+        // two further on where the typing clearly stands there: words left
+        // out are not read away by words typed after them that stand near in
+        // place too ("zhared responsibility of thhe" for "...of the police
+        // alone; it is a shared responsibility of the"), nor by the run after
+        // them standing so ("net sown Area of the" for "half of the net sown
+        // area of the").
         const std::size_t onInPlace = run.end + j - after.first_after();
-        const bool near = standsNear(onInPlace, j);
-        for (std::size_t q = near ? onInPlace + kGoingOn + 1 : onInPlace + 1;
+        for (std::size_t q = standsNear(onInPlace, j) ? onInPlace + kGoingOn + 1 : onInPlace + 1;
              q + kGoingOn <= n && q <= run.end + kFarthestSlippedRun; ++q) {
             if (slippedRunAt(q, j) && jump_stands(words, after.first_after(), run.end, j, q))
                 return StopReading{q + kGoingOn, m - j - kGoingOn, false, StopRule::SlippedRunFurtherOn};
         }
-        if (near)
-            break;
     }
     return std::nullopt;
 }

@@ -442,6 +442,10 @@ inline const ExaminerCase kExaminerStopCorpus[] = {
      "lM+d lqj{kk dk dke dsoy iqfyl foHkkx ij ugha cfYd ukxfjd dk dke Hkh gS vkSj lcdks blesa gkFk c¡Vkuk "
      "pkfg,A",
      "lM+d lqj{kk cfYYd ukxfjd dk dkke", 7, 2, true},
+    {"words left out, the run after them with a capital slipped, its last words near in place too",
+     "Nearly half of the net sown area of the country still depends on rainfall, and the timing and spread of "
+     "the rains decide what farmers will sow.",
+     "Nearly net sown Area of the", 3, 1},
     {"word left out, a word typed twice a slip of it, a wrong last word",
      "Every morning we go down to the river to wash our clothes and fetch water.",
      "Every morning we down to the river to to qwzkv", 3, 0},
