@@ -82,10 +82,13 @@ std::optional<std::size_t> place_in_order(StretchWords &words, const StopReading
     const std::size_t last = words.typed().size() - after - copies - 1;
     const std::size_t inPlace = placed.reached + (placed.typedAfter - after - copies - 1);
     // The word typed in order may be the last part of a passage word typed
-    // as two with a space slipped ("vill ages" for "villages").
+    // as two with a space slipped ("vill ages" for "villages"), a few words
+    // from where it would stand typed on in place.
     const auto laid = [&](std::size_t p) {
         if (words.same(p, last))
             return true;
+        if (p + kGoingOn + static_cast<std::size_t>(kMaxMergeWords) < inPlace)
+            return false;
         for (std::size_t count = 2; count <= static_cast<std::size_t>(kMaxMergeWords) && count <= last + 1;
              ++count) {
             if (words.split_slips(p, last, count))
