@@ -2,6 +2,7 @@
 // what the word alignment cannot do (a stop before the end, a word typed as
 // two) and a reading the examiner charges less, or as much with more words
 // typed right, replace its rows; everything else stays for the interpreter.
+#include "engine/interpreter/stop_reading_rules.h"
 #include "engine/interpreter/stretch_alignment.h"
 #include "engine/interpreter/stretch_realignment.h"
 
@@ -532,6 +533,22 @@ private slots:
         const stretch_alignment::StopReading stop = stretch_alignment::stop_reading(stretch);
         QVERIFY2(stop.reached <= static_cast<std::size_t>(reachedAtMost),
                  qPrintable(QStringLiteral("%1 at %2").arg(stretch_alignment::stop_rule_name(stop.why)).arg(stop.reached)));
+    }
+
+    // A last word that both begins a passage word and slips on it is read
+    // cut off there, the kinds in word_standing's order: "it" after "look"
+    // for "at its roof" stands cut off on "its", a sign of another place
+    // than "at", where it would be read slipped.
+    void lastWordCutOffReadBeforeASlip()
+    {
+        const std::vector<std::string> passage = {"at", "its", "roof", "every", "day."};
+        const std::vector<std::string> typing = {"it"};
+        stretch_alignment::StretchWords stretch(passage, typing, EvaluationLanguage::English, {"They", "look"});
+        QCOMPARE(stretch.standing(1, 0, stretch_alignment::kExact | stretch_alignment::kCutOff |
+                                            stretch_alignment::kHalfSlip),
+                 stretch_alignment::kCutOff);
+        QVERIFY(stretch_alignment::placed_from(stretch, 0, 0, 0, stretch_alignment::kHalfSlip,
+                                               stretch_alignment::kAnyDrift, true));
     }
 
     // The window the alignment works in cut the passage right after the
