@@ -131,8 +131,9 @@ std::optional<StopReading> pinned_after_the_run(AfterTheRun &after);
 
 // The words typed after the last whole run, one of them slipped, may go on
 // with the passage further on, after a stretch left out: the typist is
-// there where they stand no nearer than typed on in place. The nearest such
-// place within kFarthestSlippedRun.
+// there where they stand clearly better than in place (jump_stands), and,
+// where they stand near in place too, more than kGoingOn words on. The
+// nearest such place within kFarthestSlippedRun, of the last such run.
 std::optional<StopReading> slipped_run_further_on(StretchWords &words, const AfterTheRun &after);
 
 // The last typed words typed again right after themselves at the stop (a

@@ -450,7 +450,9 @@ constexpr std::size_t kGoingOn = 3;
 // the stop costs what it costs mid-passage, however cheaply the words typed
 // after it would read laid over its first words as typed wrong. Where the run
 // stands at several places, one the three typed words before it stand before
-// too (those before the stretch counted) is the typist's going on; where it
+// too (those before the stretch counted) is the typist's going on, a place
+// ahead of the typing in place only where the typing clearly stands there
+// (jump_stands: not a word typed early whose run stands whole far on); where it
 // stands only elsewhere while the run one word back goes on so, the typist
 // went on there, one word past that run; of places alike, the nearest to where the
 // typist was, as many passage words on as words were typed, the later on a

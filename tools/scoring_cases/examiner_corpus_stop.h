@@ -431,9 +431,8 @@ inline const ExaminerCase kExaminerStopCorpus[] = {
      1, 1, true},
     // Words left out are never read away: a slipped word after a gap stands
     // on its own passage word though the words after it stand right after
-    // the gap too; a word typed twice is not bound back to a word left out
-    // that it is a slip of; a run typed twice after words left out is the
-    // copy added, not laid wrong over the words left out.
+    // the gap too, or the run after them standing so; a word typed twice is
+    // not bound back to a word left out that it is a slip of.
     {"words left out, a slipped word after them, then words that stand right after the gap too",
      "Road safety is not the duty of the police alone; it is a shared responsibility of the state and the "
      "people.",

@@ -10,6 +10,19 @@
 
 #include <QtTest>
 
+namespace {
+
+// The words of a data row, as a stretch holds them.
+std::vector<std::string> words(const QStringList &list)
+{
+    std::vector<std::string> out;
+    for (const QString &word : list)
+        out.push_back(word.toStdString());
+    return out;
+}
+
+} // namespace
+
 class TestStretchRealignment : public QObject
 {
     Q_OBJECT
@@ -479,12 +492,6 @@ private slots:
         QFETCH(QStringList, typed);
         QFETCH(QByteArray, rule);
         QFETCH(int, reached);
-        const auto words = [](const QStringList &list) {
-            std::vector<std::string> out;
-            for (const QString &word : list)
-                out.push_back(word.toStdString());
-            return out;
-        };
         const std::vector<std::string> passage = words(reference);
         const std::vector<std::string> typing = words(typed);
         stretch_alignment::StretchWords stretch(passage, typing, EvaluationLanguage::English,
@@ -521,12 +528,6 @@ private slots:
         QFETCH(QStringList, reference);
         QFETCH(QStringList, typed);
         QFETCH(int, reachedAtMost);
-        const auto words = [](const QStringList &list) {
-            std::vector<std::string> out;
-            for (const QString &word : list)
-                out.push_back(word.toStdString());
-            return out;
-        };
         const std::vector<std::string> passage = words(reference);
         const std::vector<std::string> typing = words(typed);
         stretch_alignment::StretchWords stretch(passage, typing, EvaluationLanguage::English, {"pay", "the"});
