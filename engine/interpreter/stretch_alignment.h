@@ -130,6 +130,15 @@ struct LazyForm
 {
     bool known = false;
     std::string form;
+
+    template <typename Make> const std::string &get(Make make)
+    {
+        if (!known) {
+            form = make();
+            known = true;
+        }
+        return form;
+    }
 };
 
 // The words of one stretch and what the cells of its alignment ask of them,
@@ -175,8 +184,11 @@ public:
         m_typedSlots = typedSlots.size();
         m_passageWords = referenceSlots.size();
         m_referenceJoins.resize(m_passageWords);
+        m_referenceCutForm.resize(m_passageWords);
+        m_typedCutForm.resize(m_typedSlots);
         m_placedSomewhere.assign(typed.size(), -1);
         m_splitJoins.resize(typed.size() * kMaxMergeWords);
+        m_typedJoins.resize(m_typedSlots);
         m_pairCost.assign(referenceSlots.size() * m_typedSlots, -1);
     }
 
@@ -226,7 +238,10 @@ public:
         return word_standing::standing(
             accepted, j + 1 == m_typed.size(), [&] { return same(i, j); },
             [&] {
-                return interpreter_words::is_strict_incomplete_prefix(m_typed[j], m_reference[i], m_language);
+                // is_strict_incomplete_prefix, on each word's form worked out once.
+                return engine_text::is_cut_off(
+                    cut_form(&m_typedCutForm[m_typedSlot[j]], m_typed[j]),
+                    cut_form(&m_referenceCutForm[m_referenceSlot[i]], m_reference[i]));
             },
             [&] { return pair_cost(i, j) == kHalf; },
             [&] { return engine_text::is_hyphen_joined_part(m_typed[j], m_reference[i], m_language); });
@@ -294,6 +309,7 @@ public:
             return true;
         return (m_hyphensBefore[end] > m_hyphensBefore[end - count] ||
                 m_typedHyphensBefore[j + 1] > m_typedHyphensBefore[j]) &&
+               may_read_alike(end - count, end, j, j + 1) &&
                engine_text::hyphen_slip(merged(end, count), typed, m_language);
     }
 
@@ -316,7 +332,7 @@ public:
         // stretch and, by their words, once per evaluation.
         const std::string &typed = split(j, count);
         const auto joinsSlipped = [&] {
-            return reference != typed &&
+            return reference != typed && may_read_alike(i, i + 1, j + 1 - count, j + 1) &&
                    engine_text::hyphen_slip(joins(&m_referenceJoins[m_referenceSlot[i]], reference),
                                             joins(&m_splitJoins[j * kMaxMergeWords + count - 1], typed));
         };
@@ -392,6 +408,10 @@ private:
     std::vector<LazyForm> m_typedForm;
     std::vector<LazyForm> m_mergedForm;
     std::vector<LazyForm> m_splitForm; // of the two typed words ending at j
+    // The forms a word cut off by the stop is read in
+    // (interpreter_compact_form), by passage word and typed word slot.
+    std::vector<LazyForm> m_referenceCutForm;
+    std::vector<LazyForm> m_typedCutForm;
     // split_slips' reading of a passage word's parts, by (passage word
     // holding a hyphen, j, count - 1), and what the words and runs it
     // compares read without their joins (by passage word slot, and as split).
@@ -399,6 +419,7 @@ private:
     std::vector<std::int8_t> m_placedSomewhere; // by typed word; -1 until asked
     std::vector<std::shared_ptr<const engine_text::JoinsRead>> m_referenceJoins;
     std::vector<std::shared_ptr<const engine_text::JoinsRead>> m_splitJoins;
+    std::vector<std::shared_ptr<const engine_text::JoinsRead>> m_typedJoins; // by typed word slot
 
     const engine_text::JoinsRead &joins(std::shared_ptr<const engine_text::JoinsRead> *known,
                                         const std::string &text)
@@ -408,13 +429,38 @@ private:
         return **known;
     }
 
+    // Passage words [first, end) and typed words [typedFirst, typedEnd) may
+    // read alike without their joins (engine_text::hyphen_slip): a text is
+    // read word by word, so each word's joins stand between its parts and
+    // the words read as many bytes on either side. Most runs that are no
+    // slip are told apart so, by what each word reads, read once.
+    bool may_read_alike(std::size_t first, std::size_t end, std::size_t typedFirst, std::size_t typedEnd)
+    {
+        std::size_t passage = 0;
+        for (std::size_t i = first; i < end; ++i) {
+            const engine_text::JoinsRead &read = joins(&m_referenceJoins[m_referenceSlot[i]], m_reference[i]);
+            if (!read.partsRead)
+                return false;
+            passage += read.parts.size();
+        }
+        std::size_t typed = 0;
+        for (std::size_t j = typedFirst; j < typedEnd; ++j) {
+            const engine_text::JoinsRead &read = joins(&m_typedJoins[m_typedSlot[j]], m_typed[j]);
+            if (!read.partsRead)
+                return false;
+            typed += read.parts.size();
+        }
+        return passage == typed;
+    }
+
     const std::string &form(LazyForm *lazy, const std::string &word)
     {
-        if (!lazy->known) {
-            lazy->form = ScoringPolicy::spacing_form(word, m_language);
-            lazy->known = true;
-        }
-        return lazy->form;
+        return lazy->get([&] { return ScoringPolicy::spacing_form(word, m_language); });
+    }
+
+    const std::string &cut_form(LazyForm *lazy, const std::string &word)
+    {
+        return lazy->get([&] { return engine_text::interpreter_compact_form(word, m_language); });
     }
 
     bool spacing_kind(const std::string &spaced, const std::string &joined) const

@@ -13,9 +13,11 @@
 #include "engine/scoring/row_charges.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -65,6 +67,42 @@ ErrorTag classify_reconciled_error_tag(const std::string &reference, const std::
 // The most code points one letter holds (क्ष् ).
 constexpr std::size_t kMostPointsOfALetter = 4;
 
+// Lead bytes of a UTF-8 text: one a code point, at most one a damaged byte.
+std::size_t lead_bytes(std::string_view text)
+{
+    return static_cast<std::size_t>(std::count_if(
+        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// Two texts one letter apart (added, dropped or changed) share every code
+// point at their two ends but that letter's: most pairs of other words are
+// told apart here, before their letters are cut.
+bool may_be_one_letter_apart(std::string_view a, std::string_view b)
+{
+    const std::size_t shorter = std::min(a.size(), b.size());
+    std::size_t start = 0;
+    while (start < shorter && a[start] == b[start])
+        ++start;
+    std::size_t end = 0;
+    while (end < shorter && a[a.size() - 1 - end] == b[b.size() - 1 - end])
+        ++end;
+    const std::size_t shared = lead_bytes(a.substr(0, start)) + lead_bytes(a.substr(a.size() - end));
+    return shared + kMostPointsOfALetter >= std::max(lead_bytes(a), lead_bytes(b));
+}
+
+// Two letters swapped keep a text's bytes, in another order.
+bool same_bytes(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    std::array<int, 256> count{};
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        ++count[static_cast<unsigned char>(a[i])];
+        --count[static_cast<unsigned char>(b[i])];
+    }
+    return std::all_of(count.begin(), count.end(), [](int c) { return c == 0; });
+}
+
 // The pair classifier in Devanagari letters (engine_text::devanagari_letters)
 // of what the two words read, or in the keys typed: a slip of one letter or
 // of one key is a spelling slip, whichever finds it (one Kruti Dev key may
@@ -90,8 +128,9 @@ ErrorTag classify_hindi_error_tag(const std::string &reference, const std::strin
     // Two swapped letters keep the word's code points; one letter added,
     // dropped or changed moves their count by at most one letter's. Most
     // pairs of other words are told apart here, before their letters.
-    const bool maySwap = r.compactPoints() == t.compactPoints();
-    const bool mayDifferByOne = apart(r.readingPoints(), t.readingPoints()) <= kMostPointsOfALetter;
+    const bool maySwap = r.compactPoints() == t.compactPoints() && same_bytes(r.compact(), t.compact());
+    const bool mayDifferByOne = apart(r.readingPoints(), t.readingPoints()) <= kMostPointsOfALetter &&
+                                may_be_one_letter_apart(r.reading(), t.reading());
     if (maySwap && engine_text::is_adjacent_transposition(r.compactLetters(), t.compactLetters()))
         return ErrorTag::Spelling;
     if (mayDifferByOne && engine_text::one_edit_apart(r.readingLetters(), t.readingLetters()))
@@ -352,13 +391,6 @@ public:
     {
         const std::size_t n = m_parts.passage.size();
         const std::size_t m = m_parts.typed.size();
-        // Each typed part stands on a part of the word, but for a part typed
-        // again right after itself: more typed parts than that read as none.
-        std::size_t again = 0;
-        for (std::size_t t = 1; t < m; ++t)
-            again += typed_again(t) ? 1 : 0;
-        if (m > n + again)
-            return false;
         // With no typed part as a part of the word stands (nor, at the stop,
         // the last one cut off there), only a reading that slips every part,
         // typed in order, none left out or added, has no more full mistakes
@@ -449,16 +481,7 @@ private:
 
     static int halves(ErrorTag kind) { return ScoringPolicy::half_mistakes(ScoringPolicy::tier_for_tag(kind)); }
 
-    // Typed part t is the part before it typed again, but for the marks at
-    // its edges: the word's punctuation typed on either copy ("two wheelers
-    // wheelers," for "two-wheelers,").
-    bool typed_again(std::size_t t) const
-    {
-        if (m_parts.typedRead[t] == m_parts.typedRead[t - 1])
-            return true;
-        const std::string again = without_edge_punctuation(m_parts.typed[t], m_language);
-        return !again.empty() && again == without_edge_punctuation(m_parts.typed[t - 1], m_language);
-    }
+    bool typed_again(std::size_t t) const { return m_parts.typed_again(t, m_language); }
 
     // Part k typed as typed part t: right, or what it costs in the word typed
     // whole; read once per pair of parts, however many readings ask.

@@ -159,7 +159,8 @@ std::string reading_compact_form(const std::string &reading)
 {
     std::string out;
     out.reserve(reading.size());
-    for (const std::string &c : utf8_codepoints(reading)) {
+    for (std::size_t pos = 0; const std::size_t length = decode_utf8_at(reading, pos).length; pos += length) {
+        const std::string_view c(reading.data() + pos, length);
         if (c.size() == 1 && compact_drops(c[0]))
             continue;
         if (c == "\xE0\xA5\xA4" || c == "\xE0\xA5\xA5") // । ॥
@@ -246,6 +247,49 @@ std::string HyphenParts::typed_whole() const
     return joined_by(typed, join);
 }
 
+bool HyphenParts::typed_again(std::size_t t, EvaluationLanguage language) const
+{
+    if (typedRead[t] == typedRead[t - 1])
+        return true;
+    const std::string again = without_edge_punctuation(typed[t], language);
+    return !again.empty() && again == without_edge_punctuation(typed[t - 1], language);
+}
+
+namespace {
+
+// More typed parts than the passage word's, but for those typed_again may
+// find, told from the parts as typed before the typing is read: a typing
+// that reads as its bytes has its parts read so, and Kruti Dev parts joined
+// by its "&" each read as they read alone (no key of it spans the "&", whose
+// "-" moves no sign typed before or after its letter across it); in any
+// other typing every part may be typed again.
+bool typed_past_the_word(const HyphenParts &parts, const std::string &joined, EvaluationLanguage language)
+{
+    const std::size_t n = parts.passage.size();
+    const std::size_t m = parts.typed.size();
+    if (m <= n)
+        return false;
+    const bool kruti = is_kruti_dev_word(joined, language);
+    if (kruti ? parts.join != std::string(1, kKrutiDevHyphen)
+              : hyphen_length_at(parts.join, 0) != parts.join.size())
+        return false;
+    const auto mayBeAgain = [&](const std::string &part, const std::string &before) {
+        if (part == before)
+            return true;
+        const std::string bare = without_edge_punctuation(part, language);
+        return (!bare.empty() && bare == without_edge_punctuation(before, language)) ||
+               (kruti && word_reading(part, language) == word_reading(before, language));
+    };
+    // Past the word once n of the m - 1 typed parts after the first are
+    // not typed again.
+    std::size_t notAgain = 0;
+    for (std::size_t t = 1; t < m && notAgain < n; ++t)
+        notAgain += mayBeAgain(parts.typed[t], parts.typed[t - 1]) ? 0 : 1;
+    return notAgain >= n;
+}
+
+} // namespace
+
 bool hyphen_parts_typed(const std::string &reference, const std::string &typed, EvaluationLanguage language,
                         HyphenParts *parts)
 {
@@ -278,16 +322,26 @@ bool hyphen_parts_typed(const std::string &reference, const std::string &typed, 
     found.join = join;
     found.passage = cut_at(reference, join);
     found.typed = cut_at(joined, join);
+    // Each typed part stands on a part of the word, but for a part typed
+    // again right after itself: more typed parts than that are none of its
+    // typings (told first, where it can be, from the parts as typed).
+    if (found.passage.size() < 2 || typed_past_the_word(found, joined, language))
+        return false;
     found.passageRead = parts_read(reference, language);
     found.typedRead = parts_read(joined, language);
     // Parts cut the same by their bytes and by what they read, none empty.
-    if (found.passage.size() < 2 || found.passageRead.size() != found.passage.size() ||
-        found.typedRead.size() != found.typed.size() || found.passageRead == found.typedRead)
+    if (found.passageRead.size() != found.passage.size() || found.typedRead.size() != found.typed.size() ||
+        found.passageRead == found.typedRead)
         return false;
     for (const std::vector<std::string> *side : {&found.passageRead, &found.typedRead}) {
         if (std::any_of(side->begin(), side->end(), [](const std::string &part) { return part.empty(); }))
             return false;
     }
+    std::size_t again = 0;
+    for (std::size_t t = 1; t < found.typed.size(); ++t)
+        again += found.typed_again(t, language) ? 1 : 0;
+    if (found.typed.size() > found.passage.size() + again)
+        return false;
     *parts = std::move(found);
     return true;
 }

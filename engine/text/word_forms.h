@@ -90,11 +90,16 @@ struct HyphenParts
     std::string with_part(std::size_t k, std::size_t t) const;
     // The typed parts joined by the passage word's hyphen ("state-of-the").
     std::string typed_whole() const;
+    // Typed part t (from 1) is the part before it typed again, but for the
+    // marks at its edges: the word's punctuation typed on either copy ("two
+    // wheelers wheelers," for "two-wheelers,").
+    bool typed_again(std::size_t t, EvaluationLanguage language) const;
 };
 
 // The typed words are such parts of the passage word (*parts receives
-// them). False where they are not, and where every part is typed as it
-// stands (that is hyphen_slip).
+// them), each standing on a part of it but for parts typed again. False
+// where they are not, and where every part is typed as it stands (that is
+// hyphen_slip).
 bool hyphen_parts_typed(const std::string &reference, const std::string &typed, EvaluationLanguage language,
                         HyphenParts *parts);
 
