@@ -185,7 +185,6 @@ public:
         m_passageWords = referenceSlots.size();
         m_referenceJoins.resize(m_passageWords);
         m_referenceCutForm.resize(m_passageWords);
-        m_typedCutForm.resize(m_typedSlots);
         m_placedSomewhere.assign(typed.size(), -1);
         m_splitJoins.resize(typed.size() * kMaxMergeWords);
         m_typedJoins.resize(m_typedSlots);
@@ -238,9 +237,10 @@ public:
         return word_standing::standing(
             accepted, j + 1 == m_typed.size(), [&] { return same(i, j); },
             [&] {
-                // is_strict_incomplete_prefix, on each word's form worked out once.
+                // is_strict_incomplete_prefix, on each word's form worked out once
+                // (only the last typed word is read cut off).
                 return engine_text::is_cut_off(
-                    cut_form(&m_typedCutForm[m_typedSlot[j]], m_typed[j]),
+                    cut_form(&m_lastTypedCutForm, m_typed[j]),
                     cut_form(&m_referenceCutForm[m_referenceSlot[i]], m_reference[i]));
             },
             [&] { return pair_cost(i, j) == kHalf; },
@@ -409,9 +409,9 @@ private:
     std::vector<LazyForm> m_mergedForm;
     std::vector<LazyForm> m_splitForm; // of the two typed words ending at j
     // The forms a word cut off by the stop is read in
-    // (interpreter_compact_form), by passage word and typed word slot.
+    // (interpreter_compact_form), by passage word slot and of the last typed word.
     std::vector<LazyForm> m_referenceCutForm;
-    std::vector<LazyForm> m_typedCutForm;
+    LazyForm m_lastTypedCutForm;
     // split_slips' reading of a passage word's parts, by (passage word
     // holding a hyphen, j, count - 1), and what the words and runs it
     // compares read without their joins (by passage word slot, and as split).
@@ -436,21 +436,22 @@ private:
     // slip are told apart so, by what each word reads, read once.
     bool may_read_alike(std::size_t first, std::size_t end, std::size_t typedFirst, std::size_t typedEnd)
     {
-        std::size_t passage = 0;
-        for (std::size_t i = first; i < end; ++i) {
-            const engine_text::JoinsRead &read = joins(&m_referenceJoins[m_referenceSlot[i]], m_reference[i]);
-            if (!read.partsRead)
-                return false;
-            passage += read.parts.size();
-        }
-        std::size_t typed = 0;
-        for (std::size_t j = typedFirst; j < typedEnd; ++j) {
-            const engine_text::JoinsRead &read = joins(&m_typedJoins[m_typedSlot[j]], m_typed[j]);
-            if (!read.partsRead)
-                return false;
-            typed += read.parts.size();
-        }
-        return passage == typed;
+        // The bytes words [from, to) read without their joins; none where a
+        // join stands at a word's edge.
+        const auto partsBytes = [this](std::size_t from, std::size_t to, const auto &words, auto *known,
+                                       const auto &slot) -> std::optional<std::size_t> {
+            std::size_t bytes = 0;
+            for (std::size_t k = from; k < to; ++k) {
+                const engine_text::JoinsRead &read = joins(&(*known)[slot[k]], words[k]);
+                if (!read.partsRead)
+                    return std::nullopt;
+                bytes += read.parts.size();
+            }
+            return bytes;
+        };
+        const std::optional<std::size_t> passage =
+            partsBytes(first, end, m_reference, &m_referenceJoins, m_referenceSlot);
+        return passage && passage == partsBytes(typedFirst, typedEnd, m_typed, &m_typedJoins, m_typedSlot);
     }
 
     const std::string &form(LazyForm *lazy, const std::string &word)
