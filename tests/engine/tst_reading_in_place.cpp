@@ -86,10 +86,7 @@ class TestReadingInPlace : public QObject
         int tried = 0;
         const ShippedPassage &passage = m_sweep.row_passage();
         const std::vector<std::string> &words = passage.words;
-        const std::string reference = typing_join_words_utf8(words, 0, words.size());
-        const auto read = [&](const std::vector<std::string> &typed) {
-            return fair_reading(reference, typing_join_words_utf8(typed, 0, typed.size()), passage.language);
-        };
+        const PassageReader read(passage);
         for (const std::size_t stop : stops_of(words)) {
             const std::string last = last_word(words[stop], kind, passage.language);
             if (last.empty())
@@ -162,7 +159,7 @@ class TestReadingInPlace : public QObject
         int tried = 0;
         const ShippedPassage &passage = m_sweep.row_passage();
         const std::vector<std::string> &words = passage.words;
-        const std::string reference = typing_join_words_utf8(words, 0, words.size());
+        const PassageReader read(passage);
         const std::string likeNone[] = {"qzxv", "wjqz", "zvkq"};
         for (std::size_t shortOf = 1; shortOf <= 3 && shortOf + count + 30 < words.size(); ++shortOf) {
             const std::size_t stop = words.size() - 1 - shortOf; // the last passage word typed for
@@ -213,8 +210,7 @@ class TestReadingInPlace : public QObject
                         typed.push_back(variant == 0 || (variant == 2 && k + 1 == count) ? likeNone[k]
                                                                                          : fromBefore[k]);
                     ++tried;
-                    const FairReading reading = fair_reading(
-                        reference, typing_join_words_utf8(typed, 0, typed.size()), passage.language);
+                    const FairReading reading = read(typed);
                     const FairCharge expected{static_cast<int>(count) + (twice ? 1 : 0),
                                               typedBefore == Split ? 1 : 0};
                     QString fault = past_the_stop_fault(reading, stop);

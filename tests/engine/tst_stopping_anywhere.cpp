@@ -429,10 +429,7 @@ private slots:
         int tried = 0;
         const ShippedPassage &passage = m_sweep.row_passage();
         const std::vector<std::string> &words = passage.words;
-        const std::string reference = typing_join_words_utf8(words, 0, words.size());
-        const auto read = [&](const std::vector<std::string> &typed) {
-            return fair_reading(reference, typing_join_words_utf8(typed, 0, typed.size()), passage.language);
-        };
+        const PassageReader read(passage);
         for (std::size_t shortOf = 1; shortOf <= 12 && shortOf + 6 < words.size(); ++shortOf) {
             const std::size_t stop = words.size() - 1 - shortOf; // the last passage word typed for
             for (const bool cut : {false, true}) {

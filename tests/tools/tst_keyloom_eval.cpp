@@ -34,6 +34,19 @@ private:
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
 
+    // keyloom_eval's JSON of a Hindi passage and its typing: false unless it
+    // ran to its end.
+    bool evaluateHindi(const QByteArray &reference, const QByteArray &typed, QJsonObject *root)
+    {
+        QByteArray out;
+        if (run({"--language", "hindi", writeFile("ref_hi.txt", reference), writeFile("typed_hi.txt", typed),
+                 "1"},
+                &out) != 0)
+            return false;
+        *root = QJsonDocument::fromJson(out).object();
+        return true;
+    }
+
 private slots:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
 
@@ -92,11 +105,8 @@ private slots:
 
     void hindiLanguage()
     {
-        const QString reference = writeFile("ref_hi.txt", "कमल नयन सुंदर");
-        const QString typed = writeFile("typed_hi.txt", "कमल नयण");
-        QByteArray out;
-        QCOMPARE(run({"--language", "hindi", reference, typed, "1"}, &out), 0);
-        const QJsonObject root = QJsonDocument::fromJson(out).object();
+        QJsonObject root;
+        QVERIFY(evaluateHindi("कमल नयन सुंदर", "कमल नयण", &root));
         QCOMPARE(root.value("metrics").toObject().value("Total_Keystrokes").toDouble(), 19.0);
         QCOMPARE(root.value("rows").toArray().at(1).toObject().value("display_kind").toString(),
                  QString("Spelling"));
@@ -108,11 +118,8 @@ private slots:
     // engine's own keystroke counters read it as its two bytes.
     void typedStrokesAsTheProgramCountsThem()
     {
-        const QString reference = writeFile("ref_kruti.txt", "çfr ds fy, çfr ds ckn");
-        const QString typed = writeFile("typed_kruti.txt", "çfr ds fy, çfr");
-        QByteArray out;
-        QCOMPARE(run({"--language", "hindi", reference, typed, "1"}, &out), 0);
-        const QJsonObject root = QJsonDocument::fromJson(out).object();
+        QJsonObject root;
+        QVERIFY(evaluateHindi("çfr ds fy, çfr ds ckn", "çfr ds fy, çfr", &root));
         QCOMPARE(root.value("typed_strokes").toInt(), 14);
         QCOMPARE(root.value("metrics").toObject().value("Total_Keystrokes").toDouble(), 16.0);
     }

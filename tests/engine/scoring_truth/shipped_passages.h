@@ -103,6 +103,25 @@ inline FairReading fair_reading(const std::string &reference, const std::string 
     return reading;
 }
 
+// What the fair path makes of words typed into a shipped passage.
+class PassageReader
+{
+public:
+    explicit PassageReader(const ShippedPassage &passage)
+        : m_reference(typing_join_words_utf8(passage.words, 0, passage.words.size())),
+          m_language(passage.language)
+    {
+    }
+    FairReading operator()(const std::vector<std::string> &typed) const
+    {
+        return fair_reading(m_reference, typing_join_words_utf8(typed, 0, typed.size()), m_language);
+    }
+
+private:
+    std::string m_reference;
+    EvaluationLanguage m_language;
+};
+
 // What the rows owe every reader, empty when they keep it: the passage words,
 // read row by row, are the passage's from its start (up to where the
 // alignment's window ended), each once and in order (so each has its own
