@@ -411,6 +411,8 @@ private slots:
         row("two wrong last words four words before the end", "wrong_words_typed_on", "no_word_added");
         row("word left out, two wrong last words two words before the end", "wrong_words_typed_on",
             "no_word_added");
+        row("two wrong last words, the last the start of a word two past its own", "wrong_words_typed_on",
+            "reads_better");
         row("word typed twice before a wrong last word near the end", "wrong_words_typed_on", "cheaper");
         row("run of seven typed twice near the end, a wrong word and a slipped last word",
             "words_typed_on_after_the_run", "past_the_pinned_stop");

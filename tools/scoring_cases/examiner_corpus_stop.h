@@ -106,6 +106,10 @@ inline const ExaminerCase kExaminerStopCorpus[] = {
     // Wrong words past the passage's end are words added there.
     {"two wrong last words, the last past the passage's end", "The committee will meet again next week.",
      "The committee will meet again next zebra qzxv", 2, 0},
+    // The last wrong word the start of a passage word two past its own: no
+    // sign the typist got that far ("hi" for "the", not "hills" cut off).
+    {"two wrong last words, the last the start of a word two past its own",
+     "The rain fell on the dry hills all night.", "The rain fell qzxv hi", 2, 0},
     {"kruti two wrong last words near the end",
      "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa esa ls ,d gSA",
      "Hkkjr dk lafo/kku fo'o ds lcls foLr`r fyf[kr lafo/kkuksa xqykc qzxv", 2, 0, true},

@@ -56,6 +56,7 @@ const HindiPair kHindiPairs[] = {
     {"two letters", "f'k{kk", "lh{kk", Tag::Substitution},
     {"other word", "ljdkj", "xqykc", Tag::Substitution},
     {"unicode letters swapped", "कमल", "मकल", Tag::Spelling},
+    {"unicode cluster letter swapped with the next", "क्षमता", "मक्षता", Tag::Spelling},
     {"unicode half letter typed full", "मुफ्त", "मुफत", Tag::Spelling},
     {"one key reading as two letters", "vkSj", "skSj", Tag::Spelling},
     {"one key, letters in other order", "ij", "fj", Tag::Spelling},

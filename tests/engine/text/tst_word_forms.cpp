@@ -1,6 +1,8 @@
 // The word forms side by side: each drops what its rule names, and only that.
 #include "engine/text/word_forms.h"
 
+#include "engine/text/evaluation_memo.h"
+
 #include <QtTest>
 
 using namespace engine_text;
@@ -131,6 +133,18 @@ private slots:
         const EvaluationLanguage language = hindi ? EvaluationLanguage::Hindi : EvaluationLanguage::English;
         QCOMPARE(hyphen_slip(reference.toStdString(), typed.toStdString(), language), slip);
         QCOMPARE(hyphen_slip(typed.toStdString(), reference.toStdString(), language), slip);
+    }
+
+    // An evaluation reads each text without its joins once: texts a byte
+    // apart keep their own readings.
+    void hyphenSlipsReadOncePerEvaluation()
+    {
+        const EvaluationMemoScope evaluation;
+        const EvaluationLanguage english = EvaluationLanguage::English;
+        QVERIFY(hyphen_slip("well-known", "well known", english));
+        QVERIFY(!hyphen_slip("well-known", "bell known", english));
+        QVERIFY(!hyphen_slip("bell-known", "well known", english));
+        QVERIFY(hyphen_slip("bell-known", "bell known", english));
     }
 
     // A passage word typed as its parts, not all as it has them: the typed
