@@ -112,25 +112,32 @@ struct UnfinishedWord
 // typed.
 constexpr word_standing::Standings kWindowStandings = word_standing::kExact | word_standing::kCutOff;
 
-// Typed word `word` (its index form) stands on passage word i in one of the
-// window's kinds, or of `accepted` with the half slip test `halfSlip`;
-// `stoppedIn`: the typist stopped in it.
+// How typed word `word` (its index form) stands on passage word i: in one
+// of the window's kinds, or of `accepted` with the half slip test
+// `halfSlip`; `stoppedIn`: the typist stopped in it.
 template <typename HalfSlip = word_standing::NotTested>
-bool stands_on(const ReferenceIndex &index, std::int64_t i, const std::string &word, bool stoppedIn,
-               const UnfinishedWord &unfinished, word_standing::Standings accepted = kWindowStandings,
-               const HalfSlip &halfSlip = {})
+word_standing::Standing standing_on(const ReferenceIndex &index, std::int64_t i, const std::string &word,
+                                    bool stoppedIn, const UnfinishedWord &unfinished,
+                                    word_standing::Standings accepted = kWindowStandings,
+                                    const HalfSlip &halfSlip = {})
 {
     const std::string &token = index.tokens[static_cast<size_t>(i)];
     return word_standing::standing(
-               accepted, stoppedIn, [&] { return !word.empty() && token == word; },
-               [&] {
-                   const std::string &passageWord = index.words[static_cast<size_t>(i)];
-                   return engine_text::is_cut_off(word, token) ||
-                          (!unfinished.keys.empty() &&
-                           (passageWord == unfinished.keys ||
-                            engine_text::is_cut_off(unfinished.keys, passageWord)));
-               },
-               halfSlip) != word_standing::kNotStanding;
+        accepted, stoppedIn, [&] { return !word.empty() && token == word; },
+        [&] {
+            const std::string &passageWord = index.words[static_cast<size_t>(i)];
+            return engine_text::is_cut_off(word, token) ||
+                   (!unfinished.keys.empty() && (passageWord == unfinished.keys ||
+                                                 engine_text::is_cut_off(unfinished.keys, passageWord)));
+        },
+        halfSlip);
+}
+
+// Typed word `word` stands on passage word i in one of the window's kinds.
+bool stands_on(const ReferenceIndex &index, std::int64_t i, const std::string &word, bool stoppedIn,
+               const UnfinishedWord &unfinished)
+{
+    return standing_on(index, i, word, stoppedIn, unfinished) != word_standing::kNotStanding;
 }
 
 // Three typed words stand at passage words p to p + 2 (p + 2 inside the
@@ -194,19 +201,19 @@ PreDpReferenceWindow build_tracker_cropped_reference_window(const std::string &r
         std::size_t typed = 0;
         std::int64_t passage = 0;
     };
-    // Typed word i stands on passage word q where a jump is weighed (the
+    // How typed word i stands on passage word q where a jump is weighed (the
     // kinds run_place::jump_standings names: the same index token, the
     // word the typist stopped in cut off, a slip as the policy grades the
     // words as typed).
     const auto stands_for_jump = [&](std::int64_t q, std::size_t i) {
         if (q < 0 || q >= nref || i >= forms.size())
-            return false;
+            return word_standing::kNotStanding;
         const bool lastTyped = i + 1 == forms.size();
-        return stands_on(index, q, forms[i], lastTyped && !unfinished.keys.empty(), unfinished,
-                         run_place::jump_standings(lastTyped), [&] {
-                             return ScoringPolicy::is_half_penalty_tier(ScoringPolicy::classify_pair(
-                                 index.words[static_cast<size_t>(q)], typedWords[i], language));
-                         });
+        return standing_on(index, q, forms[i], lastTyped && !unfinished.keys.empty(), unfinished,
+                           run_place::jump_standings(lastTyped), [&] {
+                               return ScoringPolicy::is_half_penalty_tier(ScoringPolicy::classify_pair(
+                                   index.words[static_cast<size_t>(q)], typedWords[i], language));
+                           });
     };
     // Typed word `first` read at passage word p, the typing since `anchor`
     // in place: a jump ahead is taken only where the typing stands there

@@ -65,12 +65,19 @@ Place best_place(const Places &places, std::int64_t near, Rank rank)
     return best;
 }
 
-// How many more typed words a jump needs standing where it places the
-// typist than typed on in place, and than in place after a word typed early
-// (a word that stands there too); and how many words it may leave out
-// before it needs one more of each: a skipped line or two.
-inline constexpr std::size_t kJumpMargin = 1;
-inline constexpr std::size_t kJumpMarginOverAnEarlyWord = 2;
+// How much a typed word weighs where a jump is weighed, in halves: the
+// word itself (or the last typed word cut off by the stop) two, a half slip
+// one. A short word slipped a half ("dj" for "ds") may be any word typed
+// there, so it says less of where the typist was than a word typed right.
+inline constexpr std::size_t kWordWeighs = 2;
+inline constexpr std::size_t kHalfSlipWeighs = 1;
+// How much more a jump needs standing where it places the typist than
+// typed on in place (one word), and than in place after a word typed early
+// (a word that stands there too: that word and a half slip more); and how
+// many words it may leave out before it needs one word more of each: a
+// skipped line or two.
+inline constexpr std::size_t kJumpMargin = kWordWeighs;
+inline constexpr std::size_t kJumpMarginOverAnEarlyWord = kWordWeighs + kHalfSlipWeighs;
 inline constexpr std::size_t kJumpMarginGrowsEvery = 30;
 // How many typed words before and after the word a jump places it is
 // weighed on.
@@ -87,6 +94,20 @@ inline word_standing::Standings jump_standings(bool lastTyped)
                      : word_standing::kExact | word_standing::kHalfSlip;
 }
 
+// What a typed word standing so weighs (jump_standings' kinds).
+inline std::size_t jump_weight(word_standing::Standing standing)
+{
+    switch (standing) {
+    case word_standing::kExact:
+    case word_standing::kCutOff:
+        return kWordWeighs;
+    case word_standing::kHalfSlip:
+        return kHalfSlipWeighs;
+    default:
+        return 0;
+    }
+}
+
 // A jump: typed word j read on passage word q, ahead of where the typing
 // before it places it, the passage words between charged as left out. It
 // splits the typing after typed word `from` (the first after the last word
@@ -97,15 +118,16 @@ inline word_standing::Standings jump_standings(bool lastTyped)
 // where, at some split up to kJumpWordsWeighed words around typed word j
 // (the last typed word being typedEnd - 1), the typed words after the
 // split stand there clearly better than in place (from `inPlaceOf(t)`,
-// where the typing before them places typed word t): more of them standing
-// there than typed on in place, by kJumpMargin words, and than in place
-// after a word typed early (the first after the split, added), by
-// kJumpMarginOverAnEarlyWord; each one more for every kJumpMarginGrowsEvery
-// words left out past the first. `stands(p, k)`: typed word k stands on
-// passage word p in the kinds jump_standings names (false past either
-// end). A word typed early stands in place too, added before the words
-// after it, so it never makes a jump by itself, nor does a wrong or slipped
-// last word. The window and the stop's reading read a jump so.
+// where the typing before them places typed word t), each weighing as
+// jump_weight says: more there than typed on in place, by kJumpMargin, and
+// than in place after a word typed early (the first after the split,
+// added), by kJumpMarginOverAnEarlyWord; each a word more for every
+// kJumpMarginGrowsEvery words left out past the first. `stands(p, k)`: how
+// typed word k stands on passage word p, in the kinds jump_standings names
+// (kNotStanding past either end). A word typed early stands in place too,
+// added before the words after it, so it never makes a jump by itself, nor
+// does a wrong or slipped last word. The window and the stop's reading read
+// a jump so.
 template <typename Stands, typename InPlaceOf>
 bool jump_stands_clearly(std::size_t from, std::size_t j, std::int64_t q, std::size_t typedEnd, Stands stands,
                          InPlaceOf inPlaceOf)
@@ -117,8 +139,8 @@ bool jump_stands_clearly(std::size_t from, std::size_t j, std::int64_t q, std::s
     const std::size_t end = std::min(typedEnd, j + kJumpWordsWeighed);
     if (first >= end)
         return false;
-    // From each typed word on, how many stand there, typed on in place, and
-    // in place one word on (after a word added).
+    // From each typed word on, how much stands there, typed on in place,
+    // and in place one word on (after a word added).
     std::array<std::size_t, 2 * kJumpWordsWeighed + 1> there{};
     std::array<std::size_t, 2 * kJumpWordsWeighed + 1> typedOn{};
     std::array<std::size_t, 2 * kJumpWordsWeighed + 1> afterAdded{};
@@ -126,12 +148,12 @@ bool jump_stands_clearly(std::size_t from, std::size_t j, std::int64_t q, std::s
         const std::size_t at = k - first;
         const std::int64_t own = inPlaceOf(k);
         const std::int64_t placed = q + static_cast<std::int64_t>(k) - static_cast<std::int64_t>(j);
-        there[at] = there[at + 1] + (stands(placed, k) ? 1 : 0);
-        typedOn[at] = typedOn[at + 1] + (stands(own, k) ? 1 : 0);
-        afterAdded[at] = afterAdded[at + 1] + (stands(own - 1, k) ? 1 : 0);
+        there[at] = there[at + 1] + jump_weight(stands(placed, k));
+        typedOn[at] = typedOn[at + 1] + jump_weight(stands(own, k));
+        afterAdded[at] = afterAdded[at + 1] + jump_weight(stands(own - 1, k));
     }
     const auto leftOut = static_cast<std::size_t>(q - inPlace);
-    const std::size_t growth = (leftOut - 1) / kJumpMarginGrowsEvery;
+    const std::size_t growth = kWordWeighs * ((leftOut - 1) / kJumpMarginGrowsEvery);
     for (std::size_t t = first; t <= std::min(j + 1, end - 1); ++t) {
         const std::size_t at = t - first;
         if (there[at] >= typedOn[at] + kJumpMargin + growth &&
@@ -145,8 +167,7 @@ bool jump_stands_clearly(std::size_t from, std::size_t j, std::int64_t q, std::s
 // all of them but one stand on their passage words there (`stands(k)`: word
 // k of the run does). The window and the stop's reading place a run after a
 // stretch left out so.
-template <typename Stands>
-bool stands_but_one(std::size_t words, Stands stands)
+template <typename Stands> bool stands_but_one(std::size_t words, Stands stands)
 {
     std::size_t standing = 0;
     for (std::size_t k = 0; k < words; ++k)

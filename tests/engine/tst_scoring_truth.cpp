@@ -305,6 +305,14 @@ const double kMethodsAgreeMark = 100.0;
 const std::map<std::string, const char *> kOpenCases = {
     {"initial left out, the name after the next initial typed twice",
      "C. and R. are one letter apart: read as C. typed R. (a half) and R. typed Das, (1 full and 1 half)"},
+    {"words left out, two words right after them typed twice at the stop, the second a slip of the word in "
+     "place",
+     "the first copy read as typed wrong over the last words left out (office for phone, of for or): 11 full "
+     "and 1 half"},
+    {"kruti words left out, two words right after them typed twice at the stop, the second a slip of the "
+     "word in place",
+     "the first copy read as typed wrong over the last words left out (laidZ for fuxe, dj for ds): 8 full "
+     "and 1 half"},
 };
 
 // The compounds the compound tests type: two to four parts, every hyphen
@@ -459,6 +467,14 @@ private slots:
         // words left out before it.
         row("run of two typed twice after words left out, then a slipped last word", "wrong_words_typed_on",
             "reads_better");
+        // The run typed twice at its place after the words left out, not a
+        // word typed early with its half slip in place.
+        row("words left out, two words right after them typed twice at the stop, the second a slip of the "
+            "word in place",
+            "run_typed_twice_at_the_stop", "row_before_pins");
+        row("kruti words left out, two words right after them typed twice at the stop, the second a slip of "
+            "the word in place",
+            "run_typed_twice_at_the_stop", "row_before_pins");
     }
 
     void stopRule()

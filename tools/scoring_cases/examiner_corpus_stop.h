@@ -455,4 +455,36 @@ inline const ExaminerCase kExaminerStopCorpus[] = {
     {"kruti word left out, a word typed twice a slip of it, a wrong last word",
      "ge jkst lqcg dks unh ds fdukjs ds isM+ksa ds uhps cSBrs gSa vkSj ckrsa djrs gSaA",
      "ge jkst lqcg unh ds fdukjs ds ds qzxv", 3, 0, true},
+    // Words left out, then the two words after them, the second a half slip
+    // of the word in place too ("of" of "on", "dj" of "ds"): the words left
+    // out, the two right and a wrong last word (or the two typed again), not
+    // the first read as typed early and the second slipped in place. Beside
+    // them the word really typed early, the passage followed from there.
+    {"words left out, two words right after them, the second a slip of the word in place, a wrong last word",
+     "Residents can report problems on the city portal or by phone or in person to the office of the ward at "
+     "any hour.",
+     "Residents can report problems office of qzxv", 13, 0},
+    {"kruti words left out, two words right after them, the second a slip of the word in place, a wrong last "
+     "word",
+     "vki viuh f'kdk;r ntZ djkus ds fy, uxj fuxe ds fdlh Hkh vf/kdkjh ls laidZ dj ldrs gSa vkSj mudk lek/kku "
+     "tYn gksxkA",
+     "vki viuh f'kdk;r ntZ djkus laidZ dj qzxv", 10, 0, true},
+    {"words left out, two words right after them typed twice at the stop, the second a slip of the word in "
+     "place",
+     "Residents can report problems on the city portal or by phone or in person to the office of the ward at "
+     "any hour.",
+     "Residents can report problems office of office of", 13, 0},
+    {"kruti words left out, two words right after them typed twice at the stop, the second a slip of the "
+     "word in place",
+     "vki viuh f'kdk;r ntZ djkus ds fy, uxj fuxe ds fdlh Hkh vf/kdkjh ls laidZ dj ldrs gSa vkSj mudk lek/kku "
+     "tYn gksxkA",
+     "vki viuh f'kdk;r ntZ djkus laidZ dj laidZ dj", 11, 0, true},
+    {"word typed early, the next a slip of the word in place, the passage followed from there",
+     "Residents can report problems on the city portal or by phone or in person to the office of the ward at "
+     "any hour.",
+     "Residents can report problems office of the city portal", 1, 1},
+    {"kruti word typed early, the next a slip of the word in place, the passage followed from there",
+     "vki viuh f'kdk;r ntZ djkus ds fy, uxj fuxe ds fdlh Hkh vf/kdkjh ls laidZ dj ldrs gSa vkSj mudk lek/kku "
+     "tYn gksxkA",
+     "vki viuh f'kdk;r ntZ djkus laidZ dj fy, uxj fuxe", 1, 1, true},
 };

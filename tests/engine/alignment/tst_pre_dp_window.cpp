@@ -169,12 +169,16 @@ private slots:
         QCOMPARE(w.tracker_index, tracker);
     }
 
-    // The one test of a jump, on words read as the same or not: typed word
-    // j read on passage word q, the typed words from `from` on in place from
-    // passage word `inPlace`. A jump needs its typed words to stand there one
-    // more than typed on in place and two more than after a word typed
-    // early, each one more past 30 words left out; the first 12 words around
-    // typed word j weigh; the split may fall after the run's first word.
+    // The one test of a jump, on words read as the same, the last typed
+    // word cut off (the start of the passage word), as a half slip (a
+    // passage word "~w": typed "w" slipped a half on it) or not: typed
+    // word j read on passage word q, the typed words from `from` on in place
+    // from passage word `inPlace`. A word right weighs two halves, a half
+    // slip one. A jump needs its typed words to stand there a word more than
+    // typed on in place and a word and a half more than after a word typed
+    // early, each a word more past 30 words left out; the first 12 words
+    // around typed word j weigh; the split may fall after the run's first
+    // word.
     void jumpStandsClearly_data()
     {
         QTest::addColumn<QStringList>("passage");
@@ -205,6 +209,20 @@ private slots:
             << QStringList{"a", "b", "c", "d", "e", "f"} << 10 << true;
         QTest::newRow("the run's first word typed in place, the words after it there")
             << passage({"z", "y", "c"}, {"x", "b", "c"}, 10) << QStringList{"z", "b", "c"} << 10 << true;
+        QTest::newRow("after a word typed early, a word right there, its half slip in place")
+            << passage({"~c", "y", "z"}, {"e", "c", "w"}, 10) << QStringList{"e", "c", "d"} << 10 << true;
+        QTest::newRow("after a word typed early, a half slip there, nothing in place")
+            << passage({"x", "y", "z"}, {"e", "~c", "w"}, 10) << QStringList{"e", "c", "d"} << 10 << true;
+        QTest::newRow("after a word typed early, a half slip there and in place")
+            << passage({"~c", "y", "z"}, {"e", "~c", "w"}, 10) << QStringList{"e", "c", "d"} << 10 << false;
+        QTest::newRow("a half slip more there than typed on in place")
+            << passage({"z", "b", "c"}, {"~a", "b", "c"}, 10) << QStringList{"a", "b", "c"} << 10 << false;
+        QTest::newRow("a word and a half more than typed on, 31 words left out")
+            << passage({"z", "~b", "c"}, {"a", "b", "c"}, 31) << QStringList{"a", "b", "c"} << 31 << false;
+        QTest::newRow("two half slips there weigh a word more than typed on in place")
+            << passage({"a", "y", "z"}, {"a", "~b", "~c"}, 10) << QStringList{"a", "b", "c"} << 10 << true;
+        QTest::newRow("after a word typed early, the last word cut off there, a half slip in place")
+            << passage({"~b", "y", "z"}, {"e", "x", "cat"}, 10) << QStringList{"e", "b", "ca"} << 10 << true;
     }
 
     void jumpStandsClearly()
@@ -214,8 +232,15 @@ private slots:
         QFETCH(int, q);
         QFETCH(bool, jump);
         const auto stands = [&](std::int64_t p, std::size_t k) {
-            return p >= 0 && p < passage.size() && k < static_cast<std::size_t>(typed.size()) &&
-                   passage.at(static_cast<int>(p)) == typed.at(static_cast<int>(k));
+            if (p < 0 || p >= passage.size() || k >= static_cast<std::size_t>(typed.size()))
+                return word_standing::kNotStanding;
+            const QString &word = passage.at(static_cast<int>(p));
+            const QString &as = typed.at(static_cast<int>(k));
+            const bool last = k + 1 == static_cast<std::size_t>(typed.size());
+            return word == as                      ? word_standing::kExact
+                   : last && word.startsWith(as)   ? word_standing::kCutOff
+                   : word == QLatin1Char('~') + as ? word_standing::kHalfSlip
+                                                   : word_standing::kNotStanding;
         };
         QCOMPARE(run_place::jump_stands_clearly(0, 0, q, static_cast<std::size_t>(typed.size()), stands,
                                                 [](std::size_t t) { return static_cast<std::int64_t>(t); }),
