@@ -435,6 +435,8 @@ private slots:
         row("words typed twice before a stop, a later copy of short ones", "after_the_last_run",
             "reads_better");
         row("word added, stopped early", "led_in", "reads_better");
+        row("word added, a wrong word, the last cut off on its own and a slip of a word typed before",
+            "led_in", "reads_better");
         row("run typed twice, the last word joining the two words after it", "words_joined_after_the_run",
             "reads_better");
         row("word added right before a slipped last word near the end", "wrong_words_typed_on", "cheaper");

@@ -75,6 +75,13 @@ inline const ExaminerCase kExaminerStopCorpus[] = {
      "The officers who are responsible for their implementation.",
      "The officers who are responsible provided and", 2, 0},
     {"one wrong last word near the end", "We met in the big hall.", "We met in the zebra", 1, 0},
+    // The last word cut off on its own passage word and a slip of a word
+    // typed in order before the wrong words ("the" of "these", "she"): it
+    // may be that word typed again as well, so the wrong words are not read
+    // as typed on; the stop is read where the typing leads, the same words
+    // charged.
+    {"word added, a wrong word, the last cut off on its own and a slip of a word typed before",
+     "We sat there and she saw these boats go by on the river.", "We sat there and zz she qzxv the", 3, 0},
     // A word left out before the words typed in order: the wrong last words
     // stand on the passage words right after them, not on the passage's last.
     {"word left out, two wrong last words two words before the end", "We met in the big hall and went home.",
