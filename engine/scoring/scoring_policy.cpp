@@ -503,6 +503,25 @@ private:
     mutable std::vector<std::int32_t> m_otherwise; // by (k, t); kNotRead until asked
 };
 
+// `read` of the typed words as the passage word's parts, split once; false
+// where they are none (engine_text::hyphen_parts_typed).
+template <typename Read>
+bool read_parts(const std::string &reference, const std::string &typed, EvaluationLanguage language,
+                Read read)
+{
+    engine_text::HyphenParts parts;
+    if (!engine_text::hyphen_parts_typed(reference, typed, language, &parts))
+        return false;
+    return read(CompoundParts{reference, parts, language});
+}
+
+// The parts' mistakes anywhere or, `atTheStop`, the last part perhaps cut
+// off by the stop.
+bool compound_mistakes(const CompoundParts &compound, bool atTheStop, std::vector<ErrorTag> *mistakes)
+{
+    return (atTheStop && compound.cut_at_the_stop(mistakes)) || compound.read_mistakes(atTheStop, mistakes);
+}
+
 } // namespace
 
 const char *ScoringPolicy::error_tag_to_etype(ErrorTag tag)
@@ -542,24 +561,19 @@ bool ScoringPolicy::part_mistakes(const std::string &reference, const std::strin
                                   EvaluationLanguage language, bool atTheStop,
                                   std::vector<ErrorTag> *mistakes)
 {
-    engine_text::HyphenParts parts;
-    if (!engine_text::hyphen_parts_typed(reference, typed, language, &parts))
-        return false;
-    const CompoundParts compound{reference, parts, language};
-    return (atTheStop && compound.cut_at_the_stop(mistakes)) || compound.read_mistakes(atTheStop, mistakes);
+    return read_parts(reference, typed, language, [&](const CompoundParts &compound) {
+        return compound_mistakes(compound, atTheStop, mistakes);
+    });
 }
 
 bool ScoringPolicy::is_part_slip(const std::string &reference, const std::string &typed,
                                  EvaluationLanguage language)
 {
-    // part_mistakes anywhere, then at the stop, on one reading of the parts.
-    engine_text::HyphenParts parts;
-    if (!engine_text::hyphen_parts_typed(reference, typed, language, &parts))
-        return false;
-    const CompoundParts compound{reference, parts, language};
-    std::vector<ErrorTag> mistakes;
-    return compound.read_mistakes(false, &mistakes) || compound.cut_at_the_stop(&mistakes) ||
-           compound.read_mistakes(true, &mistakes);
+    // part_mistakes anywhere, then at the stop, on one split of the parts.
+    return read_parts(reference, typed, language, [](const CompoundParts &compound) {
+        std::vector<ErrorTag> mistakes;
+        return compound_mistakes(compound, false, &mistakes) || compound_mistakes(compound, true, &mistakes);
+    });
 }
 
 ScoringPolicy::PairPenaltyTier ScoringPolicy::tier_for_tag(ErrorTag tag)
