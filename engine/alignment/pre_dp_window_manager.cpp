@@ -340,16 +340,15 @@ PreDpReferenceWindow build_tracker_cropped_reference_window(const std::string &r
     if (keepReached) {
         const std::size_t last = forms.size();
         if (last >= 3) {
-            const auto word = [&](std::size_t i) -> const std::string & { return forms[i]; };
             std::vector<std::string> lead;
             for (std::size_t k = std::min<std::size_t>(last - 3, 2); k > 0; --k)
-                lead.push_back(word(last - 3 - k));
+                lead.push_back(forms[last - 3 - k]);
             // The typing before the last three words places them from the
             // last three words the walk placed before them.
             const Anchor &anchor = *std::find_if(anchors.rbegin(), anchors.rend(),
                                                  [&](const Anchor &a) { return a.typed <= last - 3; });
             const std::int64_t stands =
-                place_of(word(last - 3), word(last - 2), word(last - 1), !unfinished.keys.empty(),
+                place_of(forms[last - 3], forms[last - 2], forms[last - 1], !unfinished.keys.empty(),
                          reachedMost, last - 3, anchor, lead);
             if (stands >= 0) {
                 reachedMost = std::max(reachedMost, stands + 3);
@@ -358,7 +357,7 @@ PreDpReferenceWindow build_tracker_cropped_reference_window(const std::string &r
                 // after a skipped line): the typist is where two of them
                 // stand, a little ahead of the walk's end.
                 const auto standsAt = [&](std::int64_t p, std::size_t k) {
-                    return stands_on(index, p + static_cast<std::int64_t>(k), word(last - 3 + k),
+                    return stands_on(index, p + static_cast<std::int64_t>(k), forms[last - 3 + k],
                                      k == 2 && !unfinished.keys.empty(), unfinished);
                 };
                 for (std::int64_t p = std::max<std::int64_t>(0, reachedMost - 2);
