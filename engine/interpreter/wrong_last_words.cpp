@@ -262,9 +262,14 @@ std::optional<StopReading> wrong_words_typed_on(StretchWords &words, const StopR
             // (Not for a word cut off on its own: its slip of a word typed
             // before reads as well.)
             const bool slipAgain = j + 1 == m && !words.stands_on(lastOwn, j, kCutOff);
-            std::size_t start = placed.reached;
-            for (std::size_t i = placed.reached; slipAgain && i < from && start == placed.reached; ++i)
-                start = words.standing(i, j, kExact | kCutOff | kHalfSlip) == kHalfSlip ? from : start;
+            const auto slipOfAWordTypedBefore = [&] {
+                for (std::size_t i = placed.reached; i < from; ++i) {
+                    if (words.standing(i, j, kExact | kCutOff | kHalfSlip) == kHalfSlip)
+                        return true;
+                }
+                return false;
+            };
+            const std::size_t start = slipAgain && slipOfAWordTypedBefore() ? from : placed.reached;
             if ((start > placed.reached && placed_from(words, j, placed.reached, kAnyDrift, kNotStanding,
                                                        start, false, kExact | kCutOff | kHyphenPart)) ||
                 (wrongOnItsOwn ? placed_from(words, j, start, own, ownKinds, to, slipOfTheWordBefore,
