@@ -239,17 +239,23 @@ BenchCase make_omission_case(BenchScript script, int referenceWords, int typedWo
 
 namespace {
 
-// The passage's sixth and fifth words from the end joined by a hyphen, in
-// the passage and as typed.
-void join_near_the_end(BenchScript script, std::vector<std::string> *reference,
-                       std::vector<std::string> *typed)
+// The passage of slips_only typed to its end, `referenceWords` words; with
+// `hyphenNearEnd`, its sixth and fifth words from the end joined by a hyphen
+// (Kruti Dev "&"), in the passage and as typed.
+std::pair<std::vector<std::string>, std::vector<std::string>>
+slips_to_the_end(BenchScript script, int referenceWords, unsigned seed, bool hyphenNearEnd)
 {
-    const char *hyphen = script == BenchScript::KrutiDev ? "&" : "-";
-    const std::size_t at = reference->size() - 6;
-    (*reference)[at] += hyphen + (*reference)[at + 1];
-    reference->erase(reference->begin() + static_cast<long>(at) + 1);
-    (*typed)[at] += hyphen + (*typed)[at + 1];
-    typed->erase(typed->begin() + static_cast<long>(at) + 1);
+    const int words = referenceWords + (hyphenNearEnd ? 1 : 0);
+    auto texts = slips_only(script, words, words, seed);
+    if (hyphenNearEnd) {
+        const char *hyphen = script == BenchScript::KrutiDev ? "&" : "-";
+        for (std::vector<std::string> *side : {&texts.first, &texts.second}) {
+            const std::size_t at = side->size() - 6;
+            (*side)[at] += hyphen + (*side)[at + 1];
+            side->erase(side->begin() + static_cast<long>(at) + 1);
+        }
+    }
+    return texts;
 }
 
 } // namespace
@@ -257,10 +263,7 @@ void join_near_the_end(BenchScript script, std::vector<std::string> *reference,
 BenchCase make_wrong_last_words_case(BenchScript script, int referenceWords, unsigned seed, int wrongWords,
                                      bool hyphenNearEnd)
 {
-    auto [reference, typed] = slips_only(script, referenceWords + (hyphenNearEnd ? 1 : 0),
-                                         referenceWords + (hyphenNearEnd ? 1 : 0), seed);
-    if (hyphenNearEnd)
-        join_near_the_end(script, &reference, &typed);
+    auto [reference, typed] = slips_to_the_end(script, referenceWords, seed, hyphenNearEnd);
     const char *wrong[] = {"qzxv", "wjqz", "zvkq"};
     const std::size_t count = static_cast<std::size_t>(wrongWords);
     for (std::size_t k = 0; k < count && k < 3 && count <= typed.size(); ++k)
@@ -271,10 +274,7 @@ BenchCase make_wrong_last_words_case(BenchScript script, int referenceWords, uns
 BenchCase make_added_before_slipped_last_case(BenchScript script, int referenceWords, unsigned seed,
                                               bool hyphenNearEnd)
 {
-    auto [reference, typed] = slips_only(script, referenceWords + (hyphenNearEnd ? 1 : 0),
-                                         referenceWords + (hyphenNearEnd ? 1 : 0), seed);
-    if (hyphenNearEnd)
-        join_near_the_end(script, &reference, &typed);
+    auto [reference, typed] = slips_to_the_end(script, referenceWords, seed, hyphenNearEnd);
     std::mt19937 rng(seed + 2);
     typed.back() = typo(reference.back(), rng);
     // A word of the passage's own vocabulary, as a typist adds one.
