@@ -130,9 +130,10 @@ bool AddExerciseDialog::accept_passage(const QString &content, const QString &le
         // A passage the engine could never score (a word longer than it
         // aligns) would fail every test taken on it: refused with the
         // engine's reason, before anything is stored.
-        reason = QString::fromStdString(alignment_input_refusal(
-            finished_test_canonical_words(content, selected_language()).toUtf8().toStdString(),
-            std::string()));
+        const QString language = selected_language();
+        reason = QString::fromStdString(
+            alignment_input_refusal(finished_test_canonical_words(content, language).toUtf8().toStdString(),
+                                    std::string(), WindowReach::Tracker, evaluation_language_for(language)));
         title = QStringLiteral("Passage Cannot Be Scored");
     }
     if (reason.isEmpty())

@@ -91,7 +91,8 @@ std::string cut_overlong_typed_words(const std::string &typed)
     return cut;
 }
 
-std::string alignment_input_refusal(const std::string &reference, const std::string &typed, bool keepReached)
+std::string alignment_input_refusal(const std::string &reference, const std::string &typed, WindowReach reach,
+                                    EvaluationLanguage language)
 {
     const WordStats typedStats = word_stats(typed);
     if (typedStats.longest > kMaxCutTypedWordBytes)
@@ -107,7 +108,7 @@ std::string alignment_input_refusal(const std::string &reference, const std::str
                " bytes; words longer than " + std::to_string(kMaxAlignedWordBytes) +
                " bytes cannot be evaluated.";
     // The window is cheap next to the table, and what it keeps is what is aligned.
-    const PreDpReferenceWindow window = build_pre_dp_reference_window(reference, typed, keepReached);
+    const PreDpReferenceWindow window = build_pre_dp_reference_window(reference, typed, reach, language);
     const WordStats used = window.covers_whole_reference ? wholeReference : word_stats(window.text);
     if (used.count > kMaxAlignedWords)
         return "The passage is too long to evaluate: " + std::to_string(used.count) + " words (at most " +

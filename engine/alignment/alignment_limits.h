@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/alignment/pre_dp_window_manager.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -39,8 +41,8 @@ std::string cut_overlong_typed_words(const std::string &typed);
 
 // Why the texts cannot be evaluated, as a sentence for the user, or an empty
 // text when they can. Cheap: it counts words, it aligns nothing. The window
-// is the one the evaluation will align (`keepReached` on the fair path). The
-// typed text is the one the evaluation aligns, its long words already cut: a
-// word longer than a cut one is refused.
-std::string alignment_input_refusal(const std::string &reference, const std::string &typed,
-                                    bool keepReached = false);
+// is the one the evaluation will align (its reach and the passage's
+// language). The typed text is the one the evaluation aligns, its long words
+// already cut: a word longer than a cut one is refused.
+std::string alignment_input_refusal(const std::string &reference, const std::string &typed, WindowReach reach,
+                                    EvaluationLanguage language);

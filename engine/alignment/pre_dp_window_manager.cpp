@@ -153,15 +153,16 @@ bool run_stands(const ReferenceIndex &index, std::int64_t p, const std::array<st
 } // namespace
 
 PreDpReferenceWindow build_pre_dp_reference_window(const std::string &reference, const std::string &typed,
-                                                   bool keepReached, EvaluationLanguage language)
+                                                   WindowReach reach, EvaluationLanguage language)
 {
-    return build_tracker_cropped_reference_window(reference, typed, keepReached, language);
+    return build_tracker_cropped_reference_window(reference, typed, reach, language);
 }
 
 PreDpReferenceWindow build_tracker_cropped_reference_window(const std::string &reference,
-                                                            const std::string &typed, bool keepReached,
+                                                            const std::string &typed, WindowReach reach,
                                                             EvaluationLanguage language)
 {
+    const bool keepReached = reach == WindowReach::KeepReached;
     PreDpReferenceWindow window;
     window.text = reference;
     if (reference.empty())

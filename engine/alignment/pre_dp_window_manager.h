@@ -23,25 +23,29 @@ struct TypingRefProgress
     bool valid = false;
 };
 
-// `keepReached` (the fair path): three typed words move the tracker to the
-// place nearest to it where they stand, and the window keeps every word the
-// tracker reached, and at least as many words as were typed. A slip can make
-// three words read as an earlier place ("the Constitution of" for "the
-// Constitution spoke" after two words swapped: the passage's first words); a
-// window ending there would end long before the typist, and every word typed
-// after it would be charged as added. The nearest place, not the last one
-// ahead: a word added puts the tracker a word past the typist, and the
-// passage's last copy of common words would stretch the window over most of
-// the passage.
+// How far the window reaches. `Tracker` (the plain path): to where the
+// tracker ended. `KeepReached` (the fair path): three typed words move the
+// tracker to the place nearest to it where they stand, and the window keeps
+// every word the tracker reached, and at least as many words as were typed.
+// A slip can make three words read as an earlier place ("the Constitution
+// of" for "the Constitution spoke" after two words swapped: the passage's
+// first words); a window ending there would end long before the typist, and
+// every word typed after it would be charged as added. The nearest place,
+// not the last one ahead: a word added puts the tracker a word past the
+// typist, and the passage's last copy of common words would stretch the
+// window over most of the passage.
+enum class WindowReach {
+    Tracker,
+    KeepReached,
+};
+
 // `language`: the passage's, in which a typed word slipped where the window
 // weighs a jump is graded (run_place::jump_stands_clearly).
 PreDpReferenceWindow build_pre_dp_reference_window(const std::string &reference, const std::string &typed,
-                                                   bool keepReached = false,
-                                                   EvaluationLanguage language = EvaluationLanguage::English);
-PreDpReferenceWindow
-build_tracker_cropped_reference_window(const std::string &reference, const std::string &typed,
-                                       bool keepReached = false,
-                                       EvaluationLanguage language = EvaluationLanguage::English);
+                                                   WindowReach reach, EvaluationLanguage language);
+PreDpReferenceWindow build_tracker_cropped_reference_window(const std::string &reference,
+                                                            const std::string &typed, WindowReach reach,
+                                                            EvaluationLanguage language);
 TypingRefProgress resolve_typing_ref_progress(const std::string &reference, const std::string &typed);
 
 // How far past where the typing places the typist a run of the last typed

@@ -32,7 +32,8 @@ QStringList finalRows(const TypingEvaluationResult &result)
 // The groups the interpreter makes of the rows the pipeline aligns.
 QStringList interpreterGroups(const std::string &reference, const std::string &typed)
 {
-    const PreDpReferenceWindow window = build_pre_dp_reference_window(reference, typed);
+    const PreDpReferenceWindow window =
+        build_pre_dp_reference_window(reference, typed, WindowReach::Tracker, EvaluationLanguage::English);
     TypingEngineCore engine(window.covers_whole_reference ? reference : window.text, typed, 1.0,
                             EvaluationLanguage::English);
     return describeGroups(MistakeInterpreter::analyze(

@@ -89,8 +89,10 @@ private slots:
         QFETCH(QByteArray, reference);
         QFETCH(QByteArray, typed);
         QFETCH(QString, message);
-        const QString refusal = QString::fromStdString(alignment_input_refusal(
-            reference.toStdString(), cut_overlong_typed_words(typed.toStdString()), fair_scoring_enabled()));
+        const QString refusal = QString::fromStdString(
+            alignment_input_refusal(reference.toStdString(), cut_overlong_typed_words(typed.toStdString()),
+                                    fair_scoring_enabled() ? WindowReach::KeepReached : WindowReach::Tracker,
+                                    EvaluationLanguage::English));
         if (message.isEmpty()) {
             QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
             return;
@@ -139,7 +141,8 @@ private slots:
         const std::string cut = cut_overlong_typed_words(typed.toStdString());
         QCOMPARE(QByteArray::fromStdString(cut), expected);
         QVERIFY(QString::fromUtf8(expected).toUtf8() == expected); // whole code points only
-        QVERIFY(alignment_input_refusal("a b", cut).empty());
+        QVERIFY(
+            alignment_input_refusal("a b", cut, WindowReach::Tracker, EvaluationLanguage::English).empty());
     }
 
     // A word of 5,000 letters (a key held down) loses no test on either path:
@@ -179,7 +182,8 @@ private slots:
         while (repeating.size() < 2 * 1024 * 1024)
             repeating += "the same sentence comes back again and again ";
         const std::string line = "the same sentence comes back again and again";
-        QVERIFY(QString::fromStdString(alignment_input_refusal(repeating, line, false))
+        QVERIFY(QString::fromStdString(alignment_input_refusal(repeating, line, WindowReach::Tracker,
+                                                               EvaluationLanguage::English))
                     .contains("passage is too long"));
         qputenv("KL_FAIR_SCORING", "0");
         const auto restore = qScopeGuard([] { qunsetenv("KL_FAIR_SCORING"); });

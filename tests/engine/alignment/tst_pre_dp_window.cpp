@@ -16,6 +16,18 @@ std::string far_filler()
     return filler;
 }
 
+// The plain path's window and the fair path's, of an English passage.
+PreDpReferenceWindow plain_window(const std::string &reference, const std::string &typed)
+{
+    return build_pre_dp_reference_window(reference, typed, WindowReach::Tracker, EvaluationLanguage::English);
+}
+
+PreDpReferenceWindow fair_window(const std::string &reference, const std::string &typed)
+{
+    return build_pre_dp_reference_window(reference, typed, WindowReach::KeepReached,
+                                         EvaluationLanguage::English);
+}
+
 } // namespace
 
 class TestPreDpWindow : public QObject
@@ -62,8 +74,7 @@ private slots:
         QFETCH(int, windowWords);
         QFETCH(bool, whole);
         QFETCH(QByteArray, text);
-        const PreDpReferenceWindow w =
-            build_pre_dp_reference_window(reference.toStdString(), typed.toStdString());
+        const PreDpReferenceWindow w = plain_window(reference.toStdString(), typed.toStdString());
         QCOMPARE(w.tracker_index, tracker);
         QCOMPARE(w.window_word_count, windowWords);
         QCOMPARE(w.covers_whole_reference, whole);
@@ -74,7 +85,7 @@ private slots:
     {
         // "a b c" occurs at 2 and at 7; both lie after the tracker (0).
         const std::string reference = "x y a b c p q a b c r s t u v w";
-        const PreDpReferenceWindow w = build_pre_dp_reference_window(reference, "a b c ");
+        const PreDpReferenceWindow w = plain_window(reference, "a b c ");
         QCOMPARE(w.tracker_index, 10);
         QCOMPARE(w.window_word_count, 14);
     }
@@ -87,9 +98,9 @@ private slots:
             "the rules of the game changed and after years the rules spoke of fair play "
             "for all players";
         const std::string typed = "the rules of the game changed and after years the rules of spoke ";
-        const PreDpReferenceWindow specified = build_pre_dp_reference_window(reference, typed);
+        const PreDpReferenceWindow specified = plain_window(reference, typed);
         QCOMPARE(specified.tracker_index, 4); // back after the opening "the rules of", then "spoke"
-        const PreDpReferenceWindow fair = build_pre_dp_reference_window(reference, typed, true);
+        const PreDpReferenceWindow fair = fair_window(reference, typed);
         QCOMPARE(fair.tracker_index, 13);
         QCOMPARE(fair.window_word_count, 17);
     }
@@ -100,7 +111,7 @@ private slots:
     {
         const std::string reference =
             "x0 x1 x2 a b c x6 x7 x8 z9 z10 z11 z12 z13 z14 a b c y1 y2 y3 y4 y5 y6 y7 y8";
-        const PreDpReferenceWindow w = build_pre_dp_reference_window(reference, "x0 x1 x2 x6 x7 x8 a b c ", true);
+        const PreDpReferenceWindow w = fair_window(reference, "x0 x1 x2 x6 x7 x8 a b c ");
         QCOMPARE(w.tracker_index, 18);
         QCOMPARE(w.window_word_count, 22);
     }
@@ -113,8 +124,8 @@ private slots:
     {
         const std::string reference =
             "a0 a1 a2 a3 a4 a5 a6 a7 a8 a9 in the old b1 b2 c1 c2 c3 in the new d1 d2 d3 d4 d5 d6 d7";
-        const PreDpReferenceWindow w = build_pre_dp_reference_window(
-            reference, "a0 a1 a2 a3 a4 a5 a6 a7 a8 a9 in the old in the old ", true);
+        const PreDpReferenceWindow w =
+            fair_window(reference, "a0 a1 a2 a3 a4 a5 a6 a7 a8 a9 in the old in the old ");
         QCOMPARE(w.tracker_index, 16);
         QCOMPARE(w.window_word_count, 20);
     }
@@ -127,12 +138,11 @@ private slots:
     {
         const std::string reference = "one two three four-five six seven eight nine ten" + far_filler() +
                                       " five six seven y1 y2 y3 y4 y5 y6 y7 y8 y9";
-        const PreDpReferenceWindow chance = build_pre_dp_reference_window(
-            reference, "one two three four five six seven eight nine ten ", true);
+        const PreDpReferenceWindow chance =
+            fair_window(reference, "one two three four five six seven eight nine ten ");
         QCOMPARE(chance.tracker_index, 10);
         QCOMPARE(chance.window_word_count, 14);
-        const PreDpReferenceWindow skipped =
-            build_pre_dp_reference_window(reference, "one two three x35 x36 x37 x38 x39 x40 ", true);
+        const PreDpReferenceWindow skipped = fair_window(reference, "one two three x35 x36 x37 x38 x39 x40 ");
         QCOMPARE(skipped.tracker_index, 49);
     }
 
@@ -165,7 +175,7 @@ private slots:
         QFETCH(int, tracker);
         const std::string reference =
             opening.toStdString() + far_filler() + " " + run.toStdString() + " y1 y2 y3 y4 y5 y6 y7 y8 y9";
-        const PreDpReferenceWindow w = build_pre_dp_reference_window(reference, typed.toStdString(), true);
+        const PreDpReferenceWindow w = fair_window(reference, typed.toStdString());
         QCOMPARE(w.tracker_index, tracker);
     }
 
@@ -270,8 +280,7 @@ private slots:
         QFETCH(QString, reference);
         QFETCH(QString, typed);
         QFETCH(int, tracker);
-        const PreDpReferenceWindow w =
-            build_pre_dp_reference_window(reference.toStdString(), typed.toStdString(), true);
+        const PreDpReferenceWindow w = fair_window(reference.toStdString(), typed.toStdString());
         QCOMPARE(w.tracker_index, tracker);
     }
 
@@ -279,8 +288,8 @@ private slots:
     {
         const std::string reference = "one reference used only by this test case";
         const std::size_t before = pre_dp_reference_index_count();
-        build_pre_dp_reference_window(reference, "one ");
-        build_pre_dp_reference_window(reference, "one reference ");
+        plain_window(reference, "one ");
+        plain_window(reference, "one reference ");
         resolve_typing_ref_progress(reference, "one ");
         QCOMPARE(pre_dp_reference_index_count(), before + 1);
     }
@@ -292,7 +301,7 @@ private slots:
     {
         for (std::size_t n = 0; n < 3 * kReferenceIndexCacheMaxEntries; ++n) {
             const std::string reference = "passage number " + std::to_string(n) + " of the bound test";
-            const PreDpReferenceWindow window = build_pre_dp_reference_window(reference, "passage number ");
+            const PreDpReferenceWindow window = plain_window(reference, "passage number ");
             QCOMPARE(window.tracker_index, 2);
             QVERIFY(pre_dp_reference_index_count() <= kReferenceIndexCacheMaxEntries);
             QVERIFY(pre_dp_reference_index_bytes() <= kReferenceIndexCacheMaxBytes);
