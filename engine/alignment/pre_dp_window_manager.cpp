@@ -202,19 +202,19 @@ PreDpReferenceWindow build_tracker_cropped_reference_window(const std::string &r
         std::size_t typed = 0;
         std::int64_t passage = 0;
     };
-    // How typed word i stands on passage word q where a jump is weighed (the
-    // kinds run_place::jump_standings names: the same index token, the
-    // word the typist stopped in cut off, a slip as the policy grades the
-    // words as typed).
-    const auto stands_for_jump = [&](std::int64_t q, std::size_t i) {
+    // How typed word i stands on passage word q where a jump is weighed, of
+    // the kinds `kinds` (run_place::jump_standings: the same index token,
+    // the word the typist stopped in cut off, a slip as the policy grades
+    // the words as typed).
+    const auto stands_for_jump = [&](std::int64_t q, std::size_t i, word_standing::Standings kinds) {
         if (q < 0 || q >= nref || i >= forms.size())
             return word_standing::kNotStanding;
-        const bool lastTyped = i + 1 == forms.size();
-        return standing_on(index, q, forms[i], lastTyped && !unfinished.keys.empty(), unfinished,
-                           run_place::jump_standings(lastTyped), [&] {
-                               return ScoringPolicy::is_half_penalty_tier(ScoringPolicy::classify_pair(
-                                   index.words[static_cast<size_t>(q)], typedWords[i], language));
-                           });
+        const bool stoppedIn = i == typedCount;
+        const std::string &word = stoppedIn ? unfinished.keys : typedWords[i];
+        return standing_on(index, q, forms[i], stoppedIn, unfinished, kinds, [&] {
+            return ScoringPolicy::is_half_penalty_tier(
+                ScoringPolicy::classify_pair(index.words[static_cast<size_t>(q)], word, language));
+        });
     };
     // Typed word `first` read at passage word p, the typing since `anchor`
     // in place: a jump ahead is taken only where the typing stands there

@@ -84,14 +84,16 @@ inline constexpr std::size_t kJumpMarginGrowsEvery = 30;
 inline constexpr std::size_t kJumpWordsWeighed = 12;
 
 // How a typed word stands where a jump is weighed, in word_standing's
-// kinds: the word itself or, but for the last typed word, slipped a half (a
-// slipped word after words left out stands on its own passage word); the
-// last typed word cut off by the stop. A wrong word, or a slipped last word,
-// says nothing of where the typist was.
-inline word_standing::Standings jump_standings(bool lastTyped)
+// kinds: the word itself, slipped a half (a slipped word after words left
+// out stands on its own passage word) or, the last typed word, cut off by
+// the stop. Where the jump would place it (`there`), a slipped last word
+// says nothing of where the typist was, any word may be typed with a slip
+// at the stop; in place it is the typist's own word slipped. A wrong word
+// says nothing anywhere.
+inline word_standing::Standings jump_standings(bool lastTyped, bool there)
 {
-    return lastTyped ? word_standing::kExact | word_standing::kCutOff
-                     : word_standing::kExact | word_standing::kHalfSlip;
+    return lastTyped && there ? word_standing::kExact | word_standing::kCutOff
+                              : word_standing::kExact | word_standing::kCutOff | word_standing::kHalfSlip;
 }
 
 // What a typed word standing so weighs (jump_standings' kinds).
@@ -120,14 +122,16 @@ inline std::size_t jump_weight(word_standing::Standing standing)
 // split stand there clearly better than in place (from `inPlaceOf(t)`,
 // where the typing before them places typed word t), each weighing as
 // jump_weight says: more there than typed on in place, by kJumpMargin, and
-// than in place after a word typed early (the first after the split,
-// added), by kJumpMarginOverAnEarlyWord; each a word more for every
-// kJumpMarginGrowsEvery words left out past the first. `stands(p, k)`: how
-// typed word k stands on passage word p, in the kinds jump_standings names
-// (kNotStanding past either end). A word typed early stands in place too,
-// added before the words after it, so it never makes a jump by itself, nor
-// does a wrong or slipped last word. The window and the stop's reading read
-// a jump so.
+// than in place with one of them added (a word typed early or typed in
+// between, the words after it a passage word back), by
+// kJumpMarginOverAnEarlyWord; each a word more for every
+// kJumpMarginGrowsEvery words left out past the first. `stands(p, k,
+// kinds)`: how typed word k stands on passage word p, of the kinds `kinds`
+// (jump_standings; kNotStanding past either end). A word typed early stands
+// in place too, added before the words after it, so it never makes a jump
+// by itself, nor does a word added inside a run that stands whole further
+// on, nor a wrong or slipped last word. The window and the stop's reading
+// read a jump so.
 template <typename Stands, typename InPlaceOf>
 bool jump_stands_clearly(std::size_t from, std::size_t j, std::int64_t q, std::size_t typedEnd, Stands stands,
                          InPlaceOf inPlaceOf)
@@ -144,20 +148,35 @@ bool jump_stands_clearly(std::size_t from, std::size_t j, std::int64_t q, std::s
     std::array<std::size_t, 2 * kJumpWordsWeighed + 1> there{};
     std::array<std::size_t, 2 * kJumpWordsWeighed + 1> typedOn{};
     std::array<std::size_t, 2 * kJumpWordsWeighed + 1> afterAdded{};
+    std::array<bool, 2 * kJumpWordsWeighed + 1> standsThere{}; // the word itself
+
     for (std::size_t k = end; k-- > first;) {
         const std::size_t at = k - first;
+        const bool lastTyped = k + 1 == typedEnd;
         const std::int64_t own = inPlaceOf(k);
         const std::int64_t placed = q + static_cast<std::int64_t>(k) - static_cast<std::int64_t>(j);
-        there[at] = there[at + 1] + jump_weight(stands(placed, k));
-        typedOn[at] = typedOn[at + 1] + jump_weight(stands(own, k));
-        afterAdded[at] = afterAdded[at + 1] + jump_weight(stands(own - 1, k));
+        const std::size_t weighsThere = jump_weight(stands(placed, k, jump_standings(lastTyped, true)));
+        standsThere[at] = weighsThere == kWordWeighs;
+        there[at] = there[at + 1] + weighsThere;
+        typedOn[at] = typedOn[at + 1] + jump_weight(stands(own, k, jump_standings(lastTyped, false)));
+        afterAdded[at] =
+            afterAdded[at + 1] + jump_weight(stands(own - 1, k, jump_standings(lastTyped, false)));
     }
     const auto leftOut = static_cast<std::size_t>(q - inPlace);
     const std::size_t growth = kWordWeighs * ((leftOut - 1) / kJumpMarginGrowsEvery);
     for (std::size_t t = first; t <= std::min(j + 1, end - 1); ++t) {
         const std::size_t at = t - first;
+        // In place with one word added, which stands there too: the first
+        // after the split (a word typed early), or one inside the run that
+        // stands there, with typed words after it standing a passage word
+        // back; the words before it typed on in place.
+        std::size_t withAnAdded = afterAdded[at + 1];
+        for (std::size_t added = at + 1; added < end - first; ++added) {
+            if (standsThere[added] && afterAdded[added + 1] > 0)
+                withAnAdded = std::max(withAnAdded, typedOn[at] - typedOn[added] + afterAdded[added + 1]);
+        }
         if (there[at] >= typedOn[at] + kJumpMargin + growth &&
-            there[at] >= afterAdded[at + 1] + kJumpMarginOverAnEarlyWord + growth)
+            there[at] >= withAnAdded + kJumpMarginOverAnEarlyWord + growth)
             return true;
     }
     return false;

@@ -494,4 +494,46 @@ inline const ExaminerCase kExaminerStopCorpus[] = {
      "vki viuh f'kdk;r ntZ djkus ds fy, uxj fuxe ds fdlh Hkh vf/kdkjh ls laidZ dj ldrs gSa vkSj mudk lek/kku "
      "tYn gksxkA",
      "vki viuh f'kdk;r ntZ djkus laidZ dj fy, uxj fuxe", 1, 1, true},
+    // A word added inside a run that stands whole further on, then a
+    // slipped or wrong last word: the word added and the last on its own
+    // word, not a jump to the run with every word between left out ("sell
+    // after the" stands whole in "shops that sell after the harvest").
+    // Beside them the line really left out and typed on, and the word
+    // really typed early with the passage followed from there.
+    {"word added inside a run that stands whole further on, a slipped last word",
+     "The market opens at six every day. Shops that sell the seeds early in March get a good price, while "
+     "shops that sell after the harvest earn far less for the same work. Buyers come from many villages.",
+     "The market opens at six every day. Shops that sell after the sedes", 1, 1},
+    {"word added inside a run that stands whole further on, a slipped last word, after a date",
+     "Payment is due by 31 March 2026. Owners who pay the full tax on or before 15 February will receive a "
+     "rebate of 5 per cent, while those who pay after the last date will be charged interest every month.",
+     "Payment is due by 31 March 2026. Owners who pay after the flul", 1, 1},
+    {"word added inside a run that stands whole further on, a wrong last word",
+     "The market opens at six every day. Shops that sell the seeds early in March get a good price, while "
+     "shops that sell after the harvest earn far less for the same work. Buyers come from many villages.",
+     "The market opens at six every day. Shops that sell after the qzxv", 2, 0},
+    {"kruti word added inside a run that stands whole further on, a slipped last word",
+     "cktkj gj fnu lqcg [kqyrk gSA tks fdlku cht tYnh cksrs gSa mUgsa vPNk nke feyrk gS] tcfd tks fdlku fQj "
+     "cht cksrs gSa mUgsa de nke feyrk gSA lc yksx esgur djrs gSaA",
+     "cktkj gj fnu lqcg [kqyrk gSA tks fdlku fQj cht tYuh", 1, 1, true},
+    {"kruti word added inside a run that stands whole further on, a wrong last word",
+     "cktkj gj fnu lqcg [kqyrk gSA tks fdlku cht tYnh cksrs gSa mUgsa vPNk nke feyrk gS] tcfd tks fdlku fQj "
+     "cht cksrs gSa mUgsa de nke feyrk gSA lc yksx esgur djrs gSaA",
+     "cktkj gj fnu lqcg [kqyrk gSA tks fdlku fQj cht qzxv", 2, 0, true},
+    {"line left out and typed on, its first words also before it",
+     "The market opens at six every day. Shops that sell the seeds early in March get a good price, while "
+     "shops that sell after the harvest earn far less for the same work. Buyers come from many villages.",
+     "The market opens at six every day. Shops that sell after the harvest earn", 13, 0},
+    {"kruti line left out and typed on, its first words also before it",
+     "cktkj gj fnu lqcg [kqyrk gSA tks fdlku cht tYnh cksrs gSa mUgsa vPNk nke feyrk gS] tcfd tks fdlku fQj "
+     "cht cksrs gSa mUgsa de nke feyrk gSA lc yksx esgur djrs gSaA",
+     "cktkj gj fnu lqcg [kqyrk gSA tks fdlku fQj cht cksrs gSa mUgsa de", 12, 0, true},
+    {"word typed early inside a run, the passage followed from there",
+     "The market opens at six every day. Shops that sell the seeds early in March get a good price, while "
+     "shops that sell after the harvest earn far less for the same work. Buyers come from many villages.",
+     "The market opens at six every day. Shops that sell after the seeds early in", 1, 0},
+    {"kruti word typed early inside a run, the passage followed from there",
+     "cktkj gj fnu lqcg [kqyrk gSA tks fdlku cht tYnh cksrs gSa mUgsa vPNk nke feyrk gS] tcfd tks fdlku fQj "
+     "cht cksrs gSa mUgsa de nke feyrk gSA lc yksx esgur djrs gSaA",
+     "cktkj gj fnu lqcg [kqyrk gSA tks fdlku fQj cht tYnh cksrs gSa", 1, 0, true},
 };

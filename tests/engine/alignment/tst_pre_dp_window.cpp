@@ -230,7 +230,21 @@ private slots:
         QTest::newRow("a word and a half more than typed on, 31 words left out")
             << passage({"z", "~b", "c"}, {"a", "b", "c"}, 31) << QStringList{"a", "b", "c"} << 31 << false;
         QTest::newRow("two half slips there weigh a word more than typed on in place")
-            << passage({"a", "y", "z"}, {"a", "~b", "~c"}, 10) << QStringList{"a", "b", "c"} << 10 << true;
+            << passage({"a", "y", "z"}, {"a", "~b", "~c"}, 10) << QStringList{"a", "b", "c", "x"} << 10
+            << true;
+        QTest::newRow("a word added inside a run that stands there, the last word slipped in place")
+            << passage({"a", "b", "c", "t", "~e"}, {"a", "b", "c", "x", "t", "w"}, 10)
+            << QStringList{"a", "b", "c", "x", "t", "e"} << 10 << false;
+        QTest::newRow("a word added inside a run that stands there, a wrong last word")
+            << passage({"a", "b", "c", "t", "~e"}, {"a", "b", "c", "x", "t", "w"}, 10)
+            << QStringList{"a", "b", "c", "x", "t", "z"} << 10 << false;
+        QTest::newRow("a word inside the run standing there, nothing after it a word back")
+            << passage({"the", "y", "z"}, {"the", "d", "~p"}, 10) << QStringList{"the", "d", "p"} << 10
+            << true;
+        QTest::newRow("the last word slipped weighs in place")
+            << passage({"z", "b", "~c"}, {"a", "b", "y"}, 10) << QStringList{"a", "b", "c"} << 10 << false;
+        QTest::newRow("the last word slipped weighs nothing there")
+            << passage({"a", "~b", "x"}, {"a", "b", "~c"}, 10) << QStringList{"a", "b", "c"} << 10 << false;
         QTest::newRow("after a word typed early, the last word cut off there, a half slip in place")
             << passage({"~b", "y", "z"}, {"e", "x", "cat"}, 10) << QStringList{"e", "b", "ca"} << 10 << true;
     }
@@ -241,16 +255,15 @@ private slots:
         QFETCH(QStringList, typed);
         QFETCH(int, q);
         QFETCH(bool, jump);
-        const auto stands = [&](std::int64_t p, std::size_t k) {
+        const auto stands = [&](std::int64_t p, std::size_t k, word_standing::Standings kinds) {
             if (p < 0 || p >= passage.size() || k >= static_cast<std::size_t>(typed.size()))
                 return word_standing::kNotStanding;
             const QString &word = passage.at(static_cast<int>(p));
             const QString &as = typed.at(static_cast<int>(k));
             const bool last = k + 1 == static_cast<std::size_t>(typed.size());
-            return word == as                      ? word_standing::kExact
-                   : last && word.startsWith(as)   ? word_standing::kCutOff
-                   : word == QLatin1Char('~') + as ? word_standing::kHalfSlip
-                                                   : word_standing::kNotStanding;
+            return word_standing::standing(
+                kinds, last, [&] { return word == as; }, [&] { return word.startsWith(as); },
+                [&] { return word == QLatin1Char('~') + as; });
         };
         QCOMPARE(run_place::jump_stands_clearly(0, 0, q, static_cast<std::size_t>(typed.size()), stands,
                                                 [](std::size_t t) { return static_cast<std::int64_t>(t); }),
