@@ -211,10 +211,13 @@ PreDpReferenceWindow build_tracker_cropped_reference_window(const std::string &r
             return word_standing::kNotStanding;
         const bool stoppedIn = i == typedCount;
         const std::string &word = stoppedIn ? unfinished.keys : typedWords[i];
-        return standing_on(index, q, forms[i], stoppedIn, unfinished, kinds, [&] {
-            return ScoringPolicy::is_half_penalty_tier(
-                ScoringPolicy::classify_pair(index.words[static_cast<size_t>(q)], word, language));
-        });
+        return run_place::jump_standing(
+            standing_on(index, q, forms[i], stoppedIn, unfinished, kinds,
+                        [&] {
+                            return ScoringPolicy::is_half_penalty_tier(ScoringPolicy::classify_pair(
+                                index.words[static_cast<size_t>(q)], word, language));
+                        }),
+            word);
     };
     // Typed word `first` read at passage word p, the typing since `anchor`
     // in place: a jump ahead is taken only where the typing stands there

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/alignment/word_standing.h"
+#include "engine/text/utf8_text.h"
 
 #include <algorithm>
 #include <array>
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <string_view>
 
 // Where a run of typed words places the typist in the passage, of the places
 // it stands at: the pre-alignment window and the stop's reading choose so.
@@ -94,6 +96,17 @@ inline word_standing::Standings jump_standings(bool lastTyped, bool there)
 {
     return lastTyped && there ? word_standing::kExact | word_standing::kCutOff
                               : word_standing::kExact | word_standing::kCutOff | word_standing::kHalfSlip;
+}
+
+// How typed word `typed` stands where a jump is weighed, as `standing` says
+// but for a last word cut off after its first letter: a letter begins many
+// words ("A" of "at", "again" and "a"), so it says no more of where the
+// typist was than a half slip.
+inline word_standing::Standing jump_standing(word_standing::Standing standing, std::string_view typed)
+{
+    return standing == word_standing::kCutOff && engine_text::utf8_codepoint_count(typed) < 2
+               ? word_standing::kHalfSlip
+               : standing;
 }
 
 // What a typed word standing so weighs (jump_standings' kinds).

@@ -41,8 +41,10 @@ bool jump_stands(StretchWords &words, std::size_t from, std::size_t inPlace, std
     const auto n = static_cast<std::int64_t>(words.reference().size());
     const std::size_t m = words.typed().size();
     const auto stands = [&](std::int64_t p, std::size_t k, Standings kinds) {
-        return p >= 0 && p < n && k < m ? words.standing(static_cast<std::size_t>(p), k, kinds)
-                                        : kNotStanding;
+        return p >= 0 && p < n && k < m
+                   ? run_place::jump_standing(words.standing(static_cast<std::size_t>(p), k, kinds),
+                                              words.typed()[k])
+                   : kNotStanding;
     };
     return run_place::jump_stands_clearly(
         from, j, static_cast<std::int64_t>(q), m, stands, [&](std::size_t t) {

@@ -536,4 +536,15 @@ inline const ExaminerCase kExaminerStopCorpus[] = {
      "cktkj gj fnu lqcg [kqyrk gSA tks fdlku cht tYnh cksrs gSa mUgsa vPNk nke feyrk gS] tcfd tks fdlku fQj "
      "cht cksrs gSa mUgsa de nke feyrk gSA lc yksx esgur djrs gSaA",
      "cktkj gj fnu lqcg [kqyrk gSA tks fdlku fQj cht tYnh cksrs gSa", 1, 0, true},
+    // Distinctive words typed right after a line left out, then a short last
+    // word slipped: the line left out, whatever the last word's letters
+    // begin in place ("A" for "a", not the start of "at" or "again").
+    {"line left out, two words right after it and a one-letter last word capitalised",
+     "The meeting was held in Delhi in May 2024, and again at Pune in June, the National Council approved a "
+     "plan of rural credit for all districts.",
+     "The meeting was held in Delhi in May 2024, Council approved A", 8, 1},
+    {"kruti line left out, two words right after it and a slipped last word",
+     "cSBd fnYyh esa ebZ esa gqbZ vkSj fQj twu esa iq.ks esa gqbZ] rc jk\"Vªh; ifj\"kn us lHkh ftyksa ds fy, "
+     "xzkeh.k _.k dh ,d ;kstuk dks eatwjh nhA",
+     "cSBd fnYyh esa ebZ esa gqbZ ifj\"kn us lHkkh", 9, 1, true},
 };
