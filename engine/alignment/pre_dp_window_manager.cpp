@@ -246,9 +246,12 @@ PreDpReferenceWindow build_tracker_cropped_reference_window(const std::string &r
     // `near` (ahead on a tie) or, without `keepReached`, the last at or after
     // `near` (else the last before it); with the `lead` typed before the
     // three words, a place well behind `near` only where the lead stands
-    // before it; -1 when they stand nowhere. With `keepReached`, a place
-    // ahead of where the typing since `anchor` places typed word `first`
-    // (t0) only where the typing stands there clearly better.
+    // before it; -1 when they stand nowhere. With `keepReached`, that place
+    // only where, ahead of where the typing since `anchor` places typed word
+    // `first` (t0), the typing stands there clearly better; a place further
+    // away is never taken for it (a run that stands both a word ahead, after
+    // a join, and far behind does not send the walk back there, whence no
+    // jump would bring it back).
     const auto place_of = [&](const std::string &t0, const std::string &t1, const std::string &t2,
                               bool endsUnfinished, std::int64_t near, std::size_t first, const Anchor &anchor,
                               const std::vector<std::string> &lead = {}) -> std::int64_t {
@@ -272,14 +275,13 @@ PreDpReferenceWindow build_tracker_cropped_reference_window(const std::string &r
             return p + 2 < nref && run_stands(index, p, run, !thirdWhole, unfinished) &&
                    (lead.empty() || p + kWellBehind >= near || led_to(p, lead));
         };
-        if (keepReached)
-            return run_place::best_place(heads->second, near,
-                                         [&](std::int64_t p) {
-                                             return standsAt(p) && jump_stands(anchor, first, p)
-                                                        ? std::optional<std::size_t>(0)
-                                                        : std::nullopt;
-                                         })
-                .at;
+        if (keepReached) {
+            const std::int64_t nearest =
+                run_place::best_place(heads->second, near, [&](std::int64_t p) {
+                    return standsAt(p) ? std::optional<std::size_t>(0) : std::nullopt;
+                }).at;
+            return nearest >= 0 && jump_stands(anchor, first, nearest) ? nearest : -1;
+        }
         std::int64_t atOrAfter = -1;
         std::int64_t before = -1;
         for (const std::int32_t p : heads->second) {

@@ -297,6 +297,28 @@ private slots:
         QCOMPARE(w.tracker_index, tracker);
     }
 
+    // The walk takes the place nearest where the typing stands, and only
+    // where the jump test lets it: a run a word ahead (after a join),
+    // refused, never sends it to a copy of the run far behind, from where
+    // no jump would bring it back. (Every tenth word left out before it,
+    // the typist is 40 words past as many passage words as were typed.)
+    void fairWindowNeverFallsBackForARefusedJump()
+    {
+        std::string passage = "and supporting staff ensuring a sovereign";
+        std::string typed = passage;
+        for (int i = 1; i <= 400; ++i) {
+            passage += " x" + std::to_string(i);
+            if (i % 10 != 5)
+                typed += " x" + std::to_string(i);
+        }
+        const PreDpReferenceWindow w = fair_window(
+            passage + " When the Union and supporting staff ensuring a small fishing zones y1 y2 y3 y4 "
+                      "y5 y6 y7 y8 y9",
+            typed + " When theUnion and supporting staff ensuring a mpafav small fishing zones y1 y2 "
+                    "y3 ");
+        QCOMPARE(w.tracker_index, 420);
+    }
+
     void indexBuiltOncePerReference()
     {
         const std::string reference = "one reference used only by this test case";
