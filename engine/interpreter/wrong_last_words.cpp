@@ -50,6 +50,27 @@ Agreement neighbours_agree(const StretchWords &words, std::size_t q, std::size_t
     return agreement;
 }
 
+// Where the typed words from typed word `from` on, typed on in place from
+// passage word `at`, place typed word `to`: each a passage word, or the
+// passage words it joins with a space slipped ("arecareful" for "are
+// careful" puts the word typed after it on the word after "careful").
+std::size_t typed_on_to(StretchWords &words, std::size_t from, std::size_t at, std::size_t to)
+{
+    const std::size_t n = words.reference().size();
+    for (std::size_t j = from; j < to; ++j) {
+        std::size_t joined = 1;
+        for (std::size_t count = 2; count <= static_cast<std::size_t>(kMaxMergeWords) && at + count <= n;
+             ++count) {
+            if (words.merge_slips(at + count, count, j)) {
+                joined = count;
+                break;
+            }
+        }
+        at += joined;
+    }
+    return at;
+}
+
 // Where the last word typed in order stands (the passage words up to it),
 // the last `after` typed words (no more than the reading's `typedAfter`)
 // typed after it: where the reading placed the typist (`placed`), or where
@@ -80,7 +101,8 @@ std::optional<std::size_t> place_in_order(StretchWords &words, const StopReading
         return placed.reached;
     const std::size_t n = words.reference().size();
     const std::size_t last = words.typed().size() - after - copies - 1;
-    const std::size_t inPlace = placed.reached + (placed.typedAfter - after - copies - 1);
+    const std::size_t inPlace =
+        typed_on_to(words, words.typed().size() - placed.typedAfter, placed.reached, last);
     // The word typed in order may be the last part of a passage word typed
     // as two with a space slipped ("vill ages" for "villages"), a few words
     // from where it would stand typed on in place.

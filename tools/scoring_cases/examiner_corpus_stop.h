@@ -547,4 +547,12 @@ inline const ExaminerCase kExaminerStopCorpus[] = {
      "cSBd fnYyh esa ebZ esa gqbZ vkSj fQj twu esa iq.ks esa gqbZ] rc jk\"Vªh; ifj\"kn us lHkh ftyksa ds fy, "
      "xzkeh.k _.k dh ,d ;kstuk dks eatwjh nhA",
      "cSBd fnYyh esa ebZ esa gqbZ ifj\"kn us lHkkh", 9, 1, true},
+    // A word typed right after two passage words typed as one: on the word
+    // after them, the word after it left out before a slipped last word.
+    {"space slipped, a word right, a word left out and a slipped last word",
+     "The staff who are careful with their records save time for everyone in the office.",
+     "The staff who arecareful with recrods", 1, 2},
+    {"kruti space slipped, a word right, a word left out and a slipped last word",
+     "tks deZpkjh vius fjd‚MZ lko/kkuh ls j[krs gSa os n¶rj esa lcdk le; cpkrs gSaA",
+     "tks deZpkjh viusfjd‚MZ lko/kkuh j[kkrs", 1, 2, true},
 };

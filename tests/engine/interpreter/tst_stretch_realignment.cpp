@@ -484,6 +484,11 @@ private slots:
         QTest::newRow("a word alone three words on")
             << QStringList{"in", "they", "met", "the", "big", "man", "and", "his", "wife."}
             << QStringList{"zebra", "big", "qzxv", "wxyz"} << QByteArray("led_in") << 0;
+        // Two passage words typed as one before it: the word in order stands
+        // a word further on than the typed words count.
+        QTest::newRow("after two words typed as one, a word left out")
+            << QStringList{"in", "the", "big", "hall", "and", "went", "home."}
+            << QStringList{"inthe", "big", "qzxv", "hlal"} << QByteArray("wrong_words_typed_on") << 4;
     }
 
     void wordInOrderReadOnlyNearItsPlace()
