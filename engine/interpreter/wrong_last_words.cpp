@@ -8,6 +8,13 @@ namespace stretch_alignment {
 
 namespace {
 
+// How far ahead of where the typing places it a passage word typed early
+// before a last word typed wrong stands at the least: a word or two on, the
+// typist went on after the words between, left out ("at the stamp qzxw" for
+// "at the desk will stamp each": "desk will" left out, not "stamp" typed
+// early).
+constexpr std::size_t kEarlyWordAhead = 3;
+
 // How well the words typed before typed word j agree with the passage words
 // before passage word q - 1: how many of the kGoingOn + 1 words before each
 // they have in common, in order (a word added, left out or typed wrong
@@ -124,12 +131,22 @@ std::optional<std::size_t> place_in_order(StretchWords &words, const StopReading
     const bool standsInPlace = q > placed.reached;
     const Agreement agreeing = standsInPlace ? neighbours_agree(words, q, last) : Agreement{};
     const std::size_t farthest = standsInPlace ? n : std::min(n, inPlace + 1 + kGoingOn);
+    // Followed only by words typed wrong, a word typed in order a word or two
+    // on is the typist going on after the words between, left out (no word
+    // typed early: wrong_words_typed_on).
+    const auto followedByWrongWords = [&] {
+        for (std::size_t j = last + 1; j < words.typed().size(); ++j) {
+            if (placed_somewhere(words, j))
+                return false;
+        }
+        return true;
+    };
     for (std::size_t later = inPlace + 2; later <= farthest; ++later) {
         if (!words.same(later - 1, last))
             continue;
         const Agreement there = neighbours_agree(words, later, last);
         if (there.common >= 2 && there > agreeing &&
-            (standsInPlace ||
+            (standsInPlace || (later - 1 < inPlace + kEarlyWordAhead && followedByWrongWords()) ||
              jump_stands(words, words.typed().size() - placed.typedAfter, placed.reached, last, later - 1)))
             return later;
     }
@@ -212,13 +229,13 @@ std::optional<StopReading> wrong_words_typed_on(StretchWords &words, const StopR
                std::all_of(words.led().begin(), words.led().end(), unlike) &&
                std::all_of(typed.begin(), typed.begin() + static_cast<long>(j), unlike);
     };
-    // Typed word j is a passage word after passage word `after`, where the
-    // typed word after it does not go on with the passage ("into qzxv with
-    // a" for "into an institution with a wide range": "with a" typed on in
-    // place, not "with" typed early).
-    const auto typed_early = [&](std::size_t j, std::size_t after) {
+    // Typed word j is a passage word `on` or more words after passage word
+    // `after`, where the typed word after it does not go on with the passage
+    // ("into qzxv with a" for "into an institution with a wide range": "with
+    // a" typed on in place, not "with" typed early).
+    const auto typed_early = [&](std::size_t j, std::size_t after, std::size_t on) {
         const Standings goingOn = j + 2 == m ? kLastWordStanding : kExact;
-        for (std::size_t i = after + 1; i < n; ++i) {
+        for (std::size_t i = after + on; i < n; ++i) {
             if (words.same(i, j) && !(i + 1 < n && words.stands_on(i + 1, j + 1, goingOn)))
                 return true;
         }
@@ -249,8 +266,11 @@ std::optional<StopReading> wrong_words_typed_on(StretchWords &words, const StopR
             // early: itself only past the last word's own, standing on none
             // of the passage words up to it ("efficiency central willl" for
             // "efficiency will remain their central challenge.": "central"
-            // added, "willl" for "will").
-            const bool typedEarly = own == kAnyDrift && typed_early(j, lastOwn);
+            // added, "willl" for "will"). Before a last word typed wrong,
+            // which says nothing of its own word, kEarlyWordAhead words on or
+            // more.
+            const bool typedEarly =
+                own == kAnyDrift && typed_early(j, lastOwn, lastWrong ? kEarlyWordAhead : 1);
             if (own == kAnyDrift && !typedEarly && !like_none(j))
                 return false;
             // A last word slipped on its own passage word is read there, not

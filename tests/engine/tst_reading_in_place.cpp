@@ -79,7 +79,11 @@ class TestReadingInPlace : public QObject
     // stops_of: one word added more than the same typing without it, none
     // laid past the stop. Not a word that stands again up to the word after
     // the stop, nor one that reads as a slip of one of those words (it would
-    // read as typed on, swapped, typed twice or slipped).
+    // read as typed on, swapped, typed twice or slipped). Right before a
+    // wrong last word, a word that stands two words on is the typist going
+    // on after the two words between, left out: two more than without it,
+    // the last on the passage word after it (or added past the passage's
+    // end).
     void early_word_before_the_last_word(LastWord kind)
     {
         QStringList failures;
@@ -110,17 +114,23 @@ class TestReadingInPlace : public QObject
                     typed.insert(typed.begin() + static_cast<long>(at), words[on]);
                     ++tried;
                     const FairReading reading = read(typed);
+                    // (Not where the word was typed two words before: that
+                    // word and the next typed again, the last wrong.)
+                    const bool skipped = kind == LastWord::Wrong && before == 1 && at + 3 <= words.size() &&
+                                         words[at + 2] == words[on] && words[at - 2] != words[on];
+                    const FairCharge expected = alone + FairCharge{skipped ? 2 : 1, 0};
                     // A wrong last word has no word of its own: the early
                     // word read typed wrong in place, the last on the word
                     // after, costs as much.
-                    QString fault = past_the_stop_fault(reading, kind == LastWord::Wrong ? stop + 1 : stop);
-                    if (fault.isEmpty() &&
-                        (reading.charge != alone + FairCharge{1, 0} || reading.shown != reading.charge))
+                    QString fault = past_the_stop_fault(reading, skipped                   ? at + 3
+                                                                 : kind == LastWord::Wrong ? stop + 1
+                                                                                           : stop);
+                    if (fault.isEmpty() && (reading.charge != expected || reading.shown != reading.charge))
                         fault = QStringLiteral("%1 full, %2 half for %3 full, %4 half (%5)")
                                     .arg(reading.charge.full)
                                     .arg(reading.charge.half)
-                                    .arg(alone.full + 1)
-                                    .arg(alone.half)
+                                    .arg(expected.full)
+                                    .arg(expected.half)
                                     .arg(reading.mistakes.join(QLatin1String(", ")));
                     if (!fault.isEmpty()) {
                         const std::size_t from = typed.size() >= 6 ? typed.size() - 6 : 0;

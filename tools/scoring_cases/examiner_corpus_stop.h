@@ -536,6 +536,15 @@ inline const ExaminerCase kExaminerStopCorpus[] = {
      "cktkj gj fnu lqcg [kqyrk gSA tks fdlku cht tYnh cksrs gSa mUgsa vPNk nke feyrk gS] tcfd tks fdlku fQj "
      "cht cksrs gSa mUgsa de nke feyrk gSA lc yksx esgur djrs gSaA",
      "cktkj gj fnu lqcg [kqyrk gSA tks fdlku fQj cht tYnh cksrs gSa", 1, 0, true},
+    // Two words left out and the word after them typed right before a wrong
+    // last word: the typist went on after them (a word typed early stands
+    // three words on or more: "useful trust qzxv").
+    {"two words left out, the word after them and a wrong last word",
+     "The clerk at the desk will stamp each form and return it to the applicant before noon.",
+     "The clerk at the stamp qzxw", 3, 0},
+    {"kruti two words left out, the word after them and a wrong last word",
+     "ckcw est ij cSBdj gj Q‚eZ ij eqgj yxk,xk vkSj nksigj ls igys vkosnd dks ykSVk nsxkA",
+     "ckcw est ij Q‚eZ qzxv", 3, 0, true},
     // Distinctive words typed right after a line left out, then a short last
     // word slipped: the line left out, whatever the last word's letters
     // begin in place ("A" for "a", not the start of "at" or "again").

@@ -484,6 +484,12 @@ private slots:
         QTest::newRow("a word alone three words on")
             << QStringList{"in", "they", "met", "the", "big", "man", "and", "his", "wife."}
             << QStringList{"zebra", "big", "qzxv", "wxyz"} << QByteArray("led_in") << 0;
+        // A word alone two words on, then a wrong last word: the two words
+        // before it left out (no word typed early), the wrong word on the
+        // word after it.
+        QTest::newRow("a word alone two words on, a wrong last word")
+            << QStringList{"in", "the", "big", "hall", "and", "went", "home."} << QStringList{"big", "qzxv"}
+            << QByteArray("wrong_words_typed_on") << 4;
         // Two passage words typed as one before it: the word in order stands
         // a word further on than the typed words count.
         QTest::newRow("after two words typed as one, a word left out")
