@@ -281,6 +281,11 @@ std::optional<StopReading> wrong_words_typed_on(StretchWords &words, const StopR
             // ta" for "continue at a steady pace.": "ta" for "at", not "a").
             // Not a word cut off, whose few letters begin many words.
             const bool slippedOnItsOwn = j + 1 == m && words.stands_on(lastOwn, j, kHalfSlip);
+            // A wrong word before the last stands on its own passage word
+            // though it reads as a slip of the word before or after its own
+            // ("lamp on river" for "the end of the month.": "on" for "end",
+            // not for "of").
+            const bool beforeTheLastOnItsOwn = j + 1 < m && own != kAnyDrift;
             const std::size_t to = slippedOnItsOwn ? lastOwn + 2 : typedEarly ? lastOwn + 1 : kAnyDrift;
             const Standings ownKinds = j + 1 == m ? kCutOff | kHalfSlip : kHalfSlip;
             const std::size_t led = words.led_by() + j;
@@ -318,7 +323,8 @@ std::optional<StopReading> wrong_words_typed_on(StretchWords &words, const StopR
                                              kExact | kHalfSlip | kHyphenPart) ||
                                      placed_from(words, j, start, own, ownKinds, std::min(to, lastOwn + 2),
                                                  slipOfTheWordBefore)
-                               : placed_from(words, j, start, own, ownKinds, to, slippedOnItsOwn)))
+                               : placed_from(words, j, start, own, ownKinds, to,
+                                             slippedOnItsOwn || beforeTheLastOnItsOwn)))
                 return false;
         }
         return true;

@@ -564,4 +564,13 @@ inline const ExaminerCase kExaminerStopCorpus[] = {
     {"kruti space slipped, a word right, a word left out and a slipped last word",
      "tks deZpkjh vius fjd‚MZ lko/kkuh ls j[krs gSa os n¶rj esa lcdk le; cpkrs gSaA",
      "tks deZpkjh viusfjd‚MZ lko/kkuh j[kkrs", 1, 2, true},
+    // Wrong last words a few words before the end stand on the passage words
+    // after the last word typed in order, though one of them reads as a
+    // slip of the passage word after its own ("on" for "of").
+    {"three wrong last words a few words before the end, one a slip of the next word",
+     "All members must pay the annual fee before the end of the month.",
+     "All members must pay the annual fee before lamp on river", 3, 0},
+    {"kruti three wrong last words a few words before the end, one a slip of the next word",
+     "lHkh lnL;ksa dks eghus ds var ls igys okf\"kZd 'kqYd nsuk gksxkA",
+     "lHkh lnL;ksa dks eghus ds var ls igys qzxv nsu zkqv", 3, 0, true},
 };
