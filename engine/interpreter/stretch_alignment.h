@@ -319,10 +319,17 @@ public:
     bool split_slips(std::size_t i, std::size_t j, std::size_t count)
     {
         const std::string &reference = m_reference[i];
+        // A Kruti Dev word split inside the keys of a letter ("yksxk sa" for
+        // "yksxksa": the keys of ों typed across the space) reads as other
+        // letters word by word, yet its keys are the passage word's.
         if (count == 2 &&
             m_typedCompact[j - 1] + m_typedCompact[j] == m_compactBefore[i + 1] - m_compactBefore[i] &&
-            form(&m_splitForm[j], split(j, 2)) == form(&m_referenceForm[i], reference) &&
-            spacing_kind(split(j, 2), reference))
+            ((form(&m_splitForm[j], split(j, 2)) == form(&m_referenceForm[i], reference) &&
+              spacing_kind(split(j, 2), reference)) ||
+             (is_kruti_dev_word(reference, m_language) &&
+              reference.size() == m_typed[j - 1].size() + m_typed[j].size() &&
+              reference.compare(0, m_typed[j - 1].size(), m_typed[j - 1]) == 0 &&
+              reference.compare(m_typed[j - 1].size(), std::string::npos, m_typed[j]) == 0)))
             return true;
         const bool hyphenedWord = m_hyphensBefore[i + 1] > m_hyphensBefore[i];
         if (!hyphenedWord && m_typedHyphensBefore[j + 1] == m_typedHyphensBefore[j + 1 - count])

@@ -573,4 +573,17 @@ inline const ExaminerCase kExaminerStopCorpus[] = {
     {"kruti three wrong last words a few words before the end, one a slip of the next word",
      "lHkh lnL;ksa dks eghus ds var ls igys okf\"kZd 'kqYd nsuk gksxkA",
      "lHkh lnL;ksa dks eghus ds var ls igys qzxv nsu zkqv", 3, 0, true},
+    // A Kruti Dev word typed as two with the space inside the keys of a
+    // letter ("yksxk sa" for "yksxksa": the keys of "ksa" split) is a split
+    // wherever it stands, the stop included; the word cut off by the stop
+    // costs what its pair's tier gives it.
+    {"kruti word split inside its keys, a word right and one cut off at the stop",
+     "xk¡o ds yksxksa us feydj u;k dqvk¡ [kksnk vkSj vc lcdks ikuh feyrk gSA", "xk¡o ds yksxk sa us fe", 1, 1,
+     true},
+    {"kruti word split inside its keys, typed on",
+     "xk¡o ds yksxksa us feydj u;k dqvk¡ [kksnk vkSj vc lcdks ikuh feyrk gSA",
+     "xk¡o ds yksxk sa us feydj u;k", 0, 1, true},
+    {"kruti word typed twice, a word split inside its keys and one cut off at the stop",
+     "xk¡o ds yksxksa us feydj u;k dqvk¡ [kksnk vkSj vc lcdks ikuh feyrk gSA", "xk¡o ds ds yksxk sa us fe", 2,
+     1, true},
 };
