@@ -495,6 +495,12 @@ private slots:
         QTest::newRow("after two words typed as one, a word left out")
             << QStringList{"in", "the", "big", "hall", "and", "went", "home."}
             << QStringList{"inthe", "big", "qzxv", "hlal"} << QByteArray("wrong_words_typed_on") << 4;
+        // A run a word past in place, a word left out before it, its second
+        // word slipped and its last cut off: standing near in place by one
+        // word only, it is tried from a word past in place on.
+        QTest::newRow("a slipped run a word past in place")
+            << QStringList{"in", "the", "big", "hall", "and", "went", "home."}
+            << QStringList{"the", "bgi", "ha"} << QByteArray("slipped_run_further_on") << 4;
     }
 
     void wordInOrderReadOnlyNearItsPlace()
