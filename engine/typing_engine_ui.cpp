@@ -137,7 +137,7 @@ TypingEvaluationResult TypingEngineUI::evaluate(const std::string &reference, co
     const std::string typed = cut_overlong_typed_words(givenTyped);
     const bool fair = fair_scoring_enabled();
     const WindowReach reach = fair ? WindowReach::KeepReached : WindowReach::Tracker;
-    const std::string refusal = alignment_input_refusal(reference, typed, reach, language);
+    const std::string refusal = alignment_texts_refusal(reference, typed);
     if (!refusal.empty())
         throw std::length_error(refusal);
     const double minutes = scoring_minutes_at_least_hundredth(givenMinutes);
@@ -152,6 +152,9 @@ TypingEvaluationResult TypingEngineUI::evaluate(const std::string &reference, co
     const std::string &alignedTyped = rekeyed ? keyed.typed : typed;
     const PreDpReferenceWindow window =
         build_pre_dp_reference_window(alignedReference, alignedTyped, reach, language);
+    const std::string windowRefusal = alignment_window_refusal(alignedReference, alignedTyped, window);
+    if (!windowRefusal.empty())
+        throw std::length_error(windowRefusal);
     const std::string &referenceUsed = window.covers_whole_reference ? alignedReference : window.text;
     if (SHOW_CALCULATION_LOGS)
         log_pre_dp_window(alignedReference, alignedTyped, window, referenceUsed);

@@ -38,7 +38,8 @@ struct TypingEvaluationResult
 // first and scored as one wrong word (cut_overlong_typed_words); every figure
 // is taken from the cut text. Texts that alignment_input_refusal refuses
 // (too long to align within the engine's bounds) throw std::length_error with
-// its sentence before any work, which callers show as the reason.
+// its sentence before they are aligned (its window the one aligned), which
+// callers show as the reason.
 // The language of the passage tells the fair path's same-word tests which
 // bytes are punctuation (in Hindi typed in Kruti Dev , ; ' " ? . ) : are
 // letters), and that Hindi is judged by the Devanagari letters it reads as

@@ -91,8 +91,7 @@ std::string cut_overlong_typed_words(const std::string &typed)
     return cut;
 }
 
-std::string alignment_input_refusal(const std::string &reference, const std::string &typed, WindowReach reach,
-                                    EvaluationLanguage language)
+std::string alignment_texts_refusal(const std::string &reference, const std::string &typed)
 {
     const WordStats typedStats = word_stats(typed);
     if (typedStats.longest > kMaxCutTypedWordBytes)
@@ -107,9 +106,14 @@ std::string alignment_input_refusal(const std::string &reference, const std::str
         return "The passage holds a word of " + std::to_string(wholeReference.longest) +
                " bytes; words longer than " + std::to_string(kMaxAlignedWordBytes) +
                " bytes cannot be evaluated.";
-    // The window is cheap next to the table, and what it keeps is what is aligned.
-    const PreDpReferenceWindow window = build_pre_dp_reference_window(reference, typed, reach, language);
-    const WordStats used = window.covers_whole_reference ? wholeReference : word_stats(window.text);
+    return std::string();
+}
+
+std::string alignment_window_refusal(const std::string &reference, const std::string &typed,
+                                     const PreDpReferenceWindow &window)
+{
+    const WordStats typedStats = word_stats(typed);
+    const WordStats used = word_stats(window.covers_whole_reference ? reference : window.text);
     if (used.count > kMaxAlignedWords)
         return "The passage is too long to evaluate: " + std::to_string(used.count) + " words (at most " +
                std::to_string(kMaxAlignedWords) + ").";
@@ -124,4 +128,15 @@ std::string alignment_input_refusal(const std::string &reference, const std::str
                std::to_string(cost) + " byte pairs (at most " + std::to_string(kMaxLongWordComparisonCost) +
                ").";
     return std::string();
+}
+
+std::string alignment_input_refusal(const std::string &reference, const std::string &typed, WindowReach reach,
+                                    EvaluationLanguage language)
+{
+    const std::string refusal = alignment_texts_refusal(reference, typed);
+    if (!refusal.empty())
+        return refusal;
+    // The window is cheap next to the table, and what it keeps is what is aligned.
+    return alignment_window_refusal(reference, typed,
+                                    build_pre_dp_reference_window(reference, typed, reach, language));
 }

@@ -43,6 +43,12 @@ std::string cut_overlong_typed_words(const std::string &typed);
 // text when they can. Cheap: it counts words, it aligns nothing. The window
 // is the one the evaluation will align (its reach and the passage's
 // language). The typed text is the one the evaluation aligns, its long words
-// already cut: a word longer than a cut one is refused.
+// already cut: a word longer than a cut one is refused. In two steps, for
+// an evaluation that builds the window once: what the texts hold (their
+// words' lengths, the typed words' count), before any window is built; then
+// what aligning them against `window`, the passage's part kept, would cost.
 std::string alignment_input_refusal(const std::string &reference, const std::string &typed, WindowReach reach,
                                     EvaluationLanguage language);
+std::string alignment_texts_refusal(const std::string &reference, const std::string &typed);
+std::string alignment_window_refusal(const std::string &reference, const std::string &typed,
+                                     const PreDpReferenceWindow &window);
