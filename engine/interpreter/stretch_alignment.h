@@ -158,7 +158,8 @@ public:
           m_hyphensBefore(reference.size() + 1, 0), m_typedHyphensBefore(typed.size() + 1, 0),
           m_merged(reference.size() * kMaxMergeWords), m_split(typed.size() * kMaxMergeWords),
           m_referenceForm(reference.size()), m_typedForm(typed.size()),
-          m_mergedForm(reference.size() * kMaxMergeWords), m_splitForm(typed.size())
+          m_mergedForm(reference.size() * kMaxMergeWords), m_splitForm(typed.size()),
+          m_keysJoinedForm(language == EvaluationLanguage::Hindi ? typed.size() : 0)
     {
         std::unordered_map<std::string, std::uint32_t> ids;
         std::unordered_map<std::uint32_t, std::uint32_t> referenceSlots;
@@ -319,17 +320,11 @@ public:
     bool split_slips(std::size_t i, std::size_t j, std::size_t count)
     {
         const std::string &reference = m_reference[i];
-        // A Kruti Dev word split inside the keys of a letter ("yksxk sa" for
-        // "yksxksa": the keys of ों typed across the space) reads as other
-        // letters word by word, yet its keys are the passage word's.
         if (count == 2 &&
-            m_typedCompact[j - 1] + m_typedCompact[j] == m_compactBefore[i + 1] - m_compactBefore[i] &&
-            ((form(&m_splitForm[j], split(j, 2)) == form(&m_referenceForm[i], reference) &&
+            ((m_typedCompact[j - 1] + m_typedCompact[j] == m_compactBefore[i + 1] - m_compactBefore[i] &&
+              form(&m_splitForm[j], split(j, 2)) == form(&m_referenceForm[i], reference) &&
               spacing_kind(split(j, 2), reference)) ||
-             (is_kruti_dev_word(reference, m_language) &&
-              reference.size() == m_typed[j - 1].size() + m_typed[j].size() &&
-              reference.compare(0, m_typed[j - 1].size(), m_typed[j - 1]) == 0 &&
-              reference.compare(m_typed[j - 1].size(), std::string::npos, m_typed[j]) == 0)))
+             keys_split(i, j)))
             return true;
         const bool hyphenedWord = m_hyphensBefore[i + 1] > m_hyphensBefore[i];
         if (!hyphenedWord && m_typedHyphensBefore[j + 1] == m_typedHyphensBefore[j + 1 - count])
@@ -415,6 +410,9 @@ private:
     std::vector<LazyForm> m_typedForm;
     std::vector<LazyForm> m_mergedForm;
     std::vector<LazyForm> m_splitForm; // of the two typed words ending at j
+    // Of the Kruti Dev keys of the two typed words ending at j joined (empty
+    // for words not both Kruti Dev), for a Hindi passage in Unicode.
+    std::vector<LazyForm> m_keysJoinedForm;
     // The forms a word cut off by the stop is read in
     // (interpreter_compact_form), by passage word slot and of the last typed word.
     std::vector<LazyForm> m_referenceCutForm;
@@ -469,6 +467,28 @@ private:
     const std::string &cut_form(LazyForm *lazy, const std::string &word)
     {
         return lazy->get([&] { return engine_text::interpreter_compact_form(word, m_language); });
+    }
+
+    // Typed words j - 1 and j are Kruti Dev keys split inside the keys of a
+    // letter, passage word i joined ("yksxk sa" for "yksxksa" or "लोगों":
+    // the keys of ों typed across the space): word by word they read as
+    // other letters, joined as the passage word (its very keys, where the
+    // passage is written in Kruti Dev).
+    bool keys_split(std::size_t i, std::size_t j)
+    {
+        if (m_language != EvaluationLanguage::Hindi)
+            return false;
+        const std::string &reference = m_reference[i];
+        if (is_kruti_dev_word(reference, m_language))
+            return reference.size() == m_typed[j - 1].size() + m_typed[j].size() &&
+                   reference.compare(0, m_typed[j - 1].size(), m_typed[j - 1]) == 0 &&
+                   reference.compare(m_typed[j - 1].size(), std::string::npos, m_typed[j]) == 0;
+        const std::string &joined = m_keysJoinedForm[j].get([&] {
+            return is_kruti_dev_word(m_typed[j - 1], m_language) && is_kruti_dev_word(m_typed[j], m_language)
+                       ? ScoringPolicy::spacing_form(m_typed[j - 1] + m_typed[j], m_language)
+                       : std::string();
+        });
+        return !joined.empty() && joined == form(&m_referenceForm[i], reference);
     }
 
     bool spacing_kind(const std::string &spaced, const std::string &joined) const

@@ -135,6 +135,18 @@ ErrorTag classify_hindi_error_tag(const std::string &reference, const std::strin
         return ErrorTag::Spelling;
     if (mayDifferByOne && engine_text::one_edit_apart(r.readingLetters(), t.readingLetters()))
         return ErrorTag::Spelling;
+    // Kruti Dev keys split inside the keys of a letter ("yksxk sa" for
+    // "लोगों": the keys of ों typed across the space) read word by word as
+    // other letters, joined as the passage word: a slip of that letter, as
+    // the same keys are in a passage written in them (one key apart).
+    if (has_whitespace(typed)) {
+        std::string joined;
+        std::copy_if(typed.begin(), typed.end(), std::back_inserter(joined), [](char c) {
+            return !engine_text::is_tab_newline_or_space(static_cast<unsigned char>(c));
+        });
+        if (hindi_word_forms(joined)->compact() == r.compact())
+            return ErrorTag::Spelling;
+    }
     return ErrorTag::Substitution;
 }
 

@@ -53,6 +53,11 @@ const HindiPair kHindiPairs[] = {
     {"candrabindu left out", "igq¡p", "igqp", Tag::Spelling},
     {"danda left out", "gSA", "gS", Tag::Spelling},
     {"space left out", "ds lcls", "dslcls", Tag::Spacing},
+    // A space typed inside the keys of a letter (those of ों): in Kruti Dev
+    // one key apart, in Unicode the keys joined read as the word.
+    {"space inside a letter's keys", "yksxksa", "yksxk sa", Tag::Spelling},
+    {"unicode, space inside a letter's keys", "लोगों", "yksxk sa", Tag::Spelling},
+    {"unicode, a word and its neighbour's keys", "लोगों", "yksxk us", Tag::Substitution},
     {"two letters", "f'k{kk", "lh{kk", Tag::Substitution},
     {"other word", "ljdkj", "xqykc", Tag::Substitution},
     {"unicode letters swapped", "कमल", "मकल", Tag::Spelling},
@@ -150,9 +155,10 @@ private slots:
     }
 
     // An evaluation reads each Hindi word's forms once, for every pair the
-    // word stands in: graded in one evaluation, every pair of the table's
-    // words, both ways round, keeps the kind it has alone, and nothing of the
-    // words is kept once the evaluation ends.
+    // word stands in (and a typed word holding a space once more, its keys
+    // joined): graded in one evaluation, every pair of the table's words,
+    // both ways round, keeps the kind it has alone, and nothing of the words
+    // is kept once the evaluation ends.
     void hindiWordsReadOncePerEvaluation()
     {
         std::vector<std::string> words;
@@ -161,6 +167,12 @@ private slots:
                 if (std::find(words.begin(), words.end(), word) == words.end())
                     words.emplace_back(word);
             }
+        }
+        std::vector<std::string> read = words;
+        for (std::string word : words) {
+            word.erase(std::remove(word.begin(), word.end(), ' '), word.end());
+            if (std::find(read.begin(), read.end(), word) == read.end())
+                read.push_back(word);
         }
         const auto gradeAll = [&words] {
             std::vector<Tag> tags;
@@ -175,7 +187,7 @@ private slots:
         {
             const EvaluationMemoScope evaluation;
             QCOMPARE(gradeAll(), alone);
-            QCOMPARE(HindiWordFormsMemo::size(), words.size());
+            QCOMPARE(HindiWordFormsMemo::size(), read.size());
         }
         QCOMPARE(HindiWordFormsMemo::size(), std::size_t{0});
     }
