@@ -39,9 +39,10 @@ InvokingUser currentInvokingUser()
     user.uid = getuid();
     user.gid = getgid();
     uid_t fromEnv = 0;
-    // Only trust the launcher's variables when we actually run with raised rights;
-    // otherwise anyone could name another user.
-    if (geteuid() == 0 &&
+    // pkexec and sudo start the installer as root, real uid and all. Started
+    // by anyone else (a setuid installer) the variables are the starter's
+    // own writing: the asking user is then the real one.
+    if (getuid() == 0 &&
         (parseUid(std::getenv("PKEXEC_UID"), fromEnv) || parseUid(std::getenv("SUDO_UID"), fromEnv)))
         user.uid = fromEnv;
     // Root's rights are raised whoever started the run: its checks never
@@ -51,6 +52,7 @@ InvokingUser currentInvokingUser()
         user.name = pw->pw_name ? pw->pw_name : "";
         user.home = pw->pw_dir ? pw->pw_dir : "";
         user.gid = pw->pw_gid;
+        user.hasAccount = true;
     }
     if (!user.raised) {
         if (const char *home = std::getenv("HOME"); home && *home)

@@ -10,11 +10,11 @@
 // and the path and folder helpers the pipeline needs. Plain C++ and POSIX.
 
 // The student on whose behalf the installer runs: PKEXEC_UID, else SUDO_UID,
-// else the real user. `raised` tells that the installer runs with root's
-// rights (or another's): every such run holds itself to the raised rules,
-// whoever started it. Root's own run (a root shell, su, a management tool,
-// with neither variable) is raised with root as its user, for whom the
-// program is never started (noOneAsked).
+// when root started the run (a real uid of 0), else the real user. `raised`
+// tells that the installer runs with root's rights (or another's): every
+// such run holds itself to the raised rules, whoever started it. Root's own
+// run (a root shell, su, a management tool, with neither variable) is raised
+// with root as its user, for whom the program is never started (noOneAsked).
 struct InvokingUser
 {
     uid_t uid = 0;
@@ -22,6 +22,7 @@ struct InvokingUser
     std::string name;
     std::string home;
     bool raised = false;
+    bool hasAccount = false; // the account database knows `uid`: `gid`, `name` and `home` are theirs
     bool noOneAsked() const { return raised && uid == 0; }
 };
 InvokingUser currentInvokingUser();

@@ -140,6 +140,14 @@ bool LaunchMainApp(const std::string &targetDir, const std::string &exeName, con
                     exeName + " is never started as root");
         return true;
     }
+    const bool changeUser = ::geteuid() != user.uid;
+    if (changeUser && !user.hasAccount) {
+        // Their groups are unknown: started, it would keep the installer's.
+        LogLine("Restart", "not started: " + userNameOf(user.uid) +
+                               " has no account here (the account database has no entry for them), so " +
+                               exeName + " is not started for them; they start it themselves");
+        return true;
+    }
     // The installation the run pinned: the program is reached through that
     // open folder, never by its path again.
     const UniqueFd folder = openInstallationFolder(targetDir);
@@ -153,7 +161,6 @@ bool LaunchMainApp(const std::string &targetDir, const std::string &exeName, con
         return false;
     }
     int error = 0;
-    const bool changeUser = ::geteuid() != user.uid;
     const pid_t pid = startFrom(folder.get(), exeName, exe, changeUser ? &user : nullptr, error);
     if (pid < 0) {
         errorOut = win32ErrorFromErrno(error);

@@ -10,9 +10,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace installer_test;
@@ -64,6 +66,42 @@ QStringList withAccounts(const QString &root, const QString &installer, const QS
            arguments;
 }
 
+// The program `program` run by `account`, another user than the student,
+// as that user would have it: until it is killed.
+class ProgramOf
+{
+public:
+    ProgramOf(const QString &program, const passwd *account)
+    {
+        const QByteArray path = QFile::encodeName(program);
+        std::string sleep = "STANDIN_SLEEP_MS=600000";
+        char *envp[] = {sleep.data(), nullptr};
+        char *argv[] = {const_cast<char *>(path.constData()), nullptr};
+        const uid_t uid = account->pw_uid;
+        const gid_t gid = account->pw_gid;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            if (::setgroups(0, nullptr) == 0 && ::setresgid(gid, gid, gid) == 0 &&
+                ::setresuid(uid, uid, uid) == 0)
+                ::execve(argv[0], argv, envp);
+            ::_exit(127);
+        }
+    }
+    ~ProgramOf()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    ProgramOf(const ProgramOf &) = delete;
+    ProgramOf &operator=(const ProgramOf &) = delete;
+    bool running() const { return m_pid > 0 && ::waitpid(m_pid, nullptr, WNOHANG) == 0; }
+
+private:
+    pid_t m_pid = -1;
+};
+
 } // namespace
 
 class TestInstallerElevated : public InstallerProgramFixture
@@ -73,6 +111,8 @@ class TestInstallerElevated : public InstallerProgramFixture
 private slots:
     void init();
     void relaunchDropsToTheInvokingUser();
+    void setuidRunAnswersOnlyToTheRealUser_data();
+    void setuidRunAnswersOnlyToTheRealUser();
     void administratorsOwnRunIsRaised_data();
     void administratorsOwnRunIsRaised();
     void elevatedRunChangesOnlyItsOwnInstallation_data();
@@ -114,6 +154,52 @@ void TestInstallerElevated::relaunchDropsToTheInvokingUser()
     QCOMPARE(QString::fromUtf8(readFile(record)).section(QLatin1Char(' '), 0, 1),
              QStringLiteral("uid=%1 cwd=%2").arg(nobody->pw_uid).arg(install));
     QVERIFY(readFile(record).endsWith(" sigpipe=default\n")); // the installer's own setting is not passed on
+}
+
+// An administrator may make the installed installer setuid root (chmod
+// 4755): a student then starts it with root's rights and writes its
+// environment. Only a start by root (pkexec, sudo) names the asking user;
+// here PKEXEC_UID or SUDO_UID naming another user steers nothing: the
+// update is installed, that user's program runs on, and the program is
+// started again as the student who started the run.
+void TestInstallerElevated::setuidRunAnswersOnlyToTheRealUser_data()
+{
+    QTest::addColumn<QString>("variable");
+    QTest::newRow("PKEXEC_UID names another user") << "PKEXEC_UID";
+    QTest::newRow("SUDO_UID names another user") << "SUDO_UID";
+}
+
+void TestInstallerElevated::setuidRunAnswersOnlyToTheRealUser()
+{
+    QFETCH(QString, variable);
+    if (geteuid() != 0)
+        QSKIP("needs root to make the installer setuid root");
+    const passwd *nobody = getpwnam("nobody");
+    const passwd *other = getpwnam("daemon");
+    QVERIFY(nobody && other);
+    RootOnlyTemporaryDir root;
+    QVERIFY2(root.isValid(), qPrintable(root.errorString()));
+    makeInstallation(root.path());
+    const QString install = root.filePath(QStringLiteral("install"));
+    const QString installer = installInstaller(install);
+    QVERIFY(!installer.isEmpty());
+    QVERIFY(::chmod(QFile::encodeName(installer).constData(), 04755) == 0);
+    const QString record = install + QStringLiteral("/Keyloom.record"); // both users write it
+    QVERIFY(writeFile(record, "") && ::chmod(QFile::encodeName(record).constData(), 0666) == 0);
+    const ProgramOf othersProgram(install + QStringLiteral("/Keyloom"), other);
+    QVERIFY(waitFor([&] { return readFile(record).endsWith('\n'); }));
+
+    QProcessEnvironment env;
+    env.insert(variable, QString::number(other->pw_uid));
+    QProcess process;
+    startWith(process, handOff(root.path()), env, installer, false); // the student starts it
+    QCOMPARE(finish(process), int(kExitSuccess));
+    QCOMPARE(readFile(install + QStringLiteral("/data/lessons.txt")), QByteArray("new lessons"));
+    QVERIFY(othersProgram.running());
+    QVERIFY(waitFor([&] { return readFile(record).count('\n') == 2; }));
+    QCOMPARE(
+        QString::fromUtf8(readFile(record)).section(QLatin1Char('\n'), 1, 1).section(QLatin1Char(' '), 0, 1),
+        QStringLiteral("uid=%1 cwd=%2").arg(nobody->pw_uid).arg(install));
 }
 
 // Root starts the installed installer itself (a root shell, su, a

@@ -41,6 +41,7 @@ InvokingUser raisedFor(const passwd *student)
     user.name = student->pw_name;
     user.home = student->pw_dir;
     user.raised = true;
+    user.hasAccount = true;
     return user;
 }
 

@@ -50,6 +50,7 @@ private slots:
     void archiveEntriesAreRefused_data();
     void archiveEntriesAreRefused();
     void relaunch();
+    void relaunchNeverAsAUserWithoutAnAccount();
     void logFallsBackToTheCacheFolder_data();
     void logFallsBackToTheCacheFolder();
     void raisedLogIsWrittenOnlyAfterTheLock_data();
@@ -426,6 +427,33 @@ void TestInstallerPipeline::relaunch()
     QVERIFY(waitFor([&] { return readFile(record).endsWith('\n'); }));
     QCOMPARE(QString::fromUtf8(readFile(record)).section(QLatin1Char(' '), 0, 1),
              QStringLiteral("uid=%1 cwd=%2").arg(::getuid()).arg(install.path()));
+}
+
+// pkexec names a uid the account database does not know (an account
+// removed meanwhile, a directory service that does not answer): no group of
+// theirs is known, so the program is started for no one, never with the
+// installer's own group, and the log says why.
+void TestInstallerPipeline::relaunchNeverAsAUserWithoutAnAccount()
+{
+    if (geteuid() != 0)
+        QSKIP("needs root: only a start by root names the asking user");
+    uid_t unknown = 4242;
+    while (getpwuid(unknown))
+        ++unknown;
+    qputenv("PKEXEC_UID", QByteArray::number(unknown));
+    const InvokingUser user = currentInvokingUser();
+    qunsetenv("PKEXEC_UID");
+    QCOMPARE(user.uid, unknown);
+    QVERIFY(user.raised);
+    RootOnlyTemporaryDir install; // that uid could start the program in it
+    QVERIFY(copyStandin(install.filePath(QStringLiteral("Keyloom"))));
+    const qsizetype before = logText().size();
+    unsigned error = 0;
+    QVERIFY(LaunchMainApp(install.path().toStdString(), "Keyloom", user, error));
+    const QString log = logText().mid(before);
+    QVERIFY2(log.contains(QStringLiteral("[Restart] not started: user %1 has no account here").arg(unknown)),
+             qPrintable(log));
+    QVERIFY2(!log.contains(QStringLiteral("CreateProcessW")), qPrintable(log));
 }
 
 void TestInstallerPipeline::logFallsBackToTheCacheFolder_data()
