@@ -80,6 +80,24 @@ bool madeByThisInstaller(const struct stat &st)
     return (st.st_uid == ::geteuid() || st.st_uid == 0) && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
+namespace {
+
+// What a kept entry, and every entry in a kept folder, must be besides its
+// kind when the run has root's rights.
+std::string untrustedKept(const struct stat &st)
+{
+    // A second name of a file elsewhere: put back, it would bring that file in.
+    if (::geteuid() == 0 && S_ISREG(st.st_mode) && st.st_nlink != 1)
+        return "it has " + std::to_string(st.st_nlink) + " links, so it is also a file somewhere else";
+    if (::geteuid() == 0 && st.st_uid != 0)
+        return "it belongs to " + userNameOf(st.st_uid) + ", not to root";
+    if (::geteuid() == 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return "others may write it";
+    return {};
+}
+
+} // namespace
+
 std::string untrustedBackupEntry(const struct stat &st, bool folder)
 {
     if (S_ISLNK(st.st_mode))
@@ -87,11 +105,16 @@ std::string untrustedBackupEntry(const struct stat &st, bool folder)
     if (folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode))
         return folder ? "the journal records a folder, and it is none"
                       : "the journal records a file, and it is none";
-    if (::geteuid() == 0 && st.st_uid != 0)
-        return "it belongs to " + userNameOf(st.st_uid) + ", not to root";
-    if (::geteuid() == 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        return "others may write it";
-    return {};
+    return untrustedKept(st);
+}
+
+std::string untrustedEntryInKeptFolder(const struct stat &st)
+{
+    if (S_ISLNK(st.st_mode))
+        return "it is a link";
+    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode))
+        return "it is neither a file nor a folder";
+    return untrustedKept(st);
 }
 
 UniqueFd openInPrivateFolder(const std::string &backupFolder, const std::string &path, std::string *name)

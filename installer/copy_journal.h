@@ -54,8 +54,11 @@ bool madeByThisInstaller(const struct stat &st);
 // journal records it (`folder`: a folder, else a file); empty when it may.
 // It must be of that kind and not a link; run with root's rights, also
 // root's and writable by neither group nor others, as its folder and
-// journal are.
+// journal are, and a file with one link (no second name of a file
+// elsewhere).
 std::string untrustedBackupEntry(const struct stat &st, bool folder);
+// The same for an entry anywhere in a kept folder: a folder or a file.
+std::string untrustedEntryInKeptFolder(const struct stat &st);
 
 // Opens the folder that holds `path`, the private folder itself or an entry
 // in it, reached from the installation folder that holds the private folder

@@ -184,6 +184,41 @@ bool removeBackup(const std::string &backupFolder, const std::string &path)
     return removeTreeAt(parent.get(), name, path);
 }
 
+// Why the kept folder `path`, open as `folderFd`, may not be put back for
+// what lies in it: each entry, at any depth, is held to what its top is
+// held to; a mount point in it is never crossed, and refused. Looked at
+// where they stand, never opened but folders: a FIFO never blocks. Empty
+// when all may go back.
+std::string untrustedInKeptFolder(int folderFd, const std::string &path)
+{
+    std::vector<std::string> names;
+    if (!namesInFolder(folderFd, names))
+        return "[" + path + "] cannot be listed (" + FormatWinError(win32ErrorFromErrno(errno)) + ")";
+    for (const std::string &name : names) {
+        const std::string inner = JoinPath(path, name);
+        struct stat st
+        {
+        };
+        if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return "[" + inner + "] in it cannot be examined";
+        const std::string mount = "a mount point lies in it at [" + inner + "]";
+        if (crossesMount(folderFd, folderFd, name))
+            return mount;
+        const UniqueFd sub = S_ISDIR(st.st_mode) ? openFolderNoFollow(folderFd, name) : UniqueFd();
+        if (sub.valid() && crossesMount(folderFd, sub.get(), "")) // mounted meanwhile
+            return mount;
+        const std::string refusal = untrustedEntryInKeptFolder(st);
+        if (!refusal.empty())
+            return "[" + inner + "] in it: " + refusal;
+        if (S_ISDIR(st.st_mode) && !sub.valid())
+            return "[" + inner + "] in it cannot be opened";
+        const std::string below = sub.valid() ? untrustedInKeptFolder(sub.get(), inner) : std::string();
+        if (!below.empty())
+            return below;
+    }
+    return {};
+}
+
 CopyTreeResult refusedLink(const std::string &path)
 {
     LogLine("FileOp", "Refused link in installation path=[" + path + "]");
@@ -559,15 +594,7 @@ bool rollbackCopy(CopyJournal &journal)
             backups.valid() && ::fstatat(backups.get(), backupName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
         if (backups.valid() && !found && errno == ENOENT)
             continue;
-        // Only what this installer kept goes back: anything else stays where it is.
-        const std::string distrust = found ? untrustedBackupEntry(st, it->folder) : std::string();
-        if (!distrust.empty()) {
-            complete = false;
-            LogLine("Rollback", "left the backup as it is from=[" + it->backupPath + "] to=[" + it->path +
-                                    "]: " + distrust);
-            continue;
-        }
-        const UniqueFd parent = backups.valid() ? parentOf(it->path) : UniqueFd();
+        const UniqueFd parent = found ? parentOf(it->path) : UniqueFd();
         if (!parent.valid()) {
             complete = false;
             LogLine("Rollback", "restore from=[" + it->backupPath + "] to=[" + it->path + "] return=FALSE " +
@@ -581,9 +608,23 @@ bool rollbackCopy(CopyJournal &journal)
         {
         };
         const bool present = ::fstatat(parent.get(), name.c_str(), &current, AT_SYMLINK_NOFOLLOW) == 0;
-        if (!S_ISDIR(st.st_mode) && present && current.st_dev == st.st_dev && current.st_ino == st.st_ino) {
+        if (S_ISREG(st.st_mode) && present && current.st_dev == st.st_dev && current.st_ino == st.st_ino) {
             fileOperation("RemoveBackup", it->backupPath);
             ::unlinkat(backups.get(), backupName.c_str(), 0);
+            continue;
+        }
+        // Only what this installer kept goes back, a kept folder with all in
+        // it: anything else stays where it is.
+        std::string distrust = untrustedBackupEntry(st, it->folder);
+        if (distrust.empty() && S_ISDIR(st.st_mode)) {
+            const UniqueFd kept = openFolderNoFollow(backups.get(), backupName);
+            distrust =
+                kept.valid() ? untrustedInKeptFolder(kept.get(), it->backupPath) : "it cannot be opened";
+        }
+        if (!distrust.empty()) {
+            complete = false;
+            LogLine("Rollback", "left the backup as it is from=[" + it->backupPath + "] to=[" + it->path +
+                                    "]: " + distrust);
             continue;
         }
         // A folder the payload replaced by a file goes back where that file now stands.

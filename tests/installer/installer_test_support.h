@@ -81,7 +81,8 @@ public:
     }
 };
 
-// Every entry under `root` with its kind, permissions and content, for byte-for-byte comparisons.
+// Every entry under `root` with its kind, permissions and content, for
+// byte-for-byte comparisons. A FIFO, socket or device is never opened.
 inline QMap<QString, QByteArray> snapshotTree(const QString &root)
 {
     QMap<QString, QByteArray> tree;
@@ -92,7 +93,14 @@ inline QMap<QString, QByteArray> snapshotTree(const QString &root)
         const QFileInfo info(path);
         const QString key = QDir(root).relativeFilePath(path);
         const QByteArray mode = QByteArray::number(static_cast<int>(info.permissions()), 16);
-        tree.insert(key, info.isDir() ? "dir " + mode : "file " + mode + " " + readFile(path));
+        struct stat st
+        {
+        };
+        const bool special = ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode) &&
+                             !S_ISREG(st.st_mode);
+        tree.insert(key, info.isDir() ? "dir " + mode
+                         : special    ? "special " + mode
+                                      : "file " + mode + " " + readFile(path));
     }
     return tree;
 }

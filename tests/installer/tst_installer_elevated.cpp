@@ -437,9 +437,11 @@ void TestInstallerElevated::raisedRunRefusesALayoutOthersMayChange()
 // A backup folder of the installer (.mentra-backup-*) that root did not
 // make, whose journal root did not make, or whose entry to restore is not
 // what root's run kept (the student's file, one others may write, a link,
-// a folder where the journal records a file): a raised repair leaves it as
-// it is, never puts the entry into the installation, and ends with 11.
-// Root's own backup is put back.
+// a second name of a root-only file, a folder where the journal records a
+// file), or a kept folder (a folder the update replaced by a file) with
+// such an entry anywhere in it, or a FIFO: a raised repair leaves it as it
+// is, never puts the entry into the installation, and ends with 11. Root's
+// own backup is put back, a kept folder whole.
 void TestInstallerElevated::raisedRepairTrustsOnlyRootsBackups_data()
 {
     QTest::addColumn<QString>("planted");
@@ -450,7 +452,15 @@ void TestInstallerElevated::raisedRepairTrustsOnlyRootsBackups_data()
     QTest::newRow("the entry anyone may write") << "entry 0666";
     QTest::newRow("the entry a link") << "entry link";
     QTest::newRow("the entry a folder, the journal a file") << "entry folder";
+    QTest::newRow("the entry a second name of a root-only file") << "entry hard link";
     QTest::newRow("root's own backup") << "";
+    QTest::newRow("in a kept folder, the student's file") << "kept owned";
+    QTest::newRow("deep in a kept folder, a link") << "kept link";
+    QTest::newRow("deep in a kept folder, the student's folder") << "kept owned folder";
+    QTest::newRow("deep in a kept folder, a file anyone may write") << "kept 0666";
+    QTest::newRow("deep in a kept folder, a FIFO") << "kept fifo";
+    QTest::newRow("deep in a kept folder, a second name of a root-only file") << "kept hard link";
+    QTest::newRow("root's own kept folder") << "kept";
 }
 
 void TestInstallerElevated::raisedRepairTrustsOnlyRootsBackups()
@@ -466,22 +476,38 @@ void TestInstallerElevated::raisedRepairTrustsOnlyRootsBackups()
     const QString install = root.filePath(QStringLiteral("install"));
     const QString installer = installInstaller(install);
     QVERIFY(!installer.isEmpty());
-    // As a killed run leaves it, but with the student's script as the backup of the program.
+    // As a killed run leaves it, but with the student's script as the backup
+    // of the program; or, with the data folder replaced by a file, with the
+    // folder kept.
+    const bool keptFolder = planted.startsWith(QLatin1String("kept"));
     const QString folder = install + QStringLiteral("/.mentra-backup-planted");
     const QString journal = folder + QStringLiteral("/journal");
+    const QString entry = folder + QStringLiteral("/0");
+    const QString replaced = install + (keptFolder ? QStringLiteral("/data") : QStringLiteral("/Keyloom"));
     QByteArray record;
-    for (const QString &field : {QStringLiteral("root"), install, QStringLiteral("replace"),
-                                 install + QStringLiteral("/Keyloom"), folder + QStringLiteral("/0")})
+    for (const QString &field :
+         {QStringLiteral("root"), install,
+          keptFolder ? QStringLiteral("replace-folder") : QStringLiteral("replace"), replaced, entry})
         record += QFile::encodeName(field) + '\0';
     QVERIFY(writeFile(journal, record));
-    QVERIFY(writeFile(folder + QStringLiteral("/0"), "#!/bin/sh\necho the student's script\n"));
+    if (keptFolder) {
+        QVERIFY(QFile::rename(replaced, entry) && writeFile(replaced, "the update's file"));
+        QVERIFY(QDir().mkpath(entry + QStringLiteral("/extra")));
+    } else {
+        QVERIFY(writeFile(entry, "#!/bin/sh\necho the student's script\n"));
+    }
     QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0700) == 0);
     QVERIFY(::chmod(QFile::encodeName(journal).constData(), 0600) == 0);
     const auto own = [&](const QString &path) {
         return ::chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid) == 0;
     };
-    const QString entry = folder + QStringLiteral("/0");
     const QString script = root.filePath(QStringLiteral("script"));
+    const QString secret = root.filePath(QStringLiteral("secret"));
+    QVERIFY(writeFile(secret, "root's alone") && ::chmod(QFile::encodeName(secret).constData(), 0600) == 0);
+    const auto secondName = [&](const QString &path) {
+        return ::link(QFile::encodeName(secret).constData(), QFile::encodeName(path).constData()) == 0;
+    };
+    const QString deep = entry + QStringLiteral("/extra/planted");
     if (planted == QLatin1String("folder owned")) {
         QVERIFY(own(folder) && own(journal) && own(entry));
     } else if (planted == QLatin1String("folder 0777")) {
@@ -498,15 +524,32 @@ void TestInstallerElevated::raisedRepairTrustsOnlyRootsBackups()
         QVERIFY(QFile::rename(entry, script) && QDir().mkdir(entry) &&
                 QFile::rename(script, entry + QStringLiteral("/script")));
         QVERIFY(::chmod(QFile::encodeName(entry).constData(), 0700) == 0);
+    } else if (planted == QLatin1String("entry hard link")) {
+        QVERIFY(QFile::remove(entry) && secondName(entry));
+    } else if (planted == QLatin1String("kept owned")) {
+        QVERIFY(own(entry + QStringLiteral("/lessons.txt")));
+    } else if (planted == QLatin1String("kept link")) {
+        QVERIFY(QFile::link(secret, deep));
+    } else if (planted == QLatin1String("kept owned folder")) {
+        QVERIFY(QDir().mkdir(deep) && own(deep));
+    } else if (planted == QLatin1String("kept 0666")) {
+        QVERIFY(writeFile(deep, "anyone's") && ::chmod(QFile::encodeName(deep).constData(), 0666) == 0);
+    } else if (planted == QLatin1String("kept fifo")) {
+        QVERIFY(makeSpecialFile(QStringLiteral("fifo"), deep));
+    } else if (planted == QLatin1String("kept hard link")) {
+        QVERIFY(secondName(deep));
     }
     const auto before = snapshotTree(install);
     const QByteArray kept = readFile(entry);
 
     const QProcessEnvironment env = raisedFor(nobody);
     const int code = run({QStringLiteral("--recover"), install, QStringLiteral("Keyloom")}, env, installer);
-    if (planted.isEmpty()) {
+    if (planted.isEmpty() || planted == QLatin1String("kept")) {
         QCOMPARE(code, int(kExitSuccess));
-        QCOMPARE(readFile(install + QStringLiteral("/Keyloom")), kept);
+        if (keptFolder)
+            QCOMPARE(readFile(install + QStringLiteral("/data/lessons.txt")), QByteArray("old lessons"));
+        else
+            QCOMPARE(readFile(install + QStringLiteral("/Keyloom")), kept);
         QVERIFY(runTraces(install).isEmpty());
         return;
     }
