@@ -43,6 +43,26 @@ bool liesInside(const std::string &path, const std::string &folder)
     return true;
 }
 
+// Whether `recorded`, the installation folder a journal names, is
+// `installRoot`: the path an installation was pinned at names the pinned
+// folder, wherever it now lies (moved meanwhile, or something else put at
+// its name); otherwise the folder found at `recorded` is the one
+// `installRoot` opens.
+bool namesInstallation(const std::string &recorded, const std::string &installRoot)
+{
+    if (isPinnedInstallation(installRoot) && isPinnedInstallation(recorded))
+        return true;
+    const UniqueFd folder = openInstallationFolder(installRoot);
+    struct stat here
+    {
+    };
+    struct stat there
+    {
+    };
+    return folder.valid() && ::fstat(folder.get(), &here) == 0 && ::stat(recorded.c_str(), &there) == 0 &&
+           here.st_dev == there.st_dev && here.st_ino == there.st_ino;
+}
+
 bool readWhole(const std::string &backupFolder, const std::string &path, std::string *bytes)
 {
     std::string name;
@@ -364,8 +384,7 @@ bool journalRead(const std::string &backupFolder, const std::string &installRoot
     for (std::size_t end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1)
         fields.push_back(bytes.substr(start, end - start));
     // The part after the last NUL is a field cut short by a kill: its record never counted.
-    if (fields.size() < 2 || fields[0] != "root" || canonicalPath(fields[1]) != canonicalPath(installRoot) ||
-        canonicalPath(fields[1]).empty()) {
+    if (fields.size() < 2 || fields[0] != "root" || !namesInstallation(fields[1], installRoot)) {
         *problem = "its journal is not one of this installation";
         return false;
     }

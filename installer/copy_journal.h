@@ -81,7 +81,9 @@ void journalRemove(const std::string &backupFolder);
 
 // What the journal of a private folder tells; false with the reason when it
 // cannot be used (missing, unreadable, not of this installation, naming paths
-// outside it). `journal` receives the folder and the recorded steps.
+// outside it). A journal naming the path a pinned installation was pinned
+// at is that installation's, wherever it now lies. `journal` receives the
+// folder and the recorded steps.
 bool journalRead(const std::string &backupFolder, const std::string &installRoot, CopyJournal &journal,
                  bool *committed, std::string *problem);
 

@@ -3,6 +3,7 @@
 // run checked the folder it works in. They need root and skip without it.
 #include "installer/installer_log.h"
 #include "installer/installer_platform.h"
+#include "installer/payload_copy.h"
 #include "installer/raised_layout.h"
 #include "installer/relaunch.h"
 #include "installer/update_pipeline.h"
@@ -58,6 +59,8 @@ private slots:
     void raisedLayoutIsCheckedAsOpened();
     void raisedRunWorksInTheFolderItChecked_data();
     void raisedRunWorksInTheFolderItChecked();
+    void repairWorksInThePinnedFolder_data();
+    void repairWorksInThePinnedFolder();
 
 private:
     QTemporaryDir m_data;
@@ -214,6 +217,65 @@ void TestInstallerLayout::raisedRunWorksInTheFolderItChecked()
     QCOMPARE(QString::fromUtf8(readFile(checked + QStringLiteral("/Keyloom.record")))
                  .section(QLatin1Char(' '), 0, 1),
              QStringLiteral("uid=%1 cwd=%2").arg(nobody->pw_uid).arg(checked));
+}
+
+// The repair of a killed run works in the installation it pinned, as an
+// update does: root moves the installation away meanwhile (a student's
+// folder may stand at its name then). The killed run's journal names the
+// path the installation was pinned at, so it is this installation's: the
+// old installation is put back where it now lies, and nothing is done at
+// the old name. A journal naming another folder stays another's.
+void TestInstallerLayout::repairWorksInThePinnedFolder_data()
+{
+    QTest::addColumn<bool>("studentsFolder");
+    QTest::newRow("moved away, nothing at its name") << false;
+    QTest::newRow("moved away, a student's folder put at its name") << true;
+}
+
+void TestInstallerLayout::repairWorksInThePinnedFolder()
+{
+    QFETCH(bool, studentsFolder);
+    if (geteuid() != 0)
+        QSKIP("needs root to make an installation root's alone");
+    const passwd *nobody = getpwnam("nobody");
+    QVERIFY(nobody);
+    RootOnlyTemporaryDir root;
+    QVERIFY2(root.isValid(), qPrintable(root.errorString()));
+    const QString install = root.filePath(QStringLiteral("install"));
+    const QString payload = root.filePath(QStringLiteral("payload"));
+    QVERIFY(writeUpdateFixture(install, payload));
+    const QString elsewhere = root.filePath(QStringLiteral("elsewhere"));
+    QVERIFY(writeFile(elsewhere + QStringLiteral("/victim.txt"), "another folder's"));
+    QByteArray foreign;
+    for (const QString &field : {QStringLiteral("root"), elsewhere, QStringLiteral("create"),
+                                 elsewhere + QStringLiteral("/victim.txt")})
+        foreign += QFile::encodeName(field) + '\0';
+    QVERIFY(writeFile(install + QStringLiteral("/.mentra-backup-foreign/journal"), foreign));
+    QVERIFY(::chmod(QFile::encodeName(install + QStringLiteral("/.mentra-backup-foreign")).constData(),
+                    0700) == 0);
+    const auto oldTree = snapshotTree(install);
+    QVERIFY(killedCopyPhase(payload, install, 12));
+    QVERIFY(snapshotTree(install) != oldTree);
+    const QString students = root.filePath(QStringLiteral("students"));
+    QVERIFY(writeFile(students + QStringLiteral("/Keyloom"), "the student's program"));
+    QVERIFY(giveTo(students, nobody) && giveTo(students + QStringLiteral("/Keyloom"), nobody));
+    const auto studentsBefore = snapshotTree(students);
+
+    const InstallationPin pin(install.toStdString(), true);
+    const QString moved = root.filePath(QStringLiteral("install.moved"));
+    QVERIFY(QDir().rename(install, moved));
+    if (studentsFolder)
+        QVERIFY(QDir().rename(students, install));
+    int left = -1;
+    QCOMPARE(RecoverInterruptedRuns(install.toStdString(), &left), 1);
+
+    QCOMPARE(left, 1);
+    QCOMPARE(snapshotTree(moved), oldTree);
+    QCOMPARE(readFile(elsewhere + QStringLiteral("/victim.txt")), QByteArray("another folder's"));
+    if (studentsFolder)
+        QCOMPARE(snapshotTree(install), studentsBefore);
+    else
+        QVERIFY(!QFileInfo::exists(install));
 }
 
 QTEST_GUILESS_MAIN(TestInstallerLayout)
