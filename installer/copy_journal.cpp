@@ -122,9 +122,13 @@ std::string untrustedBackupEntry(const struct stat &st, bool folder)
 {
     if (S_ISLNK(st.st_mode))
         return "it is a link";
-    if (folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode))
-        return folder ? "the journal records a folder, and it is none"
-                      : "the journal records a file, and it is none";
+    if (folder && !S_ISDIR(st.st_mode))
+        return "the journal records a folder, and it is none";
+    if (!folder && S_ISDIR(st.st_mode))
+        return "the journal records a file, and it is a folder (as an older installer's journal records a "
+               "folder the update replaced by a file)";
+    if (!folder && !S_ISREG(st.st_mode))
+        return "the journal records a file, and it is none";
     return untrustedKept(st);
 }
 

@@ -184,24 +184,31 @@ bool removeBackup(const std::string &backupFolder, const std::string &path)
     return removeTreeAt(parent.get(), name, path);
 }
 
+// Why a kept entry is not put back; empty when it may be.
+struct BackupRefusal
+{
+    std::string reason;
+    bool mount = false; // a mount point in a kept folder: put back once it is unmounted
+};
+
 // Why the kept folder `path`, open as `folderFd`, may not be put back for
 // what lies in it: each entry, at any depth, is held to what its top is
 // held to; a mount point in it is never crossed, and refused. Looked at
-// where they stand, never opened but folders: a FIFO never blocks. Empty
-// when all may go back.
-std::string untrustedInKeptFolder(int folderFd, const std::string &path)
+// where they stand, never opened but folders: a FIFO never blocks.
+BackupRefusal untrustedInKeptFolder(int folderFd, const std::string &path)
 {
     std::vector<std::string> names;
     if (!namesInFolder(folderFd, names))
-        return "[" + path + "] cannot be listed (" + FormatWinError(win32ErrorFromErrno(errno)) + ")";
+        return {"[" + path + "] cannot be listed (" + FormatWinError(win32ErrorFromErrno(errno)) + ")"};
     for (const std::string &name : names) {
         const std::string inner = JoinPath(path, name);
         struct stat st
         {
         };
         if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            return "[" + inner + "] in it cannot be examined";
-        const std::string mount = "a mount point lies in it at [" + inner + "]";
+            return {"[" + inner + "] in it cannot be examined"};
+        const BackupRefusal mount{"a mount point lies in it at [" + inner + "], and none is ever crossed",
+                                  true};
         if (crossesMount(folderFd, folderFd, name))
             return mount;
         const UniqueFd sub = S_ISDIR(st.st_mode) ? openFolderNoFollow(folderFd, name) : UniqueFd();
@@ -209,14 +216,27 @@ std::string untrustedInKeptFolder(int folderFd, const std::string &path)
             return mount;
         const std::string refusal = untrustedEntryInKeptFolder(st);
         if (!refusal.empty())
-            return "[" + inner + "] in it: " + refusal;
+            return {"[" + inner + "] in it: " + refusal};
         if (S_ISDIR(st.st_mode) && !sub.valid())
-            return "[" + inner + "] in it cannot be opened";
-        const std::string below = sub.valid() ? untrustedInKeptFolder(sub.get(), inner) : std::string();
-        if (!below.empty())
+            return {"[" + inner + "] in it cannot be opened"};
+        BackupRefusal below = sub.valid() ? untrustedInKeptFolder(sub.get(), inner) : BackupRefusal();
+        if (!below.reason.empty())
             return below;
     }
     return {};
+}
+
+// What the administrator does about a backup left as it is (`refusal`),
+// which the repair would otherwise leave at every run.
+std::string stepFor(const BackupRefusal &refusal, const CopyJournal &journal,
+                    const CopyJournal::Replaced &entry)
+{
+    if (refusal.mount)
+        return "unmount it, and the next repair puts the backup back";
+    return "if it is what stood there, an administrator moves it to [" + entry.path +
+           "] by hand, in place of what stands there now, and the next repair ends the interrupted run; "
+           "if not, they remove [" +
+           journal.backupFolder + "] and install Keyloom again";
 }
 
 CopyTreeResult refusedLink(const std::string &path)
@@ -615,16 +635,16 @@ bool rollbackCopy(CopyJournal &journal)
         }
         // Only what this installer kept goes back, a kept folder with all in
         // it: anything else stays where it is.
-        std::string distrust = untrustedBackupEntry(st, it->folder);
-        if (distrust.empty() && S_ISDIR(st.st_mode)) {
+        BackupRefusal distrust{untrustedBackupEntry(st, it->folder)};
+        if (distrust.reason.empty() && S_ISDIR(st.st_mode)) {
             const UniqueFd kept = openFolderNoFollow(backups.get(), backupName);
-            distrust =
-                kept.valid() ? untrustedInKeptFolder(kept.get(), it->backupPath) : "it cannot be opened";
+            distrust = kept.valid() ? untrustedInKeptFolder(kept.get(), it->backupPath)
+                                    : BackupRefusal{"it cannot be opened"};
         }
-        if (!distrust.empty()) {
+        if (!distrust.reason.empty()) {
             complete = false;
             LogLine("Rollback", "left the backup as it is from=[" + it->backupPath + "] to=[" + it->path +
-                                    "]: " + distrust);
+                                    "]: " + distrust.reason + "; " + stepFor(distrust, journal, *it));
             continue;
         }
         // A folder the payload replaced by a file goes back where that file now stands.
@@ -679,32 +699,61 @@ bool rollbackCopy(CopyJournal &journal)
     return complete;
 }
 
-void commitCopy(CopyJournal &journal)
+bool commitCopy(CopyJournal &journal)
 {
     if (journal.backupFolder.empty()) {
         journal = {};
-        return;
+        return true;
     }
     // From here on the new installation stands: a run killed below is
     // completed by the next one, never rolled back.
     if (const unsigned error = journalRecord(journal, {"commit"}))
         LogLine("FileOp",
                 "Journal commit FAILED path=[" + journal.backupFolder + "] " + FormatWinError(error));
+    bool removed = true;
     for (const CopyJournal::Replaced &r : journal.replaced) {
         fileOperation("RemoveBackup", r.backupPath);
-        if (!removeBackup(journal.backupFolder, r.backupPath))
+        if (!removeBackup(journal.backupFolder, r.backupPath)) {
+            removed = false;
             LogLine("FileOp", "Cleanup backup FAILED path=[" + r.backupPath + "] " +
                                   FormatWinError(win32ErrorFromErrno(errno)));
+        }
+    }
+    // A backup left keeps the journal: it tells the next run what the
+    // backups are, and that run removes them.
+    if (!removed) {
+        LogLine("FileOp", "kept the backups that could not be removed, with the journal, path=[" +
+                              journal.backupFolder +
+                              "]: the lines above name what keeps them (a mount point in them is never "
+                              "crossed: unmount it); the next run then removes them");
+        journal = {};
+        return false;
     }
     // The journal goes last: until then a kill leaves the record of the commit.
     journalRemove(journal.backupFolder);
     fileOperation("RemoveBackupFolder", journal.backupFolder);
-    if (!removeBackup(journal.backupFolder, journal.backupFolder))
+    removed = removeBackup(journal.backupFolder, journal.backupFolder);
+    if (!removed)
         LogLine("FileOp", "Cleanup backup FAILED path=[" + journal.backupFolder + "] " +
                               FormatWinError(win32ErrorFromErrno(errno)));
     syncFolder(journal.installRoot);
     journal = {};
+    return removed;
 }
+
+namespace {
+
+// A private folder no run acts on: left, it ends every repair with 11, so
+// the log says what ends it.
+void leftAsItIs(const std::string &folder, const std::string &why)
+{
+    LogLine("Recovery",
+            "left the backup folder as it is path=[" + folder + "]: " + why +
+                "; no run of this installer acts on it: an administrator removes it, and installs "
+                "Keyloom again if the installation is not whole");
+}
+
+} // namespace
 
 int RecoverInterruptedRuns(const std::string &installRoot, int *left)
 {
@@ -728,8 +777,8 @@ int RecoverInterruptedRuns(const std::string &installRoot, int *left)
             !S_ISDIR(st.st_mode))
             continue;
         if (!madeByThisInstaller(st)) {
-            LogLine(tag, "left the backup folder as it is path=[" + folder + "]: it belongs to " +
-                             userNameOf(st.st_uid) + " or others may write it, so no run made it");
+            leftAsItIs(folder, "it belongs to " + userNameOf(st.st_uid) +
+                                   " or others may write it, so no run made it");
             continue;
         }
         CopyJournal journal;
@@ -753,23 +802,28 @@ int RecoverInterruptedRuns(const std::string &installRoot, int *left)
                     continue;
                 }
             }
-            LogLine(tag, "left the backup folder as it is path=[" + folder + "]: " + problem);
+            leftAsItIs(folder, problem);
             continue;
         }
-        if (committed) {
-            commitCopy(journal);
+        if (committed && commitCopy(journal)) {
             LogLine(tag,
                     "completed an interrupted run: its copy had finished, the new installation stays and "
                     "its backups were removed path=[" +
                         folder + "]");
             ++recovered;
+        } else if (committed) {
+            LogLine(tag,
+                    "completed an interrupted run: its copy had finished and the new installation stays; "
+                    "its backups are kept, as said above path=[" +
+                        folder + "]");
         } else if (rollbackCopy(journal)) {
             LogLine(tag, "restored the previous installation from the backups of an interrupted run path=[" +
                              folder + "]");
             ++recovered;
         } else {
             LogLine(tag, "could not restore everything from the backups of an interrupted run; they are kept "
-                         "for the next run path=[" +
+                         "with its journal, and the next repair tries again after any step the lines above "
+                         "name path=[" +
                              folder + "]");
         }
     }

@@ -53,12 +53,17 @@ CopyTreeResult CopyTreeWithRetries(const std::string &source, const std::string 
 
 // Puts every replaced entry back and removes what the run added; newest first.
 // An entry already put back (or never replaced) is passed over, so that a
-// rollback cut short can be run again. The private folder goes only when
-// everything was put back; else it stays, with its journal, for the next run.
+// rollback cut short can be run again. A kept entry that is not what this
+// installer kept (untrustedBackupEntry; a kept folder is checked whole) is
+// left as it is, and the log says what the administrator does about it.
+// The private folder goes only when everything was put back; else it
+// stays, with its journal, for the next run.
 bool rollbackCopy(CopyJournal &journal);
 // Marks the copy complete in the journal, then deletes every kept entry and
-// the private folder, its journal last.
-void commitCopy(CopyJournal &journal);
+// the private folder, its journal last. A kept entry that cannot be removed
+// (a mount point in it is never crossed) keeps the folder and its journal
+// for the next run, which removes them; false then.
+bool commitCopy(CopyJournal &journal);
 
 // What a run killed before it ended left in the installation: for each
 // private folder found there, the installation is put back from its backups

@@ -463,7 +463,8 @@ void TestInstallerCopy::journalCutShortAtEveryByteIsPutRight()
 }
 
 // A private folder whose journal cannot be used (none, another
-// installation's, naming a path outside) is never acted on.
+// installation's, naming a path outside) is never acted on, and the log
+// says what the administrator does about it.
 void TestInstallerCopy::unusableBackupFoldersAreLeftAlone()
 {
     QTemporaryDir install;
@@ -490,16 +491,21 @@ void TestInstallerCopy::unusableBackupFoldersAreLeftAlone()
     const QString empty = install.filePath(QStringLiteral(".mentra-backup-dddddd"));
     QVERIFY(QDir().mkpath(empty)); // killed before its journal was begun
     const QMap<QString, QByteArray> before = snapshotTree(install.path());
+    const qsizetype logBefore = logText().size();
 
     QCOMPARE(RecoverInterruptedRuns(install.path().toStdString()), 0);
     QMap<QString, QByteArray> expected = before;
     expected.remove(QStringLiteral(".mentra-backup-dddddd"));
     QCOMPARE(snapshotTree(install.path()), expected);
     QCOMPARE(readFile(elsewhere.filePath(QStringLiteral("victim.txt"))), QByteArray("not the installer's"));
-    QVERIFY(
-        logText().contains(QStringLiteral("[Recovery] left the backup folder as it is path=[%1]: its journal "
-                                          "names a step outside the installation")
-                               .arg(outside)));
+    const QString log = logText().mid(logBefore);
+    const QString step = QStringLiteral("; no run of this installer acts on it: an administrator removes it, "
+                                        "and installs Keyloom again if the installation is not whole\n");
+    QVERIFY2(log.contains(QStringLiteral("[Recovery] left the backup folder as it is path=[%1]: its journal "
+                                         "names a step outside the installation%2")
+                              .arg(outside, step)),
+             qPrintable(log));
+    QCOMPARE(log.count(step), 4); // each folder left
 }
 
 // The installation's lock is a plain file of the owner's that nobody else

@@ -121,6 +121,8 @@ private slots:
     void raisedRunRefusesALayoutOthersMayChange();
     void raisedRepairTrustsOnlyRootsBackups_data();
     void raisedRepairTrustsOnlyRootsBackups();
+    void raisedRepairSaysWhatIsTrueAndTheStep_data();
+    void raisedRepairSaysWhatIsTrueAndTheStep();
     void foreignLockHolderHoldsUpNoElevatedRun_data();
     void foreignLockHolderHoldsUpNoElevatedRun();
     void handedPathThatNeverAnswersHoldsOnlyItsOwnRun();
@@ -555,6 +557,122 @@ void TestInstallerElevated::raisedRepairTrustsOnlyRootsBackups()
     }
     QCOMPARE(code, int(kExitRepairIncomplete));
     QCOMPARE(snapshotTree(install), before);
+}
+
+// What a raised repair leaves, it says truly in its log, with the step
+// that ends it: a kept folder (a folder the update replaced by a file) with
+// a mount point in it is neither crossed nor put back, nor removed once
+// the copy was complete; a journal of an older installer, which recorded
+// such a folder as a file, is not trusted with it. Each ends with 11 and
+// the installation as it stands; after the step the log names, the next
+// repair ends the interrupted run.
+void TestInstallerElevated::raisedRepairSaysWhatIsTrueAndTheStep_data()
+{
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("said"); // %1 the private folder, %2 the kept folder, %3 the data folder
+    QTest::newRow("a mount point in a kept folder, the copy complete")
+        << "mount, complete"
+        << "[FileOp] kept the backups that could not be removed, with the journal, path=[%1]: the lines "
+           "above name what keeps them (a mount point in them is never crossed: unmount it); the next run "
+           "then removes them\n";
+    QTest::newRow("a mount point in a kept folder, the copy not complete")
+        << "mount"
+        << "[Rollback] left the backup as it is from=[%2] to=[%3]: a mount point lies in it at [%2/mounted], "
+           "and none is ever crossed; unmount it, and the next repair puts the backup back\n";
+    QTest::newRow("an older installer's journal, a kept folder recorded as a file")
+        << "older"
+        << "[Rollback] left the backup as it is from=[%2] to=[%3]: the journal records a file, and it is a "
+           "folder (as an older installer's journal records a folder the update replaced by a file); if it "
+           "is what stood there, an administrator moves it to [%3] by hand, in place of what stands there "
+           "now, and the next repair ends the interrupted run; if not, they remove [%1] and install Keyloom "
+           "again\n";
+}
+
+void TestInstallerElevated::raisedRepairSaysWhatIsTrueAndTheStep()
+{
+    QFETCH(QString, left);
+    QFETCH(QString, said);
+    if (geteuid() != 0)
+        QSKIP("needs root to run the installer with raised rights");
+    const passwd *nobody = getpwnam("nobody");
+    QVERIFY(nobody);
+    RootOnlyTemporaryDir root;
+    QVERIFY2(root.isValid(), qPrintable(root.errorString()));
+    makeInstallation(root.path());
+    const QString install = root.filePath(QStringLiteral("install"));
+    const QString installer = installInstaller(install);
+    QVERIFY(!installer.isEmpty());
+    const QString home = homeInAccounts(root.path(), nobody->pw_uid, nobody->pw_gid); // gets the log
+    QVERIFY(!home.isEmpty());
+    // A killed run that replaced the data folder by a file, the folder kept.
+    const bool complete = left.endsWith(QLatin1String("complete"));
+    const QString folder = install + QStringLiteral("/.mentra-backup-planted");
+    const QString journal = folder + QStringLiteral("/journal");
+    const QString entry = folder + QStringLiteral("/0");
+    const QString data = install + QStringLiteral("/data");
+    QStringList fields = {QStringLiteral("root"), install,
+                          left == QLatin1String("older") ? QStringLiteral("replace")
+                                                         : QStringLiteral("replace-folder"),
+                          data, entry};
+    if (complete)
+        fields << QStringLiteral("commit");
+    QByteArray record;
+    for (const QString &field : fields)
+        record += QFile::encodeName(field) + '\0';
+    QVERIFY(writeFile(journal, record));
+    QVERIFY(QFile::rename(data, entry) && writeFile(data, "the update's file"));
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0700) == 0);
+    QVERIFY(::chmod(QFile::encodeName(journal).constData(), 0600) == 0);
+    const QString outside = root.filePath(QStringLiteral("outside"));
+    QVERIFY(writeFile(outside + QStringLiteral("/precious.txt"), "not the installer's"));
+    std::unique_ptr<TestMount> mount;
+    if (left.startsWith(QLatin1String("mount"))) {
+        mount = std::make_unique<TestMount>(entry + QStringLiteral("/mounted"), nullptr, outside, MS_BIND);
+        if (!mount->mounted)
+            QSKIP("no folder can be mounted here");
+    }
+    const auto outsideOf = [&](QMap<QString, QByteArray> tree) {
+        for (const QString &key : tree.keys())
+            if (key.startsWith(QLatin1String(".mentra-backup-planted")))
+                tree.remove(key);
+        return tree;
+    };
+    const auto before = snapshotTree(install);
+    const auto repair = [&] {
+        QProcess process;
+        startWith(process,
+                  withAccounts(root.path(), installer,
+                               {QStringLiteral("--recover"), install, QStringLiteral("Keyloom")}),
+                  raisedFor(nobody), QStringLiteral("unshare"), true);
+        return finish(process);
+    };
+
+    QCOMPARE(repair(), int(kExitRepairIncomplete));
+    if (complete)
+        QCOMPARE(outsideOf(snapshotTree(install)), outsideOf(before)); // the new installation stays
+    else
+        QCOMPARE(snapshotTree(install), before);
+    QCOMPARE(readFile(outside + QStringLiteral("/precious.txt")), QByteArray("not the installer's"));
+    const QString log =
+        QString::fromUtf8(readFile(home + QStringLiteral("/.local/share/KeyloomOta/MentraUpdater.log")));
+    const QString expected = QString(said)
+                                 .replace(QLatin1String("%1"), folder)
+                                 .replace(QLatin1String("%2"), entry)
+                                 .replace(QLatin1String("%3"), data);
+    QVERIFY2(log.contains(expected), qPrintable(expected + QStringLiteral("\n\n") + log));
+    QVERIFY(!log.contains(QStringLiteral("were removed")));
+
+    // The step the log gives, then the next repair.
+    if (mount)
+        mount.reset();
+    else
+        QVERIFY(QFile::remove(data) && QFile::rename(entry, data));
+    QCOMPARE(repair(), int(kExitSuccess));
+    QVERIFY(runTraces(install).isEmpty());
+    if (complete)
+        QCOMPARE(readFile(data), QByteArray("the update's file"));
+    else
+        QCOMPARE(readFile(data + QStringLiteral("/lessons.txt")), QByteArray("old lessons"));
 }
 
 // Any user may open the installation folder and flock it. The installation's
