@@ -217,6 +217,18 @@ inline bool writeUpdateFixture(const QString &installation, const QString &paylo
            writeFile(payload + QStringLiteral("/z.txt"), "new z");
 }
 
+// A killed run's private folder `folder` with its journal of `fields` (each
+// ended by a NUL), as root's run leaves it: the folder 0700, the journal 0600.
+inline bool writeJournal(const QString &folder, const QStringList &fields)
+{
+    QByteArray bytes;
+    for (const QString &field : fields)
+        bytes += QFile::encodeName(field) + '\0';
+    const QString journal = folder + QStringLiteral("/journal");
+    return writeFile(journal, bytes) && ::chmod(QFile::encodeName(folder).constData(), 0700) == 0 &&
+           ::chmod(QFile::encodeName(journal).constData(), 0600) == 0;
+}
+
 // The part of an installer run that changes files, as the pipeline runs it:
 // the copy, then its commit, or its rollback when it failed.
 inline bool copyPhase(const QString &payload, const QString &installation)

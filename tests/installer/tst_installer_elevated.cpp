@@ -486,20 +486,15 @@ void TestInstallerElevated::raisedRepairTrustsOnlyRootsBackups()
     const QString journal = folder + QStringLiteral("/journal");
     const QString entry = folder + QStringLiteral("/0");
     const QString replaced = install + (keptFolder ? QStringLiteral("/data") : QStringLiteral("/Keyloom"));
-    QByteArray record;
-    for (const QString &field :
-         {QStringLiteral("root"), install,
-          keptFolder ? QStringLiteral("replace-folder") : QStringLiteral("replace"), replaced, entry})
-        record += QFile::encodeName(field) + '\0';
-    QVERIFY(writeFile(journal, record));
+    QVERIFY(writeJournal(folder, {QStringLiteral("root"), install,
+                                  keptFolder ? QStringLiteral("replace-folder") : QStringLiteral("replace"),
+                                  replaced, entry}));
     if (keptFolder) {
         QVERIFY(QFile::rename(replaced, entry) && writeFile(replaced, "the update's file"));
         QVERIFY(QDir().mkpath(entry + QStringLiteral("/extra")));
     } else {
         QVERIFY(writeFile(entry, "#!/bin/sh\necho the student's script\n"));
     }
-    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0700) == 0);
-    QVERIFY(::chmod(QFile::encodeName(journal).constData(), 0600) == 0);
     const auto own = [&](const QString &path) {
         return ::chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid) == 0;
     };
@@ -607,7 +602,6 @@ void TestInstallerElevated::raisedRepairSaysWhatIsTrueAndTheStep()
     // A killed run that replaced the data folder by a file, the folder kept.
     const bool complete = left.endsWith(QLatin1String("complete"));
     const QString folder = install + QStringLiteral("/.mentra-backup-planted");
-    const QString journal = folder + QStringLiteral("/journal");
     const QString entry = folder + QStringLiteral("/0");
     const QString data = install + QStringLiteral("/data");
     QStringList fields = {QStringLiteral("root"), install,
@@ -616,13 +610,8 @@ void TestInstallerElevated::raisedRepairSaysWhatIsTrueAndTheStep()
                           data, entry};
     if (complete)
         fields << QStringLiteral("commit");
-    QByteArray record;
-    for (const QString &field : fields)
-        record += QFile::encodeName(field) + '\0';
-    QVERIFY(writeFile(journal, record));
+    QVERIFY(writeJournal(folder, fields));
     QVERIFY(QFile::rename(data, entry) && writeFile(data, "the update's file"));
-    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0700) == 0);
-    QVERIFY(::chmod(QFile::encodeName(journal).constData(), 0600) == 0);
     const QString outside = root.filePath(QStringLiteral("outside"));
     QVERIFY(writeFile(outside + QStringLiteral("/precious.txt"), "not the installer's"));
     std::unique_ptr<TestMount> mount;

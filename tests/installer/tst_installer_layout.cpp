@@ -246,13 +246,9 @@ void TestInstallerLayout::repairWorksInThePinnedFolder()
     QVERIFY(writeUpdateFixture(install, payload));
     const QString elsewhere = root.filePath(QStringLiteral("elsewhere"));
     QVERIFY(writeFile(elsewhere + QStringLiteral("/victim.txt"), "another folder's"));
-    QByteArray foreign;
-    for (const QString &field : {QStringLiteral("root"), elsewhere, QStringLiteral("create"),
-                                 elsewhere + QStringLiteral("/victim.txt")})
-        foreign += QFile::encodeName(field) + '\0';
-    QVERIFY(writeFile(install + QStringLiteral("/.mentra-backup-foreign/journal"), foreign));
-    QVERIFY(::chmod(QFile::encodeName(install + QStringLiteral("/.mentra-backup-foreign")).constData(),
-                    0700) == 0);
+    QVERIFY(writeJournal(install + QStringLiteral("/.mentra-backup-foreign"),
+                         {QStringLiteral("root"), elsewhere, QStringLiteral("create"),
+                          elsewhere + QStringLiteral("/victim.txt")}));
     const auto oldTree = snapshotTree(install);
     QVERIFY(killedCopyPhase(payload, install, 12));
     QVERIFY(snapshotTree(install) != oldTree);
