@@ -11,9 +11,10 @@ struct StopScope;
 // copying it over the installation with retries. Every replaced entry is kept
 // until the whole copy has succeeded, so that a copy that fails for good puts the
 // old installation back exactly as it was, and so does the next run after one
-// that was killed (copy_journal.h). The kept entries and the files being
-// written lie in one private folder of the run inside the installation, whose
-// name the payload does not carry: no payload name can meet a backup's.
+// that was killed (copy_journal.h, backup_restore.h). The kept entries and
+// the files being written lie in one private folder of the run inside the
+// installation, whose name the payload does not carry: no payload name can
+// meet a backup's.
 
 struct CopyTreeResult
 {
@@ -39,6 +40,11 @@ std::string FindLinkInInstallation(const std::string &source, const std::string 
 // is opened for reading, so a FIFO never blocks the check. Logged.
 std::string FindEntryNotFileOrFolder(const std::string &root);
 
+// True when `name` in the folder `dirFd` ("" for `dirFd` itself) does not lie
+// on the mount of the open folder `parentFd`: the root of a mount, on
+// another mount, or on another device. What cannot be told counts as one.
+bool crossesMount(int parentFd, int dirFd, const std::string &name);
+
 // Removes the entry `name` of the open folder `parentFd` (`path` names it in
 // the log): a file, or a folder with everything in it; links are removed as
 // links. A mount point is never entered nor removed, whatever its device
@@ -50,30 +56,6 @@ CopyTreeResult CopyTreeOnce(const std::string &source, const std::string &destin
 CopyTreeResult CopyTreeWithRetries(const std::string &source, const std::string &destination,
                                    const std::string &mainExeName, const StopScope &scope,
                                    CopyJournal &journal);
-
-// Puts every replaced entry back and removes what the run added; newest first.
-// An entry already put back (or never replaced) is passed over, so that a
-// rollback cut short can be run again. A kept entry that is not what this
-// installer kept (untrustedBackupEntry; a kept folder is checked whole) is
-// left as it is, and the log says what the administrator does about it.
-// The private folder goes only when everything was put back; else it
-// stays, with its journal, for the next run.
-bool rollbackCopy(CopyJournal &journal);
-// Marks the copy complete in the journal, then deletes every kept entry and
-// the private folder, its journal last. A kept entry that cannot be removed
-// (a mount point in it is never crossed) keeps the folder and its journal
-// for the next run, which removes them; false then.
-bool commitCopy(CopyJournal &journal);
-
-// What a run killed before it ended left in the installation: for each
-// private folder found there, the installation is put back from its backups
-// as its journal tells (the copy had not finished), or the run is completed
-// (it had: only its backups are left to remove); the folder then goes. A
-// folder no run of this installer made (madeByThisInstaller), or whose
-// journal cannot be used, is left as it is. Each outcome is
-// logged. Returns how many interrupted runs were put right; `left` receives
-// how many private folders are still there.
-int RecoverInterruptedRuns(const std::string &installRoot, int *left = nullptr);
 
 // Test seam: called before each file is written with its destination; a non-zero
 // Win32 code fails that file as if the write had failed with it.

@@ -1,5 +1,6 @@
 #include "installer/update_pipeline.h"
 
+#include "installer/backup_restore.h"
 #include "installer/installer_log.h"
 #include "installer/installer_platform.h"
 #include "installer/payload_copy.h"

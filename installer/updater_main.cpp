@@ -1,8 +1,8 @@
 #include "installer/updater_main.h"
 
+#include "installer/backup_restore.h"
 #include "installer/installer_log.h"
 #include "installer/installer_platform.h"
-#include "installer/payload_copy.h"
 #include "installer/process_stop.h"
 #include "installer/raised_layout.h"
 #include "installer/relaunch.h"

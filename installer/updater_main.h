@@ -38,7 +38,7 @@ public:
 void Alert(UpdaterUi &ui, const std::string &text);
 
 // "MentraUpdater --recover <installation folder> <main program>": only puts
-// right what killed runs left in the installation (payload_copy.h), without
+// right what killed runs left in the installation (backup_restore.h), without
 // a window, and ends with 0 when nothing of them is left,
 // kExitInstallationBusy when a run is under way there, kExitRepairIncomplete
 // when leftovers stay, or the codes of a bad command line. The program runs

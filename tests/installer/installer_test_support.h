@@ -2,6 +2,7 @@
 
 // Small helpers shared by the installer tests: files, folder snapshots and stand-ins.
 
+#include "installer/backup_restore.h"
 #include "installer/installer_log.h"
 #include "installer/installer_platform.h"
 #include "installer/payload_copy.h"

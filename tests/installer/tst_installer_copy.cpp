@@ -1,5 +1,6 @@
 // The copy over the installation: replacing files in use, backups, retries,
 // rollback of a failed copy, recovery of a killed run and the installation's lock.
+#include "installer/backup_restore.h"
 #include "installer/copy_journal.h"
 #include "installer/installer_log.h"
 #include "installer/installer_platform.h"

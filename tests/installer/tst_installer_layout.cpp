@@ -1,9 +1,9 @@
 // The layout an administrator's run of the installer holds itself to,
 // examined in process: the installation root's alone, and the folder the
 // run checked the folder it works in. They need root and skip without it.
+#include "installer/backup_restore.h"
 #include "installer/installer_log.h"
 #include "installer/installer_platform.h"
-#include "installer/payload_copy.h"
 #include "installer/raised_layout.h"
 #include "installer/relaunch.h"
 #include "installer/update_pipeline.h"
