@@ -179,6 +179,9 @@ MainWindow::MainWindow(const QString &language, const RuntimeProfile &profile, Q
     });
     connect(timer_controller, &TypingTestTimerController::test_reset, this,
             [this] { updateButtonOpacity(1.0); });
+    // Once the ending in hand is done: a finished test's scoring starts first.
+    connect(timer_controller, &TypingTestTimerController::test_reset, this, &MainWindow::show_held_notices,
+            Qt::QueuedConnection);
     initActionButtonOpacity();
 
     load_typing_ui_preferences();

@@ -314,6 +314,12 @@ private:
     // The results kept beside the history: added in the background from the
     // start, shared with My Progress, and kept files set aside said.
     void start_adding_kept_history_results();
+    // A notice that comes after the fact (what became of a result), as a
+    // warning box: at once, or, while a test runs, when it ends, since a box
+    // opened over the typing would take the student's keys.
+    void show_notice_between_tests(const QString &title, const QString &text);
+    // The notices held while a test ran, each shown once, in their order.
+    void show_held_notices();
 
     // Live input and highlight (main_window_live_input.cpp).
     void update_live_word_count_from(const QString &text);
@@ -350,6 +356,8 @@ private:
     QString pending_exercise_id;
     // Adds the results kept beside the history, once it can take them.
     PendingHistoryRetry *pending_history_retry = nullptr;
+    // Notices that came while a test ran (title, text), for its end.
+    QList<QPair<QString, QString>> notices_held;
     // The saved last exercise while it cannot be listed (the student's own
     // exercises could not be read): saved again in its place until he picks
     // an exercise himself.

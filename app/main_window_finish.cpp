@@ -1,6 +1,6 @@
 // Finishing a test: the evaluation on its worker thread, the result back on
-// the GUI thread, the debug log, the session meta, the history row and the
-// result dashboard.
+// the GUI thread, the debug log, the session meta, the history row, the
+// result dashboard and the notices of what became of a result.
 #include "app/main_window.h"
 
 #include "app/evaluation_worker.h"
@@ -107,7 +107,8 @@ void MainWindow::on_evaluation_finished(const QVariantHash &result, const QVaria
         build_result_session_meta(result, metrics, elapsed_seconds, session_language,
                                   online_live_module_active, preferred_result_method_tab_);
     // A result the history could not take, or a history started afresh, is
-    // said, over the dashboard or after it.
+    // said, over the dashboard or after it, or after the next test when the
+    // student has started it meanwhile.
     auto *append = new QFutureWatcher<TypingHistoryWrite>(this);
     connect(append, &QFutureWatcher<TypingHistoryWrite>::finished, this, [this, append] {
         append->deleteLater();
@@ -120,7 +121,7 @@ void MainWindow::on_evaluation_finished(const QVariantHash &result, const QVaria
         const TypingHistoryNotice notice =
             typing_history_notice(append->result(), TypingSessionStore::historyFilePath());
         if (!notice.title.isEmpty())
-            QMessageBox::warning(this, notice.title, notice.text);
+            show_notice_between_tests(notice.title, notice.text);
     });
     append->setFuture(start_typing_session_history_append(
         build_typing_session_history_row(QDateTime::currentDateTimeUtc(), metrics, elapsed_seconds,
@@ -138,13 +139,29 @@ void MainWindow::start_adding_kept_history_results()
     connect(pending_history_retry, &PendingHistoryRetry::filesSetAside, this,
             [this](const QStringList &paths) {
                 showWhenStartupAllows(this, [this, paths] {
-                    QMessageBox::warning(this, QStringLiteral("Waiting Result Not Added"),
-                                         typing_history_files_set_aside_text(paths));
+                    show_notice_between_tests(QStringLiteral("Waiting Result Not Added"),
+                                              typing_history_files_set_aside_text(paths));
                 });
             });
     // Results kept by an earlier run (closed, or killed, while they waited)
     // go in from the start, without a test taken.
     pending_history_retry->tryNow();
+}
+
+void MainWindow::show_notice_between_tests(const QString &title, const QString &text)
+{
+    notices_held.append({title, text});
+    show_held_notices();
+}
+
+void MainWindow::show_held_notices()
+{
+    // Each taken before its box opens: one that comes while a box is open
+    // opens over it.
+    while (!testRunning() && !notices_held.isEmpty()) {
+        const QPair<QString, QString> notice = notices_held.takeFirst();
+        QMessageBox::warning(this, notice.first, notice.second);
+    }
 }
 
 void MainWindow::show_scoring_error(const QString &text)
