@@ -10,6 +10,7 @@
 #include "tests/app/child_student.h"
 #include "tests/home/history_sharing.h"
 #include "tests/support/private_home.h"
+#include "tests/support/started_main_window.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -145,6 +146,32 @@ private slots:
     {
         // The update check meets a closed port at once.
         qputenv("KL_API_BASE_URL", "https://127.0.0.1:1/api/v1");
+    }
+
+    // A result an earlier run kept beside the history goes in as the window
+    // starts, with no test taken and My Progress not opened (in this
+    // process: the start's own try, not another copy's).
+    void startAddsAResultAnEarlierRunKept()
+    {
+        QTemporaryDir root;
+        QVERIFY(use_private_home(root.path()));
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QVERIFY(TypingSessionStore::appendSession(now.toSecsSinceEpoch() - 60, now.date(), 60, 30, 95,
+                                                  QStringLiteral("English"), QStringLiteral("offline")));
+        {
+            HeldLock other(TypingSessionStore::historyFilePath());
+            QVERIFY(other.held);
+            HistoryFileLock::setLongestWait(std::chrono::milliseconds(0));
+            const TypingHistoryWrite write = TypingSessionStore::writeSession(
+                now.toSecsSinceEpoch(), now.date(), 60, 40, 95, QStringLiteral("English"),
+                QStringLiteral("offline"));
+            HistoryFileLock::setLongestWait(std::chrono::seconds(30));
+            QVERIFY(write.pending);
+        }
+        QCOMPARE(keptFiles().size(), 1);
+        const std::unique_ptr<MainWindow> window = startedMainWindow();
+        QTRY_COMPARE_WITH_TIMEOUT(historySessionsToday(), 2, 30000);
+        QCOMPARE(keptFiles(), QStringList());
     }
 
     // Closed while its result waits for a history another copy holds, the

@@ -117,6 +117,7 @@ private slots:
     void keptFileWithoutAResultIsSetAside();
     void lockInPlaceOfTheLockFileIsRefused_data();
     void lockInPlaceOfTheLockFileIsRefused();
+    void noteIsNotLeftInALockGivenASecondName();
     void readMovesNothing();
     void appendToOurHistoryWritesOnlyTheRow();
     void historyLeftSoundByAnotherProcessIsNotCheckedAgain();
@@ -447,6 +448,26 @@ void TestHistorySharing::lockInPlaceOfTheLockFileIsRefused()
         QDir(lock).removeRecursively();
     else
         QVERIFY(QFile::remove(lock));
+}
+
+// A lock file given a second name while a call holds it (a hard link made
+// meanwhile) is no longer ours alone: the call leaves no note in it, so the
+// file that name stands for keeps its bytes.
+void TestHistorySharing::noteIsNotLeftInALockGivenASecondName()
+{
+    QVERIFY(TypingSessionStore::appendSession(1, QDate(2026, 3, 9), 60, 30, 90, "English", "offline"));
+    const QString lock = HistoryFileLock::lockPathFor(dbPath());
+    const QByteArray note = readFile(lock);
+    QVERIFY(!note.isEmpty());
+    const QString second = m_home.path() + "/second-name";
+    {
+        HistoryFileLock held(dbPath());
+        QCOMPARE(held.state(), HistoryFileLock::State::Held);
+        QCOMPARE(::link(QFile::encodeName(lock).constData(), QFile::encodeName(second).constData()), 0);
+        held.leaveNote("another note");
+    }
+    QCOMPARE(readFile(second), note);
+    QVERIFY(QFile::remove(second));
 }
 
 // A read moves nothing and never waits: a FIFO in the history's place stays

@@ -80,6 +80,8 @@ private slots:
     void fileSetAsideIsNeverTakenUpAgain();
     void keptValuesNoResultHasAreSetAside_data();
     void keptValuesNoResultHasAreSetAside();
+    void resultNoTestGivesIsNotKept_data();
+    void resultNoTestGivesIsNotKept();
     void thousandKeptResultsGoInAFewAtATime();
     void resultIsKeptWhateverBlocksTheHistory_data();
     void resultIsKeptWhateverBlocksTheHistory();
@@ -120,14 +122,18 @@ void TestKeptHistoryResults::keptResultsGoInOldestFirst()
 
 // A kept file stays, byte for byte, while the history cannot take its row,
 // and goes once its row is in.
+// More than one call takes up wait too, but no call says that the rest
+// follow at once while the history takes none: they wait for the next try.
 void TestKeptHistoryResults::keptFileStaysUntilItsRowIsStored()
 {
     QVERIFY(writeFile(kept("a"), keptResult(10)));
     QVERIFY(writeFile(kept("b"), keptResult(20)));
+    for (int i = 0; i < 99; ++i)
+        QVERIFY(writeFile(kept(QStringLiteral("more%1").arg(i)), keptResult(100 + i)));
     QVERIFY(blockWithEveryBackupNameTaken(dbPath()));
     const TypingHistoryPending blocked = TypingSessionStore::addPendingResults();
     QCOMPARE(blocked.added, 0);
-    QCOMPARE(blocked.left, 2);
+    QCOMPARE(blocked.left, 101);
     QVERIFY(!blocked.more);
     QVERIFY(!blocked.failure.isEmpty());
     QCOMPARE(readFile(kept("a")), keptResult(10));
@@ -135,9 +141,11 @@ void TestKeptHistoryResults::keptFileStaysUntilItsRowIsStored()
 
     freeEveryBackupName(dbPath());
     const TypingHistoryPending added = TypingSessionStore::addPendingResults();
-    QCOMPARE(added.added, 2);
-    QCOMPARE(added.left, 0);
-    QCOMPARE(takenAtInOrder(dbPath()), QVector<qint64>({10, 20}));
+    QCOMPARE(added.added, 100);
+    QCOMPARE(added.left, 1);
+    QVERIFY(added.more);
+    QCOMPARE(TypingSessionStore::addPendingResults().added, 1);
+    QCOMPARE(takenAtInOrder(dbPath()).mid(0, 3), QVector<qint64>({10, 20, 100}));
     QCOMPARE(keptFiles(folder()), QStringList());
 }
 
@@ -222,6 +230,45 @@ void TestKeptHistoryResults::keptValuesNoResultHasAreSetAside()
     QVERIFY2(outcome.failure.contains(said), qPrintable(outcome.failure));
 }
 
+void TestKeptHistoryResults::resultNoTestGivesIsNotKept_data()
+{
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<double>("netWpm");
+    QTest::addColumn<double>("accuracy");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("mode");
+    const QDate day(2026, 3, 9);
+    QTest::newRow("a speed that is no number") << day << qQNaN() << 90.0 << "English" << "offline";
+    QTest::newRow("a speed past what the history reads") << day << 5e7 << 90.0 << "English" << "offline";
+    QTest::newRow("an accuracy above 100") << day << 30.0 << 100.5 << "English" << "offline";
+    QTest::newRow("a day that is no day") << QDate(2026, 2, 30) << 30.0 << 90.0 << "English" << "offline";
+}
+
+// A result whose values no finished test gives is not kept beside a history
+// that cannot take it (the next call would only set it aside): the append
+// stores nothing and keeps nothing.
+void TestKeptHistoryResults::resultNoTestGivesIsNotKept()
+{
+    QFETCH(QDate, day);
+    QFETCH(double, netWpm);
+    QFETCH(double, accuracy);
+    QFETCH(QString, language);
+    QFETCH(QString, mode);
+    QVERIFY(append(1));
+    HeldLock other(dbPath());
+    QVERIFY(other.held);
+    HistoryFileLock::setLongestWait(std::chrono::milliseconds(0));
+    const TypingHistoryWrite write = TypingSessionStore::writeSession(
+        QDateTime(QDate(2026, 3, 9), QTime(12, 0), Qt::UTC).toSecsSinceEpoch(), day, 60, netWpm, accuracy,
+        language, mode);
+    HistoryFileLock::setLongestWait(std::chrono::seconds(30));
+    QVERIFY(!write.stored);
+    QCOMPARE(write.notStoredBecause, TypingHistoryNotStored::Busy);
+    QVERIFY(!write.pending);
+    QCOMPARE(write.keptWaiting, 0);
+    QCOMPARE(keptFiles(folder()), QStringList());
+}
+
 // A thousand kept results go in a bounded number a call, each call through
 // one look at the history and one write, so that the lock is held briefly
 // and the rest follow; in the end each is in once, oldest first. So do
@@ -235,7 +282,7 @@ void TestKeptHistoryResults::thousandKeptResultsGoInAFewAtATime()
     const TypingHistoryWork before = TypingSessionStore::workDone();
     const TypingHistoryPending first = TypingSessionStore::addPendingResults();
     const TypingHistoryWork after = TypingSessionStore::workDone();
-    QVERIFY2(first.added > 0 && first.added <= 200, qPrintable(QString::number(first.added)));
+    QCOMPARE(first.added, 100); // the README's "at most 100 a call"
     QCOMPARE(first.left, 1000 - first.added);
     QVERIFY(first.more);
     QCOMPARE(after.looks - before.looks, 1);
