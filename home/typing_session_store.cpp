@@ -7,6 +7,7 @@
 #include "home/typing_history_look.h"
 #include "platform/regular_file.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -415,6 +416,16 @@ void keep_row(const QString &path, const Row &row, TypingHistoryWrite *write)
     write->failure += (write->failure.isEmpty() ? QString() : QStringLiteral("; ")) + why;
 }
 
+// The fastest speed a finished test gives, far above any typing: typists
+// reach a few hundred words a minute, and every character of a test is
+// typed (the typing pane takes nothing pasted or dropped), so even a key
+// repeating a thousand times a second gives 20,000 in a test submitted in
+// its first second (scored over 0.01 minutes). Below zero the speed falls
+// with the words a passage leaves untyped, which the accuracy's sign checks.
+constexpr double kFastestTestWpm = 100000;
+// Far longer than any language or mode a test names ("online_live").
+constexpr int kLongestRowText = 64;
+
 } // namespace
 
 QString TypingSessionStore::impossibleValue(const TypingSessionRow &row)
@@ -427,11 +438,17 @@ QString TypingSessionStore::impossibleValue(const TypingSessionRow &row)
         return QStringLiteral("taken_at_utc lies outside the years 1 to 9999 that the history's days name");
     if (!row.takenDateUtc.isValid())
         return QStringLiteral("taken_date_utc is no day");
+    if (QDateTime::fromSecsSinceEpoch(row.takenAtUtc, Qt::UTC).date() != row.takenDateUtc)
+        return QStringLiteral("taken_date_utc %1 is not the day of taken_at_utc %2")
+            .arg(row.takenDateUtc.toString(Qt::ISODate))
+            .arg(row.takenAtUtc);
     if (!std::isfinite(row.durationSec) || row.durationSec < 0 ||
         row.durationSec > kLongestTestMinutes * 60.0)
         return outside("duration_sec", row.durationSec, "is not from 0 to the longest test");
     if (!std::isfinite(row.netWpm) || std::fabs(row.netWpm) > kMostReadableValue)
         return outside("net_wpm", row.netWpm, "lies beyond any speed the history reads");
+    if (row.netWpm > kFastestTestWpm)
+        return outside("net_wpm", row.netWpm, "is above any speed a test gives");
     if (!std::isfinite(row.accuracyPct) || row.accuracyPct < -kMostReadableValue)
         return outside("accuracy_pct", row.accuracyPct, "lies beyond any accuracy the history reads");
     if (row.accuracyPct > 100)
@@ -444,6 +461,15 @@ QString TypingSessionStore::impossibleValue(const TypingSessionRow &row)
             .arg(number(row.netWpm), number(row.accuracyPct));
     if (row.language.isNull() || row.mode.isNull())
         return QStringLiteral("language or mode is missing");
+    const auto tooLong = [](const char *name, const QString &text) {
+        return QStringLiteral("%1 of %2 characters is longer than any a test names")
+            .arg(QLatin1String(name))
+            .arg(text.size());
+    };
+    if (row.language.size() > kLongestRowText)
+        return tooLong("language", row.language);
+    if (row.mode.size() > kLongestRowText)
+        return tooLong("mode", row.mode);
     return QString();
 }
 

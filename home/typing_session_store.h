@@ -205,12 +205,13 @@ public:
     // Why no finished test gives the row: the value at fault, in words;
     // empty when one can. A kept result goes in only when this is empty.
     // A finished test's row is whole seconds within the years the history's
-    // days name, on a day of the calendar, a duration from 0 (a test
-    // submitted in its first second) to the longest test, and a speed and
-    // an accuracy the history reads back: the accuracy at most 100 (no
-    // result has more right strokes than strokes), and the two below 0
-    // together or not at all (more mistakes than strokes take both below 0;
-    // the method's figures are not clamped).
+    // days name, on the calendar day of that second (UTC), a duration from 0
+    // (a test submitted in its first second) to the longest test, a speed
+    // of at most 100,000 WPM and a speed and an accuracy the history reads
+    // back: the accuracy at most 100 (no result has more right strokes than
+    // strokes), and the two below 0 together or not at all (more mistakes
+    // than strokes take both below 0; the method's figures are not
+    // clamped); and a language and a mode of at most 64 characters.
     static QString impossibleValue(const TypingSessionRow &row);
 
     // Where the history is kept (its folder is created when missing).

@@ -10,6 +10,7 @@
 #include "tests/support/test_files.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
@@ -22,6 +23,19 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// The UTC day of a second: a finished test's row names that day, and a kept
+// result names no other.
+inline QDate dayOf(qint64 second)
+{
+    return QDateTime::fromSecsSinceEpoch(second, Qt::UTC).date();
+}
+
+// A second of 9 March 2026 (UTC) and after, for results on that day.
+inline qint64 on9March(qint64 second)
+{
+    return QDateTime(QDate(2026, 3, 9), QTime(0, 0), Qt::UTC).toSecsSinceEpoch() + second;
+}
 
 // Every session the history holds.
 inline int sessionsStored()

@@ -3,6 +3,7 @@
 //   history_store_worker append N FIRST [WAIT_MS [HAND_OVER_MS]]   appends N rows (taken_at FIRST..)
 //   history_store_worker read N LEAST [WAIT_MS [HAND_OVER_MS]]     reads the whole history N times
 //   history_store_worker add 1 0 [WAIT_MS [HAND_OVER_MS]]          adds the results kept while it was busy
+// Each row appended names the UTC day of its second, as a finished test's does.
 // WAIT_MS, when given, is the longest wait for the history's lock, and
 // HAND_OVER_MS the longest a call leaves the lock to those that wait.
 // Prints one line per failure and exits 0 when every call did what it
@@ -13,6 +14,7 @@
 #include "home/typing_session_store.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QTextStream>
 
 int main(int argc, char **argv)
@@ -34,9 +36,9 @@ int main(int argc, char **argv)
     if (args.at(1) == QLatin1String("append") && args.size() >= 4) {
         const qint64 first = args.at(3).toLongLong();
         for (int i = 0; i < count; ++i) {
-            const TypingHistoryWrite write =
-                TypingSessionStore::writeSession(first + i, QDate(2026, 3, 9), 60, 30, 90,
-                                                 QStringLiteral("English"), QStringLiteral("offline"));
+            const QDate day = QDateTime::fromSecsSinceEpoch(first + i, Qt::UTC).date();
+            const TypingHistoryWrite write = TypingSessionStore::writeSession(
+                first + i, day, 60, 30, 90, QStringLiteral("English"), QStringLiteral("offline"));
             if (write.pending) {
                 ++kept;
                 out << "append " << i << " kept beside the busy history\n";

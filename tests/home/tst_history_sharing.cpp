@@ -147,8 +147,9 @@ void TestHistorySharing::processesShareOneHistory()
 {
     QVERIFY(fillHistory(dbPath(), 5000));
     QCOMPARE(sessionsStored(), 5000);
-    const QString failure =
-        runWorkers({{"append", "80", "100000"}, {"append", "80", "200000"}, {"read", "80", "5000"}});
+    const QString failure = runWorkers({{"append", "80", QString::number(on9March(100000))},
+                                        {"append", "80", QString::number(on9March(200000))},
+                                        {"read", "80", "5000"}});
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QCOMPARE(sessionsStored(), 5160);
     QCOMPARE(QDir(folder()).entryList({"*corrupt*"}, QDir::AllEntries | QDir::System | QDir::Hidden),
@@ -169,9 +170,9 @@ void TestHistorySharing::lockGoesRoundUnderContention()
     {
         auto other = std::make_unique<HeldLock>(dbPath());
         QVERIFY(other->held);
-        Workers workers({{"append", "60", "100000", wait, wait},
-                         {"append", "60", "200000", wait, wait},
-                         {"append", "60", "300000", wait, wait},
+        Workers workers({{"append", "60", QString::number(on9March(100000)), wait, wait},
+                         {"append", "60", QString::number(on9March(200000)), wait, wait},
+                         {"append", "60", QString::number(on9March(300000)), wait, wait},
                          {"read", "60", "500", wait, wait},
                          {"read", "60", "500", wait, wait}});
         QTRY_COMPARE_WITH_TIMEOUT(waitersForLock(dbPath()), 5, 60000);
@@ -184,7 +185,8 @@ void TestHistorySharing::lockGoesRoundUnderContention()
     const QVector<qint64> taken = takenAtInOrder(dbPath());
     QCOMPARE(taken.size(), 680);
     QCOMPARE(QSet<qint64>(taken.cbegin(), taken.cend()).size(), 680);
-    QCOMPARE(QSet<qint64>({taken[500] / 100000, taken[501] / 100000, taken[502] / 100000}),
+    const auto appender = [](qint64 takenAt) { return (takenAt - on9March(0)) / 100000; };
+    QCOMPARE(QSet<qint64>({appender(taken[500]), appender(taken[501]), appender(taken[502])}),
              QSet<qint64>({1, 2, 3}));
 }
 
@@ -200,17 +202,18 @@ void TestHistorySharing::waitingProcessTakesTheLockFirst()
         {
             auto held = std::make_unique<HistoryFileLock>(dbPath());
             QCOMPARE(held->state(), HistoryFileLock::State::Held);
-            Workers worker({{"append", "1", QString::number(2 * round), "120000"}});
+            Workers worker({{"append", "1", QString::number(on9March(2 * round)), "120000"}});
             QTRY_COMPARE_WITH_TIMEOUT(waitersForLock(dbPath()), 1, 60000);
             held.reset();
-            QVERIFY(TypingSessionStore::appendSession(2 * round + 1, QDate(2026, 3, 9), 60, 30, 90, "English",
-                                                      "offline"));
+            QVERIFY(TypingSessionStore::appendSession(on9March(2 * round + 1), QDate(2026, 3, 9), 60, 30, 90,
+                                                      "English", "offline"));
             failure = worker.finish();
         }
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
     HistoryFileLock::setLongestHandOver(std::chrono::seconds(1));
-    QCOMPARE(takenAtInOrder(dbPath()), QVector<qint64>({0, 1, 2, 3, 4, 5}));
+    QCOMPARE(takenAtInOrder(dbPath()),
+             QVector<qint64>({on9March(0), on9March(1), on9March(2), on9March(3), on9March(4), on9March(5)}));
 }
 
 // While another process holds the history past the longest wait, an append
@@ -231,8 +234,8 @@ void TestHistorySharing::historyHeldByAnotherProcessIsBusy()
     {
         HeldLock other(dbPath());
         QVERIFY(other.held);
-        const TypingHistoryWrite write =
-            TypingSessionStore::writeSession(2, QDate(2026, 3, 9), 60, 30, 90, "English", "offline");
+        const TypingHistoryWrite write = TypingSessionStore::writeSession(on9March(2), QDate(2026, 3, 9), 60,
+                                                                          30, 90, "English", "offline");
         QVERIFY(!write.stored);
         QCOMPARE(write.notStoredBecause, TypingHistoryNotStored::Busy);
         QVERIFY2(write.failure.contains("Resource temporarily unavailable"), qPrintable(write.failure));
@@ -263,8 +266,8 @@ void TestHistorySharing::busyResultIsKeptAndAddedInTheBackground()
     {
         HeldLock other(dbPath());
         QVERIFY(other.held);
-        const TypingHistoryWrite write =
-            TypingSessionStore::writeSession(2, QDate(2026, 3, 9), 60, 31.5, 92.5, "Hindi", "offline");
+        const TypingHistoryWrite write = TypingSessionStore::writeSession(on9March(2), QDate(2026, 3, 9), 60,
+                                                                          31.5, 92.5, "Hindi", "offline");
         QVERIFY(!write.stored);
         QVERIFY(write.pending);
         QCOMPARE(write.notStoredBecause, TypingHistoryNotStored::Busy);
@@ -303,7 +306,7 @@ void TestHistorySharing::resultKeptByAnEndedRunIsAddedByTheNext()
         QVERIFY(other.held);
         QProcess worker;
         worker.setProcessChannelMode(QProcess::MergedChannels);
-        worker.start(HISTORY_STORE_WORKER, {"append", "1", "500", "200"});
+        worker.start(HISTORY_STORE_WORKER, {"append", "1", QString::number(on9March(500)), "200"});
         QVERIFY(worker.waitForFinished(120000));
         QVERIFY2(worker.exitStatus() == QProcess::NormalExit && worker.exitCode() == 3,
                  worker.readAll().constData());
@@ -324,9 +327,9 @@ void TestHistorySharing::keptResultsAreAddedOnce()
         HeldLock other(dbPath());
         QVERIFY(other.held);
         for (int i = 0; i < 10; ++i)
-            QVERIFY(
-                TypingSessionStore::writeSession(100 + i, QDate(2026, 3, 9), 60, 30, 90, "English", "offline")
-                    .pending);
+            QVERIFY(TypingSessionStore::writeSession(on9March(100 + i), QDate(2026, 3, 9), 60, 30, 90,
+                                                     "English", "offline")
+                        .pending);
     }
     HistoryFileLock::setLongestWait(std::chrono::seconds(30));
     const QString oneKept = folder() + "/" + keptFiles(folder()).first();
@@ -533,7 +536,7 @@ void TestHistorySharing::historyLeftSoundByAnotherProcessIsNotCheckedAgain()
     QVERIFY(TypingSessionStore::appendSession(1, QDate(2026, 3, 9), 60, 30, 90, "English", "offline"));
     const TypingHistoryWork before = TypingSessionStore::workDone();
     for (int round = 0; round < 2; ++round) {
-        const QString failure = runWorkers({{"append", "2", QString::number(100 + 10 * round)}});
+        const QString failure = runWorkers({{"append", "2", QString::number(on9March(100 + 10 * round))}});
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QVERIFY(TypingSessionStore::appendSession(2, QDate(2026, 3, 9), 60, 30, 90, "English", "offline"));
     }

@@ -29,7 +29,7 @@ QByteArray keptResult(qint64 takenAt, const QJsonObject &changes = {})
     QJsonObject object{{"kind", "keyloom-pending-history-result"},
                        {"version", 1},
                        {"taken_at_utc", double(takenAt)},
-                       {"taken_date_utc", "2026-03-09"},
+                       {"taken_date_utc", dayOf(takenAt).toString(Qt::ISODate)},
                        {"duration_sec", 60},
                        {"net_wpm", 30},
                        {"accuracy_pct", 90},
@@ -196,6 +196,12 @@ void TestKeptHistoryResults::keptValuesNoResultHasAreSetAside_data()
         << QJsonObject{{"taken_at_utc", 1.5}} << "not a whole result";
     QTest::newRow("a day that is no day")
         << QJsonObject{{"taken_date_utc", "2026-02-30"}} << "not a whole result";
+    QTest::newRow("a day other than the time's")
+        << QJsonObject{{"taken_date_utc", "9999-12-31"}} << "taken_date_utc";
+    QTest::newRow("a speed no test reaches") << QJsonObject{{"net_wpm", 999999}} << "net_wpm";
+    QTest::newRow("a language of 60,000 characters")
+        << QJsonObject{{"language", QString(60000, 'e')}} << "language";
+    QTest::newRow("a mode of 60,000 characters") << QJsonObject{{"mode", QString(60000, 'o')}} << "mode";
     QTest::newRow("more mistakes than strokes: speed and accuracy below 0")
         << QJsonObject{{"net_wpm", -12.5}, {"accuracy_pct", -40}} << QString();
     QTest::newRow("submitted in its first second") << QJsonObject{{"duration_sec", 0}} << QString();
@@ -220,7 +226,7 @@ void TestKeptHistoryResults::keptValuesNoResultHasAreSetAside()
     QCOMPARE(keptFiles(folder()), QStringList());
     if (said.isEmpty()) {
         QCOMPARE(outcome.added, 2);
-        QCOMPARE(sessionsStored(), 3);
+        QCOMPARE(takenAtInOrder(dbPath()), QVector<qint64>({1, 2, 3}));
         return;
     }
     QCOMPARE(outcome.added, 1);
@@ -238,10 +244,21 @@ void TestKeptHistoryResults::resultNoTestGivesIsNotKept_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("mode");
     const QDate day(2026, 3, 9);
-    QTest::newRow("a speed that is no number") << day << qQNaN() << 90.0 << "English" << "offline";
-    QTest::newRow("a speed past what the history reads") << day << 5e7 << 90.0 << "English" << "offline";
-    QTest::newRow("an accuracy above 100") << day << 30.0 << 100.5 << "English" << "offline";
-    QTest::newRow("a day that is no day") << QDate(2026, 2, 30) << 30.0 << 90.0 << "English" << "offline";
+    QTest::newRow("a speed that is no number") << day << qQNaN() << 90.0 << "English"
+                                               << "offline";
+    QTest::newRow("a speed past what the history reads") << day << 5e7 << 90.0 << "English"
+                                                         << "offline";
+    QTest::newRow("an accuracy above 100") << day << 30.0 << 100.5 << "English"
+                                           << "offline";
+    QTest::newRow("a day that is no day") << QDate(2026, 2, 30) << 30.0 << 90.0 << "English"
+                                          << "offline";
+    QTest::newRow("a day other than the time's") << QDate(9999, 12, 31) << 30.0 << 90.0 << "English"
+                                                 << "offline";
+    QTest::newRow("a speed no test reaches") << day << 999999.0 << 90.0 << "English"
+                                             << "offline";
+    QTest::newRow("a language of 60,000 characters")
+        << day << 30.0 << 90.0 << QString(60000, 'e') << "offline";
+    QTest::newRow("a mode of 60,000 characters") << day << 30.0 << 90.0 << "English" << QString(60000, 'o');
 }
 
 // A result whose values no finished test gives is not kept beside a history
@@ -345,7 +362,7 @@ void TestKeptHistoryResults::resultIsKeptWhateverBlocksTheHistory()
         QVERIFY(blockWithEveryBackupNameTaken(dbPath()));
 
     const TypingHistoryWrite write =
-        TypingSessionStore::writeSession(7, QDate(2026, 3, 9), 60, 30, 90, "English", "offline");
+        TypingSessionStore::writeSession(7, dayOf(7), 60, 30, 90, "English", "offline");
     QVERIFY(!write.stored);
     QCOMPARE(write.notStoredBecause, because);
     QVERIFY(write.pending);

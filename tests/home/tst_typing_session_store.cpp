@@ -937,8 +937,9 @@ void TestTypingSessionStore::historyThatCannotBeWrittenIsReadAndKept()
             QCOMPARE(read.days[0].date, QDate(2026, 3, 8));
             QCOMPARE(read.days[1].sessionCount, 2);
             QCOMPARE(read.days[1].avgNetWpm, 45.0);
-            const TypingHistoryWrite write =
-                TypingSessionStore::writeSession(5, QDate(2026, 3, 11), 60, 30, 90, "English", "offline");
+            const TypingHistoryWrite write = TypingSessionStore::writeSession(
+                QDateTime(QDate(2026, 3, 11), QTime(0, 0, 5), Qt::UTC).toSecsSinceEpoch(), QDate(2026, 3, 11),
+                60, 30, 90, "English", "offline");
             QVERIFY(!write.stored);
             QCOMPARE(write.setAsideAs, QString());
             QCOMPARE(write.notStoredBecause, because);
