@@ -5,8 +5,11 @@
 //  - the student's wait: from the "365 Days" click to the chart painted with
 //    the new data (query on the pool, hand-back through the watcher, paint);
 //  - one result appended to a history of the program's own layout that has
-//    grown to 50 MB (years of results), in a history folder of its own.
+//    grown to 50 MB (years of results), in a history folder of its own;
+//  - the results kept beside the history while it was busy: one call that
+//    adds some of 5,000 waiting, and a later append with none waiting.
 // Run build/bin/keyloom_progress_bench by hand; offscreen unless a display is set.
+#include "home/history_file_lock.h"
 #include "home/my_progress_page.h"
 #include "home/progress_chart_widget.h"
 #include "home/typing_session_store.h"
@@ -25,6 +28,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -237,6 +243,79 @@ void BM_AppendAgainTo50MBHistory(benchmark::State &state)
     appendInto(state, home, filled);
 }
 
+// The calls measured, each under a name of its own, so that callgrind can
+// count them alone (--toggle-collect='*measured_*').
+Q_NEVER_INLINE TypingHistoryPending measured_add_kept()
+{
+    return TypingSessionStore::addPendingResults();
+}
+
+bool append_at(qint64 at)
+{
+    const QDate day = QDateTime::fromSecsSinceEpoch(at, Qt::UTC).date();
+    return TypingSessionStore::appendSession(at, day, 600, 32.5, 96.4, QStringLiteral("English"),
+                                             QStringLiteral("offline"));
+}
+
+Q_NEVER_INLINE bool measured_append(qint64 at)
+{
+    return append_at(at);
+}
+
+// The year's history in a folder of its own with 5,000 results kept beside
+// it, each kept by the store as a finished test's is while another process
+// holds the history's lock; then one call adds the oldest of them (a
+// bounded number a call), as each try of the program does while results
+// wait. A folder afresh a repetition.
+void BM_AddFromFiveThousandKept(benchmark::State &state)
+{
+    const QByteArray yearHome = qgetenv("XDG_DATA_HOME");
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir home;
+        qputenv("XDG_DATA_HOME", home.path().toUtf8());
+        bool ready = fillHistory(home);
+        {
+            const QByteArray lock = QFile::encodeName(databasePath(home) + QStringLiteral(".lock"));
+            const int held = ::open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            ready = ready && held >= 0 && ::flock(held, LOCK_EX) == 0;
+            HistoryFileLock::setLongestWait(std::chrono::milliseconds(0));
+            const qint64 first = QDateTime::currentSecsSinceEpoch() - 5000;
+            for (int i = 0; ready && i < 5000; ++i)
+                ready = TypingSessionStore::writeSession(first + i, QDateTime::currentDateTimeUtc().date(),
+                                                         600, 30, 95, QStringLiteral("English"),
+                                                         QStringLiteral("offline"))
+                            .pending;
+            HistoryFileLock::setLongestWait(std::chrono::seconds(30));
+            if (held >= 0)
+                ::close(held);
+        }
+        if (!ready) {
+            state.SkipWithError("could not keep 5,000 results");
+            break;
+        }
+        state.ResumeTiming();
+        const TypingHistoryPending added = measured_add_kept();
+        state.counters["added"] = added.added;
+        state.counters["left"] = added.left;
+    }
+    qputenv("XDG_DATA_HOME", yearHome);
+}
+
+// One append a repetition to the year's history with nothing kept, after
+// one that checked it: a later append of a run.
+void BM_AppendAgainNothingKept(benchmark::State &state)
+{
+    static qint64 at = QDateTime::currentSecsSinceEpoch();
+    static const bool checked = append_at(++at);
+    if (!checked)
+        state.SkipWithError("the first append failed");
+    for (auto _ : state) {
+        if (!measured_append(++at))
+            state.SkipWithError("append failed");
+    }
+}
+
 void addStatistics(benchmark::internal::Benchmark *b)
 {
     b->Unit(benchmark::kMillisecond)
@@ -264,6 +343,8 @@ BENCHMARK(BM_PaintChart365)->Apply(addStatistics);
 BENCHMARK(BM_ClickToPaintedChart365)->UseManualTime()->Apply(addStatistics);
 BENCHMARK(BM_AppendTo50MBHistory)->Apply(addAppendStatistics);
 BENCHMARK(BM_AppendAgainTo50MBHistory)->Apply(addAppendStatistics);
+BENCHMARK(BM_AddFromFiveThousandKept)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_AppendAgainNothingKept)->Apply(addStatistics);
 
 int main(int argc, char **argv)
 {
