@@ -3,10 +3,11 @@
 #include "platform/error_words.h"
 #include "platform/file_system.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -66,12 +67,26 @@ HistoryLookFolder::~HistoryLookFolder()
     ::close(m_fd);
 }
 
-void HistoryLookFolder::removeLeftFolders(const QString &parent)
+QStringList folder_names(const QString &folder)
 {
-    const QStringList names =
-        QDir(parent).entryList({QLatin1String(kPrefix) + QLatin1Char('*')},
-                               QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QStringList names;
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return names;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names << QFile::decodeName(entry->d_name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+void HistoryLookFolder::removeLeftFolders(const QString &parent, const QStringList &names)
+{
     for (const QString &name : names) {
+        if (!name.startsWith(QLatin1String(kPrefix)))
+            continue;
+        // Anything but a folder fails to open as one.
         const QByteArray path = QFile::encodeName(parent + QLatin1Char('/') + name);
         const int fd = open_folder(path.constData());
         if (fd < 0)

@@ -1,6 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+// The names in the folder (. and .. aside) from one pass over it: nothing
+// matched against a pattern, nothing looked up per name; empty when it
+// cannot be listed.
+QStringList folder_names(const QString &folder);
 
 // A private folder (".typing_sessions-look-XXXXXX") that holds a copy of the
 // history while it is looked at, or while a row is tried on it, so that the
@@ -25,8 +31,9 @@ public:
     // Removes each such folder in `parent` that a killed run left: one of
     // this user's that no running copy holds, with what it holds. A link in
     // such a name, or in it, is never followed, and a mount inside is left
-    // as it is (KeyloomEraseFolderTree).
-    static void removeLeftFolders(const QString &parent);
+    // as it is (KeyloomEraseFolderTree). `names` are those in `parent`
+    // (folder_names).
+    static void removeLeftFolders(const QString &parent, const QStringList &names);
 
 private:
     QString m_path;

@@ -38,6 +38,33 @@ QString pending_prefix(const QString &historyPath)
     return QFileInfo(historyPath).fileName() + QStringLiteral(".pending-");
 }
 
+// The time a kept result's name carries: its second, counted from the first
+// the history stores, in a fixed number of digits, so that the names'
+// order is the results' (every second a kept result can have fits).
+constexpr int kTimeDigits = 12;
+
+QString time_in_name(qint64 takenAt)
+{
+    return QStringLiteral("%1").arg(takenAt - kFirstStorableSecond, kTimeDigits, 10, QLatin1Char('0'));
+}
+
+// The time the rest of a pending name (after the prefix) carries; false when
+// it carries none.
+bool time_of_name(QStringView rest, qint64 *takenAt)
+{
+    if (rest.size() <= kTimeDigits || rest.at(kTimeDigits) != QLatin1Char('-'))
+        return false;
+    qint64 counted = 0;
+    for (int i = 0; i < kTimeDigits; ++i) {
+        const ushort digit = rest.at(i).unicode();
+        if (digit < '0' || digit > '9')
+            return false;
+        counted = counted * 10 + (digit - '0');
+    }
+    *takenAt = kFirstStorableSecond + counted;
+    return true;
+}
+
 QByteArray encode(const TypingSessionRow &row)
 {
     QJsonObject object;
@@ -88,19 +115,46 @@ bool decode(const QByteArray &bytes, TypingSessionRow *row)
     return row->takenDateUtc.isValid();
 }
 
-// The pending names beside the history (not those moved aside:
-// "<name>.corrupt.bak" is no longer one), in the folder's name order.
-QStringList pending_names(const QString &historyPath, QDir *folder)
+// The pending names among the names in the history's folder (not those
+// moved aside: "<name>.corrupt.bak" is no longer one).
+QStringList pending_names(const QString &historyPath, const QStringList &names)
 {
-    *folder = QFileInfo(historyPath).absoluteDir();
-    QStringList names = folder->entryList({pending_prefix(historyPath) + QLatin1Char('*')},
-                                          QDir::AllEntries | QDir::System | QDir::Hidden, QDir::Name);
-    const int prefix = pending_prefix(historyPath).size();
-    names.erase(
-        std::remove_if(names.begin(), names.end(),
-                       [prefix](const QString &name) { return name.mid(prefix).contains(QLatin1Char('.')); }),
-        names.end());
-    return names;
+    const QString prefix = pending_prefix(historyPath);
+    QStringList pending;
+    for (const QString &name : names) {
+        if (name.startsWith(prefix) && name.indexOf(QLatin1Char('.'), prefix.size()) < 0)
+            pending << name;
+    }
+    return pending;
+}
+
+// Reads the pending file at pending->path into *pending; false when it is
+// gone (added meanwhile by a call that held the lock before this one).
+bool read_pending(PendingRow *pending)
+{
+    struct stat st
+    {
+    };
+    // A link at a pending name is never followed: nothing of ours is one.
+    if (::lstat(QFile::encodeName(pending->path).constData(), &st) != 0 && errno == ENOENT)
+        return false;
+    QByteArray bytes;
+    count_kept_read();
+    const KeyloomFileRead read = S_ISREG(st.st_mode)
+                                     ? KeyloomReadRegularFile(pending->path, kMostPendingBytes, &bytes)
+                                     : KeyloomFileRead::NotRegular;
+    if (read == KeyloomFileRead::Missing)
+        return false;
+    const bool whole = read == KeyloomFileRead::Read && decode(bytes, &pending->row);
+    const QString impossible = whole ? TypingSessionStore::impossibleValue(pending->row) : QString();
+    pending->readable = whole && impossible.isEmpty();
+    if (!pending->readable)
+        pending->failure = read == KeyloomFileRead::NotRegular   ? QStringLiteral("not a regular file")
+                           : read == KeyloomFileRead::TooLarge   ? QStringLiteral("larger than a result")
+                           : read == KeyloomFileRead::Unreadable ? QStringLiteral("could not be read")
+                           : !whole                              ? QStringLiteral("not a whole result")
+                                                                 : impossible;
+    return true;
 }
 
 } // namespace
@@ -111,11 +165,11 @@ QString keep_pending_row(const QString &historyPath, const TypingSessionRow &row
     int unused = 0;
     int &failed = errorNumber ? *errorNumber : unused;
     const QString folder = QFileInfo(historyPath).absolutePath();
-    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const QString path = folder + QLatin1Char('/') + pending_prefix(historyPath) + id;
+    const QString name = pending_prefix(historyPath) + time_in_name(row.takenAtUtc) + QLatin1Char('-') +
+                         QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString path = folder + QLatin1Char('/') + name;
     // Hidden, and not a pending name: never taken for a pending result.
-    const QString part =
-        folder + QStringLiteral("/.") + pending_prefix(historyPath) + id + QStringLiteral(".part");
+    const QString part = folder + QStringLiteral("/.") + name + QStringLiteral(".part");
     const QByteArray partName = QFile::encodeName(part);
     const QByteArray bytes = encode(row);
     const int fd = ::open(partName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -148,54 +202,61 @@ QString keep_pending_row(const QString &historyPath, const TypingSessionRow &row
     return QString();
 }
 
-PendingBatch pending_batch(const QString &historyPath)
+PendingBatch pending_batch(const QString &historyPath, const QStringList &names)
 {
-    QVector<PendingRow> found;
-    QDir folder;
-    for (const QString &name : pending_names(historyPath, &folder)) {
-        PendingRow pending;
-        pending.path = folder.filePath(name);
-        struct stat st
-        {
-        };
-        // A link at a pending name is never followed: nothing of ours is one.
-        QByteArray bytes;
-        const bool regular =
-            ::lstat(QFile::encodeName(pending.path).constData(), &st) == 0 && S_ISREG(st.st_mode);
-        const KeyloomFileRead read = regular ? KeyloomReadRegularFile(pending.path, kMostPendingBytes, &bytes)
-                                             : KeyloomFileRead::NotRegular;
-        if (read == KeyloomFileRead::Missing)
-            continue; // added meanwhile by a call that held the lock before this one
-        const bool whole = read == KeyloomFileRead::Read && decode(bytes, &pending.row);
-        const QString impossible = whole ? TypingSessionStore::impossibleValue(pending.row) : QString();
-        pending.readable = whole && impossible.isEmpty();
-        if (!pending.readable)
-            pending.failure = read == KeyloomFileRead::NotRegular   ? QStringLiteral("not a regular file")
-                              : read == KeyloomFileRead::TooLarge   ? QStringLiteral("larger than a result")
-                              : read == KeyloomFileRead::Unreadable ? QStringLiteral("could not be read")
-                              : !whole                              ? QStringLiteral("not a whole result")
-                                                                    : impossible;
-        found << pending;
-    }
-    // Those that cannot be added first: they are only set aside.
-    const auto order = [](const PendingRow &pending) {
-        return pending.readable ? pending.row.takenAtUtc : std::numeric_limits<qint64>::min();
+    // Each pending file and where it stands in the order: by the time its
+    // name carries, unread; or, for one whose name carries none, read.
+    struct Candidate
+    {
+        QString name;
+        qint64 order = 0;
+        bool read = false;
+        PendingRow pending; // once read
     };
-    std::stable_sort(found.begin(), found.end(),
-                     [&](const PendingRow &a, const PendingRow &b) { return order(a) < order(b); });
+    QVector<Candidate> candidates;
+    const QDir folder = QFileInfo(historyPath).absoluteDir();
+    const int prefix = pending_prefix(historyPath).size();
+    for (const QString &name : pending_names(historyPath, names)) {
+        Candidate candidate;
+        candidate.name = name;
+        if (!time_of_name(QStringView(name).mid(prefix), &candidate.order)) {
+            candidate.pending.path = folder.filePath(name);
+            if (!read_pending(&candidate.pending))
+                continue;
+            candidate.read = true;
+            // Those that cannot be added first: they are only set aside.
+            candidate.order = candidate.pending.readable ? candidate.pending.row.takenAtUtc
+                                                         : std::numeric_limits<qint64>::min();
+        }
+        candidates << candidate;
+    }
+    // Only the batch is put in order (by time, then name): the rest wait.
+    const auto before = [](const Candidate &a, const Candidate &b) {
+        return a.order != b.order ? a.order < b.order : a.name < b.name;
+    };
     PendingBatch batch;
-    batch.beyond = std::max(0, found.size() - kMostPendingPerCall);
-    found.resize(std::min(found.size(), kMostPendingPerCall));
-    batch.files = found;
+    const int taken = std::min(candidates.size(), kMostPendingPerCall);
+    batch.beyond = candidates.size() - taken;
+    std::partial_sort(candidates.begin(), candidates.begin() + taken, candidates.end(), before);
+    for (int i = 0; i < taken; ++i) {
+        Candidate &candidate = candidates[i];
+        if (!candidate.read) {
+            candidate.pending.path = folder.filePath(candidate.name);
+            if (!read_pending(&candidate.pending))
+                continue;
+        }
+        batch.files << candidate.pending;
+    }
     return batch;
 }
 
-void remove_left_parts(const QString &historyPath)
+void remove_left_parts(const QString &historyPath, const QStringList &names)
 {
     const QDir folder = QFileInfo(historyPath).absoluteDir();
-    for (const QString &name :
-         folder.entryList({QLatin1Char('.') + pending_prefix(historyPath) + QStringLiteral("*.part")},
-                          QDir::Files | QDir::Hidden | QDir::System)) {
+    const QString part = QLatin1Char('.') + pending_prefix(historyPath);
+    for (const QString &name : names) {
+        if (!name.startsWith(part) || !name.endsWith(QLatin1String(".part")))
+            continue;
         const QByteArray path = QFile::encodeName(folder.filePath(name));
         const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0)
@@ -211,10 +272,9 @@ void remove_left_parts(const QString &historyPath)
     }
 }
 
-int pending_count(const QString &historyPath)
+int pending_count(const QString &historyPath, const QStringList &names)
 {
-    QDir folder;
-    return pending_names(historyPath, &folder).size();
+    return pending_names(historyPath, names).size();
 }
 
 } // namespace typing_history

@@ -1,8 +1,11 @@
 #pragma once
 
-// Results kept beside the history while it was busy, one small file each
-// ("<history>.pending-<id>", 0600), until a call that holds the history's
-// lock adds them. Internal to the store (typing_session_store.cpp).
+// Results kept beside the history while it could not take them, one small
+// file each ("<history>.pending-<time>-<id>", 0600: the time the result was
+// taken, twelve digits counted from the first second the history stores),
+// until a call that holds the history's lock adds them. Internal to the
+// store (typing_session_store.cpp). Each function takes the names in the
+// history's folder from the call's one listing of it.
 
 #include "home/typing_session_store.h"
 
@@ -33,22 +36,25 @@ struct PendingRow
 // the next call.
 constexpr int kMostPendingPerCall = 100;
 
-// The pending files one call takes up: those that hold no result a finished
-// test can give first (they are only set aside), then the others oldest
-// first; at most kMostPendingPerCall.
+// The pending files one call takes up, oldest first by the time their
+// names carry, at most kMostPendingPerCall; only those are read. A pending
+// file whose name carries no time (kept by an earlier version of Keyloom,
+// or put there by hand) is read to be ordered: those that hold no result
+// a finished test can give go first (they are only set aside), the others
+// among the rest by the time they hold.
 struct PendingBatch
 {
     QVector<PendingRow> files;
     int beyond = 0; // pending files left for the next call
 };
-PendingBatch pending_batch(const QString &historyPath);
+PendingBatch pending_batch(const QString &historyPath, const QStringList &names);
 
 // Removes the parts of pending files (".<name>.pending-*.part") that runs
 // killed while writing them left; one that a running copy still writes is
 // locked, and stays.
-void remove_left_parts(const QString &historyPath);
+void remove_left_parts(const QString &historyPath, const QStringList &names);
 
 // How many pending files stand beside the history (a name count, nothing read).
-int pending_count(const QString &historyPath);
+int pending_count(const QString &historyPath, const QStringList &names);
 
 } // namespace typing_history

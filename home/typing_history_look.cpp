@@ -26,6 +26,9 @@ std::atomic<int> g_pageChecks{0};
 std::atomic<int> g_copiesMade{0};
 std::atomic<int> g_looks{0};
 std::atomic<int> g_writes{0};
+std::atomic<int> g_connections{0};
+std::atomic<int> g_listings{0};
+std::atomic<int> g_keptRead{0};
 
 TypingHistoryWork work_done()
 {
@@ -34,12 +37,30 @@ TypingHistoryWork work_done()
     work.copiesMade = g_copiesMade;
     work.looks = g_looks;
     work.writes = g_writes;
+    work.connections = g_connections;
+    work.folderListings = g_listings;
+    work.keptFilesRead = g_keptRead;
     return work;
 }
 
 void count_write()
 {
     ++g_writes;
+}
+
+void count_connection()
+{
+    ++g_connections;
+}
+
+void count_listing()
+{
+    ++g_listings;
+}
+
+void count_kept_read()
+{
+    ++g_keptRead;
 }
 
 namespace {
@@ -63,13 +84,36 @@ QVector<qint64> stamp_of(const QString &path)
     return stamp;
 }
 
-// The history as this process last found it sound, page by page (or left it
-// after a write of its own): a look at it as it stands again needs no check
-// of every page. Touched only under the store's lock.
-QHash<QString, QVector<qint64>> &sound_histories()
+// How a sound history's schema stands beside a fresh history's of ours.
+enum class Layout {
+    Unknown,
+    Exact,    // nothing but what a history of ours holds (exactly_our_layout)
+    OwnRules, // something of its own too
+};
+
+// A history as this process last found it sound, page by page (or left it
+// after a write of its own), while it stands as its stamp says.
+struct SoundHistory
 {
-    static QHash<QString, QVector<qint64>> sound;
+    QVector<qint64> stamp;
+    Layout layout = Layout::Unknown;
+};
+
+// The histories this process knows sound: a look at one that stands as it
+// was needs no connection and no check of every page. Touched only under
+// the store's lock.
+QHash<QString, SoundHistory> &sound_histories()
+{
+    static QHash<QString, SoundHistory> sound;
     return sound;
+}
+
+// What this process knows of the history at `target` (its canonical path)
+// while it stands as `stamp` says; null when nothing.
+SoundHistory *known_sound(const QString &target, const QVector<qint64> &stamp)
+{
+    const auto known = sound_histories().find(target);
+    return known != sound_histories().end() && known->stamp == stamp ? &*known : nullptr;
 }
 
 // Copies the regular file `from` to a new file `to` (0600), its holes left
@@ -133,41 +177,54 @@ QString copy_file(const QString &from, const QString &to)
 
 } // namespace
 
-void remember_sound_history(const QString &path)
+void remember_sound_history(const QString &path, bool exactlyOurLayout)
 {
     const QString target = QFileInfo(path).canonicalFilePath();
     if (!target.isEmpty())
-        sound_histories().insert(target, stamp_of(target));
+        sound_histories().insert(target,
+                                 {stamp_of(target), exactlyOurLayout ? Layout::Exact : Layout::OwnRules});
 }
 
 namespace {
 const char kSoundNoteKind[] = "keyloom-sound-history";
-}
+// A last line the note has when the layout is known (earlier notes have none).
+const char kExactLayout[] = "exact layout";
+const char kOwnRules[] = "rules of its own";
+} // namespace
 
 QByteArray sound_note(const QString &path)
 {
     const QString target = QFileInfo(path).canonicalFilePath();
     const QVector<qint64> stamp = stamp_of(target);
-    if (target.isEmpty() || sound_histories().value(target) != stamp)
+    const SoundHistory *known = target.isEmpty() ? nullptr : known_sound(target, stamp);
+    if (!known)
         return QByteArray();
     QByteArrayList numbers;
     for (qint64 number : stamp)
         numbers << QByteArray::number(number);
-    return QByteArray(kSoundNoteKind) + '\n' + QFile::encodeName(target) + '\n' + numbers.join(' ');
+    QByteArray note =
+        QByteArray(kSoundNoteKind) + '\n' + QFile::encodeName(target) + '\n' + numbers.join(' ');
+    if (known->layout != Layout::Unknown)
+        note += '\n' + QByteArray(known->layout == Layout::Exact ? kExactLayout : kOwnRules);
+    return note;
 }
 
 void take_up_sound_note(const QString &path, const QByteArray &note)
 {
     const QList<QByteArray> lines = note.split('\n');
     const QString target = QFileInfo(path).canonicalFilePath();
-    if (lines.size() != 3 || lines[0] != kSoundNoteKind || target.isEmpty() ||
+    if ((lines.size() != 3 && lines.size() != 4) || lines[0] != kSoundNoteKind || target.isEmpty() ||
         QFile::encodeName(target) != lines[1])
         return;
-    QVector<qint64> stamp;
+    SoundHistory sound;
     for (const QByteArray &number : lines[2].split(' '))
-        stamp << number.toLongLong();
-    if (stamp == stamp_of(target))
-        sound_histories().insert(target, stamp);
+        sound.stamp << number.toLongLong();
+    if (lines.size() == 4)
+        sound.layout = lines[3] == kExactLayout ? Layout::Exact
+                       : lines[3] == kOwnRules  ? Layout::OwnRules
+                                                : Layout::Unknown;
+    if (sound.stamp == stamp_of(target))
+        sound_histories().insert(target, sound);
 }
 
 // The files SQLite keeps beside a database while it works on it.
@@ -298,13 +355,58 @@ Contents table_columns(QSqlQuery &query, QString *why)
     return complete && numbersKept && !otherRequired ? Contents::Ours : Contents::OtherTable;
 }
 
+// Each entry of the database's schema (type, name, table, statement).
+bool read_schema(QSqlQuery &query, QStringList *entries)
+{
+    if (!query.exec(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master")))
+        return false;
+    while (query.next()) {
+        QStringList entry;
+        for (int column = 0; column < 4; ++column)
+            entry << query.value(column).toString();
+        *entries << entry.join(QLatin1Char('\n'));
+    }
+    return !query.lastError().isValid();
+}
+
+// The schema of a fresh history of ours: our table, its indexes and
+// SQLite's table of row numbers.
+const QStringList &our_schema()
+{
+    static const QStringList schema = [] {
+        QStringList entries;
+        ScopedConnection connection(QStringLiteral("typing_session_layout_"));
+        QSqlDatabase db = connection.database();
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (!ensureSchema(query) || !read_schema(query, &entries))
+                entries.clear();
+        }
+        return entries;
+    }();
+    return schema;
+}
+
+// How the schema's entries stand beside a fresh history's.
+Layout layout_of(const QStringList &entries)
+{
+    if (our_schema().isEmpty())
+        return Layout::Unknown;
+    return std::all_of(entries.cbegin(), entries.cend(),
+                       [](const QString &entry) { return our_schema().contains(entry); })
+               ? Layout::Exact
+               : Layout::OwnRules;
+}
+
 // Opens the database named (a path, or a URI with its parameters) with the
 // given options and looks inside: what its schema holds and, for one that
-// could be ours, whether every page of it is sound. Another program's
-// database is not read past its schema.
+// could be ours, whether every page of it is sound and, when asked,
+// *layout. Another program's database is not read past its schema. (A
+// history this process knows sound is not looked at again: known_sound.)
 // *why gets SQLite's words for a database that is damaged or could not be
 // looked at.
-Contents look_inside(const QString &name, const QString &options, bool checkPages, QString *why)
+Contents look_inside(const QString &name, const QString &options, QString *why, Layout *layout = nullptr)
 {
     ScopedConnection connection(QStringLiteral("typing_session_probe_"));
     QSqlDatabase db = connection.database();
@@ -313,26 +415,22 @@ Contents look_inside(const QString &name, const QString &options, bool checkPage
     if (!db.open())
         return damaged_or_failed(db.lastError(), why);
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("SELECT type, name FROM sqlite_master")))
+    QStringList entries;
+    if (!read_schema(query, &entries))
         return damaged_or_failed(query.lastError(), why);
-    bool anything = false;
-    bool ours = false;
-    while (query.next()) {
-        anything = true;
-        ours = ours || (query.value(0).toString() == QLatin1String("table") &&
-                        query.value(1).toString() == QLatin1String("typing_session"));
-    }
-    if (query.lastError().isValid())
-        return damaged_or_failed(query.lastError(), why);
+    const bool anything = !entries.isEmpty();
+    const bool ours = std::any_of(entries.cbegin(), entries.cend(), [](const QString &entry) {
+        return entry.startsWith(QLatin1String("table\ntyping_session\n"));
+    });
     if (anything && !ours)
         return Contents::Foreign;
+    if (layout)
+        *layout = layout_of(entries);
     if (ours) {
         const Contents columns = table_columns(query, why);
         if (columns != Contents::Ours)
             return columns;
     }
-    if (!checkPages)
-        return ours ? Contents::Ours : Contents::Empty;
     ++g_pageChecks;
     if (!query.exec(QStringLiteral("PRAGMA quick_check")))
         return damaged_or_failed(query.lastError(), why);
@@ -436,7 +534,7 @@ Contents look_after_recovery(const QString &path, int mode, Contents asItStands,
     const HistoryCopy copy = copy_with_recovery_files(path, mode, -1);
     switch (copy.outcome) {
     case HistoryCopy::Made:
-        return look_inside(copy.path, QString(), true, why);
+        return look_inside(copy.path, QString(), why);
     case HistoryCopy::TooLarge:
         return asItStands == Contents::Empty ? Contents::Foreign : asItStands;
     case HistoryCopy::Failed:
@@ -527,15 +625,19 @@ HistoryFile classifyHistoryFile(const QString &path, QString *why)
         contents = recovered->contents;
         if (why)
             *why = recovered->why;
+    } else if (known_sound(target, stamp)) {
+        // Sound and ours when last looked at, or left so by a write of ours,
+        // and not changed since: nothing to look at.
+        contents = Contents::Ours;
     } else {
-        const bool knownSound = sound_histories().value(target) == stamp;
-        contents = look_inside(as_it_stands(path), QLatin1String(kAsItStandsOptions), !knownSound, why);
+        Layout layout = Layout::Unknown;
+        contents = look_inside(as_it_stands(path), QLatin1String(kAsItStandsOptions), why, &layout);
         if ((contents == Contents::Empty || contents == Contents::Damaged) && has_recovery_file(path, mode)) {
             contents = look_after_recovery(path, mode, contents, why);
             if (contents != Contents::Failed)
                 recovered_verdicts().insert(target, {stamp, contents, why ? *why : QString()});
         } else if (contents == Contents::Empty || contents == Contents::Ours) {
-            sound_histories().insert(target, stamp);
+            sound_histories().insert(target, {stamp, layout});
         }
     }
     switch (contents) {
@@ -681,6 +783,28 @@ TypingHistoryNotStored not_writable_reason(const QString &path, QString *failure
     *failure =
         QStringLiteral("%1 cannot be written: %2").arg(target, KeyloomErrnoWords(refused ? refused : EACCES));
     return TypingHistoryNotStored::ReadOnlyFile;
+}
+
+bool exactly_our_layout(const QString &path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    SoundHistory *known = target.isEmpty() ? nullptr : known_sound(target, stamp_of(target));
+    if (known && known->layout != Layout::Unknown)
+        return known->layout == Layout::Exact;
+    ScopedConnection connection(QStringLiteral("typing_session_layout_"));
+    QSqlDatabase db = connection.database();
+    db.setDatabaseName(as_it_stands(path));
+    db.setConnectOptions(QLatin1String(kAsItStandsOptions));
+    if (!db.open())
+        return false;
+    QSqlQuery query(db);
+    QStringList entries;
+    if (!read_schema(query, &entries))
+        return false;
+    const Layout layout = layout_of(entries);
+    if (known)
+        known->layout = layout;
+    return layout == Layout::Exact;
 }
 
 // Readies the history's path for SQLite when `write` is given (an append):

@@ -56,6 +56,12 @@ constexpr qint64 kLastStorableSecond = 253402300799LL;
 // SQLite keeps beside it: such a file is not copied to be looked at.
 constexpr qint64 kMaxHistoryLookBytes = 256 * 1024 * 1024;
 
+// Counted for work_done: a connection opened, a folder listed, a kept
+// result's file read.
+void count_connection();
+void count_listing();
+void count_kept_read();
+
 // Adds a connection under a fresh name and removes it again when the scope
 // ends, after every query on it is gone.
 class ScopedConnection
@@ -64,6 +70,7 @@ public:
     explicit ScopedConnection(const QString &prefix) : m_name(prefix + QUuid::createUuid().toString())
     {
         QSqlDatabase::addDatabase(QString::fromLatin1(kDriver), m_name);
+        count_connection();
     }
     ~ScopedConnection()
     {
@@ -111,15 +118,23 @@ HistoryFolder history_folder(const QString &path, QString *why);
 bool has_recovery_file(const QString &path, int mode);
 // Copies larger than `largest` bytes (-1: any size) are not made.
 HistoryCopy copy_with_recovery_files(const QString &path, int mode, qint64 largest = kMaxHistoryLookBytes);
-// The history as this process leaves it after a write of its own: sound, so
-// the next look needs no check of every page while it stays so.
-void remember_sound_history(const QString &path);
+// The history as this process leaves it after a write of its own: sound,
+// and of our layout exactly or not (exactly_our_layout), so that the next
+// look needs neither a connection nor a check of every page while it stays
+// so.
+void remember_sound_history(const QString &path, bool exactlyOurLayout);
 // The history as this process knows it sound, as a note for the next
 // holder of its lock (HistoryFileLock::leaveNote); empty when not known so.
 QByteArray sound_note(const QString &path);
 // Takes up a note the last holder of the lock left: the history it knew
-// sound needs no check of every page while it stands as that holder left it.
+// sound needs no look while it stands as that holder left it.
 void take_up_sound_note(const QString &path, const QByteArray &note);
+// Whether the history, as it stands, holds nothing that a history of ours
+// does not (it may lack an index): then it takes every row a fresh history
+// takes. Anything of its own (a CHECK, a trigger, a key or UNIQUE of its
+// own, a column more, another table) might refuse one. Looked at only
+// when not known for the history as it stands.
+bool exactly_our_layout(const QString &path);
 // The folder of the file at the path cannot be written, in the system's words.
 QString folder_refusal(const QString &path);
 TypingHistoryWork work_done();

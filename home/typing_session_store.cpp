@@ -50,49 +50,67 @@ QMutex &history_lock()
 
 using Row = TypingSessionRow;
 
-// Binds the row's values in the order of the columns named by the
-// statements below.
-void bind_row(QSqlQuery &query, const Row &row)
-{
-    query.addBindValue(QVariant::fromValue<qint64>(row.takenAtUtc));
-    query.addBindValue(row.takenDateUtc.toString(Qt::ISODate));
-    query.addBindValue(row.durationSec);
-    query.addBindValue(row.language);
-    query.addBindValue(row.mode);
-    query.addBindValue(row.netWpm);
-    query.addBindValue(row.accuracyPct);
-}
-
-// Whether the history already holds the row, every value the same: a
-// pending result whose file outlived its row (a run killed between the two)
-// is not added twice.
-bool holds_row(QSqlQuery &query, const Row &row)
-{
-    if (!query.prepare(QStringLiteral(
-            "SELECT 1 FROM typing_session WHERE taken_at_utc = ? AND taken_date_utc = ? AND duration_sec = ? "
-            "AND language = ? AND mode = ? AND net_wpm = ? AND accuracy_pct = ? LIMIT 1")))
-        return false;
-    bind_row(query, row);
-    return query.exec() && query.next();
-}
-
 // Whether the row is added once only: a pending result may be there already.
 enum class Adding { Always, Once };
 
-// Inserts the row on the open connection; the failure, if any.
-QSqlError insert_into(QSqlQuery &query, const Row &row, Adding adding = Adding::Always)
+// The statements that add rows on one open connection, each prepared once
+// (on its first use, once the schema is there) and bound anew for every row.
+class RowStatements
 {
-    if (adding == Adding::Once && holds_row(query, row))
-        return QSqlError();
-    if (!query.prepare(
-            QStringLiteral("INSERT INTO typing_session (taken_at_utc, taken_date_utc, duration_sec, "
-                           "language, mode, net_wpm, accuracy_pct) VALUES (?, ?, ?, ?, ?, ?, ?)")))
-        return query.lastError();
-    bind_row(query, row);
-    if (!query.exec())
-        return query.lastError();
-    return QSqlError();
-}
+public:
+    explicit RowStatements(const QSqlDatabase &db) : m_holds(db), m_insert(db) {}
+
+    // Inserts the row; the failure, if any. Once: not a row the history
+    // already holds, every value the same (a pending result whose file
+    // outlived its row, a run killed between the two, is not added twice).
+    QSqlError insert(const Row &row, Adding adding = Adding::Always)
+    {
+        if (adding == Adding::Once && holds(row))
+            return QSqlError();
+        if (!ready(m_insert, &m_insertReady,
+                   "INSERT INTO typing_session (taken_at_utc, taken_date_utc, duration_sec, language, mode, "
+                   "net_wpm, accuracy_pct) VALUES (?, ?, ?, ?, ?, ?, ?)"))
+            return m_insert.lastError();
+        bind(m_insert, row);
+        return m_insert.exec() ? QSqlError() : m_insert.lastError();
+    }
+
+private:
+    bool holds(const Row &row)
+    {
+        if (!ready(m_holds, &m_holdsReady,
+                   "SELECT 1 FROM typing_session WHERE taken_at_utc = ? AND taken_date_utc = ? AND "
+                   "duration_sec = ? AND language = ? AND mode = ? AND net_wpm = ? AND accuracy_pct = ? "
+                   "LIMIT 1"))
+            return false;
+        bind(m_holds, row);
+        const bool found = m_holds.exec() && m_holds.next();
+        m_holds.finish();
+        return found;
+    }
+
+    static bool ready(QSqlQuery &query, bool *prepared, const char *statement)
+    {
+        return *prepared || (*prepared = query.prepare(QLatin1String(statement)));
+    }
+
+    // The row's values in the order of the columns the statements name.
+    static void bind(QSqlQuery &query, const Row &row)
+    {
+        query.bindValue(0, QVariant::fromValue<qint64>(row.takenAtUtc));
+        query.bindValue(1, row.takenDateUtc.toString(Qt::ISODate));
+        query.bindValue(2, row.durationSec);
+        query.bindValue(3, row.language);
+        query.bindValue(4, row.mode);
+        query.bindValue(5, row.netWpm);
+        query.bindValue(6, row.accuracyPct);
+    }
+
+    QSqlQuery m_holds;
+    QSqlQuery m_insert;
+    bool m_holdsReady = false;
+    bool m_insertReady = false;
+};
 
 // One row to store, and whether it goes in once only.
 struct Entry
@@ -139,8 +157,9 @@ Insert insert_rows(const QString &path, const QVector<Entry> &entries, Target ta
     const bool several = entries.size() > 1;
     if (several && !query.exec(QStringLiteral("BEGIN")))
         insert.error = query.lastError();
+    RowStatements rows(db);
     for (int i = 0; i < entries.size() && !insert.error.isValid(); ++i) {
-        insert.error = insert_into(query, entries[i].row, entries[i].adding);
+        insert.error = rows.insert(entries[i].row, entries[i].adding);
         if (insert.error.isValid())
             insert.failedAt = i;
     }
@@ -166,68 +185,24 @@ bool fresh_history_takes(const Row &row)
     if (!db.open())
         return false;
     QSqlQuery query(db);
-    return ensureSchema(query) && !insert_into(query, row).isValid();
+    return ensureSchema(query) && !RowStatements(db).insert(row).isValid();
 }
 
-// Each entry of the database's schema (type, name, table, statement).
-bool read_schema(QSqlQuery &query, QStringList *entries)
+// The names in the history's folder: one listing a call serves every look
+// at what stands beside the history.
+QStringList names_beside(const QString &path)
 {
-    if (!query.exec(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master")))
-        return false;
-    while (query.next()) {
-        QStringList entry;
-        for (int column = 0; column < 4; ++column)
-            entry << query.value(column).toString();
-        *entries << entry.join(QLatin1Char('\n'));
-    }
-    return !query.lastError().isValid();
-}
-
-// The schema of a fresh history of ours: our table, its indexes and
-// SQLite's table of row numbers.
-const QStringList &our_schema()
-{
-    static const QStringList schema = [] {
-        QStringList entries;
-        ScopedConnection connection(QStringLiteral("typing_session_layout_"));
-        QSqlDatabase db = connection.database();
-        db.setDatabaseName(QStringLiteral(":memory:"));
-        if (db.open()) {
-            QSqlQuery query(db);
-            if (!ensureSchema(query) || !read_schema(query, &entries))
-                entries.clear();
-        }
-        return entries;
-    }();
-    return schema;
-}
-
-// Whether the history, as it stands, holds nothing that a history of ours
-// does not (it may lack an index): then it takes every row a fresh history
-// takes. Anything of its own (a CHECK, a trigger, a key or UNIQUE of its
-// own, a column more, another table) might refuse one.
-bool exactly_our_layout(const QString &path)
-{
-    ScopedConnection connection(QStringLiteral("typing_session_layout_"));
-    QSqlDatabase db = connection.database();
-    db.setDatabaseName(as_it_stands(path));
-    db.setConnectOptions(QLatin1String(kAsItStandsOptions));
-    if (!db.open())
-        return false;
-    QSqlQuery query(db);
-    QStringList entries;
-    if (!read_schema(query, &entries) || our_schema().isEmpty())
-        return false;
-    return std::all_of(entries.cbegin(), entries.cend(),
-                       [](const QString &entry) { return our_schema().contains(entry); });
+    count_listing();
+    return folder_names(QFileInfo(path).absolutePath());
 }
 
 // Removes the private copies' folders that killed runs left, beside the
-// history and in the temporary folder.
-void remove_left_copies(const QString &path)
+// history (`names` are those there) and in the temporary folder.
+void remove_left_copies(const QString &path, const QStringList &names)
 {
-    HistoryLookFolder::removeLeftFolders(QFileInfo(path).absolutePath());
-    HistoryLookFolder::removeLeftFolders(QDir::tempPath());
+    HistoryLookFolder::removeLeftFolders(QFileInfo(path).absolutePath(), names);
+    count_listing();
+    HistoryLookFolder::removeLeftFolders(QDir::tempPath(), folder_names(QDir::tempPath()));
 }
 
 // A value of a row as a number a result could hold: stored as a number (not
@@ -321,8 +296,9 @@ void store_rows(const QString &path, const QVector<Entry> &entries, TypingHistor
         if (because == TypingHistorySetAside::None) {
             const Insert insert = insert_rows(path, entries);
             write->stored = !insert.error.isValid();
+            // A fresh history takes our layout; any other keeps its own.
             if (write->stored)
-                remember_sound_history(path);
+                remember_sound_history(path, file == HistoryFile::Absent || exact);
             if (write->stored || !write->setAsideAs.isEmpty())
                 return;
             write->failure = insert.error.text();
@@ -351,11 +327,11 @@ struct PendingAdded
 // row already there is not added again); while the history does not take
 // them, every one stays. *write tells what became of the rows and of the
 // history.
-PendingAdded add_pending_rows(const QString &path, const Row *own, TypingHistoryWrite *write,
-                              bool *rowAtFault)
+PendingAdded add_pending_rows(const QString &path, const QStringList &names, const Row *own,
+                              TypingHistoryWrite *write, bool *rowAtFault)
 {
     PendingAdded added;
-    const PendingBatch batch = pending_batch(path);
+    const PendingBatch batch = pending_batch(path, names);
     QVector<Entry> entries;
     QStringList files;
     for (const PendingRow &pending : batch.files) {
@@ -517,12 +493,16 @@ TypingHistoryWrite TypingSessionStore::writeSession(qint64 takenAtUtc, const QDa
         write.failure = refusal;
         return write;
     }
+    int keptLeft = -1; // the kept results this call did not add, once it looked at them
     if (held.state() == HistoryFileLock::State::Held) {
-        remove_left_copies(path);
-        remove_left_parts(path);
+        const QStringList names = names_beside(path);
+        remove_left_copies(path, names);
+        remove_left_parts(path, names);
         take_up_sound_note(path, held.note());
         // Results kept earlier go in first, in their order, with this one.
-        write.pendingSetAside = add_pending_rows(path, &row, &write, &rowAtFault).setAside;
+        const PendingAdded added = add_pending_rows(path, names, &row, &write, &rowAtFault);
+        write.pendingSetAside = added.setAside;
+        keptLeft = added.left;
         // Only a call that wrote the history says how it left it: one that
         // wrote nothing leaves its folder as it was.
         if (write.stored)
@@ -539,7 +519,8 @@ TypingHistoryWrite TypingSessionStore::writeSession(qint64 takenAtUtc, const QDa
     // the next call that can add it.
     if (!write.stored && !rowAtFault)
         keep_row(path, row, &write);
-    write.keptWaiting = pending_count(path);
+    write.keptWaiting =
+        keptLeft >= 0 ? keptLeft + (write.pending ? 1 : 0) : pending_count(path, names_beside(path));
     return write;
 }
 
@@ -549,24 +530,26 @@ TypingHistoryPending TypingSessionStore::addPendingResults()
     QMutexLocker lock(&history_lock());
     const QString path = typing_sessions_db_path();
     // Also at start-up, whether or not any result is kept.
-    remove_left_parts(path);
-    if (pending_count(path) == 0)
+    const QStringList names = names_beside(path);
+    remove_left_parts(path, names);
+    const int kept = pending_count(path, names);
+    if (kept == 0)
         return outcome;
     HistoryFileLock held(path);
     QString refusal;
     if (held.state() != HistoryFileLock::State::Held ||
         history_folder(path, &refusal) != HistoryFolder::Writable) {
-        outcome.left = pending_count(path);
+        outcome.left = kept;
         outcome.busy = held.state() == HistoryFileLock::State::Busy;
         outcome.lockBlocked = held.state() == HistoryFileLock::State::Refused;
         outcome.failure = held.state() == HistoryFileLock::State::Held ? refusal : held.failure();
         return outcome;
     }
-    remove_left_copies(path);
+    remove_left_copies(path, names);
     take_up_sound_note(path, held.note());
     TypingHistoryWrite write;
     bool rowAtFault = false;
-    const PendingAdded added = add_pending_rows(path, nullptr, &write, &rowAtFault);
+    const PendingAdded added = add_pending_rows(path, names, nullptr, &write, &rowAtFault);
     if (write.stored)
         held.leaveNote(sound_note(path));
     outcome.added = added.added;
@@ -606,7 +589,7 @@ TypingHistoryRead TypingSessionStore::readDailyAggregates(const QDate &from, con
         read.failure = held.failure();
         return read;
     }
-    remove_left_copies(path);
+    remove_left_copies(path, names_beside(path));
     take_up_sound_note(path, held.note());
     QString why;
     const HistoryFile file = prepare_history(path, nullptr, &why);

@@ -50,6 +50,9 @@ struct TypingHistoryWork
     int copiesMade = 0;
     int looks = 0;
     int writes = 0;
+    int connections = 0;    // SQLite connections opened (to the history, a copy or memory)
+    int folderListings = 0; // listings of the history's folder and the temporary folder
+    int keptFilesRead = 0;  // files of kept results read
 };
 
 // Why a history was moved aside for a fresh one.

@@ -2,7 +2,7 @@
 // tests so that several processes share one history at once.
 //   history_store_worker append N FIRST [WAIT_MS [HAND_OVER_MS]]   appends N rows (taken_at FIRST..)
 //   history_store_worker read N LEAST [WAIT_MS [HAND_OVER_MS]]     reads the whole history N times
-//   history_store_worker add 1 0 [WAIT_MS [HAND_OVER_MS]]          adds the results kept while it was busy
+//   history_store_worker add N 0 [WAIT_MS [HAND_OVER_MS]]          adds the results kept meanwhile, N calls
 // Each row appended names the UTC day of its second, as a finished test's does.
 // WAIT_MS, when given, is the longest wait for the history's lock, and
 // HAND_OVER_MS the longest a call leaves the lock to those that wait.
@@ -23,7 +23,7 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     QTextStream out(stdout);
     if (args.size() < 3) {
-        out << "usage: history_store_worker append N FIRST | read N LEAST | add 1 0 [WAIT_MS]\n";
+        out << "usage: history_store_worker append N FIRST | read N LEAST | add N 0 [WAIT_MS]\n";
         return 2;
     }
     const int count = args.at(2).toInt();
@@ -67,7 +67,9 @@ int main(int argc, char **argv)
             least = qMax(least, sessions);
         }
     } else if (args.at(1) == QLatin1String("add") && args.size() >= 4) {
-        const TypingHistoryPending added = TypingSessionStore::addPendingResults();
+        TypingHistoryPending added;
+        for (int call = 0; call < count; ++call)
+            added = TypingSessionStore::addPendingResults();
         if (added.left > 0 || !added.failure.isEmpty()) {
             ++failures;
             out << "add: " << added.left << " left: " << added.failure << '\n';

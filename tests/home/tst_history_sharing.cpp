@@ -506,7 +506,9 @@ void TestHistorySharing::readMovesNothing()
 
 // An append to a sound history of our own layout writes the row, not the
 // history: no copy is made of it, and its pages are checked once while it
-// stays as this process left it, not before every append.
+// stays as this process left it, not before every append. A later append
+// opens one connection (to the history, for the row) and lists the
+// history's folder and the temporary folder once each.
 void TestHistorySharing::appendToOurHistoryWritesOnlyTheRow()
 {
     QVERIFY(fillHistory(dbPath(), 20000));
@@ -522,6 +524,8 @@ void TestHistorySharing::appendToOurHistoryWritesOnlyTheRow()
     const TypingHistoryWork after = TypingSessionStore::workDone();
     QCOMPARE(after.copiesMade, before.copiesMade);
     QCOMPARE(after.pageChecks, before.pageChecks);
+    QCOMPARE(after.connections - before.connections, 5);
+    QCOMPARE(after.folderListings - before.folderListings, 10);
     // A row, its two index entries and the table's row number, through the
     // write-ahead log and back: a few pages each, far below the history.
     QVERIFY2(written < size / 4, qPrintable(QString::number(written)));

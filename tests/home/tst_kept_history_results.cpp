@@ -83,6 +83,7 @@ private slots:
     void resultNoTestGivesIsNotKept_data();
     void resultNoTestGivesIsNotKept();
     void thousandKeptResultsGoInAFewAtATime();
+    void callReadsOnlyTheKeptResultsItAdds();
     void resultIsKeptWhateverBlocksTheHistory_data();
     void resultIsKeptWhateverBlocksTheHistory();
     void folderRenamedAwayDuringTheWaitIsSaidGone();
@@ -330,6 +331,38 @@ void TestKeptHistoryResults::thousandKeptResultsGoInAFewAtATime()
     QCOMPARE(setAside.size(), 300);
     QCOMPARE(keptFiles(folder()), QStringList());
     QCOMPARE(takenAtInOrder(dbPath()), expected);
+}
+
+// Results kept by the store go in oldest first, and a call reads only the
+// kept results it adds (their names carry the time), not every one that
+// waits; a second connection to the history is never opened for them.
+void TestKeptHistoryResults::callReadsOnlyTheKeptResultsItAdds()
+{
+    QVERIFY(append(1));
+    {
+        HeldLock other(dbPath());
+        QVERIFY(other.held);
+        HistoryFileLock::setLongestWait(std::chrono::milliseconds(0));
+        for (int i = 250; i > 0; --i) {
+            const qint64 at = on9March(i);
+            QVERIFY(TypingSessionStore::writeSession(at, dayOf(at), 60, 30, 90, "English", "offline").pending);
+        }
+        HistoryFileLock::setLongestWait(std::chrono::seconds(30));
+    }
+    const TypingHistoryWork before = TypingSessionStore::workDone();
+    const TypingHistoryPending first = TypingSessionStore::addPendingResults();
+    const TypingHistoryWork after = TypingSessionStore::workDone();
+    QCOMPARE(first.added, 100);
+    QCOMPARE(first.left, 150);
+    QCOMPARE(after.keptFilesRead - before.keptFilesRead, 100);
+    QCOMPARE(after.connections - before.connections, 1);
+    while (TypingSessionStore::addPendingResults().more) {
+    }
+    QVector<qint64> expected{1};
+    for (int i = 1; i <= 250; ++i)
+        expected << on9March(i);
+    QCOMPARE(takenAtInOrder(dbPath()), expected);
+    QCOMPARE(keptFiles(folder()), QStringList());
 }
 
 void TestKeptHistoryResults::resultIsKeptWhateverBlocksTheHistory_data()
