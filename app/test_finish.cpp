@@ -177,6 +177,14 @@ QString set_aside_sentence(const TypingHistoryWrite &write)
 // The page's name on one line, in either language.
 const QString kMyProgress = QStringLiteral("My\u00a0Progress");
 
+// Words that begin a sentence.
+QString sentence_start(QString words)
+{
+    if (!words.isEmpty())
+        words[0] = words.at(0).toUpper();
+    return words;
+}
+
 // What became of a row the history did not take: lost, or kept beside it
 // to be added later.
 enum class RowFate { Lost, Kept };
@@ -237,9 +245,18 @@ QString not_stored_sentence(const TypingHistoryWrite &write, const QString &hist
                               "परिणाम न हिस्ट्री में जुड़ सका, न बाद के लिए अलग से रखा जा सका। अपने परिणाम "
                               "सहेजने के लिए फ़ोल्डर को उसकी जगह वापस रखें।");
     case TypingHistoryNotStored::AnotherUsersFile:
+        // Only an administrator can give the file to this user.
         return QStringLiteral("The file belongs to another user of this computer.") + kept +
-               QStringLiteral("sign in as the user it belongs to, or ask that user or an administrator to "
-                              "make it yours.");
+               QStringLiteral("ask an administrator to make the file yours:\n%1\n\n")
+                   .arg(QDir::toNativeSeparators(historyPath)) +
+               (fate == RowFate::Kept
+                    ? QStringLiteral("यह परिणाम अभी आपकी टाइपिंग हिस्ट्री में नहीं जुड़ सका, क्योंकि हिस्ट्री की फ़ाइल इस "
+                                     "कंप्यूटर के किसी और यूज़र की है; इसलिए Keyloom ने इसे हिस्ट्री के पास अलग से रख "
+                                     "लिया है। किसी एडमिनिस्ट्रेटर से कहें कि वह यह फ़ाइल आपके नाम कर दे: तब Keyloom "
+                                     "यह परिणाम जोड़ देगा।")
+                    : QStringLiteral("यह परिणाम आपकी टाइपिंग हिस्ट्री में नहीं जुड़ सका, क्योंकि हिस्ट्री की फ़ाइल इस "
+                                     "कंप्यूटर के किसी और यूज़र की है। नए परिणाम सहेजने के लिए किसी एडमिनिस्ट्रेटर से "
+                                     "कहें कि वह यह फ़ाइल आपके नाम कर दे।"));
     case TypingHistoryNotStored::BackupNamesTaken:
         return QStringLiteral("The history cannot be used, and it could not be moved aside to start a new "
                               "one: every backup name for it is taken (%1).")
@@ -255,8 +272,10 @@ QString not_stored_sentence(const TypingHistoryWrite &write, const QString &hist
         return ownRules + QStringLiteral("no copy could be made.") + kept +
                QStringLiteral("free some space on the disk that holds it, or in the temporary folder.");
     case TypingHistoryNotStored::Busy:
-        return QStringLiteral("Another copy of Keyloom kept the history busy for too long.") + kept +
-               QStringLiteral("close the other copy of Keyloom, or let it finish what it is doing.");
+        return sentence_start(write.busyHolder.words()) +
+               QStringLiteral(" kept the history busy for too long.") + kept +
+               QStringLiteral("close %1, or let it finish what it is doing.")
+                   .arg(write.busyHolder.whatToClose());
     case TypingHistoryNotStored::LockBlocked:
         return QStringLiteral("Something other than Keyloom's lock file stands where Keyloom keeps the lock "
                               "of your typing history, so no copy of Keyloom can use the history.") +
@@ -376,21 +395,22 @@ TypingHistoryNotice typing_history_notice(const TypingHistoryWrite &write, const
     if (write.pending && write.notStoredBecause == TypingHistoryNotStored::Busy)
         return {
             QStringLiteral("History Busy"),
-            QStringLiteral("Another copy of Keyloom is using your typing history, so this result was kept "
-                           "beside it for now. Keyloom adds it to the history as soon as the history is "
-                           "free, and %1 shows it from then on; it is not lost if Keyloom "
-                           "is closed meanwhile.\n\n")
+            sentence_start(write.busyHolder.words()) +
+                QStringLiteral(" is using your typing history, so this result was kept beside it for now. "
+                               "Keyloom adds it to the history as soon as the history is free, and %1 shows "
+                               "it from then on; it is not lost if Keyloom is closed meanwhile.\n\n")
                     .arg(kMyProgress) +
                 // Said in Hindi too: the result of a Hindi test is not lost either.
-                QStringLiteral("Keyloom की एक और कॉपी आपकी टाइपिंग हिस्ट्री का उपयोग कर रही है, इसलिए यह "
-                               "परिणाम अभी हिस्ट्री के पास अलग से रखा गया है। हिस्ट्री खाली होते ही Keyloom "
-                               "इसे जोड़ देगा, और तब से %1 इसे दिखाएगा; इस बीच Keyloom बंद होने पर भी यह "
-                               "परिणाम नहीं खोएगा।")
+                write.busyHolder.usesTheHistoryInHindi() +
+                QStringLiteral(", इसलिए यह परिणाम अभी हिस्ट्री के पास अलग से रखा गया है। हिस्ट्री खाली होते ही "
+                               "Keyloom इसे जोड़ देगा, और तब से %1 इसे दिखाएगा; इस बीच Keyloom बंद होने पर भी "
+                               "यह परिणाम नहीं खोएगा।")
                     .arg(kMyProgress)};
     if (write.pending) {
         // Kept for another reason than a busy history: which, and what lets it in.
         const QString why = not_stored_sentence(write, historyPath, RowFate::Kept);
-        const bool saidInHindi = write.notStoredBecause == TypingHistoryNotStored::LockBlocked;
+        const bool saidInHindi = write.notStoredBecause == TypingHistoryNotStored::LockBlocked ||
+                                 write.notStoredBecause == TypingHistoryNotStored::AnotherUsersFile;
         return {
             QStringLiteral("Result Kept for Later"),
             paragraphs({QStringLiteral("This result could not be added to your typing history yet, so "

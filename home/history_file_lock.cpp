@@ -2,6 +2,7 @@
 
 #include "platform/error_words.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -14,6 +15,7 @@
 #include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
 
@@ -148,7 +150,109 @@ QString not_ours_alone(const struct stat &st, const QString &shown)
     return QString();
 }
 
+// The program the process runs, as /proc tells it (one replaced since it
+// started named as it was); empty when it cannot be told (the process
+// gone, another user's).
+QString program_of(qint64 process)
+{
+    QByteArray target(4096, Qt::Uninitialized);
+    const ssize_t length = ::readlink(QByteArray("/proc/" + QByteArray::number(process) + "/exe").constData(),
+                                      target.data(), size_t(target.size()));
+    if (length <= 0 || length >= target.size())
+        return QString();
+    target.resize(int(length));
+    const QByteArray replaced(" (deleted)");
+    if (target.endsWith(replaced))
+        target.chop(replaced.size());
+    return QFile::decodeName(target);
+}
+
+// Who holds the flock on the lock file (as fstat saw it): the process that
+// took it, as /proc/locks tells it (its lines name the device and inode),
+// and the program it runs. Unknown where no such line names a process
+// whose program can be told.
+HistoryFileLock::Holder holder_of(const struct stat &lockFile)
+{
+    using Holder = HistoryFileLock::Holder;
+    Holder holder;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return holder;
+    // "1: FLOCK  ADVISORY  WRITE 4242 fe:00:10954771 0 EOF"; a waiter's
+    // line has "->" before FLOCK.
+    const QByteArray file = QByteArray::number(major(lockFile.st_dev), 16).rightJustified(2, '0') + ':' +
+                            QByteArray::number(minor(lockFile.st_dev), 16).rightJustified(2, '0') + ':' +
+                            QByteArray::number(qulonglong(lockFile.st_ino));
+    for (const QByteArray &line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 6 || fields[1] != "FLOCK" || fields[3] != "WRITE" || fields[5] != file)
+            continue;
+        const qint64 process = fields[4].toLongLong();
+        const QString program = process > 0 ? program_of(process) : QString();
+        if (program.isEmpty())
+            return holder;
+        holder.kind = program == program_of(::getpid()) ? Holder::Kind::Keyloom : Holder::Kind::OtherProgram;
+        holder.program = program;
+        holder.process = process;
+        return holder;
+    }
+    return holder;
+}
+
 } // namespace
+
+QString HistoryFileLock::Holder::words() const
+{
+    switch (kind) {
+    case Kind::Keyloom:
+        return QStringLiteral("another copy of Keyloom");
+    case Kind::OtherProgram:
+        return QStringLiteral("another program (%1)").arg(QDir::toNativeSeparators(program));
+    case Kind::Unknown:
+        break;
+    }
+    return QStringLiteral("another program or another copy of Keyloom");
+}
+
+QString HistoryFileLock::Holder::usesTheHistoryInHindi() const
+{
+    switch (kind) {
+    case Kind::Keyloom:
+        return QStringLiteral("Keyloom की एक और कॉपी आपकी टाइपिंग हिस्ट्री का उपयोग कर रही है");
+    case Kind::OtherProgram:
+        return QStringLiteral("एक और प्रोग्राम (%1) आपकी टाइपिंग हिस्ट्री का उपयोग कर रहा है")
+            .arg(QDir::toNativeSeparators(program));
+    case Kind::Unknown:
+        break;
+    }
+    return QStringLiteral("कोई और प्रोग्राम या Keyloom की एक और कॉपी आपकी टाइपिंग हिस्ट्री का उपयोग कर रही है");
+}
+
+QString HistoryFileLock::Holder::whatToClose() const
+{
+    switch (kind) {
+    case Kind::Keyloom:
+        return QStringLiteral("the other copy of Keyloom");
+    case Kind::OtherProgram:
+        return QStringLiteral("that program");
+    case Kind::Unknown:
+        break;
+    }
+    return QStringLiteral("the program that uses it");
+}
+
+QString HistoryFileLock::Holder::whatToCloseInHindi() const
+{
+    switch (kind) {
+    case Kind::Keyloom:
+        return QStringLiteral("Keyloom की दूसरी कॉपी");
+    case Kind::OtherProgram:
+        return QStringLiteral("वह प्रोग्राम");
+    case Kind::Unknown:
+        break;
+    }
+    return QStringLiteral("उसका उपयोग करने वाला प्रोग्राम");
+}
 
 QString HistoryFileLock::lockPathFor(const QString &historyPath)
 {
@@ -177,7 +281,7 @@ void HistoryFileLock::endWaits()
     g_waitsChanged.notify_all();
 }
 
-HistoryFileLock::HistoryFileLock(const QString &historyPath)
+HistoryFileLock::HistoryFileLock(const QString &historyPath, Making making)
 {
     const Clock::time_point deadline = Clock::now() + longestWait();
     const QString lockPath = lockPathFor(historyPath);
@@ -194,7 +298,7 @@ HistoryFileLock::HistoryFileLock(const QString &historyPath)
         m_failure = not_ours_alone(st, shown);
         return;
     }
-    m_fd = ::open(name.constData(), O_RDWR | O_CREAT | flags, 0600);
+    m_fd = ::open(name.constData(), O_RDWR | (making == Making::IfMissing ? O_CREAT : 0) | flags, 0600);
     int error = errno;
     m_writable = m_fd >= 0;
     if (m_fd < 0 && (error == EACCES || error == EPERM || error == EROFS)) {
@@ -232,6 +336,7 @@ HistoryFileLock::HistoryFileLock(const QString &historyPath)
         m_failure = notOurs;
         return;
     }
+    const struct stat lockFile = st;
     // One that has just had the lock leaves it to those that waited for it
     // meanwhile (one that comes to it anew joins them, below).
     const auto handOver = std::chrono::milliseconds(g_longestHandOverMs.load());
@@ -258,11 +363,14 @@ HistoryFileLock::HistoryFileLock(const QString &historyPath)
         }
         if (error == EWOULDBLOCK) {
             m_state = State::Busy;
+            m_holder = holder_of(lockFile);
             // A figure and its unit on one line.
-            m_failure = QStringLiteral("another copy of Keyloom held %1 for %2\u00a0s: %3")
-                            .arg(shown)
-                            .arg(longestWait().count() / 1000.0, 0, 'g', 3)
-                            .arg(KeyloomErrnoWords(error));
+            const QString process =
+                m_holder.process > 0 ? QStringLiteral(", process %1,").arg(m_holder.process) : QString();
+            m_failure =
+                QStringLiteral("%1 held %2 for %3\u00a0s: %4")
+                    .arg(m_holder.words() + process, shown,
+                         QString::number(longestWait().count() / 1000.0, 'g', 3), KeyloomErrnoWords(error));
             return;
         }
     } else {

@@ -38,14 +38,44 @@ public:
         Failed,       // could not be made or opened for another reason (its folder out of reach)
     };
 
+    // Whether a lock file not there yet is made: a read of a history not
+    // there yet makes nothing, not even the lock file (Never: Failed then).
+    enum class Making { IfMissing, Never };
+
     // Takes the lock of the history at `historyPath`, waiting up to the
     // longest wait for another process to let it go.
-    explicit HistoryFileLock(const QString &historyPath);
+    explicit HistoryFileLock(const QString &historyPath, Making making = Making::IfMissing);
     ~HistoryFileLock();
     HistoryFileLock(const HistoryFileLock &) = delete;
     HistoryFileLock &operator=(const HistoryFileLock &) = delete;
 
+    // Who held the lock for the whole wait (Busy), where it could be told:
+    // the process that holds the flock (/proc/locks) and its program.
+    struct Holder
+    {
+        enum class Kind {
+            Unknown,      // no process could be told (gone, another user's, out of sight)
+            Keyloom,      // a copy of this program
+            OtherProgram, // another program, at `program`
+        } kind = Kind::Unknown;
+        QString program; // its path, when told
+        qint64 process = 0;
+
+        // Who it is, as the subject of an English sentence, lower case:
+        // "another copy of Keyloom", "another program (/usr/bin/flock)",
+        // and, where no one could be told, "another program or another copy
+        // of Keyloom".
+        QString words() const;
+        // That it is using the typing history, in Hindi.
+        QString usesTheHistoryInHindi() const;
+        // What to close to free the history: "the other copy of Keyloom",
+        // "that program", "the program that uses it"; and in Hindi.
+        QString whatToClose() const;
+        QString whatToCloseInHindi() const;
+    };
+
     State state() const { return m_state; }
+    Holder holder() const { return m_holder; }
     // What went wrong, ending in the system's words; empty when held.
     QString failure() const { return m_failure; }
 
@@ -74,4 +104,5 @@ private:
     bool m_writable = false; // opened for writing: a note can be left
     State m_state = State::Failed;
     QString m_failure;
+    Holder m_holder;
 };

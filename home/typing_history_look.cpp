@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <iterator>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -755,6 +756,18 @@ QString folder_refusal(const QString &path)
     return QStringLiteral("%1 cannot be written: %2").arg(folder, KeyloomErrnoWords(refused));
 }
 
+// The user's name, or "user <id>" where the id has none.
+QString user_name(uid_t user)
+{
+    passwd entry{};
+    passwd *found = nullptr;
+    QByteArray buffer(16384, Qt::Uninitialized);
+    if (::getpwuid_r(user, &entry, buffer.data(), size_t(buffer.size()), &found) == 0 && found &&
+        found->pw_name && *found->pw_name)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QStringLiteral("user %1").arg(user);
+}
+
 // Why this user may read the history but not write it: another user's
 // file, one of its own that is read-only, or one in a folder it may not
 // write; *failure gets the system's words.
@@ -770,10 +783,8 @@ TypingHistoryNotStored not_writable_reason(const QString &path, QString *failure
     {
     };
     if (::stat(QFile::encodeName(path).constData(), &st) == 0 && st.st_uid != ::geteuid()) {
-        *failure = QStringLiteral("%1 belongs to user %2: %3")
-                       .arg(target)
-                       .arg(st.st_uid)
-                       .arg(KeyloomErrnoWords(refused ? refused : EACCES));
+        *failure = QStringLiteral("%1 belongs to %2: %3")
+                       .arg(target, user_name(st.st_uid), KeyloomErrnoWords(refused ? refused : EACCES));
         return TypingHistoryNotStored::AnotherUsersFile;
     }
     if (refused == 0 && !folder_writable(target)) {

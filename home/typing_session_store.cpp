@@ -510,6 +510,7 @@ TypingHistoryWrite TypingSessionStore::writeSession(qint64 takenAtUtc, const QDa
     } else {
         write.historyFound = ::lstat(QFile::encodeName(path).constData(), &st) == 0;
         write.failure = held.failure();
+        write.busyHolder = held.holder();
         write.notStoredBecause = held.state() == HistoryFileLock::State::Busy ? TypingHistoryNotStored::Busy
                                  : held.state() == HistoryFileLock::State::Refused
                                      ? TypingHistoryNotStored::LockBlocked
@@ -522,6 +523,12 @@ TypingHistoryWrite TypingSessionStore::writeSession(qint64 takenAtUtc, const QDa
     write.keptWaiting =
         keptLeft >= 0 ? keptLeft + (write.pending ? 1 : 0) : pending_count(path, names_beside(path));
     return write;
+}
+
+int TypingSessionStore::keptResultCount()
+{
+    const QString path = typing_sessions_db_path();
+    return pending_count(path, names_beside(path));
 }
 
 TypingHistoryPending TypingSessionStore::addPendingResults()
@@ -572,21 +579,28 @@ TypingHistoryRead TypingSessionStore::readDailyAggregates(const QDate &from, con
         return read;
     QMutexLocker lock(&history_lock());
     const QString path = typing_sessions_db_path();
-    // No history yet: nothing to read, and nothing made beside it.
+    // No history yet: nothing to read, and nothing made beside it, not even
+    // the lock file. Whatever stands at the lock's name is judged all the
+    // same (something there keeps a first test's result out too), and a
+    // history another call is making is waited for.
     struct stat st
     {
     };
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 && errno == ENOENT)
+    const bool historyThere = ::lstat(QFile::encodeName(path).constData(), &st) == 0 || errno != ENOENT;
+    const HistoryFileLock held(path, historyThere ? HistoryFileLock::Making::IfMissing
+                                                  : HistoryFileLock::Making::Never);
+    const HistoryFileLock::State state = held.state();
+    if (!historyThere &&
+        (state == HistoryFileLock::State::Failed || state == HistoryFileLock::State::NotPermitted))
         return read;
     // In a folder that refuses us the lock cannot be made, and no process of
     // ours can write the history there: it is read without.
-    const HistoryFileLock held(path);
-    if (held.state() != HistoryFileLock::State::Held &&
-        held.state() != HistoryFileLock::State::NotPermitted) {
-        read.busy = held.state() == HistoryFileLock::State::Busy;
-        read.lockBlocked = held.state() == HistoryFileLock::State::Refused;
+    if (state != HistoryFileLock::State::Held && state != HistoryFileLock::State::NotPermitted) {
+        read.busy = state == HistoryFileLock::State::Busy;
+        read.lockBlocked = state == HistoryFileLock::State::Refused;
         read.unreadable = !read.busy && !read.lockBlocked;
         read.failure = held.failure();
+        read.busyHolder = held.holder();
         return read;
     }
     remove_left_copies(path, names_beside(path));

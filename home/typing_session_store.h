@@ -1,5 +1,7 @@
 #pragma once
 
+#include "home/history_file_lock.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -39,6 +41,8 @@ struct TypingHistoryRead
     // What went wrong, ending in the system's or SQLite's words, when the
     // history was unreadable, busy or blocked; empty else.
     QString failure;
+    // Who held the history, when busy.
+    HistoryFileLock::Holder busyHolder;
 };
 
 // What the store has done in this process so far that costs more than the
@@ -120,6 +124,8 @@ struct TypingHistoryWrite
     // Results kept beside the history that still wait after this append
     // (this row among them when it was kept).
     int keptWaiting = 0;
+    // Who held the history, when Busy.
+    HistoryFileLock::Holder busyHolder;
 };
 
 // What adding the results kept while the history was busy did.
@@ -204,6 +210,9 @@ public:
     // the next. Either removes first what a run killed while it kept a
     // result left (a part no running copy writes).
     static TypingHistoryPending addPendingResults();
+    // How many results wait beside the history (a listing of its folder,
+    // nothing read, no lock taken).
+    static int keptResultCount();
 
     // Why no finished test gives the row: the value at fault, in words;
     // empty when one can. A kept result goes in only when this is empty.

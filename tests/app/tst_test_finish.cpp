@@ -8,6 +8,7 @@
 #include "engine/typing_engine_ui.h"
 #include "foundation/forensic_ota_trace.h"
 #include "foundation/typing_ui_preferences.h"
+#include "home/history_file_lock.h"
 #include "home/typing_session_store.h"
 #include "online/online_result_upload.h"
 
@@ -38,6 +39,8 @@ private slots:
     void historyNoticeSaysWhatBecameOfTheRow_data();
     void historyNoticeSaysWhatBecameOfTheRow();
     void historyNoticeTellsOfKeptResults();
+    void busyNoticeNamesTheHolderOnlyWhereKnown_data();
+    void busyNoticeNamesTheHolderOnlyWhereKnown();
     void historyNoticeSaysFirstWhatKeptTheResultFromBeingKept_data();
     void historyNoticeSaysFirstWhatKeptTheResultFromBeingKept();
     void finishedTestRowsAreOnesAKeptResultMayHold();
@@ -326,7 +329,9 @@ void TestTestFinish::historyNoticeSaysWhatBecameOfTheRow_data()
         << false << QString() << TypingHistorySetAside::None << TypingHistoryNotStored::AnotherUsersFile
         << "History Not Saved"
         << lost + "The file belongs to another user of this computer." + kept +
-               "sign in as the user it belongs to, or ask that user or an administrator to make it yours."
+               "ask an administrator to make the file yours:\n/h/t.sqlite\n\nयह परिणाम आपकी टाइपिंग हिस्ट्री में "
+               "नहीं जुड़ सका, क्योंकि हिस्ट्री की फ़ाइल इस कंप्यूटर के किसी और यूज़र की है। नए परिणाम सहेजने के लिए "
+               "किसी एडमिनिस्ट्रेटर से कहें कि वह यह फ़ाइल आपके नाम कर दे।"
         << true << QString();
     QTest::newRow("lost with every backup name taken")
         << false << QString() << TypingHistorySetAside::None << TypingHistoryNotStored::BackupNamesTaken
@@ -415,6 +420,7 @@ void TestTestFinish::historyNoticeSaysWhatBecameOfTheRow()
     write.notStoredBecause = notStored;
     write.historyFound = historyFound;
     write.failure = failure;
+    write.busyHolder.kind = HistoryFileLock::Holder::Kind::Keyloom; // when busy, another copy held it
     const TypingHistoryNotice notice = typing_history_notice(write, QStringLiteral("/h/t.sqlite"));
     QTEST(notice.title, "title");
     QTEST(notice.text, "text");
@@ -429,6 +435,7 @@ void TestTestFinish::historyNoticeTellsOfKeptResults()
     kept.pending = true;
     kept.historyFound = true;
     kept.notStoredBecause = TypingHistoryNotStored::Busy;
+    kept.busyHolder.kind = HistoryFileLock::Holder::Kind::Keyloom;
     kept.failure = QStringLiteral("another copy of Keyloom held typing_sessions.sqlite.lock for 30\u00a0s");
     TypingHistoryNotice notice = typing_history_notice(kept, QStringLiteral("/h/t.sqlite"));
     QCOMPARE(notice.title, QStringLiteral("History Busy"));
@@ -462,6 +469,24 @@ void TestTestFinish::historyNoticeTellsOfKeptResults()
             "जहाँ Keyloom हिस्ट्री की लॉक फ़ाइल रखता है वहाँ कुछ और रखा है; इसलिए Keyloom ने इसे हिस्ट्री के "
             "पास अलग से रख लिया है। उसे हटा दें: Keyloom नई लॉक फ़ाइल अपने आप बना लेगा और यह परिणाम जोड़ "
             "देगा।\n\nWhat went wrong: t.sqlite.lock has other names (hard links)"));
+    // Kept from another user's history: the step that lets it in is an
+    // administrator's, said in Hindi too.
+    TypingHistoryWrite anotherUsers = kept;
+    anotherUsers.notStoredBecause = TypingHistoryNotStored::AnotherUsersFile;
+    anotherUsers.failure = QStringLiteral("/h/t.sqlite belongs to asha: Permission denied");
+    notice = typing_history_notice(anotherUsers, QStringLiteral("/h/t.sqlite"));
+    QCOMPARE(notice.title, QStringLiteral("Result Kept for Later"));
+    QVERIFY2(
+        notice.text.contains(
+            "meanwhile.\n\nThe file belongs to another user of this computer. Your earlier results were "
+            "left as they are, and My\u00a0Progress still shows them.\n\nTo have this result added, ask an "
+            "administrator to make the file yours:\n/h/t.sqlite\n\nयह परिणाम अभी आपकी टाइपिंग हिस्ट्री में "
+            "नहीं जुड़ सका, क्योंकि हिस्ट्री की फ़ाइल इस कंप्यूटर के किसी और यूज़र की है; इसलिए Keyloom ने इसे "
+            "हिस्ट्री के पास अलग से रख लिया है। किसी एडमिनिस्ट्रेटर से कहें कि वह यह फ़ाइल आपके नाम कर दे: "
+            "तब Keyloom यह परिणाम जोड़ देगा।\n\nWhat went wrong: /h/t.sqlite belongs to asha: Permission "
+            "denied"),
+        qPrintable(notice.text));
+    QVERIFY(!notice.text.contains("sign in"));
     TypingHistoryWrite readOnly = kept;
     readOnly.notStoredBecause = TypingHistoryNotStored::ReadOnlyFile;
     readOnly.failure = QStringLiteral("Permission denied");
@@ -504,6 +529,69 @@ void TestTestFinish::historyNoticeTellsOfKeptResults()
                             "among them:\nt.sqlite.pending-0.corrupt.bak\nt.sqlite.pending-1."
                             "corrupt.bak\nt.sqlite.pending-2.corrupt.bak\nand 997 more.") +
                  step);
+}
+
+void TestTestFinish::busyNoticeNamesTheHolderOnlyWhereKnown_data()
+{
+    QTest::addColumn<int>("kind"); // HistoryFileLock::Holder::Kind
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("hindi"); // empty: none said
+    QTest::addColumn<QString>("step");
+    const QString keptHere =
+        QStringLiteral(" is using your typing history, so this result was kept beside it for now.");
+    const QString keptHindi = QStringLiteral(
+        " आपकी टाइपिंग हिस्ट्री का उपयोग कर रहा है, इसलिए यह परिणाम अभी हिस्ट्री के पास अलग से रखा गया है।");
+    const QString keptHindiCopy = QStringLiteral(
+        " आपकी टाइपिंग हिस्ट्री का उपयोग कर रही है, इसलिए यह परिणाम अभी हिस्ट्री के पास अलग से रखा गया है।");
+    const QString lost = QStringLiteral(" kept the history busy for too long.");
+    const QString thenStep = QStringLiteral(", or let it finish what it is doing.");
+    const int keyloom = int(HistoryFileLock::Holder::Kind::Keyloom);
+    const int other = int(HistoryFileLock::Holder::Kind::OtherProgram);
+    const int unknown = int(HistoryFileLock::Holder::Kind::Unknown);
+    QTest::newRow("kept, another copy of Keyloom") << keyloom << true << "Another copy of Keyloom" + keptHere
+                                                   << "Keyloom की एक और कॉपी" + keptHindiCopy << QString();
+    QTest::newRow("kept, another program") << other << true << "Another program (/usr/bin/flock)" + keptHere
+                                           << "एक और प्रोग्राम (/usr/bin/flock)" + keptHindi << QString();
+    QTest::newRow("kept, no one told")
+        << unknown << true << "Another program or another copy of Keyloom" + keptHere
+        << "कोई और प्रोग्राम या Keyloom की एक और कॉपी" + keptHindiCopy << QString();
+    QTest::newRow("lost, another copy of Keyloom")
+        << keyloom << false << "Another copy of Keyloom" + lost << QString()
+        << "close the other copy of Keyloom" + thenStep;
+    QTest::newRow("lost, another program") << other << false << "Another program (/usr/bin/flock)" + lost
+                                           << QString() << "close that program" + thenStep;
+    QTest::newRow("lost, no one told")
+        << unknown << false << "Another program or another copy of Keyloom" + lost << QString()
+        << "close the program that uses it" + thenStep;
+}
+
+// A busy history's notice names what held it only where that was told: a
+// copy of Keyloom only when one held it, another program by its path, and
+// where neither could be told, both as what it may be.
+void TestTestFinish::busyNoticeNamesTheHolderOnlyWhereKnown()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, kept);
+    QFETCH(QString, english);
+    QFETCH(QString, hindi);
+    QFETCH(QString, step);
+    TypingHistoryWrite write;
+    write.pending = kept;
+    write.historyFound = true;
+    write.notStoredBecause = TypingHistoryNotStored::Busy;
+    write.busyHolder.kind = HistoryFileLock::Holder::Kind(kind);
+    if (write.busyHolder.kind == HistoryFileLock::Holder::Kind::OtherProgram)
+        write.busyHolder.program = QStringLiteral("/usr/bin/flock");
+    const TypingHistoryNotice notice = typing_history_notice(write, QStringLiteral("/h/t.sqlite"));
+    QCOMPARE(notice.title, kept ? QStringLiteral("History Busy") : QStringLiteral("History Not Saved"));
+    QVERIFY2(notice.text.contains(english), qPrintable(notice.text));
+    QVERIFY2(hindi.isEmpty() || notice.text.contains("\n\n" + hindi), qPrintable(notice.text));
+    QVERIFY2(step.isEmpty() || notice.text.contains(step), qPrintable(notice.text));
+    if (write.busyHolder.kind != HistoryFileLock::Holder::Kind::Keyloom)
+        QVERIFY2(!notice.text.contains("Another copy of Keyloom is") &&
+                     !notice.text.contains("Another copy of Keyloom kept"),
+                 qPrintable(notice.text));
 }
 
 void TestTestFinish::historyNoticeSaysFirstWhatKeptTheResultFromBeingKept_data()
@@ -554,6 +642,7 @@ void TestTestFinish::historyNoticeSaysFirstWhatKeptTheResultFromBeingKept()
     write.historyFound = notStored != TypingHistoryNotStored::FolderMissing;
     write.notStoredBecause = notStored;
     write.notKeptBecause = notKept;
+    write.busyHolder.kind = HistoryFileLock::Holder::Kind::Keyloom; // when busy, another copy held it
     write.failure = QStringLiteral("what the system said");
     const TypingHistoryNotice notice = typing_history_notice(write, QStringLiteral("/h/t.sqlite"));
     QCOMPARE(notice.title, QStringLiteral("History Not Saved"));

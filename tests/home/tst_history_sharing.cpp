@@ -16,6 +16,9 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QSet>
+#include <QStandardPaths>
+
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -111,6 +114,8 @@ private slots:
     void lockGoesRoundUnderContention();
     void waitingProcessTakesTheLockFirst();
     void historyHeldByAnotherProcessIsBusy();
+    void busyHistoryNamesWhatHoldsIt_data();
+    void busyHistoryNamesWhatHoldsIt();
     void busyResultIsKeptAndAddedInTheBackground();
     void resultKeptByAnEndedRunIsAddedByTheNext();
     void keptResultsAreAddedOnce();
@@ -251,6 +256,68 @@ void TestHistorySharing::historyHeldByAnotherProcessIsBusy()
     // The row kept meanwhile goes in with the next.
     QVERIFY(TypingSessionStore::appendSession(3, QDate(2026, 3, 9), 60, 30, 90, "English", "offline"));
     QCOMPARE(sessionsStored(), 3);
+}
+
+void TestHistorySharing::busyHistoryNamesWhatHoldsIt_data()
+{
+    QTest::addColumn<QString>("holder");
+    QTest::addColumn<int>("kind"); // HistoryFileLock::Holder::Kind
+    QTest::newRow("a copy of this program") << "this program" << int(HistoryFileLock::Holder::Kind::Keyloom);
+    QTest::newRow("another program") << "flock" << int(HistoryFileLock::Holder::Kind::OtherProgram);
+    QTest::newRow("a process that ended, its lock left to another")
+        << "ended" << int(HistoryFileLock::Holder::Kind::Unknown);
+}
+
+// A history held past the wait names what holds it where that can be told
+// (the process that took the lock, and its program): a copy of this
+// program, or another program by its path; where the process that took it
+// has ended (its lock held on by another), no one is named.
+void TestHistorySharing::busyHistoryNamesWhatHoldsIt()
+{
+    QFETCH(QString, holder);
+    QFETCH(int, kind);
+    const QString flock = QStandardPaths::findExecutable("flock");
+    if (holder != "this program" && flock.isEmpty())
+        QSKIP("no flock program to hold the lock");
+    QVERIFY(TypingSessionStore::appendSession(1, QDate(2026, 3, 9), 60, 30, 90, "English", "offline"));
+    const QString lock = HistoryFileLock::lockPathFor(dbPath());
+    std::unique_ptr<HeldLock> here;
+    QProcess elsewhere;
+    if (holder == "this program") {
+        here = std::make_unique<HeldLock>(dbPath());
+        QVERIFY(here->held);
+    } else if (holder == "flock") {
+        elsewhere.start(flock, {lock, "sleep", "120"});
+    } else {
+        // flock takes the lock on the shell's descriptor and ends; the
+        // shell, which never took it, holds it on.
+        elsewhere.start("sh", {"-c", "exec 9>>\"$1\"; \"$0\" 9 && exec sleep 120", flock, lock});
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!HeldLock(dbPath()).held, 30000);
+    HistoryFileLock::setLongestWait(std::chrono::milliseconds(100));
+    const TypingHistoryWrite write =
+        TypingSessionStore::writeSession(on9March(2), QDate(2026, 3, 9), 60, 30, 90, "English", "offline");
+    const TypingHistoryRead read =
+        TypingSessionStore::readDailyAggregates(QDate(2026, 1, 1), QDate(2026, 12, 31));
+    HistoryFileLock::setLongestWait(std::chrono::seconds(30));
+    here.reset();
+    elsewhere.kill();
+    elsewhere.waitForFinished();
+    QCOMPARE(write.notStoredBecause, TypingHistoryNotStored::Busy);
+    QVERIFY(read.busy);
+    for (const HistoryFileLock::Holder &found : {write.busyHolder, read.busyHolder}) {
+        QCOMPARE(int(found.kind), kind);
+        if (holder == "flock")
+            QCOMPARE(found.program, QFileInfo(flock).canonicalFilePath());
+    }
+    const QString named =
+        holder == "this program" ? QStringLiteral("another copy of Keyloom, process %1, held ")
+                                       .arg(QCoreApplication::applicationPid())
+        : holder == "flock"
+            ? QStringLiteral("another program (%1), process ").arg(QFileInfo(flock).canonicalFilePath())
+            : QStringLiteral("another program or another copy of Keyloom held ");
+    QVERIFY2(write.failure.startsWith(named), qPrintable(write.failure));
+    QVERIFY2(read.failure.startsWith(named), qPrintable(read.failure));
 }
 
 // A result finished while another process holds the history past the wait

@@ -943,8 +943,10 @@ void TestTypingSessionStore::historyThatCannotBeWrittenIsReadAndKept()
             QVERIFY(!write.stored);
             QCOMPARE(write.setAsideAs, QString());
             QCOMPARE(write.notStoredBecause, because);
-            // The notice ends with the system's words.
+            // The notice ends with the system's words, naming the owner by name.
             QVERIFY2(write.failure.endsWith("Permission denied"), qPrintable(write.failure));
+            QVERIFY2(!anotherUsers || write.failure.contains(" belongs to root: "),
+                     qPrintable(write.failure));
             QVERIFY(write.historyFound);
             QCOMPARE(write.pending, !folderReadOnly);
             // The folder as it was, but for the results kept, one a round.
