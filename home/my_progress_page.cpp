@@ -148,9 +148,13 @@ void MyProgressPage::setPendingHistoryRetry(PendingHistoryRetry *retry)
     pendingRetry = retry;
     if (!pendingRetry)
         return;
-    // Results added meanwhile are shown without the tab being opened again.
+    pendingRetry->setReadRefused(readRefused);
+    // Results added meanwhile, and the history free again, are shown
+    // without the tab being opened again.
     connect(pendingRetry, &PendingHistoryRetry::tried, this, [this](const TypingHistoryPending &outcome) {
-        if (outcome.added > 0)
+        const bool addedElsewhere = keptSeen >= 0 && outcome.left < keptSeen;
+        keptSeen = outcome.left;
+        if (outcome.added > 0 || addedElsewhere || readRefused)
             applyFilter(currentDays);
     });
 }
@@ -188,8 +192,14 @@ void MyProgressPage::applyFilter(int days)
         watcher->deleteLater();
         if (generation != loadGeneration || !chart)
             return;
-        chart->setDailyPoints(result.days);
+        // Days an earlier load found stay while the history refuses the
+        // read: what stopped it is said over them, and it is read again.
+        readRefused = result.busy || result.lockBlocked;
+        if (!readRefused || chart->points().isEmpty())
+            chart->setDailyPoints(result.days);
         chart->setHistoryState(result);
+        if (pendingRetry)
+            pendingRetry->setReadRefused(readRefused);
         emit historyApplied();
     });
     const HistoryLoader loader = historyLoader();

@@ -28,9 +28,13 @@ bool progressProfilePromptNeeded(const std::function<QString()> &dashboardName,
 
 // The My Progress tab: a range of 7 to 365 days and the chart of its days,
 // read from the history on the thread pool; only the newest load applies.
-// While a load waits the chart says so. Opening the tab also has the results
-// kept beside the history added (PendingHistoryRetry), and once any are, the
-// range is read again.
+// While a load waits the chart says so, over the days an earlier load found
+// when there are some; a load the history refused (busy, its lock blocked)
+// leaves those days, with what stopped it said over them. Opening the tab
+// also has the results kept beside the history added (PendingHistoryRetry);
+// the range is read again after a try that added any (or found fewer
+// waiting: another copy added them), and after every try while the last
+// load was refused, so that the page follows the history by itself.
 class MyProgressPage : public QWidget
 {
     Q_OBJECT
@@ -71,4 +75,6 @@ private:
     std::vector<int> filterDays;
     PendingHistoryRetry *pendingRetry = nullptr;
     QObject *ownRetry = nullptr; // the page's own, until it is given one
+    bool readRefused = false;    // the history refused the last load applied
+    int keptSeen = -1;           // kept results the last try left
 };

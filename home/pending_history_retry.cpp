@@ -1,5 +1,6 @@
 #include "home/pending_history_retry.h"
 
+#include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
@@ -20,15 +21,19 @@ PendingHistoryRetry::PendingHistoryRetry(QObject *parent) : QObject(parent)
     qRegisterMetaType<TypingHistoryPending>();
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &PendingHistoryRetry::tryNow);
+    // A folder that cannot be watched leaves another copy's kept results
+    // to the next try or append.
+    m_folder.addPath(QFileInfo(TypingSessionStore::historyFilePath()).absolutePath());
+    connect(&m_folder, &QFileSystemWatcher::directoryChanged, this, &PendingHistoryRetry::onFolderChanged);
     connect(&m_watcher, &QFutureWatcher<TypingHistoryPending>::finished, this, [this] {
         const TypingHistoryPending outcome = m_watcher.result();
         m_setAside += outcome.setAside;
         if (outcome.more)
             m_timer.start(0); // the rest follow at once, after this turn of the event loop
-        else if (outcome.left > 0 && (outcome.busy || outcome.lockBlocked))
+        else if (outcome.left > 0 || m_readRefused)
             start();
         emit tried(outcome);
-        if (!isActive() && !m_setAside.isEmpty()) {
+        if (!outcome.more && !m_setAside.isEmpty()) {
             const QStringList said = m_setAside;
             m_setAside.clear();
             emit filesSetAside(said);
@@ -41,6 +46,19 @@ void PendingHistoryRetry::start()
     if (isActive())
         return;
     m_timer.start(int(g_intervalMs.load()));
+}
+
+void PendingHistoryRetry::setReadRefused(bool refused)
+{
+    m_readRefused = refused;
+    if (refused)
+        start();
+}
+
+void PendingHistoryRetry::onFolderChanged()
+{
+    if (!isActive() && TypingSessionStore::keptResultCount() > 0)
+        tryNow();
 }
 
 void PendingHistoryRetry::tryNow()

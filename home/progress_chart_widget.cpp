@@ -3,6 +3,7 @@
 #include "home/history_file_lock.h"
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QMouseEvent>
@@ -253,6 +254,7 @@ void ProgressChartWidget::setHistoryState(const TypingHistoryRead &read)
     historyUnreadable = read.unreadable;
     historyBusy = read.busy;
     historyLockBlocked = read.lockBlocked;
+    historyHolder = read.busyHolder;
     historyFailure = read.failure;
     update();
 }
@@ -263,17 +265,17 @@ void ProgressChartWidget::setWaiting(bool waiting)
     update();
 }
 
-QString ProgressChartWidget::emptyStateText() const
+QString ProgressChartWidget::stateText() const
 {
     // Each said in Hindi too, as the program's other notices of the history.
     const QString progress = QStringLiteral("My\u00a0Progress"); // the page's name on one line
     QString text;
     if (historyWaiting)
         return QStringLiteral(
-                   "Reading your typing history…\nIf another copy of Keyloom is using it, %1 shows "
-                   "your results as soon as that copy lets it go.\n\nआपकी टाइपिंग हिस्ट्री पढ़ी जा "
-                   "रही है… अगर Keyloom की कोई और कॉपी उसका उपयोग कर रही है, तो उसके हिस्ट्री छोड़ते "
-                   "ही %1 आपके परिणाम दिखाएगा।")
+                   "Reading your typing history…\nIf another program or another copy of Keyloom is "
+                   "using it, %1 shows your results as soon as it is free.\n\nआपकी टाइपिंग हिस्ट्री "
+                   "पढ़ी जा रही है… अगर कोई और प्रोग्राम या Keyloom की कोई और कॉपी उसका उपयोग कर रही "
+                   "है, तो हिस्ट्री खाली होते ही %1 आपके परिणाम दिखाएगा।")
             .arg(progress);
     if (historyLockBlocked)
         text = QStringLiteral("Saving your typing history is blocked: something other than Keyloom's lock "
@@ -284,19 +286,53 @@ QString ProgressChartWidget::emptyStateText() const
                    .arg(QDir::toNativeSeparators(
                        HistoryFileLock::lockPathFor(TypingSessionStore::historyFilePath())));
     else if (historyBusy)
-        text = QStringLiteral("Your typing history is in use by another copy of Keyloom.\nOpen %1 again in a "
-                              "moment, or close the other copy.\n\nआपकी टाइपिंग हिस्ट्री का उपयोग Keyloom की एक "
-                              "और कॉपी कर रही है। थोड़ी देर बाद %1 फिर खोलें, या दूसरी कॉपी बंद करें।")
-                   .arg(progress);
+        text = QStringLiteral("Your typing history is in use by %1.\n%2 shows your results as soon as it is "
+                              "free; to free it, close %3.\n\n%4। हिस्ट्री खाली होते ही %2 आपके परिणाम "
+                              "दिखाएगा; उसे खाली करने के लिए %5 बंद करें।")
+                   .arg(historyHolder.words(), progress, historyHolder.whatToClose(),
+                        historyHolder.usesTheHistoryInHindi(), historyHolder.whatToCloseInHindi());
     else if (historyUnreadable)
         text = QStringLiteral("Your typing history could not be read.\nThe history file was left as it "
                               "is.\n\nआपकी टाइपिंग हिस्ट्री पढ़ी नहीं जा सकी। हिस्ट्री की फ़ाइल जैसी थी वैसी ही "
                               "छोड़ दी गई है।");
     else
-        return QStringLiteral("No typing sessions yet.\nComplete a test to see your progress.");
+        return QString();
     if (!historyFailure.isEmpty())
         text += QStringLiteral("\nWhat went wrong: ") + historyFailure;
     return text;
+}
+
+QString ProgressChartWidget::emptyStateText() const
+{
+    const QString state = stateText();
+    return state.isEmpty() ? QStringLiteral("No typing sessions yet.\nComplete a test to see your progress.")
+                           : state;
+}
+
+QString ProgressChartWidget::shownNotice() const
+{
+    return plotPoints.isEmpty() ? emptyStateText() : stateText();
+}
+
+void ProgressChartWidget::paintNoticeOverDays(QPainter &painter, const QString &text) const
+{
+    const QRect plot = plotRect();
+    const QRect room = plot.adjusted(12, 8, -12, -8);
+    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+    QFont font = sizedFont(this->font(), 10);
+    QRect needed = QFontMetrics(font).boundingRect(room.adjusted(8, 6, -8, -6), flags, text);
+    // Smaller only as far as needed for the whole text to fit.
+    while (needed.height() > room.height() - 12 && font.pointSizeF() > 6) {
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+        needed = QFontMetrics(font).boundingRect(room.adjusted(8, 6, -8, -6), flags, text);
+    }
+    const QRect box(room.left(), room.top(), room.width(), needed.height() + 12);
+    painter.setPen(QPen(QColor(QStringLiteral("#9CA3AF")), 1));
+    painter.setBrush(QColor(255, 255, 255, 235));
+    painter.drawRoundedRect(box, 6, 6);
+    painter.setPen(kAxisText);
+    painter.setFont(font);
+    painter.drawText(box.adjusted(8, 6, -8, -6), flags, text);
 }
 
 void ProgressChartWidget::resizeEvent(QResizeEvent *event)
@@ -365,4 +401,10 @@ void ProgressChartWidget::paintEvent(QPaintEvent *)
     painter.setBrush(kAccGreen);
     painter.drawEllipse(QRectF(144, 6, 8, 8));
     painter.drawText(QPointF(156, 14), QStringLiteral("Accuracy %"));
+
+    // Days an earlier read found, while the history is waited for or cannot
+    // be read now: said over them.
+    const QString state = stateText();
+    if (!state.isEmpty())
+        paintNoticeOverDays(painter, state);
 }

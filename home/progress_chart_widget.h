@@ -46,10 +46,11 @@ public:
 
     void setDailyPoints(const QVector<TypingDailyAggregate> &points);
     // Whether the history could not be read, was busy, or its lock was
-    // blocked, and why; said in place of "no sessions yet". Ends waiting.
+    // blocked, and why: said in place of "no sessions yet", or over days
+    // an earlier read found. Ends waiting.
     void setHistoryState(const TypingHistoryRead &read);
-    // Whether a read of the history is under way: said, while no days are
-    // shown, in place of anything the last read found.
+    // Whether a read of the history is under way: said in place of anything
+    // the last read found, over the days when some are shown.
     void setWaiting(bool waiting);
     QRect plotRect() const;
     static QPainterPath splineThrough(const QVector<QPointF> &points);
@@ -68,6 +69,10 @@ public:
     int highlighted() const { return hoverIndex; }
     // The text the chart shows in place of days it has none of.
     QString emptyStateText() const;
+    // What the chart says of the history as it shows it: in place of the
+    // days when it has none, over them when it has some; empty when it
+    // shows days and has nothing to say of them.
+    QString shownNotice() const;
     // The tool tip text of one day.
     static QString toolTipFor(const TypingDailyAggregate &day);
 
@@ -79,6 +84,12 @@ protected:
 
 private:
     QPainterPath curveThrough(QPointF PlotPoint::*marker) const;
+    // What the chart says of the history's state (waiting, busy, blocked,
+    // unreadable); empty when it has nothing to say.
+    QString stateText() const;
+    // The state's text in a box over the days, at the largest size up to
+    // 10 points that shows it whole within the plot.
+    void paintNoticeOverDays(QPainter &painter, const QString &text) const;
 
     QVector<TypingDailyAggregate> dailyPoints;
     QVector<PlotPoint> plotPoints;
@@ -89,5 +100,6 @@ private:
     bool historyUnreadable = false;
     bool historyBusy = false;
     bool historyLockBlocked = false;
+    HistoryFileLock::Holder historyHolder;
     QString historyFailure;
 };

@@ -2,15 +2,18 @@
 // for looking at it on a real display:
 //   progress_page_preview DAYS [RANGE]
 //   progress_page_preview damaged
-//   progress_page_preview busy
-//   progress_page_preview waiting
-//   progress_page_preview blocked
+//   progress_page_preview busy [DAYS]
+//   progress_page_preview waiting [DAYS]
+//   progress_page_preview blocked [DAYS]
 // DAYS days ending today get 20 tests each; RANGE (default the smallest range
 // that holds them) is clicked; the pointer then rests on the middle day so
 // that its tool tip shows. "damaged" puts bytes that are no database in the
 // history's place; "busy" holds the history's lock as another copy would;
 // "waiting" does too, the page waiting the whole time; "blocked" puts a
-// folder at the lock's name.
+// folder at the lock's name, before any history (a first test's result
+// kept) unless DAYS are given. With DAYS, the page charts them first and
+// is then read again while the history is held or blocked, the state said
+// over the chart.
 #include "home/history_file_lock.h"
 #include "home/my_progress_page.h"
 #include "home/progress_chart_widget.h"
@@ -42,24 +45,34 @@ int main(int argc, char **argv)
         if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(4096, 'Z')) != 4096)
             return 1;
     }
-    const bool waiting = app.arguments().value(1) == QLatin1String("waiting");
-    if (app.arguments().value(1) == QLatin1String("busy") || waiting) {
+    const QString state = app.arguments().value(1);
+    const bool waiting = state == QLatin1String("waiting");
+    const bool held = state == QLatin1String("busy") || waiting;
+    const bool blocked = state == QLatin1String("blocked");
+    // Holds the lock, or blocks it, as another copy or something else would.
+    const auto applyState = [&] {
         const QString lock = HistoryFileLock::lockPathFor(TypingSessionStore::historyFilePath());
+        if (blocked) {
+            QFile::remove(lock); // the lock file an append made, when there is one
+            return QDir().mkpath(lock);
+        }
         const int fd = ::open(QFile::encodeName(lock).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd < 0 || ::flock(fd, LOCK_EX) != 0 ||
-            !QFile(TypingSessionStore::historyFilePath()).open(QIODevice::WriteOnly))
-            return 1;
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+            return false;
         HistoryFileLock::setLongestWait(waiting ? std::chrono::milliseconds(600000)
                                                 : std::chrono::milliseconds(300));
         // The waits end when the page closes.
         QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { HistoryFileLock::endWaits(); });
-    }
-    if (app.arguments().value(1) == QLatin1String("blocked") &&
-        (!QFile(TypingSessionStore::historyFilePath()).open(QIODevice::WriteOnly) ||
-         !QDir().mkpath(HistoryFileLock::lockPathFor(TypingSessionStore::historyFilePath()))))
+        return true;
+    };
+    const bool stateOverDays = (held || blocked) && app.arguments().value(2).toInt() > 0;
+    if (held && !stateOverDays &&
+        (!applyState() || !QFile(TypingSessionStore::historyFilePath()).open(QIODevice::WriteOnly)))
         return 1;
-    const int days = app.arguments().value(1, "7").toInt();
-    int range = app.arguments().value(2).toInt();
+    if (blocked && !stateOverDays && !applyState())
+        return 1;
+    const int days = app.arguments().value(stateOverDays ? 2 : 1, "7").toInt();
+    int range = stateOverDays ? 0 : app.arguments().value(2).toInt();
     if (range <= 0)
         range = days <= 7 ? 7 : days <= 30 ? 30 : days <= 60 ? 60 : days <= 90 ? 90 : days <= 180 ? 180 : 365;
 
@@ -108,6 +121,19 @@ int main(int argc, char **argv)
     for (QPushButton *button : page.rangeButtons())
         if (button->text() == QStringLiteral("%1 Days").arg(range))
             button->click();
+    if (stateOverDays) {
+        // Once the days are charted, the state, and the page read again.
+        QObject::connect(&page, &MyProgressPage::historyApplied, &page, [&] {
+            static bool once = false;
+            if (once)
+                return;
+            once = true;
+            if (!applyState())
+                app.exit(1);
+            page.onPageActivated();
+        });
+        return app.exec();
+    }
     QObject::connect(&page, &MyProgressPage::historyApplied, &page, [&page] {
         QTimer::singleShot(800, &page, [&page] {
             const auto &plot = page.chartWidget()->plot();

@@ -4,6 +4,7 @@
 // look and one write), and which are set aside instead, byte for byte, and
 // said: those holding values no result can have.
 #include "home/history_file_lock.h"
+#include "home/pending_history_retry.h"
 #include "home/typing_session_store.h"
 #include "platform/regular_file.h"
 #include "tests/home/history_sharing.h"
@@ -86,6 +87,7 @@ private slots:
     void callReadsOnlyTheKeptResultsItAdds();
     void resultIsKeptWhateverBlocksTheHistory_data();
     void resultIsKeptWhateverBlocksTheHistory();
+    void triesGoOnWhateverKeptTheResult();
     void folderRenamedAwayDuringTheWaitIsSaidGone();
     void partLeftByAKilledKeepIsRemoved();
 
@@ -345,7 +347,8 @@ void TestKeptHistoryResults::callReadsOnlyTheKeptResultsItAdds()
         HistoryFileLock::setLongestWait(std::chrono::milliseconds(0));
         for (int i = 250; i > 0; --i) {
             const qint64 at = on9March(i);
-            QVERIFY(TypingSessionStore::writeSession(at, dayOf(at), 60, 30, 90, "English", "offline").pending);
+            QVERIFY(
+                TypingSessionStore::writeSession(at, dayOf(at), 60, 30, 90, "English", "offline").pending);
         }
         HistoryFileLock::setLongestWait(std::chrono::seconds(30));
     }
@@ -411,6 +414,38 @@ void TestKeptHistoryResults::resultIsKeptWhateverBlocksTheHistory()
     QCOMPARE(takenAtInOrder(dbPath()), QVector<qint64>({7}));
     QCOMPARE(keptFiles(folder()), QStringList());
     QCOMPARE(readFile(elsewhere), QByteArray("kept"));
+}
+
+// The background tries go on after their interval while a result stays
+// kept, whatever kept it (here every backup name of a damaged history
+// taken; before, only a busy history or a blocked lock kept them going),
+// and add it once the history can take it, with no call of the program's
+// meanwhile. A kept file that held no result, set aside by the first try,
+// is said at once, not only once the tries stop.
+void TestKeptHistoryResults::triesGoOnWhateverKeptTheResult()
+{
+    QVERIFY(blockWithEveryBackupNameTaken(dbPath()));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("pending-junk holds no result Keyloom can add"));
+    PendingHistoryRetry::setInterval(std::chrono::milliseconds(50));
+    const auto intervalBack = qScopeGuard([] { PendingHistoryRetry::setInterval(std::chrono::seconds(10)); });
+    PendingHistoryRetry retry;
+    QSignalSpy tried(&retry, &PendingHistoryRetry::tried);
+    QSignalSpy said(&retry, &PendingHistoryRetry::filesSetAside);
+    const qint64 at = on9March(5);
+    const TypingHistoryWrite write =
+        TypingSessionStore::writeSession(at, dayOf(at), 60, 30, 90, "English", "offline");
+    QVERIFY(write.pending);
+    QCOMPARE(write.notStoredBecause, TypingHistoryNotStored::BackupNamesTaken);
+    QVERIFY(writeFile(kept("junk"), "junk"));
+    retry.tryNow();
+    QVERIFY(tried.wait(30000));
+    QCOMPARE(tried.first().first().value<TypingHistoryPending>().left, 1);
+    QVERIFY(retry.isActive());
+    QCOMPARE(said.count(), 1);
+    QCOMPARE(said.first().first().toStringList(), QStringList{kept("junk.corrupt.bak")});
+    freeEveryBackupName(dbPath());
+    QTRY_COMPARE_WITH_TIMEOUT(keptFiles(folder()), QStringList(), 30000);
+    QCOMPARE(takenAtInOrder(dbPath()), QVector<qint64>({at}));
 }
 
 // The history's folder renamed away while an append waits for the lock: the

@@ -116,6 +116,9 @@ private slots:
     void onlyTheNewestLoadApplies();
     void pageChartsTheRealHistory();
     void historyHeldElsewhereIsSaidBusy();
+    void olderChartStaysWithAWordWhileTheHistoryIsBusy();
+    void blockedLockIsSaidBeforeAnyHistory();
+    void resultKeptByAnotherCopyIsShownWhileOpen();
     void blockedLockIsSaidWithWhatToRemove();
     void pageSaysItWaitsWhileItsReadWaits();
     void keptResultsAddedMeanwhileAreShown();
@@ -143,6 +146,8 @@ void TestMyProgressPage::cleanup()
 {
     QVERIFY(waitForIdlePool());
     MyProgressPage::setHistoryLoader({});
+    PendingHistoryRetry::setInterval(std::chrono::seconds(10));
+    HistoryFileLock::setLongestWait(std::chrono::seconds(30));
     QDir(m_home.path() + "/Keyloom").removeRecursively();
 }
 
@@ -373,7 +378,7 @@ void TestMyProgressPage::pageChartsTheRealHistory()
 
 // While another process of ours holds the history past the wait, the page
 // says it is busy and why, in the system's words, and shows no days; once
-// it is let go, the next activation charts them.
+// it is let go, the page reads it again by itself and charts them.
 void TestMyProgressPage::historyHeldElsewhereIsSaidBusy()
 {
     const QDate today = QDateTime::currentDateTimeUtc().date();
@@ -383,23 +388,113 @@ void TestMyProgressPage::historyHeldElsewhereIsSaidBusy()
     QVERIFY(fd >= 0);
     QCOMPARE(::flock(fd, LOCK_EX), 0);
     HistoryFileLock::setLongestWait(std::chrono::milliseconds(200));
+    PendingHistoryRetry::setInterval(std::chrono::milliseconds(50));
     MyProgressPage page;
     QSignalSpy applied(&page, &MyProgressPage::historyApplied);
     QVERIFY(applied.wait(30000));
-    ::close(fd);
-    HistoryFileLock::setLongestWait(std::chrono::seconds(30));
     QVERIFY(page.chartWidget()->points().isEmpty());
-    const QString text = page.chartWidget()->emptyStateText();
+    const QString text = page.chartWidget()->shownNotice();
     QVERIFY2(text.startsWith("Your typing history is in use by another copy of Keyloom.\n"),
              qPrintable(text));
     QVERIFY2(text.endsWith("typing_sessions.sqlite.lock for 0.2\u00a0s: Resource temporarily unavailable"),
              qPrintable(text));
 
-    page.onPageActivated();
+    ::close(fd);
+    QTRY_COMPARE_WITH_TIMEOUT(page.chartWidget()->points().size(), 1, 30000);
+    HistoryFileLock::setLongestWait(std::chrono::seconds(30));
+    QCOMPARE(page.chartWidget()->shownNotice(), QString());
+}
+
+// A read that waits, or finds the history busy, while an older chart
+// shows keeps the chart and says over it that it waits; once the history
+// is free, the chart is read again by itself and the word goes.
+void TestMyProgressPage::olderChartStaysWithAWordWhileTheHistoryIsBusy()
+{
+    QSemaphore release;
+    const auto freed = qScopeGuard([&release] {
+        release.release(100);
+        waitForIdlePool();
+    });
+    const QDate today = QDateTime::currentDateTimeUtc().date();
+    QAtomicInt phase = 0; // 0: days, 1: waits, then busy, 2: days again
+    MyProgressPage::setHistoryLoader([&](const QDate &, const QDate &) {
+        TypingHistoryRead read;
+        if (phase.loadAcquire() == 1) {
+            release.acquire();
+            read.busy = true;
+            read.failure = QStringLiteral("held for 30\u00a0s");
+            return read;
+        }
+        read.days = {day(today, 30, 90)};
+        return read;
+    });
+    PendingHistoryRetry::setInterval(std::chrono::milliseconds(50));
+    std::unique_ptr<MyProgressPage> page = shownPage();
+    QVERIFY(page);
+    ProgressChartWidget *chart = page->chartWidget();
+    QCOMPARE(chart->shownNotice(), QString());
+
+    phase.storeRelease(1);
+    // What the chart shows as each load is applied (the page may read
+    // again by itself before the test looks).
+    QStringList notices;
+    QVector<int> days;
+    connect(page.get(), &MyProgressPage::historyApplied, this, [&] {
+        notices << chart->shownNotice();
+        days << chart->points().size();
+    });
+    QSignalSpy applied(page.get(), &MyProgressPage::historyApplied);
+    page->onPageActivated();
+    QCOMPARE(chart->points().size(), 1);
+    QVERIFY2(chart->shownNotice().startsWith("Reading your typing history…\n"),
+             qPrintable(chart->shownNotice()));
+    release.release();
     QVERIFY(applied.wait(30000));
-    QCOMPARE(page.chartWidget()->points().size(), 1);
-    QCOMPARE(page.chartWidget()->emptyStateText(),
-             QStringLiteral("No typing sessions yet.\nComplete a test to see your progress."));
+    QCOMPARE(days.first(), 1);
+    QVERIFY2(notices.first().startsWith("Your typing history is in use by "), qPrintable(notices.first()));
+
+    phase.storeRelease(2);
+    release.release(10);
+    QTRY_COMPARE_WITH_TIMEOUT(chart->shownNotice(), QString(), 30000);
+    QCOMPARE(chart->points().size(), 1);
+}
+
+// Something at the lock's name before any history: the first test's result
+// was kept, and the page says that saving is blocked and what to remove
+// (not that there are no sessions yet); nothing is made meanwhile.
+void TestMyProgressPage::blockedLockIsSaidBeforeAnyHistory()
+{
+    const QString history = TypingSessionStore::historyFilePath();
+    const QString lock = HistoryFileLock::lockPathFor(history);
+    QVERIFY(QDir().mkpath(lock));
+    std::unique_ptr<MyProgressPage> page = shownPage();
+    QVERIFY(page);
+    const QString text = page->chartWidget()->shownNotice();
+    QVERIFY2(text.startsWith("Saving your typing history is blocked: something other than Keyloom's lock "
+                             "file stands where its lock belongs.\nRemove it, and Keyloom makes a new one "
+                             "by itself:\n" +
+                             lock + "\n"),
+             qPrintable(text));
+    QVERIFY(!QFileInfo::exists(history));
+    QVERIFY(QDir(lock).removeRecursively());
+}
+
+// A result another copy of Keyloom kept beside the history (here: kept
+// while the history was held, by no call of the page's) is added and shown
+// while the page is open, without its being opened again.
+void TestMyProgressPage::resultKeptByAnotherCopyIsShownWhileOpen()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QVERIFY(TypingSessionStore::appendSession(now.toSecsSinceEpoch(), now.date(), 60, 30, 90, "English",
+                                              "offline"));
+    std::unique_ptr<MyProgressPage> page = shownPage();
+    QVERIFY(page);
+    QVERIFY(waitForIdlePool());
+    QCoreApplication::processEvents();
+    QVERIFY(!page->pendingHistoryRetry()->isActive());
+    QVERIFY(keepResult(now, 50));
+    QTRY_COMPARE_WITH_TIMEOUT(page->chartWidget()->points().at(0).sessionCount, 2, 30000);
+    QCOMPARE(page->chartWidget()->points().at(0).avgNetWpm, 40.0);
 }
 
 // A folder at the lock's place blocks the history, which is sound: the page
