@@ -199,59 +199,49 @@ HistoryFileLock::Holder holder_of(const struct stat &lockFile)
     return holder;
 }
 
+// One of three texts, by what held the lock.
+QString by_holder(const HistoryFileLock::Holder &holder, const QString &keyloom, const QString &otherProgram,
+                  const QString &unknown)
+{
+    switch (holder.kind) {
+    case HistoryFileLock::Holder::Kind::Keyloom:
+        return keyloom;
+    case HistoryFileLock::Holder::Kind::OtherProgram:
+        return otherProgram;
+    case HistoryFileLock::Holder::Kind::Unknown:
+        break;
+    }
+    return unknown;
+}
+
 } // namespace
 
 QString HistoryFileLock::Holder::words() const
 {
-    switch (kind) {
-    case Kind::Keyloom:
-        return QStringLiteral("another copy of Keyloom");
-    case Kind::OtherProgram:
-        return QStringLiteral("another program (%1)").arg(QDir::toNativeSeparators(program));
-    case Kind::Unknown:
-        break;
-    }
-    return QStringLiteral("another program or another copy of Keyloom");
+    return by_holder(*this, QStringLiteral("another copy of Keyloom"),
+                     QStringLiteral("another program (%1)").arg(QDir::toNativeSeparators(program)),
+                     QStringLiteral("another program or another copy of Keyloom"));
 }
 
 QString HistoryFileLock::Holder::usesTheHistoryInHindi() const
 {
-    switch (kind) {
-    case Kind::Keyloom:
-        return QStringLiteral("Keyloom की एक और कॉपी आपकी टाइपिंग हिस्ट्री का उपयोग कर रही है");
-    case Kind::OtherProgram:
-        return QStringLiteral("एक और प्रोग्राम (%1) आपकी टाइपिंग हिस्ट्री का उपयोग कर रहा है")
-            .arg(QDir::toNativeSeparators(program));
-    case Kind::Unknown:
-        break;
-    }
-    return QStringLiteral("कोई और प्रोग्राम या Keyloom की एक और कॉपी आपकी टाइपिंग हिस्ट्री का उपयोग कर रही है");
+    return by_holder(
+        *this, QStringLiteral("Keyloom की एक और कॉपी आपकी टाइपिंग हिस्ट्री का उपयोग कर रही है"),
+        QStringLiteral("एक और प्रोग्राम (%1) आपकी टाइपिंग हिस्ट्री का उपयोग कर रहा है")
+            .arg(QDir::toNativeSeparators(program)),
+        QStringLiteral("कोई और प्रोग्राम या Keyloom की एक और कॉपी आपकी टाइपिंग हिस्ट्री का उपयोग कर रही है"));
 }
 
 QString HistoryFileLock::Holder::whatToClose() const
 {
-    switch (kind) {
-    case Kind::Keyloom:
-        return QStringLiteral("the other copy of Keyloom");
-    case Kind::OtherProgram:
-        return QStringLiteral("that program");
-    case Kind::Unknown:
-        break;
-    }
-    return QStringLiteral("the program that uses it");
+    return by_holder(*this, QStringLiteral("the other copy of Keyloom"), QStringLiteral("that program"),
+                     QStringLiteral("the program that uses it"));
 }
 
 QString HistoryFileLock::Holder::whatToCloseInHindi() const
 {
-    switch (kind) {
-    case Kind::Keyloom:
-        return QStringLiteral("Keyloom की दूसरी कॉपी");
-    case Kind::OtherProgram:
-        return QStringLiteral("वह प्रोग्राम");
-    case Kind::Unknown:
-        break;
-    }
-    return QStringLiteral("उसका उपयोग करने वाला प्रोग्राम");
+    return by_holder(*this, QStringLiteral("Keyloom की दूसरी कॉपी"), QStringLiteral("वह प्रोग्राम"),
+                     QStringLiteral("उसका उपयोग करने वाला प्रोग्राम"));
 }
 
 QString HistoryFileLock::lockPathFor(const QString &historyPath)

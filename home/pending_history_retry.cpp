@@ -28,9 +28,12 @@ PendingHistoryRetry::PendingHistoryRetry(QObject *parent) : QObject(parent)
     connect(&m_watcher, &QFutureWatcher<TypingHistoryPending>::finished, this, [this] {
         const TypingHistoryPending outcome = m_watcher.result();
         m_setAside += outcome.setAside;
+        // The rest follow at once, after this turn of the event loop; what is
+        // kept (one kept while this try ran among them), or a refused read,
+        // after the interval.
         if (outcome.more)
-            m_timer.start(0); // the rest follow at once, after this turn of the event loop
-        else if (outcome.left > 0 || m_readRefused)
+            m_timer.start(0);
+        else if (outcome.left > 0 || m_readRefused || TypingSessionStore::keptResultCount() > 0)
             start();
         emit tried(outcome);
         if (!outcome.more && !m_setAside.isEmpty()) {
